@@ -7,11 +7,13 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "company/companycreate.h"
 #include "core/companyversion.h"
 #include "core/datafiles.h"
 #include "core/startup.h"
+#include "core/storedforms.h"
 #include "nexdb/nexdb.h"
 #include "records/companypref_record.h"
 #include "records/interfacepref_record.h"
@@ -42,11 +44,13 @@ bool FormsCurrent(const std::string& base, const std::string& folder) {
   return true;
 }
 
-// A complete sample made with this program's settings and forms; one an
-// earlier build made with others is made again.
+// A complete sample made with this program's settings, forms and key forms;
+// one an earlier build made with others is made again.
 bool Current(const std::string& program, const std::string& folder) {
   if (!std::filesystem::exists(folder) || CompanyVersionDetect(folder.c_str(), nullptr) != kVersionNewest) return false;
   if (!FormsCurrent(program + "/ZOR4BASE", folder)) return false;
+  std::vector<StoredFormFinding> findings;
+  if (StoredFormCheck(folder, &findings) != 0 || !findings.empty()) return false;
   int16_t h = 0;
   if (NxOpen(&h, (folder + "/" + FileName(kFileGnrl)).c_str(), nx::kModeReadOnly) != 0) return false;
   InterfacePref iface{};
@@ -93,5 +97,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zorsample: the sample company could not be completed (%d)\n", st);
     return 1;
   }
+  std::vector<StoredFormFinding> findings;
+  StoredFormCheck(folder, &findings);
+  for (const StoredFormFinding& f : findings)
+    std::fprintf(stderr, "zorsample: not in its stored form: %s\n", StoredFormFindingText(f).c_str());
   return 0;
 }

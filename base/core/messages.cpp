@@ -1,4 +1,5 @@
 #include "core/messages.h"
+#include "core/msgnamed.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -124,6 +125,32 @@ int MsgShow(int number, int help) {
     MsgBoxShow(list, count, width, help, kMsgBoxPlain);
     MsgLinesFree(list);
   }
+  return 0;
+}
+
+int MsgShowNamed(int number, int help, const std::vector<std::string>& values) {
+  if (help == kMsgOwnHelp) help = MsgHelpContext(number);
+  FileHandle file;
+  if (int st = file.Open(kFileMessages, nx::kModeReadOnly, OpenReport::kAll)) return st;
+  char* list[kMsgListLines + 1] = {};
+  int count = 0, width = 0;
+  if (MsgReadLines(number, file.get(), list, &width, &count, sizeof list) != 0) return 0;
+  for (int i = 0; i < count && list[i]; ++i) {
+    std::string line = list[i];
+    for (size_t at = 0; (at = line.find('@', at)) != std::string::npos;) {
+      const size_t n = at + 1 < line.size() ? size_t(line[at + 1] - '1') : values.size();
+      if (n >= values.size()) {
+        ++at;
+        continue;
+      }
+      line.replace(at, 2, values[n]);
+      at += values[n].size();
+    }
+    PkTextCopy(list[i], kMsgLineBlock, line.c_str());
+    width = std::max(width, static_cast<int>(std::min<size_t>(line.size(), kMsgLineBlock - 1)));
+  }
+  MsgBoxShow(list, count, width, help, kMsgBoxPlain);
+  MsgLinesFree(list);
   return 0;
 }
 

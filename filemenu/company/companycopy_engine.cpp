@@ -14,6 +14,7 @@
 
 #include "company/newcompany_prefs.h"
 #include "core/datafiles.h"
+#include "core/datafiletable.h"
 #include "core/dberror.h"
 #include "core/filehandle.h"
 #include "core/progress.h"
@@ -40,10 +41,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kGnrlFile = 29;
-constexpr int kAccountFile = 1;
-constexpr int kLastCompanyDataFile = 86;
-constexpr int kLastFileNumber = 101;
+constexpr int kLastCompanyDataFile = kUserWarehouseFile;
+constexpr int kLastFileNumber = kDataFileCount - 1;
 
 struct MasterFile {
   int number;
@@ -51,13 +50,20 @@ struct MasterFile {
 };
 // In copy order; ZORGNRL gets its settings rebuilt instead of a clearing.
 constexpr MasterFile kMasterFiles[] = {
-    {1, AccountBalancesClear},  {22, CustVendBalancesClear},    {66, CustVendBalancesClear},
-    {43, ProductBalancesClear}, {52, ServiceBalancesClear},     {kGnrlFile, nullptr},
-    {58, TaxBalancesClear},     {9, AssetBalancesClear},        {56, SalesPersonBalancesClear},
-    {21, nullptr}, {61, nullptr}, {57, nullptr}, {35, nullptr}, {42, nullptr}, {8, nullptr},  {37, nullptr},
-    {12, nullptr}, {30, nullptr}, {47, nullptr}, {48, nullptr}, {44, nullptr}, {45, nullptr}, {46, nullptr},
-    {49, nullptr}, {50, nullptr}, {51, nullptr}, {84, nullptr}, {83, nullptr}, {85, nullptr}, {67, nullptr},
-    {68, nullptr}, {69, nullptr}, {70, nullptr}, {73, nullptr}, {74, nullptr}};
+    {kAcctFile, AccountBalancesClear},       {kCustomerFile, CustVendBalancesClear},
+    {kVendorFile, CustVendBalancesClear},    {kProductFile, ProductBalancesClear},
+    {kServiceFile, ServiceBalancesClear},    {kFileGnrl, nullptr},
+    {kTaxFile, TaxBalancesClear},            {kFixedAssetFile, AssetBalancesClear},
+    {kSalesPersonFile, SalesPersonBalancesClear},
+    {kCustAddressFile, nullptr}, {kVendAddressFile, nullptr}, {kTermsFile, nullptr},
+    {kMessageCodeFile, nullptr}, {kPriceBreakFile, nullptr}, {kAssemblyFile, nullptr},
+    {kPurchaseCodeFile, nullptr}, {kBillingCodeFile, nullptr}, {kGraxFile, nullptr},
+    {kReportDetailFile, nullptr}, {kReportHeaderFile, nullptr}, {kQueryColumnFile, nullptr},
+    {kQueryExpressionFile, nullptr}, {kQueryHeaderFile, nullptr}, {kReportFieldFile, nullptr},
+    {kReportHeadingFile, nullptr}, {kReportTextFile, nullptr}, {kMasterItemFile, nullptr},
+    {kWarehouseFile, nullptr}, {kShipViaFile, nullptr}, {kUDFCustomerFile, nullptr},
+    {kUDFVendorFile, nullptr}, {kUDFProductFile, nullptr}, {kUDFServiceFile, nullptr},
+    {kWeightUnitFile, nullptr}, {kProductAltFile, nullptr}};
 
 constexpr const char* kProgressName = "RSMsgCopyCompanyFiles";
 
@@ -165,10 +171,10 @@ int DataCopy(const char* source, const char* target, int number, CopyJournal* jo
 }
 
 int GnrlRewrite(const char* target, CopyMode mode) {
-  const std::string path = DataPath(target, kGnrlFile);
+  const std::string path = DataPath(target, kFileGnrl);
   FileHandle gnrl;
   if (int st = gnrl.OpenPath(path.c_str(), nx::kModeNormal)) {
-    MsgDbError(st, 1, -100, kGnrlFile, nx::kModeNormal);
+    MsgDbError(st, 1, -100, kFileGnrl, nx::kModeNormal);
     return kCopyFailed;
   }
   return CopyPrefsRewrite(gnrl.get(), mode) == 0 ? 0 : kCopyFailed;
@@ -179,7 +185,7 @@ int CopyMasterFiles(const char* source, const char* target, CopyJournal* journal
   for (const MasterFile& m : kMasterFiles) {
     if (!DataExists(DataPath(source, m.number))) continue;  // the blank file stays
     if (DataCopy(source, target, m.number, journal) != 0) return kCopyFailed;
-    if (m.number == kGnrlFile) {
+    if (m.number == kFileGnrl) {
       if (GnrlRewrite(target, CopyMode::kAll) != 0) return kCopyFailed;
     } else if (m.clear && RecordsRewrite(DataPath(target, m.number).c_str(), m.clear) != 0) {
       return kCopyFailed;
@@ -190,9 +196,9 @@ int CopyMasterFiles(const char* source, const char* target, CopyJournal* journal
 
 int CopyAccountsOnly(const char* source, const char* target, CopyJournal* journal) {
   if (BlankFilesCreate(target, journal) != 0) return kCopyFailed;
-  if (DataCopy(source, target, kAccountFile, journal) != 0) return kCopyFailed;
-  if (DataCopy(source, target, kGnrlFile, journal) != 0) return kCopyFailed;
-  if (RecordsRewrite(DataPath(target, kAccountFile).c_str(), AccountBalancesClear) != 0) return kCopyFailed;
+  if (DataCopy(source, target, kAcctFile, journal) != 0) return kCopyFailed;
+  if (DataCopy(source, target, kFileGnrl, journal) != 0) return kCopyFailed;
+  if (RecordsRewrite(DataPath(target, kAcctFile).c_str(), AccountBalancesClear) != 0) return kCopyFailed;
   return GnrlRewrite(target, CopyMode::kAccounts);
 }
 
@@ -320,7 +326,7 @@ int CopyPrefsRewrite(int16_t handle, CopyMode mode) {
     std::memcpy(key, p.key, kPrefKeySize);
     const int st = NxRead(nx::kOpGetEqual, handle, key, old.data(), static_cast<int32_t>(old.size()));
     if (st != 0 && st != nx::kKeyNotFound) {
-      MsgDbError(st, 1, nx::kOpGetEqual, kGnrlFile, 0);
+      MsgDbError(st, 1, nx::kOpGetEqual, kFileGnrl, 0);
       return st;
     }
     const bool found = st == 0;
@@ -357,7 +363,7 @@ int CopyPrefsRewrite(int16_t handle, CopyMode mode) {
     std::memcpy(rec.data(), p.key, kPrefKeySize);
     const int16_t op = found ? nx::kOpUpdate : nx::kOpInsert;
     if (int w = NxWrite(op, handle, key, rec.data(), p.size)) {
-      MsgDbError(w, 1, nx::kOpUpdate, kGnrlFile, 0);
+      MsgDbError(w, 1, nx::kOpUpdate, kFileGnrl, 0);
       return w;
     }
   }

@@ -435,7 +435,7 @@ FieldBindings CustVendBindings(bool customer) {
       FieldBind(kPhone, K::kText, FIELD_AT(R, address.phone), "(nnn) nnn-nnnn", help(679, 691), 144),
       FieldBind(kFax, K::kText, FIELD_AT(R, address.fax), "(nnn) nnn-nnnn", help(679, 691), 144),
       FieldBind(kCountry, K::kText, FIELD_AT(R, address.country), "%-13s", help(680, 630), 144),
-      FieldBind(kControl, K::kText, FIELD_AT(R, controlAccount), "%-10sC", help(1147, 1148)),
+      FieldBind(kControl, K::kCode, FIELD_AT(R, controlAccount), "%-10sC", help(1147, 1148)),
       FieldBind(kTax, K::kCode, FIELD_AT(R, taxCode), "%-5sC", help(681, 692)).OnExit(&TaxExit),
       FieldUnbound(kTaxRate, "%7.4fu", 1, 144).Display(),
       FieldBind(kTerms, K::kCode, FIELD_AT(R, termsCode), "%-5sC", help(682, 693)).OnExit(&TermsExit),

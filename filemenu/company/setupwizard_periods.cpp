@@ -229,7 +229,7 @@ int32_t EditorAccept(TagForm* form) {
 }
 
 // The key that ended the editor: F10 after its checks passed.
-int32_t PeriodsEdit(PeriodsStep* s) {
+int32_t SetupPeriodsEdit(PeriodsStep* s) {
   const int32_t typed = PkFieldDate(s->fields.data(), kFieldStart);
   if (typed != 0 && typed != s->periods.entries[0].startDate) {
     PeriodsBuild(&s->periods, s->periods.periodCount, typed);
@@ -309,7 +309,7 @@ int32_t StepEdit(TagForm* form) {
   PeriodsStep* s = StepOf(form);
   if (!s) return kPkEnd;
   if (StartDateCheck(form) != kPkGoOn) return kPkStay;
-  if (PeriodsEdit(s) != kPkKeyF10) return kPkEnd;
+  if (SetupPeriodsEdit(s) != kPkKeyF10) return kPkEnd;
   return StepSave(s);
 }
 

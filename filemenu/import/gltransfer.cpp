@@ -86,7 +86,7 @@ class TransferFile {
       at += got;
     }
   }
-  bool MarkDone() {
+  bool GLTransferMarkDone() {
     return ::pwrite(fd_, kGLXferDoneCount, kGLXferCountWidth, kGLXferCountColumn) == kGLXferCountWidth &&
            ::fsync(fd_) == 0;
   }
@@ -135,7 +135,7 @@ struct Parsed {
 };
 
 // Reads and checks every detail line. False after its error box.
-bool Validate(const std::string& bytes, int16_t accounts, Parsed* parsed) {
+bool GLTransferValidate(const std::string& bytes, int16_t accounts, Parsed* parsed) {
   const GLXferForm form = parsed->header.form;
   size_t pos = 0;
   std::string record;
@@ -295,11 +295,11 @@ bool GLTransferImport(const char* path, bool afterOpen) {
     return false;
   const int box = PkProgressOpen("RSMsgImportFiles", false);
   TagGLHeader written{};
-  bool done = Validate(bytes, accounts.get(), &parsed) &&
+  bool done = GLTransferValidate(bytes, accounts.get(), &parsed) &&
               Write(parsed, journal.get(), lines.get(), headers.get(), box, &written);
   if (box > 0) PkProgressClose(box);
   if (!done) return true;
-  if (parsed.header.form == GLXferForm::kChronotab && !file.MarkDone()) {
+  if (parsed.header.form == GLXferForm::kChronotab && !file.GLTransferMarkDone()) {
     // Never imported twice: out of the next open's way, and said so.
     const bool aside = !file.SetAside().empty();
     file.Close();

@@ -21,6 +21,7 @@
 #include "records/account_record.h"
 #include "records/gltran_record.h"
 #include "run.h"
+#include "storedforms.h"
 
 namespace fs = std::filesystem;
 
@@ -74,6 +75,7 @@ class NewUser : public ::testing::Test {
     dir_ = tmpl;
   }
   void TearDown() override {
+    if (!dir_.empty()) storedforms::ExpectStoredFormsUnder(dir_);
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }

@@ -11,6 +11,7 @@
 #include "hostprog.h"
 #include "run.h"
 #include "reptor/reptor.h"
+#include "storedforms.h"
 
 namespace fs = std::filesystem;
 
@@ -26,6 +27,7 @@ class DefaultPrinter : public ::testing::Test {
     company_ = dir_ + "/ACME";
   }
   void TearDown() override {
+    if (!dir_.empty()) storedforms::ExpectStoredFormsUnder(dir_);
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }

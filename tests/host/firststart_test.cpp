@@ -15,6 +15,7 @@
 #include "nexdb/nexdb.h"
 #include "records/station_record.h"
 #include "run.h"
+#include "storedforms.h"
 
 namespace fs = std::filesystem;
 
@@ -29,6 +30,7 @@ class FirstStart : public ::testing::Test {
     prog_ = hostprog::ProgramCopy(dir_);
   }
   void TearDown() override {
+    if (!dir_.empty()) storedforms::ExpectStoredFormsUnder(dir_);
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }

@@ -17,6 +17,7 @@
 #include "records/interfacepref_record.h"
 #include "records/systempref_record.h"
 #include "run.h"
+#include "storedforms.h"
 
 namespace hostprog {
 
@@ -91,7 +92,10 @@ class CompanyTest : public ::testing::Test {
     company_ = dir_ + "/ACME";
     CompanyMake(prog_, company_);
   }
+  // Every folder the walk wrote (the company, the sample and the base files
+  // of its program folder) ends in the stored forms.
   void TearDown() override {
+    if (!dir_.empty()) storedforms::ExpectStoredFormsUnder(dir_);
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
   }

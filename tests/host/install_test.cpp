@@ -24,6 +24,7 @@
 #include "records/custvend_record.h"
 #include "records/terms_record.h"
 #include "run.h"
+#include "storedforms.h"
 
 namespace fs = std::filesystem;
 
@@ -41,6 +42,7 @@ class InstallTest : public ::testing::Test {
     prog_ = dir_ + "/vantrel";
   }
   void TearDown() override {
+    if (!dir_.empty()) storedforms::ExpectStoredFormsUnder(dir_);
     // A folder made read-only by the test can be removed again.
     std::error_code ec;
     for (auto it = fs::recursive_directory_iterator(dir_, ec); it != fs::recursive_directory_iterator(); ++it)

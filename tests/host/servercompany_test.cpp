@@ -18,6 +18,7 @@
 #include "pgscratch.h"
 #include "records/gltran_record.h"
 #include "run.h"
+#include "storedforms.h"
 
 namespace fs = std::filesystem;
 
@@ -51,6 +52,7 @@ class ServerCompany : public ::testing::Test {
     db_ = "vt_books_" + std::to_string(getpid()) + "_" + std::to_string(++counter);
   }
   void TearDown() override {
+    if (!dir_.empty()) storedforms::ExpectStoredFormsUnder(dir_);
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }

@@ -196,3 +196,34 @@ TEST_F(SetupWizardWalk, BalancesTwiceThenThreeProductsBookWholeEntries) {
 }
 
 }  // namespace setupwizardhosttest
+
+namespace setupwizardhosttest {
+
+// A company made with File > New and taken through the wizard's company,
+// periods, balances, customer and vendor steps with the codes it ships with
+// keeps each code in the form it is looked up by.
+TEST_F(SetupWizardWalk, ANewCompanyThroughTheWizardKeepsItsCodesInTheirStoredForm) {
+  const std::string folder = dir_ + "/NEWBOOKS";
+  const testrun::Result made =
+      testrun::Run({Vantrel(), "--keys", "Alt+F Enter F8 \"New Books\" Enter \"" + folder + "\" Enter F10 Enter",
+                    company_});
+  ASSERT_EQ(made.exitCode, 0) << made.err << made.out;
+  const std::string toTax = " Tab*11 \"STAX\" Tab \"N30\" ";
+  const std::string scripts[] = {
+      "Alt+F \"s\" Enter \"New Books\" F10 Enter Enter F10 Enter Enter F10 Tab \"250\" F10 Enter F10",
+      "Alt+F \"s\" Tab*3 "
+      "Enter \"C100\" Tab \"Acme Ltd\"" + toTax + "F10 Esc Enter "
+      "Enter \"V100\" Tab \"Supply Co\"" + toTax + "F10 Esc Enter "
+      "F10"};
+  for (const std::string& script : scripts) {
+    const testrun::Result r = testrun::Run({Vantrel(), "--keys", script, folder});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+  }
+  const auto customers = hostprog::Records<TagCustVend>(folder + "/ZORCUST.DB");
+  ASSERT_EQ(customers.size(), 1u);
+  EXPECT_EQ(std::string(customers[0].taxCode, sizeof customers[0].taxCode), std::string("STAX \0", 6));
+  EXPECT_EQ(hostprog::Records<TagCustVend>(folder + "/ZORVEND.DB").size(), 1u);
+  // The stored forms of NEWBOOKS are checked at the end, as after every walk.
+}
+
+}  // namespace setupwizardhosttest

@@ -25,6 +25,7 @@
 #include "records/product_record.h"
 #include "records/recpay_record.h"
 #include "records/systempref_record.h"
+#include "storedforms.h"
 
 namespace books {
 
@@ -34,7 +35,7 @@ std::string Finding::Text() const {
 
 namespace {
 
-StoredFormHook storedForm = nullptr;
+StoredFormHook storedForm = &storedforms::FirstFinding;
 
 using Result = std::optional<Finding>;
 

@@ -23,9 +23,8 @@ struct Finding {
 // Nothing when the books of the company in folder agree.
 std::optional<Finding> BooksCheck(const std::string& folder);
 
-// The check of the stored forms of codes and numbers, run as the last step;
-// none is installed until that check exists (then it names its first
-// finding, or nothing).
+// The check of the stored forms of codes and numbers, run as the last step:
+// storedforms::FirstFinding unless another is set (null: none).
 using StoredFormHook = std::optional<Finding> (*)(const std::string& folder);
 void StoredFormCheckSet(StoredFormHook hook);
 

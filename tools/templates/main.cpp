@@ -19,6 +19,7 @@
 #include "core/datafiles.h"
 #include "core/datafiletable.h"
 #include "core/filesversion.h"
+#include "core/screenfields.h"
 #include "core/startup.h"
 #include "core/syspref.h"
 #include "lookups/lookupprefs.h"
@@ -82,7 +83,8 @@ const std::string& At(const Row& row, size_t i) {
   return i < row.size() ? row[i] : empty;
 }
 
-// Blank-padded to width - 1 characters, then NUL.
+// A text field (names, descriptions): blank-padded to width - 1 characters,
+// then NUL. Codes and account numbers take their key form instead.
 void Padded(char* out, size_t width, const std::string& text) {
   std::memset(out, ' ', width - 1);
   std::memcpy(out, text.data(), std::min(text.size(), width - 1));
@@ -128,8 +130,8 @@ const char* TypeName(int type) {
 bool Accounts(int16_t h, const std::vector<Row>& rows) {
   for (const Row& r : rows) {
     TagAccount a{};
-    Padded(a.accountNumber, sizeof a.accountNumber, At(r, 0));
-    Padded(a.parentNumber, sizeof a.parentNumber, At(r, 1));
+    CodeKeyForm(a.accountNumber, At(r, 0));
+    CodeKeyForm(a.parentNumber, At(r, 1));
     a.level = At(r, 2).empty() ? '1' : At(r, 2)[0];
     a.accountClass = At(r, 3)[0];
     a.accountType = uint8_t(std::atoi(At(r, 4).c_str()));
@@ -137,7 +139,7 @@ bool Accounts(int16_t h, const std::vector<Row>& rows) {
     if (a.bankFlag == 'Y') a.cashFlowClass = 4;
     Padded(a.description, sizeof a.description, At(r, 6));
     Padded(a.typeName, sizeof a.typeName, TypeName(a.accountType));
-    Padded(a.consolidationNumber, sizeof a.consolidationNumber, "");
+    CodeKeyForm(a.consolidationNumber, "");
     a.activeFlag = kAcctActive;
     if (int st = Insert(h, &a, sizeof a)) return Fail("account " + At(r, 0) + ": " + std::to_string(st));
   }
@@ -168,7 +170,7 @@ bool Gnrl(int16_t h) {
   for (const Row& r : Rows("interface.txt")) {
     const int slot = std::atoi(At(r, 0).c_str());
     if (slot < 0 || slot >= kInterfaceSlots) return Fail("interface slot " + At(r, 0));
-    Padded(iface.accounts[slot], sizeof iface.accounts[slot], At(r, 1));
+    CodeKeyForm(iface.accounts[slot], At(r, 1));
   }
   PeriodsRec periods;
   PeriodsPrefBlank(&periods);
@@ -203,7 +205,7 @@ bool Gnrl(int16_t h) {
 bool Terms(int16_t h) {
   for (const Row& r : Rows("terms.txt")) {
     TermsRec t{};
-    Padded(t.code, sizeof t.code, At(r, 0));
+    CodeKeyForm(t.code, At(r, 0));
     Padded(t.description, sizeof t.description, At(r, 1));
     t.kind = At(r, 2)[0];
     t.nextMonth = 'N';
@@ -218,11 +220,11 @@ bool Terms(int16_t h) {
 bool Taxes(int16_t h) {
   for (const Row& r : Rows("taxcodes.txt")) {
     TagTax t{};
-    Padded(t.code, sizeof t.code, At(r, 0));
+    CodeKeyForm(t.code, At(r, 0));
     Padded(t.name, sizeof t.name, At(r, 1));
     t.billingRate = float(std::atof(At(r, 2).c_str()));
     if (!At(r, 3).empty()) {
-      Padded(t.billing[0].account, sizeof t.billing[0].account, At(r, 3));
+      CodeKeyForm(t.billing[0].account, At(r, 3));
       t.billing[0].rate = t.billingRate;
     }
     t.freightTaxable = 'N';
@@ -234,7 +236,7 @@ bool Taxes(int16_t h) {
 bool Messages(int16_t h) {
   for (const Row& r : Rows("messages.txt")) {
     MessageCodeRec m{};
-    Padded(m.code, sizeof m.code, At(r, 0));
+    CodeKeyForm(m.code, At(r, 0));
     m.defaultFlag = At(r, 1) == "Y" ? 'Y' : 'N';
     for (int i = 0; i < 3; ++i) Padded(m.lines[i], sizeof m.lines[i], At(r, size_t(2 + i)));
     if (int st = Insert(h, &m, sizeof m)) return Fail("message " + At(r, 0) + ": " + std::to_string(st));
@@ -246,11 +248,11 @@ std::function<bool(int16_t)> Codes(const std::string& source) {
   return [source](int16_t h) {
     for (const Row& r : Rows(source)) {
       BiPoCodeRec c{};
-      Padded(c.code, sizeof c.code, At(r, 0));
+      CodeKeyForm(c.code, At(r, 0));
       Padded(c.description, sizeof c.description, At(r, 1));
-      Padded(c.account, sizeof c.account, At(r, 2));
-      Padded(c.taxCode1, sizeof c.taxCode1, "");
-      Padded(c.taxCode2, sizeof c.taxCode2, "");
+      CodeKeyForm(c.account, At(r, 2));
+      CodeKeyForm(c.taxCode1, "");
+      CodeKeyForm(c.taxCode2, "");
       c.taxableFlag = At(r, 3) == "Y" ? 'Y' : 'N';
       c.flag71 = 'N';
       c.flag72 = 'N';
@@ -263,7 +265,7 @@ std::function<bool(int16_t)> Codes(const std::string& source) {
 bool Units(int16_t h) {
   for (const Row& r : Rows("weightunits.txt")) {
     TagWeightUnit u{};
-    Padded(u.code, sizeof u.code, At(r, 0));
+    CodeKeyForm(u.code, At(r, 0));
     Padded(u.description, sizeof u.description, At(r, 1));
     u.factor = std::atof(At(r, 2).c_str());
     u.defaultFlag = At(r, 3) == "Y" ? 'Y' : 'N';

@@ -154,7 +154,7 @@ bool DocPrefsLoad(DocSession* s) {
   return true;
 }
 
-int DocEntrySession(int kind, const TranKeyBlock& launch, const DocEntryParts& parts) {
+int DocEntrySession(int kind, const DocParamBlock& launch, const DocEntryParts& parts) {
   if (!DocKindInfoOf(kind)) return 0;
   AuditLog log;
   const SharedState* st = SharedStateGet();
@@ -204,7 +204,7 @@ int DocEntrySession(int kind, const TranKeyBlock& launch, const DocEntryParts& p
   return result;
 }
 
-TranKeyBlock DocLaunchParse(const char* params) {
+DocParamBlock DocLaunchParse(const char* params) {
   TranKeyBlock launch{};
   TranKeyBlockParse(params, &launch);  // a bad pair keeps what came before it
   return launch;

@@ -113,7 +113,11 @@ bool ProductStockShort(const TagProduct& p, double onHandAfter) {
 
 bool DocLineSerialEntry(void* owner, const TagBiPoHeader* header, TagBiPoDetail* line, int kind) {
   const auto* handles = static_cast<const DocSerialHandles*>(owner);
-  return SerialNumEntry(line, header, nullptr, kSerialSourceDocument, kind, handles->products, handles->services) == 1;
+  if (SerialNumEntry(line, header, nullptr, kSerialSourceDocument, kind, handles->products, handles->services) != 1)
+    return false;
+  // A quantity that moves stock with no serial number named is refused: the
+  // numbers on hand would no longer match the stock.
+  return line->SerialLink != 0 || line->QtyShipped == 0;
 }
 
 double ProductAverageCost(const TagProduct& p) {

@@ -37,7 +37,8 @@ struct DocSerialHandles {
   int16_t services = 0;
 };
 // The serial-number entry of a document line: owner is a DocSerialHandles.
-// false when the list could not run.
+// false when the list could not run, or when it was left with no serial
+// number on a line that moves stock.
 bool DocLineSerialEntry(void* owner, const TagBiPoHeader* header, TagBiPoDetail* line, int kind);
 
 // The records an item text may name beside a product or service.

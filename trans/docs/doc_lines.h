@@ -106,7 +106,7 @@ int32_t DocLineSubstitute(TagForm* form);
 // line and kit or message lines in one transaction (1 the row is done, leave
 // it with the key), 32 the row stays as typed.
 int32_t DocLineSave(TagForm* form);
-int32_t DocLineDeleteKey(TagForm* form);      // Shift+F6
+int32_t DocLineDelete(TagForm* form);      // Shift+F6
 int32_t DocDocumentDeleteKey(TagForm* form);  // F6
 int32_t DocLineSerialKey(TagForm* form);      // F9
 int32_t DocLineAssemblyKey(TagForm* form);    // Shift+F5
@@ -131,7 +131,7 @@ int DocLinesShiftUp(DocSession& s, int32_t current);
 // Alt+H on invoices and sales returns: a line of the customer's earlier
 // invoices, chosen from a list, put in as a new line (above the current row
 // when that holds an item) with the quantity, price and discount it had.
-int32_t DocLineReorderKey(TagForm* form);
+int32_t DocLinesReorder(TagForm* form);
 
 // The exits of the ordered quantity (field 4) and of the price or discount
 // field given (7 or 8), for keys that fill those fields themselves.

@@ -375,7 +375,7 @@ int32_t LineDelete(DocWindow* w) {
 
 }  // namespace
 
-int32_t DocLineDeleteKey(TagForm* form) {
+int32_t DocLineDelete(TagForm* form) {
   DocWindow* w = DocWindowOf(form);
   if (!w || !w->rowEdit || w->session.posted == 'Y') return kPkStay;
   DocSession& s = w->session;

@@ -197,6 +197,9 @@ int32_t QuantityExit(TagForm* form, bool shipped) {
   DocRowRead(w, &r.line);
   DocLineServices services;
   services.price = &s.price;
+  DocSerialHandles serialFiles{s.files[kDocSlotProducts], s.files[kDocSlotServices]};
+  services.serialEntry = &DocLineSerialEntry;
+  services.serialOwner = &serialFiles;
   const bool ok = shipped ? DocLineApplyShipped(services, s.kind, &r.product, &r.line, &r.before, &r.orderLine,
                                                 &s.header)
                           : DocLineApplyQty(services, DocRowStored(s), s.kind, &r.product, &r.line, &r.before,
@@ -379,7 +382,7 @@ void KeysBind(DocWindow* w) {
   if (s.kind != kDocPurchaseOrder && s.kind != kDocRecurringInvoice && s.kind != kDocQuote)
     ScreenKeyBind(&keys, kPkKeyF9, &DocLineSerialKey);
   if (s.kind == kDocInvoice) ScreenKeyBind(&keys, kPkKeyShiftF5, &DocLineAssemblyKey);
-  ScreenKeyBind(&keys, kPkKeyShiftF6, &DocLineDeleteKey);
+  ScreenKeyBind(&keys, kPkKeyShiftF6, &DocLineDelete);
   ScreenKeyBind(&keys, kPkKeyF10, &DocLineSave);
   PkKeyOption(&keys, kPkKeyF10, 1, true);
   ScreenKeyBind(&keys, kPkKeyShiftF7, &DocLineInsertKey);
@@ -387,7 +390,7 @@ void KeysBind(DocWindow* w) {
     const int at = PkKeyLookup(&keys, kPkKeyShiftF7);
     const char* caption = s.kind == kDocSalesReturn ? "AutoReturn" : "AutoReorder";
     PkKeyInsertAt(&keys, at < 0 ? kPkKeyEntries : at, kPkKeyAltH, "AltH", caption, "AutoReorder", 0);  // F2 stays the options menu
-    PkKeyBind(&keys, kPkKeyAltH, &DocLineReorderKey);
+    PkKeyBind(&keys, kPkKeyAltH, &DocLinesReorder);
   }
   if (s.kind == kDocQuote) {
     const int at = PkKeyLookup(&keys, kPkKeyF9);

@@ -43,7 +43,7 @@ struct PrintFormsScreen : PkFormController {
 
 bool Yes(PrintFormsScreen* s, int field) { return PkChoiceGet(s->Fields(), field) == 2; }
 
-int32_t Start(TagForm* form) {
+int32_t PrintFormsStart(TagForm* form) {
   PrintFormsScreen* s = PkController<PrintFormsScreen>(form);
   if (!s) return kPkEnd;
   PkFieldSet(s->Fields(), kFieldCopies, "1");
@@ -89,7 +89,7 @@ int32_t Lookup(TagForm* form) {
   return kPkAccepted;
 }
 
-int32_t PrintKey(TagForm* form) {
+int32_t PrintFormsRun(TagForm* form) {
   PrintFormsScreen* s = PkController<PrintFormsScreen>(form);
   if (!s) return kPkEnd;
   DocRangeJob job;
@@ -220,8 +220,8 @@ int PrintDocumentForms(int kind) {
   if (DocPrintFilesOpen(kind, &screen.files) != 0) return 0;
   screen.form.controller = &screen;
   const DocPrintScreenParts parts{PrintFormsScreenName(kind), kPrintFormsWindowTop, kPrintFormsWindowLeft,
-                                  kPrintFormsWindowBottom, kPrintFormsWindowRight, &Start, &Leave,
-                                  &EditForm, &Lookup, &PrintKey};
+                                  kPrintFormsWindowBottom, kPrintFormsWindowRight, &PrintFormsStart, &Leave,
+                                  &EditForm, &Lookup, &PrintFormsRun};
   if (DocPrintScreenRun(&screen.form, screen.Fields(), parts) != 0) return 27;
   return 0;
 }

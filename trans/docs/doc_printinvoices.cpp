@@ -194,17 +194,22 @@ void RangeRead(PrintInvoicesScreen* s, int range) {
   }
 }
 
-int32_t PrintKey(TagForm* form) {
-  PrintInvoicesScreen* s = PkController<PrintInvoicesScreen>(form);
-  if (!s) return kPkEnd;
+// Both ranges read from the screen; a reversed one puts the cursor on its
+// first bound (false).
+bool PrintInvoicesValidate(PrintInvoicesScreen* s) {
   RangeRead(s, 0);
   RangeRead(s, 1);
   const int reversed = InvoiceRangesCheck(s->job.ranges);
-  if (reversed >= 0) {
-    MsgShow(kMsgDocPrintRangeReversed, kMsgOwnHelp);
-    PkFieldCursor(s->Fields(), FromOf(reversed));
-    return kPkCursorPlaced;
-  }
+  if (reversed < 0) return true;
+  MsgShow(kMsgDocPrintRangeReversed, kMsgOwnHelp);
+  PkFieldCursor(s->Fields(), FromOf(reversed));
+  return false;
+}
+
+int32_t PrintInvoicesRun(TagForm* form) {
+  PrintInvoicesScreen* s = PkController<PrintInvoicesScreen>(form);
+  if (!s) return kPkEnd;
+  if (!PrintInvoicesValidate(s)) return kPkCursorPlaced;
   s->job.choice.list = PkChoiceGet(s->Fields(), kFieldList) == 2;
   s->job.choice.reprint = PkChoiceGet(s->Fields(), kFieldReprint) == 2;
   s->job.choice.copies = std::atoi(PkFieldText(s->Fields(), kFieldCopies).c_str());
@@ -245,7 +250,7 @@ int PrintInvoices(int kind) {
   screen.form.controller = &screen;
   const DocPrintScreenParts parts{kPrintInvoicesScreenName, kPrintInvoicesWindowTop, kPrintInvoicesWindowLeft,
                                   kPrintInvoicesWindowBottom, kPrintInvoicesWindowRight, &Start, &Leave,
-                                  &EditForm, &Lookup, &PrintKey};
+                                  &EditForm, &Lookup, &PrintInvoicesRun};
   if (DocPrintScreenRun(&screen.form, screen.Fields(), parts) != 0) return 0;
   return screen.form.lastKey == kPkKeyEsc ? 0 : 1;
 }

@@ -268,7 +268,7 @@ int32_t ChosenLineTake(TagForm* form, DocWindow* w, const PurchaseHistoryRec& ch
 
 }  // namespace
 
-int32_t DocLineReorderKey(TagForm* form) {
+int32_t DocLinesReorder(TagForm* form) {
   DocWindow* w = DocWindowOf(form);
   if (!w || !w->rowEdit || w->session.posted == 'Y') return kPkStay;
   DocSession& s = w->session;

@@ -132,7 +132,7 @@ int MovePreset(SerialList* s, SerialNumMove* m) {
 }
 
 // The list's rows: the line's stored movements in link order.
-int ListLoad(SerialList* s) {
+int SerialNumListLoad(SerialList* s) {
   int32_t link = s->row.link;
   SerialNumMove m{};
   int op = nx::kOpGetGreaterOrEqual;
@@ -255,7 +255,7 @@ int SerialApply(SerialList* s) {
 
 // The row buffer inserted into ZORSNDT and applied to its serial record,
 // inside the caller's transaction. 0 or the status.
-int MoveInsert(SerialList* s, uint32_t* position) {
+int SerialNumMoveWrite(SerialList* s, uint32_t* position) {
   int st = LinkClaim(s);
   if (st != 0) return st;
   st = NxWrite(nx::kOpInsert, s->Moves(), nullptr, &s->row, sizeof s->row);
@@ -309,7 +309,7 @@ int32_t RowLeave(TagForm* form) {
     TxnScope txn(kSerialDetailFile);
     int st = txn.Begin();
     if (st == 0 && position != 0) st = MoveRemove(s, e, before);
-    if (st == 0) st = MoveInsert(s, &position);
+    if (st == 0) st = SerialNumMoveWrite(s, &position);
     if (st == 0) st = txn.Commit();
     if (st != 0) {
       // Nothing of the row was kept: the next try starts from what is stored.
@@ -594,7 +594,7 @@ int SerialNumEntry(TagBiPoDetail* line, const TagBiPoHeader* header, const ProdT
   // A line without a link gets one now: movements typed on the serial
   // screen carry 0 and belong to no line.
   if (screen.row.link == 0 && SerialNumNewLink(screen.Moves(), &screen.row.link) != 0) return finish(0);
-  if (ListLoad(&screen) != 0) return finish(0);
+  if (SerialNumListLoad(&screen) != 0) return finish(0);
   screen.linkClaimed = !screen.entries.empty();
   ScreenColorsGet(form.window.colors, kColorsSubEntry);
   const int top = std::min(kTop, kPkLastWindowRow - rows - 1);

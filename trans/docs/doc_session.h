@@ -167,10 +167,13 @@ struct DocEntryParts {
 // the kind. params (may be null) is a launch string of "tranno", "mrno" and
 // "cvno"; a blank one is not read. The session's result.
 int DocEntryRun(int kind, const char* params);
+// The document window's launch block: the transaction block of the launch
+// string's "tranno", "mrno" and "cvno".
+using DocParamBlock = TranKeyBlock;
 // The launch block of a launch string (zero when it is null or blank).
-TranKeyBlock DocLaunchParse(const char* params);
+DocParamBlock DocLaunchParse(const char* params);
 // 1, or 0 when the window could not be opened.
-int DocEntrySession(int kind, const TranKeyBlock& launch, const DocEntryParts& parts = {});
+int DocEntrySession(int kind, const DocParamBlock& launch, const DocEntryParts& parts = {});
 // The 21 files of the kind in slot order; true when all are open.
 bool DocFileSetOpen(int kind, FileSet* files);
 // "0Interface", the billing settings, "0Periods" and "0TransInfo", the

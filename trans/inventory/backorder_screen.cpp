@@ -302,7 +302,7 @@ int32_t ListLeave(TagForm*) {
   return choice == 1 ? kPkGridEmptyLeave : kPkStay;
 }
 
-int32_t Generate(TagForm* form) {
+int32_t BackOrderInvoicesGenerate(TagForm* form) {
   BackOrderScreenState* s = Of(form);
   if (!s || s->picks.empty()) return kPkGoOn;
   bool any = false;
@@ -505,7 +505,7 @@ int BackOrderScreen() {
   PkKeyUnbind(&form.keys, kPkKeyF6);
   PkKeyUnbind(&form.keys, kPkKeyF8);
   ScreenKeyBind(&form.keys, kPkKeyF5, &LookupKey);
-  ScreenKeyBind(&form.keys, kPkKeyF10, &Generate);
+  ScreenKeyBind(&form.keys, kPkKeyF10, &BackOrderInvoicesGenerate);
   PkKeyCaption(&form.keys, kPkKeyF10, "Invoice");
   PkKeyFinish(&form.keys);
   form.startRoutine = &FormStart;

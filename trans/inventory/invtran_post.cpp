@@ -82,7 +82,7 @@ void ItemDefaults(ProdTranRec* r, const TagProduct& p) {
 // The plain save's stock figures. The loaded copy (an existing record
 // saved again) is taken back with its stored signs before the new movement
 // goes on. 0, or the status / refusal.
-int ApplyStock(const InvTranWork& w, const ProdTranRec& r, TagProduct* p, int* refusal) {
+int InvTranApplyStock(const InvTranWork& w, const ProdTranRec& r, TagProduct* p, int* refusal) {
   if (int st = ProductRead(w, r.ProductCode, p, refusal)) return st;
   if (!KeepsStock(*p)) return 0;
   const double loadedQty = w.isNew ? 0 : PkRound(w.loaded.Quantity);
@@ -164,7 +164,7 @@ void StoredSigns(ProdTranRec* r) {
 
 // The "IA" entry of a plain transaction: inventory against the offset
 // account, written and posted to the accounts. 0, or the status.
-int PostGL(const InvTranWork& w, const ProdTranRec& r) {
+int InvTranPostGL(const InvTranWork& w, const ProdTranRec& r) {
   TagGLHeader h{};
   char code[kJournalCodeSize] = {};
   std::memcpy(code, kInvTranJournal, sizeof kInvTranJournal - 1);
@@ -254,7 +254,7 @@ int InvTranSavePlain(InvTranWork* work, InvTranStored* stored) {
   ProdTranRec r = work->rec;
   const int result = InOneTransaction(*work, [&](int* refusal) {
     TagProduct p{};
-    if (int st = ApplyStock(*work, r, &p, refusal)) return st;
+    if (int st = InvTranApplyStock(*work, r, &p, refusal)) return st;
     ItemDefaults(&r, p);
     r.Status = kProdTranStatusCommand;
     r.Posted = 'Y';
@@ -264,7 +264,7 @@ int InvTranSavePlain(InvTranWork* work, InvTranStored* stored) {
       if (int st = NumberReserve(*work, r.TranNumber)) return st;
       r.Origin = kProdTranOriginCommand;
     }
-    if (int st = PostGL(*work, r)) return st;
+    if (int st = InvTranPostGL(*work, r)) return st;
     return RecordWrite(*work, &r, work->isNew);
   });
   if (result != 0) return result;

@@ -536,7 +536,7 @@ int32_t Lookup(TagForm* form) {
   return kPkAccepted;
 }
 
-int32_t Save(TagForm* form) {
+int32_t InvTranSave(TagForm* form) {
   InvTranForm* s = Of(form);
   if (!s) return kPkStay;
   const int choice = s->Choice();
@@ -640,7 +640,7 @@ int InvTranScreen(const char* launchCode) {
     PkWindowPrepare(&form.window);
     ScreenKeysInit(&form.keys, kKeysLookup | kKeysF10Save, 0);
     LedgerKeyBind(&form.keys, kPkKeyF5, &Lookup, false, false, nullptr);
-    LedgerKeyBind(&form.keys, kPkKeyF10, &Save, true, false, "Save");
+    LedgerKeyBind(&form.keys, kPkKeyF10, &InvTranSave, true, false, "Save");
     PkKeyFinish(&form.keys);
     screen.audit.SetUser(SignedOnUserId().c_str());
     // One list of active products serves both item fields.

@@ -95,9 +95,9 @@ bool PartyRead(const int16_t* handles, const TagCustVend& customer, Party* p, bo
 
 // The lines of the recurring invoice onto the new one. false on a failure
 // (reported) or when the recurring invoice has no line.
-bool LinesCopy(const int16_t* handles, const RecurBillRequest& r, const Party& party, const TagBiPoHeader& recurring,
-               PriceCtx* price, const std::vector<std::string>& texts, TagBiPoHeader* h,
-               std::vector<RecurReportLine>* reported) {
+bool RecurringLinesCopy(const int16_t* handles, const RecurBillRequest& r, const Party& party,
+                        const TagBiPoHeader& recurring, PriceCtx* price, const std::vector<std::string>& texts,
+                        TagBiPoHeader* h, std::vector<RecurReportLine>* reported) {
   GenLinesFiles files;
   files.sourceLines = handles[kRbRecurLines];
   files.lines = handles[kRbLines];
@@ -161,7 +161,7 @@ bool InvoiceWrite(const int16_t* handles, const RecurBillRequest& r, const Party
   int st = NxWrite(nx::kOpInsert, handles[kRbHeaders], nullptr, h, sizeof *h);
   if (st != 0) return Failed(st, nx::kOpInsert, kDocInvoiceHeaderFile), false;
   PriceCtxSetCustomer(price, 'R', party.customer.priceLevel);
-  if (!LinesCopy(handles, r, party, recurring, price, texts, h, reported)) return false;
+  if (!RecurringLinesCopy(handles, r, party, recurring, price, texts, h, reported)) return false;
   if (!DocInsertOpenItem(handles[kRbGnrl], handles[kRbOpenItems], r.invoiceDate, h->discountDate, h->dueDate, h,
                          kDocInvoice, party.terms.discountPercent))
     return false;
@@ -220,7 +220,7 @@ std::function<void()> GroupLost(Run* run, const std::string& customer) {
 }
 
 // One customer. false ends the run.
-bool CustomerBill(Run* run, const TagCustVend& customer) {
+bool RecurringInvoiceForCustomer(Run* run, const TagCustVend& customer) {
   RecurBillOutcome& out = run->out;
   TagBiPoHeader recurring{};
   const int found = RecurringRead(run->handles[kRbRecurHeaders], run->r, customer, &recurring);
@@ -352,7 +352,7 @@ RecurBillOutcome RecurringInvoicesRun(const int16_t* handles, const RecurBillReq
       run.out.stopped = true;
       return run.out;
     }
-    if (c.balanceMethod != kBalanceCash) CustomerBill(&run, c);
+    if (c.balanceMethod != kBalanceCash) RecurringInvoiceForCustomer(&run, c);
     run.group.Commit();
     return run.out;
   }
@@ -367,7 +367,7 @@ RecurBillOutcome RecurringInvoicesRun(const int16_t* handles, const RecurBillReq
     }
     if (c.balanceMethod != kBalanceCash &&
         Text(c.billingGroupCode, sizeof c.billingGroupCode) == Text(request.group, sizeof request.group)) {
-      if (!CustomerBill(&run, c)) break;
+      if (!RecurringInvoiceForCustomer(&run, c)) break;
       // The invoice's writes moved the customer file: back to this one.
       std::memset(key, 0, sizeof key);
       std::memcpy(key, c.code, sizeof c.code);

@@ -60,7 +60,7 @@ bool RecurBillReport::Begin() {
   return true;
 }
 
-void RecurBillReport::Heading(bool onlyWhenFull) {
+void RecurBillReport::InvoiceGenReportHeading(bool onlyWhenFull) {
   const bool full = report_.linesPerPage > 0 && report_.lineCounter >= report_.linesPerPage;
   if (onlyWhenFull && !full) return;
   if (onlyWhenFull) ReportNewPage(&report_);
@@ -79,7 +79,7 @@ void RecurBillReport::Heading(bool onlyWhenFull) {
 
 void RecurBillReport::Line(const RecurReportLine& l) {
   if (!IsOpen()) return;
-  Heading(report_.lineCounter != 0);
+  InvoiceGenReportHeading(report_.lineCounter != 0);
   if (!l.text.empty()) {
     ReportField fields[2] = {};
     fields[0].type = 2;
@@ -102,7 +102,7 @@ void RecurBillReport::Line(const RecurReportLine& l) {
 
 void RecurBillReport::End() {
   if (!IsOpen()) return;
-  if (report_.lineCounter == 0) Heading(false);
+  if (report_.lineCounter == 0) InvoiceGenReportHeading(false);
   ReportEnd(&report_);
   report_ = TagRepInfo{};
 }

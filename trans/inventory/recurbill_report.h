@@ -23,7 +23,7 @@ class RecurBillReport {
   bool IsOpen() const { return report_.title[0] != '\0'; }
 
  private:
-  void Heading(bool onlyWhenFull);
+  void InvoiceGenReportHeading(bool onlyWhenFull);
   TagRepInfo report_{};
 };
 

@@ -203,7 +203,14 @@ int32_t LookupKey(TagForm* form) {
   return kPkStay;
 }
 
-int32_t Generate(TagForm* form) {
+// The customer's credit limit and past-due checks for a recurring invoice
+// of the amount.
+RecurCreditVerdict RecurringCreditCheck(CreditBatch* check, const TagCustVend& c, double amount) {
+  const CreditBatchVerdict v = check->Check(c, amount);
+  return RecurCreditVerdict{v.limitProblem, v.limitGoOn, v.pastDueProblem, v.pastDueGoOn};
+}
+
+int32_t RecurringInvoicesGenerate(TagForm* form) {
   RecurBillState* s = Of(form);
   if (!s) return kPkStay;
   if (DateCheck(s) != kPkGoOn) return kPkStay;
@@ -236,10 +243,7 @@ int32_t Generate(TagForm* form) {
   // With both checks off nothing is checked, and the invoices go in groups.
   RecurCreditFn credit;
   if (sys.options[kSysOptCreditLimitCheck] != 'N' || sys.options[kSysOptPastDueCheck] != 'N')
-    credit = [&check](const TagCustVend& c, double amount) {
-      const CreditBatchVerdict v = check.Check(c, amount);
-      return RecurCreditVerdict{v.limitProblem, v.limitGoOn, v.pastDueProblem, v.pastDueGoOn};
-    };
+    credit = [&check](const TagCustVend& c, double amount) { return RecurringCreditCheck(&check, c, amount); };
   RecurBillOutcome out;
   {
     // Each customer read counts, so the total is the customer file's.
@@ -343,7 +347,7 @@ int GenRecurBillingScreen() {
   PkKeyUnbind(&form.keys, kPkKeyF8);
   PkKeyUnbind(&form.keys, kPkKeyF9);
   ScreenKeyBind(&form.keys, kPkKeyF5, &LookupKey);
-  ScreenKeyBind(&form.keys, kPkKeyF10, &Generate);
+  ScreenKeyBind(&form.keys, kPkKeyF10, &RecurringInvoicesGenerate);
   PkKeyCaption(&form.keys, kPkKeyF10, "Generate");
   PkKeyFinish(&form.keys);
   form.startRoutine = &FormStart;

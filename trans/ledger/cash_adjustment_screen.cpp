@@ -65,7 +65,8 @@ class CashAdjScreen : public CashScreen {
   int auditOp = kAuditInsert;
   AuditLog audit;
 
-  void TotalsRecompute() override;
+  void TotalsRecompute() override { CashAdjTotalsShow(); }
+  void CashAdjTotalsShow();
   int32_t Save() override;
   void FormStart() override;
 
@@ -79,7 +80,7 @@ class CashAdjScreen : public CashScreen {
 
 CashAdjScreen* Of(TagForm* form) { return PkController<CashAdjScreen>(form); }
 
-void CashAdjScreen::TotalsRecompute() {
+void CashAdjScreen::CashAdjTotalsShow() {
   state.lineTotal = PkRound(PkRound(state.lineTotal - PkRound(state.editOld)) + PkRound(state.editNew));
   state.editOld = state.editNew;
   state.amount = 0;

@@ -23,7 +23,13 @@
 #include "posting/cash/cash_apply.h"
 #include "posting/cash/cash_tran.h"
 #include "posting/register/checkreg.h"
+#include "records/formatpref_record.h"
 #include "records/systempref_record.h"
+#include "records/transinfopref_record.h"
+#include "reports/forms/checkform.h"
+#include "reports/forms/formfiles.h"
+#include "reports/forms/formjob.h"
+#include "reports/writer/writer.h"
 
 namespace {
 
@@ -138,6 +144,22 @@ bool PostNow(CashTranScreen* s) {
   if (s->Recurring() || s->Posted() || SysPrefGetChar(kSysOptCashPostAtOnce) != 'Y') return true;
   if (s->ComputerCheck() && s->cash.printDate == 0) return true;
   return CashTranPostNow(CashPostFilesOf(s->form.handles), PkFieldDate(s->header, kCashFieldDate), s->cash) == 1;
+}
+
+// The deposit's receipt on the company's receipt form. 1 printed; 32 when
+// the form record could not be read or the report was not started.
+int32_t CashReceiptPrint(CashTranScreen* s) {
+  if (!s->Deposit()) return kPkStay;
+  FormatPref formats{};
+  if (FormFormatsGet(s->form.handles[kCashSlotGnrl], &formats) != 0) return kPkStay;
+  char name[kFormPathSize] = {};
+  if (FormFileName(FormTypeMap(kDocumentTypeCashReceipt), name, &formats) != 0) return kPkStay;
+  TagRepInfo report;
+  std::memset(static_cast<void*>(&report), 0, sizeof report);
+  if (!(ReportOutputStart(&report, name) & 0xFFFF)) return kPkStay;
+  PrintReceipt(&report, &s->cash, name);
+  ReportEnd(&report);
+  return 1;
 }
 
 int32_t Next(CashTranScreen* s) {
@@ -292,7 +314,8 @@ int32_t CashSavePrintKey(TagForm* form) {
   if (!s) return kPkStay;
   if (!SaveWhole(s)) return kPkStay;
   if (s->Deposit()) {
-    ScreenNotAvailableShow("Receipt printing");
+    // The deposit stands saved whether or not its receipt printed.
+    CashReceiptPrint(s);
     if (!PostNow(s)) return kPkStay;
     return Next(s);
   }

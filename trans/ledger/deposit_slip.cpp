@@ -116,7 +116,7 @@ void SummaryHeadings(TagRepInfo* report) {
   Line(report, {{1, std::string(79, '-')}});
 }
 
-void AmountRule(TagRepInfo* report, char fill) { Line(report, {{69, std::string(12, fill)}}); }
+void DepSlipAmountRule(TagRepInfo* report, char fill) { Line(report, {{69, std::string(12, fill)}}); }
 
 void TotalLine(TagRepInfo* report, const char* label, const std::string& amount) {
   Line(report, {{58, Fmt("%-8s", label)}, {69, amount}});
@@ -195,11 +195,11 @@ void SummaryLines(TagRepInfo* report, DepSlipSel* sel) {
 
 void SummaryTotals(TagRepInfo* report, const Slip& slip, bool fill) {
   if (slip.cash != 0 || fill) {
-    AmountRule(report, '-');
+    DepSlipAmountRule(report, '-');
     TotalLine(report, "Checks:", fill ? std::string(12, 'X') : Money("%-12.2f", slip.checks));
     TotalLine(report, "Cash:", fill ? std::string(12, 'X') : Money("%-12.2f", slip.cash));
   }
-  AmountRule(report, '=');
+  DepSlipAmountRule(report, '=');
   char items[8];
   std::snprintf(items, sizeof items, "%-2d", slip.items);
   Line(report, {{16, Fmt("%-32s", "Total number of deposited items:")},

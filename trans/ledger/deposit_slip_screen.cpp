@@ -142,7 +142,14 @@ int32_t Start(TagForm* form) {
   return kPkGoOn;
 }
 
-int32_t PrintKey(TagForm* form) {
+// The slip's date and number range taken into the selection the report
+// prints from.
+void DepSlipReportBind(DepSlipForm* s, const char* from, const char* to) {
+  s->sel.SetDate(PkFieldDate(s->Fields(), kFieldDate));
+  s->sel.SetRange(from, to);
+}
+
+int32_t DepSlipPrint(TagForm* form) {
   DepSlipForm* s = PkController<DepSlipForm>(form);
   if (!s) return kPkEnd;
   if (!AccountCheck(s)) return kPkStay;
@@ -154,8 +161,7 @@ int32_t PrintKey(TagForm* form) {
     PkFieldCursor(s->Fields(), kFieldFrom);
     return kPkCursorPlaced;
   }
-  s->sel.SetDate(PkFieldDate(s->Fields(), kFieldDate));
-  s->sel.SetRange(from, to);
+  DepSlipReportBind(s, from, to);
   DepSlipRun run;
   run.sel = &s->sel;
   return DepSlipPrintRun(run) == 1 ? kPkEnd : kPkStay;
@@ -204,8 +210,10 @@ int DepSlipScreen() {
   }
   PkWindowPrepare(&form.window);
   ScreenKeysInit(&form.keys, kKeysLookup, 0);
-  ScreenKeyBind(&form.keys, kPkKeyF10, &PrintKey);
+  ScreenKeyBind(&form.keys, kPkKeyF10, &DepSlipPrint);
   ScreenKeyBind(&form.keys, kPkKeyF5, &Lookup);
+  // The slip has no options.
+  PkKeyUnbind(&form.keys, kPkKeyF2);
   PkKeyFinish(&form.keys);
   form.startRoutine = &Start;
   form.leaveRoutine = &Leave;

@@ -126,7 +126,8 @@ class RecPayScreen : public LedgerScreen {
   int16_t Handle(int slot) const { return form.handles[slot]; }
   bool NoDiscount(char type) const { return type == (receivables ? kRecPayCreditMemo : kRecPayDebitMemo); }
 
-  int HeaderSave(bool remove) override;
+  int HeaderSave(bool remove) override { return RecPayTranSave(remove); }
+  int RecPayTranSave(bool remove);
   void SaveBegin() override {
     rpKept = rp;
     auditKept = auditType;
@@ -142,7 +143,8 @@ class RecPayScreen : public LedgerScreen {
   }
   int32_t HeaderDate() const override { return rp.transDate; }
   bool Posted() const override { return posted; }
-  void ControlLineHook() override;
+  void ControlLineHook() override { RecPayControlLineHook(); }
+  void RecPayControlLineHook();
   bool CreditCheck() override;
   bool RegisterUpdate() override { return RecPayRegisterUpdate(&rp, receivables); }
   bool LedgerUpdate() override { return RecPayLedgerUpdate(&rp, receivables); }
@@ -316,7 +318,7 @@ void RecPayScreen::TermsApply() {
   PkFieldRedisplay(header, 0);
 }
 
-void RecPayScreen::ControlLineHook() {
+void RecPayScreen::RecPayControlLineHook() {
   if (docs.on) return;
   if (PkFieldDate(header, kDiscountDate) < PkFieldDate(header, kOriginal) || NoDiscount(rp.transType)) return;
   rp.invoiceAmount = line.amount;
@@ -331,7 +333,7 @@ bool RecPayScreen::CreditCheck() {
                            LedgerControlAmount(&form), true, &credit);
 }
 
-int RecPayScreen::HeaderSave(bool remove) {
+int RecPayScreen::RecPayTranSave(bool remove) {
   if (posted) {
     NxUnlock(nx::kOpUnlockAll, Handle(kRecPaySlotHeader), 0);
     return 0;

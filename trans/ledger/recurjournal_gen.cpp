@@ -63,6 +63,23 @@ bool BaseFactor(int16_t accounts, const TagGLRecurHeader& r, double* factor) {
   return true;
 }
 
+// The pattern's lines (amounts already worked out) written as the lines of
+// the new entry h. 0 or the failing status (reported).
+int GenRecurGLLinesCopy(const GenRecurFiles& f, const TagGLHeader& h, int32_t date,
+                        std::vector<TagLedgerDetail>* lines) {
+  for (TagLedgerDetail& l : *lines) {
+    std::memcpy(l.journalCode, h.journalCode, kGLTranKeySize);
+    l.date = date;
+    std::memset(l.reserved73, 0, sizeof l.reserved73);
+    const int st = NxWrite(nx::kOpInsert, f.glLines, nullptr, &l, sizeof l);
+    if (st != nx::kOk) {
+      MsgDbError(st, 1, nx::kOpInsert, kGLLineFile, 0);
+      return st;
+    }
+  }
+  return nx::kOk;
+}
+
 // Operation code named when a savepoint cannot be taken.
 constexpr int kOpSavepoint = 19;
 
@@ -106,16 +123,8 @@ int EntryMake(const GenRecurFiles& f, CBaseCheckReg* reg, const TagGLRecurHeader
     MsgDbError(st, 1, nx::kOpGetEqual, kGLHeaderFile, 0);
     return undo(st);
   }
-  for (TagLedgerDetail& l : lines) {
-    std::memcpy(l.journalCode, h.journalCode, kGLTranKeySize);
-    l.date = date;
-    std::memset(l.reserved73, 0, sizeof l.reserved73);
-    st = NxWrite(nx::kOpInsert, f.glLines, nullptr, &l, sizeof l);
-    if (st != nx::kOk) {
-      MsgDbError(st, 1, nx::kOpInsert, kGLLineFile, 0);
-      return undo(st);
-    }
-  }
+  st = GenRecurGLLinesCopy(f, h, date, &lines);
+  if (st != nx::kOk) return undo(st);
   // The count read again under the transaction: another station's
   // generation of the same entry counts too.
   TagGLRecurHeader onFile{};

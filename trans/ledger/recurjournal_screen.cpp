@@ -58,7 +58,8 @@ class GLRecurScreen : public LedgerScreen {
   char codeBuf[kJournalCodeSize] = {};
   AuditLog audit;
 
-  int HeaderSave(bool remove) override;
+  int HeaderSave(bool remove) override { return GLRecurHeaderSave(remove); }
+  int GLRecurHeaderSave(bool remove);
   void LineStart(TagLedgerDetail* blank) override {
     std::memcpy(blank->journalCode, recur.recurCode, kGLTranKeySize);
     blank->date = 0;
@@ -76,7 +77,7 @@ class GLRecurScreen : public LedgerScreen {
   void LimitApply();
   void TotalsShow(double debits, double credits);
   int32_t CodeAgain();
-  int32_t EnterLines();
+  int32_t GLRecurEnterLines();
   int HeaderWrite();
   void Release();
   void KeysEnable(bool on);
@@ -207,7 +208,7 @@ int GLRecurScreen::HeaderWrite() {
   return 0;
 }
 
-int32_t GLRecurScreen::EnterLines() {
+int32_t GLRecurScreen::GLRecurEnterLines() {
   if (HeaderWrite() != 0) return CodeAgain();
   PkGridClear(grid);
   state = LedgerEngineState{};
@@ -232,7 +233,7 @@ int32_t GLRecurScreen::EnterLines() {
   return kPkGridEnter;
 }
 
-int GLRecurScreen::HeaderSave(bool remove) {
+int GLRecurScreen::GLRecurHeaderSave(bool remove) {
   const int16_t h = form.handles[kLedgerSlotHeader];
   if (!remove) {
     const TagGLRecurHeader kept = recur;
@@ -400,7 +401,7 @@ int32_t GLRecurLimitCheck(TagForm* form) {
     PkFieldCursor(s->header, kEndDate);
     return kPkCursorPlaced;
   }
-  if (key == kPkKeyEnter || key == kPkKeyDown || key == kPkKeyTab) return s->EnterLines();
+  if (key == kPkKeyEnter || key == kPkKeyDown || key == kPkKeyTab) return s->GLRecurEnterLines();
   return kPkGoOn;
 }
 

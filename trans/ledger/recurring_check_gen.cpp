@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/datafiles.h"
+#include "core/datafiletable.h"
 #include "core/dberror.h"
 #include "core/dbtable.h"
 #include "core/filesets.h"
@@ -46,7 +47,6 @@ constexpr int kMsgNothingDue = 197;
 constexpr int kMsgNotBank = 571;
 // The checks were made (1227 says so of the journal entries).
 constexpr int kMsgGenerated = 12271;
-constexpr int kFileGnrlNumber = 29;
 constexpr char kYesNo[] = "\x01Yes,No";
 constexpr char kButtonContinueOnly[] = "\x01 Continue";
 constexpr char kStatusName[] = "RSMsgCashRecurringGeneration";
@@ -403,7 +403,7 @@ int RecurCheckGenRun() {
   int status = 0;
   screen.postDefault = SysPrefReadFlag19(-1, &status);
   if (status != 0) {
-    MsgDbError(status, 1, 5, kFileGnrlNumber, 0);
+    MsgDbError(status, 1, 5, kFileGnrl, 0);
     return finish();
   }
   GenScreenRun(&form, {5, 21, 15, 77, kRecurCheckGenLayout, &GenLookupKey, &GenRun, &GenFormStart, &Refuse});

@@ -16,6 +16,7 @@
 #include "maint/product/product_screen.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/panelkit.h"
+#include "panelkit/resources.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
 #include "records/altproduct_record.h"
@@ -209,11 +210,13 @@ int16_t DeleteRows(int16_t handle, const std::string& code, StatusCounter* notic
 
 // The old rows go and the list's lines come in one transaction: a failure
 // keeps the rows as they were.
-bool Rewrite(AltScreen* s, bool withLines, const char* title) {
-  StatusCounter notice(title);
+bool Rewrite(AltScreen* s, bool withLines, const char* notice) {
+  char title[kPkTextMaxChars + 1] = {};
+  if (PkResourceTextGet(notice, title, sizeof title) != 0) PkTextCopy(title, sizeof title, notice);
+  StatusCounter counter(title);
   TxnScope txn(kProductAltFile);
   if (txn.Begin() != 0) return false;
-  int16_t st = DeleteRows(s->alts, s->code, &notice);
+  int16_t st = DeleteRows(s->alts, s->code, &counter);
   int op = nx::kOpDelete;
   if (st == 0 && withLines) {
     op = nx::kOpInsert;
@@ -225,7 +228,7 @@ bool Rewrite(AltScreen* s, bool withLines, const char* title) {
       row.line = number++;
       st = NxWrite(nx::kOpInsert, s->alts, nullptr, &row, sizeof row);
       if (st != nx::kOk) break;
-      notice.Advance();
+      counter.Advance();
     }
   }
   if (st != 0) {
@@ -239,7 +242,7 @@ bool Rewrite(AltScreen* s, bool withLines, const char* title) {
 int32_t Save(TagForm* form) {
   AltScreen* s = Of(form);
   if (!s) return kPkStay;
-  return Rewrite(s, true, "Writing alternative products") ? kPkEnd : kPkStay;
+  return Rewrite(s, true, "RSWritingAltProd") ? kPkEnd : kPkStay;
 }
 
 int32_t DeleteAll(TagForm* form) {
@@ -247,7 +250,7 @@ int32_t DeleteAll(TagForm* form) {
   if (!s) return kPkStay;
   int choice = 1;
   if (MsgAsk(kMsgAltDeleteAll, kMsgOwnHelp, &choice, kButtonsYesNo) != 0 || choice != 1) return kPkStay;
-  if (!Rewrite(s, false, "Deleting alternative products")) return kPkStay;
+  if (!Rewrite(s, false, "RSDeletingAltProd")) return kPkStay;
   s->list.clear();
   return kPkGridEmptyEnd;
 }
@@ -257,6 +260,8 @@ int32_t Start(TagForm* form) {
   if (!s) return kPkGoOn;
   PkFieldSet(s->header.data(), kHeaderProduct, s->code.c_str());
   PkFieldRedisplay(s->header.data(), kHeaderProduct);
+  // The stored lines were attached before the form ran: draw them.
+  PkGridRedraw(s->lines.data());
   PkGridCursorMove(s->lines.data(), PkGridRowCount(s->lines.data()), kCode);
   return kPkGoOn;
 }

@@ -166,12 +166,7 @@ int32_t PrintKey(TagForm* form) {
 // no half-made laser form is printed on later.
 void CompileFailed(const std::string& output, int status) {
   std::remove(output.c_str());
-  char line1[] = "The form could not be compiled.";
-  char line2[64];
-  std::snprintf(line2, sizeof line2, "The compiler ended with status %d.", status);
-  if (status == kFormBldNoOutput) std::snprintf(line2, sizeof line2, "The compiler made no laser form.");
-  char* lines[] = {line1, line2};
-  MsgBoxShow(lines, 2, 0, kMsgOwnHelp, kMsgBoxPlain);
+  FormBldFailedShow(status);
 }
 
 int32_t CompileKey(TagForm* form) {

@@ -12,6 +12,7 @@
 #include "core/dberror.h"
 #include "core/filesets.h"
 #include "core/messages.h"
+#include "core/msgnamed.h"
 #include "core/screenkeys.h"
 #include "core/statuswin.h"
 #include "core/transnumber.h"
@@ -44,7 +45,7 @@ enum CustomerField { kCustCode = 1, kCustName };
 constexpr int kMsgDate = 13;
 constexpr int kMsgProductCodeEmpty = 35;
 constexpr int kMsgCustomerNotFound = 71;
-constexpr int kMsgProductNotFound = 75;
+constexpr int kMsgProductNotFound = 19705;  // 75 speaks of purchase orders
 constexpr int kMsgNoRow = 2;
 constexpr int kMsgNumberTaken = 1843;
 constexpr int kMsgNotAPromotion = 1845;
@@ -87,7 +88,7 @@ void Put(char (&member)[N], const std::string& text) {
 
 // The selections each grid was last filled with, and the header as it was
 // when the cursor last entered the number.
-struct Snapshot {
+struct PromoSnapshot {
   PromoHeaderRec header{};
   uint8_t productKind = 0;
   char productFrom[15] = {};
@@ -180,7 +181,7 @@ struct PromoScreen : PkFormController {
   FileSet files;
   PromoHeaderRec h{};
   bool stored = false;
-  Snapshot snap;
+  PromoSnapshot snap;
   // The rows' records; each grid row points to its own.
   std::list<PromoLineRec> lineRows;
   std::list<PromoCustomerRec> customerRows;
@@ -503,7 +504,7 @@ void Reset(PromoScreen* s) {
   s->h = PromoHeaderRec{};
   s->stored = false;
   HeaderShow(s, true);
-  s->snap = Snapshot{};
+  s->snap = PromoSnapshot{};
   SnapSelections(s);
   GridReset(s, 1);
   GridReset(s, 2);
@@ -599,7 +600,7 @@ int32_t NumberCheck(TagForm* form) {
       return NumberRevert(s);
     }
     const PromoHeaderRec kept = s->snap.header;
-    s->snap = Snapshot{};
+    s->snap = PromoSnapshot{};
     s->snap.header = kept;
     PkKeyEnable(&form->keys, kPkKeyF6, false);
     return kPkGoOn;
@@ -848,7 +849,7 @@ int32_t LineCodeCheck(TagForm* form) {
   }
   NxSetDefaults(products, path, -1);
   if (!Ok(st)) {
-    MsgShow(kMsgProductNotFound, kMsgOwnHelp);
+    MsgShowNamed(kMsgProductNotFound, kMsgOwnHelp, {typed, FieldTrimmedOf(s->h.number, sizeof s->h.number)});
     return kPkStay;
   }
   PromoLineGenerate(s->h, p, &s->line);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -17,6 +18,7 @@
 #include "panelkit/boxes.h"
 #include "panelkit/panelkit.h"
 #include "panelkit/process.h"
+#include "panelkit/resources.h"
 #include "records/transinfopref_record.h"
 #include "reports/forms/formfiles.h"
 #include "reports/writer/repengine.h"
@@ -52,7 +54,10 @@ std::string PrinterOf(const TagRepInfo* report) {
   return last == std::string::npos ? std::string() : name.substr(0, last + 1);
 }
 
-void StatusFlash(const char* title) {
+// The status screen `name` shown and closed again.
+void StatusFlash(const char* name) {
+  char title[kPkTextMaxChars + 1] = {};
+  if (PkResourceTextGet(name, title, sizeof title) != 0) std::snprintf(title, sizeof title, "%s", name);
   if (StatusWindowOpen(6, 10, 20, 3, 40, title) == 0) StatusWindowClose();
 }
 
@@ -79,6 +84,15 @@ int FormBldCompile(const char* formText, const char* output, const char* printer
   if (run.exitCode != 0) return run.exitCode;
   // A compiler that wrote nothing leaves no form to print on.
   return output && FileHasBytes(output) ? 0 : kFormBldNoOutput;
+}
+
+void FormBldFailedShow(int status) {
+  char line1[] = "The form could not be compiled.";
+  char line2[80];
+  if (status == kFormBldNoOutput) std::snprintf(line2, sizeof line2, "The form compiler FORMBLD made no laser form.");
+  else std::snprintf(line2, sizeof line2, "The form compiler FORMBLD ended with status %d.", status);
+  char* lines[] = {line1, line2};
+  MsgBoxShow(lines, 2, 0, kMsgOwnHelp, kMsgBoxPlain);
 }
 
 bool FormBldRun(const char* formText, const char* output, const char* printer) {
@@ -139,8 +153,11 @@ std::string LaserFormCompile(const char* formFile, const char* printer) {
     }
   }
   if (temp.empty()) return {};
-  if (!FormBldRun(text, temp.c_str(), printer)) {
+  const int compiled = FormBldCompile(text, temp.c_str(), printer);
+  if (compiled != 0) {
     unlink(temp.c_str());
+    // A missing or unstartable compiler was reported already.
+    if (compiled != kFormBldNotRun) FormBldFailedShow(compiled);
     return {};
   }
   return temp;
@@ -208,7 +225,7 @@ int ExtFormsFormName(int type, char* out, size_t size, const void* entry) {
 
 int ExtFormsDownloadStart() {
   if (!g_downloadShown) {
-    StatusFlash("Downloading forms");
+    StatusFlash("RSMsgFRMDownLoad");
     g_downloadShown = true;
   }
   return ExtFormsStatusShow(0);
@@ -228,7 +245,7 @@ bool ExtFormsRemove() {
   if (g_packageFolder.empty()) return false;
   const std::string marker = g_packageFolder + kFormsRemoveMarker;
   (void)marker;
-  StatusFlash("Removing forms");
+  StatusFlash("RSMsgFRMRemove");
   ExtFormsStatusShow(0);
   return true;
 }

@@ -27,6 +27,7 @@
 #include "records/bipocode_record.h"
 #include "records/msgcode_record.h"
 #include "records/product_record.h"
+#include "records/serial_record.h"
 #include "records/transinfopref_record.h"
 #include "screens.h"
 
@@ -691,6 +692,42 @@ TEST_F(DocLinesTest, F9OpensTheSerialListOfASerialisedProductOnly) {
   Run(kDocInvoice, "Home F9 Esc Esc");
   EXPECT_EQ(screen_.find("not use serial numbers"), std::string::npos) << screen_;
   EXPECT_NE(screen_.find("Serial Numbers"), std::string::npos) << screen_;
+}
+
+// A serialised product asks for its numbers as its quantity is entered: a
+// receiving of 2 takes two, Esc naming none refuses the quantity, and an
+// invoice line picks the one it ships from the numbers in stock (F5).
+TEST_F(DocLinesTest, AQuantityOfASerialisedProductAsksForItsSerialNumbers) {
+  Create({kSerialNumberFile});
+  ProductOf("P1", [](TagProduct* p) { p->serialFlag = 'Y'; });
+  auto serials = [] {
+    std::string out;
+    for (const SerialNumRec& r : All<SerialNumRec>(kSerialNumberFile))
+      out += Trim(r.serialNumber, sizeof r.serialNumber) + ":" + r.inStock + " ";
+    return out;
+  };
+  const std::string received = "\"P1\" Enter Enter \"2\" Enter";
+  Run(kDocReceiving, received + " Esc Enter Esc Esc");
+  EXPECT_NE(screen_.find("Serial Numbers"), std::string::npos) << screen_;
+  EXPECT_EQ(After(received + " Esc Enter").field, kLfShipped) << "the quantity is refused";
+  EXPECT_DOUBLE_EQ(ProductOf("P1").quantityOnHand, 10);
+  EXPECT_EQ(serials(), "");
+
+  script_ = Script{};
+  Run(kDocReceiving, received + " \"S1\" Enter \"S2\" F10 Enter Enter Enter Esc Esc");
+  ASSERT_EQ(LinesOf(kDocReceiving, script_.header).size(), 1u) << screen_;
+  const TagBiPoDetail line = LinesOf(kDocReceiving, script_.header)[0];
+  EXPECT_DOUBLE_EQ(line.QtyShipped, 2);
+  EXPECT_NE(line.SerialLink, 0);
+  EXPECT_DOUBLE_EQ(ProductOf("P1").quantityOnHand, 12);
+  EXPECT_EQ(serials(), "S1:Y S2:Y ") << screen_;
+
+  script_ = Script{};
+  const std::string invoiced = "\"P1\" Enter Enter \"1\" Enter";
+  Run(kDocInvoice, invoiced + " F5 Enter F10 Esc Esc");
+  EXPECT_NE(screen_.find("S2"), std::string::npos) << "F5 lists every number in stock: " << screen_;
+  EXPECT_NE(After(invoiced + " F5 Enter F10").line.SerialLink, 0) << screen_;
+  EXPECT_EQ(serials(), "S1:N S2:Y ") << screen_;
 }
 
 TEST_F(DocLinesTest, ShiftF5OnAProductThatIsNoAssemblySaysSo) {

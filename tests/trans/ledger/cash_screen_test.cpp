@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "cash_post_company.h"
+#include "corefiles.h"
+#include "formtextout.h"
 #include "core/sharedstate.h"
 #include "core/syspref.h"
 #include "core/users.h"
@@ -422,6 +425,29 @@ TEST_F(CashScreen, TheDepositNumberMovesOnOnlyWhenADepositTookIt) {
   EXPECT_EQ(std::string(deposits[1].checkNumber), "      77");
   EXPECT_NE(deposits[0].regTranKey, 0);
   EXPECT_NE(deposits[1].regTranKey, 0);
+}
+
+// Shift+F7 saves the deposit and prints its receipt on the company's
+// receipt form.
+TEST_F(CashScreen, ShiftF7PrintsTheDepositsReceipt) {
+  std::filesystem::copy_file(corefiles::ProgDir() + "/ZOR4BASE/PLAINRCT.FMT",
+                             std::string(DataPath()) + "/PLAINRCT.FMT");
+  const std::string printed = std::string(DataPath()) + "/receipt.txt";
+  formtextout::TextOutput output(printed);
+  Invoice(kOIFileReceivables, "C1", "INV1", 50, 0);
+  ScreenRecorder keys("Enter Enter Enter Enter Enter \"C1\" Enter Enter Enter Enter Enter Enter Enter Enter "
+                      "Enter \"50\" Enter \"R\" Enter F7 Shift+F7 Esc");
+  Run(kCmdDeposits);
+  ASSERT_EQ(Headers().size(), 1u) << keys.All();
+  EXPECT_FALSE(keys.Saw("not available yet")) << keys.All();
+  const std::string text = formtextout::ReadAll(printed);
+  const size_t number = text.find("RECEIPT No.");
+  ASSERT_NE(number, std::string::npos) << text;
+  std::string deposit = Trim(Headers()[0].checkNumber);
+  deposit.erase(0, deposit.find_first_not_of(' '));
+  EXPECT_EQ(text.substr(number, text.find('\n', number) - number).find(deposit), text.find_first_not_of(' ', number + 11) - number) << text;
+  EXPECT_NE(text.find("INV1"), std::string::npos) << text;
+  EXPECT_NE(text.find("50.00"), std::string::npos) << text;
 }
 
 }  // namespace cashscreentest

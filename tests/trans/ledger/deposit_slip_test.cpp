@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "check_print_fixture.h"
+#include "core/sharedstate.h"
+#include "core/users.h"
 #include "ledger/deposit_slip.h"
 
 namespace {
@@ -210,6 +212,20 @@ TEST_F(DepSlipTest, TheAlignmentTestFillsTheLayoutWithX) {
   for (const wt::Sent& s : wt::Rec().sent)
     if (s.Text().find("XXXXXXXXXXX") != std::string::npos) saw = true;
   EXPECT_TRUE(saw);
+}
+
+}  // namespace
+
+namespace {
+
+// The slip screen has no options: its key line offers no F2.
+TEST_F(DepSlipTest, TheScreenOffersNoOptionsKey) {
+  Close();
+  SharedStateGet()->accessLevel = kAccessSupervisor;
+  ScreenRecorder keys("Esc Enter");
+  DepSlipScreen();
+  ASSERT_TRUE(keys.Saw("Print")) << keys.All();
+  EXPECT_FALSE(keys.Saw("Options")) << keys.All();
 }
 
 }  // namespace

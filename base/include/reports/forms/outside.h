@@ -24,6 +24,9 @@ inline constexpr const char* kFormsRemoveMarker = "1138.2RM";
 inline constexpr int kFormBldNotRun = -1;
 inline constexpr int kFormBldNoOutput = -2;
 int FormBldCompile(const char* formText, const char* output, const char* printer);
+// The box of a compile that failed with the compiler's status (or
+// kFormBldNoOutput).
+ZORBASE_API void FormBldFailedShow(int status);
 // Runs the compiler on the form text, writing output for printer, and waits
 // for it. True only when it ended with status 0 and left a non-empty output.
 ZORBASE_API bool FormBldRun(const char* formText, const char* output, const char* printer);

@@ -98,6 +98,8 @@ TEST_F(AltProductTest, TheListIsSavedInItsOrderNumberedWithoutGaps) {
 TEST_F(AltProductTest, TheLinesOnFileAreShownAndKeptWhenLeftAlone) {
   OldRows({"A", "B"});
   Run("\"C\" Enter F10");
+  for (const char* shown : {"A              A item", "B              B item"})
+    EXPECT_TRUE(keys_->Saw(shown)) << shown << keys_->All();
   EXPECT_EQ(Rows(), (std::vector<std::string>{"P1 0 A A item", "P1 1 B B item", "P1 2 C C item"}))
       << keys_->All();
 }

@@ -292,20 +292,30 @@ TEST_F(PromoScreenTest, CodesTypedOnTheGridsAreChecked) {
   Insert(kPromoDetailFile, Line(h, 0, "A", 20, 0, 15));
   const std::string toLines = kNewJanuary + "Enter Enter Enter Enter ";
   const std::string toCustomers = kNewJanuary + "Enter Enter Enter Enter Enter \"N\" Enter Enter ";
+  // The product not found is named with the promotion it was typed on.
+  const std::string notFound = "It cannot be put on promotion 7.";
   const struct {
     std::string script;
     int message;
+    std::string text;
   } cases[] = {
-      {toLines + "\"ZZ\" Enter", 75},
-      {toLines + "\"VR1\" Enter", 75},  // a vendor's code of a product printed with ours only
-      {"\"3\" Enter Enter Enter Enter Enter Enter Enter End Backspace Enter", 35},
-      {toCustomers + "\"ZZ\" Enter", 71},
-      {toCustomers + "\"W\" Enter", 71},
+      {toLines + "\"ZZ\" Enter", 0, "The product ZZ was not found."},
+      {toLines + "\"VR1\" Enter", 0, "The product VR1 was not found."},  // a vendor's code of a product printed with ours only
+      {"\"3\" Enter Enter Enter Enter Enter Enter Enter End Backspace Enter", 35, ""},
+      {toCustomers + "\"ZZ\" Enter", 71, ""},
+      {toCustomers + "\"W\" Enter", 71, ""},
   };
   for (const auto& c : cases) {
     ScreenRecorder* shown = nullptr;
     const std::vector<Stop> stops = Run(c.script, &shown);
-    EXPECT_TRUE(shown->SawMessage(c.message)) << c.script << "\n" << shown->All();
+    if (c.message) {
+      EXPECT_TRUE(shown->SawMessage(c.message)) << c.script << "\n" << shown->All();
+    }
+    if (!c.text.empty()) {
+      EXPECT_TRUE(shown->Saw(c.text)) << c.script << "\n" << shown->All();
+      EXPECT_TRUE(shown->Saw(notFound)) << c.script << "\n" << shown->All();
+      EXPECT_FALSE(shown->Saw("purchase order")) << shown->All();
+    }
     ASSERT_FALSE(stops.empty());
     EXPECT_NE(stops.back().slot, 0) << c.script << ": the cursor stays in the grid";
   }

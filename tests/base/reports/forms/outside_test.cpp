@@ -49,6 +49,7 @@ constexpr const char* kFormBld =
     "case $(cat \"$d/FORMBLD.DO\") in\n"
     "  png) printf '\\211\\120\\116\\107\\015\\012\\032\\012\\000\\000\\000\\015\\111\\110\\104\\122\\000\\000\\000\\001\\000\\000\\000\\001\\010\\006\\000\\000\\000\\037\\025\\304\\211\\000\\000\\000\\015\\111\\104\\101\\124\\170\\234\\143\\000\\001\\000\\000\\005\\000\\001\\015\\012\\055\\264\\000\\000\\000\\000\\111\\105\\116\\104\\256\\102\\140\\202' > \"$2\";;\n"
     "  fail) printf 'x' > \"$2\"; exit 1;;\n"
+    "  three) exit 3;;\n"
     "esac\n"
     "exit 0\n";
 constexpr const char* kQrx = "#!/bin/sh\nsleep 2\n";
@@ -123,7 +124,14 @@ TEST_F(Outside, ALaserJobPrintsOnTheCompiledFormUntilItEnds) {
 }
 
 TEST_F(Outside, AFailedCompileOrNoCompilerStopsTheJob) {
-  for (const char* does : {"fail", "empty", ""}) {
+  const struct {
+    const char* does;
+    const char* said;  // the box naming the compiler and how it ended
+  } cases[] = {{"fail", "FORMBLD ended with status 1"},
+               {"three", "FORMBLD ended with status 3"},
+               {"empty", "FORMBLD made no laser form"},
+               {"", nullptr}};
+  for (const auto& [does, said] : cases) {
     SCOPED_TRACE(does);
     ScreenRecorder recorder{kPkKeyEnter, kPkKeyEnter};
     if (*does) {
@@ -140,6 +148,9 @@ TEST_F(Outside, AFailedCompileOrNoCompilerStopsTheJob) {
     EXPECT_TRUE(LaserFiles().empty()) << "no laser form left behind";
     if (!*does) {
       EXPECT_TRUE(recorder.SawMessage(kMsgOutsideProgramMissing)) << recorder.All();
+    } else {
+      EXPECT_TRUE(recorder.Saw(said)) << recorder.All();
+      EXPECT_FALSE(recorder.SawMessage(kMsgOutsideProgramMissing));
     }
   }
 }
