@@ -78,12 +78,15 @@ function(vantrel_test name)
   # a third of the time. Helpers of a test file therefore live in a namespace
   # of their own, so that sources of one folder never clash.
   set_target_properties(${name} PROPERTIES UNITY_BUILD ${VANTREL_TEST_UNITY} UNITY_BUILD_BATCH_SIZE 8)
+  # Each test is labelled with its program: ctest -L test_posting runs one.
+  # Listing the tests may take long on a busy machine or under the sanitizers.
   if(T_FIXTURES)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-                         PROPERTIES ENVIRONMENT "VANTREL_PROG_DIR=${PROG_DIR}" FIXTURES_REQUIRED "${T_FIXTURES}")
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                         PROPERTIES ENVIRONMENT "VANTREL_PROG_DIR=${PROG_DIR}" FIXTURES_REQUIRED "${T_FIXTURES}"
+                                    LABELS ${name})
   else()
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-                         PROPERTIES ENVIRONMENT "VANTREL_PROG_DIR=${PROG_DIR}")
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                         PROPERTIES ENVIRONMENT "VANTREL_PROG_DIR=${PROG_DIR}" LABELS ${name})
   endif()
 endfunction()
 

@@ -338,6 +338,6 @@ int DocPromoRecalc(TagForm* form) {
   TotalsShow(p);
   s.docFlag1 = 1;
   const char* lines1[] = {kTextPromoRecalculated};
-  MsgBoxShow(const_cast<char**>(lines1), 1, 0, 0, 6);
+  MsgBoxShow(lines1, 1, 0, 0, 6);
   return changed;
 }
