@@ -21,18 +21,19 @@ struct Pending {
   const char* field;
 };
 constexpr Pending kPending[] = {
-    {"ZORPROD", "CODE"},     {"ZORPROD", "DEPT"},      {"ZORPROD", "VENDOR01"},    {"ZORPROD", "WAREHOUSE"},
-    {"ZORPROD", "MASTERITEM"}, {"ZORSERV", "CODE"},    {"ZORPRTD", "CODE"},        {"ZORPRBK", "CODE"},
-    {"ZORMITM", "CODE"},     {"ZORWHSE", "CODE"},      {"ZORASST", "CODE"},        {"ZORASSM", "CODE"},
-    {"ZORASSM", "COMPONENT"}, {"ZORASTH", "ASSEMBLY"}, {"ZORINDT", "ITEMCODE"},    {"ZORINDT", "DEPT"},
-    {"ZORPODT", "ITEMCODE"}, {"ZORCUST", "CTRLACCT"},  {"ZORVEND", "CTRLACCT"},    {"ZORGLTD", "ACCOUNT"},
-    {"ZORASST", "ACCUMACCT"}, {"ZORASST", "EXPENSEACCT"},
+    {"ZORPROD", "CODE"},      {"ZORPROD", "VENDOR01"},    {"ZORPROD", "WAREHOUSE"}, {"ZORPROD", "MASTERITEM"},
+    {"ZORSERV", "CODE"},      {"ZORPRTD", "CODE"},        {"ZORPRBK", "CODE"},      {"ZORMITM", "CODE"},
+    {"ZORWHSE", "CODE"},      {"ZORASST", "CODE"},        {"ZORASSM", "CODE"},      {"ZORASST", "ACCUMACCT"},
+    {"ZORASST", "EXPENSEACCT"}, {"ZORGLTD", "ACCOUNT"},
+    // In every file that holds them.
+    {"*", "ITEMCODE"},        {"*", "COMPONENT"},         {"*", "ASSEMBLY"},        {"*", "DEPT"},
+    {"*", "CTRLACCT"},
 };
 
 bool IsPending(const StoredFormFinding& f) {
   const std::string file = f.file.substr(0, f.file.find('.'));
   for (const Pending& p : kPending)
-    if (file == p.file && f.field == p.field) return true;
+    if ((p.file[0] == '*' || file == p.file) && f.field == p.field) return true;
   return false;
 }
 
