@@ -396,7 +396,9 @@ TEST_F(RecurBillScreenTest, AGroupTypedAndF10BillsItsCustomers) {
   Recurring("900", "", {{.item = "P1", .qty = 1}});
   ScreenRecorder keys("Enter Enter \"G1\" Enter \"900\" Enter F10 Esc Esc Esc Esc");
   GenRecurBillingScreen();
-  EXPECT_EQ(Invoices().size(), 2u) << keys.All();
+  ASSERT_EQ(Invoices().size(), 2u) << keys.All();
+  // The run's date field starts on the working date, and the invoices take it.
+  for (const TagBiPoHeader& h : Invoices()) EXPECT_EQ(h.docDate, kDate);
 }
 
 TEST_F(RecurBillScreenTest, ABlankGroupIsRefusedAndAGroupRecurringInvoiceOfACustomerToo) {
