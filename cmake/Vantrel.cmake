@@ -48,7 +48,8 @@ function(vantrel_test name)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   # ZorBase's objects linked in start from the program folder, as the library does.
   if(ZorBase_objects IN_LIST T_LIBS)
-    list(APPEND srcs ${CMAKE_SOURCE_DIR}/tests/support/progfolder.cpp ${CMAKE_SOURCE_DIR}/tests/support/bookscheck.cpp)
+    list(APPEND srcs ${CMAKE_SOURCE_DIR}/tests/support/progfolder.cpp ${CMAKE_SOURCE_DIR}/tests/support/bookscheck.cpp
+         ${CMAKE_SOURCE_DIR}/tests/support/storedforms.cpp)
   endif()
   # Every test program runs with the screen run-time's transaction check on.
   list(APPEND srcs ${CMAKE_SOURCE_DIR}/tests/support/txncheck.cpp)
