@@ -20,7 +20,6 @@
 #include "maint/custvend/custvend_defaults.h"
 #include "maint/product/product_init.h"
 #include "corefiles.h"
-#include "run.h"
 #include "nexdb/nexdb.h"
 #include "records/defaultspref_record.h"
 #include "records/dialerpref_record.h"
@@ -262,11 +261,19 @@ TEST_F(CompanyCopy, NoneCarriesEveryFileAsItIsAndAMissingOneStaysMissing) {
 // company folder beside the numbered ones: "None" carries them too.
 TEST_F(CompanyCopy, NoneCarriesTheTimeBillingLinkFiles) {
   Fill();
-  // Linked as a user links it: the time-billing tool given the company folder.
-  char tb[] = "/tmp/vantrel-tb-XXXXXX";
-  ASSERT_NE(mkdtemp(tb), nullptr);
-  const testrun::Result linked = testrun::Run({VANTREL_PROG_DIR "/ctfolder", std::string(tb) + "/TB", src_});
-  ASSERT_EQ(linked.exitCode, 0) << linked.err;
+  ChrolinkFolderSet(VANTREL_TIMELINK_DIR);
+  ASSERT_EQ(ChrolinkLoad(0, 0), 0) << ChrolinkLoadError();
+  ASSERT_EQ(CLDbConnect(3, src_.c_str(), src_.c_str(), 1), 0);
+  char link[60] = {};
+  link[0] = 'N';
+  std::strncpy(link + 1, "Main office", 18);
+  std::memset(link + 20, ' ', 40);
+  std::memcpy(link + 20, "/srv/tb", 7);
+  ASSERT_EQ(CLDbModifyCID(2, link), 0);
+  ASSERT_EQ(CLDbChangeActiveCID(link), 0);
+  CLDbDisconnect(3, 0);
+  ChrolinkUnload();
+  ChrolinkFolderSet(nullptr);
   const char* linkFiles[] = {"KYCTCID.DB", "KYCTSLHD.DB", "KYCTSLDT.DB"};
   for (const char* name : linkFiles) ASSERT_EQ(NxExists((src_ + "/" + name).c_str()), 0) << name;
   ASSERT_EQ(CompanyCopyFiles(src_.c_str(), dst_.c_str(), CopyMode::kNone), 0);
@@ -278,8 +285,6 @@ TEST_F(CompanyCopy, NoneCarriesTheTimeBillingLinkFiles) {
     NxFileSize((dst_ + "/" + name).c_str(), &bytes, &to);
     EXPECT_EQ(to, from) << name;
   }
-  std::error_code ec;
-  fs::remove_all(tb, ec);
 }
 
 TEST_F(CompanyCopy, ATargetHoldingCompanyDataIsRefusedUntouched) {
