@@ -142,7 +142,7 @@ bool Customers(int64_t count) {
     c.activeFlag = kCustVendActive;
     TagBiPoHeader h{};
     h.docType = kDocTypeInvoice;
-    DocNumberPut(h.docNumber, number, true);
+    DocNumberPut(h.docNumber, number);
     std::memcpy(h.custVendCode, c.code, sizeof h.custVendCode);
     h.posted = h.deleted = 'N';
     h.onAccount = 'N';

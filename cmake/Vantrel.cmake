@@ -48,7 +48,8 @@ function(vantrel_test name)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   # ZorBase's objects linked in start from the program folder, as the library does.
   if(ZorBase_objects IN_LIST T_LIBS)
-    list(APPEND srcs ${CMAKE_SOURCE_DIR}/tests/support/progfolder.cpp ${CMAKE_SOURCE_DIR}/tests/support/bookscheck.cpp)
+    list(APPEND srcs ${CMAKE_SOURCE_DIR}/tests/support/progfolder.cpp ${CMAKE_SOURCE_DIR}/tests/support/bookscheck.cpp
+         ${CMAKE_SOURCE_DIR}/tests/support/storedforms.cpp)
   endif()
   # Every test program runs with the screen run-time's transaction check on.
   list(APPEND srcs ${CMAKE_SOURCE_DIR}/tests/support/txncheck.cpp)
@@ -78,12 +79,15 @@ function(vantrel_test name)
   # a third of the time. Helpers of a test file therefore live in a namespace
   # of their own, so that sources of one folder never clash.
   set_target_properties(${name} PROPERTIES UNITY_BUILD ${VANTREL_TEST_UNITY} UNITY_BUILD_BATCH_SIZE 8)
+  # Each test is labelled with its program: ctest -L test_posting runs one.
+  # Listing the tests may take long on a busy machine or under the sanitizers.
   if(T_FIXTURES)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-                         PROPERTIES ENVIRONMENT "VANTREL_PROG_DIR=${PROG_DIR}" FIXTURES_REQUIRED "${T_FIXTURES}")
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                         PROPERTIES ENVIRONMENT "VANTREL_PROG_DIR=${PROG_DIR}" FIXTURES_REQUIRED "${T_FIXTURES}"
+                                    LABELS ${name})
   else()
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-                         PROPERTIES ENVIRONMENT "VANTREL_PROG_DIR=${PROG_DIR}")
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                         PROPERTIES ENVIRONMENT "VANTREL_PROG_DIR=${PROG_DIR}" LABELS ${name})
   endif()
 endfunction()
 

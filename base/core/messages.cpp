@@ -103,7 +103,7 @@ int MsgReadLines(int number, int16_t handle, char** list, int* width, int* count
   return 0;
 }
 
-int MsgBoxShow(char** lines, int count, int width, int help, int kind, int unused, int screenArg1,
+int MsgBoxShow(const char* const* lines, int count, int width, int help, int kind, int unused, int screenArg1,
                const void* screenArg2) {
   PkKeyTable keys{};
   ScreenKeysInit(&keys, 0, 0);

@@ -9,6 +9,7 @@
 #include "core/filehandle.h"
 #include "core/prefread.h"
 #include "nexdb/nexdb.h"
+#include "records/doc_record.h"
 #include "records/transinfopref_record.h"
 
 namespace {
@@ -83,6 +84,13 @@ bool TransNumberNext(int16_t kind, int16_t handle, int16_t reserve, char* text) 
   if (!ok) return false;
   bool left = !(kind >= 7 && kind <= 12) && record.entries[kind].numberingFlag == 'Y';
   if (text) std::snprintf(text, kTransNumberTextSize, left ? "%-10.0f" : "%10.0f", static_cast<double>(last) + 1);
+  return true;
+}
+
+bool DocNumberNext(int16_t kind, int16_t handle, int16_t reserve, char (&number)[11]) {
+  char text[kTransNumberTextSize] = {};
+  if (!TransNumberNext(kind, handle, reserve, text)) return false;
+  DocNumberPut(number, text);
   return true;
 }
 

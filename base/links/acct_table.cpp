@@ -18,6 +18,7 @@
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
+#include "records/acctnumber.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ std::string_view NumberText(const char* field) { return {field, strnlen(field, k
 // The file's form of a number: ten characters blank-padded, NUL after.
 void FileForm(char (&out)[kAccountNumberSize], const char* field) {
   std::string text(NumberText(field));
-  PkTextPadCopy(out, text.c_str(), kNumberChars);
+  AcctNumberPut(out, text.c_str());
 }
 
 int CompareNumbers(const char* a, const char* b) { return std::strncmp(a, b, kAccountNumberSize); }

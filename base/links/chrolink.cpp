@@ -5,9 +5,11 @@
 #include <atomic>
 #include <cstdio>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 
 #include "core/datafiles.h"
+#include "panelkit/boxes.h"
 
 namespace {
 
@@ -100,6 +102,21 @@ int ChrolinkLoad(int32_t value1, int32_t value2) {
 }
 
 const char* ChrolinkLoadError() { return g_error.c_str(); }
+
+bool ChrolinkLoadFailureShown() {
+  if (g_error.empty()) return false;
+  std::vector<std::string> lines = {"The time-billing link cannot be used:"};
+  // The loader's reason names the library first: "path: why".
+  const size_t cut = g_error.find(": ");
+  if (cut == std::string::npos) {
+    lines.push_back(g_error);
+  } else {
+    lines.push_back(g_error.substr(0, cut));
+    lines.push_back(g_error.substr(cut + 2));
+  }
+  PkMessageBox(lines, nullptr, 0, kPkBoxPlain, nullptr);
+  return true;
+}
 
 void ChrolinkFolderSet(const char* folder) { g_folder = folder ? folder : ""; }
 

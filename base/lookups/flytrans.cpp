@@ -9,7 +9,6 @@
 #include "core/dberror.h"
 #include "core/filehandle.h"
 #include "core/messages.h"
-#include "core/prefread.h"
 #include "lookups/flyframe.h"
 #include "lookups/flyrestricted.h"
 #include "lookups/lookupkeys.h"
@@ -24,7 +23,6 @@
 #include "records/gltran_record.h"
 #include "records/prodtran_record.h"
 #include "records/recpay_record.h"
-#include "records/transinfopref_record.h"
 
 namespace {
 
@@ -41,10 +39,9 @@ constexpr int kCheckNumberWidth = 8;
 struct CashRun {
   char type = 0;
 };
-// The document list of one kind: its type letter and numbering flag.
+// The document list of one kind: its type letter.
 struct DocumentRun {
   char letter = 0;
-  char numbering = 'N';
 };
 struct ProductRun {
   char code[15] = {};
@@ -57,9 +54,6 @@ struct CheckRun {
   char account[12] = {};
   bool keyReady = false;
 };
-
-// The numbering flag says whether the kind's numbers are right-aligned.
-bool Numeric(char flag) { return flag == 'N' || flag == 'n' || flag == 0; }
 
 // Whether segment `segment` of the list's key holds the first column.
 bool SegmentHoldsFirstColumn(const TagLookUp* lookup, int segment) {
@@ -88,16 +82,19 @@ int32_t NumberSearchEdit(TagLookUp* lookup) {
   return 0;
 }
 
-// (b): the number follows the type letter; the letter goes ahead of it so
-// that the search stays among the kind's documents.
+// (b): the number, in its stored form, follows the type letter; the letter
+// goes ahead of it so that the search stays among the kind's documents.
 int32_t DocumentSearchEdit(TagLookUp* lookup) {
   LookupDataBlock* db = lookup->data;
   const DocumentRun* run = FlyStateOf<DocumentRun>(lookup);
   if (!SegmentHoldsFirstColumn(lookup, 1)) return 0;
-  if (Numeric(run->numbering)) RightAlign(db->keyBuffer, kNumberWidth);
+  char typed[kFdKeyBufferSize] = {};
+  std::memcpy(typed, db->keyBuffer, strnlen(db->keyBuffer, kFdKeyBufferSize - 1));
+  char number[sizeof TagBiPoHeader::docNumber] = {};
+  DocNumberPut(number, typed);
   char key[kFdKeyBufferSize] = {};
   key[0] = run->letter;
-  std::memcpy(key + 1, db->keyBuffer, strnlen(db->keyBuffer, kFdKeyBufferSize - 2));
+  std::memcpy(key + 1, number, strnlen(number, sizeof number));
   std::memcpy(db->keyBuffer, key, sizeof key);
   return 0;
 }
@@ -181,9 +178,34 @@ int32_t CashRead(TagLookUp* lookup) { return PrefixRead(lookup, &FlyStateOf<Cash
 int32_t ProductTranRead(TagLookUp* lookup) {
   return PrefixRead(lookup, FlyStateOf<ProductRun>(lookup)->code, sizeof ProductRun::code);
 }
+// A deleted document stays on file, marked: the list passes over it, on in
+// the direction it reads (first and next forward, last and previous back).
+bool DocumentDeleted(const LookupDataBlock* db) {
+  return static_cast<const TagBiPoHeader*>(db->record)->deleted == 'Y';
+}
 int32_t DocumentRead(TagLookUp* lookup) {
-  std::memset(lookup->data->record, 0, lookup->data->dataLength);
-  return PrefixRead(lookup, &FlyStateOf<DocumentRun>(lookup)->letter, 1, nx::kOpGetEqual);
+  LookupDataBlock* db = lookup->data;
+  const char* letter = &FlyStateOf<DocumentRun>(lookup)->letter;
+  std::memset(db->record, 0, db->dataLength);
+  int st = PrefixRead(lookup, letter, 1, nx::kOpGetEqual);
+  if (st != 0 || !DocumentDeleted(db)) return st;
+  const int32_t asked = db->operation;
+  db->operation = asked == kFdOpLast || asked == kFdOpPrevious ? kFdOpPrevious : kFdOpNext;
+  while (st == 0 && DocumentDeleted(db)) st = PrefixRead(lookup, letter, 1, nx::kOpGetEqual);
+  db->operation = asked;
+  return st;
+}
+// A search landing on a deleted document goes on to the next one of the kind.
+int32_t DocumentSearch(TagLookUp* lookup) {
+  LookupDataBlock* db = lookup->data;
+  int st = LookupReadSearch(lookup);
+  if (st != 0 || !DocumentDeleted(db)) return st;
+  const int32_t asked = db->operation;
+  db->operation = kFdOpNext;
+  while (st == 0 && DocumentDeleted(db))
+    st = PrefixRead(lookup, &FlyStateOf<DocumentRun>(lookup)->letter, 1, nx::kOpGetEqual);
+  db->operation = asked;
+  return st;
 }
 
 // ---- key switches (Shift+F9) ----
@@ -325,7 +347,7 @@ const FlyList kDocumentList{
     .columnsFile = kDocInvoiceHeaderFile, .columnRows = 32,  // the fields are the kind's
     .filterFile = kDocInvoiceHeaderFile, .filterRows = 2, .filterFields = {1},
     .keyGroups = kGroupsSwitch, .keys = {kNoF5, {kPkKeyShiftF9, &DocumentSwitch}},
-    .readRecord = &DocumentRead, .readSearch = &LookupReadSearch, .rowPosition = &LookupReadPos,
+    .readRecord = &DocumentRead, .readSearch = &DocumentSearch, .rowPosition = &LookupReadPos,
     .searchEdit = &DocumentSearchEdit,
 };
 const FlyList kLinesList{
@@ -544,11 +566,6 @@ bool FlyInvc(const char* start, int keep, int16_t handle, void* record, int top,
     file = kDocOrderHeaderFile;
   }
   FlyKeyPath caller(handle);
-  TransInfoPref info{};
-  PrefReadMode quiet;
-  quiet.report = false;
-  if (PrefRead(0, &info, quiet) == 0)
-    run.numbering = kind >= 0 && kind < kTransKinds ? info.entries[kind].numberingFlag : 'N';
 
   // The purchase orders are read on a handle of their own.
   frame.data.handle = h;

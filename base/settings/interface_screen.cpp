@@ -20,6 +20,7 @@
 #include "records/account_record.h"
 #include "records/interfacepref_record.h"
 #include "records/systempref_record.h"
+#include "records/acctnumber.h"
 
 namespace {
 
@@ -139,12 +140,12 @@ int32_t InterfaceSave(TagForm* form) {
                                  {kFieldFirstAccount + kIfaceInventory, kMsgIfaceSameAsInventory}};
   for (const auto& [field, message] : kUnique) {
     char mine[16] = {};
-    PkTextPadCopy(mine, PkFieldText(f, field).c_str(), kAccountChars);
+    AcctNumberPut(mine, PkFieldText(f, field).c_str());
     if (PkTextIsBlank(mine)) continue;
     for (int other = kFieldFirstAccount; other <= kFieldLastAccount; ++other) {
       if (other == field) continue;
       char theirs[16] = {};
-      PkTextPadCopy(theirs, PkFieldText(f, other).c_str(), kAccountChars);
+      AcctNumberPut(theirs, PkFieldText(f, other).c_str());
       if (std::strcmp(mine, theirs) == 0) return Refuse(s, message, other);
     }
   }
@@ -186,7 +187,7 @@ int32_t InterfaceAcctEdit(TagForm* form) {
   const int field = PkFieldCurrent(form);
   if (!IsAccountField(field)) return kPkStay;
   AcctInitRecord(&s->account);
-  PkTextPadCopy(s->account.accountNumber, PkFieldText(s->fields, field).c_str(), kAccountChars);
+  AcctNumberPut(s->account.accountNumber, PkFieldText(s->fields, field).c_str());
   const int32_t result =
       FlyEditRow(g_accountEditor, kAcctFile, kAccountRecordSize, s->files[kSlotAcct], &s->account);
   if (result == kPkKeyF10) {

@@ -202,10 +202,36 @@ int CopyAccountsOnly(const char* source, const char* target, CopyJournal* journa
   return GnrlRewrite(target, CopyMode::kAccounts);
 }
 
+// Every data file of the source folder, in its name's order: the numbered
+// company files and the others beside them (the time-billing link's files).
+std::vector<std::string> SourceDataFiles(const char* source, int* status) {
+  std::vector<std::string> out;
+  std::vector<char> names(1 << 16);
+  int32_t count = 0;
+  *status = NxListFiles(source, names.data(), static_cast<int32_t>(names.size()), &count);
+  if (*status != 0) return out;
+  for (const char* n = names.data(); count-- > 0; n += std::strlen(n) + 1) out.emplace_back(n);
+  return out;
+}
+
 int CopyAllFiles(const char* source, const char* target, CopyJournal* journal) {
-  for (int n = 1; n <= kLastCompanyDataFile; ++n) {
-    if (!FileIsCompanyFile(n) || !DataExists(DataPath(source, n))) continue;
-    if (DataCopy(source, target, n, journal) != 0) return kCopyFailed;
+  int st = 0;
+  const std::vector<std::string> names = SourceDataFiles(source, &st);
+  if (st != 0) {
+    MsgDbErrorPath(st, 1, -100, source, 0);
+    return kCopyFailed;
+  }
+  // A file of the target's own would be written over past recall.
+  for (const std::string& name : names)
+    if (DataExists(WithSlash(target) + name)) return kCopyTargetHoldsCompany;
+  for (const std::string& name : names) {
+    journal->Step();
+    const std::string to = WithSlash(target) + name;
+    if ((st = NxCopy((WithSlash(source) + name).c_str(), to.c_str(), 0)) != 0) {
+      MsgDbErrorPath(st, 1, -100, to.c_str(), 0);
+      return kCopyFailed;
+    }
+    journal->DataMade(to);
   }
   return 0;
 }
@@ -420,7 +446,7 @@ int CompanyCopyFiles(const char* source, const char* target, CopyMode mode) {
   if (st == 0) st = CopyOtherFiles(source, mode, &journal);
   if (st != 0) {
     journal.Rollback();
-    return kCopyFailed;
+    return st == kCopyTargetHoldsCompany ? st : kCopyFailed;
   }
   journal.Commit();
   return 0;

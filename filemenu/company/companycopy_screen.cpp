@@ -28,6 +28,10 @@ constexpr int kMsgFolderBlank = 23;
 constexpr int kMsgFolderUnreachable = 351;
 constexpr int kMsgSameFolder = 963;
 constexpr int kMsgNoSpace = 1232;
+constexpr int kMsgFolderTooLong = 12640;
+// The longest folder a company record holds; the field takes more so that a
+// longer one is refused, not cut.
+constexpr size_t kFolderMost = kFolderSize - 1;
 constexpr int kMsgCopied = 1217;
 constexpr int kCancelled = 27;
 constexpr const char* kModeChoices = "\x01" "All,Accounts,None";
@@ -54,7 +58,7 @@ void ShowSpace(CopyForm* s, int field, int64_t bytes) {
 }
 
 std::string FieldText(CopyForm* s, int field) {
-  char text[kFolderSize] = {};
+  char text[2 * kFolderSize] = {};
   PkFieldGet(s->fields, field, text, sizeof text);
   PkTextNormalize(text, kPkTrimSpace);
   return PkScreenPath(text);
@@ -86,6 +90,10 @@ int32_t CopyFolderCheck(TagForm* form) {
   const std::string folder = Normalised(FieldText(s, kFieldFolder));
   if (folder.empty()) {
     MsgShow(kMsgFolderBlank, kMsgOwnHelp);
+    return kPkStay;
+  }
+  if (folder.size() > kFolderMost) {
+    MsgShow(kMsgFolderTooLong, kMsgOwnHelp);
     return kPkStay;
   }
   if (folder == Normalised(s->source.folder)) {
@@ -137,7 +145,7 @@ int32_t CopyScreenAccept(TagForm* form) {
 FieldBindings CopyScreenBindings() {
   return {
       FieldUnbound(kFieldName, "%-18s", 719),
-      FieldUnbound(kFieldFolder, "%-46s", 720).OnExit(&CopyFolderCheck),
+      FieldUnbound(kFieldFolder, "%-255.46s", 720).OnExit(&CopyFolderCheck),
       FieldUnbound(kFieldMode, "%-10sm", 1000).Choices(kModeChoices),
       FieldUnbound(kFieldNeeded, "%-15s"),
       FieldUnbound(kFieldFree, "%-15s"),

@@ -36,6 +36,7 @@
 #include "records/interfacepref_record.h"
 #include "records/taxcode_record.h"
 #include "records/terms_record.h"
+#include "records/acctnumber.h"
 
 namespace {
 
@@ -261,7 +262,7 @@ int32_t SaveKey(TagForm* form) {
     return Place(s, kControl);
   }
   char padded[kAccountNumberSize] = {};
-  PkTextPadCopy(padded, control.c_str(), kAccountNumberSize - 1);
+  AcctNumberPut(padded, control.c_str());
   const bool free = s->customer ? InterfaceAcctNotUsed(padded, 0, kIfacePayables, kIfaceInventory, 0)
                                 : InterfaceAcctNotUsed(padded, 0, kIfaceReceivables, kIfaceInventory, 0);
   if (!free) return Place(s, kControl);
@@ -387,7 +388,7 @@ int32_t AddKey(TagForm* form) {
     case kControl: {
       TagAccount a{};
       AcctInitRecord(&a);
-      PkTextPadCopy(a.accountNumber, text.c_str(), sizeof a.accountNumber - 1);
+      AcctNumberPut(a.accountNumber, text.c_str());
       if (SetupAddThroughScreen(&EditAccount, kAcctFile, s->H(kSlotAcct), &a, sizeof a) != kPkKeyF10) return kPkStay;
       PkFieldSet(s->F(), kControl, FieldTextOf(a.accountNumber, sizeof a.accountNumber).c_str());
       return kPkAccepted;

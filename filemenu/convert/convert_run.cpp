@@ -343,30 +343,27 @@ void RecoverCompanyFiles() {
 }
 
 int InPlace(int code, bool deleteOld) {
-  {
-    // The upgrade's form files and password hashes wait for this commit.
-    AfterCommitHold afterCommit;
-    TxnScope txn(kFileGnrl);
-    if (int st = txn.Begin()) return st;
-    if (int st = ConvertCreateMissingFiles()) return st;
-    if (code < kUpgradeCode120 && !UDFSetupInitCompany(DataPath())) return 2;
-    if (int st = UpgradeRun(code, deleteOld)) return st;
-    if (int st = txn.Commit()) return st;
-    afterCommit.Committed();
-  }
-  // The rebuilds read the renamed files: a transaction of their own.
+  // One transaction from the first file to the version stamp: a run cut
+  // short anywhere leaves the older company whole, to be converted again.
+  // The upgrade's form files and password hashes wait for its commit.
+  AfterCommitHold afterCommit;
   TxnScope txn(kFileGnrl);
   if (int st = txn.Begin()) return st;
+  if (int st = ConvertCreateMissingFiles()) return st;
+  if (code < kUpgradeCode120 && !UDFSetupInitCompany(DataPath())) return 2;
+  if (int st = UpgradeRun(code, deleteOld)) return st;
   if (code <= kUpgradeCode110) {
     if (int st = OpenInvHeadersBuild(DataPath())) return st;
   }
-  int stamp = 0;
-  if (!CompanyVersionStamp(DataPath(), &stamp)) return stamp ? stamp : -1;
   if (code >= kUpgradeCode120) {
     if (int st = ConvertCopyHeaderFlag(kDocInvoiceHeaderFile, kDocInvoiceLineFile)) return st;
     if (int st = ConvertCopyHeaderFlag(kDocReceivingHeaderFile, kDocReceivingLineFile)) return st;
   }
-  return txn.Commit();
+  int stamp = 0;
+  if (!CompanyVersionStamp(DataPath(), &stamp)) return stamp ? stamp : -1;
+  if (int st = txn.Commit()) return st;
+  afterCommit.Committed();
+  return 0;
 }
 
 }  // namespace

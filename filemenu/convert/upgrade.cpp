@@ -105,9 +105,8 @@ int FileConvert(int versionCode, int file, CProgress& progress) {
 }
 
 // Puts the work copy in the old file's place, the old file kept under its
-// release mark or deleted. A file renamed in a transaction cannot be opened
-// again before its end, so this comes after every file is converted (the
-// customers read the general file's interface accounts).
+// release mark or deleted. This comes after every file is converted: the
+// customers read the old general file's interface accounts.
 int FileReplace(int versionCode, int file, bool deleteOld, CProgress& progress) {
   const std::string path = FilePath(file);
   const std::string kept = UpgradeOldName(versionCode, path);
@@ -199,8 +198,7 @@ int UpgradeRun(int versionCode, bool deleteOld) {
     }
     status = FilesUpgrade(versionCode, deleteOld);
     if (status == 0) {
-      // No password stays reversible once the records are current; the
-      // files just renamed open again only after the transaction.
+      // No password stays reversible once the records are current.
       const std::string users = UpgradeRightsResetUsers();
       AfterCommit([users] {
         PasswordsUpgrade();

@@ -57,9 +57,8 @@ std::string UpgradeOldName(int versionCode, const std::string& path);
 // (and the notices: a TxnScope or HeldNotices) around it: the passwords made
 // hashes, the notice of users whose rights were reset and the form-file
 // copies and rewrite then run once the caller commits, and never after a
-// rollback. A data file renamed inside a transaction cannot be
-// opened again before its end: work on the upgraded files (the open-invoice
-// header rebuild, the file recovery) belongs after it.
+// rollback. The upgraded files open again inside the same transaction, so
+// the work on them (the open-invoice header rebuild) can share its commit.
 int UpgradeRun(int versionCode, bool deleteOld);
 // The routines by release; Upgrade8 takes code 10 or 11 (the mark of the
 // old files).

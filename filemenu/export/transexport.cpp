@@ -311,9 +311,11 @@ class StatusScreen {
   bool open_ = false;
 };
 
+// A number as shown: without the blanks its stored form is aligned with.
 std::string Trimmed(const char* text, size_t size) {
   std::string s(text, strnlen(text, size));
   while (!s.empty() && s.back() == ' ') s.pop_back();
+  s.erase(0, s.find_first_not_of(' ') == std::string::npos ? s.size() : s.find_first_not_of(' '));
   return s;
 }
 

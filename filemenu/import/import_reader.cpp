@@ -1,8 +1,10 @@
 #include "import/import_reader.h"
 
 #include <cstring>
+#include <string>
 
 #include "panelkit/files.h"
+#include "panelkit/frontend.h"
 
 namespace {
 
@@ -48,7 +50,9 @@ int ImportReadRefill(ImportLineReader* reader, char* at, int32_t want, int32_t* 
   return PkFileRead(reader->handle, at, want, got) == 0 ? 0 : -1;
 }
 
-int ImportReadLine(ImportLineReader* r, char** line) {
+namespace {
+
+int ReadLine(ImportLineReader* r, char** line) {
   static char empty[1] = {0};
   *line = empty;
   if (!r->buffer || r->size <= 0) return kImportReadError;
@@ -119,4 +123,45 @@ int ImportReadLine(ImportLineReader* r, char** line) {
     scan = i - start;
     if (skipping) r->position = 0, scan = 0;
   }
+}
+
+// The line as stored. A file that opens with the byte-order mark is UTF-8;
+// without one a line is taken as UTF-8 when it reads as such, else as the
+// stored set's own bytes. The stored text is never longer: it is written
+// over the line in place.
+int StoredLine(ImportLineReader* r, char** line, int got) {
+  static constexpr char kMark[] = "\xEF\xBB\xBF";
+  if (!r->started) {
+    r->started = true;
+    if (std::strncmp(*line, kMark, 3) == 0) {
+      *line += 3;
+      r->utf8 = true;
+    }
+  }
+  const std::string text(*line);
+  std::string stored;
+  size_t at = 0;
+  const int st = PkUtf8ToStored(text, &stored, &at);
+  if (st == kPkTextNotStored || (st == kPkTextNotUtf8 && r->utf8)) {
+    r->notStoredAt = static_cast<int32_t>(at);
+    return kImportReadNotStored;
+  }
+  if (st == 0) std::memcpy(*line, stored.c_str(), stored.size() + 1);
+  return got;
+}
+
+}  // namespace
+
+int ImportReadLine(ImportLineReader* r, char** line) {
+  r->notStoredAt = -1;
+  const int got = ReadLine(r, line);
+  if (got == kImportReadError) return got;
+  if (got == kImportReadTooLong) {
+    r->started = true;
+    return got;
+  }
+  const int stored = StoredLine(r, line, got);
+  // The last line refused still ends the file.
+  if (stored == kImportReadNotStored && got == kImportReadLast) r->lastRefused = true;
+  return stored;
 }

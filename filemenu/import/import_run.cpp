@@ -18,6 +18,7 @@
 #include "import/importers.h"
 #include "panelkit/boxes.h"
 #include "panelkit/files.h"
+#include "panelkit/frontend.h"
 #include "panelkit/panelkit.h"
 #include "panelkit/resources.h"
 #include "panelkit/text.h"
@@ -86,6 +87,29 @@ std::string MessageLine(int number) {
   std::vector<std::string> lines;
   if (PkMessageLines(number, &lines) != 0 || lines.empty()) return "Message " + std::to_string(number);
   return lines[0];
+}
+
+// The problem of a line holding a character the stored set lacks: the
+// message and the field it stands in (its heading, or its number past the
+// layout's fields), and that field's text.
+std::string NotStoredProblem(const ImportContext* c, const char* line, int32_t at, char* value, size_t size) {
+  const char* quotes = !PkTextIsBlank(c->quote) ? c->quote : "";
+  char text[kImportFieldTextMax + 1] = {};
+  int pos = 0, index = 0;
+  for (;; ++index) {
+    char found = 0, q = 0;
+    ImportTokenize(text, line, c->delimiter, quotes, kImportFieldTextMax, &found, &q, &pos);
+    if (!found || pos > at) break;
+  }
+  PkTextCopy(value, size, PkUtf8ToCp437(text).c_str());
+  std::string name = "#" + std::to_string(index + 1);
+  if (index < c->fieldCount) {
+    const DictFieldDesc& f = c->fields[size_t(index)];
+    char heading[sizeof f.heading + 1] = {};
+    std::memcpy(heading, f.heading, sizeof f.heading);
+    name = PkTextTrim(heading);
+  }
+  return MessageLine(kMsgImportNotStored) + " " + name;
 }
 
 // A message whose "%d" is the line the import pass stopped at.
@@ -396,7 +420,7 @@ int ImportValidate(ImportContext* c) {
       log.aborted = 1;
       break;
     }
-    if (got != kImportReadTooLong && Blank(line)) {
+    if (got != kImportReadTooLong && got != kImportReadNotStored && Blank(line)) {
       if (got == kImportReadLast) break;
       continue;
     }
@@ -407,6 +431,13 @@ int ImportValidate(ImportContext* c) {
     log.code[0] = 0;
     // A line that cannot become a record is a problem of its line: the
     // check goes on with the next one.
+    if (got == kImportReadNotStored) {
+      char value[21] = {};
+      const std::string problem = NotStoredProblem(c, line, reader.notStoredAt, value, sizeof value);
+      if (!ImportLogProblem(&log, problem.c_str(), nullptr, value)) break;
+      if (reader.lastRefused) break;
+      continue;
+    }
     const int refused = got == kImportReadTooLong ? kMsgImportLineTooLong : (c->line = line, ImportRecordFill(c));
     if (refused) {
       if (!ImportLogProblem(&log, MessageLine(refused).c_str(), nullptr, nullptr)) break;
@@ -486,12 +517,14 @@ int NextRecord(ImportContext* c, ImportLineReader* reader, bool* done, const cha
       MsgShow(kMsgImportReadError, 1);
       return -1;
     }
-    if (got == kImportReadLast) *done = true;
-    if (got != kImportReadTooLong && Blank(line)) continue;
+    if (got == kImportReadLast || (got == kImportReadNotStored && reader->lastRefused)) *done = true;
+    if (got != kImportReadTooLong && got != kImportReadNotStored && Blank(line)) continue;
     ++c->lineNumber;
     StatusShow(c, 4, Filled(StatusText(c, kStatusLineOf), c->lineNumber, c->linesFound));
     // The file was checked whole: a line refused now was changed since.
-    const int refused = got == kImportReadTooLong ? kMsgImportLineTooLong : (c->line = line, ImportRecordFill(c));
+    const int refused = got == kImportReadTooLong     ? kMsgImportLineTooLong
+                        : got == kImportReadNotStored ? kMsgImportNotStored
+                                                      : (c->line = line, ImportRecordFill(c));
     if (refused) {
       MsgShow(refused, 1);
       ShowStopped(c->lineNumber);

@@ -21,6 +21,7 @@ inline constexpr int kMsgImportNoLines = 983;
 inline constexpr int kMsgImportCannotOpen = 1025;
 inline constexpr int kMsgImportReadError = 1031;
 inline constexpr int kMsgImportLineTooLong = 1033;
+inline constexpr int kMsgImportNotStored = 12641;  // a character the stored set cannot hold
 inline constexpr int kMsgImportRewindFailed = 1035;
 inline constexpr int kMsgImportCannotClose = 1037;
 inline constexpr int kMsgImportStopped = 1041;  // %d: the line the import pass stopped at

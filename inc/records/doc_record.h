@@ -314,21 +314,20 @@ static_assert(sizeof(BiPoHeaderKey) == kBiPoHeaderKeySize);
 static_assert(sizeof(BiPoLineKey) == kBiPoDetailKeySize);
 static_assert(offsetof(BiPoLineKey, lineNo) == offsetof(TagBiPoDetail, LineNo));
 
-// A document number into the 11-byte number field, zero-filled behind it so
-// that keys compare on the number alone: right-aligned in 10 characters with
-// leading blanks (automatic numbering; surrounding blanks dropped), or kept as
-// typed; at most 10 characters either way.
-inline void DocNumberPut(char (&out)[11], const char* typed, bool rightAlign) {
+// A document number in its one stored form, whatever numbering the kind
+// uses and whoever made it (typed, proposed, generated, converted): the text
+// without surrounding blanks, right-aligned in 10 characters with leading
+// blanks, NUL behind it; at most 10 characters. A blank text gives no number
+// (all NULs). Every key of a document is built from it, so a number typed on
+// one page finds the document another wrote.
+inline void DocNumberPut(char (&out)[11], const char* typed) {
   std::memset(out, 0, sizeof out);
-  if (typed == nullptr) typed = "";
+  if (typed == nullptr) return;
   size_t len = strnlen(typed, 64);
-  if (!rightAlign) {
-    std::memcpy(out, typed, len < 10 ? len : 10);
-    return;
-  }
   size_t from = 0;
   while (from < len && typed[from] == ' ') ++from;
   while (len > from && typed[len - 1] == ' ') --len;
+  if (len == from) return;
   size_t n = len - from < 10 ? len - from : 10;
   std::memset(out, ' ', 10 - n);
   std::memcpy(out + 10 - n, typed + from, n);
@@ -336,10 +335,10 @@ inline void DocNumberPut(char (&out)[11], const char* typed, bool rightAlign) {
 
 // The key of a kind's document: its letter, the number, and the receipt
 // number on receivings (0 on every other kind).
-inline BiPoHeaderKey DocHeaderKeyBuild(int kind, const char* number, int32_t receiptNumber, bool rightAlign) {
+inline BiPoHeaderKey DocHeaderKeyBuild(int kind, const char* number, int32_t receiptNumber) {
   BiPoHeaderKey key{};
   key.docType = DocTypeLetter(kind);
-  DocNumberPut(key.docNumber, number, rightAlign);
+  DocNumberPut(key.docNumber, number);
   key.receiptNumber = kind == kDocReceiving ? receiptNumber : 0;
   return key;
 }

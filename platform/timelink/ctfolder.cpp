@@ -42,14 +42,44 @@ int Link(const std::string& company, const std::string& folder) {
   return 0;
 }
 
-}  // namespace
+// What this run made, taken back unless the run ends whole: the folder when
+// it was made here, else the database made in it.
+class Made {
+ public:
+  Made(std::string folder, bool folderMade) : folder_(std::move(folder)), folderMade_(folderMade) {}
+  ~Made() {
+    if (kept_) return;
+    std::error_code ec;
+    if (folderMade_) {
+      std::filesystem::remove_all(folder_, ec);
+    } else if (databaseMade_) {
+      for (const char* end : {"", "-wal", "-shm", "-journal"})
+        std::filesystem::remove(std::filesystem::path(folder_) / (std::string(tbstore::kFileName) + end), ec);
+    }
+  }
+  void DatabaseMade() { databaseMade_ = true; }
+  void Keep() { kept_ = true; }
 
-int main(int argc, char** argv) {
+ private:
+  std::string folder_;
+  bool folderMade_;
+  bool databaseMade_ = false;
+  bool kept_ = false;
+};
+
+int Run(int argc, char** argv) {
   if (argc < 2 || argc > 3 || argv[1][0] == '-') {
     std::fprintf(stderr, "usage: ctfolder FOLDER [COMPANY]\n");
     return 2;
   }
   std::error_code ec;
+  // The company is checked before anything is made: a link that cannot be
+  // written would leave a folder every later run refuses.
+  if (argc == 3 && !std::filesystem::is_directory(argv[2], ec)) {
+    std::fprintf(stderr, "ctfolder: %s: no such company folder; nothing was made\n", argv[2]);
+    return 1;
+  }
+  const bool existed = std::filesystem::exists(argv[1], ec);
   std::filesystem::create_directories(argv[1], ec);
   const std::string folder = ec ? argv[1] : std::filesystem::absolute(argv[1], ec).lexically_normal().string();
   if (ec) {
@@ -60,6 +90,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "ctfolder: %s already holds a time-billing database\n", folder.c_str());
     return 1;
   }
+  Made made(folder, !existed);
+  made.DatabaseMade();
   if (tbstore::Create(folder) != 0) {
     std::fprintf(stderr, "ctfolder: %s: %s\n", folder.c_str(), tbstore::LastError().c_str());
     return 1;
@@ -86,7 +118,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "ctfolder: %s: %s\n", folder.c_str(), tbstore::LastError().c_str());
     return 1;
   }
+  if (argc == 3 && Link(argv[2], folder) != 0) return 1;
+  made.Keep();
   std::printf("ctfolder: a time-billing database with 3 clients, 2 users and 3 activities is in %s\n",
               folder.c_str());
-  return argc == 3 ? Link(argv[2], folder) : 0;
+  return 0;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return Run(argc, argv); }

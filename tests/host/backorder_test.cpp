@@ -35,7 +35,7 @@ class BackOrderMenu : public hostprog::CompanyTest {
   }
   void BackOrder(const char* invoice, const char* product, int32_t date) {
     BackOrderRec b{};
-    PkTextPadCopy(b.DocNumber, invoice, 10);
+    DocNumberPut(b.DocNumber, invoice);
     PkTextPadCopy(b.ProductCode, product, 14);
     PkTextPadCopy(b.CustomerCode, "ZC1", 10);
     b.SellFraction = 1;
@@ -61,7 +61,7 @@ TEST_F(BackOrderMenu, ThePostedInvoicesBackOrderShipsOnANewInvoice) {
   Insert("ZORPROD.DB", &p, sizeof p);
   TagBiPoHeader h{};
   h.docType = kDocTypeInvoice;
-  PkTextPadCopy(h.docNumber, "ZB100", 10);
+  DocNumberPut(h.docNumber, "ZB100");
   PkTextPadCopy(h.custVendCode, "ZC1", 10);
   h.docDate = PkToday();
   h.posted = 'Y';

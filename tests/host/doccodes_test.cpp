@@ -32,7 +32,7 @@ class DocCodes : public hostprog::CompanyTest {
 
   void SetUp() override {
     CompanyTest::SetUp();
-    LedgerOnLine();
+    ASSERT_TRUE(LedgerOnLine());
     InterfacePref iface{};
     ASSERT_TRUE(Interface(&iface));
     const std::string receivables = Trimmed(iface.accounts[kIfaceReceivables]);
@@ -55,18 +55,6 @@ class DocCodes : public hostprog::CompanyTest {
   }
 
   static std::string Trimmed(const char* text) { return hostprog::Trim(text, 11); }
-
-  void LedgerOnLine() {
-    FileHandle g;
-    ASSERT_EQ(g.OpenPath((company_ + "/ZORGNRL.DB").c_str()), 0);
-    char key[256] = {};
-    std::memcpy(key, kPrefKeySystem, sizeof kPrefKeySystem);
-    TagSystemPref pref{};
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, g.get(), key, &pref, sizeof pref), 0);
-    if (pref.options[kSysOptGLOnLine] == 'Y') return;
-    pref.options[kSysOptGLOnLine] = 'Y';
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, g.get(), nullptr, &pref, sizeof pref), 0);
-  }
 
   testrun::Result Keys(const std::string& script) { return testrun::Run({Vantrel(), "--keys", script, company_}); }
 

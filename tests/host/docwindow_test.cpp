@@ -40,7 +40,7 @@ class DocWindowMenu : public hostprog::CompanyTest {
     EXPECT_EQ(h.OpenPath((company_ + "/ZORINHD.DB").c_str()), 0);
     TagBiPoHeader inv{};
     inv.docType = 'I';
-    std::snprintf(inv.docNumber, sizeof inv.docNumber, "%10s", "500");
+    DocNumberPut(inv.docNumber, "500");
     inv.deleted = inv.printed = inv.posted = 'N';
     inv.shipToMode = 'N';
     inv.docDate = 20261210;
@@ -341,7 +341,7 @@ TEST_F(DocWindowMenu, AltHTakesALineOfAnEarlierInvoiceIntoTheDocument) {
     ASSERT_EQ(headers.OpenPath((company_ + "/ZORINHD.DB").c_str()), 0);
     TagBiPoHeader earlier{};
     earlier.docType = 'I';
-    std::snprintf(earlier.docNumber, sizeof earlier.docNumber, "%10s", "400");
+    DocNumberPut(earlier.docNumber, "400");
     earlier.deleted = earlier.printed = earlier.posted = 'N';
     earlier.docDate = 20261110;
     std::snprintf(earlier.custVendCode, sizeof earlier.custVendCode, "%-10s", "ACME");

@@ -115,7 +115,7 @@ TEST_F(FileUtilities, VerifyOnAGroupRunsEveryFamilyAndEndsWithItsMessage) {
 TEST_F(FileUtilities, VerifyRebuildsALostOpenItemAndShowsItsMessageLog) {
   TagBiPoHeader h{};
   h.docType = kDocTypeInvoice;
-  std::snprintf(h.docNumber, sizeof h.docNumber, "%-10s", "ZLOST");
+  DocNumberPut(h.docNumber, "ZLOST");
   std::snprintf(h.custVendCode, sizeof h.custVendCode, "%-10s", "ALDER");
   h.posted = 'N';
   h.deleted = 'N';

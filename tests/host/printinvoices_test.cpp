@@ -27,7 +27,7 @@ class PrintInvoicesMenu : public hostprog::CompanyTest {
     ASSERT_EQ(d.OpenPath((company_ + "/ZORINDT.DB").c_str()), 0);
     TagBiPoHeader inv{};
     inv.docType = 'I';
-    std::snprintf(inv.docNumber, sizeof inv.docNumber, "%10s", number);
+    DocNumberPut(inv.docNumber, number);
     inv.deleted = inv.printed = inv.posted = 'N';
     inv.shipToMode = 'N';
     inv.docDate = 20261210;
@@ -51,7 +51,7 @@ class PrintInvoicesMenu : public hostprog::CompanyTest {
     EXPECT_EQ(h.OpenPath((company_ + "/ZORINHD.DB").c_str()), 0);
     TagBiPoHeader key{}, inv{};
     key.docType = 'I';
-    std::snprintf(key.docNumber, sizeof key.docNumber, "%10s", number);
+    DocNumberPut(key.docNumber, number);
     EXPECT_EQ(NxRead(nx::kOpGetEqual, h.get(), &key, &inv, sizeof inv), 0);
     return inv.printed;
   }

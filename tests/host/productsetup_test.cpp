@@ -51,7 +51,7 @@ TEST_F(ProductSetup, ABreakOfThreeLevelsEnteredLeftAndFoundAgainWithF5) {
        "\"10\" Enter \"1\" Enter \"20\" Enter \"2\" Enter \"50\" Enter \"3\" Enter F10 Esc");
   const std::vector<PriceBreakRec> breaks = All<PriceBreakRec>("ZORPRBK.DB");
   ASSERT_EQ(breaks.size(), 1u);
-  EXPECT_STREQ(breaks[0].code, "PB3");
+  EXPECT_STREQ(breaks[0].code, "PB3  ");
   EXPECT_EQ(breaks[0].kind, kBreakQuantity);
   const int32_t quantities[kPriceBreakLevels] = {10, 20, 50, 0, 0};
   for (int i = 0; i < kPriceBreakLevels; ++i) EXPECT_EQ(breaks[0].levels[i].quantity, quantities[i]) << i;

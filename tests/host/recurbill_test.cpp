@@ -45,7 +45,7 @@ TEST_F(RecurBillMenu, AGroupIsBilledAndTheReportPreviewed) {
   Insert("ZORPROD.DB", &p, sizeof p);
   TagBiPoHeader h{};
   h.docType = kDocTypeInvoice;
-  DocNumberPut(h.docNumber, "7001", true);
+  DocNumberPut(h.docNumber, "7001");
   h.deleted = 'N';
   Insert("ZORINRH.DB", &h, sizeof h);
   TagBiPoDetail l{};

@@ -55,6 +55,12 @@ TEST_F(TimeLink, AnUnusableLibraryIsNamedAndTheProgramRunsWithoutTheLink) {
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.err.find("time-billing link: "), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("KYCTLINK.so"), std::string::npos) << r.err;
+  // A link command names the library on the screen, not "nothing to allocate".
+  const testrun::Result alloc = Keys("Alt+T End Enter");
+  EXPECT_EQ(alloc.exitCode, 0) << alloc.err;
+  EXPECT_NE(alloc.out.find("The time-billing link cannot be used"), std::string::npos) << alloc.out;
+  EXPECT_NE(alloc.out.find("KYCTLINK.so"), std::string::npos) << alloc.out;
+  EXPECT_EQ(alloc.out.find("There are no transactions"), std::string::npos) << alloc.out;
 }
 
 // The allocation from the menus, on a slip put in the link as the payables

@@ -23,7 +23,7 @@ class ExportMenu : public hostprog::CompanyTest {
     for (const char* number : {"9001", "9002"}) {
       TagBiPoHeader h{};
       h.docType = kDocTypeInvoice;
-      std::snprintf(h.docNumber, sizeof h.docNumber, "%-10s", number);
+      DocNumberPut(h.docNumber, number);
       std::snprintf(h.custVendCode, sizeof h.custVendCode, "%-10s", "C1");
       h.deleted = h.posted = 'N';
       h.docDate = 20240310;
@@ -53,8 +53,8 @@ TEST_F(ExportMenu, TheInvoicesOfADateRangeGoToTheFileOnce) {
   std::stringstream text;
   text << in.rdbuf();
   EXPECT_EQ(text.str().rfind("@,\"VantrelHOST\",\"Vantrel Accounting\",321,", 0), 0u) << text.str();
-  EXPECT_NE(text.str().find("H,\"9001\",\"1\",0,"), std::string::npos) << text.str();
-  EXPECT_NE(text.str().find("H,\"9002\",\"1\",0,"), std::string::npos);
+  EXPECT_NE(text.str().find("H,\"      9001\",\"1\",0,"), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find("H,\"      9002\",\"1\",0,"), std::string::npos);
   EXPECT_EQ(Mark(0), 321);
   EXPECT_EQ(Mark(1), 321);
 

@@ -11,6 +11,7 @@
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
 #include "panelkit/text.h"
+#include "records/acctnumber.h"
 #include "posting/ledger/acctutil.h"
 #include "posting/openitems/oiheader.h"
 
@@ -34,8 +35,8 @@ TagAccount Account(const char* number, const char* parent, char level, uint8_t t
                    char active) {
   TagAccount a;
   AcctInitRecord(&a);
-  PkTextPadCopy(a.accountNumber, number, 10);
-  if (*parent) PkTextPadCopy(a.parentNumber, parent, 10);
+  AcctNumberPut(a.accountNumber, number);
+  if (*parent) AcctNumberPut(a.parentNumber, parent);
   std::strcpy(a.description, number);
   a.level = level;
   a.accountType = type;
@@ -130,7 +131,7 @@ Document DocumentRecords(const Doc& d) {
   h.docType = d.kind == kDocPurchaseOrder                                     ? kDocTypeOrder
               : d.kind == kDocSalesReturn || d.kind == kDocPurchaseReturn ? kDocTypeReturn
                                                                               : kDocTypeInvoice;
-  PkTextPadCopy(h.docNumber, d.number, 10);
+  DocNumberPut(h.docNumber, d.number);
   if (d.kind == kDocReceiving || d.kind == kDocPurchaseReturn) h.receiptNumber = 1;
   PkTextPadCopy(h.custVendCode, d.party, 10);
   h.posted = 'N';
@@ -179,7 +180,7 @@ Document DocumentRecords(const Doc& d) {
 TagBiPoHeader DocHeaderOf(char type, const char* number, int32_t sequence) {
   TagBiPoHeader h{};
   h.docType = type;
-  PkTextPadCopy(h.docNumber, number, 10);
+  DocNumberPut(h.docNumber, number);
   h.receiptNumber = sequence;
   PkTextPadCopy(h.custVendCode, "ACME", 10);
   h.posted = 'N';

@@ -6,7 +6,9 @@
    ("alert CODE KEY", the parts of the entity key joined by '|').
    Exit 0 when done, 1 on a bad call, 2 when the library or a function cannot
    be loaded, 3 when the session does not start, 4 when the alerts or rules
-   file does not open, 5 when no session can be had. */
+   file does not open (said in words; a folder without a rule file is the
+   usual case, since rules are made by another program), 5 when no session
+   can be had. */
 #define _POSIX_C_SOURCE 200809L
 #include <stdio.h>
 #include <stdlib.h>
@@ -84,9 +86,19 @@ int main(int argc, char** argv) {
     return 3;
   }
   status = openFile(argv[3], "KYBCALRT.DB", 1, &alerts);
-  if (status == 0) status = openFile(argv[3], "KYBCARUL.DB", 0, &rules);
   if (status != 0) {
-    fprintf(stderr, "alertcheck: the alerts files do not open (status %d)\n", (int)status);
+    fprintf(stderr, "alertcheck: the alerts file KYBCALRT.DB cannot be opened or made in %s (status %d)\n", argv[3],
+            (int)status);
+    code = 4;
+  } else if ((status = openFile(argv[3], "KYBCARUL.DB", 0, &rules)) == 12) {
+    /* Nothing of this system writes rules: they come from the alerts program. */
+    fprintf(stderr,
+            "alertcheck: %s holds no rule file (KYBCARUL.DB). This system does not make alert rules; they are "
+            "written by the separate alerts program, and there is nothing to check until it has saved some.\n",
+            argv[3]);
+    code = 4;
+  } else if (status != 0) {
+    fprintf(stderr, "alertcheck: the rule file KYBCARUL.DB in %s does not open (status %d)\n", argv[3], (int)status);
     code = 4;
   } else if (create(&session) != 0 || !session) {
     code = 5;

@@ -311,22 +311,18 @@ int32_t DocHeaderStore(TagForm* form) {
     if (StoredUpdate(s) != kPkEnd) return kPkStay;
   } else {
     if (!PeriodActivate(s)) return kPkStay;
-    char number[kTransNumberTextSize] = {};
+    char stored[sizeof h.docNumber] = {};
     if (s.numberingFlag == 'N' || kind == kDocRecurringInvoice) {
-      if (!TransNumberNext(static_cast<int16_t>(info->numberingEntry), s.files[kDocSlotGnrl], 1, number))
+      if (!DocNumberNext(static_cast<int16_t>(info->numberingEntry), s.files[kDocSlotGnrl], 1, stored))
         return kPkStay;
     } else {
-      PkFieldGet(p.t, kHfNumber, number, sizeof number);
+      char typed[sizeof h.docNumber] = {};
+      PkFieldGet(p.t, kHfNumber, typed, sizeof typed);
+      DocNumberPut(stored, typed);
     }
-    if (kind == kDocRecurringInvoice) {
-      char aligned[11] = {};
-      DocNumberRightAlign(number, aligned);
-      std::memcpy(number, aligned, sizeof aligned);
-    }
-    if (std::strncmp(number, h.docNumber, sizeof h.docNumber) != 0) {
-      PkFieldSet(p.t, kHfNumber, number);
-      std::memset(h.docNumber, 0, sizeof h.docNumber);
-      std::memcpy(h.docNumber, number, strnlen(number, sizeof h.docNumber - 1));
+    if (std::memcmp(stored, h.docNumber, sizeof h.docNumber) != 0) {
+      PkFieldSet(p.t, kHfNumber, stored);
+      std::memcpy(h.docNumber, stored, sizeof h.docNumber);
     }
     if (const int32_t r = DocHeaderInsert(form); r != kPkGoOn) return r;
     s.auditOp = nx::kOpInsert;

@@ -28,6 +28,7 @@
 #include "records/account_record.h"
 #include "records/msgcode_record.h"
 #include "records/systempref_record.h"
+#include "records/acctnumber.h"
 
 namespace {
 
@@ -155,7 +156,7 @@ int32_t WeightKey(TagForm* form) {
 bool NextCheckNumber(DocSession& s, const char* account, char* out) {
   TagAccount a{};
   char key[nx::kMaxKeyLength] = {};
-  PkTextPadCopy(key, account, 10);
+  AcctNumberPut(key, account);
   const int16_t st = NxRead(nx::kOpGetEqual, s.files[kDocSlotAccounts], key, &a, sizeof a);
   if (st != 0) {
     MsgDbError(st, 1, nx::kOpGetEqual, kAcctFile, 0);

@@ -77,7 +77,7 @@ bool UnpostedDocumentPending(int file, int message) {
 int DocNextInvoiceNo(int16_t headerHandle, bool /*wide*/, char* number) {
   double next = 1;
   int failure = 0;
-  BiPoHeaderKey key = DocHeaderKeyBuild(kDocInvoice, "9999999999", 0, false);
+  BiPoHeaderKey key = DocHeaderKeyBuild(kDocInvoice, "9999999999", 0);
   TagBiPoHeader h{};
   int16_t op = nx::kOpGetGreaterOrEqual;
   int st = NxRead(op, headerHandle, &key, &h, sizeof h);
@@ -101,7 +101,7 @@ int DocNextInvoiceNo(int16_t headerHandle, bool /*wide*/, char* number) {
   char text[32];
   std::snprintf(text, sizeof text, "%10.0f", next);
   char out[11];
-  DocNumberPut(out, text, true);
+  DocNumberPut(out, text);
   std::memcpy(number, out, sizeof out);
   return failure;
 }

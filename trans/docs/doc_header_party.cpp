@@ -77,7 +77,7 @@ bool RecurringFree(const Page& p, const TagCustVend& party) {
   const int16_t st = NxRead(nx::kOpGetEqual, handle, key, &other, sizeof other);
   NxSetDefaults(handle, path, lock);
   char number[11] = {};
-  DocNumberRightAlign(PkFieldText(p.t, kHfNumber).c_str(), number);
+  DocNumberPut(number, PkFieldText(p.t, kHfNumber).c_str());
   return st != 0 || std::memcmp(other.docNumber, number, 10) == 0;
 }
 
@@ -338,6 +338,6 @@ int DocPromoRecalc(TagForm* form) {
   TotalsShow(p);
   s.docFlag1 = 1;
   const char* lines1[] = {kTextPromoRecalculated};
-  MsgBoxShow(const_cast<char**>(lines1), 1, 0, 0, 6);
+  MsgBoxShow(lines1, 1, 0, 0, 6);
   return changed;
 }

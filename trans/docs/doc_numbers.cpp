@@ -274,11 +274,11 @@ int32_t DocNumberCheckAutomatic(TagForm* form) {
   BiPoHeaderKey key{};
   if (blank) {
     DocNumberNew(form);
-    char next[kTransNumberTextSize] = {};
+    char next[sizeof s.header.docNumber] = {};
     const int counter = DocKindInfoOf(s.kind)->numberingEntry;
-    if (!TransNumberNext(static_cast<int16_t>(counter), s.files[kDocSlotGnrl], 0, next)) return kPkStay;
+    if (!DocNumberNext(static_cast<int16_t>(counter), s.files[kDocSlotGnrl], 0, next)) return kPkStay;
     PkFieldSet(p.t, kHfNumber, next);
-    DocKeyBuild(form, &key, true);
+    DocKeyBuild(form, &key);
     TagBiPoHeader kept = s.header;
     int16_t rs = ReadHeader(p, key, nx::kOpGetEqual);
     if (rs != 0) {
@@ -296,7 +296,7 @@ int32_t DocNumberCheckAutomatic(TagForm* form) {
     }
   } else {
     if (launched) PkFieldSet(p.t, kHfNumber, text.c_str());
-    DocKeyBuild(form, &key, true);
+    DocKeyBuild(form, &key);
     int16_t rs = ReadHeader(p, key, kReadLocked);
     if (rs == kStatusNotFound && s.kind == kDocPurchaseOrder) {
       key.docType = kDocTypeInvoice;
@@ -336,7 +336,7 @@ int32_t DocNumberCheckFree(TagForm* form) {
   if (s.docFlag1) return NumberLocked(p);
   if (launched) PkFieldSet(p.t, kHfNumber, text.c_str());
   BiPoHeaderKey key{};
-  DocKeyBuild(form, &key, false);
+  DocKeyBuild(form, &key);
   const int16_t rs = ReadHeader(p, key, kReadLocked);
   if (rs == kStatusLocked) {
     MsgDbError(rs, 0, nx::kOpGetEqual, HeaderFile(s), 0);
@@ -411,9 +411,9 @@ int ReceivingFind(const Page& p, PurchDocKey key) {
   return ReceivingRead(p, key);
 }
 
-PurchDocKey KeyOfField(TagForm* form, bool rightAlign) {
+PurchDocKey KeyOfField(TagForm* form) {
   BiPoHeaderKey k{};
-  DocKeyBuild(form, &k, rightAlign);
+  DocKeyBuild(form, &k);
   PurchDocKey key{};
   std::memcpy(&key, &k, sizeof key);
   return key;
@@ -442,10 +442,10 @@ int32_t DocReceivingCheck(TagForm* form) {
   s.fromOrder = 0;
   if (PkTextIsBlank(text.c_str())) {
     DocNumberNew(form);
-    char next[kTransNumberTextSize] = {};
-    if (!TransNumberNext(kDocReceiving, s.files[kDocSlotGnrl], 0, next)) return kPkStay;
+    char next[sizeof s.header.docNumber] = {};
+    if (!DocNumberNext(kDocReceiving, s.files[kDocSlotGnrl], 0, next)) return kPkStay;
     PkFieldSet(p.t, kHfNumber, next);
-    PurchDocKey key = KeyOfField(form, true);
+    PurchDocKey key = KeyOfField(form);
     TagBiPoHeader listed{};
     const int found = PurchRecvDocSelect(s.files[kDocSlotHeader], &key, &listed, 0);
     if (found == kRecvChosen) {
@@ -470,7 +470,7 @@ int32_t DocReceivingCheck(TagForm* form) {
     return ReceivingRead(p, key) == 0 ? ReceivingOpen(form, p) : kPkStay;
   }
   if (launched) PkFieldSet(p.t, kHfNumber, text.c_str());
-  PurchDocKey key = KeyOfField(form, true);
+  PurchDocKey key = KeyOfField(form);
   int result = 0;
   if (st.receiptChosen) {
     key.sequence = s.header.receiptNumber;
@@ -504,7 +504,7 @@ int32_t DocReceivingCheckFree(TagForm* form) {
   const int32_t receipt = static_cast<int32_t>(PkFieldNumber(p.t, kHfReceipt));
   if (text == st.textOnEntry && receipt == st.receiptOnEntry) return kPkGoOn;
   if (s.docFlag1) return NumberLocked(p);
-  PurchDocKey key = KeyOfField(form, false);
+  PurchDocKey key = KeyOfField(form);
   int result = 0;
   if (st.receiptChosen) {
     key.sequence = s.header.receiptNumber;

@@ -37,7 +37,6 @@ struct PrintFormsScreen : PkFormController {
   int kind = 0;
   FileSet files;
   TransInfoPref info{};
-  bool asTyped = false;
   FieldTableEntry* Fields() { return fields.data(); }
 };
 
@@ -51,7 +50,6 @@ int32_t PrintFormsStart(TagForm* form) {
     MsgShow(kMsgDocPrintNoSettings, kMsgOwnHelp);
     return kPkEnd;
   }
-  s->asTyped = DocPrintNumbersAsTyped(s->info, s->kind);
   PkFieldRedisplay(s->Fields(), 0);
   DocPrintRangeMarkers(form, s->Fields(), kFieldFrom);
   return kPkGoOn;
@@ -62,7 +60,7 @@ int32_t RangeExit(TagForm* form) {
   PrintFormsScreen* s = PkController<PrintFormsScreen>(form);
   if (!s) return kPkGoOn;
   const int field = PkFieldCurrent(form);
-  DocPrintRangeFieldShow(form, s->Fields(), field, field == kFieldFrom, s->asTyped);
+  DocPrintRangeFieldShow(form, s->Fields(), field, field == kFieldFrom);
   return kPkGoOn;
 }
 
@@ -98,8 +96,8 @@ int32_t PrintFormsRun(TagForm* form) {
   job.choice.list = Yes(s, kFieldList);
   job.choice.reprint = Yes(s, kFieldReprint);
   job.choice.copies = std::atoi(PkFieldText(s->Fields(), kFieldCopies).c_str());
-  job.from = DocPrintNumberAlign(PkFieldText(s->Fields(), kFieldFrom), s->asTyped);
-  job.to = DocPrintNumberAlign(PkFieldText(s->Fields(), kFieldTo), s->asTyped);
+  job.from = DocPrintNumberAlign(PkFieldText(s->Fields(), kFieldFrom));
+  job.to = DocPrintNumberAlign(PkFieldText(s->Fields(), kFieldTo));
   return DocFormsPrint(job, s->files, DocPrintEngine()) ? kPkEnd : kPkStay;
 }
 
@@ -144,18 +142,14 @@ DocFormEngine* DocPrintEngineSet(DocFormEngine* engine) {
   return was;
 }
 
-bool DocPrintNumbersAsTyped(const TransInfoPref& info, int kind) {
-  return kind >= 0 && kind < kTransKinds && info.entries[kind].numberingFlag == 'Y';
-}
-
-void DocPrintRangeFieldShow(TagForm* form, FieldTableEntry* fields, int field, bool start, bool asTyped) {
+void DocPrintRangeFieldShow(TagForm* form, FieldTableEntry* fields, int field, bool start) {
   const std::string typed = PkFieldText(fields, field);
   if (PkTextIsBlank(typed.c_str())) {
     PkFieldSet(fields, field, "");
     FieldShowText(form, start ? kRangeStartMarker : kRangeEndMarker, field);
     return;
   }
-  PkFieldSet(fields, field, DocPrintNumberAlign(typed, asTyped).c_str());
+  PkFieldSet(fields, field, DocPrintNumberAlign(typed).c_str());
   PkFieldRedisplay(fields, field);
 }
 

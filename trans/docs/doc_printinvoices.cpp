@@ -49,7 +49,6 @@ struct PrintInvoicesScreen : PkFormController {
   TagForm form{};
   InvoicePrintJob job;
   TransInfoPref info{};
-  bool asTyped = false;
   int shownKey[2] = {0, 0};  // choice index of the key the bounds follow
   FieldTableEntry* Fields() { return fields.data(); }
 };
@@ -89,7 +88,6 @@ int32_t Start(TagForm* form) {
     MsgShow(kMsgDocPrintNoSettings, kMsgOwnHelp);
     return kPkEnd;
   }
-  s->asTyped = DocPrintNumbersAsTyped(s->info, kDocInvoice);
   return kPkGoOn;
 }
 
@@ -116,7 +114,7 @@ int32_t BoundExit(TagForm* form) {
   if (!RangeOf(field, &range)) return kPkGoOn;
   const int32_t key = kKeys[s->shownKey[range]];
   if (key == kInvoiceKeyNumber) {
-    DocPrintRangeFieldShow(form, s->Fields(), field, field == FromOf(range), s->asTyped);
+    DocPrintRangeFieldShow(form, s->Fields(), field, field == FromOf(range));
   } else if (key == kInvoiceKeyDate) {
     const std::string text = PkFieldText(s->Fields(), field);
     if (!DateEmpty(text) && PkFieldDate(s->Fields(), field) == 0) {
@@ -186,8 +184,8 @@ void RangeRead(PrintInvoicesScreen* s, int range) {
   r.fromOpen = PkTextIsBlank(fromText.c_str());
   r.toOpen = PkTextIsBlank(toText.c_str());
   if (r.key == kInvoiceKeyNumber) {
-    r.from = DocPrintNumberAlign(fromText, s->asTyped);
-    r.to = DocPrintNumberAlign(toText, s->asTyped);
+    r.from = DocPrintNumberAlign(fromText);
+    r.to = DocPrintNumberAlign(toText);
   } else {
     r.from = FieldTextOf(fromText.c_str(), fromText.size());
     r.to = FieldTextOf(toText.c_str(), toText.size());

@@ -162,12 +162,9 @@ int DocPrintFormType(int kind, bool list) {
   return DocKindIsPurchase(kind) ? kDocumentTypeCheckList : kDocumentTypePackingList;
 }
 
-std::string DocPrintNumberAlign(const std::string& typed, bool asTyped) {
-  size_t from = typed.find_first_not_of(' ');
-  if (from == std::string::npos) return "";
-  if (asTyped) return TrimmedText(typed.c_str(), typed.size());
+std::string DocPrintNumberAlign(const std::string& typed) {
   char out[11];
-  DocNumberPut(out, typed.c_str(), true);
+  DocNumberPut(out, typed.c_str());
   return std::string(out, strnlen(out, sizeof out));
 }
 

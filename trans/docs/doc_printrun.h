@@ -38,9 +38,8 @@ int DocPrintFilesOpen(int kind, FileSet* files);
 // The form printed: the kind's own, or the packing list (billing kinds) or
 // the check list (purchase kinds).
 int DocPrintFormType(int kind, bool list);
-// A typed number as the kind stores it: right-aligned in 10 characters
-// unless numbers stay as typed; blank gives "".
-std::string DocPrintNumberAlign(const std::string& typed, bool asTyped);
+// A typed number as documents store it; blank gives "".
+std::string DocPrintNumberAlign(const std::string& typed);
 // Whether the printed and deleted marks let a header print: reprinting
 // takes every header not marked 'N', printing new ones every header not
 // marked 'Y'; a deleted header never prints.

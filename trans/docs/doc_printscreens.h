@@ -25,11 +25,9 @@ inline constexpr int kPrintInvoicesWindowRight = 72;
 DocFormEngine& DocPrintEngine();
 DocFormEngine* DocPrintEngineSet(DocFormEngine* engine);
 
-// Whether the kind's numbers stay as typed ("0TransInfo" numbering flag).
-bool DocPrintNumbersAsTyped(const TransInfoPref& info, int kind);
-// A range field left: a number is put back as the kind stores it; an empty
+// A range field left: a number is put back as documents store it; an empty
 // one shows the FIRST (start) or LAST marker.
-void DocPrintRangeFieldShow(TagForm* form, FieldTableEntry* fields, int field, bool start, bool asTyped);
+void DocPrintRangeFieldShow(TagForm* form, FieldTableEntry* fields, int field, bool start);
 // The range fields from and from + 1 show FIRST and LAST while blank.
 void DocPrintRangeMarkers(TagForm* form, FieldTableEntry* fields, int from);
 // F3: the form file of the form type in the text editor (right 41, and the

@@ -183,7 +183,7 @@ bool QuoteConverter::Convert() {
   if (!StockCheck()) return false;
   // Reserved outside the invoice's transaction: a failed conversion leaves
   // the number used.
-  if (!TransNumberNext(kDocInvoice, files_[kQsGnrl], 1, invoice_.docNumber)) return false;
+  if (!DocNumberNext(kDocInvoice, files_[kQsGnrl], 1, invoice_.docNumber)) return false;
   DocHeaderSetCustomer(files_[kQsAddresses], &customer_, &quote_, &invoice_);
   DefaultMsgLines();
   invoice_.docDate = date_;

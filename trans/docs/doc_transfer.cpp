@@ -62,13 +62,6 @@ bool DocHeaderRefsOf(TagForm* form, DocHeaderRefs* p) {
   return true;
 }
 
-void DocNumberRightAlign(const char* text, char out[11]) {
-  std::string t(text, strnlen(text, 10));
-  while (!t.empty() && t.back() == ' ') t.pop_back();
-  while (!t.empty() && t.front() == ' ') t.erase(0, 1);
-  std::snprintf(out, 11, "%10s", t.c_str());
-}
-
 void DocHeaderToScreen(TagForm* form) {
   DocWindow* w = DocWindowOf(form);
   DocHeaderState* st = DocHeaderStateOf(form);
@@ -138,7 +131,11 @@ void DocHeaderFromScreen(TagForm* form) {
   const FieldTableEntry* t = st->fields;
   const int kind = s.kind;
   h.docType = DocTypeLetter(kind);
-  Take(t, kHfNumber, h.docNumber);
+  {
+    char number[sizeof h.docNumber] = {};
+    Take(t, kHfNumber, number);
+    DocNumberPut(h.docNumber, number);
+  }
   if (kind >= kDocInvoice && kind != kDocRecurringInvoice) {
     SalesPersonCodeForm(h.salesPerson, PkFieldText(t, kHfSalesPerson));
   } else if (DocKindIsPurchase(kind)) {
@@ -190,7 +187,7 @@ void DocHeaderFromScreen(TagForm* form) {
   if (kind == kDocReceiving || kind == kDocPurchaseReturn) h.onAccount = PkChoiceGet(t, kHfOnAccount) == 1 ? 'Y' : 'N';
 }
 
-void DocKeyBuild(TagForm* form, BiPoHeaderKey* key, bool rightAlign) {
+void DocKeyBuild(TagForm* form, BiPoHeaderKey* key) {
   DocWindow* w = DocWindowOf(form);
   DocHeaderState* st = DocHeaderStateOf(form);
   if (!w || !st) return;
@@ -204,9 +201,7 @@ void DocKeyBuild(TagForm* form, BiPoHeaderKey* key, bool rightAlign) {
   } else {
     Take(st->fields, kHfNumber, number);
   }
-  std::memset(key->docNumber, 0, sizeof key->docNumber);
-  if (rightAlign) DocNumberRightAlign(number, key->docNumber);
-  else std::memcpy(key->docNumber, number, sizeof number);
+  DocNumberPut(key->docNumber, number);
   key->docType = DocTypeLetter(s.kind);
   if (s.kind != kDocReceiving) key->receiptNumber = 0;
 }

@@ -30,10 +30,10 @@ void DocHeaderToScreen(TagForm* form);
 // and the period follows the date.
 void DocHeaderFromScreen(TagForm* form);
 // The 16-byte key of the number in field 1 (or, once, of the launch block's
-// number and receipt number, which are then cleared), right-aligned in 10
-// characters when asked. The receipt number is kept as the caller set it on
-// the receiving page, 0 on the others.
-void DocKeyBuild(TagForm* form, BiPoHeaderKey* key, bool rightAlign);
+// number and receipt number, which are then cleared), the number in its
+// stored form. The receipt number is kept as the caller set it on the
+// receiving page, 0 on the others.
+void DocKeyBuild(TagForm* form, BiPoHeaderKey* key);
 // The grid filled from the document's lines, rows past them blanked. On a
 // receiving just opened, a line of an order line gets its back-ordered
 // quantity from the order line again.
@@ -41,5 +41,3 @@ void DocLinesShow(TagForm* form);
 // Blank footer lines 1 to 3 take the default message's lines.
 void DocDefaultFooterLines(TagForm* form);
 
-// The number right-aligned in 10 characters.
-void DocNumberRightAlign(const char* text, char out[11]);

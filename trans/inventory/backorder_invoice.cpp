@@ -189,7 +189,7 @@ void BackOrderNumberTake(int index, const char* typed, int32_t* counter, char* n
     std::snprintf(text, sizeof text, "1");
   }
   char out[11];
-  DocNumberPut(out, text, true);
+  DocNumberPut(out, text);
   std::memcpy(number, out, sizeof out);
   ++*counter;
 }
@@ -317,7 +317,7 @@ BackOrderOutcome BackOrderInvoicesWrite(const int16_t* handles, const BackOrderR
           DocHeaderInit(&h, kDocInvoice, 0, false);
           if (request.numbering == 'Y')
             BackOrderNumberTake(out.invoices, request.firstNumber, &counter, h.docNumber);
-          else if (!TransNumberNext(kDocInvoice, handles[kBoGnrl], 1, h.docNumber))
+          else if (!DocNumberNext(kDocInvoice, handles[kBoGnrl], 1, h.docNumber))
             return -1;
           HeaderFill(party, request, periodDate, first, handles[kBoAddresses], &h);
           const int written = InvoiceWrite(handles, request, picks, party, &h, &at, nextLine);

@@ -222,7 +222,7 @@ int32_t FirstNumberExit(TagForm* form) {
   if (form->lastKey == kPkKeyUp) return kPkGoOn;
   const std::string typed = PkFieldText(s->F(), kFirstNumber);
   if (PkTextIsBlank(typed.c_str())) return Refuse(kMsgBackOrderFirstNumber);
-  BiPoHeaderKey key = DocHeaderKeyBuild(kDocInvoice, typed.c_str(), 0, true);
+  BiPoHeaderKey key = DocHeaderKeyBuild(kDocInvoice, typed.c_str(), 0);
   TagBiPoHeader h{};
   if (NxRead(nx::kOpGetEqual, s->H(kBoHeaders), &key, &h, sizeof h) == 0)
     MsgShow(kMsgInvoiceNumberUsed, kMsgOwnHelp);

@@ -51,8 +51,7 @@ int Failed(int st, int op, int file) {
 
 bool Blank(const char* text, size_t size) { return Text(text, size).empty(); }
 
-// The header key of a recurring invoice: 'I', the number right-aligned.
-BiPoHeaderKey RecurKey(const char* number) { return DocHeaderKeyBuild(kDocRecurringInvoice, number, 0, true); }
+BiPoHeaderKey RecurKey(const char* number) { return DocHeaderKeyBuild(kDocRecurringInvoice, number, 0); }
 
 struct Party {
   TagCustVend customer{};
@@ -127,8 +126,8 @@ bool NumberTake(const int16_t* handles, const RecurBillRequest& r, int32_t* coun
     ++*counter;
     char text[16];
     std::snprintf(text, sizeof text, "%d", static_cast<int>(*counter));
-    DocNumberPut(h->docNumber, text, true);
-  } else if (!TransNumberNext(kDocInvoice, handles[kRbGnrl], 1, h->docNumber)) {
+    DocNumberPut(h->docNumber, text);
+  } else if (!DocNumberNext(kDocInvoice, handles[kRbGnrl], 1, h->docNumber)) {
     return false;
   }
   BiPoHeaderKey key = DocHeaderKeyOf(*h);

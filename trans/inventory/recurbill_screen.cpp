@@ -138,7 +138,7 @@ int32_t NumberExit(TagForm* form) {
   const int field = s->customerMode ? kCustomerNumber : kGroupNumber;
   const std::string typed = Trimmed(PkFieldText(s->F(), field));
   if (typed.empty()) return kPkGoOn;
-  BiPoHeaderKey key = DocHeaderKeyBuild(kDocRecurringInvoice, typed.c_str(), 0, true);
+  BiPoHeaderKey key = DocHeaderKeyBuild(kDocRecurringInvoice, typed.c_str(), 0);
   TagBiPoHeader r{};
   const int st = NxRead(nx::kOpGetEqual, s->H(kRbRecurHeaders), &key, &r, sizeof r);
   if (st == nx::kKeyNotFound || st == nx::kEndOfFile) {

@@ -17,6 +17,7 @@
 #include "inventory/timebill_link.h"
 #include "inventory/timebill_lookup.h"
 #include "links/chrolink_calls.h"
+#include "links/chrolink_load.h"
 #include "nexdb/nexdb.h"
 #include "nexdb/status.h"
 #include "panelkit/boxes.h"
@@ -747,6 +748,7 @@ int CtAllocationDelete() {
 }
 
 int CtAllocateScreen() {
+  if (ChrolinkLoadFailureShown()) return 0;
   if (ChrolinkInit() == 0) return 0;
   const SharedState* shared = SharedStateGet();
   if (CLDbConnect(kSession, shared->companyFolder, shared->baseFolder, 0) != 0) {

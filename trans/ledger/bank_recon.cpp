@@ -12,6 +12,7 @@
 #include "nexdb/nexdb.h"
 #include "panelkit/sysquery.h"
 #include "panelkit/text.h"
+#include "records/acctnumber.h"
 
 namespace {
 
@@ -150,7 +151,7 @@ int ReconBookBalance(int16_t reg, const TagAccount& account, Cents* book) {
 int ReconAccountCheck(int16_t accounts, int16_t reg, const char* account, Reconciliation* recon, TagAccount* out) {
   if (!account || PkTextIsBlank(account)) return kMsgNoAccount;
   char key[nx::kMaxKeyLength] = {};
-  PkTextPadCopy(key, FieldTrimmedOf(account, 10).c_str(), 10);
+  AcctNumberPut(key, FieldTrimmedOf(account, 10).c_str());
   TagAccount a{};
   int16_t keyPath = 0;
   NxGetDefaults(accounts, &keyPath, nullptr);

@@ -32,6 +32,7 @@
 #include "posting/ledger/acctutil.h"
 #include "posting/ledger/interfaceaccts.h"
 #include "records/interfacepref_record.h"
+#include "records/acctnumber.h"
 
 namespace {
 
@@ -232,7 +233,7 @@ int32_t AdjustAccept(TagForm* form) {
   ReconAdjustment& r = *s->record;
   r.date = PkFieldDate(s->fields, kAdjDate);
   PkTextCopy(r.description, sizeof r.description, PkFieldText(s->fields, kAdjDescription).c_str());
-  PkTextPadCopy(r.account, PkFieldText(s->fields, kAdjAccount).c_str(), 10);
+  AcctNumberPut(r.account, PkFieldText(s->fields, kAdjAccount).c_str());
   const bool debitSide = (debit != 0) == (amount > 0);
   r.side = debitSide ? 'D' : 'C';
   r.amount = static_cast<int32_t>(amount < 0 ? -amount : amount);

@@ -35,6 +35,7 @@
 #include "posting/ledger/acctutil.h"
 #include "posting/ledger/interfaceaccts.h"
 #include "records/systempref_record.h"
+#include "records/acctnumber.h"
 
 namespace {
 
@@ -591,7 +592,7 @@ int32_t NewKey(TagForm* form) {
     if (!LinesEditable(s)) return kPkStay;
     TagAccount a{};
     AcctInitRecord(&a);
-    PkTextPadCopy(a.accountNumber, PkFieldText(s->grid, kCashAccount).c_str(), sizeof a.accountNumber - 1);
+    AcctNumberPut(a.accountNumber, PkFieldText(s->grid, kCashAccount).c_str());
     if (FlyEditRow(&EditAccount, kAcctFile, kAccountRecordSize, form->handles[kCashSlotAccounts], &a) != kPkKeyF10)
       return kPkStay;
     return LinesAccountChosen(form, s, a);
@@ -629,7 +630,7 @@ int32_t BalanceKey(TagForm* form) {
     side = s->Deposit() ? 'D' : 'C';
     amount = PkRound(PkFieldNumber(s->header, kCashFieldAmount));
     char number[kAccountNumberSize] = {};
-    PkTextPadCopy(number, account.c_str(), sizeof number - 1);
+    AcctNumberPut(number, account.c_str());
     if (s->existing && std::memcmp(number, s->cash.bankAccount, sizeof number - 1) == 0)
       amount = PkRound(amount - s->amountRead);
   }

@@ -24,6 +24,7 @@
 #include "reports/forms/checkform_settings.h"
 #include "reports/writer/reportops.h"
 #include "reports/writer/writer.h"
+#include "records/acctnumber.h"
 
 namespace {
 
@@ -291,7 +292,7 @@ class AccountLock {
     int st = handle_.Open(kAcctFile);
     if (st != 0) return st;
     char key[nx::kMaxKeyLength] = {};
-    PkTextPadCopy(key, Trimmed(std::string(account, strnlen(account, 11))).c_str(), 10);
+    AcctNumberPut(key, Trimmed(std::string(account, strnlen(account, 11))).c_str());
     NxSetDefaults(handle_.get(), 0, -1);
     return NxRead(nx::kOpGetEqual + nx::kLockSingleNoWait, handle_.get(), key, record, sizeof *record);
   }
@@ -303,7 +304,7 @@ class AccountLock {
 // The account's next check number. 0, or the failing status.
 int StoreNextNumber(int16_t accounts, const char* account, int32_t next) {
   char key[nx::kMaxKeyLength] = {};
-  PkTextPadCopy(key, Trimmed(std::string(account, strnlen(account, 11))).c_str(), 10);
+  AcctNumberPut(key, Trimmed(std::string(account, strnlen(account, 11))).c_str());
   NxSetDefaults(accounts, 0, -1);
   TagAccount record{};
   int st = NxRead(nx::kOpGetEqual, accounts, key, &record, sizeof record);
@@ -515,8 +516,7 @@ bool CheckSelectForPrint(const CheckRun& run, TagCashHeader* header, bool* stop)
   if (CashIsDeleted(*header) || CashIsPosted(*header)) return false;
   if (header->checkMode == kCashModeManual || header->checkMode == kCashModeDeposit) return false;
   if (PkTextIsBlank(std::string(header->bankAccount, strnlen(header->bankAccount, 11)).c_str()))
-    PkTextPadCopy(header->bankAccount, Trimmed(std::string(run.bankAccount, strnlen(run.bankAccount, 11))).c_str(),
-                  10);
+    AcctNumberPut(header->bankAccount, Trimmed(std::string(run.bankAccount, strnlen(run.bankAccount, 11))).c_str());
   else if (!SameAccount(header->bankAccount, run.bankAccount))
     return false;
   if (!run.reprint) return header->printDate == 0;
@@ -629,8 +629,7 @@ int CheckPrintOnlineRun(CheckRun* run, TagCashHeader* header) {
   const std::string text = CheckNumberText(run->nextNumber);
   std::memset(header->checkNumber, 0, sizeof header->checkNumber);
   std::memcpy(header->checkNumber, text.data(), 8);
-  PkTextPadCopy(header->bankAccount, Trimmed(std::string(run->bankAccount, strnlen(run->bankAccount, 11))).c_str(),
-                10);
+  AcctNumberPut(header->bankAccount, Trimmed(std::string(run->bankAccount, strnlen(run->bankAccount, 11))).c_str());
   header->printDate = run->checkDate;
   PrintCopies(run, &report, *header, layout);
   ++run->nextNumber;

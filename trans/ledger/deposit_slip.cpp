@@ -17,6 +17,7 @@
 #include "reports/writer/repoutput.h"
 #include "reports/writer/reportops.h"
 #include "reports/writer/writer.h"
+#include "records/acctnumber.h"
 
 namespace {
 
@@ -285,7 +286,7 @@ void DepSlipSel::FilesClose() {
 
 void DepSlipSel::SetAccount(const char* account) {
   std::memset(accountNumber_, 0, sizeof accountNumber_);
-  PkTextPadCopy(accountNumber_, Trimmed(account ? account : "", 64).c_str(), 10);
+  AcctNumberPut(accountNumber_, Trimmed(account ? account : "", 64).c_str());
 }
 
 void DepSlipSel::SetRange(const char* from, const char* to) {

@@ -27,6 +27,7 @@
 #include "posting/ledger/acctutil.h"
 #include "posting/register/checkreg.h"
 #include "posting/ledger/interfaceaccts.h"
+#include "records/acctnumber.h"
 
 namespace {
 
@@ -225,7 +226,7 @@ void LedgerLineInit(LedgerScreen* s, TagLedgerDetail* blank) {
 
 void LedgerLineFromScreen(LedgerScreen* s) {
   TagLedgerDetail& l = s->line;
-  PkTextPadCopy(l.account, PkFieldText(s->grid, kLedgerFieldAccount).c_str(), sizeof l.account - 1);
+  AcctNumberPut(l.account, PkFieldText(s->grid, kLedgerFieldAccount).c_str());
   PkTextPadCopy(l.description, PkFieldText(s->grid, kLedgerFieldDescription).c_str(), sizeof l.description - 1);
   const double credit = PkRound(PkFieldNumber(s->grid, s->state.creditColumn), s->state.decimals);
   if (PkIsZero(credit, s->state.decimals)) {
@@ -263,7 +264,7 @@ int32_t LedgerRowShow(TagForm* form) {
   if (!Blank(account) && !IsComment(account)) {
     TagAccount a{};
     char key[sizeof a.accountNumber] = {};
-    PkTextPadCopy(key, account.c_str(), sizeof key - 1);
+    AcctNumberPut(key, account.c_str());
     if (NxRead(nx::kOpGetEqual, Accounts(s), key, &a, sizeof a) == nx::kOk) ShowName(s, a);
   }
   PkFieldSet(s->grid, kLedgerFieldDescription, Field(s->line.description, sizeof s->line.description).c_str());
@@ -606,7 +607,7 @@ int32_t LedgerNewAccount(TagForm* form) {
   if (!s || !Editable(s)) return kPkStay;
   TagAccount a{};
   AcctInitRecord(&a);
-  PkTextPadCopy(a.accountNumber, PkFieldText(s->grid, kLedgerFieldAccount).c_str(), sizeof a.accountNumber - 1);
+  AcctNumberPut(a.accountNumber, PkFieldText(s->grid, kLedgerFieldAccount).c_str());
   if (FlyEditRow(&EditAccount, kAcctFile, kAccountRecordSize, Accounts(s), &a) != kPkKeyF10) return kPkStay;
   PkFieldSet(s->grid, kLedgerFieldAccount, Field(a.accountNumber, sizeof a.accountNumber - 1).c_str());
   form->sections[form->currentSlot].sectionChanged = 1;

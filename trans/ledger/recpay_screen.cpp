@@ -79,17 +79,12 @@ constexpr unsigned kPeriodChecks = kPeriodShowOutside | kPeriodRefuseClosed | kP
 constexpr char kTypeChoices[] = "\x01Invoice,Debit,Credit";
 constexpr char kTypeCodes[] = "IDC";
 constexpr char kLinkChoices[] = "\x01Ignore,Create";
-// Bytes of "0TransInfo" whose 'N' right-aligns receiving and return numbers.
-constexpr int kTransInfoReceivings = 2;
-constexpr int kTransInfoReturns = 3;
 
 bool PassKey(int32_t key) { return key == kPkKeyUp || key == kPkKeyPgUp || key == kPkKeyCtrlHome; }
 
 // The receiving or return the lines may be taken from (payables).
 struct FromDocuments {
   bool on = false;
-  bool alignReceivings = false;
-  bool alignReturns = false;
   char number[kTransNumberSize] = {};
   TagBiPoHeader doc{};
   bool changed = false;
@@ -579,11 +574,6 @@ int32_t RecPayFormStart(TagForm* form) {
     PkFieldShow(s->header, kSourceDoc, false);
     PkFieldShow(s->header, kSourceLabel, false);
   } else {
-    TransInfoPref info{};
-    if (PrefRead(s->Handle(kRecPaySlotGnrl), &info) == 0) {
-      s->docs.alignReceivings = info.entries[kTransInfoReceivings].numberingFlag == 'N';
-      s->docs.alignReturns = info.entries[kTransInfoReturns].numberingFlag == 'N';
-    }
     PkFieldShow(s->header, kSourceLabel, true);
     PkFieldShow(s->header, kSourceDoc, true);
     PkFieldState(s->header, kSourceDoc, kPkStateOpen);
@@ -731,12 +721,9 @@ int32_t RecPayDocumentField(TagForm* form) {
   if (!s || s->receivables) return kPkGoOn;
   std::string text = PkFieldText(s->header, kSourceDoc);
   if (form->sections[0].fieldChanged) s->docs.changed = true;
-  const bool isReturn = FieldGetOption(s->header, kType, 'I', 'D', 'C', 0) == kRecPayDebitMemo;
-  const bool align = isReturn ? s->docs.alignReturns : s->docs.alignReceivings;
-  if (!PkTextIsBlank(text.c_str()) && align) {
-    char number[kTransNumberSize] = {};
-    PkTextCopy(number, sizeof number, text.c_str());
-    PkTextRightJustify(number, kTransNumberChars);
+  if (!PkTextIsBlank(text.c_str())) {
+    char number[sizeof TagBiPoHeader::docNumber];
+    DocNumberPut(number, text.c_str());
     PkFieldSet(s->header, kSourceDoc, number);
     PkFieldRedisplay(s->header, kSourceDoc);
     if (std::memcmp(number, s->docs.doc.docNumber, kTransNumberChars) == 0) s->docs.changed = false;

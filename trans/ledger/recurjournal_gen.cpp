@@ -16,6 +16,7 @@
 #include "posting/ledger/journal.h"
 #include "posting/register/checkreg.h"
 #include "records/account_record.h"
+#include "records/acctnumber.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ int RecurLinesRead(int16_t handle, const GLTranKey& tran, std::vector<TagLedgerD
 bool BaseFactor(int16_t accounts, const TagGLRecurHeader& r, double* factor) {
   TagAccount a{};
   char key[sizeof a.accountNumber] = {};
-  PkTextPadCopy(key, CodeText(r.baseAccount, sizeof r.baseAccount).c_str(), sizeof key - 1);
+  AcctNumberPut(key, CodeText(r.baseAccount, sizeof r.baseAccount).c_str());
   const int st = NxRead(nx::kOpGetEqual, accounts, key, &a, sizeof a);
   if (st != nx::kOk) {
     MsgDbError(st, 1, nx::kOpGetEqual, kAcctFile, 0);

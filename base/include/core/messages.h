@@ -53,11 +53,11 @@ ZORBASE_API int MsgAsk(int number, int help, int* choice, const char* buttons = 
 // nothing).
 int MsgShowAmounts(int number, int help, double amount1, double amount2);
 
-// Shows a line list. kind: 6 plain messages and error reports, 5 questions
-// and amount messages. width and unused are not used. F1 is offered when help
-// is greater than 1. Returns 0.
-ZORBASE_API int MsgBoxShow(char** lines, int count, int width, int help, int kind, int unused = 0, int screenArg1 = 0,
-                           const void* screenArg2 = nullptr);
+// Shows count lines of the list (a null line ends it early). kind: 6 plain
+// messages and error reports, 5 questions and amount messages. width and
+// unused are not used. F1 is offered when help is greater than 1. Returns 0.
+ZORBASE_API int MsgBoxShow(const char* const* lines, int count, int width, int help, int kind, int unused = 0,
+                           int screenArg1 = 0, const void* screenArg2 = nullptr);
 
 // Reads the lines of message `number` through an open handle of the message
 // file into list (listBytes = sizeof the array). 0 with *count lines and the

@@ -25,7 +25,9 @@ ZORBASE_API int PrefRecordRead(int16_t handle, const char* key, void* record, in
 
 template <class Record>
 int PrefRead(int16_t handle, Record* record, const PrefReadMode& mode = {}) {
-  static_assert(kPrefKeyOf<Record> != nullptr, "a record read by several keys names its key");
+  // The key's first byte, not the pointer: with the sanitizers' null checks
+  // GCC no longer takes an object's address for non-null at compile time.
+  static_assert(*kPrefKeyOf<Record> != '\0', "a record read by several keys names its key");
   return PrefRecordRead(handle, kPrefKeyOf<Record>, record, sizeof(Record), mode);
 }
 

@@ -16,5 +16,8 @@ inline constexpr int kTransNumberReads = 10;     // reads of a locked record bef
 // when reserving, stored. Kinds 0 to 29.
 ZORBASE_API bool TransNumberNext(int16_t kind, int16_t handle, int16_t reserve, char* text);
 ZORBASE_API bool TransNumberNextInt(int16_t kind, int16_t handle, int16_t reserve, int* number);
+// The next number of a document kind (its numbering entry) in the one stored
+// form of document numbers, whichever alignment the entry asks of the text.
+ZORBASE_API bool DocNumberNext(int16_t kind, int16_t handle, int16_t reserve, char (&number)[11]);
 // One counter with no pairing and no retries; always right-aligned.
 bool TransInfoCounterNext(int16_t index, int16_t handle, int16_t reserve, char* text);

@@ -13,3 +13,6 @@
 ZORBASE_API int ChrolinkLoad(int32_t value1, int32_t value2);
 // Frees both libraries; every forwarder gives its unbound answer after.
 ZORBASE_API void ChrolinkUnload();
+// A library that is there but could not be loaded, named in a box for a
+// link command about to run: true when shown (the command then does nothing).
+ZORBASE_API bool ChrolinkLoadFailureShown();

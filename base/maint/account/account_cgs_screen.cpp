@@ -17,6 +17,7 @@
 #include "posting/ledger/acctutil.h"
 #include "posting/ledger/interfaceaccts.h"
 #include "records/interfacepref_record.h"
+#include "records/acctnumber.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ int32_t CgsCheck(TagForm* form) {
     return kPkStay;
   }
   char key[nx::kMaxKeyLength] = {};
-  PkTextPadCopy(key, text.c_str(), kAccountNumberSize - 1);
+  AcctNumberPut(key, text.c_str());
   TagAccount a{};
   const int16_t h = form->handles[0];
   NxSetDefaults(h, kAcctKeyNumber, -1);
@@ -110,7 +111,7 @@ int32_t CGSEntryPrompt(char* buffer) {
   if (!PkFormEscaped(&form)) {
     const std::string text = PkFieldText(screen.Fields(), kAccountField);
     std::memset(buffer, 0, kAccountNumberSize);
-    PkTextPadCopy(buffer, text.c_str(), kAccountNumberSize - 1);
+    AcctNumberPut(buffer, text.c_str());
     result = 1;
   }
   PkWindowClose(&form.window);

@@ -22,6 +22,7 @@
 #include "posting/ledger/acctutil.h"
 #include "posting/ledger/interfaceaccts.h"
 #include "settings/interface_screen.h"
+#include "records/acctnumber.h"
 
 namespace {
 
@@ -129,7 +130,7 @@ bool InTransactionCommand() {
 // A number blank-padded to 10 characters, as accounts are keyed.
 void PadNumber(char* out, const std::string& text) {
   std::memset(out, 0, kAccountNumberSize);
-  PkTextPadCopy(out, text.c_str(), kNumberChars);
+  AcctNumberPut(out, text.c_str());
 }
 
 }  // namespace

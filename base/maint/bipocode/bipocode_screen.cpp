@@ -20,6 +20,7 @@
 #include "posting/ledger/acctutil.h"
 #include "posting/ledger/interfaceaccts.h"
 #include "zormenu.h"
+#include "records/acctnumber.h"
 
 namespace {
 
@@ -125,7 +126,7 @@ void BiPoCodeScreen::Show() {
   const std::string account = FieldTextOf(r.account, sizeof r.account);
   if (!account.empty()) {
     char key[nx::kMaxKeyLength] = {};
-    PkTextPadCopy(key, account.c_str(), kNumberChars);
+    AcctNumberPut(key, account.c_str());
     TagAccount found{};
     CDbTblActiveAcct table(AccountHandle());
     if (table.Read(nx::kOpGetEqual, key, &found, sizeof found) == nx::kOk)
@@ -240,7 +241,7 @@ int32_t BiPoCodeScreen::NewAccountKey() {
   if (PkFieldCurrent(&form) != kBiPoFieldAccount) return kPkStay;
   FieldTableEntry* f = Fields();
   AcctInitRecord(&account_);
-  PkTextPadCopy(account_.accountNumber, PkFieldText(f, kBiPoFieldAccount).c_str(), kNumberChars);
+  AcctNumberPut(account_.accountNumber, PkFieldText(f, kBiPoFieldAccount).c_str());
   const int32_t result = FlyEditRow(&EditAccount, kAcctFile, kAccountRecordSize, AccountHandle(), &account_);
   if (result == kPkKeyF10) {
     PkFieldSet(f, kBiPoFieldAccount, FieldTextOf(account_.accountNumber, sizeof account_.accountNumber).c_str());

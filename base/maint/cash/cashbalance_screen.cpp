@@ -21,6 +21,7 @@
 #include "posting/ledger/interfaceaccts.h"
 #include "records/account_record.h"
 #include "records/interfacepref_record.h"
+#include "records/acctnumber.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ std::string AccountKey(const char* number) {
   char copy[kAccountNumberSize] = {};
   std::snprintf(copy, sizeof copy, "%s", number ? number : "");
   char key[kAccountNumberSize] = {};
-  PkTextPadCopy(key, copy, kAccountChars);
+  AcctNumberPut(key, copy);
   return std::string(key, kAccountChars);
 }
 

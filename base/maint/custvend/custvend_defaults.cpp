@@ -28,6 +28,7 @@
 #include "posting/ledger/interfaceaccts.h"
 #include "records/defaultspref_record.h"
 #include "records/interfacepref_record.h"
+#include "records/acctnumber.h"
 
 namespace {
 
@@ -149,7 +150,7 @@ int32_t DefaultsScreen::AccountCheck() {
   const std::string text = PkFieldText(fields.data(), kDefFieldAccount);
   if (text.empty()) return kPkGoOn;
   char key[nx::kMaxKeyLength] = {};
-  PkTextPadCopy(key, text.c_str(), kAccountNumberSize - 1);
+  AcctNumberPut(key, text.c_str());
   TagAccount found{};
   const int16_t st = NxRead(nx::kOpGetEqual, Handle(kSlotAcct), key, &found, sizeof found);
   if (st == nx::kOk) {
@@ -274,7 +275,7 @@ int32_t DefaultsScreen::Save() {
   Take();
   if (!PkTextIsBlank(FieldTextOf(record.defaultAccount, sizeof record.defaultAccount).c_str())) {
     char padded[kAccountNumberSize] = {};
-    PkTextPadCopy(padded, record.defaultAccount, kAccountNumberSize - 1);
+    AcctNumberPut(padded, record.defaultAccount);
     if (AcctUsedByCustVend(padded, &iface)) {
       PkFieldCursor(f, kDefFieldAccount);
       return kPkCursorPlaced;

@@ -39,6 +39,7 @@
 #include "records/shipvia_record.h"
 #include "records/taxcode_record.h"
 #include "records/terms_record.h"
+#include "records/acctnumber.h"
 
 namespace {
 
@@ -665,7 +666,7 @@ int32_t CustVendScreen::EditCodeKey() {
       (!customer_ && field == kVFieldSecondAcct)) {
     TagAccount a{};
     AcctInitRecord(&a);
-    PkTextPadCopy(a.accountNumber, text.c_str(), kAccountNumberSize - 1);
+    AcctNumberPut(a.accountNumber, text.c_str());
     if (run(kAcctFile, kAccountRecordSize, kSlotAcct, &a, &EditAccount) != kPkKeyF10) return kPkStay;
     PkFieldSet(f, field, FieldTextOf(a.accountNumber, 10).c_str());
     PkFieldRedisplay(f, field);

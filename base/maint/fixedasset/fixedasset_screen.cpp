@@ -24,6 +24,7 @@
 #include "panelkit/util.h"
 #include "posting/ledger/acctutil.h"
 #include "posting/ledger/interfaceaccts.h"
+#include "records/acctnumber.h"
 
 namespace {
 
@@ -413,7 +414,7 @@ int32_t FixedAssetScreen::AccountCheck(int field, bool show) {
   FieldTableEntry* f = Fields();
   const std::string typed = PkFieldText(f, field);
   char key[nx::kMaxKeyLength] = {};
-  PkTextPadCopy(key, typed.c_str(), kAccountChars);
+  AcctNumberPut(key, typed.c_str());
   TagAccount account{};
   bool found = false;
   if (accounts_.IsOpen() && !typed.empty()) {
@@ -459,7 +460,7 @@ int32_t FixedAssetScreen::AddAccountKey() {
   if (field != kFaAssetAcct && field != kFaAccumAcct && field != kFaExpenseAcct) return kPkStay;
   TagAccount account{};
   AcctInitRecord(&account);
-  PkTextPadCopy(account.accountNumber, PkFieldText(Fields(), field).c_str(), kAccountChars);
+  AcctNumberPut(account.accountNumber, PkFieldText(Fields(), field).c_str());
   FlyEditRow(&EditAccount, kAcctFile, kAccountRecordSize, accounts_.get(), &account);
   PkFieldSet(Fields(), field, FieldTextOf(account.accountNumber, sizeof account.accountNumber).c_str());
   const int32_t r = AccountCheck(field, true);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "core/dberror.h"
 #include "core/filehandle.h"
@@ -106,7 +107,8 @@ FieldBindings Bindings() {
   }
   t.push_back(FieldBind(kMasterFieldPrice, K::kAmount, FIELD_AT(R, salesPrice), "%11.4f", 1, 0x90));
   for (int i = 0; i < 6; ++i)
-    t.push_back(text(kMasterFieldFirstBreak + i, slot(offsetof(R, priceBreakCodes), 6, i), "%-5sC", 0x80));
+    t.push_back(FieldBind(kMasterFieldFirstBreak + i, K::kCode, slot(offsetof(R, priceBreakCodes), 6, i), "%-5sC", 1,
+                          0x80));
   for (int i = 0; i < 2; ++i)
     t.push_back(text(kMasterFieldAlt1 + i, slot(offsetof(R, altProductCodes), 15, i), "%-14sC", 0x80));
   t.push_back(yesNo(kMasterFieldSecondTotal, FIELD_AT(R, secondTotalFlag)));
@@ -270,7 +272,7 @@ int32_t MasterItemScreen::Collect() {
     const std::string code = PkFieldText(f, field);
     if (code.empty()) continue;
     char key[nx::kMaxKeyLength + 1] = {};
-    CodeKeyForm(key, code, 5);
+    PriceBreakCodeForm(key, code);
     PriceBreakRec b{};
     const int16_t st = NxRead(nx::kOpGetEqual, Handle(kSlotBreak), key, &b, sizeof b);
     if (Ok(st)) continue;

@@ -35,7 +35,7 @@ FieldBindings PriceBreakBindings() {
   using K = FieldKind;
   using R = PriceBreakRec;
   FieldBindings t = {
-      FieldBind(kBreakFieldCode, K::kText, FIELD_AT(R, code), "%-5sC", 119).Dict(1),
+      FieldBind(kBreakFieldCode, K::kCode, FIELD_AT(R, code), "%-5sC", 119).Dict(1),
       FieldBind(kBreakFieldDescription, K::kText, FIELD_AT(R, description), "%-30s", 120).Dict(2),
       FieldBind(kBreakFieldKind, K::kOption, FIELD_AT(R, kind), "%-30sm", 557)
           .Choices(kKinds, kKindCodes, 1)
@@ -64,6 +64,7 @@ MaintFrame::Settings PriceBreakSettings() {
   s.file = kPriceBreakFile;
   s.recordLength = kPriceBreakRecordSize;
   s.codeLength = sizeof(PriceBreakRec::code);
+  s.padCode = true;
   s.menuCommand = kCmdPriceBreaks;
   s.commandRightWithCaller = true;
   s.deleteQuestion = kMsgBreakDeleteQuestion;

@@ -28,6 +28,7 @@
 #include "records/account_record.h"
 #include "records/interfacepref_record.h"
 #include "records/prodtran_record.h"
+#include "records/acctnumber.h"
 
 namespace {
 
@@ -191,7 +192,7 @@ bool Write(BalanceScreen* s, double q, double amount) {
     char inventory[kAccountNumberSize] = {};
     std::memcpy(inventory, account.accountNumber, kAccountNumberSize - 1);
     char difference[kAccountNumberSize] = {};
-    PkTextPadCopy(difference, kAcctDifferenceNumber, kAccountNumberSize - 1);
+    AcctNumberPut(difference, kAcctDifferenceNumber);
     const bool nextYear = s->period.nextYear != 0;
     if (!GLEntryWriteWithDifference(h[2], h[1], kJournalSetup, number, "Summ. Product Setup", typed.reference,
                                     s->today, amount, &account) ||

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "core/dberror.h"
 #include "core/filehandle.h"
@@ -84,7 +85,7 @@ FieldBindings Bindings() {
   for (int i = 0; i < 6; ++i) {
     const FieldMember code{uint16_t(offsetof(R, priceBreakCodes) + i * sizeof(R::priceBreakCodes[0])),
                            uint16_t(sizeof(R::priceBreakCodes[0]))};
-    t.push_back(FieldBind(kProdDefFieldFirstBreak + i, K::kText, code, "%-5sC", 643)
+    t.push_back(FieldBind(kProdDefFieldFirstBreak + i, K::kCode, code, "%-5sC", 643)
                     .Dict(18 + i)
                     .OnExit(&BreakExitRoutine));
   }
@@ -170,7 +171,7 @@ int32_t ProductDefaultsScreen::BreakExit() {
   const std::string text = PkFieldText(fields.data(), PkFieldCurrent(&form));
   if (text.empty()) return kPkGoOn;
   char key6[nx::kMaxKeyLength] = {};
-  std::memcpy(key6, text.data(), std::min(text.size(), sizeof priceBreak.code - 1));
+  PriceBreakCodeForm(key6, text);
   PriceBreakRec found{};
   const int16_t st = NxRead(nx::kOpGetEqual, Handle(kSlotBreak), key6, &found, sizeof found);
   if (st == nx::kOk || st == nx::kDataBufferLength) return kPkGoOn;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "core/dberror.h"
 #include "core/filesets.h"
@@ -48,6 +49,7 @@
 #include "records/weightunit_record.h"
 #include "settings/systemdate.h"
 #include "maint/bom/bomprint_screen.h"
+#include "records/acctnumber.h"
 
 namespace {
 
@@ -149,7 +151,8 @@ FieldBindings Bindings() {
       text(kProdFieldWeightUnit, FIELD_AT(R, weightUnit), "%-6s", 1227, 84, 0x80).OnExit(WeightUnitExitRoutine),
   };
   for (int i = 0; i < 6; ++i)
-    t.push_back(text(kProdFieldFirstBreak + i, slot(offsetof(R, priceBreakCodes), 6, i), "%-5sC", 94, 18 + i, 0));
+    t.push_back(FieldBind(kProdFieldFirstBreak + i, K::kCode, slot(offsetof(R, priceBreakCodes), 6, i), "%-5sC", 94, 0)
+                    .Dict(18 + i));
   for (int i = 0; i < 2; ++i)
     t.push_back(text(kProdFieldAlt1 + i, slot(offsetof(R, altProductCodes), 15, i), "%-14sC", 95, 16 + i, 0x80));
   t.push_back(yesNo(kProdFieldSecondTotal, FIELD_AT(R, secondTotalFlag), 981, 27));
@@ -633,7 +636,7 @@ int32_t ProductScreen::Collect() {
     const std::string code = PkFieldText(f, field);
     if (code.empty()) continue;
     std::memset(key, 0, sizeof key);
-    std::memcpy(key, code.data(), std::min<size_t>(code.size(), sizeof PriceBreakRec::code - 1));
+    PriceBreakCodeForm(key, code);
     PriceBreakRec b{};
     const int16_t st = NxRead(nx::kOpGetEqual, Handle(kSlotBreak), key, &b, sizeof b);
     if (Ok(st)) continue;
@@ -838,7 +841,7 @@ int32_t ProductScreen::EditCodeKey() {
   if (field == kProdFieldDepartment) {
     TagAccount a{};
     AcctInitRecord(&a);
-    PkTextPadCopy(a.accountNumber, text.c_str(), kAccountNumberSize - 1);
+    AcctNumberPut(a.accountNumber, text.c_str());
     if (FlyEditRow(&EditAccount, kAcctFile, kAccountRecordSize, Handle(kSlotAcct), &a) != kPkKeyF10) return kPkStay;
     // Without a department the check turns the account into its department code.
     if (!DeptAcctCheck(Handle(kSlotAcct), nullptr, &a)) return kPkStay;
@@ -851,7 +854,7 @@ int32_t ProductScreen::EditCodeKey() {
   PriceBreakRec b{};
   b.description[0] = 0;
   reinterpret_cast<char*>(&b)[37] = kBreakPercent;
-  std::snprintf(b.code, sizeof b.code, "%s", text.c_str());
+  PriceBreakCodeForm(b.code, text);
   if (FlyEditRow(&EditPriceBreaks, kPriceBreakFile, sizeof b, Handle(kSlotBreak), &b) != kPkKeyF10) return kPkStay;
   PkFieldSet(f, field, FieldTextOf(b.code, sizeof b.code).c_str());
   PkFieldRedisplay(f, field);

@@ -33,6 +33,7 @@
 #include "posting/ledger/interfaceaccts.h"
 #include "settings/systemdate.h"
 #include "zormenu.h"
+#include "records/acctnumber.h"
 
 namespace {
 
@@ -443,7 +444,7 @@ int32_t ServiceScreen::ItemDescriptionsKey() {
 int32_t ServiceScreen::DepartmentAccountKey() {
   FieldTableEntry* f = Fields();
   AcctInitRecord(&account_);
-  PkTextPadCopy(account_.accountNumber, PkFieldText(f, kServFieldDepartment).c_str(), kAccountNumberSize - 1);
+  AcctNumberPut(account_.accountNumber, PkFieldText(f, kServFieldDepartment).c_str());
   const int32_t result = FlyEditRow(&EditAccount, kAcctFile, kAccountRecordSize, AccountHandle(), &account_);
   if (result != kPkKeyF10) return kPkStay;
   // The saved account's department part, when it follows a base account.

@@ -20,6 +20,7 @@
 #include "panelkit/text.h"
 #include "posting/ledger/acctutil.h"
 #include "posting/ledger/interfaceaccts.h"
+#include "records/acctnumber.h"
 
 namespace {
 
@@ -141,7 +142,7 @@ void TaxCodeScreen::MoreKeys() {
 
 bool TaxCodeScreen::ShowAccountName(int accountField, const char* account) {
   char key[nx::kMaxKeyLength] = {};
-  PkTextPadCopy(key, account, kNumberChars);
+  AcctNumberPut(key, account);
   TagAccount found{};
   CDbTblActiveAcct table(AccountHandle());
   const int st = table.Read(nx::kOpGetEqual, key, &found, sizeof found);
@@ -298,7 +299,7 @@ int32_t TaxCodeScreen::NewAccountKey() {
   if (!IsAccountField(field)) return kPkStay;
   FieldTableEntry* f = Fields();
   AcctInitRecord(&account_);
-  PkTextPadCopy(account_.accountNumber, PkFieldText(f, field).c_str(), kNumberChars);
+  AcctNumberPut(account_.accountNumber, PkFieldText(f, field).c_str());
   const int32_t result = FlyEditRow(&EditAccount, kAcctFile, kAccountRecordSize, AccountHandle(), &account_);
   if (result == kPkKeyF10) {
     PkFieldSet(f, field, FieldTextOf(account_.accountNumber, sizeof account_.accountNumber).c_str());

@@ -28,6 +28,7 @@
 #include "records/custvend_record.h"
 #include "records/interfacepref_record.h"
 #include "records/openinvoice_record.h"
+#include "records/acctnumber.h"
 
 namespace autopay {
 
@@ -525,7 +526,7 @@ int AutoPayFinalize(AutoPaySession* s) {
 
 int AutoPaySetCheckAcct(AutoPaySession* s, const char* account) {
   char key[nx::kMaxKeyLength] = {};
-  if (account) PkTextPadCopy(key, account, 10);
+  if (account) AcctNumberPut(key, account);
   const int16_t h = s->handles[kAutoPayAccount];
   NxSetDefaults(h, 0, -1);
   TagAccount a;

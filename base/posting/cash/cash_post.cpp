@@ -36,6 +36,7 @@
 #include "records/account_record.h"
 #include "records/cash_record.h"
 #include "reports/msglog_report.h"
+#include "records/acctnumber.h"
 
 namespace {
 
@@ -221,7 +222,7 @@ int CashCheckRegInsert(CashPostCtx* ctx, const char* account, const TagCashDetai
   const TagCashHeader& h = ctx->header;
   if (deleted && h.kind == kCashKindDeposit) return 0;
   TagCheckRegister reg{};
-  PkTextPadCopy(reg.bankAccount, Trim(account).c_str(), sizeof reg.bankAccount - 1);
+  AcctNumberPut(reg.bankAccount, Trim(account).c_str());
   std::memcpy(reg.checkNumber, h.checkNumber, std::min(sizeof reg.checkNumber, sizeof h.checkNumber));
   reg.checkNumber[sizeof reg.checkNumber - 1] = 0;
   std::snprintf(reg.tranReference, sizeof reg.tranReference, "%s", Text(h.transNumber).c_str());

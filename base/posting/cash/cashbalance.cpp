@@ -22,6 +22,7 @@
 #include "records/gltran_record.h"
 #include "records/interfacepref_record.h"
 #include "records/recpay_record.h"
+#include "records/acctnumber.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ struct AcctKey {
   explicit AcctKey(const char* number) {
     char copy[kAccountNumberSize] = {};
     std::snprintf(copy, sizeof copy, "%s", number ? number : "");
-    PkTextPadCopy(text, copy, kAccountChars);
+    AcctNumberPut(text, copy);
   }
   bool Is(const char* other) const { return AcctKey(other) == *this; }
   bool operator==(const AcctKey& o) const { return std::strncmp(text, o.text, kAccountChars) == 0; }

@@ -14,6 +14,7 @@
 #include "panelkit/text.h"
 #include "records/custvend_record.h"
 #include "reports/msglog_report.h"
+#include "records/acctnumber.h"
 
 namespace {
 
@@ -161,7 +162,7 @@ TagCashHeader RecurCheckBuild(const TagCashHeader& pattern, const char* number, 
   std::memset(h.recurCode, 0, sizeof h.recurCode);
   CashNumberAlign(h.transNumber, number);
   std::memset(h.bankAccount, 0, sizeof h.bankAccount);
-  PkTextPadCopy(h.bankAccount, bankAccount ? bankAccount : "", sizeof h.bankAccount - 1);
+  AcctNumberPut(h.bankAccount, bankAccount ? bankAccount : "");
   if (checkNumber && *checkNumber) {
     std::memset(h.checkNumber, 0, sizeof h.checkNumber);
     std::memcpy(h.checkNumber, checkNumber, strnlen(checkNumber, sizeof h.checkNumber - 1));

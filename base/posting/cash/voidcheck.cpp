@@ -22,6 +22,7 @@
 #include "records/cash_record.h"
 #include "records/custvend_record.h"
 #include "records/openinvoice_record.h"
+#include "records/acctnumber.h"
 
 namespace {
 
@@ -126,7 +127,7 @@ struct Void {
     NxSetDefaults(reg, kCheckRegKeyBankStatus, -1);
     char key[nx::kMaxKeyLength] = {};
     TagCheckRegister e{};
-    PkTextPadCopy(e.bankAccount, Text(d.account).c_str(), sizeof e.bankAccount - 1);
+    AcctNumberPut(e.bankAccount, Text(d.account).c_str());
     std::memcpy(key, e.bankAccount, sizeof e.bankAccount);
     int st = NxRead(nx::kOpGetGreaterOrEqual, reg, key, &e, sizeof e);
     for (; st == 0 && Text(e.bankAccount) == Text(d.account); st = NxRead(nx::kOpGetNext, reg, key, &e, sizeof e)) {

@@ -59,7 +59,11 @@ int ReadByCode(int16_t handle, int file, const char* code, int codeWidth, void* 
 int BuildHeader(const AutoPoSession* s, const AutoPoOrder* order, TagBiPoHeader* h) {
   std::memset(h, 0, sizeof *h);
   h->docType = kDocTypeOrder;
-  CopyText(h->docNumber, sizeof h->docNumber, order->orderNumber, sizeof h->docNumber - 1);
+  {
+    char typed[sizeof h->docNumber] = {};
+    CopyText(typed, sizeof typed, order->orderNumber, sizeof typed - 1);
+    DocNumberPut(h->docNumber, typed);
+  }
   h->deleted = h->printed = h->flag386 = h->posted = h->flag388 = 'N';
   h->shipToMode = 'N';
   const int32_t date = s->selection.orderDate;
@@ -263,12 +267,10 @@ namespace {
 // order out; *walk receives the status of the walk of its lines.
 int OrderWrite(AutoPoSession* s, const AutoPoOrder* order, TagBiPoHeader* header, int* walk) {
   if (!s->manualNumbers) {
-    char number[kTransNumberTextSize] = {};
-    if (!TransNumberNext(kDocPurchaseOrder, s->handles[kAutoPoGnrl], 1, number)) {
+    if (!DocNumberNext(kDocPurchaseOrder, s->handles[kAutoPoGnrl], 1, header->docNumber)) {
       MessageAfter(kMsgAutoPoNoNumber);
       return -1;
     }
-    CopyText(header->docNumber, sizeof header->docNumber, number, sizeof header->docNumber - 1);
   }
   const int16_t headers = s->handles[kAutoPoOrderHeader];
   NxSetDefaults(headers, kBiPoHeaderKeyNumber, -1);

@@ -15,6 +15,7 @@
 #include "records/bipocode_record.h"
 #include "records/interfacepref_record.h"
 #include "records/taxcode_record.h"
+#include "records/acctnumber.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ constexpr int kMaxChainDepth = 32;
 void Report(int status, int operation, int file = kAcctFile) { MsgDbError(status, 1, operation, file, 0); }
 
 // The number as a key: blank-padded to 10 characters.
-void PadNumber(char* out, const char* number) { PkTextPadCopy(out, number ? number : "", kNumberChars); }
+void PadNumber(char* out, const char* number) { AcctNumberPut(out, number ? number : ""); }
 
 bool Blank(const char* text) { return text == nullptr || *text == 0; }
 

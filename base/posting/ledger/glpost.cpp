@@ -54,9 +54,16 @@ constexpr int kSummaryAccountText = 776;
 
 void Clear(PostResult* r) { std::memset(r, 0, sizeof *r); }
 
-void KeyText(PostResult* r, const void* text, size_t size) {
+// A key of fixed width from a record: its bytes as they stand.
+void KeyBytes(PostResult* r, const void* key, size_t size) {
   std::memset(r->keyText, 0, sizeof r->keyText);
-  std::memcpy(r->keyText, text, std::min(size, sizeof r->keyText - 1));
+  std::memcpy(r->keyText, key, std::min(size, sizeof r->keyText - 1));
+}
+
+// A caller's text (an account or journal code): a code shorter than its
+// field ends at its NUL, and nothing past that is read.
+void KeyText(PostResult* r, const char* text, size_t most) {
+  KeyBytes(r, text, strnlen(text, most));
 }
 
 bool FlagSet(char c) { return c == 'Y' || c == 'y' || c == 1; }
@@ -380,7 +387,7 @@ int PostGLHeaderInsert(int16_t handle, TagGLHeader* header, PostResult* result) 
   Clear(result);
   result->fileId = kGLHeaderFile;
   result->operation = nx::kOpInsert;
-  KeyText(result, header->journalCode, kGLTranKeySize);
+  KeyBytes(result, header->journalCode, kGLTranKeySize);
   int st = NxWrite(nx::kOpInsert, handle, nullptr, header, sizeof *header);
   result->status = st;
   if (st != 0) return st;
@@ -399,7 +406,7 @@ int PostGLSummaryLine(int32_t merge, int16_t handle, int32_t* nextDebit, int32_t
   char key[kKeyBufferSize] = {};
   std::memcpy(key, line->journalCode, kGLTranKeySize);
   std::memcpy(key + kGLTranKeySize, line->account, sizeof line->account);
-  KeyText(result, key, kGLTranKeySize + sizeof line->account);
+  KeyBytes(result, key, kGLTranKeySize + sizeof line->account);
   TagLedgerDetail stored{};
   int st = nx::kKeyNotFound;
   if (merge) st = NxRead(nx::kOpGetEqual, handle, key, &stored, sizeof stored);
@@ -869,7 +876,7 @@ int GLReversingHeaderCreate(int16_t headerHandle, int16_t journalHandle, int32_t
   newHeader->postedFlag = kGLNotPosted;
   newHeader->reversingFlag = kGLNotPosted;
   result->fileId = kGLHeaderFile;
-  KeyText(result, newHeader->journalCode, kGLTranKeySize);
+  KeyBytes(result, newHeader->journalCode, kGLTranKeySize);
   auto fail = [&](int st, int op) {
     result->operation = op;
     result->status = st;

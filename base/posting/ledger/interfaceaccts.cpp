@@ -19,6 +19,7 @@
 #include "posting/ledger/acctutil.h"
 #include "posting/ledger/basegl.h"
 #include "records/doc_record.h"
+#include "records/acctnumber.h"
 
 namespace {
 
@@ -120,7 +121,7 @@ int DeptAcctBuild(char* out, const char* base, const char* code) {
   char joined[sizeof a + sizeof b] = {};
   std::strcat(joined, a);
   std::strcat(joined, b);
-  PkTextPadCopy(out, joined, kAccountNumberSize - 1);
+  AcctNumberPut(out, joined);
   return 0;
 }
 

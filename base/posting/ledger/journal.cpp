@@ -14,6 +14,7 @@
 #include "panelkit/text.h"
 #include "panelkit/util.h"
 #include "posting/ledger/acctutil.h"
+#include "records/acctnumber.h"
 
 namespace {
 
@@ -162,7 +163,7 @@ TagLedgerDetail SetupLine(const TagGLHeader& header, const char* account, const 
   std::memcpy(line.journalCode, header.journalCode, kJournalCodeSize);
   std::memcpy(line.transNumber, header.transNumber, kTransNumberSize);
   line.lineNumber = number;
-  PkTextPadCopy(line.account, account, kTransNumberChars);
+  AcctNumberPut(line.account, account);
   if (description) std::strncpy(line.description, description, sizeof line.description - 1);
   line.side = side;
   line.amount = amount;

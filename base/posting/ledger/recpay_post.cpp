@@ -22,6 +22,7 @@
 #include "posting/openitems/oiheader.h"
 #include "posting/openitems/oihelpers.h"
 #include "posting/register/checkreg.h"
+#include "records/acctnumber.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ TagLedgerDetail LineOf(const RecPayFiles& f, const TagRecPayHeader& h, int16_t n
   RecPayJournalCode(f.receivables, l.journalCode);
   std::memcpy(l.transNumber, h.transNumber, sizeof l.transNumber);
   l.lineNumber = number;
-  PkTextPadCopy(l.account, account, sizeof l.account - 1);
+  AcctNumberPut(l.account, account);
   l.side = side;
   l.amount = PkRound(amount);
   l.date = h.transDate;
@@ -71,7 +72,9 @@ int LineInsert(const RecPayFiles& f, TagLedgerDetail* l) {
 void DocKey(char key[kBiPoHeaderKeySize], bool isReturn, const char* number) {
   std::memset(key, 0, kBiPoHeaderKeySize);
   key[0] = isReturn ? kDocTypeReturn : kDocTypeInvoice;
-  std::memcpy(key + 1, number, strnlen(number, kTransNumberChars));
+  char stored[sizeof TagBiPoHeader::docNumber];
+  DocNumberPut(stored, number);
+  std::memcpy(key + 1, stored, sizeof stored);
 }
 
 bool Eligible(const TagBiPoHeader& d) {
@@ -87,10 +90,11 @@ int EachDocument(int16_t docs, bool isReturn, const char* number, int reportOp, 
   DocKey(key, isReturn, number);
   // The read hands back the found key in key: the letter is kept apart.
   const char type = key[0];
-  const std::string wanted = Trimmed(number, kTransNumberChars);
+  char wanted[sizeof TagBiPoHeader::docNumber];
+  DocNumberPut(wanted, number);
   TagBiPoHeader d{};
   int st = NxRead(nx::kOpGetGreaterOrEqual, docs, key, &d, sizeof d);
-  while (st == nx::kOk && d.docType == type && Trimmed(d.docNumber, sizeof d.docNumber) == wanted) {
+  while (st == nx::kOk && d.docType == type && std::memcmp(d.docNumber, wanted, sizeof wanted) == 0) {
     if (Eligible(d) && !fn(d)) return 0;
     st = NxRead(nx::kOpGetNext, docs, key, &d, sizeof d);
   }
@@ -281,7 +285,7 @@ void RecPayControlAccount(bool receivables, const TagCustVend& cv, const char* i
   (void)receivables;
   std::memset(out, 0, 11);
   const std::string own = Trimmed(cv.controlAccount, sizeof cv.controlAccount);
-  PkTextPadCopy(out, own.empty() ? interfaceAccount : own.c_str(), 10);
+  AcctNumberPut(out, own.empty() ? interfaceAccount : own.c_str());
 }
 
 int RecPayDocumentFind(int16_t docs, bool isReturn, const char* number, const char* vendor, TagBiPoHeader* doc) {

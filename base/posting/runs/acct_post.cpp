@@ -31,6 +31,7 @@
 #include "records/recpay_record.h"
 #include "records/taxcode_record.h"
 #include "reports/writer/reportops.h"
+#include "records/acctnumber.h"
 
 namespace {
 
@@ -459,7 +460,7 @@ int PostDocument(DocRun& doc, int16_t lines, TagBiPoHeader& header) {
     }
     auto set = [&](int bucket, int slot) {
       std::string account = DeptAcct(iface, slot, customer.departmentCode, sizeof customer.departmentCode);
-      PkTextPadCopy(doc.buckets[bucket].account, account.c_str(), kAccountNumberSize - 1);
+      AcctNumberPut(doc.buckets[bucket].account, account.c_str());
     };
     set(kBSales, kIfaceSales), set(kBReturns, kIfaceSalesReturns), set(kBCost, kIfaceCostOfSales);
   }

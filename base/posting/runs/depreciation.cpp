@@ -25,6 +25,7 @@
 #include "posting/ledger/glpost.h"
 #include "posting/ledger/journal.h"
 #include "posting/postresult.h"
+#include "records/acctnumber.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ TagLedgerDetail LineOf(const DeprJob& job, const char* account, char side, doubl
   std::memcpy(line.journalCode, job.header.journalCode, kGLTranKeySize);
   char number[kAccountChars + 1] = {};
   std::snprintf(number, sizeof number, "%s", account);
-  PkTextPadCopy(line.account, number, kAccountChars);
+  AcctNumberPut(line.account, number);
   line.side = side;
   line.amount = amount;
   line.date = job.date;

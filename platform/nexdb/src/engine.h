@@ -52,6 +52,7 @@ struct Folder {
   // Lock-file descriptors holding a file's open-mode lock exclusively while
   // a delete, rename or replace waits for its transaction to end.
   std::vector<int> heldLocks;
+  std::vector<int64_t> heldIds;  // the files they hold, in step
   std::vector<std::string> touched;  // names written in the running write or transaction
   // Highest position each table handed out in the running transaction: an
   // abort must not give them again.
@@ -78,6 +79,9 @@ struct File {
   std::string table;        // "d<id>"
   int opens = 0;              // tables of the engine that have it open
   bool pendingClose = false;  // last one closed inside a transaction
+  // Opened again under a lock held for its rename or replace: its own
+  // open-mode lock is taken when that lock goes (1 shared, 2 exclusive).
+  int8_t modeLockOwed = 0;
 
   Meta meta;
   int64_t catalogGen = -1;  // the catalog's gen of the keys loaded

@@ -546,6 +546,11 @@ void KeepIssuedPositions(Folder* fo) {
 void ReleaseHeldLocks(Folder* fo) {
   for (int fd : fo->heldLocks) close(fd);
   fo->heldLocks.clear();
+  fo->heldIds.clear();
+  for (File* f : fo->files) {
+    if (f->modeLockOwed && fo->lockFd >= 0) OfdLock(fo->lockFd, ModeLockOffset(f->id), f->modeLockOwed == 2 ? F_WRLCK : F_RDLCK);
+    f->modeLockOwed = 0;
+  }
 }
 
 void CountWrite(Folder* fo) {

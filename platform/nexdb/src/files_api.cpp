@@ -59,6 +59,12 @@ bool SetModeLock(File* f, bool exclusive) {
   Folder* fo = f->fo;
   if (fo->lockFd < 0) return true;
   if (exclusive && !fo->lockFdWritable) return false;
+  // A file this transaction renamed or put in place is kept from every other
+  // station by the lock held for it; its own lock would only meet that one.
+  if (std::find(fo->heldIds.begin(), fo->heldIds.end(), f->id) != fo->heldIds.end()) {
+    f->modeLockOwed = exclusive ? 2 : 1;
+    return true;
+  }
   return OfdLock(fo->lockFd, ModeLockOffset(f->id), exclusive ? F_WRLCK : F_RDLCK);
 }
 
@@ -128,6 +134,7 @@ void CloseFile(File* f) {
     if (fo->lockFd >= 0) OfdLock(fo->lockFd, RecordLockOffset(f->id, pos), F_UNLCK);
   }
   if (fo->lockFd >= 0) OfdLock(fo->lockFd, ModeLockOffset(f->id), F_UNLCK);
+  f->modeLockOwed = 0;
   fo->files.erase(std::remove(fo->files.begin(), fo->files.end(), f), fo->files.end());
   // Nothing of the closed file may stay running or held.
   ResetStatements(f);

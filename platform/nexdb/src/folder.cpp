@@ -186,6 +186,7 @@ void Forget(Folder* fo) {
   FinalizeFolderStatements(fo);
   if (fo->db) sqlite3_close_v2(fo->db);
   if (fo->lockFd >= 0) close(fo->lockFd);  // drops every lock of the process in the folder
+  fo->lockFd = -1;
   ReleaseHeldLocks(fo);
   auto& all = G().folders;
   all.erase(std::remove(all.begin(), all.end(), fo), all.end());
@@ -507,6 +508,7 @@ int16_t HoldUnopened(Folder* fo, int64_t id) {
     return kFileLocked;
   }
   fo->heldLocks.push_back(fd);
+  fo->heldIds.push_back(id);
   return kOk;
 }
 

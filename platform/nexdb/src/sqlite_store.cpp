@@ -542,6 +542,7 @@ class SqliteStore : public Store {
   }
   void UnlockOpenMode(Table* t) override {
     File* f = FileOf(t);
+    f->modeLockOwed = 0;
     if (f->fo->lockFd >= 0) OfdLock(f->fo->lockFd, ModeLockOffset(f->id), F_UNLCK);
   }
   void EndReads() override {

@@ -213,9 +213,11 @@ int PkMessageBoxAnswer(void* owner, const char* text, const char* caption, unsig
   return chosen >= 1 && chosen <= count ? set.answers[chosen - 1] : set.onEsc;
 }
 
-int PkMessageScreen(char** lines, int count, int help, int kind, bool helpKey, const char* buttons) {
+int PkMessageScreen(const char* const* lines, int count, int help, int kind, bool helpKey, const char* buttons) {
   std::vector<std::string> v;
-  for (int i = 0; lines && lines[i] && i < count; ++i) v.push_back(lines[i]);
+  // The count bounds the list before any line is looked at: a list of count
+  // lines needs no null after them.
+  for (int i = 0; lines && i < count && lines[i]; ++i) v.push_back(lines[i]);
   return PkMessageBox(v, buttons, helpKey ? help : 0, kind, nullptr);
 }
 

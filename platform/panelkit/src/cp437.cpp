@@ -100,6 +100,48 @@ std::string PkUtf8ToCp437(const std::string& text) {
   return out;
 }
 
+int PkUtf8ToStored(const std::string& text, std::string* out, size_t* at) {
+  static const std::map<char32_t, uint8_t> bytes = [] {
+    std::map<char32_t, uint8_t> m;
+    for (int i = 255; i >= 128; --i) m[kCp437[i]] = static_cast<uint8_t>(i);
+    return m;
+  }();
+  std::string made;
+  made.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      made += static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    const size_t more = c >= 0xC2 && c < 0xE0 ? 1 : c >= 0xE0 && c < 0xF0 ? 2 : c >= 0xF0 && c < 0xF5 ? 3 : 0;
+    char32_t u = c & (more == 1 ? 0x1F : more == 2 ? 0x0F : 0x07);
+    bool ok = more > 0 && i + more < text.size();
+    for (size_t k = 1; ok && k <= more; ++k) {
+      const unsigned char cc = static_cast<unsigned char>(text[i + k]);
+      ok = (cc & 0xC0) == 0x80;
+      u = (u << 6) | (cc & 0x3F);
+    }
+    if (ok && more == 2 && (u < 0x800 || (u >= 0xD800 && u <= 0xDFFF))) ok = false;
+    if (ok && more == 3 && (u < 0x10000 || u > 0x10FFFF)) ok = false;
+    if (!ok) {
+      if (at) *at = i;
+      return kPkTextNotUtf8;
+    }
+    const auto it = bytes.find(u);
+    if (it == bytes.end()) {
+      if (at) *at = i;
+      return kPkTextNotStored;
+    }
+    made += static_cast<char>(it->second);
+    i += more + 1;
+  }
+  if (out) *out = std::move(made);
+  return 0;
+}
+
 namespace {
 
 // Bytes of the UTF-8 character at text[i] (1 for a byte that starts none).

@@ -39,7 +39,7 @@ void PaintForm(PkFormState* st) {
           if (f.Hidden()) {
             // A field with no place of its own (0,0) was never shown: blanking
             // it would cut into the frame and its title.
-            if (f.row || f.col) WinText(w, r, c, col[kPkColorText], "", f.pic.width);
+            if (f.row || f.col) WinText(w, r, c, col[kPkColorText], "", f.pic.Columns());
             continue;
           }
           bool isCur = st->running && currentRow && st->curSec == si && st->curField == static_cast<int>(i);
@@ -52,20 +52,26 @@ void PaintForm(PkFormState* st) {
             const FieldValue& v = (*vals)[i];
             text = !st->fresh ? st->edit : v.overlaid ? v.overlay : Shown(f, v);
             int cur = st->pos;
-            if (static_cast<int>(text.size()) > f.pic.width) {
+            const int columns = f.pic.Columns();
+            if (columns < f.pic.width) {
+              // Scrolled sideways so that the cursor stays in the field's columns.
+              const int from = std::max(0, cur - (columns - 1));
+              text = from < static_cast<int>(text.size()) ? text.substr(static_cast<size_t>(from)) : std::string();
+              cur -= from;
+            } else if (static_cast<int>(text.size()) > f.pic.width) {
               // Typed past the width: the end of the text shows, where the cursor is.
               const int past = static_cast<int>(text.size()) - f.pic.width;
               text.erase(0, past);
               cur = std::max(0, cur - past);
             }
-            text.resize(f.pic.width, ' ');
+            text.resize(static_cast<size_t>(columns), ' ');
             if (st->fresh && f.pic.kind == Picture::kNumber) {
               // A number shows right-aligned until the first key; the cursor
               // waits at its first digit.
               size_t b = text.find_first_not_of(' ');
               cur = b == std::string::npos ? 0 : static_cast<int>(b);
             }
-            PkCursorSet(w->top + r, w->left + c + std::min(cur, std::max(0, f.pic.width - 1)), true);
+            PkCursorSet(w->top + r, w->left + c + std::min(cur, std::max(0, columns - 1)), true);
             cursorSet = true;
           } else {
             const FieldValue& v = (*vals)[i];
@@ -78,7 +84,7 @@ void PaintForm(PkFormState* st) {
           if (f.pic.secret)
             for (char& ch : text)
               if (ch != ' ') ch = '*';
-          WinText(w, r, c, attr, text, f.pic.width);
+          WinText(w, r, c, attr, text, f.pic.Columns());
         }
       }
     };
@@ -90,7 +96,7 @@ void PaintForm(PkFormState* st) {
     // reaches, whatever width the grid was given: a row emptied keeps nothing.
     const int inner = w->frame ? 1 : 0;
     int right = s.width > 0 ? s.left + s.width : w->cols;
-    for (const FieldRt& f : s.fields) right = std::max(right, s.left + f.col + f.pic.width);
+    for (const FieldRt& f : s.fields) right = std::max(right, s.left + f.col + f.pic.Columns());
     right = std::min(right, w->cols - inner);
     const int left = std::max(s.left, inner);
     WinFill(w, s.top, left, s.height, right - left, ' ', col[kPkColorText]);

@@ -78,6 +78,10 @@ struct Picture {
   bool leftAlign = true;
   bool longYear = false;
   bool secret = false;  // 'P': typed text shows as '*'
+  // A text holding more than it shows ("%-143.46s"): the columns it takes,
+  // scrolled sideways to the cursor while typed.
+  int shown = 0;
+  int Columns() const { return shown > 0 && shown < width ? shown : width; }
   std::string mask;  // 'n' a digit, 'c' any character, anything else shown as it stands
 };
 Picture PictureParse(const char* format, bool choiceList);

@@ -69,6 +69,7 @@ Picture PictureParse(const char* format, bool choiceList) {
     } else {
       p.kind = Picture::kText;
       p.leftAlign = p.leftAlign || conv == 'c';
+      if (decimals > 0 && decimals < p.width) p.shown = decimals;
     }
     for (; i < f.size(); ++i) {
       switch (f[i]) {
@@ -244,4 +245,4 @@ int PictureCheck(const Picture& p, const std::string& typed, std::string* out) {
 
 }  // namespace pk
 
-int PkFormatWidth(const char* picture) { return pk::PictureParse(picture, false).width; }
+int PkFormatWidth(const char* picture) { return pk::PictureParse(picture, false).Columns(); }

@@ -262,7 +262,7 @@ TEST_F(AlertsSessionTest, BackOrderedLinesOfUnpostedInvoicesAndBackOrders) {
   posted.lines[0].QtyBackOrdered = 4;
   PutDoc(posted, kDocInvoiceHeaderFile, kDocInvoiceLineFile);
   BackOrderRec bo{};
-  DocNumberPut(bo.DocNumber, "900", false);
+  DocNumberPut(bo.DocNumber, "900");
   PkTextPadCopy(bo.ProductCode, "P3", 14);
   std::snprintf(bo.Description, sizeof bo.Description, "Third");
   PkTextPadCopy(bo.CustomerCode, "C1", 10);
@@ -282,7 +282,7 @@ TEST_F(AlertsSessionTest, BackOrderedLinesOfUnpostedInvoicesAndBackOrders) {
   EXPECT_DOUBLE_EQ(At(line, 327), 3);
   EXPECT_DOUBLE_EQ(At(line, 335), 2.1235);
   const AlertRec& order = got[1];
-  EXPECT_EQ(TextAt(order, 233, 11), "900");
+  EXPECT_EQ(TextAt(order, 233, 11), "       900");
   EXPECT_EQ(TextAt(order, 273, 15), Padded("P3", 14));
   EXPECT_EQ(TextAt(order, 288, 31), "Third");
   EXPECT_EQ(IntAt(order, 245), Date(2, 2));
@@ -711,9 +711,16 @@ TEST_F(AlertsSessionTest, TheCheckProgramTriesTheRulesOfAFolder) {
             "alert 65793 1010\n"
             "alert 852481 C1\n"
             "alert 852995 P1\n");
-  // A folder the alerts file cannot be made in.
+  // A folder the alerts file cannot be made in; one without rules, as every
+  // folder is until the alerts program has saved some.
   r = testrun::Run({prog + "/alertcheck", dir_ + "/prog", dir_, dir_ + "/none", "20240315"});
   EXPECT_EQ(r.exitCode, 4);
+  EXPECT_NE(r.err.find("cannot be opened or made"), std::string::npos) << r.err;
+  std::filesystem::create_directories(dir_ + "/norules");
+  r = testrun::Run({prog + "/alertcheck", dir_ + "/prog", dir_, dir_ + "/norules", "20240315"});
+  EXPECT_EQ(r.exitCode, 4);
+  EXPECT_NE(r.err.find("holds no rule file (KYBCARUL.DB)"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("does not make alert rules"), std::string::npos) << r.err;
   EXPECT_EQ(testrun::Run({prog + "/alertcheck", dir_ + "/prog"}).exitCode, 1);
 }
 

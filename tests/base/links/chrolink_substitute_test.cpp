@@ -505,8 +505,19 @@ TEST_F(Substitute, TheToolGivenACompanyFolderSwitchesTheLinkOnThere) {
   EXPECT_EQ(std::string(CLDbGetCIDPath()), second);
   EXPECT_NE(CTDbOpen(CLDbGetCIDPath(), nullptr), 0);
   CLDbDisconnect(3, 0);
-  const testrun::Result tooLong = testrun::Run({VANTREL_PROG_DIR "/ctfolder", dir_ + "/" + std::string(40, 'x'), company});
+  // A link that cannot be written leaves no folder behind, so the same
+  // command given rightly afterwards makes it.
+  const std::string longer = dir_ + "/" + std::string(40, 'x');
+  const testrun::Result tooLong = testrun::Run({VANTREL_PROG_DIR "/ctfolder", longer, company});
   EXPECT_NE(tooLong.exitCode, 0);
+  EXPECT_FALSE(fs::exists(longer));
+  const std::string third = dir_ + "/TB3";
+  const testrun::Result noCompany = testrun::Run({VANTREL_PROG_DIR "/ctfolder", third, dir_ + "/NOCO"});
+  EXPECT_NE(noCompany.exitCode, 0);
+  EXPECT_NE(noCompany.err.find("nothing was made"), std::string::npos) << noCompany.err;
+  EXPECT_FALSE(fs::exists(third));
+  fs::create_directories(dir_ + "/NOCO");
+  EXPECT_EQ(testrun::Run({VANTREL_PROG_DIR "/ctfolder", third, dir_ + "/NOCO"}).exitCode, 0);
 }
 
 }  // namespace chrolinksubstitutetest

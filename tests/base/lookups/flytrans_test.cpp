@@ -34,11 +34,12 @@ class Trans : public mastertest::Masters {
   void Insert(int file, const Record& r) {
     ASSERT_EQ(NxWrite(nx::kOpInsert, Open(file), nullptr, const_cast<Record*>(&r), sizeof r), 0);
   }
-  void Document(int file, char letter, const char* number, const char* cv = "C1") {
+  void Document(int file, char letter, const char* number, const char* cv = "C1", char deleted = 'N') {
     TagBiPoHeader d{};
     d.docType = letter;
-    std::strcpy(d.docNumber, number);
+    DocNumberPut(d.docNumber, number);
     std::strcpy(d.custVendCode, cv);
+    d.deleted = deleted;
     Insert(file, d);
   }
   void Numbering(int kind, char flag) {
@@ -118,15 +119,15 @@ TEST_F(Trans, InvoicesShowOnlyTheirKindAndTheNextListStartsOnTheChoice) {
     EXPECT_EQ(Shown(keys.Seen().at(0), {"I-100", "O-150", "I-200", "R-250", "I-300", "R-900"}),
               (std::vector<std::string>{"I-100", "I-200", "I-300"}));
     EXPECT_EQ(Shown(keys.Seen().at(1), {"O-150", "R-250", "R-900"}).size(), 0u) << keys.Seen().at(1);
-    EXPECT_STREQ(out.docNumber, "I-300") << "End stops on the last invoice";
+    EXPECT_STREQ(out.docNumber, "     I-300") << "End stops on the last invoice";
     EXPECT_EQ(orders, 0);
     EXPECT_NE(keys.Seen().at(0).find("Invoices"), std::string::npos);
   }
-  EXPECT_EQ(std::string(LookupTranChoiceGet(7)->key, 6), "II-300");
+  EXPECT_EQ(std::string(LookupTranChoiceGet(7)->key, 11), "I     I-300");
   {
     ScreenRecorder keys("Enter");
     ASSERT_TRUE(FlyInvc(nullptr, 0, h, &out, 4, 9, 10, 70, kDocInvoiceHeaderFile, 4, &orders, 0));
-    EXPECT_STREQ(out.docNumber, "I-300") << "opened on the invoice chosen last";
+    EXPECT_STREQ(out.docNumber, "     I-300") << "opened on the invoice chosen last";
   }
 }
 
@@ -141,7 +142,7 @@ TEST_F(Trans, ReceivingsAskUnlessToldAndListPurchaseOrdersOnTheSecondAnswer) {
   {
     ScreenRecorder keys("Enter");
     ASSERT_TRUE(FlyInvc(nullptr, 0, h, &out, 4, 9, 10, 70, kDocReceivingHeaderFile, 2, &orders, 1));
-    EXPECT_STREQ(out.docNumber, "RC-1");
+    EXPECT_STREQ(out.docNumber, "      RC-1");
     EXPECT_FALSE(keys.SawMessage(1159)) << "the skip flag asks nothing";
     EXPECT_EQ(orders, 0);
   }
@@ -149,7 +150,7 @@ TEST_F(Trans, ReceivingsAskUnlessToldAndListPurchaseOrdersOnTheSecondAnswer) {
     ScreenRecorder keys("Tab Enter Enter");
     ASSERT_TRUE(FlyInvc(nullptr, 0, h, &out, 4, 9, 10, 70, kDocReceivingHeaderFile, 2, &orders, 0)) << keys.All();
     EXPECT_TRUE(keys.SawMessage(1159));
-    EXPECT_STREQ(out.docNumber, "PO-1");
+    EXPECT_STREQ(out.docNumber, "      PO-1");
     EXPECT_EQ(orders, 1);
   }
   {
@@ -160,10 +161,14 @@ TEST_F(Trans, ReceivingsAskUnlessToldAndListPurchaseOrdersOnTheSecondAnswer) {
   }
 }
 
-TEST_F(Trans, NumericNumberingSearchesTheNumberRightAligned) {
-  Document(kDocInvoiceHeaderFile, 'I', "        42");
+// Whatever the kind's numbering, a number typed or given finds the stored
+// one; deleted documents stay on file but are not listed.
+TEST_F(Trans, AnyNumberingSearchesTheStoredFormAndDeletedDocumentsAreNotListed) {
+  Document(kDocInvoiceHeaderFile, 'I', "1", "C1", 'Y');
+  Document(kDocInvoiceHeaderFile, 'I', "2");
   Document(kDocInvoiceHeaderFile, 'I', "42");
-  Document(kDocInvoiceHeaderFile, 'R', "        42");
+  Document(kDocInvoiceHeaderFile, 'I', "43", "C1", 'Y');
+  Document(kDocInvoiceHeaderFile, 'R', "42");
   const int16_t h = Open(kDocInvoiceHeaderFile);
   struct Case {
     char flag;
@@ -172,9 +177,12 @@ TEST_F(Trans, NumericNumberingSearchesTheNumberRightAligned) {
     const char* chosen;
   } cases[] = {
       {'N', "42", "Enter", "        42"},
-      {'Y', "42", "Enter", "42"},
+      {'Y', " 42 ", "Enter", "        42"},
       {'N', nullptr, "\"42\" Enter", "        42"},
-      {'Y', nullptr, "\"42\" Enter", "42"},
+      {'Y', nullptr, "\"42\" Enter", "        42"},
+      {'Y', "43", "Enter", "        42"},  // a deleted number: the list stands on the last one left
+      {'N', nullptr, "Home Enter", "         2"},
+      {'N', nullptr, "End Enter", "        42"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(1, c.flag) + " " + c.script);
@@ -186,6 +194,7 @@ TEST_F(Trans, NumericNumberingSearchesTheNumberRightAligned) {
     ASSERT_TRUE(FlyInvc(c.start, 0, h, &out, 4, 9, 10, 70, kDocInvoiceHeaderFile, 4, &orders, 0)) << keys.All();
     EXPECT_STREQ(out.docNumber, c.chosen);
     EXPECT_EQ(out.docType, 'I');
+    EXPECT_NE(out.deleted, 'Y');
   }
 }
 

@@ -114,7 +114,7 @@ class RegisterCompany : public company::CompanyFolder {
   static TagBiPoHeader Invoice(const char* number, double paid, char posted = 'N') {
     TagBiPoHeader d{};
     d.docType = kDocTypeInvoice;
-    PkTextPadCopy(d.docNumber, number, 10);
+    DocNumberPut(d.docNumber, number);
     PkTextPadCopy(d.custVendCode, "C1", 10);
     PkTextPadCopy(d.advBankAcct, "1000", 10);
     std::strcpy(d.advCheckNo, "778");

@@ -122,4 +122,37 @@ TEST_F(CopyCommand, ACopyIsEnteredInTheListAndSaidSo) {
   EXPECT_TRUE(CompanyFilesExist(dst_.c_str(), &missing)) << missing;
 }
 
+// The folder field holds as much as a company's folder may be (143
+// characters), though it shows less; a longer one is refused with a message,
+// never cut and copied into.
+TEST_F(CopyCommand, AFolderUpToTheWidthIsCopiedIntoALongerOneRefused) {
+  auto folderOf = [this](size_t length) {
+    std::string f = dir_ + "/";
+    f += std::string(length - f.size(), 'd');
+    return f;
+  };
+  const std::string hundred = folderOf(100), longer = folderOf(200);
+  {
+    users::Screens screens(Script("Copy", longer, ""));
+    EXPECT_EQ(CompanyCopyCommand(""), 0);
+    EXPECT_TRUE(screens.SawMessage(12640)) << screens.All();
+    EXPECT_FALSE(screens.SawMessage(1217)) << screens.All();
+  }
+  EXPECT_FALSE(fs::exists(longer.substr(0, 143)));
+  EXPECT_FALSE(fs::exists(longer.substr(0, 200)));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Acme", "Bolt"}));
+  {
+    users::Screens screens(Script("Copy", hundred, "F10 Enter"));
+    EXPECT_EQ(CompanyCopyCommand(""), 0);
+    EXPECT_TRUE(screens.SawMessage(1217)) << screens.All();
+  }
+  int missing = 0;
+  EXPECT_TRUE(CompanyFilesExist(hundred.c_str(), &missing)) << missing;
+  std::vector<CompanyRecord> out(10);
+  int count = 0;
+  CompanyIdListRead(base_.c_str(), out.data(), int(out.size()), &count);
+  ASSERT_EQ(count, 3);
+  EXPECT_EQ(std::string(out[2].folder), hundred);
+}
+
 }  // namespace companycopy_command_test

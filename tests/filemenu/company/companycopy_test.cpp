@@ -16,6 +16,7 @@
 #include "core/datafiles.h"
 #include "core/filehandle.h"
 #include "core/syspref.h"
+#include "links/chrolink.h"
 #include "maint/custvend/custvend_defaults.h"
 #include "maint/product/product_init.h"
 #include "corefiles.h"
@@ -254,6 +255,36 @@ TEST_F(CompanyCopy, NoneCarriesEveryFileAsItIsAndAMissingOneStaysMissing) {
   ASSERT_EQ(CompanyCopyFiles(src_.c_str(), dst_.c_str(), CopyMode::kNone), 0);
   for (int file : {1, 22, 66, 43, 52, 58, 9, 56, 57, 29}) EXPECT_EQ(All(dst_, file), All(src_, file)) << file;
   EXPECT_NE(NxExists(PathOf(dst_, 85).c_str()), 0);
+}
+
+// The time-billing link keeps its company links and slips in files of the
+// company folder beside the numbered ones: "None" carries them too.
+TEST_F(CompanyCopy, NoneCarriesTheTimeBillingLinkFiles) {
+  Fill();
+  ChrolinkFolderSet(VANTREL_TIMELINK_DIR);
+  ASSERT_EQ(ChrolinkLoad(0, 0), 0) << ChrolinkLoadError();
+  ASSERT_EQ(CLDbConnect(3, src_.c_str(), src_.c_str(), 1), 0);
+  char link[60] = {};
+  link[0] = 'N';
+  std::strncpy(link + 1, "Main office", 18);
+  std::memset(link + 20, ' ', 40);
+  std::memcpy(link + 20, "/srv/tb", 7);
+  ASSERT_EQ(CLDbModifyCID(2, link), 0);
+  ASSERT_EQ(CLDbChangeActiveCID(link), 0);
+  CLDbDisconnect(3, 0);
+  ChrolinkUnload();
+  ChrolinkFolderSet(nullptr);
+  const char* linkFiles[] = {"KYCTCID.DB", "KYCTSLHD.DB", "KYCTSLDT.DB"};
+  for (const char* name : linkFiles) ASSERT_EQ(NxExists((src_ + "/" + name).c_str()), 0) << name;
+  ASSERT_EQ(CompanyCopyFiles(src_.c_str(), dst_.c_str(), CopyMode::kNone), 0);
+  for (const char* name : linkFiles) {
+    EXPECT_EQ(NxExists((dst_ + "/" + name).c_str()), 0) << name;
+    int64_t bytes = 0;
+    int32_t from = -1, to = -2;
+    NxFileSize((src_ + "/" + name).c_str(), &bytes, &from);
+    NxFileSize((dst_ + "/" + name).c_str(), &bytes, &to);
+    EXPECT_EQ(to, from) << name;
+  }
 }
 
 TEST_F(CompanyCopy, ATargetHoldingCompanyDataIsRefusedUntouched) {

@@ -691,6 +691,112 @@ TEST_F(InPlaceRun, TenOpenedFromTheCompanyListConvertsWithoutAScreenAndOpens) {
   (void)waits;
 }
 
+// Killed anywhere in its run (the converters, the renames, the open-invoice
+// flags, the stamp, the commit, the recovery after it), a 12.0 company is
+// left either as it was, and converts again, or converted whole: record by
+// record what a run that was not killed leaves.
+TEST_F(InPlaceRun, TwelveKilledAnywhereIsLeftAsItWasOrConvertedWhole) {
+  OlderFolder(kUpgradeCode120);
+  PostedInvoice();
+  Detectable(kUpgradeCode120);
+  const std::string prog = std::string(ProgramPath()), base = BasePath(), older = DataPath();
+  // Every data file of the folder, by name; the users' passwords are left
+  // out (hashed after the commit, each with a salt of its own): the user
+  // records' password field and the general file's hash records ('U' keys).
+  auto folder = [](const std::string& dir) {
+    std::map<std::string, std::vector<Bytes>> out;
+    std::vector<char> names(1 << 16);
+    int32_t count = 0;
+    EXPECT_EQ(NxListFiles(dir.c_str(), names.data(), int32_t(names.size()), &count), 0);
+    for (const char* n = names.data(); count-- > 0; n += std::strlen(n) + 1) {
+      std::vector<Bytes> records = StoredRecords(dir + n);
+      if (std::string(n) == FileName(kUserFile))
+        for (Bytes& r : records) std::fill(r.begin() + 15, r.begin() + 30, 0);
+      if (std::string(n) == FileName(kFileGnrl))
+        for (Bytes& r : records)
+          if (r.size() > 15 && r[0] == 'U') std::fill(r.begin() + 15, r.end(), 0);
+      out[n] = records;
+    }
+    return out;
+  };
+  // The names of the files in which two folders differ ("" when none).
+  using Folder = std::map<std::string, std::vector<Bytes>>;
+  auto differ = [](const Folder& a, const Folder& b) {
+    std::string out;
+    for (const auto& [name, records] : a) {
+      auto it = b.find(name);
+      if (it == b.end()) out += " -" + name;
+      else if (it->second != records) {
+        out += " " + name;
+        for (size_t i = 0; i < records.size() && i < it->second.size(); ++i)
+          if (records[i] != it->second[i]) {
+            size_t from = 0, to = records[i].size();
+            while (from < to && from < it->second[i].size() && records[i][from] == it->second[i][from]) ++from;
+            while (to > from && to <= it->second[i].size() && records[i][to - 1] == it->second[i][to - 1]) --to;
+            out += "[" + std::to_string(records[i].size()) + ":" + std::to_string(from) + "-" + std::to_string(to) + "]";
+          }
+      }
+    }
+    for (const auto& [name, records] : b)
+      if (!a.count(name)) out += " +" + name;
+    return out;
+  };
+  int copies = 0;
+  auto fresh = [&] {
+    const std::string dir = dir_ + "/run" + std::to_string(++copies) + "/";
+    ownprog::CopyDataFiles(older, dir);
+    EXPECT_EQ(PathsSet(prog.c_str(), dir.c_str(), base.c_str()), 0);
+    return dir;
+  };
+  const auto before = folder(older);
+  const std::string whole = fresh();
+  ASSERT_EQ(Run(kUpgradeCode120), 0);
+  const auto converted = folder(whole);
+  ASSERT_NE(converted, before);
+  struct Kill {
+    const char* file;  // null: any file
+    int16_t kind;
+    int32_t nth;
+  };
+  std::vector<Kill> kills = {{"ZORINDT.DB", nx::kFaultWrite, 1}, {"ZORINDT.DB", nx::kFaultWrite, 2},
+                             {"ZORGNRL.DB", nx::kFaultWrite, 1}, {"ZORGNRL.DB", nx::kFaultWrite, 3},
+                             {"ZORGNRL.DB", nx::kFaultCommit, 1}, {nullptr, nx::kFaultCommit, 1},
+                             {nullptr, nx::kFaultCommit, 3}};
+  for (int32_t nth : {1, 15, 40, 70, 95, 110, 125, 140, 160, 190, 230, 300, 400}) kills.push_back({nullptr, nx::kFaultWrite, nth});
+  int killed = 0, leftOld = 0;
+  for (const Kill& k : kills) {
+    SCOPED_TRACE(std::string(k.file ? k.file : "any file") + " kind " + std::to_string(k.kind) + " #" + std::to_string(k.nth));
+    const std::string dir = fresh();
+    NxIdle();
+    const pid_t pid = fork();
+    if (pid == 0) {
+      NxFaultSet(k.file, k.kind, k.nth, nx::kFaultKill);
+      ConvertVersionSet(kUpgradeCode120);
+      int result = 0;
+      FileConvertRun(DataPath(), 0, 0, 0, 1, &result);
+      _exit(0);
+    }
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    killed += WIFSIGNALED(status) ? 1 : 0;
+    const int version = CompanyVersionDetect(nullptr, nullptr);
+    if (version == kUpgradeCode120) {
+      ++leftOld;
+      EXPECT_EQ(differ(before, folder(dir)), "");
+      // Once is enough to show what is left converts again.
+      if (leftOld > 1) continue;
+      EXPECT_EQ(Run(kUpgradeCode120), 0) << "converted again";
+    } else {
+      EXPECT_EQ(version, kVersionNewest);
+    }
+    EXPECT_EQ(differ(converted, folder(dir)), "");
+  }
+  EXPECT_GE(killed, 15) << "most points lie inside the run";
+  EXPECT_GT(leftOld, 0);
+  EXPECT_LT(leftOld, killed) << "some kills came after the commit";
+}
+
 // ---- Form files -------------------------------------------------------------------
 
 TEST(FormLines, BlanksBetweenCharactersBecomeTheFormBlank) {

@@ -72,8 +72,10 @@ class TransExport : public company::CompanyFolder {
     return build::DocumentRecords(d);
   }
   static int32_t Mark(const char* number, char type = kDocTypeInvoice) {
+    char stored[sizeof TagBiPoHeader::docNumber];
+    DocNumberPut(stored, number);
     for (const TagBiPoHeader& h : All<TagBiPoHeader>(kDocInvoiceHeaderFile)) {
-      if (h.docType == type && std::strncmp(h.docNumber, number, std::strlen(number)) == 0) {
+      if (h.docType == type && std::memcmp(h.docNumber, stored, sizeof stored) == 0) {
         int32_t mark;
         std::memcpy(&mark, h.reserved1249, sizeof mark);
         return mark;
@@ -153,7 +155,7 @@ TEST_F(TransExport, TheFileHoldsTheInvoicesTheirLinesAndSerialsAsTheImportReadsT
 
   const auto& h = records[1];
   ASSERT_EQ(h.size(), 56u);
-  EXPECT_EQ(h[1], "1001");
+  EXPECT_EQ(h[1], "      1001");
   EXPECT_EQ(h[2], "1");
   EXPECT_EQ(h[6], "6\" pipe works") << "the doubled quote reads back as one";
   EXPECT_NE(text.find("\"6\"\" pipe works\""), std::string::npos);
@@ -178,7 +180,7 @@ TEST_F(TransExport, TheFileHoldsTheInvoicesTheirLinesAndSerialsAsTheImportReadsT
   EXPECT_EQ(records[6][2], "SN-2");
 
   const auto& back = records[7];
-  EXPECT_EQ(back[1], "R1");
+  EXPECT_EQ(back[1], "        R1");
   EXPECT_EQ(back[31], "-20.00") << "a return's amounts are negated";
   EXPECT_EQ(back[18] + back[19], "") << "no terms code: an empty terms record";
   EXPECT_EQ(records[8][9] + "|" + records[8][14], "-2.0000|-20.00");
@@ -213,7 +215,7 @@ TEST_F(TransExport, RepeatedRunsExportOnceABatchAgainAndAfterClearingUnderTheNew
   ASSERT_EQ(ExportRun(again), 1);
   const auto records = Records("second.txt");
   ASSERT_EQ(records.size(), 3u);
-  EXPECT_EQ(records[1][1], "1002");
+  EXPECT_EQ(records[1][1], "      1002");
   EXPECT_EQ(Mark("1002"), 8);
 }
 
@@ -323,7 +325,7 @@ TEST_F(TransExport, ABatchAgainStartsFromTheLastRunsSettingsWithItsDatesShownOnl
   EXPECT_EQ(ExportTransactions(), 1) << screens.All();
   const std::string text = Held("last.txt");
   EXPECT_EQ(text.rfind("@;'VantrelHOST';'Vantrel Accounting';12;", 0), 0u) << text;
-  EXPECT_NE(text.find("H;'1001';'1';0;"), std::string::npos) << text;
+  EXPECT_NE(text.find("H;'      1001';'1';0;"), std::string::npos) << text;
   EXPECT_EQ(Mark("1001"), 12);
 }
 

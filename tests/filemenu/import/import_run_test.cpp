@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "importfixture.h"
+#include "panelkit/frontend.h"
 #include "peer.h"
 
 namespace import_run_test {
@@ -170,6 +171,70 @@ TEST_F(ImportRunTest, BadLinesAreLoggedAsProblemsOfTheirLinesAndTheCheckGoesOn) 
                            "Tax code not found in file."})
     EXPECT_NE(log.find(text), std::string::npos) << text << "\n" << log;
   EXPECT_TRUE(Customers().empty());
+}
+
+// What spreadsheets write: UTF-8, with or without the byte-order mark; and
+// the stored set's own bytes. Names come out in the stored set (CP437), as
+// the screens show them; the first code carries no mark.
+TEST_F(ImportRunTest, UtfEightWithOrWithoutTheMarkAndStoredBytesImportAsTheSameNames) {
+  const std::string utf8 = "U1,Caf\xC3\xA9,T1,N30,\r\nU2,Gr\xC3\xB6\xC3\x9F" "e,T1,N30,\r\n";
+  const std::string stored = "U1,Caf\x82,T1,N30,\r\nU2,Gr\x94\xE1" "e,T1,N30,\r\n";
+  for (const std::string& text : {"\xEF\xBB\xBF" + utf8, utf8, stored}) {
+    SCOPED_TRACE(::testing::PrintToString(text));
+    for (const TagCustVend& r : Customers()) {
+      FileHandle h = company::Opened(kCustomerFile);
+      TagCustVend copy = r;
+      char key[11];
+      std::memcpy(key, r.code, sizeof key);
+      ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &copy, sizeof copy), 0);
+      ASSERT_EQ(NxWrite(nx::kOpDelete, h.get(), nullptr, &copy, sizeof copy), 0);
+    }
+    Prepare(kImportCustomers, kCustLayout, text);
+    ASSERT_EQ(Run(), 1) << seen_ << Log();
+    const std::vector<TagCustVend> all = Customers();
+    ASSERT_EQ(all.size(), 2u);
+    ASSERT_TRUE(Find(all, "U1")) << "the first code without the mark";
+    EXPECT_EQ(Name(Find(all, "U1")), "Caf\x82");
+    EXPECT_EQ(PkCp437ToUtf8(Name(Find(all, "U1"))), "Caf\xC3\xA9");
+    ASSERT_TRUE(Find(all, "U2"));
+    EXPECT_EQ(PkCp437ToUtf8(Name(Find(all, "U2"))), "Gr\xC3\xB6\xC3\x9F" "e");
+  }
+}
+
+// A character the stored set has no byte for (the euro sign, a CJK one), or
+// a byte that is not UTF-8 in a file marked UTF-8, refuses its line by line
+// and field; the file's other lines are still checked, and nothing is written.
+TEST_F(ImportRunTest, ACharacterTheStoredSetLacksRefusesItsLineNamingLineAndField) {
+  const std::string mark = "\xEF\xBB\xBF";
+  struct Case {
+    std::string text;
+    const char* line;
+    const char* value;
+  };
+  const Case cases[] = {
+      {mark + "E1,Alpha,T1,N30,\nE2,Cost \xE2\x82\xAC,T1,N30,\nE3,Gamma,ZZ,N30,\n", "2", "Cost"},
+      {"E1,Alpha,T1,N30,\nE2,Beta,T1,N30,\nE3,\xE6\x9D\xB1,T1,N30,", "3", nullptr},
+      {mark + "E1,Alpha,T1,N30,\nE2,Caf\x82,T1,N30,\n", "2", "Caf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.text));
+    Prepare(kImportCustomers, kCustLayout, c.text);
+    EXPECT_EQ(Run(), 0);
+    const std::string log = Log();
+    const size_t at = log.find("cannot store, in the field");
+    ASSERT_NE(at, std::string::npos) << log;
+    const std::string line = log.substr(log.rfind('\n', at) + 1, log.find('\n', at) - log.rfind('\n', at) - 1);
+    EXPECT_EQ(line.substr(line.find_first_not_of(' '), std::strlen(c.line) + 1), std::string(c.line) + " ") << line;
+    EXPECT_NE(line.find("Name"), std::string::npos) << "the field named: " << line;
+    if (c.value) {
+      EXPECT_NE(line.find(c.value), std::string::npos) << line;
+    }
+    EXPECT_EQ(log.find("cannot store", at + 1), std::string::npos) << "only the one line";
+    if (c.text.find("ZZ") != std::string::npos) {
+      EXPECT_NE(log.find("Tax code not found in file."), std::string::npos) << "the check goes on after the line";
+    }
+    EXPECT_TRUE(Customers().empty());
+  }
 }
 
 TEST_F(ImportRunTest, AFailedWriteOrTheFileHeldElsewhereLeavesTheCustomersUnchanged) {

@@ -32,9 +32,15 @@ inline int ChooseOutput(TagRepInfo* report, const char*, const char*, const char
 }
 
 inline void PutCode(int file, const char* code) {
-  std::vector<char> record(512, 0);
-  CodeKeyForm(record.data(), code, 5);
-  build::Insert(file, record.data(), file == kTaxFile ? int(sizeof(TagTax)) : int(sizeof(TermsRec)));
+  if (file == kTaxFile) {
+    TagTax tax{};
+    CodeKeyForm(tax.code, code);
+    build::Insert(file, tax);
+  } else {
+    TermsRec terms{};
+    CodeKeyForm(terms.code, code);
+    build::Insert(file, terms);
+  }
 }
 
 class ImportTest : public WriterTest {

@@ -96,23 +96,34 @@ TEST_P(Crash, KilledWriterLosesNothingItReported) {
       Writer(main, side, fds[1], rng() + uint32_t(round), (round + 1) * 1000000);
     }
     close(fds[1]);
-    // Let it run a random while, reading its reports meanwhile.
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(5 + rng() % 120);
     std::vector<uint8_t> bytes;
+    bool ended = false;
     auto drain = [&](int timeoutMs) {
       pollfd p{fds[0], POLLIN, 0};
       if (poll(&p, 1, timeoutMs) <= 0) return false;
       uint8_t buf[4096];
       ssize_t n = read(fds[0], buf, sizeof buf);
-      if (n <= 0) return false;
+      if (n <= 0) {
+        ended = true;
+        return false;
+      }
       bytes.insert(bytes.end(), buf, buf + n);
       return true;
     };
-    while (std::chrono::steady_clock::now() < until) drain(5);
+    // The random while starts at the writer's first report, however long a
+    // busy machine takes to get it there (at most a minute).
+    const auto started = std::chrono::steady_clock::now();
+    while (bytes.size() < sizeof(Report) && !ended &&
+           std::chrono::steady_clock::now() - started < std::chrono::seconds(60))
+      drain(50);
+    const bool reported = bytes.size() >= sizeof(Report);
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(5 + rng() % 120);
+    while (reported && !ended && std::chrono::steady_clock::now() < until) drain(5);
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status)) << "writer stopped by itself with " << WEXITSTATUS(status);
+    ASSERT_TRUE(reported) << "round " << round << ": no write reported within a minute";
     while (drain(0)) {
     }
     close(fds[0]);

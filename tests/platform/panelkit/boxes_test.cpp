@@ -1,6 +1,8 @@
 // Message boxes, menus, job boxes, key names and type-ahead lookups.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -88,6 +90,37 @@ TEST(MessageBox, TheBoxShowsItsLinesAndGoesAway) {
   EXPECT_NE(during.find(" Yes "), std::string::npos);
   EXPECT_NE(during.find(" Question "), std::string::npos);
   EXPECT_FALSE(PkScreenContains("First line"));
+}
+
+// A list of exactly count lines (no null after them) is read no further
+// than its count, which the sanitizer build checks; a null line ends a list
+// early.
+TEST(MessageBox, AScreenShowsItsCountOfLinesOrUpToANullLine) {
+  struct Case {
+    std::vector<const char*> lines;
+    int count;
+    const char* shown;
+    const char* hidden;
+  };
+  const Case cases[] = {
+      {{"First line", "Second line"}, 2, "Second line", nullptr},
+      {{"First line", "Second line"}, 1, "First line", "Second line"},
+      {{"First line", nullptr, "Third line"}, 3, "First line", "Third line"},
+  };
+  for (const Case& c : cases) {
+    PkHeadless keys;
+    keys.FeedKeys({kPkKeyEnter});
+    std::string during;
+    ScreenAtKey peek(&keys, &during);
+    // On the heap at its exact size, so that a read past it is caught.
+    auto list = std::make_unique<const char*[]>(c.lines.size());
+    std::copy(c.lines.begin(), c.lines.end(), list.get());
+    EXPECT_EQ(PkMessageScreen(list.get(), c.count, 0, kPkBoxPlain, false, nullptr), 1);
+    EXPECT_NE(during.find(c.shown), std::string::npos) << c.shown;
+    if (c.hidden) {
+      EXPECT_EQ(during.find(c.hidden), std::string::npos) << c.hidden;
+    }
+  }
 }
 
 // The form that answers in the system's codes: each button set, the default

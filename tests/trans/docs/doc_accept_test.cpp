@@ -22,6 +22,7 @@
 #include "docs/doc_kinds.h"
 #include "docs/doc_session.h"
 #include "docs/doc_transfer.h"
+#include "inventory/backorder_invoice.h"
 #include "gnrlfile.h"
 #include "nexdb/nexdb.h"
 #include "nexdb/status.h"
@@ -235,7 +236,7 @@ TEST_F(DocAcceptTest, UnusableCustomersAndVendorsAreRefusedWithTheirSidesMessage
 TEST_F(DocAcceptTest, ACustomerHoldsOneRecurringInvoice) {
   TagBiPoHeader other{};
   other.docType = kDocTypeInvoice;
-  std::snprintf(other.docNumber, sizeof other.docNumber, "%10s", "7");
+  DocNumberPut(other.docNumber, "7");
   PkTextPadCopy(other.custVendCode, "C1", 10);
   Insert(kDocRecurringHeaderFile, other);
   FormProbe probe("Enter \"C1\" Enter Enter Esc Esc Esc");
@@ -325,7 +326,7 @@ TEST_F(DocAcceptTest, ANumberTakenMeanwhileGivesTheLockBoxAndAnEmptyHeader) {
       FileHandle f = company::Opened(kDocInvoiceHeaderFile);
       TagBiPoHeader other{};
       other.docType = kDocTypeInvoice;
-      std::snprintf(other.docNumber, sizeof other.docNumber, "%s", "555");
+      DocNumberPut(other.docNumber, "555");
       PkTextPadCopy(other.custVendCode, "OTHER", 10);
       return static_cast<int>(NxWrite(nx::kOpInsert, f.get(), nullptr, &other, sizeof other));
     });
@@ -345,6 +346,27 @@ TEST_F(DocAcceptTest, ANumberTakenMeanwhileGivesTheLockBoxAndAnEmptyHeader) {
   EXPECT_EQ(after.field, kHfNumber);
   EXPECT_EQ(after.fields[kHfParty], "");
   EXPECT_EQ(after.fields[kHfName], "");
+}
+
+// A number typed by hand is stored as the back-order run numbers its
+// invoices: the run meets the typed 1000 and refuses it with 587.
+TEST_F(DocAcceptTest, AHandTypedNumberIsStoredInTheFormTheBackOrderRunChecks) {
+  Numbering('Y', 100);
+  FormProbe probe("\" 1000\" Enter Enter \"C1\" Enter F10 Esc Esc Esc Esc");
+  Run(kDocInvoice, probe);
+  const auto headers = All<TagBiPoHeader>(kDocInvoiceHeaderFile);
+  ASSERT_EQ(headers.size(), 1u) << probe.All();
+  EXPECT_EQ(std::string(headers[0].docNumber, sizeof headers[0].docNumber), std::string("      1000\0", 11));
+
+  TagBiPoHeader generated{};
+  DocHeaderInit(&generated, kDocInvoice, 0, false);
+  int32_t counter = 0;
+  BackOrderNumberTake(0, "1000", &counter, generated.docNumber);
+  FileHandle invoices = company::Opened(kDocInvoiceHeaderFile), messages = company::Opened(kMessageCodeFile);
+  ScreenRecorder keys("Enter");
+  EXPECT_FALSE(BackOrderInvoiceHeaderInsert(messages.get(), invoices.get(), &generated));
+  EXPECT_TRUE(keys.SawMessage(kMsgInvoiceNumberUsed)) << keys.All();
+  EXPECT_EQ(All<TagBiPoHeader>(kDocInvoiceHeaderFile).size(), 1u) << "no second invoice 1000";
 }
 
 // Choices put into field 14 each time the cursor comes to it, in order.

@@ -104,7 +104,7 @@ TEST_F(GenHeader, TermsGiveTheDatesAndTheDescription) {
 TEST_F(GenHeader, OpenItemOfAnInvoiceGoesOnFileAndIntoTheHeader) {
   TagBiPoHeader h;
   DocHeaderInit(&h, kDocInvoice, 'Y', false);
-  BiPoHeaderKey key = DocHeaderKeyBuild(kDocInvoice, "77", 0, true);
+  BiPoHeaderKey key = DocHeaderKeyBuild(kDocInvoice, "77", 0);
   std::memcpy(&h, &key, sizeof key);
   std::strcpy(h.custVendCode, "CUST1     ");
   std::strcpy(h.salesPerson, "SP1");

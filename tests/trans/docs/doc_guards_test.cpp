@@ -128,7 +128,7 @@ TEST_F(Guards, NextInvoiceNumberFollowsTheHighestInvoice) {
     for (const Doc& d : c.docs) {
       TagBiPoHeader h;
       DocHeaderInit(&h, d.kind, 'Y', false);
-      BiPoHeaderKey key = DocHeaderKeyBuild(d.kind, d.number, 0, true);
+      BiPoHeaderKey key = DocHeaderKeyBuild(d.kind, d.number, 0);
       std::memcpy(&h, &key, sizeof key);
       Insert(kDocInvoiceHeaderFile, h);
     }

@@ -13,6 +13,7 @@
 #include "core/datafiletable.h"
 #include "core/sharedstate.h"
 #include "core/syspref.h"
+#include "core/transnumber.h"
 #include "core/users.h"
 #include "corefiles.h"
 #include "docs/doc_company.h"
@@ -21,6 +22,7 @@
 #include "docs/doc_numbers.h"
 #include "docs/doc_session.h"
 #include "docs/doc_transfer.h"
+#include "inventory/backorder_invoice.h"
 #include "gnrlfile.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
@@ -85,14 +87,18 @@ class DocHeaderPageTest : public DocCompany {
     seen.fields = p.visited;
     return seen;
   }
-  static TagBiPoHeader Stored(int kind, const char* number, int32_t date) {
+  static TagBiPoHeader Header(int kind, const char* number, int32_t date) {
     TagBiPoHeader h{};
     h.docType = DocTypeLetter(kind);
-    std::snprintf(h.docNumber, sizeof h.docNumber, "%10s", number);
+    DocNumberPut(h.docNumber, number);
     h.deleted = h.printed = h.posted = 'N';
     h.docDate = date;
     h.shipToMode = 'N';
     PkTextPadCopy(h.custVendCode, "ACME", 10);
+    return h;
+  }
+  static TagBiPoHeader Stored(int kind, const char* number, int32_t date) {
+    TagBiPoHeader h = Header(kind, number, date);
     Insert(DocKindInfoOf(kind)->headerFile, &h, sizeof h);
     return h;
   }
@@ -207,6 +213,40 @@ TEST_F(DocHeaderPageTest, NoToTheReceivingQuestionMakesNothing) {
   EXPECT_TRUE(All<TagBiPoHeader>(kDocReceivingHeaderFile).empty());
 }
 
+// Under numbers typed by hand, an invoice the quote conversion numbered from
+// the counter and one the back-order run numbered from the typed first open
+// when their numbers are typed; an untaken number starts a new invoice.
+TEST_F(DocHeaderPageTest, UnderHandNumberingGeneratedInvoicesOpenByTheirTypedNumber) {
+  TransInfoPref info{};
+  std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
+  info.entries[kDocInvoice].numberingFlag = 'Y';
+  info.lastNumbers[kDocInvoice] = 1000;
+  Put(info);
+  TagBiPoHeader converted = Header(kDocInvoice, "", 20240315);
+  ASSERT_TRUE(DocNumberNext(kDocInvoice, 0, 1, converted.docNumber));
+  Insert(kDocInvoiceHeaderFile, &converted, sizeof converted);
+  TagBiPoHeader generated = Header(kDocInvoice, "", 20240315);
+  int32_t counter = 2000;
+  BackOrderNumberTake(1, "", &counter, generated.docNumber);
+  Insert(kDocInvoiceHeaderFile, &generated, sizeof generated);
+  const struct {
+    const char* typed;
+    bool stored;
+  } cases[] = {{"1001", true}, {" 2000", true}, {"3000", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    bool loaded = false;
+    FormProbe probe(std::string("\"") + c.typed + "\" Enter Esc Esc Esc");
+    probe.probe = [&](int, TagForm* form) {
+      if (DocWindow* w = DocWindowOf(form)) loaded = loaded || w->session.existingLoaded;
+    };
+    Run(kDocInvoice, "", &probe);
+    EXPECT_EQ(loaded, c.stored) << probe.All();
+    EXPECT_FALSE(probe.SawMessage(kMsgNumberNotFound));
+  }
+  EXPECT_EQ(All<TagBiPoHeader>(kDocInvoiceHeaderFile).size(), 2u) << "nothing new stored by typing";
+}
+
 // A window launched for one stored document opens it without a key.
 TEST_F(DocHeaderPageTest, ALaunchNumberOpensItsDocumentAtOnce) {
   Stored(kDocInvoice, "300", 20240315);
@@ -257,7 +297,7 @@ TEST_F(DocHeaderPageTest, AReceiptPickedWithF5IsReadExactly) {
   for (int32_t receipt : {1, 2}) {
     TagBiPoHeader h{};
     h.docType = kDocTypeInvoice;
-    std::snprintf(h.docNumber, sizeof h.docNumber, "%10s", "55");
+    DocNumberPut(h.docNumber, "55");
     h.receiptNumber = receipt;
     h.deleted = h.printed = h.posted = 'N';
     h.docDate = 20240315;

@@ -33,7 +33,7 @@ class DocFiles : public company::CompanyFolder {
   static TagBiPoHeader Header(int kind, const char* number, int32_t receipt) {
     TagBiPoHeader h;
     DocHeaderInit(&h, kind, 'Y', kind == kDocReceiving);
-    BiPoHeaderKey key = DocHeaderKeyBuild(kind, number, receipt, true);
+    BiPoHeaderKey key = DocHeaderKeyBuild(kind, number, receipt);
     std::memcpy(&h, &key, sizeof key);
     std::memcpy(h.custVendCode, "C1\0tail   ", 11);
     std::memset(h.reserved131, 0x5A, sizeof h.reserved131);
@@ -88,7 +88,7 @@ TEST_F(DocFiles, EveryKindReadsBackItsHeaderAndLinesByteEqualInLineOrder) {
     Insert(k.lineFile, second);
     Insert(k.lineFile, first);
 
-    BiPoHeaderKey key = DocHeaderKeyBuild(k.kind, "12", 3, true);
+    BiPoHeaderKey key = DocHeaderKeyBuild(k.kind, "12", 3);
     EXPECT_EQ(key.docType, k.typeLetter);
     EXPECT_EQ(Number(key.docNumber), "        12");
     EXPECT_EQ(key.receiptNumber, k.kind == kDocReceiving ? 3 : 0);
@@ -151,34 +151,33 @@ TEST(DocKinds, TableAgreesWithTheTransactionKinds) {
   EXPECT_EQ(DocTypeLetter(6), '\0');
 }
 
-TEST(DocKeys, NumbersAlignOrStayAsTypedAndOnlyReceivingsKeepTheReceipt) {
+TEST(DocKeys, EveryNumberTakesTheStoredFormAndOnlyReceivingsKeepTheReceipt) {
   struct Case {
     int kind;
     const char* typed;
-    bool right;
     const char* number;
     char letter;
   } cases[] = {
-      {kDocInvoice, "42", true, "        42", 'I'},
-      {kDocInvoice, "  42  ", true, "        42", 'I'},
-      {kDocPurchaseOrder, "A-7", false, "A-7", 'O'},
-      {kDocSalesReturn, "12345678901", true, "1234567890", 'R'},
-      {kDocPurchaseReturn, "12345678901", false, "1234567890", 'R'},
-      {kDocQuote, "", true, "          ", 'I'},
+      {kDocInvoice, "42", "        42", 'I'},
+      {kDocInvoice, "  42  ", "        42", 'I'},
+      {kDocPurchaseOrder, "A-7", "       A-7", 'O'},
+      {kDocSalesReturn, "12345678901", "1234567890", 'R'},
+      {kDocQuote, "", "", 'I'},
+      {kDocQuote, "   ", "", 'I'},
   };
   for (const Case& c : cases) {
-    BiPoHeaderKey k = DocHeaderKeyBuild(c.kind, c.typed, 9, c.right);
+    BiPoHeaderKey k = DocHeaderKeyBuild(c.kind, c.typed, 9);
     EXPECT_EQ(Number(k.docNumber), c.number) << c.typed;
     EXPECT_EQ(k.docType, c.letter) << c.kind;
     EXPECT_EQ(k.receiptNumber, 0) << c.kind;
     // Nothing behind the number: keys compare on the number alone.
     for (size_t i = std::strlen(c.number); i < sizeof k.docNumber; ++i) EXPECT_EQ(k.docNumber[i], 0) << c.typed;
   }
-  EXPECT_EQ(DocHeaderKeyBuild(kDocReceiving, "1", 4, true).receiptNumber, 4);
-  BiPoHeaderKey order = DocHeaderKeyBuild(kDocPurchaseOrder, "1", 0, true);
+  EXPECT_EQ(DocHeaderKeyBuild(kDocReceiving, "1", 4).receiptNumber, 4);
+  BiPoHeaderKey order = DocHeaderKeyBuild(kDocPurchaseOrder, "1", 0);
   EXPECT_EQ(DocLineKeyBuild(kDocPurchaseOrder, order, 5).header.docType, 'O');
   EXPECT_EQ(DocLineKeyBuild(kDocReceiving, order, 5).header.docType, 'I');
-  EXPECT_EQ(DocLineKeyBuild(kDocSalesReturn, DocHeaderKeyBuild(kDocSalesReturn, "1", 0, true), 5).header.docType,
+  EXPECT_EQ(DocLineKeyBuild(kDocSalesReturn, DocHeaderKeyBuild(kDocSalesReturn, "1", 0), 5).header.docType,
             'R');
 }
 

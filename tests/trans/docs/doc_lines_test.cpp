@@ -136,7 +136,7 @@ class DocLinesTest : public DocCompany {
   static TagBiPoHeader NewHeader(int kind, const char* number = "1001") {
     TagBiPoHeader h{};
     h.docType = DocTypeLetter(kind);
-    std::snprintf(h.docNumber, sizeof h.docNumber, "%10s", number);
+    DocNumberPut(h.docNumber, number);
     std::snprintf(h.custVendCode, sizeof h.custVendCode, "%s", DocKindIsPurchase(kind) ? "V1" : "C1");
     h.posted = 'N';
     return h;

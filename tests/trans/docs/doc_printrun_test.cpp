@@ -69,7 +69,7 @@ class DocPrintRun : public DocCompany {
                        char deleted = 'N') {
     TagBiPoHeader h{};
     h.docType = type;
-    DocNumberPut(h.docNumber, number, true);
+    DocNumberPut(h.docNumber, number);
     h.receiptNumber = receipt;
     h.printed = printed;
     h.deleted = deleted;
@@ -84,7 +84,7 @@ class DocPrintRun : public DocCompany {
     const BiPoHeaderKey key = [&] {
       BiPoHeaderKey k{};
       k.docType = type;
-      DocNumberPut(k.docNumber, number, true);
+      DocNumberPut(k.docNumber, number);
       k.receiptNumber = receipt;
       return k;
     }();
@@ -95,8 +95,8 @@ class DocPrintRun : public DocCompany {
   std::vector<std::string> Documents(int kind, const char* from = "", const char* to = "", DocPrintChoice choice = {}) {
     DocRangeJob job;
     job.kind = kind;
-    job.from = DocPrintNumberAlign(from, false);
-    job.to = DocPrintNumberAlign(to, false);
+    job.from = DocPrintNumberAlign(from);
+    job.to = DocPrintNumberAlign(to);
     job.choice = choice;
     job.info = &info_;
     FileSet files;
@@ -131,8 +131,8 @@ class DocPrintRun : public DocCompany {
     r.key = key;
     r.fromOpen = !*from;
     r.toOpen = !*to;
-    r.from = key == kInvoiceKeyNumber ? DocPrintNumberAlign(from, false) : from;
-    r.to = key == kInvoiceKeyNumber ? DocPrintNumberAlign(to, false) : to;
+    r.from = key == kInvoiceKeyNumber ? DocPrintNumberAlign(from) : from;
+    r.to = key == kInvoiceKeyNumber ? DocPrintNumberAlign(to) : to;
     return r;
   }
   static InvoiceRange Dates(int32_t from, int32_t to) {
@@ -189,9 +189,9 @@ TEST_F(DocPrintRun, TheRangeTakesTheKindsLetterAndComparesNumbersAsStored) {
   for (const char* n : {"9", "12", "100"}) Header(kDocInvoiceHeaderFile, 'I', n);
   Header(kDocInvoiceHeaderFile, 'R', "50");
   Header(kDocInvoiceHeaderFile, 'R', "60");
-  EXPECT_EQ(DocPrintNumberAlign("12", false), "        12");
-  EXPECT_EQ(DocPrintNumberAlign("  ", false), "");
-  EXPECT_EQ(DocPrintNumberAlign("A1 ", true), "A1");
+  EXPECT_EQ(DocPrintNumberAlign("12"), "        12");
+  EXPECT_EQ(DocPrintNumberAlign("  "), "");
+  EXPECT_EQ(DocPrintNumberAlign("A1 "), "        A1");
   EXPECT_EQ(Documents(kDocSalesReturn), (Copies{"R:50", "R:60"})) << "blank bounds: every return, no invoice";
   Header(kDocQuoteHeaderFile, 'I', "12");
   Header(kDocQuoteHeaderFile, 'I', "9");

@@ -58,7 +58,7 @@ class DocPrintScreen : public DocCompany {
   void Header(char type, const char* number, int32_t date = 20240301, const char* name = "Acme") {
     TagBiPoHeader h{};
     h.docType = type;
-    DocNumberPut(h.docNumber, number, true);
+    DocNumberPut(h.docNumber, number);
     h.printed = h.deleted = h.posted = 'N';
     h.docDate = date;
     std::snprintf(h.custVendCode, sizeof h.custVendCode, "%-10s", "ACME");
@@ -77,7 +77,7 @@ class DocPrintScreen : public DocCompany {
   char Printed(char type, const char* number) {
     BiPoHeaderKey k{};
     k.docType = type;
-    DocNumberPut(k.docNumber, number, true);
+    DocNumberPut(k.docNumber, number);
     return ReadBack<TagBiPoHeader>(kDocInvoiceHeaderFile, &k, sizeof k).printed;
   }
   static std::string Output() {

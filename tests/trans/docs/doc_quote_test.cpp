@@ -101,7 +101,7 @@ class QuoteTest : public docsessiontest::DocSessionFixture {
     for (build::DocLine& l : lines) l.price = l.price == 0 ? 5 : l.price;
     build::Document d = build::DocumentRecords({.kind = kDocQuote, .number = number, .party = "C1", .lines = lines});
     TagBiPoHeader& h = d.header;
-    DocNumberPut(h.docNumber, number, true);
+    DocNumberPut(h.docNumber, number);
     PkTextPadCopy(h.termsCode, "NET", 5);
     PkTextPadCopy(h.tax1.code, "T5", 5);
     std::strcpy(h.shipVia, "TRUCK");
@@ -203,7 +203,7 @@ TEST_F(QuoteTest, RefusalsWriteNoInvoice) {
     PkTextPadCopy(q.termsCode, c.terms, 5);
     PkTextPadCopy(q.tax1.code, c.tax, 5);
     TagBiPoHeader taken = build::DocHeaderOf(kDocTypeInvoice, "501", 0);
-    DocNumberPut(taken.docNumber, "501", true);
+    DocNumberPut(taken.docNumber, "501");
     if (c.numberOnFile) Insert(kDocInvoiceHeaderFile, taken);
     const size_t before = All<TagBiPoHeader>(kDocInvoiceHeaderFile).size();
     FormProbe keys("");
@@ -363,6 +363,7 @@ class QuotePageTest : public QuoteTest {
   struct After {
     int field = -1;
     std::string number;
+    bool stored = false;  // a stored document opened
     bool hasAltQ = false;
   };
   After Run(const std::string& script, FormProbe* probe, const DocPages* pages = &kPages, int kind = kDocInvoice,
@@ -375,6 +376,7 @@ class QuotePageTest : public QuoteTest {
       if (index == at) {
         after.field = PkFieldCurrent(form);
         after.number = PkFieldText(p.t, kHfNumber);
+        after.stored = p.s->existingLoaded != 0;
       }
     };
     DocEntryParts parts;
@@ -447,6 +449,23 @@ TEST_F(QuotePageTest, AConvertedQuoteOpensStoredWithTheCursorOnTheDateAndGoesOnl
     }
   }
   EXPECT_EQ(All<TagBiPoHeader>(kDocInvoiceHeaderFile).size(), 2u);
+}
+
+// Under numbers typed by hand the converter still numbers from the counter;
+// the invoice it stored is the one the page opens.
+TEST_F(QuotePageTest, UnderHandNumberingTheConvertedInvoiceOpensAsStored) {
+  TransInfoPref numbers{};
+  ASSERT_TRUE(gnrlfile::Stored(kPrefKeyTransInfo, &numbers));
+  numbers.entries[kDocInvoice].numberingFlag = 'Y';
+  PutPref(kPrefKeyTransInfo, &numbers, sizeof numbers);
+  Quote("Q1", {{.item = "P3", .qty = 1}});
+  FormProbe probe("Alt+Q Right Enter Enter Esc Esc Esc Esc");
+  const After after = Run("", &probe, &kPages, kDocInvoice, 4);
+  const auto invoices = All<TagBiPoHeader>(kDocInvoiceHeaderFile);
+  ASSERT_EQ(invoices.size(), 1u) << probe.All();
+  EXPECT_EQ(std::string(invoices[0].docNumber, sizeof invoices[0].docNumber), std::string("       501\0", 11));
+  EXPECT_EQ(after.field, kHfDate) << probe.All();
+  EXPECT_TRUE(after.stored) << "the stored invoice, not a new one under its number";
 }
 
 // In a company whose periods do not hold the machine's date, the invoice

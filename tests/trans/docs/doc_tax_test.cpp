@@ -118,7 +118,7 @@ class HeaderChange : public company::CompanyFolder {
   static TagBiPoHeader Header(int kind, int32_t date) {
     TagBiPoHeader h;
     DocHeaderInit(&h, kind, 'Y', true);
-    BiPoHeaderKey key = DocHeaderKeyBuild(kind, "R1", 1, false);
+    BiPoHeaderKey key = DocHeaderKeyBuild(kind, "R1", 1);
     std::memcpy(&h, &key, sizeof key);
     std::strcpy(h.custVendCode, "V1");
     h.docDate = date;

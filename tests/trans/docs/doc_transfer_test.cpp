@@ -126,7 +126,7 @@ class DocHeaderTest : public DocCompany {
     Peer peer([number](Peer&) {
       FileHandle h = company::Opened(kDocInvoiceHeaderFile);
       BiPoHeaderKey k{'I', {}, 0};
-      std::snprintf(k.docNumber, sizeof k.docNumber, "%10s", number);
+      DocNumberPut(k.docNumber, number);
       TagBiPoHeader read{};
       return static_cast<int>(NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, h.get(), &k, &read, sizeof read));
     });
@@ -139,7 +139,7 @@ class DocHeaderTest : public DocCompany {
   static TagBiPoHeader Stored(int kind, const char* number, char posted = 'N', int32_t date = 20240315) {
     TagBiPoHeader h{};
     h.docType = DocTypeLetter(kind);
-    std::snprintf(h.docNumber, sizeof h.docNumber, "%10s", number);
+    DocNumberPut(h.docNumber, number);
     h.deleted = h.printed = 'N';
     h.posted = posted;
     h.docDate = date;
@@ -210,19 +210,19 @@ TEST_F(DocHeaderTest, TheDefaultMessageFillsTheFooterOnlyWhenItsFirstThreeLinesA
   EXPECT_TRUE(corefiles::Reports().empty());
 }
 
-TEST_F(DocHeaderTest, TheKeyTakesTheLaunchNumberOnceAndRightAlignsWhenAsked) {
+TEST_F(DocHeaderTest, TheKeyTakesTheLaunchNumberOnceInTheStoredForm) {
   Open(kDocInvoice);
   std::snprintf(w_->session.launch.tranNo, sizeof w_->session.launch.tranNo, "77");
   w_->session.launch.mrNo = 3;
   BiPoHeaderKey key{};
-  DocKeyBuild(Form(), &key, true);
+  DocKeyBuild(Form(), &key);
   EXPECT_EQ(std::string(key.docNumber), "        77");
   EXPECT_EQ(key.docType, 'I');
   EXPECT_EQ(key.receiptNumber, 0) << "only a receiving keeps a receipt number";
   EXPECT_EQ(w_->session.launch.tranNo[0], '\0');
   Type(kHfNumber, "A-5");
-  DocKeyBuild(Form(), &key, false);
-  EXPECT_EQ(std::string(key.docNumber), "A-5");
+  DocKeyBuild(Form(), &key);
+  EXPECT_EQ(std::string(key.docNumber), "       A-5") << "a free number too";
 }
 
 TEST_F(DocHeaderTest, ABlankNumberProposesTheNextWithoutReservingIt) {
@@ -250,7 +250,7 @@ TEST_F(DocHeaderTest, FreeNumberingStartsANewDocumentUnderATypedNumber) {
   Open(kDocInvoice, 'Y');
   Type(kHfNumber, "INV-A");
   EXPECT_EQ(DocNumberCheckFree(Form()), kPkGoOn);
-  EXPECT_EQ(std::string(H().docNumber), "INV-A");
+  EXPECT_EQ(std::string(H().docNumber), "     INV-A");
   EXPECT_EQ(w_->session.existingLoaded, 0);
   ScreenRecorder screen({kPkKeyEsc});
   Type(kHfNumber, "");
@@ -284,7 +284,7 @@ TEST_F(DocHeaderTest, ADocumentLockedElsewhereGivesTheRecordManagerErrorAndTenBl
   Peer peer([](Peer& self) {
     FileHandle h = company::Opened(kDocInvoiceHeaderFile);
     BiPoHeaderKey k{'I', {}, 0};
-    std::snprintf(k.docNumber, sizeof k.docNumber, "%10s", "100");
+    DocNumberPut(k.docNumber, "100");
     TagBiPoHeader read{};
     PEER_CHECK(NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, h.get(), &k, &read, sizeof read) == 0);
     self.Send('L');
@@ -307,7 +307,7 @@ TEST_F(DocHeaderTest, ADocumentLockedElsewhereGivesTheRecordManagerErrorAndTenBl
 TEST_F(DocHeaderTest, APurchaseOrderAlreadyReceivedIsRefused) {
   TagBiPoHeader received{};
   received.docType = 'I';
-  std::snprintf(received.docNumber, sizeof received.docNumber, "%10s", "55");
+  DocNumberPut(received.docNumber, "55");
   received.deleted = received.posted = 'N';
   Insert(kDocOrderHeaderFile, received);
   Open(kDocPurchaseOrder);
@@ -326,7 +326,7 @@ TEST_F(DocHeaderTest, AUserLimitedToWarehousesCannotOpenADocumentOfAnothersProdu
   Insert(kProductFile, product);
   TagBiPoDetail line{};
   line.DocType = 'I';
-  std::snprintf(line.DocNumber, sizeof line.DocNumber, "%10s", "100");
+  DocNumberPut(line.DocNumber, "100");
   line.LineNo = 1;
   line.LineKind = kLineProduct;
   std::snprintf(line.ItemCode, sizeof line.ItemCode, "WIDGET");
@@ -355,7 +355,7 @@ TEST_F(DocHeaderTest, TheGridShowsTheDocumentsOwnLines) {
   const auto line = [](char type, const char* description) {
     TagBiPoDetail l{};
     l.DocType = type;
-    std::snprintf(l.DocNumber, sizeof l.DocNumber, "%10s", "55");
+    DocNumberPut(l.DocNumber, "55");
     l.LineNo = 1;
     l.LineKind = kLineDescription;
     std::snprintf(l.Description, sizeof l.Description, "%s", description);
@@ -365,14 +365,14 @@ TEST_F(DocHeaderTest, TheGridShowsTheDocumentsOwnLines) {
   Insert(kDocReceivingLineFile, line('I', "received widgets"));
   Open(kDocPurchaseOrder);
   H().docType = 'O';
-  std::snprintf(H().docNumber, sizeof H().docNumber, "%10s", "55");
+  DocNumberPut(H().docNumber, "55");
   DocLinesShow(Form());
   PkScreenFlush();
   EXPECT_TRUE(PkScreenContains("ordered widgets")) << PkScreenDump();
   Close();
   Open(kDocReceiving);
   H().docType = 'O';  // a receiving made from the order still reads its own lines
-  std::snprintf(H().docNumber, sizeof H().docNumber, "%10s", "55");
+  DocNumberPut(H().docNumber, "55");
   DocLinesShow(Form());
   PkScreenFlush();
   EXPECT_TRUE(PkScreenContains("received widgets")) << PkScreenDump();
@@ -389,14 +389,14 @@ TEST_F(DocHeaderTest, AReceivingJustOpenedRecomputesItsBackOrdersFromTheOrderLin
   const Case cases[] = {{7, 10, 4, 6}, {8, 3, 5, 0}};
   TagBiPoHeader orderHeader{};  // an order line is read together with its order
   orderHeader.docType = kDocTypeOrder;
-  std::snprintf(orderHeader.docNumber, sizeof orderHeader.docNumber, "%10s", "55");
+  DocNumberPut(orderHeader.docNumber, "55");
   orderHeader.deleted = orderHeader.posted = 'N';
   Insert(kDocOrderHeaderFile, orderHeader);
   int16_t lineNo = 0;
   for (const Case& c : cases) {
     TagBiPoDetail order{};
     order.DocType = kDocTypeOrder;
-    std::snprintf(order.DocNumber, sizeof order.DocNumber, "%10s", "55");
+    DocNumberPut(order.DocNumber, "55");
     order.LineNo = ++lineNo;
     order.LineKind = kLineProduct;
     order.QtyOrdered = c.ordered;
@@ -417,7 +417,7 @@ TEST_F(DocHeaderTest, AReceivingJustOpenedRecomputesItsBackOrdersFromTheOrderLin
   };
   Open(kDocReceiving);
   H().docType = kDocTypeInvoice;
-  std::snprintf(H().docNumber, sizeof H().docNumber, "%10s", "55");
+  DocNumberPut(H().docNumber, "55");
   H().receiptNumber = 1;
   w_->session.existingLoaded = 1;
   w_->session.docFlag1 = 1;  // back from the lines page: nothing recomputed

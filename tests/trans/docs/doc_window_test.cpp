@@ -175,7 +175,7 @@ class DocWindowTest : public company::CompanyFolder {
   static TagBiPoHeader StoredHeader(int file, const char* number) {
     TagBiPoHeader h{};
     h.docType = 'I';
-    std::snprintf(h.docNumber, sizeof h.docNumber, "%10s", number);
+    DocNumberPut(h.docNumber, number);
     h.printed = 'N';
     Insert(file, &h, sizeof h);
     return h;
@@ -361,7 +361,7 @@ TEST_F(DocWindowTest, ARecurringInvoiceHasNoFooterItsTotalsAreWrittenBack) {
     if (w->session.header.docNumber[0]) return;
     TagBiPoHeader& h = w->session.header;
     h.docType = 'I';
-    std::snprintf(h.docNumber, sizeof h.docNumber, "%10s", "R1");
+    DocNumberPut(h.docNumber, "R1");
     h.printed = 'N';
     h.subtotal = 100;
     h.tax1.amount = 7.5;

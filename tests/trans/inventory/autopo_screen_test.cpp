@@ -335,7 +335,8 @@ TEST_F(AutoPoScreens, OrdersPerProductAreHeadedByProductAndWrittenWithTheirNumbe
   EXPECT_NE(review.find("Item A"), std::string::npos) << "the product's description\n" << review;
   std::vector<std::string> numbers;
   for (const TagBiPoHeader& h : Headers()) numbers.push_back(PoAutoText(h.docNumber, sizeof h.docNumber));
-  EXPECT_EQ(numbers, (std::vector<std::string>{"N1", "N2", "N3"})) << keys.All();
+  // Stored right-aligned, as every document number.
+  EXPECT_EQ(numbers, (std::vector<std::string>{"        N1", "        N2", "        N3"})) << keys.All();
 }
 
 TEST(AutoPoScreensLayout, NoFieldOverlapsAnotherOrLeavesItsWindow) {

@@ -56,7 +56,7 @@ class BackOrderTest : public invoicingtest::InvoicingCompany {
   uint32_t BackOrder(const char* invoice, const char* product, const char* customer, double qty, double price = 5,
                      int32_t date = kDate) {
     BackOrderRec b{};
-    PkTextPadCopy(b.DocNumber, invoice, 10);
+    DocNumberPut(b.DocNumber, invoice);
     PkTextPadCopy(b.ProductCode, product, 14);
     PkTextPadCopy(b.CustomerCode, customer, 10);
     b.SellFraction = 1;
@@ -252,7 +252,7 @@ TEST_F(BackOrderTest, TypedNumbersRunOnAndANumberOnFileEndsTheRunKeepingTheFirst
 
   // Again from 2000, with 2001 on file already.
   build::Document taken = build::DocumentRecords({.number = "2001", .party = "C2"});
-  DocNumberPut(taken.header.docNumber, "2001", true);
+  DocNumberPut(taken.header.docNumber, "2001");
   Insert(kDocInvoiceHeaderFile, taken.header);
   recorder_.Clear();
   const BackOrderOutcome out = Write({Pick(a, 1, 2), Pick(b, 1, 2)}, 'Y', "2000");
@@ -512,7 +512,7 @@ TEST_F(BackOrderScreenTest, TypedNumbersOfferTheNextAndWarnOfOneOnFile) {
   // Now 2 is offered; with 2 on file already the warning comes, and the
   // invoice is refused.
   build::Document taken = build::DocumentRecords({.number = "2", .party = "C2"});
-  DocNumberPut(taken.header.docNumber, "2", true);
+  DocNumberPut(taken.header.docNumber, "2");
   Insert(kDocInvoiceHeaderFile, taken.header);
   ScreenRecorder keys("Enter \"C1\" Enter Enter \"2\" Enter \"1\" Enter F10 Esc");
   BackOrderScreen();

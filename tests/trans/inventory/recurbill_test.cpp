@@ -60,7 +60,7 @@ class RecurBillTest : public invoicingtest::InvoicingCompany {
     for (build::DocLine& l : lines) l.price = l.price == 0 ? 5 : l.price;
     build::Document d = build::DocumentRecords(
         {.kind = kDocRecurringInvoice, .number = number, .party = customer, .lines = lines});
-    DocNumberPut(d.header.docNumber, number, true);
+    DocNumberPut(d.header.docNumber, number);
     if (*customer == '\0') std::memset(d.header.custVendCode, 0, sizeof d.header.custVendCode);
     else std::memcpy(d.header.custVendCode, build::PartyRecord({.code = customer}).code, 11);
     Insert(kDocRecurringHeaderFile, d.header);
@@ -396,7 +396,9 @@ TEST_F(RecurBillScreenTest, AGroupTypedAndF10BillsItsCustomers) {
   Recurring("900", "", {{.item = "P1", .qty = 1}});
   ScreenRecorder keys("Enter Enter \"G1\" Enter \"900\" Enter F10 Esc Esc Esc Esc");
   GenRecurBillingScreen();
-  EXPECT_EQ(Invoices().size(), 2u) << keys.All();
+  ASSERT_EQ(Invoices().size(), 2u) << keys.All();
+  // The run's date field starts on the working date, and the invoices take it.
+  for (const TagBiPoHeader& h : Invoices()) EXPECT_EQ(h.docDate, kDate);
 }
 
 TEST_F(RecurBillScreenTest, ABlankGroupIsRefusedAndAGroupRecurringInvoiceOfACustomerToo) {

@@ -112,7 +112,7 @@ class RecPay : public company::CompanyFolder {
                 const char* vendor = "V100") {
     TagBiPoHeader d{};
     d.docType = type;
-    std::memcpy(d.docNumber, number, std::strlen(number));
+    DocNumberPut(d.docNumber, number);
     d.receiptNumber = receipt;
     PkTextPadCopy(d.custVendCode, vendor, 10);
     d.onAccount = onAccount;
@@ -438,16 +438,16 @@ TEST_F(RecPay, AReturnGivesCreditLinesAndADebitControlLine) {
   EXPECT_EQ(FieldTrimmedOf(lines[1].description, 25), "PR       1234");
 }
 
-// Receiving numbers kept right-aligned: "123" typed is looked for as
-// "       123".
-TEST_F(RecPay, AReceivingNumberIsSearchedRightAlignedWhenTheyAreKeptSo) {
+// Receiving numbers, typed by hand too, are kept in the documents' one form:
+// "123" typed is looked for as "       123".
+TEST_F(RecPay, AReceivingNumberIsSearchedInTheDocumentsStoredForm) {
   TransInfoPref info{};
   std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
   info.lastNumbers[8] = 130;
   info.lastNumbers[9] = 40;
-  info.entries[2].numberingFlag = 'N';
+  info.entries[2].numberingFlag = 'Y';
   PutPref(kPrefKeyTransInfo, &info, sizeof info);
-  Document('I', "       123", 1, 'N', 75);
+  Document('I', "123", 1, 'N', 75);
   ScreenRecorder keys(
       "Enter \"V100\" Enter Enter \"B79\" Enter Enter Enter \"123\" Enter Enter Enter Enter Enter Enter "
       "F10 Esc");

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "reports/forms/formdict.h"
@@ -12,13 +13,13 @@ namespace rc {
 
 namespace {
 
-bool Number(const std::string& text, long lo, long hi, int16_t* out) {
-  if (text.empty()) return false;
+// By value: the members it fills sit unaligned in a packed record.
+std::optional<int16_t> Number(const std::string& text, long lo, long hi) {
+  if (text.empty()) return std::nullopt;
   char* end = nullptr;
   const long v = std::strtol(text.c_str(), &end, 10);
-  if (*end || v < lo || v > hi) return false;
-  *out = int16_t(v);
-  return true;
+  if (*end || v < lo || v > hi) return std::nullopt;
+  return int16_t(v);
 }
 
 int Named(const std::string& text, const char* const* names, int count) {
@@ -85,8 +86,9 @@ int VariablesParse(const std::string& path, std::vector<TagVariable>* out, std::
     if (word == "group") {
       std::string number, name;
       in >> number >> name;
-      int16_t g = 0;
-      if (!Number(number, 0, 32767, &g)) return fail("bad group number");
+      const std::optional<int16_t> n = Number(number, 0, 32767);
+      if (!n) return fail("bad group number");
+      const int16_t g = *n;
       if (g <= kDictGroupsBuiltIn && name != kDictGroupNames[g]) return fail("group " + number + " is " + kDictGroupNames[g]);
       group = g;
       continue;
@@ -100,13 +102,18 @@ int VariablesParse(const std::string& path, std::vector<TagVariable>* out, std::
     std::string field, just, zero, source, width, offset, fraction, date, type, label;
     in >> field >> just >> zero >> source >> width >> offset >> fraction >> date >> type >> label;
     if (in.fail()) return fail("missing columns");
-    if (!Number(field, 0, 32767, &v.fieldNumber)) return fail("bad field number");
+    if (const auto n = Number(field, 0, 32767)) v.fieldNumber = *n;
+    else return fail("bad field number");
     if (!Letter(just, "LCRN", &v.justify)) return fail("bad justification");
     if (!Letter(zero, "WFN", &v.wordsOrFigures)) return fail("bad zero rule");
-    if (!Number(source, 0, 255, &v.sourceFile)) return fail("bad file number");
-    if (!Number(width, 0, 255, &v.printWidth)) return fail("bad width");
-    if (!Number(offset, -1, 32767, &v.offset)) return fail("bad offset");
-    if (!Number(fraction, 0, 32767, &v.fractionOffset)) return fail("bad fraction offset");
+    if (const auto n = Number(source, 0, 255)) v.sourceFile = *n;
+    else return fail("bad file number");
+    if (const auto n = Number(width, 0, 255)) v.printWidth = *n;
+    else return fail("bad width");
+    if (const auto n = Number(offset, -1, 32767)) v.offset = *n;
+    else return fail("bad offset");
+    if (const auto n = Number(fraction, 0, 32767)) v.fractionOffset = *n;
+    else return fail("bad fraction offset");
     const int d = date == "0" ? 0 : Named(date, kDictDateFormatNames, kDictDateFormats);
     if (d < 0) return fail("bad date format");
     v.dateFormat = int16_t(d);
@@ -114,7 +121,8 @@ int VariablesParse(const std::string& path, std::vector<TagVariable>* out, std::
     if (type == kFormTypeLogoName) t = kFormTypeLogo;
     if (t < 0) return fail("bad type");
     v.type = int16_t(t);
-    if (!Number(label, 0, 1, &v.widthFollowsDescription)) return fail("bad label flag");
+    if (const auto n = Number(label, 0, 1)) v.widthFollowsDescription = *n;
+    else return fail("bad label flag");
     std::string format;
     if (!Quoted(in, &format)) return fail("the format must be quoted");
     if (format.size() > size_t(kDictFormatSize)) return fail("format longer than 18 characters");

@@ -23,8 +23,8 @@ inline constexpr int kPkBoxQuestion = 5;
 // for the screen loses its middle (PkTextShorten), never its end.
 PANELKIT_EXPORT int PkMessageBox(const std::vector<std::string>& lines, const char* buttons, int help, int kind,
                                  const char* title);
-// The same for a null-terminated line list (at most count lines).
-PANELKIT_EXPORT int PkMessageScreen(char** lines, int count, int help, int kind, bool helpKey, const char* buttons);
+// The same for a list of count lines; a null line ends it early.
+PANELKIT_EXPORT int PkMessageScreen(const char* const* lines, int count, int help, int kind, bool helpKey, const char* buttons);
 // The list with its default byte set to def: a byte it leads with is
 // replaced, a list without one gets one; the names are kept whole. Empty for
 // a null or empty list.

@@ -82,6 +82,13 @@ PANELKIT_EXPORT std::string PkCp437ToUtf8(const std::string& text);
 // character CP437 has becomes its byte; any other character, a control
 // character, and any byte that is not UTF-8, becomes '?'.
 PANELKIT_EXPORT std::string PkUtf8ToCp437(const std::string& text);
+// UTF-8 text from outside (an imported file) as stored: 0 and every
+// character as its CP437 byte in *out; kPkTextNotUtf8 at a byte that starts
+// no UTF-8 character, kPkTextNotStored at a character CP437 has no byte for,
+// with its byte offset in *at (out untouched).
+inline constexpr int kPkTextNotUtf8 = 1;
+inline constexpr int kPkTextNotStored = 2;
+PANELKIT_EXPORT int PkUtf8ToStored(const std::string& text, std::string* out, size_t* at);
 // A folder or file path as typed on the screen (CP437) for the file system
 // (UTF-8). A '?' stands for a character the screen could not show: when the
 // path is not there as typed, the one existing path it matches with each '?'

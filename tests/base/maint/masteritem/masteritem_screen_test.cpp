@@ -12,6 +12,8 @@
 
 #include "maint/masteritem/masteritem_screen.h"
 #include "maint/masteritem/masteritem_subitems.h"
+#include "maint/pricebreak/pricebreak_screen.h"
+#include "memberbytes.h"
 #include "records/udf_record.h"
 #include "core/productpicture.h"
 #include "maint/product/product_screen.h"
@@ -196,6 +198,19 @@ TEST_F(MasterItemScreenTest, DepartmentModeWantsADepartmentBeforeTheSave) {
     EXPECT_TRUE(All<TagMasterItem>(kMasterItemFile).empty());
     EXPECT_TRUE(Products().empty());
   }
+}
+
+// A price break made on the price-break screen is one the master item's
+// price-break fields take, and the master item keeps its code as stored.
+TEST_F(MasterItemScreenTest, APriceBreakMadeOnItsScreenIsTaken) {
+  keys_ = std::make_unique<ScreenRecorder>("\"PC\" Enter \"Ten off\" Enter \"P\" Enter Enter \"10\" F10 Esc");
+  EditPriceBreaks(nullptr);
+  ASSERT_EQ(All<PriceBreakRec>(kPriceBreakFile).size(), 1u) << keys_->All();
+  Run("\"GH\" Enter \"Caps\" Enter*19 \"PC\" F10 Esc");
+  EXPECT_FALSE(keys_->SawMessage(kMsgMasterBreakNotOnFile)) << keys_->All();
+  const auto items = All<TagMasterItem>(kMasterItemFile);
+  ASSERT_EQ(items.size(), 1u) << keys_->All();
+  EXPECT_EQ(MemberBytes(items[0].priceBreakCodes[0]), MemberBytes("PC   ", 6));
 }
 
 // The list of a master item's products below its form: leaving the last

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "callerblock.h"
+#include "memberbytes.h"
+#include "core/codekeys.h"
 #include "core/datafiles.h"
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
@@ -34,7 +36,7 @@ class BreakTest : public users::Company {
   static PriceBreakRec Rec(const char* code, char kind, std::initializer_list<int32_t> quantities = {}) {
     PriceBreakRec b{};
     PriceBreakClear(&b);
-    std::snprintf(b.code, sizeof b.code, "%s", code);
+    PriceBreakCodeForm(b.code, code);
     std::snprintf(b.description, sizeof b.description, "Break %s", code);
     b.kind = kind;
     int i = 0;
@@ -47,7 +49,7 @@ class BreakTest : public users::Company {
   void Add(PriceBreakRec b) { ASSERT_EQ(NxWrite(nx::kOpInsert, h_.get(), nullptr, &b, sizeof b), 0); }
   bool Get(const char* code, PriceBreakRec* out) {
     char key[nx::kMaxKeyLength] = {};
-    std::snprintf(key, sizeof key, "%s", code);
+    PriceBreakCodeForm(key, code);
     NxSetDefaults(h_.get(), 0, -1);
     return NxRead(nx::kOpGetEqual, h_.get(), key, out, sizeof *out) == 0;
   }
@@ -167,7 +169,7 @@ TEST_F(BreakTest, F8StartsClearedAndASaveHandsBackTheRecordAndTheKeyPath) {
   const int32_t result = RunWithCaller("\"NEW\" Enter \"Fresh\" Enter Enter Enter \"10\" Enter \"1\" Enter F10",
                                        kPkKeyF8, &caller);
   EXPECT_EQ(result, kPkKeyF10) << keys_->All();
-  EXPECT_STREQ(caller.code, "NEW");
+  EXPECT_EQ(MemberBytes(caller.code), MemberBytes("NEW  ", 6)) << "kept as its file keys it";
   EXPECT_EQ(caller.kind, kBreakQuantity);
   EXPECT_EQ(caller.rounding, kRoundPenny);
   EXPECT_EQ(caller.levels[0].quantity, 10);
@@ -218,7 +220,8 @@ TEST_F(BreakTest, ABreakAPeerChangedGives80AndShowsTheStoredOne) {
       FileHandle h;
       PEER_CHECK(h.OpenPath(path.c_str()) == 0);
       PriceBreakRec r{};
-      char key[nx::kMaxKeyLength] = "PB1";
+      char key[nx::kMaxKeyLength] = {};
+      PriceBreakCodeForm(key, "PB1");
       PEER_CHECK(NxRead(nx::kOpGetEqual, h.get(), key, &r, sizeof r) == 0);
       std::snprintf(r.description, sizeof r.description, "Changed by peer");
       PEER_CHECK(NxWrite(nx::kOpUpdate, h.get(), nullptr, &r, sizeof r) == 0);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "core/codekeys.h"
 #include "core/datafiles.h"
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
@@ -13,6 +14,7 @@
 #include "maint/custvend/custvend_defaults.h"
 #include "maint/product/product_defaults.h"
 #include "maint/product/product_init.h"
+#include "memberbytes.h"
 #include "nexdb/nexdb.h"
 #include "records/interfacepref_record.h"
 #include "records/pricebreak_record.h"
@@ -87,7 +89,7 @@ class ProductDefaultsTest : public users::Company {
     Put(iface);
     PriceBreakRec b{};
     PriceBreakClear(&b);
-    std::snprintf(b.code, sizeof b.code, "PB1");
+    PriceBreakCodeForm(b.code, "PB1");
     Insert(kPriceBreakFile, b);
   }
   void TearDown() override {
@@ -117,7 +119,7 @@ class ProductDefaultsTest : public users::Company {
   static bool Stored(int file, const char* code, PriceBreakRec* out) {
     FileHandle h;
     char key[nx::kMaxKeyLength] = {};
-    std::snprintf(key, sizeof key, "%s", code);
+    PriceBreakCodeForm(key, code);
     return h.Open(file) == 0 && NxRead(nx::kOpGetEqual, h.get(), key, out, sizeof *out) == 0;
   }
   std::unique_ptr<HookRecorder> keys_;
@@ -176,7 +178,7 @@ TEST_F(ProductDefaultsTest, RefusedEntries) {
     EXPECT_EQ(std::memcmp(&before, &after, sizeof after), 0);
   }
   Run(To(kProdDefFieldFirstBreak + 2) + "\"PB1\" F10");
-  EXPECT_STREQ(Stored().product.priceBreakCodes[2], "PB1") << keys_->All();
+  EXPECT_EQ(MemberBytes(Stored().product.priceBreakCodes[2]), MemberBytes("PB1  ", 6)) << keys_->All();
 }
 
 TEST_F(ProductDefaultsTest, AnEmptyDepartmentPassesInProductDepartmentMode) {
@@ -218,13 +220,13 @@ TEST_F(ProductDefaultsTest, F8AndF9OfTheBreakListRunThePriceBreakScreen) {
   ASSERT_TRUE(Stored(kPriceBreakFile, "PB2", &added)) << keys_->All();
   EXPECT_STREQ(added.description, "Two");
   EXPECT_EQ(added.levels[1].quantity, 20);
-  EXPECT_STREQ(Stored().product.priceBreakCodes[1], "PB2") << keys_->All();
+  EXPECT_EQ(MemberBytes(Stored().product.priceBreakCodes[1]), MemberBytes("PB2  ", 6)) << keys_->All();
 
   Run(To(kProdDefFieldFirstBreak) + "F5 Home F9 Enter \"Changed\" F10 Enter F10");
   PriceBreakRec changed{};
   ASSERT_TRUE(Stored(kPriceBreakFile, "PB1", &changed));
   EXPECT_STREQ(changed.description, "Changed") << keys_->All();
-  EXPECT_STREQ(Stored().product.priceBreakCodes[0], "PB1") << keys_->All();
+  EXPECT_EQ(MemberBytes(Stored().product.priceBreakCodes[0]), MemberBytes("PB1  ", 6)) << keys_->All();
 }
 
 // ---- Item codes ---------------------------------------------------------------------

@@ -61,7 +61,7 @@ class WeightUnitTest : public users::Company {
   void InvoiceWith(const char* unit) {
     TagBiPoHeader hd{};
     hd.docType = 'I';
-    std::snprintf(hd.docNumber, sizeof hd.docNumber, "%10s", "1");
+    DocNumberPut(hd.docNumber, "1");
     WUnitCodeKey(hd.weightUnit, unit);
     Insert(kDocInvoiceHeaderFile, &hd, sizeof hd);
   }

@@ -65,12 +65,13 @@ TEST_F(CashPostStress, APosterKilledAtRandomMomentsLeavesEachTransactionWholeOrU
   int last = 0;
   for (uint32_t seed : {7u, 19u, 42u}) {
     std::mt19937 rng(seed);
-    pid_t pid = fork();
-    if (pid == 0) {
-      // Half the seeds die at a write in the middle of a transaction, half anywhere in time.
-      if (seed % 2) NxFaultSet(nullptr, nx::kFaultWrite, 200 + rng() % 2000, nx::kFaultKill);
-      _exit(RunPost());
-    }
+    // Half the seeds die at a write in the middle of a transaction, half anywhere in time.
+    const int32_t nth = 200 + int32_t(rng() % 2000);
+    pid_t pid = testproc::ForkStarted([&] {
+      if (seed % 2) NxFaultSet(nullptr, nx::kFaultWrite, nth, nx::kFaultKill);
+      return RunPost();
+    });
+    ASSERT_GT(pid, 0) << "the poster did not start within a minute";
     if (seed % 2 == 0) {
       std::this_thread::sleep_for(std::chrono::milliseconds(200 + rng() % 800));
       kill(pid, SIGKILL);

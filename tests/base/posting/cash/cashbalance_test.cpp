@@ -132,13 +132,13 @@ TEST_F(CashBalanceTest, EachSourceCountsItsUnpostedAmountsOnly) {
   // Billing: a document paid into this bank account.
   TagBiPoHeader paid{};
   paid.docType = kDocTypeInvoice;
-  PkTextPadCopy(paid.docNumber, "INV1", 10);
+  DocNumberPut(paid.docNumber, "INV1");
   paid.posted = 'N';
   PkTextPadCopy(paid.advBankAcct, kBank, 10);
   paid.advPayment = 30.00;
   Insert(kDocInvoiceHeaderFile, &paid, sizeof paid);
   TagBiPoHeader paidPosted = paid;
-  PkTextPadCopy(paidPosted.docNumber, "INV2", 10);
+  DocNumberPut(paidPosted.docNumber, "INV2");
   paidPosted.posted = 'Y';
   Insert(kDocInvoiceHeaderFile, &paidPosted, sizeof paidPosted);
   // Ledger: a line whose header is missing comes first and is passed over.

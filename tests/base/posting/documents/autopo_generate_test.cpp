@@ -184,7 +184,7 @@ TEST_F(AutoPoGenerate, StandardCostingAndTheDefaultShipTo) {
   EXPECT_EQ(lines[1].BuyFraction, 4);
 }
 
-TEST_F(AutoPoGenerate, ManualNumbersAreWrittenAsTyped) {
+TEST_F(AutoPoGenerate, ManualNumbersAreWrittenInTheDocumentsStoredForm) {
   TransInfoPref info{};
   std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
   info.lastNumbers[kDocPurchaseOrder] = 100;
@@ -199,8 +199,8 @@ TEST_F(AutoPoGenerate, ManualNumbersAreWrittenAsTyped) {
   ASSERT_EQ(AutoPoGenerateOrders(&s_, nullptr), 0);  // V2's order has no number: refused
   auto headers = Headers();
   ASSERT_EQ(headers.size(), 1u);
-  EXPECT_STREQ(headers[0].docNumber, "MY-1");
-  EXPECT_EQ(LinesOf("MY-1").size(), 3u);
+  EXPECT_STREQ(headers[0].docNumber, "      MY-1");
+  EXPECT_EQ(LinesOf("      MY-1").size(), 3u);
   EXPECT_TRUE(screen_.SawMessage(kMsgAutoPoNumberEmpty));
 }
 

@@ -126,7 +126,7 @@ class DocGL : public company::CompanyFolder {
   TagBiPoHeader Header(char type, const char* number, const char* party) {
     TagBiPoHeader h{};
     h.docType = type;
-    PkTextPadCopy(h.docNumber, number, 10);
+    DocNumberPut(h.docNumber, number);
     h.receiptNumber = 0;
     PkTextPadCopy(h.custVendCode, party, 10);
     h.posted = 'N';
@@ -195,14 +195,14 @@ TEST_F(DocGL, InvoiceGivesTheSixSummaryLinesInOrder) {
   ASSERT_EQ(headers.size(), 1u);
   EXPECT_STREQ(headers[0].journalCode, "BI    ");
   EXPECT_DOUBLE_EQ(headers[0].total, 173.0);
-  EXPECT_EQ(Trim(headers[0].reference, 11), "1001");
-  EXPECT_EQ(Trim(headers[0].sourceNumber, 11), "1001");
+  EXPECT_EQ(Trim(headers[0].reference, 11), "      1001");  // the number as stored
+  EXPECT_EQ(Trim(headers[0].sourceNumber, 11), "      1001");
   EXPECT_EQ(headers[0].transDate, 20240315);
   EXPECT_EQ(gl.GetBiPoPtr()->GetType(), kDocInvoice);
   EXPECT_EQ(Stored(kDocInvoiceHeaderFile, h).glTranKey, headers[0].tranKey);
   EXPECT_EQ(h.glTranKey, 0);  // the caller's buffer is only read for its key
   auto all = All<TagLedgerDetail>(kGLLineFile);
-  EXPECT_STREQ(all[0].description, "Northwind Tra-1001");
+  EXPECT_STREQ(all[0].description, "Northwind Tra-      1001");
   EXPECT_TRUE(corefiles::Reports().empty());
 }
 

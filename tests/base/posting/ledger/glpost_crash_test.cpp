@@ -20,6 +20,7 @@
 #include "glpost_company.h"
 #include "posting/ledger/journal.h"
 #include "powercut.h"
+#include "processes.h"
 
 namespace glpostcrash {
 
@@ -228,8 +229,8 @@ TEST_F(PostingStress, KilledPosterLeavesNoTransactionHalfPosted) {
   int last = 0;
   for (uint32_t seed : {11u, 23u, 37u, 51u}) {
     std::mt19937 rng(seed);
-    pid_t pid = fork();
-    if (pid == 0) _exit(PostAll());
+    pid_t pid = testproc::ForkStarted([&] { return PostAll(); });
+    ASSERT_GT(pid, 0) << "the poster did not start within a minute";
     std::this_thread::sleep_for(std::chrono::milliseconds(100 + rng() % 600));
     kill(pid, SIGKILL);
     int status = 0;

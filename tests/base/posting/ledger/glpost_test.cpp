@@ -206,6 +206,7 @@ TEST_F(GLPost, AmountsMoveTheAccountAndItsParentsBySign) {
   EXPECT_DOUBLE_EQ(Get("1000").periodAmounts[14], -5.0);
   EXPECT_EQ(PostAmountToAccount(acct_.get(), "9999", 'D', 'N', 2, 1.0, &r), nx::kKeyNotFound);
   EXPECT_EQ(r.fileId, kAcctFile);
+  EXPECT_STREQ(r.keyText, "9999") << "the code as given, nothing read past it";
 }
 
 TEST_F(GLPost, SummaryLinesMergeAndChangeSide) {

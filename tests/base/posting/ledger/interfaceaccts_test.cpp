@@ -33,7 +33,7 @@ class Iface : public GLCompany {
   void Receiving(char type, const char* account, char posted, const char* ref, const char* number) {
     TagBiPoHeader d{};
     d.docType = type;
-    PkTextPadCopy(d.docNumber, number, 10);
+    DocNumberPut(d.docNumber, number);
     d.onAccount = 'N';
     PkTextPadCopy(d.payAccount, account, 10);
     d.posted = posted;

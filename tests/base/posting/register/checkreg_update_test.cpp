@@ -246,7 +246,7 @@ TEST_F(RegisterUpdate, PaidInvoiceGivesOneDocumentEntry) {
   auto stored = ReadBack<TagBiPoHeader>(kDocInvoiceHeaderFile, &d, kBiPoHeaderKeySize);
   TagCheckRegister e = EntryOf(stored.regTranKey);
   EXPECT_EQ(e.sourceLetter, kCheckRegSourceDocument);
-  EXPECT_EQ(Text(e.tranReference, 15), Pad("INV9"));
+  EXPECT_EQ(Text(e.tranReference, 15), "      INV9") << "the number as documents store it";
   EXPECT_EQ(Text(e.checkNumber, 9), "778");
   EXPECT_EQ(Text(e.payee, 41), "Bill To Ltd");
   EXPECT_EQ(Text(e.reference, 11), Pad("PAYREF"));

@@ -76,7 +76,7 @@ TEST_F(RegisterPasses, VerifyWritesTheEntriesOfEveryUnpostedSource) {
   EXPECT_EQ(EntryOf(Lines(kPayLineFile)[0].registerKey).sourceLetter, kCheckRegSourcePayables);
   TagBiPoHeader paid = Invoice("INV1", 25);
   TagCheckRegister doc = EntryOf(ReadBack<TagBiPoHeader>(kDocInvoiceHeaderFile, &paid, kBiPoHeaderKeySize).regTranKey);
-  EXPECT_EQ(Text(doc.tranReference, 15), Pad("INV1"));
+  EXPECT_EQ(Text(doc.tranReference, 15), "      INV1") << "the number as documents store it";
 
   // Verifying again replaces what is there.
   ASSERT_TRUE(reg.Verify());

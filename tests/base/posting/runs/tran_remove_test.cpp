@@ -104,7 +104,7 @@ class Remove : public oitest::OIFolder {
   static TagBiPoHeader Doc(char type, const char* number, int32_t sequence, char posted) {
     TagBiPoHeader h{};
     h.docType = type;
-    PkTextPadCopy(h.docNumber, number, 10);
+    DocNumberPut(h.docNumber, number);
     h.receiptNumber = sequence;
     PkTextPadCopy(h.custVendCode, "ACME", 10);
     h.posted = posted;
@@ -703,7 +703,7 @@ TEST_F(Receiving, HeaderCheckFindsAnOrderButNeverRetriesAnInvoice) {
   TagBiPoHeader buf{};
   PostResult r{};
   char number[11] = {};
-  PkTextPadCopy(number, "PO1", 10);
+  DocNumberPut(number, "PO1");
   // The receiving's number with sequence 0 exists only as the order.
   EXPECT_EQ(DocHeaderCheck(hh_, kDocReceivingHeaderFile, 'I', number, 0, &buf, &r), 0);
   EXPECT_EQ(buf.docType, 'O');
@@ -712,7 +712,7 @@ TEST_F(Receiving, HeaderCheckFindsAnOrderButNeverRetriesAnInvoice) {
   EXPECT_EQ(buf.docType, 'O');
   // An invoice file holding the number under 'O' is not asked again.
   Insert(kDocInvoiceHeaderFile, Doc('O', "INV9", 0, 'N'));
-  PkTextPadCopy(number, "INV9", 10);
+  DocNumberPut(number, "INV9");
   EXPECT_EQ(DocHeaderCheck(ih, kDocInvoiceHeaderFile, 'I', number, 0, &buf, &r), nx::kKeyNotFound);
   EXPECT_EQ(r.fileId, kDocInvoiceHeaderFile);
   EXPECT_EQ(r.operation, nx::kOpGetEqual);

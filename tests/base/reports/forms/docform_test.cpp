@@ -338,7 +338,7 @@ TEST_F(DocForm, OnlyTheDocumentsOwnVisibleLinesPrint) {
   FileHandle orders = company::Opened(kDocOrderLineFile);
   TagBiPoHeader po{};
   po.docType = kDocTypeOrder;
-  PkTextPadCopy(po.docNumber, "500", 10);
+  DocNumberPut(po.docNumber, "500");
   AddLine(po, 1, kLineProduct, "ORDERED", kDocTypeOrder, 0, kDocOrderLineFile);
   AddLine(po, 2, kLineProduct, "OTHER", 'P', 0, kDocOrderLineFile);
   AddLine(po, 3, kLineProduct, "RETURNED", kDocTypeReturn, 0, kDocOrderLineFile);
@@ -354,7 +354,7 @@ TEST_F(DocForm, HeaderPartsAloneForDocumentsWithoutLinesAndFormsWithoutLineCodes
   OpenForm("GOLDEN", 1);
   TagBiPoHeader none{};
   none.docType = kDocTypeInvoice;
-  PkTextPadCopy(none.docNumber, "9999", 10);
+  DocNumberPut(none.docNumber, "9999");
   EXPECT_EQ(Print(none), kFormPrintNoLines);
   auto pages = Pages();
   ASSERT_EQ(pages.size(), 1u) << Dump(pages);
