@@ -43,7 +43,7 @@ TEST_F(SetupWizardWalk, ThreeStepsFromTheMenusEachMarkedFinished) {
     const char* keys;
     const char* shown;
   } stages[] = {
-      {"Alt+F \"s\"", "Vuro Setup"},
+      {"Alt+F \"s\"", "Vantrel Setup"},
       {"Alt+F \"s\" Enter", "Company Information"},
       {"Alt+F \"s\" Enter \"Acme Hardware\" F10", "company information finished"},
       {"Alt+F \"s\" Enter \"Acme Hardware\" F10 Enter Enter", "Accounting Periods"},
@@ -89,7 +89,7 @@ TEST_F(SetupWizardWalk, ANewCompanyAskingForItGetsTheWizard) {
   const std::string create = "Alt+F Enter F8 \"New Books\" Enter \"" + folder + "\" Enter Space F10 Enter";
   const testrun::Result r = testrun::Run({Vantrel(), "--keys", create, company_});
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_NE(r.out.find("Vuro Setup"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Vantrel Setup"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Add company information"), std::string::npos) << r.out;
 }
 
