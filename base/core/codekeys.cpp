@@ -176,10 +176,13 @@ class Pass {
     for (CodeAt c : codes) any = KeyFormed(record, c) || any;
     return any;
   }
-  // 0 open, -1 a file the company does not hold, else the failure.
+  // 0 open, -1 a file the company does not hold or one named damaged when
+  // the company opened (its codes are formed once it is recovered), else the failure.
   static int Open(FileHandle& h, int file) {
     if (!FileExists(nullptr, file)) return -1;
-    const int st = h.Open(file, nx::kModeNormal, OpenReport::kAll);
+    const int st = h.Open(file, nx::kModeNormal, OpenReport::kNone);
+    if (st == nx::kFileDamaged) return -1;
+    if (st) MsgDbError(st, 1, -100, file, nx::kModeNormal);
     return st ? st : 0;
   }
   static int Failed(int16_t st, int16_t operation, int file) {

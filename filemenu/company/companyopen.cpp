@@ -110,6 +110,34 @@ int DamagedCompanyShow(const std::string& folder, const char* buttons, const cha
   return PkMessageBox(lines, buttons, 1, kPkBoxPlain, nullptr);
 }
 
+// The data files of a company whose tables are damaged are named when it
+// opens: everything else of it is used as ever, and File Utilities' Recover
+// rebuilds them from what can be read.
+void DamagedFilesShow(const std::string& folder) {
+  std::vector<char> names(4096);
+  int32_t count = 0;
+  if (NxDamagedFiles(folder.c_str(), names.data(), int32_t(names.size()), &count) == nx::kDataBufferLength) {
+    names.resize(size_t(count) * 256);
+    NxDamagedFiles(folder.c_str(), names.data(), int32_t(names.size()), &count);
+  }
+  if (count <= 0) return;
+  std::vector<std::string> lines = {"Data files of this company are damaged:"};
+  const char* name = names.data();
+  for (int32_t i = 0; i < count; ++i, name += std::strlen(name) + 1) {
+    int number = 0;
+    std::string line = std::string("  ") + name;
+    // The file's code on the File Utilities screen: 1-86 the data files, 87-92 the others.
+    const std::string bare = std::string(name).substr(0, std::string(name).rfind('.'));
+    const bool known = DataFileByName(name, false, &number) || DataFileByName(bare.c_str(), false, &number);
+    if (known && number != 0 && number >= -6 && number <= 86)
+      line += "  (file " + std::to_string(number > 0 ? number : 86 - number) + ")";
+    lines.push_back(line);
+  }
+  lines.push_back("They cannot be used until File > File Utilities, Recover,");
+  lines.push_back("rebuilds them from the records that can still be read.");
+  PkMessageBox(lines, nullptr, 1, kPkBoxPlain, nullptr);
+}
+
 std::string FolderOf(const CompanyRecord& r) { return std::string(r.folder, strnlen(r.folder, sizeof r.folder)); }
 
 // The row as the list shows it: the default flagged, the folder (UTF-8 on
@@ -345,6 +373,7 @@ bool CompanySelect(const CompanyRecord* record, int showConversion, int conversi
   const std::string folder(record->folder, strnlen(record->folder, sizeof record->folder));
   const int version = CompanyVersionDetect(folder.c_str(), nullptr);
   if (version == kVersionNewest) {
+    DamagedFilesShow(folder);
     CompanyOpen(*record);
     return true;
   }
@@ -595,6 +624,7 @@ bool CompanyOpenSelect(int offerDefault, int* listCreated, int* defaultSet) {
         std::snprintf(st->companyFolder, sizeof st->companyFolder, "%s", record.folder);
       char folder[sizeof st->companyFolder];
       std::memcpy(folder, st->companyFolder, sizeof folder);
+      DamagedFilesShow(folder);
       ZORCSetFilesPath(folder);
       PkOpenFolderSet(folder);
       std::memcpy(st->companyRecord, &record, sizeof record);

@@ -2,13 +2,17 @@
 // the list, Recover, F10; a group run stopped by a key. Headless with key
 // scripts and in a terminal.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "hostprog.h"
+#include "nexdb/nexdb.h"
 #include "records/custvend_record.h"
 #include "records/doc_record.h"
 #include "records/openinvoice_record.h"
@@ -99,6 +103,70 @@ TEST_F(FileUtilities, InATerminal) {
   EXPECT_TRUE(tmux.WaitFor("EXIT=0")) << tmux.Pane();
   EXPECT_EQ(Customers(), before);
   EXPECT_EQ(Flags(), "AAA");
+}
+
+// A copy of the company with one page of a customer key overwritten, as a
+// disk damages it, the records themselves intact: the company opens and names
+// the customer file, which Recover rebuilds from its records; the database
+// then passes nxdump --verify with every customer there.
+TEST_F(FileUtilities, ADamagedCustomerKeyIsNamedAtOpenAndRecoverMakesTheCompanyWhole) {
+  for (int i = 0; i < 400; ++i) {
+    TagCustVend c{};
+    std::snprintf(c.code, sizeof c.code, "C%04d     ", i);
+    std::snprintf(c.address.name, sizeof c.address.name, "Customer number %d", i);
+    c.activeFlag = 'A';
+    Insert("ZORCUST.DB", &c, sizeof c);
+  }
+  const std::vector<std::string> before = Customers();
+  ASSERT_EQ(before.size(), 403u);
+  NxIdle();
+  // The copy is made whole (its log moved in) where nothing else has it open.
+  const std::string damaged = dir_ + "/DAMAGED", db = damaged + "/" + nx::kFolderDatabase;
+  hostprog::FolderCopy(company_, damaged);
+  std::filesystem::copy_file(company_ + "/" + nx::kFolderDatabase + "-wal", db + "-wal",
+                             std::filesystem::copy_options::overwrite_existing);
+  int64_t page = 0, pageSize = 0;
+  {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(db.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_wal_checkpoint_v2(raw, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr), SQLITE_OK);
+    for (auto [sql, out] : {std::pair<const char*, int64_t*>{"SELECT pageno FROM dbstat WHERE pagetype = 'leaf' AND name ="
+                                                              " (SELECT 'd' || id || '_i0' FROM nx_files WHERE name ="
+                                                              " 'ZORCUST.DB') ORDER BY pageno LIMIT 1 OFFSET 1",
+                                                              &page},
+                            {"PRAGMA page_size", &pageSize}}) {
+      sqlite3_stmt* st = nullptr;
+      if (sqlite3_prepare_v2(raw, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        *out = sqlite3_column_int64(st, 0);
+      sqlite3_finalize(st);
+    }
+    sqlite3_close(raw);
+  }
+  ASSERT_GT(page, 1) << "the customer key spans more than one page";
+  ASSERT_FALSE(std::filesystem::exists(db + "-wal"));
+  {
+    std::fstream f(db, std::ios::binary | std::ios::in | std::ios::out);
+    f.seekp((page - 1) * pageSize);
+    f << std::string(size_t(pageSize), char(0x5A));
+  }
+  testrun::Result verify = testrun::Run({prog_ + "/nxdump", "--verify", damaged});
+  EXPECT_EQ(verify.exitCode, 1) << verify.out << verify.err;
+  EXPECT_NE(verify.out.find("  ZORCUST.DB "), std::string::npos) << verify.out;
+
+  company_ = damaged;
+  const testrun::Result named = Keys("");
+  EXPECT_NE(named.out.find("Data files of this company are damaged:"), std::string::npos) << named.out;
+  EXPECT_NE(named.out.find("ZORCUST.DB  (file 22)"), std::string::npos) << named.out;
+  const testrun::Result r = Keys("Enter Alt+F \"u\" \"22\" Tab \"R\" F10");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("The file recovery is complete."), std::string::npos) << r.out;
+
+  verify = testrun::Run({prog_ + "/nxdump", "--verify", damaged});
+  EXPECT_EQ(verify.exitCode, 0) << verify.out << verify.err;
+  EXPECT_EQ(Customers(), before);
+  EXPECT_EQ(Flags(), std::string(403, 'A'));
+  const testrun::Result again = Keys("");
+  EXPECT_EQ(again.out.find("are damaged"), std::string::npos) << again.out;
 }
 
 // Verify over the whole company: every family runs, and with nothing to

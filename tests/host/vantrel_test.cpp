@@ -109,10 +109,11 @@ TEST_F(VantrelTest, AFolderWithoutACompanyAsksToLeaveOrChoose) {
   EXPECT_EQ(NxExists((empty + "/ZORGNRL.DB").c_str()), nx::kFileNotFound) << "nothing is made in it";
 }
 
-// A company whose database is cut short or has a page of garbage is named
-// as damaged, with the way to check it, never as a folder without a company;
-// nxdump --verify names the database file, and the data file the damaged
-// page belongs to.
+// A company whose database is cut short or has a page of garbage in its
+// catalog is named as damaged, with the way to check it, never as a folder
+// without a company; nxdump --verify names the database file. (Damage in a
+// data file's own pages opens the company naming that file: the file
+// utilities' tests.)
 TEST_F(VantrelTest, ADamagedCompanyIsReportedAsDamaged) {
   const std::string db = company_ + "/" + nx::kFolderDatabase;
   std::ifstream in(db, std::ios::binary);
@@ -120,9 +121,7 @@ TEST_F(VantrelTest, ADamagedCompanyIsReportedAsDamaged) {
   int64_t page = 0, pageSize = 0;
   sqlite3* raw = nullptr;
   ASSERT_EQ(sqlite3_open_v2(db.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-  for (auto [sql, out] : {std::pair<const char*, int64_t*>{"SELECT pageno FROM dbstat WHERE pagetype = 'leaf' AND name ="
-                                                            " (SELECT 'd' || id FROM nx_files WHERE name = 'ZORACCT.DB')"
-                                                            " LIMIT 1 OFFSET 3",
+  for (auto [sql, out] : {std::pair<const char*, int64_t*>{"SELECT pageno FROM dbstat WHERE name = 'nx_files' LIMIT 1",
                                                             &page},
                           {"PRAGMA page_size", &pageSize}}) {
     sqlite3_stmt* st = nullptr;
@@ -137,10 +136,8 @@ TEST_F(VantrelTest, ADamagedCompanyIsReportedAsDamaged) {
   struct Case {
     const char* name;
     std::string image;
-    const char* dataFile;  // named by nxdump, when the damage lies in one
   };
-  const Case cases[] = {{"cut", image.substr(0, image.size() / 2), nullptr},
-                        {"garbage", garbage, "ZORACCT.DB"}};
+  const Case cases[] = {{"cut", image.substr(0, image.size() / 2)}, {"garbage", garbage}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string folder = dir_ + "/" + c.name;
@@ -159,9 +156,6 @@ TEST_F(VantrelTest, ADamagedCompanyIsReportedAsDamaged) {
     EXPECT_EQ(verify.exitCode, 1) << verify.out << verify.err;
     EXPECT_NE(verify.out.find(folder + "/nexdb.sqlite: the folder's database file is damaged"), std::string::npos)
         << verify.out;
-    if (c.dataFile) {
-      EXPECT_NE(verify.out.find("  " + std::string(c.dataFile) + " "), std::string::npos) << verify.out;
-    }
   }
 }
 

@@ -38,6 +38,11 @@ struct Folder {
   int64_t readStart = 0;
   int64_t txnWrites = 0;    // records written by the running write transaction
   bool bulkCache = false;   // the large page cache is set for it
+  // Data files whose tables failed the open check: they open only to be read.
+  std::vector<int64_t> damaged;
+  // A damaged table left the schema in the running write: its pages are
+  // given back (VACUUM) once that commits.
+  bool vacuumOwed = false;
 
   // Statements of the engine's read batches, stepped inside the read
   // snapshot: the snapshot ends with them (EndBatchReads resets them and

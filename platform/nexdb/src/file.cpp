@@ -158,6 +158,68 @@ int16_t OpenCheck(sqlite3* db, const std::string& path) {
   return QuickCheck(db, whole ? nullptr : "nx_files");
 }
 
+bool Damaged(const File* f) {
+  return std::find(f->fo->damaged.begin(), f->fo->damaged.end(), f->id) != f->fo->damaged.end();
+}
+
+int16_t DamagedFiles(sqlite3* db, std::vector<int64_t>* ids, bool* outside) {
+  ids->clear();
+  *outside = false;
+  if (QuickCheck(db, "nx_files") != kOk) return kFileDamaged;
+  // Each row's first column as text.
+  auto column = [db](const char* sql, std::vector<std::string>* out) {
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    if (rc == SQLITE_OK) {
+      while ((rc = sqlite3_step(st)) == SQLITE_ROW) out->emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    }
+    sqlite3_finalize(st);
+    return rc == SQLITE_DONE;
+  };
+  std::vector<std::string> tables, catalog;
+  if (!column("SELECT name FROM sqlite_master WHERE type='table'", &tables) ||
+      !column("SELECT id FROM nx_files", &catalog))
+    return kFileDamaged;
+  for (const std::string& t : tables) {
+    if (t.find('"') != std::string::npos) return kFileDamaged;
+    int16_t s = QuickCheck(db, ("\"" + t + "\"").c_str());
+    if (s == kOk) continue;
+    if (s != kFileDamaged) return s;
+    auto data = std::find_if(catalog.begin(), catalog.end(), [&](const std::string& id) { return "d" + id == t; });
+    // Positions, the catalog or a table of no data file: nothing of the folder can be trusted.
+    if (data == catalog.end()) return kFileDamaged;
+    ids->push_back(std::stoll(*data));
+  }
+  *outside = ids->empty();
+  return kOk;
+}
+
+int16_t UnlinkTable(Folder* fo, const std::string& t) {
+  if (sqlite3_get_autocommit(fo->db)) return kNoTransaction;
+  sqlite3* db = fo->db;
+  int defensive = 0;
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, -1, &defensive);
+  if (defensive) sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr);
+  int64_t version = -1;
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, "PRAGMA schema_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+    version = sqlite3_column_int64(st, 0);
+  sqlite3_finalize(st);
+  int rc = SQLITE_CORRUPT;
+  if (version >= 0) {
+    // Every other connection reads the schema again: the new cookie tells it.
+    const std::string sql = "PRAGMA writable_schema=ON; DELETE FROM sqlite_master WHERE tbl_name='" + t +
+                            "'; PRAGMA schema_version=" + std::to_string(version + 1);
+    rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+  }
+  sqlite3_exec(db, "PRAGMA writable_schema=RESET", nullptr, nullptr, nullptr);
+  if (defensive) sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  if (rc != SQLITE_OK) return MapSqlite(rc);
+  fo->vacuumOwed = true;
+  fo->schemaVersion = -1;
+  return kOk;
+}
+
 // ---- statements ----------------------------------------------------------
 
 namespace {
@@ -358,7 +420,8 @@ int16_t PrepareStatements(File* f) {
   prep("UPDATE sqlite_sequence SET seq=max(seq, ?1) WHERE name='" + t + "'", &f->seqSet);
   prep("INSERT INTO " + t + "(pos, ver, data" + insCols + ") VALUES(?1, 1, ?2" + insVals + ")", &f->insert);
   prep("DELETE FROM " + t + " WHERE pos=?1", &f->del);
-  prep("SELECT count(*) FROM " + t, &f->count);
+  // A damaged file is counted from its table alone: its keys may be what is damaged.
+  prep("SELECT count(*) FROM " + t + (Damaged(f) ? " NOT INDEXED" : ""), &f->count);
   f->maxKey.assign(m.keys.size(), nullptr);
   for (size_t i = 0; i < m.keys.size(); ++i) {
     const KeyDef& k = m.keys[i];
@@ -589,6 +652,12 @@ int16_t FinishWrite(Folder* fo, bool commit) {
     fo->bulkCache = false;
   }
   ReleaseHeldLocks(fo);
+  if (fo->vacuumOwed) {
+    // A kill before this leaves pages of no table, which the next open gives back.
+    fo->vacuumOwed = false;
+    if (commit && s == kOk) sqlite3_exec(fo->db, "VACUUM", nullptr, nullptr, nullptr);
+    fo->schemaVersion = -1;
+  }
   return s;
 }
 

@@ -61,6 +61,18 @@ int16_t QuickCheck(sqlite3* db, const char* table);
 // reaches it and by a whole check (NxVerifyFolder).
 inline constexpr int64_t kWholeCheckBytes = int64_t(32) << 20;
 int16_t OpenCheck(sqlite3* db, const std::string& path);
+// Where a failed open check lies: kOk with the catalog ids of the data files
+// whose tables (or their keys) fail it, when the schema, the catalog and
+// every other table are sound; else kFileDamaged. *outside is true when no
+// table fails at all (pages that belong to none, as a repair killed before
+// it gave them back leaves).
+int16_t DamagedFiles(sqlite3* db, std::vector<int64_t>* ids, bool* outside);
+// The file's table failed its folder's open check.
+bool Damaged(const File* f);
+// Takes a data file's table t whose pages cannot be freed (a drop fails on
+// them) out of the schema, inside the folder's write transaction; its pages
+// are given back by a VACUUM after the commit.
+int16_t UnlinkTable(Folder* fo, const std::string& t);
 bool OfdLock(int fd, int64_t offset, short type);
 
 int Prepare(sqlite3* db, const std::string& sql, sqlite3_stmt** st);
@@ -135,6 +147,9 @@ bool PlainFileNamed(const std::string& dir, const std::string& name);
 // file this process closed inside the running transaction is closed now).
 int16_t HoldUnopened(Folder* fo, int64_t id);
 File* OpenFileOf(Folder* fo, int64_t id);
+// Removes a data file's table, its keys, positions and catalog entry, inside
+// the folder's write transaction (a damaged table leaves the schema).
+int16_t DropTable(Folder* fo, int64_t id);
 // Gives up the file's locks and keeps it, prepared, among the closed files.
 void CloseFile(File* f);
 

@@ -243,10 +243,7 @@ int16_t CreateLocal(const std::string& dir, const std::string& name, const Meta&
     if (s == kOk && old != 0) {
       // No handle anywhere may have it open while it is replaced.
       s = HoldUnopened(fo, old);
-      std::string t = TableOf(old);
-      if (s == kOk)
-        s = ExecStatus(fo->db, "DROP TABLE " + t + "; DELETE FROM sqlite_sequence WHERE name='" + t +
-                                   "'; DELETE FROM nx_files WHERE id=" + std::to_string(old));
+      if (s == kOk) s = DropTable(fo, old);
     }
     if (s == kOk) s = InsertCatalog(fo, name, m);
     if (s == kOk) {

@@ -350,7 +350,13 @@ int16_t Connect(const std::string& dir, const struct stat& ds, Folder** out) {
   sqlite3_finalize(idQuery);
   if (rc != SQLITE_ROW) return fail(UnreadableDatabase(path, rc));
   if (uint32_t(appId) != kApplicationId) return fail(CutBeforeItsFirstPage(path) ? kFileDamaged : kNotRecordManagerFile);
-  if (int16_t s = OpenCheck(fo->db, path)) return fail(s);
+  if (int16_t s = OpenCheck(fo->db, path)) {
+    // Damage in some data files' tables: the folder opens, those files only to be read.
+    bool outside = false;
+    if (s != kFileDamaged || CutShort(fo->db, path) || DamagedFiles(fo->db, &fo->damaged, &outside) != kOk)
+      return fail(s);
+    if (outside && !fo->dbReadOnly) Exec(fo->db, "VACUUM");
+  }
   int16_t s = PrepareFolderStatements(fo);
   if (s != kOk) {
     FinalizeFolderStatements(fo);
@@ -512,6 +518,24 @@ int16_t HoldUnopened(Folder* fo, int64_t id) {
   return kOk;
 }
 
+int16_t DropTable(Folder* fo, int64_t id) {
+  std::string t = TableOf(id);
+  // A drop frees every page of the table and its keys: one that fails on a
+  // damaged page leaves a transaction that cannot commit. Such a table
+  // leaves the schema instead.
+  bool damaged = std::find(fo->damaged.begin(), fo->damaged.end(), id) != fo->damaged.end();
+  int16_t s = damaged ? kFileDamaged : QuickCheck(fo->db, t.c_str());
+  if (s == kFileDamaged) {
+    s = UnlinkTable(fo, t);
+  } else if (s == kOk) {
+    s = Exec(fo->db, "DROP TABLE " + t);
+  }
+  if (s == kOk)
+    s = Exec(fo->db, "DELETE FROM sqlite_sequence WHERE name='" + t + "'; DELETE FROM nx_files WHERE id=" +
+                         std::to_string(id));
+  return s;
+}
+
 }  // namespace nx::detail
 
 // ---- data files as a whole -----------------------------------------------------
@@ -550,9 +574,7 @@ int16_t Step(sqlite3_stmt* st) {
 }
 
 int16_t DropFile(Folder* fo, int64_t id) {
-  std::string t = TableOf(id);
-  int16_t s = Exec(fo->db, "DROP TABLE " + t + "; DELETE FROM sqlite_sequence WHERE name='" + t +
-                               "'; DELETE FROM nx_files WHERE id=" + std::to_string(id));
+  int16_t s = DropTable(fo, id);
   if (s == kOk) {
     // A closed file of this folder kept for a running transaction goes with it.
     if (File* f = OpenFileOf(fo, id)) f->catalogGen = -2;

@@ -361,6 +361,34 @@ int16_t NxVerifyFolder(const char* folder, char* names, int32_t size, int32_t* c
   return result == kFileDamaged && list.shortBuf ? kDataBufferLength : result;
 }
 
+int16_t NxDamagedFiles(const char* folder, char* names, int32_t size, int32_t* count) {
+  if (count) *count = 0;
+  if (folder == nullptr || *folder == 0) return kInvalidFileName;
+  if (ServerFolder(folder)) return kOk;  // the server keeps its own pages whole
+  std::lock_guard<std::recursive_mutex> lock(G().mu);
+  std::string dir(folder);
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  Folder* fo = nullptr;
+  int16_t s = FolderFor(dir, false, &fo);
+  if (s != kOk) return s;
+  if (fo->txn == Txn::Read) EndRead(fo);
+  NameList list{names, size};
+  sqlite3_stmt* st = nullptr;
+  int rc = sqlite3_prepare_v2(fo->db, "SELECT name FROM nx_files WHERE id=?1", -1, &st, nullptr);
+  for (int64_t id : fo->damaged) {
+    if (rc != SQLITE_OK) break;
+    sqlite3_bind_int64(st, 1, id);
+    // A file recovered since has left the catalog.
+    if (sqlite3_step(st) == SQLITE_ROW) list.Add(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_reset(st);
+  }
+  sqlite3_finalize(st);
+  ReleaseFolderIfIdle(fo);
+  if (rc != SQLITE_OK) return MapSqlite(rc);
+  if (count) *count = list.count;
+  return list.shortBuf ? kDataBufferLength : kOk;
+}
+
 // ---- record object -------------------------------------------------------------
 
 struct NxRecord {

@@ -320,7 +320,9 @@ class SqliteTable : public Table {
   int16_t DistinctCount(int path, int64_t* n) override {
     int16_t s = Snapshot();
     if (s != kOk) return s;
-    return Scalar("SELECT count(DISTINCT k" + std::to_string(f_->meta.keys[path].col) + ") FROM " + f_->table, n);
+    return Scalar("SELECT count(DISTINCT k" + std::to_string(f_->meta.keys[path].col) + ") FROM " + f_->table +
+                      (Damaged(f_) ? " NOT INDEXED" : ""),
+                  n);
   }
 
   int16_t ReadSome(const std::vector<int64_t>& pos, std::vector<StoredRow>* out) override {
@@ -478,6 +480,8 @@ class SqliteStore : public Store {
     File* f = nullptr;
     s = CatalogFind(fo, dir_, name, &id, &stored, &f);
     if (s == kOk && write && fo->dbReadOnly) s = kPermissionDenied;
+    if (s == kOk && write && std::find(fo->damaged.begin(), fo->damaged.end(), id) != fo->damaged.end())
+      s = kFileDamaged;
     if (s == kOk && f == nullptr) s = OpenFile(fo, id, stored, &f);
     if (s != kOk) {
       ReleaseFolderIfIdle(fo);

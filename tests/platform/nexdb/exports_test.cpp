@@ -16,7 +16,7 @@ namespace {
 
 const std::set<std::string> kInterface = {
     "NxAbort",        "NxBegin",         "NxClose",          "NxCollatingSequence", "NxCopy",
-    "NxCreate",       "NxDelete",        "NxEnd",            "NxExists",            "NxFaultClear",
+    "NxCreate",       "NxDamagedFiles",  "NxDelete",        "NxEnd",            "NxExists",            "NxFaultClear",
     "NxFaultSet",     "NxFileSize",      "NxFolderScratch",  "NxGetDefaults",       "NxGetPathBlock",
     "NxIdle",         "NxInWriteTransaction", "NxKeyDef",        "NxLastLength",     "NxListFiles",         "NxOpen",
     "NxPosition",     "NxRead",          "NxRecordClose",    "NxRecordCount",       "NxRecordCreate",

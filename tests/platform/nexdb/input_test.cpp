@@ -254,6 +254,93 @@ TEST_F(BadDatabase, DamagedPageIsCaughtByTheCheck) {
   folders.push_back(std::move(fresh));
 }
 
+// One page of a data file's key overwritten, its records intact: the folder
+// opens, its other files as ever; the damaged file is named, refused to every
+// open but one to read, and its records read in physical order. A copy that
+// takes its place (delete, then rename, in one transaction) leaves the
+// database whole; taken back, it leaves the damage as it was.
+TEST_F(BadDatabase, ADamagedKeyPageRefusesOnlyItsFileUntilItIsReplaced) {
+  std::string other = dir.File("OTHER.DB");
+  Layout l;
+  l.recordLength = 64;
+  l.Key({Seg(1, 8)});
+  ASSERT_EQ(l.Create(other), kOk);
+  NxIdle();
+  // A copy of the database and its log, made whole where nothing else has it open.
+  auto fresh = std::make_unique<nxtest::TempDir>();
+  nxtest::WriteBytes(fresh->Database(), nxtest::ReadBytes(dir.Database()));
+  nxtest::WriteBytes(fresh->Database() + "-wal", nxtest::ReadBytes(dir.Database() + "-wal"));
+  int64_t page = 0, pageSize = 0;
+  {
+    nxtest::RawDb db(fresh->Database());
+    ASSERT_EQ(db.CheckpointTruncate(), SQLITE_OK);
+    const std::string table = db.RecordTable("GOOD.DB");
+    page = db.Int("SELECT pageno FROM dbstat WHERE name = '" + table + "_i0' AND pagetype = 'leaf' LIMIT 1 OFFSET 2");
+    pageSize = db.Int("PRAGMA page_size");
+  }
+  ASSERT_GT(page, 1);
+  std::string image = nxtest::ReadBytes(fresh->Database());
+  image.replace(size_t((page - 1) * pageSize), size_t(pageSize), size_t(pageSize), char(0x5A));
+  nxtest::WriteBytes(fresh->Database(), image);
+  const std::string damaged = fresh->File("GOOD.DB"), fresh2 = fresh->File("GOOD.NEW");
+
+  char names[64] = {};
+  int32_t count = -1;
+  EXPECT_EQ(NxDamagedFiles(fresh->Path().c_str(), names, sizeof names, &count), kOk);
+  ASSERT_EQ(count, 1);
+  EXPECT_STREQ(names, "GOOD.DB");
+  for (int16_t mode : {kModeNormal, kModeExclusive, kModeAccelerated})
+    EXPECT_EQ(OpenStatus(damaged, mode), kFileDamaged) << mode;
+  EXPECT_EQ(OpenStatus(fresh->File("OTHER.DB")), kOk);
+  EXPECT_EQ(NxVerify(fresh->File("OTHER.DB").c_str()), kOk);
+
+  // The replacement, as a recovery makes it; once taken back, once kept
+  // (the whole check then finds no page of no table either).
+  for (bool keep : {false, true}) {
+    SCOPED_TRACE(keep ? "kept" : "taken back");
+    int16_t from = 0, to = 0;
+    ASSERT_EQ(NxOpen(&from, damaged.c_str(), kModeReadOnly), kOk);
+    ASSERT_EQ(NxBegin(), kOk);
+    ASSERT_EQ(l.Create(fresh2, 1), kOk);
+    ASSERT_EQ(NxOpen(&to, fresh2.c_str(), kModeAccelerated), kOk);
+    Rec r(64);
+    uint8_t k[16];
+    int copied = 0;
+    int16_t st = NxRead(kOpStepFirst, from, k, r.data(), 0);
+    for (; st == kOk; st = NxRead(kOpStepNext, from, k, r.data(), 0)) {
+      ASSERT_EQ(NxWrite(kOpInsert, to, nullptr, r.data(), 0), kOk);
+      ++copied;
+    }
+    EXPECT_EQ(st, kEndOfFile);
+    EXPECT_EQ(copied, 3000);
+    NxClose(from);
+    NxClose(to);
+    EXPECT_EQ(NxDelete(damaged.c_str()), kOk);
+    EXPECT_EQ(NxRename(fresh2.c_str(), damaged.c_str()), kOk);
+    if (!keep) {
+      ASSERT_EQ(NxAbort(), kOk);
+      EXPECT_EQ(OpenStatus(damaged), kFileDamaged);
+      EXPECT_EQ(NxVerifyFolder(fresh->Path().c_str(), names, sizeof names, &count), kFileDamaged);
+      EXPECT_EQ(count, 1);
+      continue;
+    }
+    ASSERT_EQ(NxEnd(), kOk);
+  }
+  EXPECT_EQ(NxVerifyFolder(fresh->Path().c_str(), names, sizeof names, &count), kOk);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(NxDamagedFiles(fresh->Path().c_str(), names, sizeof names, &count), kOk);
+  EXPECT_EQ(count, 0);
+  int16_t h = 0;
+  ASSERT_EQ(NxOpen(&h, damaged.c_str(), kModeNormal), kOk);
+  EXPECT_EQ(NxRecordCount(h), 3000);
+  Rec r(64);
+  uint8_t k[16] = {};
+  std::memcpy(k, "100777  ", 8);
+  EXPECT_EQ(NxRead(kOpGetEqual, h, k, r.data(), 0), kOk);
+  NxClose(h);
+  folders.push_back(std::move(fresh));
+}
+
 // A database too large to be checked whole at open: damage in one data
 // file's pages is met by the read that reaches it, as damage, while the
 // folder's other files stay usable; the folder check names that file.

@@ -109,6 +109,10 @@ TEST_F(Server, LinkFileSaysServiceAndDatabaseAndNothingElse) {
   Link("service=nxtest " + ok);
   EXPECT_EQ(nxtest::ListFiles(dir.Path()), (std::vector<std::string>{"LINKED.DB"}));
   EXPECT_EQ(nxtest::ReadBytes(dir.File(kFolderDatabase)), "") << "no database of the folder's own";
+  // The server keeps its pages whole: no file of it is named damaged at open.
+  int32_t count = -1;
+  EXPECT_EQ(NxDamagedFiles(dir.Path().c_str(), nullptr, 0, &count), kOk);
+  EXPECT_EQ(count, 0);
 }
 
 // The query results a call reuses are freed: files made and opened over and

@@ -127,7 +127,8 @@ static_assert(sizeof(NxKeySpec) == 16);
 
 // Open a file. mode is one of the open modes; reserved is 0. A file that is
 // missing gives 12; a file that is not ours (foreign, empty) 30; a folder
-// database that is cut short or whose pages fail its check kFileDamaged.
+// database that is cut short, or whose schema or catalog fail its check,
+// kFileDamaged, as does a data file whose own table failed it (NxDamagedFiles).
 NEXDB_EXPORT int16_t NxOpen(int16_t* handle, const char* path, int16_t mode, int16_t reserved = 0);
 NEXDB_EXPORT int16_t NxClose(int16_t handle);
 
@@ -264,6 +265,14 @@ NEXDB_EXPORT int16_t NxVerify(const char* path);
 // as far as stays quick on a large one (a small one whole): this checks
 // every page.
 NEXDB_EXPORT int16_t NxVerifyFolder(const char* folder, char* names, int32_t size, int32_t* count);
+
+// The data files of a folder whose tables failed the check its database
+// passes when a process first opens it (each NUL-terminated, *count of them;
+// 22 when size is short). The folder opens all the same; such a file opens
+// only to be read (mode 512, for what can be read of it), any other open
+// gives kFileDamaged, and deleting it (as a recovery replaces it) frees its
+// pages. None for a folder on a server, whose pages are the server's.
+NEXDB_EXPORT int16_t NxDamagedFiles(const char* folder, char* names, int32_t size, int32_t* count);
 
 // ---- Data files as a whole ----------------------------------------------
 // Each works on the folder's database, never on the folder's plain files.
