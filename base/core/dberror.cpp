@@ -1,10 +1,13 @@
 #include "core/dberror.h"
+#include "core/dberrorline.h"
 
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 #include <string>
 
 #include "core/datafiles.h"
+#include "core/datafiletable.h"
 #include "core/filehandle.h"
 #include "core/messages.h"
 #include "panelkit/boxes.h"
@@ -16,6 +19,118 @@ DbErrorHook g_hook = nullptr;
 // A report that fails while reading its own message reports that failure
 // too; the inner report must not read the message file again.
 int g_depth = 0;
+
+// What each file holds, in words a user knows, for error boxes that name it.
+constexpr const char* kDataFilePurposes[kDataFileCount] = {
+    "",
+    "accounts",
+    "payables open items",
+    "payables transaction lines",
+    "payables transactions",
+    "receivables open items",
+    "receivables transaction lines",
+    "receivables transactions",
+    "assemblies",
+    "fixed assets",
+    "assembly transaction lines",
+    "assembly transactions",
+    "billing codes",
+    "back orders",
+    "check register",
+    "recurring check lines",
+    "recurring checks",
+    "check and deposit lines",
+    "checks and deposits",
+    "customer history",
+    "customer history totals",
+    "customer addresses",
+    "customers",
+    "journal codes",
+    "recurring journal entry lines",
+    "recurring journal entries",
+    "journal entry lines",
+    "journal entries",
+    "other addresses",
+    "preferences",
+    "graph settings",
+    "invoice lines",
+    "invoices and sales returns",
+    "recurring invoice lines",
+    "recurring invoices",
+    "coded messages",
+    "physical counts",
+    "purchase codes",
+    "purchase order lines",
+    "purchase orders",
+    "receiving lines",
+    "receivings and purchase returns",
+    "price breaks",
+    "products",
+    "report columns",
+    "report expressions",
+    "report queries",
+    "report details",
+    "reports",
+    "report fields",
+    "report headings",
+    "report texts",
+    "services",
+    "sales details",
+    "serial numbers",
+    "serial number details",
+    "sales people",
+    "payment terms",
+    "tax codes",
+    "vendor history",
+    "vendor history totals",
+    "vendor addresses",
+    "product history",
+    "vendor payments",
+    "users",
+    "item messages and details",
+    "vendors",
+    "customer user fields",
+    "vendor user fields",
+    "product user fields",
+    "service user fields",
+    "payables open invoices",
+    "receivables open invoices",
+    "weight units",
+    "alternate product codes",
+    "audit trail",
+    "product pictures",
+    "promotions",
+    "promotion details",
+    "promotion customers",
+    "account map",
+    "quotes",
+    "quote lines",
+    "warehouses",
+    "master items",
+    "ship-via codes",
+    "user warehouses",
+    "company list",
+    "stations",
+    "printers",
+    "key definitions",
+    "variables",
+    "column dictionary",
+    "menu rights",
+    "screen layouts",
+    "screen layouts",
+    "screen layouts",
+    "screen layouts",
+    "screen layouts",
+    "message texts",
+    "help texts",
+    "help index",
+};
+
+// Aux entry i is file -(i + 1), as in kAuxFiles.
+constexpr const char* kAuxFilePurposes[kAuxFileCount] = {
+    "work files", "work files", "reconciliation work files", "reconciliation work files",
+    "work files", "work files", "work files",
+};
 
 constexpr int kHelpHighStatus = 1141;
 constexpr int kHelpStatus116 = 1169;
@@ -38,6 +153,26 @@ int ShownMessage(int status, int operation, int openMode) {
 
 }  // namespace
 
+std::string DbErrorFirstLine(int status, const char* path) {
+  if (!path) path = "";
+  std::string text = "Database error " + std::to_string(status);
+  if (!*path) return text + ".";
+  const char* slash = std::strrchr(path, '/');
+  const std::string folder = slash ? std::string(path, slash) : std::string();
+  std::string name = slash ? slash + 1 : path;
+  // Company files live in the folder's database, not on disk as NAME.DB:
+  // the table's own name is the one a user can look up.
+  int number = 0;
+  const DataFileEntry* entry = DataFileByName(name.c_str(), false, &number);
+  if (!entry && name.size() > 3 && ::strcasecmp(name.c_str() + name.size() - 3, ".DB") == 0)
+    entry = DataFileByName(name.substr(0, name.size() - 3).c_str(), false, &number);
+  if (!entry) return text + " on file " + path + ".";
+  const char* purpose = number > 0 ? kDataFilePurposes[number] : kAuxFilePurposes[-number - 1];
+  text += std::string(" on the ") + purpose + ", " + entry->name;
+  if (folder.empty()) return text + ".";
+  return text + (entry->kind == 'D' ? ", of company " : ", in folder ") + folder + ".";
+}
+
 DbErrorHook DbErrorHookSet(DbErrorHook hook) {
   DbErrorHook previous = g_hook;
   g_hook = hook;
@@ -50,9 +185,7 @@ int MsgDbErrorPath(int status, int flag, int operation, const char* path, int op
   int m = DbStatusMessageNo(status);
   int help = MsgHelpContext(m);
   // Whole, however long the path: the box shortens it in its middle.
-  char head[48];
-  std::snprintf(head, sizeof head, "Btrieve Error # %3d on file ", status);
-  const std::string firstLine = std::string(head) + path + ".";
+  const std::string firstLine = DbErrorFirstLine(status, path);
   const char* first = firstLine.c_str();
 
   if (g_hook) {
@@ -95,8 +228,8 @@ int MsgDbErrorPath(int status, int flag, int operation, const char* path, int op
     list[2] = static_cast<char*>(PkMemGet(1, kMsgLineBlock));
     list[3] = static_cast<char*>(PkMemGet(1, kMsgLineBlock));
     if (list[2] && list[3]) {
-      std::snprintf(list[2], kMsgLineBlock, "%s", "The file is owned by another Microkernel engine");
-      std::snprintf(list[3], kMsgLineBlock, "%s", "acting as a Gateway and cannot be located.");
+      std::snprintf(list[2], kMsgLineBlock, "%s", "The file is held by another database engine");
+      std::snprintf(list[3], kMsgLineBlock, "%s", "that cannot be reached.");
       count = 4;
     }
     help = kHelpStatus116;

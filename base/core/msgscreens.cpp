@@ -10,6 +10,7 @@
 
 #include "core/datafiles.h"
 #include "core/dberror.h"
+#include "core/dberrorline.h"
 #include "core/filehandle.h"
 #include "core/messages.h"
 #include "core/msglog.h"
@@ -426,9 +427,12 @@ int MsgDbErrorScreen(unsigned buttons, unsigned logFlags, int status, int operat
   auto** list = static_cast<char**>(PkMemGet(slots, sizeof(char*)));
   if (!list) return 1;
   bool ok = true;
-  for (int i = 0; i < 4 && ok; ++i) ok = (list[i] = static_cast<char*>(PkMemGet(1, kMsgLineBlock))) != nullptr;
+  const bool named = fileName && fileName[0];
+  const std::string first = DbErrorFirstLine(status, named ? fileName : FilePath(fileNumber));
+  ok = (list[0] = static_cast<char*>(PkMemGet(1, first.size() + 1))) != nullptr;
+  for (int i = 1; i < 4 && ok; ++i) ok = (list[i] = static_cast<char*>(PkMemGet(1, kMsgLineBlock))) != nullptr;
   if (ok) {
-    std::snprintf(list[0], kMsgLineBlock, "Btrieve Error # %3d", status);
+    std::memcpy(list[0], first.c_str(), first.size() + 1);
     std::snprintf(list[2], kMsgLineBlock, "File Name        %-14s",
                   fileName && fileName[0] ? fileName : FileName(fileNumber));
     int n = 0, w = 0;

@@ -46,7 +46,7 @@ namespace {
 constexpr unsigned kStepProducts = 5, kStepServices = 6;
 constexpr ENTITY_TYPE kEntityProduct = 4, kEntityService = 5;
 constexpr char kLineText[] = "Summ. Product Setup";
-constexpr char kReference[] = "Vuro Setup";
+constexpr char kReference[] = "Setup";
 constexpr char kContinueCancel[] = "\x01 Continue,Cancel";
 constexpr char kContinueCancelHelp[] = "\x01 Continue,Cancel,F1 Help";
 

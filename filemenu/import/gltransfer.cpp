@@ -18,6 +18,7 @@
 #include "core/datafiles.h"
 #include "core/datafiletable.h"
 #include "core/dberror.h"
+#include "core/dberrorline.h"
 #include "core/filehandle.h"
 #include "core/messages.h"
 #include "core/periods.h"
@@ -46,9 +47,7 @@ void GLTransferError(int record, int field, int message, int status = 0, int fil
   lines.push_back("Field  No. " + std::to_string(field));
   int shown = message;
   if (status != 0) {
-    char text[160];
-    std::snprintf(text, sizeof text, " Btrieve Error # %3d on file %s.", status, FileName(file));
-    lines.push_back(text);
+    lines.push_back(" " + DbErrorFirstLine(status, FilePath(file)));
     shown = DbStatusMessageNo(status);
     if (operation == -100 && (status == 85 || status == 94)) shown = 803;
   }

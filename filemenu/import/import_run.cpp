@@ -112,16 +112,19 @@ std::string NotStoredProblem(const ImportContext* c, const char* line, int32_t a
   return MessageLine(kMsgImportNotStored) + " " + name;
 }
 
-// A message whose "%d" is the line the import pass stopped at.
-void ShowStopped(int line) {
+// A message whose "%d" is filled with the number.
+void ShowFilled(int message, int number) {
   std::vector<std::string> lines;
-  if (PkMessageLines(kMsgImportStopped, &lines) != 0 || lines.empty()) {
-    MsgShow(kMsgImportStopped, 1);
+  if (PkMessageLines(message, &lines) != 0 || lines.empty()) {
+    MsgShow(message, 1);
     return;
   }
-  for (std::string& l : lines) l = Filled(l.c_str(), line);
-  PkMessageBox(lines, nullptr, MsgHelpContext(kMsgImportStopped), kMsgBoxPlain, nullptr);
+  for (std::string& l : lines) l = Filled(l.c_str(), number);
+  PkMessageBox(lines, nullptr, MsgHelpContext(message), kMsgBoxPlain, nullptr);
 }
+
+// A message whose "%d" is the line the import pass stopped at.
+void ShowStopped(int line) { ShowFilled(kMsgImportStopped, line); }
 
 bool Blank(const char* text) { return PkTextIsBlank(text); }
 
@@ -288,6 +291,8 @@ bool ImportLogRoom(ImportLog* log, int lines) {
 
 bool ImportLogProblem(ImportLog* log, const char* problem, const char* file, const char* value) {
   log->logged = 1;
+  if (log->problemLines == 0 || log->lastProblemLine != log->line) ++log->problemLines;
+  log->lastProblemLine = log->line;
   PkTextCopy(log->problem, sizeof log->problem, problem ? problem : "");
   PkTextCopy(log->file, sizeof log->file, file ? file : "");
   PkTextCopy(log->value, sizeof log->value, value ? value : "");
@@ -457,6 +462,8 @@ int ImportValidate(ImportContext* c) {
     MsgShow(kMsgImportNoLines, 1);
     return 0;
   }
+  // The log alone does not say that its problems held back the good lines too.
+  if (log.logged && !log.cancelled) ShowFilled(kMsgImportNothingWritten, int(log.problemLines));
   return log.logged || log.cancelled || log.aborted ? 0 : 1;
 }
 

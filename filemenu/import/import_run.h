@@ -24,6 +24,7 @@ inline constexpr int kMsgImportLineTooLong = 1033;
 inline constexpr int kMsgImportNotStored = 12641;  // a character the stored set cannot hold
 inline constexpr int kMsgImportRewindFailed = 1035;
 inline constexpr int kMsgImportCannotClose = 1037;
+inline constexpr int kMsgImportNothingWritten = 12642;  // %d: the lines with problems
 inline constexpr int kMsgImportStopped = 1041;  // %d: the line the import pass stopped at
 inline constexpr int kMsgImportDone = 1207;
 inline constexpr int kMsgImportOverwrite = 1209;
@@ -80,6 +81,9 @@ struct ImportLog {
   ReportField heading2[6]{};
   ReportField detail[6]{};
   uint32_t line = 0;
+  // Lines with at least one problem, for the closing message.
+  uint32_t problemLines = 0;
+  uint32_t lastProblemLine = 0;
   char code[16] = {};
   char problem[71] = {};
   char file[15] = {};

@@ -98,7 +98,7 @@ TEST_F(FirstStart, ANewCompanyAskingForTheWizardGetsItAtOnce) {
   const std::string script = "Space F10 \"New Books\" Enter \"" + folder + "\" Enter Space F10 Enter";
   testrun::Result r = testrun::Run({Vantrel(), "--keys", script});
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_NE(r.out.find("Vuro Setup"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Vantrel Setup"), std::string::npos) << r.out;
 }
 
 TEST_F(FirstStart, InATerminal) {

@@ -57,6 +57,9 @@ TEST_F(ImportMenu, ACustomerFileIsCheckedThenImported) {
   EXPECT_EQ(bad.exitCode, 0) << bad.err;
   EXPECT_NE(bad.out.find("Tax code not found in file."), std::string::npos) << "the log's preview\n" << bad.out;
   for (const std::string& code : Customers()) EXPECT_NE(code.rfind("IMP", 0), 0u) << code;
+  // Leaving the preview, the screen says that the good line was held back too.
+  const testrun::Result told = Keys("Alt+F \"i\" Enter Enter \"" + path + "\" F10 F10 Esc");
+  EXPECT_NE(told.out.find("Nothing was imported: 1 line(s)"), std::string::npos) << "the last screen\n" << told.out;
 
   std::ofstream(path, std::ios::binary) << "IMP1,First Customer,TX9,NET9,1288\r\nIMP2,Second,TX9,NET9,1288\r\n";
   const testrun::Result good = Keys("Alt+F \"i\" Enter Enter \"" + path + "\" F10");

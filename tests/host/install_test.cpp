@@ -198,7 +198,11 @@ TEST_F(InstallTest, AMissingOrDamagedProgramFileIsNamed) {
     EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
     EXPECT_NE(r.err.find("the program's file " + path + " cannot be used"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
-    EXPECT_NE(r.out.find(c.file), std::string::npos) << "the report on the screen names it\n" << r.out;
+    // The report on the screen names the file and its folder.
+    const std::string file = c.file;
+    const std::string name = file.substr(file.find('/') + 1), folder = prog + "/" + file.substr(0, file.find('/'));
+    EXPECT_NE(r.out.find(name + ", in folder"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(folder + "."), std::string::npos) << r.out;
     EXPECT_FALSE(fs::exists(company)) << "no company folder is made";
   }
 }

@@ -43,7 +43,7 @@ TEST_F(SetupWizardWalk, ThreeStepsFromTheMenusEachMarkedFinished) {
     const char* keys;
     const char* shown;
   } stages[] = {
-      {"Alt+F \"s\"", "Vuro Setup"},
+      {"Alt+F \"s\"", "Vantrel Setup"},
       {"Alt+F \"s\" Enter", "Company Information"},
       {"Alt+F \"s\" Enter \"Acme Hardware\" F10", "company information finished"},
       {"Alt+F \"s\" Enter \"Acme Hardware\" F10 Enter Enter", "Accounting Periods"},
@@ -89,7 +89,7 @@ TEST_F(SetupWizardWalk, ANewCompanyAskingForItGetsTheWizard) {
   const std::string create = "Alt+F Enter F8 \"New Books\" Enter \"" + folder + "\" Enter Space F10 Enter";
   const testrun::Result r = testrun::Run({Vantrel(), "--keys", create, company_});
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_NE(r.out.find("Vuro Setup"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Vantrel Setup"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Add company information"), std::string::npos) << r.out;
 }
 
@@ -224,6 +224,37 @@ TEST_F(SetupWizardWalk, ANewCompanyThroughTheWizardKeepsItsCodesInTheirStoredFor
   EXPECT_EQ(std::string(customers[0].taxCode, sizeof customers[0].taxCode), std::string("STAX \0", 6));
   EXPECT_EQ(hostprog::Records<TagCustVend>(folder + "/ZORVEND.DB").size(), 1u);
   // The stored forms of NEWBOOKS are checked at the end, as after every walk.
+}
+
+}  // namespace setupwizardhosttest
+
+namespace setupwizardhosttest {
+
+// Every company type made by File > New as offered (interface by inventory
+// item) saves a stocked product and a service in the wizard with the
+// template's own accounts: department 01 builds each sales, returns and cost
+// account from the template's bases.
+TEST_F(SetupWizardWalk, EveryTemplateSavesAStockedProductAndAServiceAsShipped) {
+  for (int type = 1; type <= 10; ++type) {
+    SCOPED_TRACE("company type " + std::to_string(type));
+    const std::string folder = dir_ + "/T" + std::to_string(type);
+    std::string create = "Alt+F Enter F8 \"Books " + std::to_string(type) + "\" Enter \"" + folder + "\" Enter Enter";
+    for (int i = 1; i < type; ++i) create += " Space";
+    const testrun::Result made = testrun::Run({Vantrel(), "--keys", create + " Tab F10 Enter", company_});
+    ASSERT_EQ(made.exitCode, 0) << made.err << made.out;
+    const std::string scripts[] = {
+        "Alt+F \"s\" Tab*5 Enter F10 \"P100\" Tab \"Widget\" Tab Tab \"01\" Tab Tab Tab \"5\" Tab \"2\" Tab F10",
+        "Alt+F \"s\" Tab*6 Enter \"S100\" Tab \"Repairs\" Tab Tab \"01\" Tab Tab \"40\" Tab F10"};
+    for (const std::string& script : scripts) {
+      const testrun::Result r = testrun::Run({Vantrel(), "--keys", script, folder});
+      EXPECT_EQ(r.exitCode, 0) << r.err;
+    }
+    const auto products = hostprog::Records<TagProduct>(folder + "/ZORPROD.DB");
+    ASSERT_EQ(products.size(), 1u);
+    EXPECT_DOUBLE_EQ(products[0].quantityOnHand, 5);
+    EXPECT_EQ(hostprog::Records<ServiceRec>(folder + "/ZORSERV.DB").size(), 1u);
+    EXPECT_BOOKS_AGREE(folder);
+  }
 }
 
 }  // namespace setupwizardhosttest

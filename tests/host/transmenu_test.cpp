@@ -28,7 +28,7 @@ TEST_F(TransMenu, EntriesReachTheDispatcher) {
   // is closed, vantrel is back on its menus with no notice of its own.
   const testrun::Result r = Keys("Alt+F \"s\"");
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_NE(r.out.find(" Vuro Setup "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" Vantrel Setup "), std::string::npos) << r.out;
   const testrun::Result once = Keys("Alt+F \"s\" Esc");
   EXPECT_EQ(once.exitCode, 0) << once.err;
   EXPECT_EQ(Count(once.out, "not available yet"), 0u) << once.out;

@@ -100,7 +100,8 @@ TEST_F(VantrelTest, AFolderWithoutACompanyAsksToLeaveOrChoose) {
   // The folder is named (and the record manager's report on its general
   // file shown), then the company list.
   testrun::Result named = testrun::Run({Vantrel(), "--keys", "Right Enter Enter", empty});
-  EXPECT_NE(named.out.find(empty + "/ZORGNRL.DB"), std::string::npos) << named.out;
+  EXPECT_NE(named.out.find("on the preferences, ZORGNRL, of company"), std::string::npos) << named.out;
+  EXPECT_NE(named.out.find(empty + "."), std::string::npos) << named.out;
   EXPECT_EQ(named.out.find(prog_ + "/ZORFILES"), std::string::npos) << "a folder the user never gave\n" << named.out;
   testrun::Result choose = testrun::Run({Vantrel(), "--keys", "Right Enter Enter Enter", empty});
   EXPECT_NE(choose.out.find(" Open Company "), std::string::npos) << choose.out;
@@ -200,7 +201,7 @@ TEST_F(VantrelTest, MenusOpenMoveAndSayWhatIsNotBuilt) {
       {"Alt+T Down Down Enter", " Payables Transactions "},
       {"Alt+T Down Down Down Enter", " Assembly Transactions "},
       {"Alt+T Down Down Down Down Enter", " Inventory Transactions "},
-      {"Alt+F \"s\"", " Vuro Setup "},  // the set-up wizard
+      {"Alt+F \"s\"", " Vantrel Setup "},  // the set-up wizard
       {"Alt+F \"v\"", " Convert Company Data "},  // a hot key runs its entry
       {"Alt+E Esc", "File   Edit   Setup   Transactions"},
       {"Esc", "Leave Vantrel?"},
@@ -308,7 +309,7 @@ TEST_F(VantrelTest, RunsInATerminalAndGivesItBack) {
   tmux.Send("M-f");
   ASSERT_TRUE(tmux.WaitFor("Convert Company Data...")) << tmux.Pane();
   tmux.Send("s");
-  ASSERT_TRUE(tmux.WaitFor(" Vuro Setup ")) << tmux.Pane();
+  ASSERT_TRUE(tmux.WaitFor(" Vantrel Setup ")) << tmux.Pane();
   tmux.Send("Escape");
   tmux.Send("F10");
   ASSERT_TRUE(tmux.WaitFor("Open Company...")) << tmux.Pane();

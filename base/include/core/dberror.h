@@ -1,8 +1,8 @@
 // The one report of record-manager failures: status, operation (-100 for an
 // open), the file and, for a failed open, its mode. The report shows
-// "Btrieve Error # %3d on file %s." over the message that explains the
-// status. A hook may take the reports instead of the screen (tests, programs
-// without a screen).
+// a first line naming the status, the file by its purpose and name and the
+// company folder, over the message that explains the status. A hook may take
+// the reports instead of the screen (tests, programs without a screen).
 #pragma once
 #include "core/export.h"
 
@@ -11,7 +11,7 @@ struct DbErrorReport {
   int operation;
   int openMode;
   const char* path;
-  const char* text;  // "Btrieve Error # ... on file ...."
+  const char* text;  // the first line, as DbErrorFirstLine gives it (core/dberrorline.h)
   int messageNo;     // the message shown under it (0: none)
   int help;          // help context of the report
 };

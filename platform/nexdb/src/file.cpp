@@ -11,6 +11,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -125,7 +126,11 @@ bool CutBeforeItsFirstPage(const std::string& path) {
 
 int16_t UnreadableDatabase(const std::string& path, int rc) {
   int16_t s = MapSqlite(rc);
-  if (s == kIoError || s == kFileLocked) return s;
+  if (s == kIoError || s == kFileLocked || s == kPermissionDenied || s == kDiskFull) return s;
+  // The database is there but its shared-memory file could not be made.
+  const std::string folder = path.substr(0, path.find_last_of('/') + 1);
+  if (s == kFileNotFound && access(path.c_str(), R_OK) == 0 && access(folder.empty() ? "." : folder.c_str(), W_OK) != 0)
+    return kPermissionDenied;
   if (s != kFileDamaged) return kNotRecordManagerFile;
   char magic[16] = {};
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -133,6 +138,22 @@ int16_t UnreadableDatabase(const std::string& path, int rc) {
               std::memcmp(magic, "SQLite format 3", sizeof magic) == 0;
   if (fd >= 0) close(fd);
   return ours ? kFileDamaged : kNotRecordManagerFile;
+}
+
+std::string ReadOnlyUri(const std::string& path) {
+  struct stat ws;
+  if (stat((path + "-wal").c_str(), &ws) == 0) return path;
+  std::string uri = "file:";
+  for (char c : path) {
+    if (c == '%' || c == '?' || c == '#') {
+      char hex[4];
+      snprintf(hex, sizeof hex, "%%%02X", uint8_t(c));
+      uri += hex;
+    } else {
+      uri += c;
+    }
+  }
+  return uri + "?immutable=1";
 }
 
 int16_t QuickCheck(sqlite3* db, const char* table) {

@@ -48,8 +48,13 @@ struct NameList {
 };
 
 // The status of a folder database that SQLite would not read (rc): damaged
-// when it starts as a database does, else not ours (30).
+// when it starts as a database does, permission denied when its folder may
+// not be written for the files reading needs beside it, else not ours (30).
 int16_t UnreadableDatabase(const std::string& path, int rc);
+// How a database the process may not write is opened for reading: without
+// a log beside it nobody writes it, so it is read as it stands (no files are
+// made beside it); with one, as a plain read-only open.
+std::string ReadOnlyUri(const std::string& path);
 // A database cut inside its first page: SQLite reads it as an empty one.
 bool CutBeforeItsFirstPage(const std::string& path);
 // The database's own check of table (null: the whole database) and its

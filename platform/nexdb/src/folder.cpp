@@ -322,22 +322,8 @@ int16_t Connect(const std::string& dir, const struct stat& ds, Folder** out) {
   fo->dir = dir;
   bool canWrite = access(path.c_str(), W_OK) == 0 && access(dir.c_str(), W_OK) == 0;
   int flags = SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI | (canWrite ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY);
-  std::string uri = path;
-  struct stat ws;
   // A product folder that is only read: nobody writes it, so no log is needed.
-  if (!canWrite && stat((path + "-wal").c_str(), &ws) != 0) {
-    uri = "file:";
-    for (char c : path) {
-      if (c == '%' || c == '?' || c == '#') {
-        char hex[4];
-        snprintf(hex, sizeof hex, "%%%02X", uint8_t(c));
-        uri += hex;
-      } else {
-        uri += c;
-      }
-    }
-    uri += "?immutable=1";
-  }
+  const std::string uri = canWrite ? path : ReadOnlyUri(path);
   int rc = sqlite3_open_v2(uri.c_str(), &fo->db, flags, nullptr);
   auto fail = [&](int16_t s) {
     if (fo->db) sqlite3_close_v2(fo->db);

@@ -240,7 +240,11 @@ namespace {
 // handles, and opens a database that the folder's connection refuses.
 sqlite3* CheckConnection(const std::string& dbPath) {
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2(dbPath.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+  const std::string folder = dbPath.substr(0, dbPath.find_last_of('/') + 1);
+  const bool canWrite = access(dbPath.c_str(), W_OK) == 0 && access(folder.empty() ? "." : folder.c_str(), W_OK) == 0;
+  const std::string uri = canWrite ? dbPath : ReadOnlyUri(dbPath);
+  if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr) !=
+      SQLITE_OK) {
     sqlite3_close_v2(db);
     return nullptr;
   }

@@ -14,6 +14,7 @@
 
 #include "core/datafiles.h"
 #include "core/dberror.h"
+#include "core/dberrorline.h"
 #include "core/filehandle.h"
 #include "corefiles.h"
 #include "panelkit/boxes.h"
@@ -91,13 +92,16 @@ TEST_F(Causes, EachCauseGivesItsStatusTheFileAndItsText) {
   fs::create_directory(noBase);
   fs::create_directory(badBase);
   corefiles::TouchPlain(badBase + "/WZORIDX.DB");  // not a data file at all
+  // Company files are named as the table names them, with their company.
+  auto inGnrl = [](const std::string& folder) { return " on the preferences, ZORGNRL, of company " + folder + "."; };
   struct Case {
     const char* cause;
     std::function<void()> run;
     int status;
     std::string path;
     int operation;
-    const char* says;  // in the message shown under the first line
+    const char* says;   // in the message shown under the first line
+    std::string names;  // the first line after the status
   };
   const Case cases[] = {
       {"permission",
@@ -110,16 +114,16 @@ TEST_F(Causes, EachCauseGivesItsStatusTheFileAndItsText) {
          }
          OpenPreferences();
        },
-       nx::kPermissionDenied, gnrl, -100, "You do not have permission to use the file."},
+       nx::kPermissionDenied, gnrl, -100, "You do not have permission to use the file.", inGnrl(company_)},
       {"name too long",
        [&] {
          PathsSet(corefiles::ProgDir().c_str(), deep.c_str(), nullptr);
          OpenPreferences();
        },
-       nx::kInvalidFileName, deep + "/ZORGNRL.DB", -100, "its path is too long"},
+       nx::kInvalidFileName, deep + "/ZORGNRL.DB", -100, "its path is too long", inGnrl(deep)},
       {"path too long to build",
        [&] { FileCreate(kFileGnrl, 0, wide.c_str(), nullptr, nullptr); }, nx::kInvalidFileName,
-       wide + "/ZORGNRL.DB", 0, "its path is too long"},
+       wide + "/ZORGNRL.DB", 0, "its path is too long", inGnrl(wide)},
       {"too many open files",
        [&] {
          // Every descriptor below the limit is taken: the next open fails.
@@ -129,19 +133,21 @@ TEST_F(Causes, EachCauseGivesItsStatusTheFileAndItsText) {
          if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return;
          OpenPreferences();
        },
-       nx::kFileTableFull, gnrl, -100, "too many files are open"},
+       nx::kFileTableFull, gnrl, -100, "too many files are open", inGnrl(company_)},
       {"missing base file",
        [&] {
          PathsSet(corefiles::ProgDir().c_str(), company_.c_str(), noBase.c_str());
          CompanyFilesCreate(nullptr);
        },
-       nx::kFileNotFound, noBase + "/WZORIDX.DB", -100, "The file was not found."},
+       nx::kFileNotFound, noBase + "/WZORIDX.DB", -100, "The file was not found.",
+       " on the key definitions, WZORIDX.DB, in folder " + noBase + "."},
       {"damaged base file",
        [&] {
          PathsSet(corefiles::ProgDir().c_str(), company_.c_str(), badBase.c_str());
          CompanyFilesCreate(nullptr);
        },
-       nx::kNotRecordManagerFile, badBase + "/WZORIDX.DB", -100, "not a data file of this system"},
+       nx::kNotRecordManagerFile, badBase + "/WZORIDX.DB", -100, "not a data file of this system",
+       " on the key definitions, WZORIDX.DB, in folder " + badBase + "."},
       {"damaged company database",
        [&] {
          // The company's database file copied alone and cut short.
@@ -152,7 +158,7 @@ TEST_F(Causes, EachCauseGivesItsStatusTheFileAndItsText) {
          PathsSet(corefiles::ProgDir().c_str(), cut.c_str(), nullptr);
          OpenPreferences();
        },
-       nx::kFileDamaged, cut + "/ZORGNRL.DB", -100, "The company's data is damaged"},
+       nx::kFileDamaged, cut + "/ZORGNRL.DB", -100, "The company's data is damaged", inGnrl(cut)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cause);
@@ -160,15 +166,32 @@ TEST_F(Causes, EachCauseGivesItsStatusTheFileAndItsText) {
     EXPECT_EQ(seen.status, c.status);
     EXPECT_EQ(seen.operation, c.operation);
     EXPECT_EQ(seen.path, c.path);
-    char first[64];
-    std::snprintf(first, sizeof first, "Btrieve Error # %3d on file ", c.status);
-    EXPECT_EQ(seen.text, first + c.path + ".");
+    EXPECT_EQ(seen.text, "Database error " + std::to_string(c.status) + c.names);
     std::vector<std::string> lines;
     ASSERT_EQ(PkMessageLines(seen.message, &lines), 0) << seen.message;
     std::string all;
     for (const std::string& l : lines) all += l + " ";
     EXPECT_NE(all.find(c.says), std::string::npos) << seen.message << ": " << all;
   }
+}
+
+TEST(DbErrorFirstLine, NamesTheFileByWhatItHoldsAndItsFolder) {
+  struct Case {
+    int status;
+    const char* path;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {4, "/data/acme/ZORTXTB.DB", "Database error 4 on the tax codes, ZORTXTB, of company /data/acme."},
+      {85, "/data/acme/zorcust.db", "Database error 85 on the customers, ZORCUST, of company /data/acme."},
+      {2, "/data/acme/ZORRECA.DB", "Database error 2 on the reconciliation work files, ZORRECA.DB, of company /data/acme."},
+      {12, "/opt/prog/WZORRSC6.DAT", "Database error 12 on the message texts, WZORRSC6.DAT, in folder /opt/prog."},
+      {4, "ZORCUST.DB", "Database error 4 on the customers, ZORCUST."},
+      {12, "/tmp/elsewhere/notes.txt", "Database error 12 on file /tmp/elsewhere/notes.txt."},
+      {3, "", "Database error 3."},
+      {3, nullptr, "Database error 3."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DbErrorFirstLine(c.status, c.path), c.shown) << (c.path ? c.path : "null");
 }
 
 }  // namespace

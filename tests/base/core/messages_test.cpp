@@ -58,13 +58,13 @@ TEST_F(MsgTest, TheReportChoosesItsMessageAndHelpByStatusOperationAndMode) {
   }
   g_reports.clear();
   MsgDbError(85, 1, -100, 22, 1024);
-  EXPECT_EQ(g_texts.back(), "Btrieve Error #  85 on file " + dir_ + "/ZORCUST.DB.");
+  EXPECT_EQ(g_texts.back(), "Database error 85 on the customers, ZORCUST, of company " + dir_ + ".");
 }
 
 TEST_F(MsgTest, AnExclusiveOpenInUseShowsMessage801UnderTheFirstLine) {
   Screens screens({kPkKeyEnter});
   EXPECT_EQ(MsgDbError(85, 1, -100, 22, 1024), 0);
-  EXPECT_TRUE(screens.Saw("Btrieve Error #  85 on file " + dir_ + "/ZORCUST.DB.")) << screens.All();
+  EXPECT_TRUE(screens.Saw("Database error 85 on the customers, ZORCUST, of company") && screens.Saw(dir_ + ".")) << screens.All();
   EXPECT_TRUE(screens.Saw("cannot be opened for this work alone")) << screens.All();
   EXPECT_FALSE(screens.Saw("Status 85:"));
 }
@@ -72,7 +72,7 @@ TEST_F(MsgTest, AnExclusiveOpenInUseShowsMessage801UnderTheFirstLine) {
 TEST_F(MsgTest, TheSameStatusOnAReadShowsMessage781) {
   Screens screens({kPkKeyEnter});
   MsgDbError(85, 1, 5, 22, 0);
-  EXPECT_TRUE(screens.Saw("Btrieve Error #  85 on file")) << screens.All();
+  EXPECT_TRUE(screens.Saw("Database error 85 on the customers, ZORCUST")) << screens.All();
   EXPECT_TRUE(screens.Saw("The file is in use by another user.")) << screens.All();
   EXPECT_FALSE(screens.Saw("for this work alone"));
 }
@@ -81,17 +81,17 @@ TEST_F(MsgTest, StatusesAbove100ShowNoMessageOfTheFile) {
   {
     Screens screens({kPkKeyEnter});
     MsgDbError(116, 1, 5, 22, 0);
-    EXPECT_TRUE(screens.Saw("Btrieve Error # 116 on file")) << screens.All();
-    EXPECT_TRUE(screens.Saw("The file is owned by another Microkernel engine"));
-    EXPECT_TRUE(screens.Saw("acting as a Gateway and cannot be located."));
+    EXPECT_TRUE(screens.Saw("Database error 116 on the customers, ZORCUST")) << screens.All();
+    EXPECT_TRUE(screens.Saw("The file is held by another database engine"));
+    EXPECT_TRUE(screens.Saw("that cannot be reached."));
   }
   {
     Screens screens({kPkKeyEnter});
     MsgDbError(200, 1, 5, 22, 0);
     ASSERT_FALSE(screens.Seen().empty());
     const std::string& s = screens.Seen()[0];
-    EXPECT_NE(s.find("Btrieve Error # 200 on file"), std::string::npos) << s;
-    EXPECT_EQ(s.find("Microkernel"), std::string::npos);
+    EXPECT_NE(s.find("Database error 200 on the customers, ZORCUST"), std::string::npos) << s;
+    EXPECT_EQ(s.find("another database engine"), std::string::npos);
     EXPECT_EQ(s.find("record manager"), std::string::npos);
   }
 }
@@ -103,7 +103,7 @@ TEST_F(MsgTest, WithoutAMessageFileTheReportFallsBackToAPlainBox) {
   Screens screens({kPkKeyEnter, kPkKeyEnter});
   EXPECT_EQ(MsgDbError(84, 1, 5, 22, 0), nx::kFileNotFound);
   ASSERT_EQ(screens.Seen().size(), 1u) << screens.All();
-  EXPECT_TRUE(screens.Saw("Btrieve Error #  84 on file " + dir_ + "/ZORCUST.DB.")) << screens.All();
+  EXPECT_TRUE(screens.Saw("Database error 84 on the customers, ZORCUST, of company") && screens.Saw(dir_ + ".")) << screens.All();
 }
 
 TEST_F(MsgTest, AMissingExplanationIsReportedOnceAndTheReportStillShows) {
@@ -112,8 +112,8 @@ TEST_F(MsgTest, AMissingExplanationIsReportedOnceAndTheReportStillShows) {
   OwnMessages("message 10\n> ten\n");
   Screens screens({kPkKeyEnter, kPkKeyEnter, kPkKeyEnter, kPkKeyEnter});
   EXPECT_EQ(MsgDbError(84, 1, 5, 22, 0), 0);
-  EXPECT_TRUE(screens.Saw("Btrieve Error #   4 on file " + ownBase_ + "/WZORRSC6.DAT.")) << screens.All();
-  EXPECT_TRUE(screens.Saw("Btrieve Error #  84 on file " + dir_ + "/ZORCUST.DB.")) << screens.All();
+  EXPECT_TRUE(screens.Saw("Database error 4 on the message texts, WZORRSC6.DAT, in folder") && screens.Saw(ownBase_ + ".")) << screens.All();
+  EXPECT_TRUE(screens.Saw("Database error 84 on the customers, ZORCUST, of company") && screens.Saw(dir_ + ".")) << screens.All();
   EXPECT_EQ(screens.Seen().size(), 2u) << screens.All();
 }
 

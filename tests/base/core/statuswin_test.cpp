@@ -150,8 +150,9 @@ TEST_F(MsgTest, EveryErrorScreenOpensWithItsLayout) {
 TEST_F(MsgTest, TheDatabaseErrorScreenNamesTheFileAndExplainsTheStatus) {
   Screens screens({kPkKeyEnter});
   EXPECT_EQ(MsgDbErrorScreen(kButtonContinue | kButtonHelp, 0, 84, 5, 22, nullptr), 2);
-  for (const char* t : {" Database Error Message ", "Btrieve Error #  84", "File Name        ZORCUST.DB",
-                        "The record is in use by another user."})
+  for (const std::string& t : {std::string(" Database Error Message "),
+                               std::string("Database error 84 on the customers, ZORCUST, of company"), dir_ + ".",
+                               std::string("File Name        ZORCUST.DB"), std::string("The record is in use by another user.")})
     EXPECT_TRUE(screens.Saw(t)) << t << "\n" << screens.All();
   Screens named({kPkKeyRight, kPkKeyEnter});
   EXPECT_EQ(MsgDbErrorScreen(kButtonContinue | kButtonCancel, 0, 4, 5, 22, "ZORCUST.DB"), 1);
@@ -196,7 +197,7 @@ TEST_F(MsgTest, TheMessageLogCollectsTheScreensOfAJobAndPrintsThem) {
   EXPECT_NE(log.find(" An account of the journal entry is not in the chart of accounts."), std::string::npos) << log;
   EXPECT_NE(log.find(" Account: 4010"), std::string::npos) << log;
   EXPECT_NE(log.find(" Journal: GJ\n Entry: 17"), std::string::npos) << log;
-  EXPECT_NE(log.find(" Btrieve Error #  84"), std::string::npos) << log;
+  EXPECT_NE(log.find(" Database error 84 on the customers, ZORCUST, of company " + dir_ + "."), std::string::npos) << log;
   EXPECT_NE(log.find(" File Name        ZORCUST.DB"), std::string::npos) << log;
   EXPECT_NE(log.find("Posted"), std::string::npos) << log;
 }

@@ -252,10 +252,10 @@ TEST_F(PostBlock, AReportInsideATransactionIsShownOnceItHasEnded) {
     HeldNotices held;
     ASSERT_EQ(NxBegin(), 0);
     EXPECT_EQ(PostResultReport(10, 10, &gl, &r), kPostReportShown);
-    EXPECT_EQ(recorder.Count("Btrieve Error #   2"), 0);
+    EXPECT_EQ(recorder.Count("Database error 2 on the receivables open items, ZORAROP"), 0);
     ASSERT_EQ(NxAbort(), 0);
   }
-  EXPECT_EQ(recorder.Count("Btrieve Error #   2"), 1);
+  EXPECT_EQ(recorder.Count("Database error 2 on the receivables open items, ZORAROP"), 1);
 }
 
 TEST_F(PostBlock, ReportShowsAFailureOnceAndSaysWhatItDid) {
@@ -273,9 +273,9 @@ TEST_F(PostBlock, ReportShowsAFailureOnceAndSaysWhatItDid) {
   r.fileId = kOIFileReceivables;
   EXPECT_EQ(PostResultReport(10, 10, &gl, &r), kPostReportShown);
   EXPECT_EQ(r.reportState, kPostReportShown);
-  EXPECT_EQ(recorder.Count("Btrieve Error #   2"), 1);
+  EXPECT_EQ(recorder.Count("Database error 2 on the receivables open items, ZORAROP"), 1);
   EXPECT_EQ(PostResultReport(10, 10, &gl, &r), kPostReportShown);
-  EXPECT_EQ(recorder.Count("Btrieve Error #   2"), 1);
+  EXPECT_EQ(recorder.Count("Database error 2 on the receivables open items, ZORAROP"), 1);
 
   struct Case {
     int status, ownError;

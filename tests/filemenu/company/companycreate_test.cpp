@@ -161,6 +161,14 @@ TEST_F(CreateCompany, EveryTemplateTypeMakesACompleteChartWithItsEquityAndTheWor
       const std::string number = Trimmed(iface.accounts[slot]);
       if (number.empty()) continue;
       ++slots;
+      // Kind 'I' builds these from a base and a department: 01 is the template's own.
+      const bool base = slot == kIfaceCostOfSales || slot == kIfaceSales || slot == kIfaceSalesReturns;
+      if (base) {
+        const std::string built = number + "01";
+        ASSERT_EQ(chart.count(built), 1u) << "slot " << slot << " with department 01 names " << built;
+        EXPECT_EQ(chart.at(built).record.accountClass, kAcctClassDetail) << built;
+        continue;
+      }
       ASSERT_EQ(chart.count(number), 1u) << "slot " << slot << " names " << number;
       EXPECT_EQ(chart.at(number).record.accountClass, kAcctClassDetail) << number;
     }

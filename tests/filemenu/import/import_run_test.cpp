@@ -34,6 +34,9 @@ const char kFiveWithBadTax[] =
 TEST_F(ImportRunTest, AnUnknownTaxCodeIsLoggedWithItsLineAndNothingIsWritten) {
   Prepare(kImportCustomers, kCustLayout, kFiveWithBadTax);
   EXPECT_EQ(Run(), 0);
+  // The four good lines are held back too, and the screen says so.
+  EXPECT_NE(seen_.find("Nothing was imported: 1 line(s) of the import file have problems."), std::string::npos)
+      << seen_;
   const std::string log = Log();
   EXPECT_NE(log.find("Customer Import Problems"), std::string::npos) << log;
   EXPECT_NE(log.find("Problem Description"), std::string::npos) << log;
@@ -171,6 +174,8 @@ TEST_F(ImportRunTest, BadLinesAreLoggedAsProblemsOfTheirLinesAndTheCheckGoesOn) 
                            "Tax code not found in file."})
     EXPECT_NE(log.find(text), std::string::npos) << text << "\n" << log;
   EXPECT_TRUE(Customers().empty());
+  EXPECT_NE(seen_.find("Nothing was imported: 5 line(s) of the import file have problems."), std::string::npos)
+      << seen_;
 }
 
 // What spreadsheets write: UTF-8, with or without the byte-order mark; and

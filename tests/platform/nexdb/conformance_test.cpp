@@ -1,4 +1,4 @@
-// Btrieve behaviour that lists and lookups rely on: supplemental keys keep
+// Record-manager behaviour that lists and lookups rely on: supplemental keys keep
 // their numbers when another is dropped, the collating sequence comes from
 // the record manager, reads turn back at the ends, and an aborted insert's
 // position is never given again.

@@ -1,5 +1,8 @@
 // Runs the built nxdump on files made here and reads what it prints.
+#include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -324,6 +327,56 @@ TEST_F(NxdumpTest, FailuresExitNonZeroWithAClearMessage) {
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_NE(help.out.find("--status DIR"), std::string::npos);
   EXPECT_NE(help.out.find("--verify DIR"), std::string::npos);
+}
+
+// A folder its user may only read: checked as it stands when no log lies
+// beside its database; with a log, named as a folder that may not be
+// written, never as a file of another program.
+TEST_F(NxdumpTest, VerifyOnAFolderThatMayOnlyBeReadChecksItOrSaysWhy) {
+  if (geteuid() != 0) GTEST_SKIP() << "runs the tool as another user, which needs root";
+  MakeCustomerFile("CUST.DB");
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((dir_ / nx::kFolderDatabase).c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  constexpr uid_t kOther = 65534;
+  const fs::path output = dir_ / "out.txt";
+  fs::permissions(dir_, fs::perms::all);
+  for (bool withLog : {false, true}) {
+    SCOPED_TRACE(withLog ? "a log beside the database" : "no log");
+    const fs::path folder = dir_ / (withLog ? "logged" : "plain");
+    fs::create_directory(folder);
+    fs::copy_file(dir_ / nx::kFolderDatabase, folder / nx::kFolderDatabase);
+    if (withLog) std::ofstream(folder / (std::string(nx::kFolderDatabase) + "-wal"));
+    for (const auto& e : fs::directory_iterator(folder)) fs::permissions(e.path(), fs::perms(0444));
+    fs::permissions(folder, fs::perms(0555));
+    std::ofstream{output};
+    fs::permissions(output, fs::perms(0666));
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      const int fd = open(output.c_str(), O_WRONLY | O_TRUNC);
+      if (fd < 0 || setgroups(0, nullptr) != 0 || setgid(kOther) != 0 || setuid(kOther) != 0) _exit(125);
+      dup2(fd, 1);
+      dup2(fd, 2);
+      const std::string tool = VANTREL_PROG_DIR "/nxdump";
+      execl(tool.c_str(), tool.c_str(), "--verify", folder.c_str(), static_cast<char*>(nullptr));
+      _exit(126);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    std::ifstream in(output);
+    const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(said.find("not a record-manager file"), std::string::npos) << said;
+    if (withLog) {
+      EXPECT_NE(said.find("permission denied"), std::string::npos) << said;
+    } else {
+      EXPECT_EQ(WEXITSTATUS(status), 0) << said;
+      EXPECT_NE(said.find("CUST.DB                  OK\n"), std::string::npos) << said;
+    }
+    fs::permissions(folder, fs::perms::all);
+  }
 }
 
 }  // namespace

@@ -194,7 +194,7 @@ NEXDB_EXPORT int16_t NxTempIndexCreate(int16_t handle, int16_t specLength, const
                                        int16_t* keyNumber = nullptr);
 NEXDB_EXPORT int16_t NxTempIndexDrop(int16_t handle);
 
-// Statistics in Btrieve's layout: the file specification (record count at
+// Statistics in the classic record manager's layout: the file specification (record count at
 // byte 6), every key segment, then the collating sequence when a key uses one.
 // *returnedLength receives the length written (22 when bufferLength is short).
 NEXDB_EXPORT int16_t NxStat(int16_t handle, void* buffer, uint16_t bufferLength, uint16_t* returnedLength);

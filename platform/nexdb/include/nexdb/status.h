@@ -1,4 +1,4 @@
-// Record-manager statuses. The numbers are Btrieve's, because every caller
+// Record-manager statuses. The numbers are the classic record manager's, because every caller
 // tests them by value (4 and 9 end loops, 84/85 are retried, ...).
 #pragma once
 #include <cstdint>

@@ -107,9 +107,9 @@ TEST_F(GLPost, AWalkFailingInsideATransactionReportsAfterIt) {
               nx::kDiskFull);
     NxFaultClear();
     EXPECT_EQ(r.reportState, kPostReportShown);
-    EXPECT_FALSE(recorder_.Saw("Btrieve Error")) << recorder_.All();
+    EXPECT_FALSE(recorder_.Saw("Database error")) << recorder_.All();
   }
-  EXPECT_EQ(recorder_.Count("Btrieve Error"), 1) << recorder_.All();
+  EXPECT_EQ(recorder_.Count("Database error"), 1) << recorder_.All();
   TagGLHeader s{};
   ASSERT_TRUE(Stored("MK", 1, &s));
   EXPECT_NE(s.postedFlag, 'Y');

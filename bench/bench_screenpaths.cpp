@@ -1,0 +1,240 @@
+// The paths users take, timed through the program itself: vantrel runs on a
+// copy of the sample company with the on-line ledger on and types what a
+// user types (a key script), so every entry is numbered, saved and posted by
+// the screens as they do it.
+//   (a) general journal: entries of 4 lines typed and saved with F10, at
+//       10,000 and 100,000 GL lines;
+//   (b) invoices of 10 product lines, each row stored as it is left, saved
+//       and posted with F10;
+//   (c) the program started on a company and left, on the sample company and
+//       on the company (a) left with 100,000 lines.
+// Each figure is the run less a run that only starts and leaves, so program
+// start is not counted in (a) and (b). Bytes are those the program handed to
+// write calls (wchar of /proc/PID/io: the database, its log and checkpoints).
+// Peak memory is the program's (VmHWM).
+//   --quick            (a) at 1,000 and 10,000 lines, (b) 100 invoices
+//   --lines=N          (a) at N and 10 x N lines
+//   --invoices=N       (b) with N invoices (default 500)
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kProg = VANTREL_PROG_DIR;
+
+struct Run {
+  bool ok = false;
+  double seconds = 0;
+  long long written = 0;  // wchar
+  long peakKb = 0;
+};
+
+long long IoField(pid_t pid, const char* field) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/io");
+  const size_t n = std::strlen(field);
+  for (std::string line; std::getline(in, line);)
+    if (line.compare(0, n, field) == 0) return std::atoll(line.c_str() + n);
+  return -1;
+}
+
+// vantrel on the company with the keys of the script file; its output to
+// /dev/null. The child is read before it is reaped, so its counters stay.
+Run Vantrel(const std::string& company, const std::string& script) {
+  Run r;
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = fork();
+  if (pid < 0) return r;
+  if (pid == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) {
+      dup2(null, 1);
+      dup2(null, 2);
+    }
+    const std::string program = kProg + "/vantrel";
+    execl(program.c_str(), program.c_str(), "--keys-file", script.c_str(), company.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  siginfo_t info{};
+  if (waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT) != 0) return r;
+  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  r.written = IoField(pid, "wchar:");
+  int status = 0;
+  // VmHWM is gone once the child has exited; its rusage keeps the peak.
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  r.peakKb = usage.ru_maxrss;
+  r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return r;
+}
+
+bool WriteScript(const std::string& path, const std::string& keys) {
+  std::ofstream out(path, std::ios::binary);
+  out << keys;
+  return bool(out);
+}
+
+Run Keys(const std::string& company, const std::string& keys) {
+  const std::string path = company + ".keys";
+  if (!WriteScript(path, keys)) return {};
+  Run r = Vantrel(company, path);
+  fs::remove(path);
+  return r;
+}
+
+// Records of a data file, as nxdump --stat counts them.
+long Records(const std::string& file) {
+  const std::string command = kProg + "/nxdump --stat '" + file + "' 2>/dev/null";
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return -1;
+  long count = -1;
+  char line[256];
+  while (std::fgets(line, sizeof line, p))
+    if (std::strncmp(line, "Records:", 8) == 0) count = std::atol(line + 8);
+  pclose(p);
+  return count;
+}
+
+// A copy of the sample company with the on-line ledger and register on, set
+// on System Preferences as a user sets them.
+std::string SampleCopy(const std::string& dir, const char* name) {
+  const std::string company = dir + "/" + name;
+  std::error_code ec;
+  fs::copy(kProg + "/SAMPDATA", company, fs::copy_options::recursive, ec);
+  if (ec) return {};
+  if (!Keys(company, "Alt+S \"s\" Enter*6 \"Y\" Enter*3 \"Y\" F10 Enter Enter Esc").ok) return {};
+  return company;
+}
+
+// (a) Entries of 4 lines: 1400 and 1110 and 5101 debited, 2400 credited.
+std::string JournalKeys(int entries) {
+  const std::string lines =
+      "\"1400\" Enter \"Prepaid\" Enter \"50.25\" Enter \"1110\" Enter Enter \"20\" Enter "
+      "\"5101\" Enter Enter \"10\" Enter \"2400\" Enter Enter Enter \"80.25\" F10\n";
+  std::string keys = "Alt+T Enter \"GJ\" Enter Enter \"RENT\" Enter Enter Enter " + lines;
+  for (int i = 1; i < entries; ++i) keys += "Enter Enter \"RENT\" Enter Enter Enter " + lines;
+  return keys + "Esc Esc\n";
+}
+
+// (b) The company's ten products, each with stock, and its customer, made
+// through the set-up wizard as a new user makes them.
+bool InvoiceCompany(const std::string& company) {
+  std::string products = "Alt+F \"s\" Tab*5 Enter F10";
+  for (int i = 1; i <= 10; ++i) {
+    char code[8];
+    std::snprintf(code, sizeof code, "P%02d", i);
+    products += std::string(" \"") + code + "\" Tab \"Widget\" Tab Tab Tab Tab \"25\" Tab \"100000\" Tab \"2\" Tab F10";
+  }
+  if (!Keys(company, products + " Esc Enter F10").ok) return false;
+  return Keys(company, "Alt+F \"s\" Tab*3 Enter \"WALK\" Tab \"Walk Stores\" Tab*11 \"STAX\" Tab \"N30\" F10 Esc Enter F10")
+      .ok;
+}
+
+std::string InvoiceKeys(int invoices) {
+  std::string lines;
+  for (int i = 1; i <= 10; ++i) {
+    char code[8];
+    std::snprintf(code, sizeof code, "P%02d", i);
+    lines += std::string(" \"") + code + "\" Enter Enter \"1\" Enter \"1\" Enter Enter Enter";
+  }
+  std::string keys = "Alt+D \"i\"";
+  for (int i = 0; i < invoices; ++i) keys += " Enter Enter \"WALK\" Enter F10" + lines + " F10 F10\n";
+  return keys + " Esc Esc\n";
+}
+
+void Report(const char* what, const Run& base, const Run& run, long units, const char* unit) {
+  const double seconds = run.seconds - base.seconds;
+  const double bytes = double(run.written - base.written);
+  std::printf("%-34s %9ld %-13s %10.0f %s/s  %9.0f bytes/%s  peak %6ld KB%s\n", what, units, unit,
+              seconds > 0 ? units / seconds : 0.0, unit, units > 0 ? bytes / units : 0.0, unit, run.peakKb,
+              run.ok ? "" : "  (the run failed)");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool quick = false;
+  int invoices = 500;
+  int lines = 0;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--quick") == 0) quick = true;
+    else if (std::strncmp(argv[i], "--invoices=", 11) == 0) invoices = std::max(1, std::atoi(argv[i] + 11));
+    else if (std::strncmp(argv[i], "--lines=", 8) == 0) lines = std::max(4, std::atoi(argv[i] + 8) / 4 * 4);
+    else {
+      std::fprintf(stderr, "usage: %s [--quick] [--lines=N] [--invoices=N]\n", argv[0]);
+      return 2;
+    }
+  }
+  if (quick) invoices = std::min(invoices, 100);
+  char tmpl[] = "/tmp/vantrel-bench-paths-XXXXXX";
+  if (!mkdtemp(tmpl)) return 1;
+  const std::string dir = tmpl;
+  int failed = 0;
+
+  // (c) and the start every other figure leaves out.
+  const std::string sample = SampleCopy(dir, "sample");
+  if (sample.empty()) {
+    std::fprintf(stderr, "the sample company could not be copied from %s\n", kProg.c_str());
+    return 1;
+  }
+  const Run start = Keys(sample, "Esc\n");
+  std::printf("(c) start and leave, sample company: %.1f ms, peak %ld KB\n", start.seconds * 1000, start.peakKb);
+
+  // (a) at two sizes: the larger within 1.5x the cost of a line of the smaller.
+  if (lines == 0) lines = quick ? 1000 : 10000;
+  const int sizes[] = {lines, 10 * lines};
+  double perLine[2] = {};
+  std::string largest;
+  for (int s = 0; s < 2; ++s) {
+    const std::string company = SampleCopy(dir, s == 0 ? "journal-small" : "journal-large");
+    const long before = Records(company + "/ZORGLTD.DB");
+    const Run base = Keys(company, "Esc\n");
+    const Run run = Keys(company, JournalKeys(sizes[s] / 4));
+    const long lines = Records(company + "/ZORGLTD.DB") - before;
+    char what[64];
+    std::snprintf(what, sizeof what, "(a) journal, %d lines", sizes[s]);
+    Report(what, base, run, lines, "GL line");
+    failed += !run.ok || lines != sizes[s];
+    perLine[s] = lines > 0 ? (run.seconds - base.seconds) / double(lines) : 0;
+    largest = company;
+  }
+  if (perLine[0] > 0) std::printf("(a) cost of a line at the larger size: %.2fx the smaller\n", perLine[1] / perLine[0]);
+
+  // (c) on the company of the larger journal.
+  const Run startLarge = Keys(largest, "Esc\n");
+  std::printf("(c) start and leave, %d GL lines: %.1f ms, peak %ld KB\n", sizes[1], startLarge.seconds * 1000,
+              startLarge.peakKb);
+
+  // (b)
+  const std::string billing = SampleCopy(dir, "invoices");
+  if (billing.empty() || !InvoiceCompany(billing)) {
+    std::fprintf(stderr, "the invoicing company could not be made\n");
+    ++failed;
+  } else {
+    const long before = Records(billing + "/ZORINDT.DB");
+    const Run base = Keys(billing, "Esc\n");
+    const Run run = Keys(billing, InvoiceKeys(invoices));
+    const long lines = Records(billing + "/ZORINDT.DB") - before;
+    Report("(b) invoices of 10 lines", base, run, lines / 10, "invoice");
+    Report("(b) the same by document line", base, run, lines, "doc line");
+    failed += !run.ok || lines != 10L * invoices;
+  }
+
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  if (failed) std::fprintf(stderr, "%d measure(s) did not run as the program should\n", failed);
+  return failed ? 1 : 0;
+}

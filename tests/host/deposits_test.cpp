@@ -1,0 +1,65 @@
+// Transactions > Deposits of vantrel with the on-line ledger and register on:
+// a customer made on its own screen with the shipped STAX and N30, its
+// invoice typed on the receivables screen and paid by a deposited check;
+// the header visited again from the lines, saved, opened by its number and
+// saved once more. The books agree after each save.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "hostprog.h"
+#include "records/cash_record.h"
+#include "records/checkreg_record.h"
+#include "records/gltran_record.h"
+#include "records/openinvoice_record.h"
+#include "run.h"
+
+namespace depositshost {
+
+class DepositsMenu : public hostprog::CompanyTest {
+ protected:
+  DepositsMenu() : CompanyTest("depwalk") {}
+  testrun::Result Keys(const std::string& script) { return testrun::Run({Vantrel(), "--keys", script, company_}); }
+};
+
+TEST_F(DepositsMenu, ADepositPayingAnInvoiceSavedTwiceKeepsTheBooks) {
+  ASSERT_TRUE(LedgerOnLine());
+  for (const char* script :
+       {"Alt+E \"c\" \"SMITH\" Enter \"Smith Hardware\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc",
+        "Alt+T \"r\" Enter \"SMITH\" Enter Enter \"INV1\" Enter*9 \"250\" Enter \"4101\" Enter Enter Enter \"250\" F10"}) {
+    const testrun::Result r = Keys(script);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+  }
+  EXPECT_BOOKS_AGREE(company_);
+  // Deposits is the sixth entry: a new number, today, the bank account of
+  // the company, deposit 501, customer SMITH, check 4411 of 250.00; F7 pays
+  // the invoice; Up goes back to the reference, changed, and Enter returns
+  // to the lines; F10 saves. Then opened by its number, through every field
+  // of the header to the lines, and saved again.
+  for (const char* script :
+       {"Alt+T Down*5 Enter Enter Enter Enter \"501\" Enter Enter \"SMITH\" Enter Enter*6 Enter \"4411\" Enter "
+        "\"250\" Enter \"R1\" Enter F7 Up \"R2\" Enter F10 Esc",
+        "Alt+T Down*5 Enter \"1\" Enter Enter*13 F10 Esc"}) {
+    const testrun::Result r = Keys(script);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto headers = All<TagCashHeader>("ZORCHTH.DB");
+    ASSERT_EQ(headers.size(), 1u) << script << "\n" << r.out;
+    EXPECT_EQ(headers[0].kind, kCashKindDeposit);
+    EXPECT_DOUBLE_EQ(headers[0].amount, 250) << script;
+    EXPECT_EQ(hostprog::Trim(headers[0].reference, sizeof headers[0].reference), "R2") << script;
+    EXPECT_GT(headers[0].glTranKey, 0) << script << "\n" << r.out;
+    EXPECT_EQ(All<TagCashDetail>("ZORCHTD.DB").size(), 1u) << script;
+    EXPECT_EQ(All<TagCheckRegister>("ZORCHCK.DB").size(), 1u) << script;
+    // The invoice and the payment against it.
+    double owed = 0;
+    for (const TagOpenInvoice& i : All<TagOpenInvoice>("ZORAROP.DB"))
+      owed += i.type == kOITypeInvoice || i.type == kOITypeDebitMemo || i.type == kOITypeFinanceCharge ? i.amount : -i.amount;
+    EXPECT_NEAR(owed, 0, 0.005) << script;
+    EXPECT_BOOKS_AGREE(company_);
+  }
+  int live = 0;
+  for (const TagGLHeader& h : All<TagGLHeader>("ZORGLTH.DB")) live += !GLIsDeleted(h);
+  EXPECT_EQ(live, 2) << "the invoice's and the deposit's";
+}
+
+}  // namespace depositshost
