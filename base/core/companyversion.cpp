@@ -156,7 +156,8 @@ bool CompanyVersionRead(int* version, const char* folder, int* status) {
   const std::string gnrl = GnrlOf(dir);
   if (!DataFilePresent(gnrl)) return false;
   FilesVersionRecord files{};
-  if (FilesVersionRead(&files, gnrl.c_str()) == 0) {
+  const int filesStatus = FilesVersionRead(&files, gnrl.c_str());
+  if (filesStatus == 0) {
     const bool known = files.zero == 0 && files.version >= 11 && files.version <= 14;
     if (version) *version = known ? files.version * 100 : kVersionUnknown;
     return true;
@@ -165,6 +166,13 @@ bool CompanyVersionRead(int* version, const char* folder, int* status) {
   if (int st = file.OpenPath(gnrl.c_str(), nx::kModeNormal)) {
     MsgDbErrorPath(st, 1, -100, gnrl.c_str(), 0);
     if (status) *status = st;
+    return false;
+  }
+  // The file opens, so the version record itself could not be read (a full
+  // disk, a failing device): not a sign of older data.
+  if (filesStatus != nx::kKeyNotFound && filesStatus != nx::kEndOfFile && filesStatus != -1) {
+    MsgDbErrorPath(filesStatus, 1, nx::kOpGetEqual, gnrl.c_str(), 0);
+    if (status) *status = filesStatus;
     return false;
   }
   ProgVersionPref prog{};
@@ -194,7 +202,7 @@ int CompanyVersionDetect(const char* folder, int* missing) {
     if (code == kVersionUnknown) return code;
     return VersionSetComplete(code, dir.c_str(), missing) ? code : kVersionUnknown;
   }
-  if (st) return st == nx::kFileDamaged ? kVersionDamaged : kVersionUnknown;
+  if (st) return st == nx::kFileDamaged ? kVersionDamaged : kVersionUnreadable;
   if (CompanyFilesExistOld(dir.c_str(), nullptr)) {
     st = 0;
     if (CompanyRecordIsShort(dir.c_str(), &st)) return 8;

@@ -194,6 +194,10 @@ int32_t FileCreateAccept(TagForm* form) {
   } else if (version >= 1 && version <= 9) {
     Ask(kMsgOlderGeneration, "\x01 Continue");
     result = kResultCancelled;
+  } else if (version == kVersionUnreadable) {
+    // Never written over: what it holds could not be read (the failure was shown).
+    PkFieldCursor(s->fields, kFieldFolder);
+    return kPkCursorPlaced;
   } else if (version == kVersionUnknown || version == kVersionDamaged) {
     // Part of a company: never written over.
     MsgShow(kMsgIncompleteCompany, kMsgOwnHelp);

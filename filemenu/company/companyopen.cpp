@@ -110,6 +110,13 @@ int DamagedCompanyShow(const std::string& folder, const char* buttons, const cha
   return PkMessageBox(lines, buttons, 1, kPkBoxPlain, nullptr);
 }
 
+int UnreadableCompanyShow(const std::string& folder, const char* buttons, const char* question) {
+  std::vector<std::string> lines = {"The company data in this folder could not be read:", PkUtf8ToCp437(folder),
+                                    "The message before says why."};
+  if (question) lines.push_back(question);
+  return PkMessageBox(lines, buttons, 1, kPkBoxPlain, nullptr);
+}
+
 std::string FolderOf(const CompanyRecord& r) { return std::string(r.folder, strnlen(r.folder, sizeof r.folder)); }
 
 // The row as the list shows it: the default flagged, the folder (UTF-8 on
@@ -186,9 +193,12 @@ int32_t NewUserChoice(TagForm* form) {
   const SharedState* st = State();
   const std::string program = st->programFolder[0] ? st->programFolder : ProgramPath();
   const std::string folder = program + "/" + kSampleFolder;
-  if (CompanyVersionDetect(folder.c_str(), nullptr) != kVersionNewest) {
-    PkMessageBox({"Sample company files cannot be located.  Please reinstall",
-                  "the application selecting 'Sample Company' to use this option."},
+  const int version = CompanyVersionDetect(folder.c_str(), nullptr);
+  if (version != kVersionNewest) {
+    // The installation has no choice of parts: a missing sample is put back by installing again.
+    PkMessageBox({"The sample company cannot be opened from", PkUtf8ToCp437(folder) + ".",
+                  version == kVersionUnreadable ? "Its data could not be read: the message before says why."
+                                                : "Its files are missing: install the program again to put them back."},
                  nullptr, kHelpSampleMissing, kPkBoxPlain, nullptr);
     return kPkStay;
   }
@@ -317,6 +327,17 @@ int DefaultCompanyPick(int16_t handle, int* key, CompanyRecord* record, int* not
         *key = kKeyLeave;
       }
       break;
+    case kVersionUnreadable:
+      // The failure was shown: the folder may well hold a company.
+      if (UnreadableCompanyShow(folder, "Leave,Choose Company", "Leave the program, or choose another company?") == 2) {
+        *key = kKeyShowList;
+      } else {
+        st->previousCommand = 0;
+        st->command = 0;
+        st->result = kKeyLeave;
+        *key = kKeyLeave;
+      }
+      break;
     case kVersionNone:
     case kVersionUnknown: {
       int choice = 1;
@@ -359,6 +380,7 @@ bool CompanySelect(const CompanyRecord* record, int showConversion, int conversi
     return false;
   }
   if (version == kVersionDamaged) DamagedCompanyShow(folder, nullptr, nullptr);
+  if (version == kVersionUnreadable) UnreadableCompanyShow(folder, nullptr, nullptr);
   if (version == kVersionNone || version == kVersionUnknown) MsgShow(kMsgNoCompany, kMsgOwnHelp);
   return false;
 }

@@ -1,6 +1,9 @@
 // Transactions > Assembly Transactions of vantrel from its menus, headless,
-// as a new user meets it: a build of 3 saved, opened again and saved, then
-// deleted, each from the main window.
+// with the on-line ledger and register on: the kit and its part made on the
+// product screen, the part stocked by an inventory transaction; a build of 3
+// saved, opened again through its header and saved, then deleted. And a kit
+// assembled on the fly from an invoice's line, posted, and the invoice saved
+// twice. The books agree after each step.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,84 +13,126 @@
 #include "hostprog.h"
 #include "records/assembly_record.h"
 #include "records/bom_record.h"
+#include "records/doc_record.h"
+#include "records/gltran_record.h"
+#include "records/openinvoice_record.h"
 #include "records/product_record.h"
 #include "run.h"
 
 namespace assemblyhosttest {
 
+using hostprog::Trim;
+
 class AssemblyMenu : public hostprog::CompanyTest {
  protected:
   AssemblyMenu() : CompanyTest("assembly") {}
 
-  void SetUp() override {
-    CompanyTest::SetUp();
-    if (HasFatalFailure()) return;
-    Product("ZKIT", 0, 0, true);
-    Product("ZPART", 10, 4, false);
-    BomComponentRec b{};
-    std::strcpy(b.assemblyCode, "ZKIT");
-    std::strcpy(b.componentCode, "ZPART");
-    b.quantity = 3;
-    Insert("ZORASSM.DB", &b, sizeof b);
+  testrun::Result Keys(const std::string& script) { return testrun::Run({Vantrel(), "--keys", script, company_}); }
+
+  // The ledger on line; ZPART with 10 on hand at 2.00 from an inventory
+  // transaction; ZKIT an assembly of 3 ZPART made with Shift+F5 on its
+  // product screen.
+  void KitAndPart() {
+    ASSERT_TRUE(LedgerOnLine());
+    for (const char* script :
+         {"Alt+E \"p\" \"ZPART\" Enter \"Test part\" F10 \"ZKIT\" Enter \"Test kit\" Shift+F5 \"ZPART\" Enter \"3\" "
+          "Enter F10 Esc Esc",
+          "Alt+T Down*4 Enter Enter Enter Enter \"ZPART\" Enter Enter \"R1\" Enter \"10\" Enter \"2.00\" Enter "
+          "\"6100\" F10"}) {
+      const testrun::Result r = Keys(script);
+      ASSERT_EQ(r.exitCode, 0) << r.err;
+    }
+    ASSERT_EQ(All<BomComponentRec>("ZORASSM.DB").size(), 1u);
+    ASSERT_DOUBLE_EQ(Product("ZPART").quantityOnHand, 10);
+    EXPECT_BOOKS_AGREE(company_);
   }
-  void Product(const char* code, double onHand, double committed, bool assembly) {
-    TagProduct p{};
-    std::strcpy(p.code, code);
-    std::snprintf(p.description, sizeof p.description, "Test %s", code);
-    p.productType = kProdTypeNormal;
-    p.activeFlag = kItemActive;
-    p.assemblyFlag = assembly ? 'Y' : 'N';
-    p.buyFraction = 1;
-    p.quantityOnHand = onHand;
-    p.quantityCommitted = committed;
-    p.averageCost = 2.00;
-    Insert("ZORPROD.DB", &p, sizeof p);
-  }
-  double Committed(const char* code) {
+  TagProduct Product(const char* code) {
     for (const TagProduct& p : All<TagProduct>("ZORPROD.DB"))
-      if (std::strcmp(p.code, code) == 0) return p.quantityCommitted;
-    return -1;
+      if (Trim(p.code, sizeof p.code) == code) return p;
+    ADD_FAILURE() << code << " not on file";
+    return {};
   }
   std::vector<TagAssmHeader> Ours() {
     std::vector<TagAssmHeader> out;
     for (const TagAssmHeader& h : All<TagAssmHeader>("ZORASTH.DB"))
-      if (std::strcmp(h.AssemblyCode, "ZKIT") == 0) out.push_back(h);
+      if (Trim(h.AssemblyCode, sizeof h.AssemblyCode) == "ZKIT") out.push_back(h);
     return out;
   }
-  testrun::Result Keys(const std::string& script) {
+  testrun::Result Assembly(const std::string& script) {
     // Assembly Transactions is the fourth entry of the Transactions menu.
-    return testrun::Run({Vantrel(), "--keys", "Alt+T Down*3 Enter " + script, company_});
+    return Keys("Alt+T Down*3 Enter " + script);
   }
 };
 
 TEST_F(AssemblyMenu, ABuildOfThreeSavedOpenedAgainAndDeleted) {
-  testrun::Result r = Keys("Enter \"BUILD\" Enter Enter Enter \"ZKIT\" Enter \"3\" Enter F10 Esc");
+  KitAndPart();
+  if (HasFatalFailure()) return;
+  testrun::Result r = Assembly("Enter \"BUILD\" Enter Enter Enter \"ZKIT\" Enter \"3\" Enter F10 Esc");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   std::vector<TagAssmHeader> saved = Ours();
   ASSERT_EQ(saved.size(), 1u) << r.out;
   EXPECT_STREQ(saved[0].Reference, "BUILD");
   EXPECT_DOUBLE_EQ(saved[0].Quantity, 3);
-  EXPECT_DOUBLE_EQ(saved[0].Amount, 12.00);
+  EXPECT_DOUBLE_EQ(saved[0].Amount, 18.00);
   EXPECT_EQ(saved[0].PostedFlag, 'N');
-  EXPECT_DOUBLE_EQ(Committed("ZPART"), 10);
+  EXPECT_DOUBLE_EQ(Product("ZPART").quantityCommitted, 9);
+  EXPECT_BOOKS_AGREE(company_);
 
-  std::string number(saved[0].TranNumber, strnlen(saved[0].TranNumber, sizeof saved[0].TranNumber));
-  number.erase(0, number.find_first_not_of(' '));
-  r = Keys("\"" + number + "\" Enter Enter Enter Enter F10 Esc");
+  // Through the header again and saved: nothing reserved twice.
+  const std::string number = Trim(saved[0].TranNumber, sizeof saved[0].TranNumber);
+  r = Assembly("\"" + number + "\" Enter Enter Enter Enter F10 Esc");
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_DOUBLE_EQ(Committed("ZPART"), 10);
+  EXPECT_DOUBLE_EQ(Product("ZPART").quantityCommitted, 9);
   ASSERT_EQ(Ours().size(), 1u);
-  EXPECT_DOUBLE_EQ(Ours()[0].Amount, 12.00);
+  EXPECT_DOUBLE_EQ(Ours()[0].Amount, 18.00);
+  EXPECT_BOOKS_AGREE(company_);
 
-  r = Keys("\"" + number + "\" Enter Enter Enter Enter F6 Enter Esc");
+  r = Assembly("\"" + number + "\" Enter Enter Enter Enter F6 Enter Esc");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const std::vector<TagAssmHeader> deleted = Ours();
   ASSERT_EQ(deleted.size(), 1u);
   EXPECT_STREQ(deleted[0].Reference, "DELETED") << r.out;
   EXPECT_EQ(deleted[0].DeletedFlag, 'Y');
-  EXPECT_DOUBLE_EQ(Committed("ZPART"), 4);
-  for (const TagAssmDetail& d : All<TagAssmDetail>("ZORASTD.DB"))
-    EXPECT_STRNE(d.TranNumber, saved[0].TranNumber);
+  EXPECT_DOUBLE_EQ(Product("ZPART").quantityCommitted, 0);
+  EXPECT_DOUBLE_EQ(Product("ZPART").quantityOnHand, 10);
+  for (const TagAssmDetail& d : All<TagAssmDetail>("ZORASTD.DB")) EXPECT_STRNE(d.TranNumber, saved[0].TranNumber);
+  EXPECT_BOOKS_AGREE(company_);
+}
+
+// Shift+F5 on an invoice's kit line, none on hand, assembles 2 on the fly
+// and F10 posts them (journal AS); Esc closes the summary, the 2 are
+// shipped; the invoice is saved, opened again and saved.
+TEST_F(AssemblyMenu, AKitAssembledOnTheFlyFromAnInvoiceLineIsPostedAndSold) {
+  KitAndPart();
+  if (HasFatalFailure()) return;
+  const testrun::Result c =
+      Keys("Alt+E \"c\" \"SMITH\" Enter \"Smith Hardware\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc");
+  ASSERT_EQ(c.exitCode, 0) << c.err;
+  for (const char* script :
+       {"Alt+D \"i\" Enter Enter \"SMITH\" Enter F10 \"ZKIT\" Enter Enter \"2\" Enter Shift+F5 Enter \"FLY\" Enter "
+        "\"2\" Enter F10 Esc \"2\" Enter \"15\" Enter Enter F10 F10 Esc Esc Esc Esc Esc Esc",
+        "Alt+D \"i\" \"1\" Enter F10 F10 F10 Esc Esc Esc Esc Esc Esc"}) {
+    const testrun::Result r = Keys(script);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::vector<TagAssmHeader> built = Ours();
+    ASSERT_EQ(built.size(), 1u) << script << "\n" << r.out;
+    EXPECT_EQ(built[0].PostedFlag, 'Y') << r.out;
+    EXPECT_DOUBLE_EQ(built[0].Amount, 12.00);
+    EXPECT_DOUBLE_EQ(Product("ZPART").quantityOnHand, 4) << r.out;
+    EXPECT_DOUBLE_EQ(Product("ZPART").quantityCommitted, 0) << r.out;
+    // Made 2, and the invoice holds them until it is posted.
+    EXPECT_DOUBLE_EQ(Product("ZKIT").quantityOnHand, 2) << r.out;
+    EXPECT_DOUBLE_EQ(Product("ZKIT").quantityCommitted, 2) << r.out;
+    int assembled = 0;
+    for (const TagGLHeader& h : All<TagGLHeader>("ZORGLTH.DB"))
+      assembled += std::strncmp(h.journalCode, "AS", 2) == 0 && !GLIsDeleted(h);
+    EXPECT_EQ(assembled, 1) << r.out;
+    const auto invoices = All<TagBiPoHeader>("ZORINHD.DB");
+    ASSERT_EQ(invoices.size(), 1u) << script << "\n" << r.out;
+    EXPECT_GT(invoices[0].glTranKey, 0) << r.out;
+    EXPECT_EQ(All<TagOpenInvoice>("ZORAROP.DB").size(), 1u);
+    EXPECT_BOOKS_AGREE(company_);
+  }
 }
 
 }  // namespace assemblyhosttest

@@ -1,12 +1,11 @@
 // Setup > Assembly Adjustment of vantrel, headless: one component replaced
-// by another in every assembly that holds it.
+// by another in every assembly that holds it, the bills made on the product
+// screen.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "builders.h"
 #include "hostprog.h"
 #include "records/bom_record.h"
 #include "records/product_record.h"
@@ -17,33 +16,20 @@ namespace assmadjhosttest {
 class AssemblyAdjustment : public hostprog::CompanyTest {
  protected:
   AssemblyAdjustment() : CompanyTest("assmadj") {}
-  void Product(const char* code, char assembly) {
-    TagProduct p{};
-    std::snprintf(p.code, sizeof p.code, "%s", code);
-    std::snprintf(p.description, sizeof p.description, "%s item", code);
-    p.productType = kProdTypeNormal;
-    p.assemblyFlag = assembly;
-    p.kitFlag = 'N';
-    p.buyFraction = 1;
-    p.sellFraction = 1;
-    p.activeFlag = kItemActive;
-    Insert("ZORPROD.DB", &p, sizeof p);
-  }
-  void Line(const char* assembly, int16_t number, const char* component, double quantity) {
-    BomComponentRec l = build::BomLine(assembly, number, component, quantity);
-    Insert("ZORASSM.DB", &l, sizeof l);
-  }
 };
 
 TEST_F(AssemblyAdjustment, AComponentIsReplacedInEveryAssemblyHoldingIt) {
-  Product("KIT-A", 'Y');
-  Product("KIT-B", 'Y');
-  Product("OLDPART", 'N');
-  Product("NEWPART", 'N');
-  Product("SCREW", 'N');
-  Line("KIT-A", 0, "SCREW", 4);
-  Line("KIT-A", 1, "OLDPART", 1);
-  Line("KIT-B", 0, "OLDPART", 2);
+  // With the ledger on line, the parts and the two kits made on the product
+  // screen, each bill typed after Shift+F5 on its kit.
+  ASSERT_TRUE(LedgerOnLine());
+  const testrun::Result made = testrun::Run(
+      {Vantrel(), "--keys",
+       "Alt+E \"p\" \"OLDPART\" Enter \"OLDPART item\" F10 \"NEWPART\" Enter \"NEWPART item\" F10 \"SCREW\" Enter "
+       "\"SCREW item\" F10 \"KIT-A\" Enter \"KIT-A item\" Shift+F5 \"SCREW\" Enter \"4\" Enter \"OLDPART\" Enter \"1\" "
+       "Enter F10 F10 \"KIT-B\" Enter \"KIT-B item\" Shift+F5 \"OLDPART\" Enter \"2\" Enter F10 F10 Esc",
+       company_});
+  ASSERT_EQ(made.exitCode, 0) << made.err;
+  ASSERT_EQ(All<BomComponentRec>("ZORASSM.DB").size(), 3u) << made.out;
   // "a" runs the Setup menu's Assembly Adjustment; then the component, Replace,
   // the whole range, the replacement and its quantity.
   const testrun::Result r =
@@ -55,6 +41,7 @@ TEST_F(AssemblyAdjustment, AComponentIsReplacedInEveryAssemblyHoldingIt) {
     lines.push_back(hostprog::Trim(l.assemblyCode, sizeof l.assemblyCode) + ":" + std::to_string(l.lineNumber) + ":" +
                     hostprog::Trim(l.componentCode, sizeof l.componentCode) + "=" + std::to_string(int(l.quantity)));
   EXPECT_EQ(lines, (std::vector<std::string>{"KIT-A:0:SCREW=4", "KIT-A:1:NEWPART=3", "KIT-B:0:NEWPART=3"})) << r.out;
+  EXPECT_BOOKS_AGREE(company_);
 }
 
 }  // namespace assmadjhosttest

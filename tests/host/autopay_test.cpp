@@ -1,6 +1,7 @@
-// Transactions > Automatic Payments of vantrel: two vendors' invoices due
-// today in the sample company, selected by vendor range, paid with F10 on
-// numbered manual checks, and the payment transactions found on file.
+// Transactions > Automatic Payments of vantrel with the on-line ledger and
+// register on: two vendors' invoices due today, typed on the payables
+// screen, selected by vendor range, paid with F10 on numbered manual checks;
+// the payments are found on file and the books agree.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -9,7 +10,6 @@
 
 #include "hostprog.h"
 #include "records/cash_record.h"
-#include "records/interfacepref_record.h"
 #include "run.h"
 #include "vendorinvoice.h"
 
@@ -23,11 +23,11 @@ class AutoPayMenu : public hostprog::CompanyTest {
 };
 
 TEST_F(AutoPayMenu, TheDueInvoicesOfARangeArePaidOnNumberedChecks) {
-  InterfacePref iface{};
-  ASSERT_TRUE(Interface(&iface));
-  hostprog::PutVendorInvoice(company_, iface, {"ZV1", "Zenith Paper", "ZINV1", 100, 0, 9001});
-  hostprog::PutVendorInvoice(company_, iface, {"ZV2", "Zephyr Tools", "ZINV2", 40, 0, 9002});
+  ASSERT_TRUE(LedgerOnLine());
+  hostprog::PutVendorInvoice(Vantrel(), company_, {"ZV1", "Zenith Paper", "ZINV1", 100});
+  hostprog::PutVendorInvoice(Vantrel(), company_, {"ZV2", "Zephyr Tools", "ZINV2", 40});
   if (HasFatalFailure()) return;
+  EXPECT_BOOKS_AGREE(company_);
   const size_t before = All<TagCashHeader>("ZORCHTH.DB").size();
   // Automatic Payments is the twelfth entry. The selection: vendor codes
   // ZV1 to ZV2, manual checks, no limit on the cash; F10 there selects and
@@ -54,6 +54,9 @@ TEST_F(AutoPayMenu, TheDueInvoicesOfARangeArePaidOnNumberedChecks) {
   for (const TagCashDetail& l : All<TagCashDetail>("ZORCHTD.DB"))
     applied.insert(Trim(l.invoiceNumber, sizeof l.invoiceNumber));
   EXPECT_TRUE(applied.count("ZINV1") && applied.count("ZINV2")) << "each check applies its vendor's invoice";
+  // Each check has its ledger transaction, and the vendors owe nothing more.
+  for (const TagCashHeader& h : headers) EXPECT_GT(h.glTranKey, 0) << Trim(h.checkNumber, sizeof h.checkNumber);
+  EXPECT_BOOKS_AGREE(company_);
 }
 
 }  // namespace autopayhost

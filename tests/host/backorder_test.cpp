@@ -1,17 +1,20 @@
 // Documents > Back Orders and Purge Back Orders of vantrel, from the menus as
-// a new user would: the back order of a posted invoice is shipped on a new
-// invoice, and the back orders of a product range dated in the current
-// period are purged.
+// a new user would: with the on-line ledger on, the back order of a posted
+// invoice is shipped on a new invoice, saved again, and the books agree;
+// the back orders of a product range dated in the current period are
+// purged.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "autopo_company.h"
 #include "hostprog.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
 #include "records/backorder_record.h"
+#include "records/custvend_record.h"
 #include "records/doc_record.h"
+#include "records/openinvoice_record.h"
+#include "records/product_record.h"
 #include "records/transinfopref_record.h"
 #include "run.h"
 
@@ -46,23 +49,28 @@ class BackOrderMenu : public hostprog::CompanyTest {
 };
 
 TEST_F(BackOrderMenu, ThePostedInvoicesBackOrderShipsOnANewInvoice) {
-  // A customer on the sample's terms and tax code, its receivables account
-  // the interface one; a product with stock; a posted invoice owing 6.
-  TagCustVend customer = autopotest::Vendor("ZC1", "2/10 ");
-  AUTOPO_PUT(customer.taxCode, "EXEMP");
-  AUTOPO_PUT(customer.address.name, "Zephyr Retail");
-  PkTextPadCopy(customer.code, "ZC1", 10);  // codes are kept blank-padded
-  InterfacePref iface{};
-  ASSERT_TRUE(Interface(&iface));
-  std::memcpy(customer.controlAccount, iface.accounts[kIfaceReceivables], sizeof customer.controlAccount);
-  Insert("ZORCUST.DB", &customer, sizeof customer);
-  TagProduct p = autopotest::Product({.code = "ZBP1", .onHand = 10});
-  PkTextPadCopy(p.code, "ZBP1", 14);
-  Insert("ZORPROD.DB", &p, sizeof p);
+  // The ledger on line; customer SMITH with the shipped STAX and N30 and
+  // product ZBP1 made on their screens, 10 of it stocked by an inventory
+  // transaction.
+  ASSERT_TRUE(LedgerOnLine());
+  for (const char* script :
+       {"Alt+E \"c\" \"SMITH\" Enter \"Smith Hardware\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc",
+        "Alt+E \"p\" \"ZBP1\" Enter \"Blue widget\" F10 Esc",
+        "Alt+T Down*4 Enter Enter Enter Enter \"ZBP1\" Enter Enter \"R1\" Enter \"10\" Enter \"2.00\" Enter "
+        "\"6100\" F10"}) {
+    const testrun::Result r = testrun::Run({Vantrel(), "--keys", script, company_});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+  }
+  // An invoice posted before, by the posting run outside these screens,
+  // that shipped nothing and owes 6; its codes as the records hold them.
+  const auto customers = All<TagCustVend>("ZORCUST.DB");
+  const auto products = All<TagProduct>("ZORPROD.DB");
+  ASSERT_EQ(customers.size(), 1u);
+  ASSERT_EQ(products.size(), 1u);
   TagBiPoHeader h{};
   h.docType = kDocTypeInvoice;
   DocNumberPut(h.docNumber, "ZB100");
-  PkTextPadCopy(h.custVendCode, "ZC1", 10);
+  std::memcpy(h.custVendCode, customers[0].code, sizeof h.custVendCode);
   h.docDate = PkToday();
   h.posted = 'Y';
   h.deleted = 'N';
@@ -71,40 +79,54 @@ TEST_F(BackOrderMenu, ThePostedInvoicesBackOrderShipsOnANewInvoice) {
   std::memcpy(&l, &h, kBiPoHeaderKeySize);
   l.LineNo = 1;
   l.LineKind = kLineProduct;
-  PkTextPadCopy(l.ItemCode, "ZBP1", 14);
-  PkTextPadCopy(l.CustVendCode, "ZC1", 10);
+  std::memcpy(l.ItemCode, products[0].code, sizeof l.ItemCode);
+  std::memcpy(l.CustVendCode, customers[0].code, sizeof l.CustVendCode);
   l.SellFraction = l.BuyFraction = 1;
-  l.QtyOrdered = 10;
-  l.QtyShipped = 4;
+  l.QtyOrdered = 6;
   l.QtyBackOrdered = 6;
   l.UnitPrice = 3;
   l.PostedFlag = 'Y';
   Insert("ZORINDT.DB", &l, sizeof l);
   if (HasFatalFailure()) return;
+  EXPECT_BOOKS_AGREE(company_);
 
-  // Documents > Back Orders: customer ZC1, today's date (and the first
+  // Documents > Back Orders: customer SMITH, today's date (and the first
   // number as offered), 6 to ship, F10; the screen stays open for the check.
   const std::string number = NumbersTyped() ? " Enter" : "";
   const testrun::Result r = testrun::Run(
-      {Vantrel(), "--keys", "Alt+D \"B\" Enter \"ZC1\" Enter Enter" + number + " \"6\" Enter F10", company_});
+      {Vantrel(), "--keys", "Alt+D \"B\" Enter \"SMITH\" Enter Enter" + number + " \"6\" Enter F10", company_});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.out.find("Back Orders"), std::string::npos) << r.out;
   const auto backOrders = All<BackOrderRec>("ZORBORD.DB");
   ASSERT_EQ(backOrders.size(), 1u) << r.out;
   EXPECT_EQ(Trim(backOrders[0].DocNumber, sizeof backOrders[0].DocNumber), "ZB100");
   EXPECT_NEAR(backOrders[0].QtyBackOrdered, 0, 1e-9) << r.out;
-  int shipped = 0;
+  std::string shipped;
   for (const TagBiPoHeader& inv : All<TagBiPoHeader>("ZORINHD.DB")) {
     if (Trim(inv.yourRef, sizeof inv.yourRef) != "BACK ORDER") continue;
-    ++shipped;
-    EXPECT_EQ(Trim(inv.custVendCode, sizeof inv.custVendCode), "ZC1");
+    EXPECT_TRUE(shipped.empty()) << "one invoice\n" << r.out;
+    shipped = Trim(inv.docNumber, sizeof inv.docNumber);
+    EXPECT_EQ(Trim(inv.custVendCode, sizeof inv.custVendCode), "SMITH");
     EXPECT_NE(inv.openItemId, 0);
+    EXPECT_GT(inv.glTranKey, 0) << r.out;
   }
-  EXPECT_EQ(shipped, 1) << r.out;
-  double committed = -1;
-  for (const TagProduct& q : All<TagProduct>("ZORPROD.DB"))
-    if (Trim(q.code, sizeof q.code) == "ZBP1") committed = q.quantityCommitted;
-  EXPECT_NEAR(committed, 6, 1e-9);
+  ASSERT_FALSE(shipped.empty()) << r.out;
+  auto committed = [&] {
+    for (const TagProduct& q : All<TagProduct>("ZORPROD.DB"))
+      if (Trim(q.code, sizeof q.code) == "ZBP1") return q.quantityCommitted;
+    return -1.0;
+  };
+  EXPECT_NEAR(committed(), 6, 1e-9);
+  EXPECT_BOOKS_AGREE(company_);
+
+  // The new invoice opened on Invoices, through its header and lines, and
+  // saved again.
+  const testrun::Result again = testrun::Run(
+      {Vantrel(), "--keys", "Alt+D \"i\" \"" + shipped + "\" Enter F10 F10 F10 Esc Esc Esc Esc Esc Esc", company_});
+  EXPECT_EQ(again.exitCode, 0) << again.err;
+  EXPECT_EQ(All<TagOpenInvoice>("ZORAROP.DB").size(), 1u) << again.out;
+  EXPECT_NEAR(committed(), 6, 1e-9);
+  EXPECT_BOOKS_AGREE(company_);
 }
 
 TEST_F(BackOrderMenu, PurgeRemovesAProductRangeDatedInTheCurrentPeriod) {

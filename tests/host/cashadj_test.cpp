@@ -20,7 +20,6 @@
 #include "records/openinvoice_record.h"
 #include "records/systempref_record.h"
 #include "run.h"
-#include "vendorinvoice.h"
 
 namespace cashadjhost {
 
@@ -28,17 +27,7 @@ class CashMenu : public hostprog::CompanyTest {
  protected:
   CashMenu() : CompanyTest("cashadj") {}
 
-  // Open invoices listed by invoice number.
-  void InvoiceOrder() {
-    FileHandle g;
-    ASSERT_EQ(g.OpenPath((company_ + "/ZORGNRL.DB").c_str()), 0);
-    char key[256] = {};
-    std::memcpy(key, kPrefKeySystem, sizeof kPrefKeySystem);
-    TagSystemPref sys{};
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, g.get(), key, &sys, sizeof sys), 0);
-    sys.options[kSysOptOpenListOrder] = 'I';
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, g.get(), nullptr, &sys, sizeof sys), 0);
-  }
+  testrun::Result Keys(const std::string& script) { return testrun::Run({Vantrel(), "--keys", script, company_}); }
   // A detail account of the chart that is no bank account.
   std::string ExpenseAccount() {
     for (const TagAccount& a : All<TagAccount>("ZORACCT.DB"))
@@ -72,39 +61,53 @@ class CashMenu : public hostprog::CompanyTest {
   }
 };
 
-TEST_F(CashMenu, ACashAdjustmentNetsACreditMemoAgainstAnInvoice) {
-  InterfacePref iface{};
-  ASSERT_TRUE(Interface(&iface));
-  InvoiceOrder();
-  hostprog::PutVendorInvoice(company_, iface,
-                             {"ZC1", "Zircon Labs", "ZCM1", 40, 0, 9001, true, kOITypeCreditMemo});
-  hostprog::PutVendorInvoice(company_, iface, {"ZC1", "Zircon Labs", "ZINV1", 100, 0, 9002, true});
-  if (HasFatalFailure()) return;
-  // Cash Adjustments (Ad&justments): a new number, today, a customer, its
-  // code and a reference; 40.00 on the credit memo (listed first), -40.00
-  // on the invoice; F10 saves.
-  const testrun::Result r = testrun::Run(
-      {Vantrel(), "--keys",
-       "Alt+T \"J\" Enter Enter Enter \"ZC1\" Enter \"R1\" Enter "
-       "Enter \"40.00\" Enter Down Enter \"-40.00\" Enter F10 Esc",
-       company_});
-  EXPECT_EQ(r.exitCode, 0) << r.err;
-  std::vector<TagCashHeader> adjustments;
-  for (const TagCashHeader& h : All<TagCashHeader>("ZORCHTH.DB"))
-    if (h.kind == kCashKindAdjustment) adjustments.push_back(h);
-  ASSERT_EQ(adjustments.size(), 1u) << r.out;
-  // What each item owes now, by the items that reference the adjustment.
-  double invoice = 100, credit = -40;
-  int written = 0;
-  for (const TagOpenInvoice& i : All<TagOpenInvoice>("ZORAROP.DB")) {
-    if (std::memcmp(i.reference, adjustments[0].transNumber, sizeof i.reference) != 0) continue;
-    ++written;
-    const double change = i.type == kOITypeDebitMemo ? i.amount : -i.amount;
-    (hostprog::Trim(i.invoiceNumber, sizeof i.invoiceNumber) == "ZINV1" ? invoice : credit) += change;
+// With the on-line ledger and register on, customer SMITH (STAX, N30) made
+// on its screen, its invoice of 100.00 and credit memo of 40.00 typed on the
+// receivables screen: an adjustment nets the memo against the invoice,
+// goes back to its header for another reference and is saved; opened by
+// its number and saved again, it stays one adjustment and the books agree.
+TEST_F(CashMenu, ACashAdjustmentNetsACreditMemoAgainstAnInvoiceSavedTwice) {
+  ASSERT_TRUE(LedgerOnLine());
+  for (const char* script :
+       {"Alt+E \"c\" \"SMITH\" Enter \"Smith Hardware\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc",
+        "Alt+T \"r\" Enter \"SMITH\" Enter Enter \"INV1\" Enter*9 \"100\" Enter \"4101\" Enter Enter Enter \"100\" F10",
+        "Alt+T \"r\" Enter \"SMITH\" Enter \"C\" Enter \"CM1\" Enter*9 \"40\" Enter \"4101\" Enter Enter \"40\" F10"}) {
+    const testrun::Result r = Keys(script);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
   }
-  EXPECT_EQ(written, 2) << r.out;
-  EXPECT_NEAR(invoice, 60, 0.005);
-  EXPECT_NEAR(credit, 0, 0.005);
+  ASSERT_EQ(All<TagOpenInvoice>("ZORAROP.DB").size(), 2u);
+  EXPECT_BOOKS_AGREE(company_);
+  // Cash Adjustments (Ad&justments): a new number, today, the customer and
+  // reference R1; past each item's reference, 40.00 on the credit memo
+  // (listed first) and -40.00 on the invoice; Up twice to the reference,
+  // R2, Enter back to the lines and F10. Then opened by its number, through
+  // the header to the lines, and F10 again.
+  for (const char* script :
+       {"Alt+T \"J\" Enter Enter Enter \"SMITH\" Enter \"R1\" Enter Enter \"40.00\" Enter Down Enter \"-40.00\" Enter "
+        "Up Up \"R2\" Enter F10 Esc",
+        "Alt+T \"J\" \"1\" Enter Enter Enter F10 Esc"}) {
+    const testrun::Result r = Keys(script);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::vector<TagCashHeader> adjustments;
+    for (const TagCashHeader& h : All<TagCashHeader>("ZORCHTH.DB"))
+      if (h.kind == kCashKindAdjustment) adjustments.push_back(h);
+    ASSERT_EQ(adjustments.size(), 1u) << script << "\n" << r.out;
+    EXPECT_EQ(hostprog::Trim(adjustments[0].reference, sizeof adjustments[0].reference), "R2") << script;
+    // What each item owes now, by the items the adjustment wrote.
+    double invoice = 100, credit = -40;
+    int written = 0;
+    for (const TagOpenInvoice& i : All<TagOpenInvoice>("ZORAROP.DB")) {
+      if (i.origin != kOIOriginCash || std::memcmp(i.reference, adjustments[0].transNumber, sizeof i.reference) != 0)
+        continue;
+      ++written;
+      const double change = i.type == kOITypeDebitMemo ? i.amount : -i.amount;
+      (hostprog::Trim(i.invoiceNumber, sizeof i.invoiceNumber) == "INV1" ? invoice : credit) += change;
+    }
+    EXPECT_EQ(written, 2) << script << "\n" << r.out;
+    EXPECT_NEAR(invoice, 60, 0.005) << script;
+    EXPECT_NEAR(credit, 0, 0.005) << script;
+    EXPECT_BOOKS_AGREE(company_);
+  }
 }
 
 TEST_F(CashMenu, GenerateRecurringChecksMakesChecksAndShowsItsMessageLog) {

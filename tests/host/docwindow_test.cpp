@@ -390,7 +390,7 @@ TEST_F(DocWindowMenu, AnInvoiceSavedTwiceWithTheLedgerOnKeepsTheBooks) {
   }
   ASSERT_EQ(All<TagProduct>("ZORPROD.DB").size(), 1u);
   EXPECT_BOOKS_AGREE(company_);
-  for (const char* script : {"Alt+D \"i\" Enter Enter \"SMITH\" Enter F10 \"WIDGET\" Enter Enter \"4\" Enter \"5\" Enter "
+  for (const char* script : {"Alt+D \"i\" Enter Enter \"SMITH\" Enter F10 \"WIDGET\" Enter Enter \"4\" Enter Enter \"5\" "
                              "Enter Enter F10 F10 Esc Esc Esc Esc Esc Esc",
                              "Alt+D \"i\" \"1\" Enter F10 F10 F10 Esc Esc Esc Esc Esc Esc"}) {
     const testrun::Result r = Keys(script);
@@ -399,6 +399,7 @@ TEST_F(DocWindowMenu, AnInvoiceSavedTwiceWithTheLedgerOnKeepsTheBooks) {
     ASSERT_EQ(invoices.size(), 1u) << script << "\n" << r.out;
     EXPECT_GT(invoices[0].glTranKey, 0) << script << "\n" << r.out;
     EXPECT_EQ(All<TagOpenInvoice>("ZORAROP.DB").size(), 1u) << script;
+    EXPECT_NEAR(invoices[0].netToPay, 21.20, 0.005) << "4 at 5.00 and 6% STAX\n" << r.out;
     EXPECT_BOOKS_AGREE(company_);
   }
 }
@@ -482,6 +483,42 @@ TEST_F(DocWindowMenu, ASalesReturnSavedTwiceWithTheLedgerOnKeepsTheBooks) {
     ASSERT_EQ(returns.size(), 1u) << script << "\n" << r.out;
     EXPECT_GT(returns[0].glTranKey, 0) << script << "\n" << r.out;
     EXPECT_EQ(All<TagOpenInvoice>("ZORAROP.DB").size(), 1u) << script;
+    EXPECT_BOOKS_AGREE(company_);
+  }
+}
+
+}  // namespace docwindowhost
+
+namespace docwindowhost {
+
+// With the on-line ledger left off, as the sample company ships: an invoice
+// saved twice writes its open item and commits its stock, books no ledger
+// transaction, and the books agree.
+TEST_F(DocWindowMenu, AnInvoiceSavedTwiceWithTheLedgerOffBooksNoLedgerTransaction) {
+  for (const char* script :
+       {"Alt+E \"c\" \"SMITH\" Enter \"Smith Hardware\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc",
+        "Alt+E \"p\" \"WIDGET\" Enter \"Blue widget\" F10 Esc",
+        "Alt+T Down*4 Enter Enter Enter Enter \"WIDGET\" Enter Enter \"R1\" Enter \"10\" Enter \"3.00\" Enter "
+        "\"6100\" F10"}) {
+    const testrun::Result r = Keys(script);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+  }
+  const size_t ledger = All<TagGLHeader>("ZORGLTH.DB").size();
+  for (const char* script : {"Alt+D \"i\" Enter Enter \"SMITH\" Enter F10 \"WIDGET\" Enter Enter \"4\" Enter Enter \"5\" "
+                             "Enter Enter F10 F10 Esc Esc Esc Esc Esc Esc",
+                             "Alt+D \"i\" \"1\" Enter F10 F10 F10 Esc Esc Esc Esc Esc Esc"}) {
+    const testrun::Result r = Keys(script);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto invoices = All<TagBiPoHeader>("ZORINHD.DB");
+    ASSERT_EQ(invoices.size(), 1u) << script << "\n" << r.out;
+    EXPECT_EQ(invoices[0].glTranKey, 0) << script << "\n" << r.out;
+    EXPECT_EQ(All<TagGLHeader>("ZORGLTH.DB").size(), ledger) << script;
+    const auto items = All<TagOpenInvoice>("ZORAROP.DB");
+    ASSERT_EQ(items.size(), 1u) << script;
+    EXPECT_NEAR(items[0].amount, 21.20, 0.005) << "20.00 and 6% STAX";
+    const auto products = All<TagProduct>("ZORPROD.DB");
+    ASSERT_EQ(products.size(), 1u);
+    EXPECT_DOUBLE_EQ(products[0].quantityCommitted, 4) << script;
     EXPECT_BOOKS_AGREE(company_);
   }
 }

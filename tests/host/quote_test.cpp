@@ -1,24 +1,19 @@
-// Quotes from the menus as a new user meets them: Transactions > Quotes
-// stores a quote, and on Transactions > Invoices Alt+Q turns it into an
-// invoice that opens on its header.
+// Quotes from the menus as a new user meets them, with the on-line ledger
+// on: Documents > Quotes stores a quote typed with its line, saved twice,
+// and on Documents > Invoices Alt+Q turns it into an invoice that opens on
+// its header and is saved; the books agree after each step.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "builders.h"
 #include "core/filehandle.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
-#include "records/account_record.h"
-#include "records/custvend_record.h"
 #include "records/doc_record.h"
-#include "records/product_record.h"
-#include "records/taxcode_record.h"
-#include "records/terms_record.h"
+#include "records/gltran_record.h"
+#include "records/openinvoice_record.h"
 
-#include "core/codekeys.h"
 #include "hostprog.h"
 #include "memberbytes.h"
 #include "run.h"
@@ -35,11 +30,6 @@ class QuoteMenu : public hostprog::CompanyTest {
     return h;
   }
   template <class Record>
-  void Put(const char* file, Record r) {
-    FileHandle h = Open(file);
-    ASSERT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, &r, sizeof r), 0) << file;
-  }
-  template <class Record>
   bool First(const char* file, Record* r) {
     FileHandle h = Open(file);
     char key[nx::kMaxKeyLength] = {};
@@ -48,31 +38,31 @@ class QuoteMenu : public hostprog::CompanyTest {
 };
 
 TEST_F(QuoteMenu, AQuoteSavedFromTheMenuBecomesAnInvoiceWithAltQ) {
-  Put("ZORACCT.DB", build::Account("1299"));
-  // The sample company's own terms and tax code.
-  TagCustVend c = build::PartyRecord({.code = "WALK", .controlAccount = "1299", .name = "Walk Stores Inc",
-                                      .terms = "N30", .tax = "STAX"});
-  Put("ZORCUST.DB", c);
-  Put("ZORPROD.DB", build::ProductRecord({.code = "ZWIDGET", .price = 9, .cost = 2, .onHand = 20}));
-  if (HasFatalFailure()) return;
-
-  const testrun::Result saved = Keys("Alt+D \"q\" Enter Enter \"WALK\" Enter F10 Esc Esc Esc Esc");
-  EXPECT_EQ(saved.exitCode, 0) << saved.err;
-  TagBiPoHeader quote{};
-  ASSERT_TRUE(First("ZORINQH.DB", &quote)) << saved.out;
-  EXPECT_EQ(std::string(quote.custVendCode, 4), "WALK");
-  // Its line, as the lines page keeps it.
-  TagBiPoDetail line{};
-  std::memcpy(&line, &quote, kBiPoHeaderKeySize);
-  line.LineNo = 5;
-  line.LineKind = kLineProduct;
-  ItemCodeForm(line.ItemCode, "ZWIDGET");
-  std::snprintf(line.Description, sizeof line.Description, "%-40s", "Blue widget");
-  line.SellFraction = line.BuyFraction = 1;
-  line.QtyOrdered = 2;
-  line.UnitPrice = 8;
-  Put("ZORINQD.DB", line);
-  if (HasFatalFailure()) return;
+  // The ledger on line; customer WALK with the shipped STAX and N30 and
+  // product ZWIDGET made on their screens, 20 of it stocked.
+  ASSERT_TRUE(LedgerOnLine());
+  for (const char* script :
+       {"Alt+E \"c\" \"WALK\" Enter \"Walk Stores Inc\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc",
+        "Alt+E \"p\" \"ZWIDGET\" Enter \"Blue widget\" F10 Esc",
+        "Alt+T Down*4 Enter Enter Enter Enter \"ZWIDGET\" Enter Enter \"R1\" Enter \"20\" Enter \"2.00\" Enter "
+        "\"6100\" F10"}) {
+    const testrun::Result r = Keys(script);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+  }
+  // The quote typed with its line of 2 at 8.00 and saved; opened again
+  // through its header and lines and saved once more.
+  for (const char* script : {"Alt+D \"q\" Enter Enter \"WALK\" Enter F10 \"ZWIDGET\" Enter Enter \"2\" Enter \"8\" Enter "
+                             "Enter F10 F10 Esc Esc Esc Esc Esc Esc",
+                             "Alt+D \"q\" \"1\" Enter F10 F10 F10 Esc Esc Esc Esc Esc Esc"}) {
+    const testrun::Result r = Keys(script);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto quotes = All<TagBiPoHeader>("ZORINQH.DB");
+    ASSERT_EQ(quotes.size(), 1u) << script << "\n" << r.out;
+    EXPECT_EQ(hostprog::Trim(quotes[0].custVendCode, sizeof quotes[0].custVendCode), "WALK");
+    EXPECT_EQ(All<TagBiPoDetail>("ZORINQD.DB").size(), 1u) << script << "\n" << r.out;
+    EXPECT_TRUE(All<TagGLHeader>("ZORGLTH.DB").size() == 1u) << "a quote books nothing\n" << r.out;
+    EXPECT_BOOKS_AGREE(company_);
+  }
 
   // Alt+Q, the second answer, the first quote of the list.
   const testrun::Result r = Keys("Alt+D \"i\" Alt+Q Right Enter Enter");
@@ -80,7 +70,7 @@ TEST_F(QuoteMenu, AQuoteSavedFromTheMenuBecomesAnInvoiceWithAltQ) {
   TagBiPoHeader invoice{};
   ASSERT_TRUE(First("ZORINHD.DB", &invoice)) << r.out;
   EXPECT_EQ(invoice.docType, 'I');
-  EXPECT_EQ(MemberBytes(invoice.custVendCode), MemberBytes("WALK      ", 11));
+  EXPECT_EQ(hostprog::Trim(invoice.custVendCode, sizeof invoice.custVendCode), "WALK");
   EXPECT_EQ(MemberBytes(invoice.termsCode), MemberBytes("N30  ", 6));
   EXPECT_NEAR(invoice.subtotal, 16, 1e-9);
   char number[12] = {};
@@ -94,6 +84,17 @@ TEST_F(QuoteMenu, AQuoteSavedFromTheMenuBecomesAnInvoiceWithAltQ) {
   TagBiPoDetail copied{};
   ASSERT_TRUE(First("ZORINDT.DB", &copied));
   EXPECT_NEAR(copied.QtyShipped, 2, 1e-9);
+  EXPECT_BOOKS_AGREE(company_);
+
+  // The invoice saved through its header, lines and footer.
+  const testrun::Result saved =
+      Keys(std::string("Alt+D \"i\" \"") + number + "\" Enter F10 F10 F10 Esc Esc Esc Esc Esc Esc");
+  EXPECT_EQ(saved.exitCode, 0) << saved.err;
+  const auto invoices = All<TagBiPoHeader>("ZORINHD.DB");
+  ASSERT_EQ(invoices.size(), 1u) << saved.out;
+  EXPECT_GT(invoices[0].glTranKey, 0) << saved.out;
+  EXPECT_EQ(All<TagOpenInvoice>("ZORAROP.DB").size(), 1u) << saved.out;
+  EXPECT_BOOKS_AGREE(company_);
 }
 
 }  // namespace quotehost

@@ -1,20 +1,17 @@
-// A vendor on the company's payables account with one open invoice of its
-// own, its invoice header kept as the payables screens keep it; or the same
-// of a customer on the receivables account, or a memo in place of the
-// invoice.
+// A vendor's open invoice made as a user makes it: the vendor on its own
+// screen with the shipped tax code STAX and the terms given, the invoice
+// typed on Transactions > Payables Transactions and saved with F10.
 #pragma once
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <cstdio>
 #include <string>
+#include <vector>
 
-#include "builders.h"
-#include "core/filehandle.h"
 #include "hostprog.h"
-#include "nexdb/nexdb.h"
-#include "panelkit/util.h"
-#include "posting/openitems/oiheader.h"
-#include "records/interfacepref_record.h"
+#include "records/custvend_record.h"
+#include "records/openinvoice_record.h"
+#include "run.h"
 
 namespace hostprog {
 
@@ -23,42 +20,33 @@ struct VendorInvoice {
   const char* name;
   const char* invoice;
   double amount;
-  double discountAvailable = 0;
-  int32_t id = 9001;  // the open item's record number, unique in the company
-  bool customer = false;
-  char type = kOITypeInvoice;
+  const char* terms = "DUE";    // shipped: due on the invoice's date
+  const char* account = "5201";  // the sample company's expense account
 };
 
-// Dated, due and discountable today. A party already on file is kept.
-inline void PutVendorInvoice(const std::string& company, const InterfacePref& iface, const VendorInvoice& vi) {
-  const int slot = vi.customer ? kIfaceReceivables : kIfacePayables;
-  const std::string control(iface.accounts[slot], strnlen(iface.accounts[slot], 10));
-  TagCustVend v = build::PartyRecord({.code = vi.vendor, .controlAccount = control.c_str(), .name = vi.name});
-  {
-    FileHandle parties;
-    ASSERT_EQ(parties.OpenPath((company + (vi.customer ? "/ZORCUST.DB" : "/ZORVEND.DB")).c_str()), 0);
-    const int st = NxWrite(nx::kOpInsert, parties.get(), nullptr, &v, sizeof v);
-    ASSERT_TRUE(st == nx::kOk || st == nx::kDuplicateKey) << st;
+// A vendor already on file is kept.
+inline void PutVendorInvoice(const std::string& vantrel, const std::string& company, const VendorInvoice& vi) {
+  bool known = false;
+  for (const TagCustVend& v : Records<TagCustVend>(company + "/ZORVEND.DB"))
+    known = known || Trim(v.code, sizeof v.code) == vi.vendor;
+  char amount[32];
+  std::snprintf(amount, sizeof amount, "%.2f", vi.amount);
+  std::vector<std::string> scripts;
+  if (!known)
+    scripts.push_back("Alt+E \"v\" \"" + std::string(vi.vendor) + "\" Enter \"" + vi.name +
+                      "\" F10 Enter \"STAX\" Enter \"" + vi.terms + "\" F10 Esc");
+  scripts.push_back("Alt+T \"p\" Enter \"" + std::string(vi.vendor) + "\" Enter Enter \"" + vi.invoice +
+                    "\" Enter*9 Enter \"" + amount + "\" Enter \"" + vi.account + "\" Enter Enter \"" + amount +
+                    "\" F10");
+  for (const std::string& script : scripts) {
+    const testrun::Result r = testrun::Run({vantrel, "--keys", script, company});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
   }
-  const int file = vi.customer ? kOIFileReceivables : kOIFilePayables;
-  build::OpenItem it;
-  it.file = file;
-  it.code = vi.vendor;
-  it.invoice = vi.invoice;
-  it.type = vi.type;
-  it.amount = vi.amount;
-  it.discountAvailable = vi.discountAvailable;
-  it.date = PkToday();
-  it.due = PkToday();
-  it.id = vi.id;
-  TagOpenInvoice item = build::OpenItemRecord(it);
-  item.discountDate = PkToday();
-  FileHandle details, headers;
-  ASSERT_EQ(details.OpenPath((company + (vi.customer ? "/ZORAROP.DB" : "/ZORAPOP.DB")).c_str()), 0);
-  ASSERT_EQ(headers.OpenPath((company + (vi.customer ? "/ZORAROH.DB" : "/ZORAPOH.DB")).c_str()), 0);
-  ASSERT_EQ(NxWrite(nx::kOpInsert, details.get(), nullptr, &item, sizeof item), 0);
-  KyOIHeader oih(KyOIHeader::GetHdrFileId(file), headers.get(), details.get());
-  ASSERT_TRUE(oih.Init() && oih.UpdateDtlInsertion(item));
+  bool open = false;
+  for (const TagOpenInvoice& item : Records<TagOpenInvoice>(company + "/ZORAPOP.DB"))
+    open = open || (Trim(item.code, sizeof item.code) == vi.vendor &&
+                    Trim(item.invoiceNumber, sizeof item.invoiceNumber) == vi.invoice);
+  ASSERT_TRUE(open) << vi.vendor << " " << vi.invoice << " has no open item";
 }
 
 }  // namespace hostprog

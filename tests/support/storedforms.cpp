@@ -24,7 +24,7 @@ constexpr Pending kPending[] = {
     {"ZORPROD", "CODE"},      {"ZORPROD", "VENDOR01"},    {"ZORPROD", "WAREHOUSE"}, {"ZORPROD", "MASTERITEM"},
     {"ZORSERV", "CODE"},      {"ZORPRTD", "CODE"},        {"ZORPRBK", "CODE"},      {"ZORMITM", "CODE"},
     {"ZORWHSE", "CODE"},      {"ZORASST", "CODE"},        {"ZORASSM", "CODE"},      {"ZORASST", "ACCUMACCT"},
-    {"ZORASST", "EXPENSEACCT"}, {"ZORGLTD", "ACCOUNT"},
+    {"ZORASST", "EXPENSEACCT"}, {"ZORGLTD", "ACCOUNT"},   {"ZORBORD", "PRODUCT"},
     // In every file that holds them.
     {"*", "ITEMCODE"},        {"*", "COMPONENT"},         {"*", "ASSEMBLY"},        {"*", "DEPT"},
     {"*", "CTRLACCT"},

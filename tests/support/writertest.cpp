@@ -56,9 +56,9 @@ int32_t RecordingEngine(int32_t handle, int32_t op, void* packet) {
   r.sent.push_back(s);
   if (op == rp::kRpOpOpen) return r.refuseOpen ? -1 : (r.ended = false, r.handle);
   if (handle != r.handle || r.ended) return -1;
-  if (op == rp::kRpOpEnd) {
+  if (op == rp::kRpOpEnd || op == rp::kRpOpCancel) {
     r.ended = true;
-    return 0;
+    return op == rp::kRpOpEnd ? rp::kRpEnded : rp::kRpEndCancelled;
   }
   if (r.refused.count(s.code)) return -1;
   if (op == rp::kRpOpCommand) {

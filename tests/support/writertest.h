@@ -28,7 +28,7 @@ using Bytes = std::vector<uint8_t>;
 struct Sent {
   int32_t handle;
   int32_t op;
-  int16_t code;  // -1 for op 4
+  int16_t code;  // -1 for ops 4 and 5
   Bytes bytes;   // the packet as its length word gives it
   template <typename T>
   T As() const {

@@ -91,6 +91,10 @@ void DocRowShow(DocWindow* w, TagBiPoDetail* line);
 void DocRowRead(DocWindow* w, TagBiPoDetail* line);
 // Whether the row holds a stored line.
 bool DocRowStored(const DocSession& s);
+// The exit of the field under the cursor, run for a key that saves or
+// deletes the row from it (the item field's own check is the key's to run):
+// its result, 0 when it has none.
+int32_t DocRowFieldFinish(TagForm* form);
 
 // The item field's exit: 0 accept, 1 accept and leave the row, 32 refuse.
 int32_t DocLineItemCheck(TagForm* form);

@@ -221,9 +221,12 @@ int32_t ItemTake(TagForm* form, const Row& row, const std::string& text) {
 // 0 given as 64: the field was filled by the routine.
 int32_t Filled(int32_t result) { return result == kPkGoOn ? kPkAccepted : result; }
 
-// A stored row's own item checked first; a refusal puts it back.
+// A stored row's own item checked first; a refusal puts it back. Away from
+// the item field the item was checked when the cursor left it, and the text
+// on entry is another field's.
 bool StoredRowChecked(TagForm* form, const Row& row, int32_t key) {
   if (!DocRowStored(*row.s) || row.s->lines.insertedLineNo != 0) return true;
+  if (PkFieldCurrent(form) != kLfItem) return true;
   if (CheckWithKey(form, key) != kPkStay) return true;
   ItemPut(row, TextOf(row.s->line.ItemCode, sizeof row.s->line.ItemCode));
   DocRowShow(row.w, &row.r->line);
@@ -521,7 +524,13 @@ int32_t DocLineEditItemMenu(TagForm* form) {
   if (!RowOf(form, &row)) return kPkStay;
   DocSession& s = *row.s;
   DocRowEdit& r = *row.r;
+  // The row as typed is written before another screen runs: a maintenance
+  // screen or the item it brings back never meets stock the line has not
+  // taken yet.
+  if (const int32_t finished = DocRowFieldFinish(form); finished != kPkGoOn && finished != kPkAccepted)
+    return finished;
   if (!StoredRowChecked(form, row, form->lastKey)) return kPkStay;
+  if (DocLineSave(form) != kPkEnd) return kPkStay;
   const bool purchase = DocKindIsPurchase(s.kind);
   int choice = 1;
   if (MsgAsk(purchase ? kMsgEditPurchase : kMsgEditBilling, kMsgOwnHelp, &choice) != 0 || choice == 0)
@@ -570,12 +579,22 @@ int32_t DocLineEditItemMenu(TagForm* form) {
       result = ItemTake(form, row, TextOf(service.code, sizeof service.code));
       break;
     }
-    default:
-      // Master items generate their products in their own screen; the code
-      // generated is typed or chosen with F5 after it.
-      EditMasterItems(nullptr);
-      ProductReread(s, position, &r.product);
-      return kPkStay;
+    default: {
+      // The product the master item screen added comes back to the line.
+      char made[kItemCodeSize] = {};
+      EditMasterItemsForLine(made);
+      const std::string code = TextOf(made, sizeof made);
+      if (code.empty()) {
+        ProductReread(s, position, &r.product);
+        return kPkStay;
+      }
+      if (serviceLine) {
+        MsgShow(kMsgChoiceWrongKind, kMsgOwnHelp);
+        return kPkStay;
+      }
+      result = ItemTake(form, row, code);
+      break;
+    }
   }
   return Filled(result);
 }

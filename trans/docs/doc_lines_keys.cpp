@@ -27,15 +27,16 @@
 #include "inventory/assembly_fly_screen.h"
 #include "nexdb/nexdb.h"
 #include "nexdb/status.h"
+#include "posting/assembly/assembly_lines.h"
 #include "posting/documents/billing_calc.h"
 #include "posting/documents/itemmsg_lines.h"
 #include "records/itemmsg_record.h"
 #include "records/prodtran_record.h"
+#include "records/systempref_record.h"
 
 namespace {
 
 constexpr int kOrderLineCounter = 16;
-constexpr int kSysOptCostMethod = 8;  // 'A' average, 'L' last, else standard cost
 constexpr int kMsgLinesDeleteDocumentAsk = 12471;  // the footer's question
 constexpr int kMsgLineNotSerialised = 1339;
 constexpr int kMsgLineNotAssembly = 1435;
@@ -327,10 +328,10 @@ int32_t LineDelete(DocWindow* w) {
   DocSession& s = w->session;
   TagForm* form = &w->form;
   DocRowEdit& r = *w->rowEdit;
-  if (FieldOne(form)) {
-    const int32_t checked = DocLineItemCheck(form);
-    if (checked == kPkStay) return checked;
-  }
+  // The field left takes its effect first (a quantity its stock, a price its
+  // amount), so the stock the deletion gives back is what the line took.
+  const int32_t finished = FieldOne(form) ? DocLineItemCheck(form) : DocRowFieldFinish(form);
+  if (finished != kPkGoOn && finished != kPkAccepted && finished != kPkEnd) return finished;
   if (DocLineSave(form) != kPkEnd) return kPkStay;
   TagBiPoDetail line{};
   if (!DocRowLineRead(s, s.lines.currentRow, &line)) return kPkStay;
@@ -463,17 +464,22 @@ int32_t DocLineAssemblyKey(TagForm* form) {
   }
   const std::string typed = PkFieldText(r.fields.data(), kLfItem);
   const bool same = std::strncmp(typed.c_str(), r.product.code, sizeof r.product.code) == 0;
-  if (same && DocLineSave(form) != kPkEnd) return kPkStay;
+  if (same) {
+    if (const int32_t finished = DocRowFieldFinish(form); finished != kPkGoOn && finished != kPkAccepted)
+      return finished;
+    if (DocLineSave(form) != kPkEnd) return kPkStay;
+  }
   AssemblyFlyTranEntry(&r.product, s.files[kDocSlotProducts], s.files[kDocSlotServices], s.header.docDate,
                        s.lines.assemblyNo);
-  if (same) {
+  // Only a posted assembly moves the product's cost; left with Esc or
+  // deleted, the row keeps the cost it had.
+  if (same && s.lines.assemblyNo[0] != '\0') {
     if (r.line.LineKind == kLineNonInventory) {
       r.line.CostAmount = r.line.UnitCost = 0;
     } else {
       const TagProduct& p = r.product;
-      const char option = SysPrefGetChar(kSysOptCostMethod);
-      const double cost = option == 'A' ? p.averageCost : option == 'L' ? p.lastCost : p.standardCost;
-      r.line.UnitCost = cost / (p.buyFraction > 0 ? p.buyFraction : 1);
+      r.line.UnitCost = AssmProductCost(p, SysPrefGetChar(kSysOptCostingMethod)) /
+                        (p.buyFraction > 0 ? p.buyFraction : 1);
     }
     DocRowShow(w, &r.line);
   }

@@ -407,6 +407,15 @@ void KeysBind(DocWindow* w) {
 int32_t DocLineOrderedExit(TagForm* form) { return QuantityExit(form, false); }
 int32_t DocLinePriceExit(TagForm* form, int field) { return PriceFieldExit(form, field); }
 
+int32_t DocRowFieldFinish(TagForm* form) {
+  DocWindow* w = DocWindowOf(form);
+  const int field = PkFieldCurrent(form);
+  if (!w || !w->rowEdit || field == kLfItem) return kPkGoOn;
+  for (const FieldTableEntry* e = Fields(w); e->number; ++e)
+    if (e->number == field) return e->exitRoutine ? e->exitRoutine(form) : kPkGoOn;
+  return kPkGoOn;
+}
+
 void DocRowFieldStates(DocWindow* w, uint8_t lineKind) {
   FieldTableEntry* t = Fields(w);
   if (!t) return;

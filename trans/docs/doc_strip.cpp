@@ -27,7 +27,7 @@ constexpr CellVariants kCells[kDocStripCells] = {
     {15, "%11.2f", {0, 0, 0, 1229, 1230, 0}, {2, 2, 2, 0, 0, 2}},              // freight
     {15, "%11.2f", {995, 996, 997, 994, 998, 245}, {0, 0, 0, 0, 0, 0}},        // first tax
     {15, "%11.2f", {0, 0, 0, 0, 0, 0}, {2, 2, 2, 2, 2, 2}},                    // total
-    {28, "%13.2f", {0, 0, 0, 0, 0, 0}, {1, 1, 1, 1, 1, 1}},                    // net to pay
+    {28, "%13.2f", {0, 0, 0, 0, 0, 0}, {1, 1, 1, 1, 1, 1}},                    // total, as the footer shows it
     {42, "%11.2f", {0, 0, 0, 246, 0, 246}, {0, 2, 0, 0, 2, 0}},                // advance payment
     {55, "%-10s", {0, 0, 0, 247, 0, 247}, {0, 2, 0, 0, 2, 0}},                 // its reference
     {66, "%13.2f", {0, 0, 0, 0, 0, 0}, {1, 2, 1, 1, 2, 1}},                    // total less advance
@@ -66,8 +66,8 @@ double CellValue(int cell, const TagBiPoHeader& h) {
     case 1: return h.subtotal;
     case 2: return h.freight;
     case 3: return h.tax1.amount;
-    case 4: return h.total;
-    case 5: return h.netToPay;
+    case 4:
+    case 5: return h.total;  // net to pay is the last cell, on the kinds with an advance
     case 6: return h.advPayment;
     default: return h.total - h.advPayment;
   }

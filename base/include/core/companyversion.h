@@ -14,6 +14,7 @@ inline constexpr int kVersionNewest = 16;
 inline constexpr int kVersionChartOnly = 19;   // only a chart file "1.COA"
 inline constexpr int kVersionUnknown = 20;     // unknown version or incomplete files
 inline constexpr int kVersionDamaged = 21;     // the folder's database is damaged
+inline constexpr int kVersionUnreadable = 22;  // the folder's data could not be read (the failure was shown)
 
 // A company creation writes this plain file into its folder before its first
 // data file and removes it after its last step: a folder that holds it is

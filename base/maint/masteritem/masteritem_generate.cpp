@@ -121,7 +121,7 @@ SubItemsMade GenerateSubItems(CMasterItem& item, const SubItemFiles& files, Audi
     ReportWriteText(report, line, 5, 0);
     std::snprintf(line, sizeof line, "%-30.30s", product.description);
     ReportWriteText(report, line, 21, 1);
-    ++made.created;
+    if (made.created++ == 0) std::memcpy(made.first, product.code, sizeof made.first);
     return true;
   });
   if (made.status == 0) made.status = walk;

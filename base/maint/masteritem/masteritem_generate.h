@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "maint/masteritem/masteritem.h"
+#include "records/product_record.h"
 #include "reports/writer/repinfo.h"
 
 class AuditLog;
@@ -29,6 +30,7 @@ struct SubItemsMade {
   int tooLong = 0;   // codes printed instead of products
   int services = 0;  // codes that are services (warned)
   int status = 0;    // the failing record-manager status (reported), 0 none
+  char first[kItemCodeSize] = {};  // the code of the first product made
 };
 
 // Whether some warehouse gives the item a product code that fits and is not

@@ -367,6 +367,7 @@ int32_t MasterItemScreen::GenerateKey() {
   if (ReportOutputStart(&report, "Assembly") != 1) return kPkGridEmptyStartOver;
   const SubItemsMade made = GenerateSubItems(*item_, files, *Audit(), &report,
                                              {texts.heading.c_str(), texts.tooLong.c_str()});
+  if (made.created > 0) std::memcpy(made_, made.first, sizeof made_);
   if (made.created + made.tooLong > 0) ReportNewPage(&report);
   ReportEnd(&report);
   return kPkGridEmptyStartOver;
@@ -602,6 +603,7 @@ int32_t MasterItemScreen::RowLeave() {
     if (!r) return kPkStay;
     PkGridRowAttach(Lines(), r, kPkAttachHere);
     list_->Rows().push_back(*row_);
+    std::memcpy(made_, row_->product.code, sizeof made_);
     FractionsFixed();
   }
   return moved();
@@ -687,5 +689,12 @@ int32_t MasterItemScreen::Leave() {
 int32_t EditMasterItems(void*) {
   MasterItemScreen screen;
   screen.Run(nullptr);
+  return 0;
+}
+
+int32_t EditMasterItemsForLine(char* made) {
+  MasterItemScreen screen;
+  screen.Run(nullptr);
+  if (made) std::memcpy(made, screen.Made(), kItemCodeSize);
   return 0;
 }

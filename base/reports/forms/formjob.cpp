@@ -99,8 +99,9 @@ bool FormPrintStart(int16_t gnrlHandle, int type, int quiet, const char* formFil
     default: break;
   }
   if (goOn) return true;
+  // The job never printed: no empty page comes out of it.
   report->failed = 1;
-  ReportEnd(report);
+  ReportCancel(report);
   return false;
 }
 

@@ -166,6 +166,12 @@ int ReportEngineClose(int32_t handle) {
   return Engine(handle, kRpOpEnd, nullptr) == kRpEnded ? 1 : 0;
 }
 
+int ReportEngineCancel(int32_t handle) {
+  if (handle <= 0) return 0;
+  g_inBlock = false;
+  return Engine(handle, kRpOpCancel, nullptr) == kRpEndCancelled ? 1 : 0;
+}
+
 // ---- Commands -----------------------------------------------------------------------
 
 int ReportEngineRule(int32_t handle, int columnFrom, int lineFrom, int columnTo, int lineTo, char fill,

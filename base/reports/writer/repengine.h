@@ -40,6 +40,9 @@ int ReportEngineStart(TagRepInfo* report);
 // Ends the job: the engine shows the preview, prints or writes the export. 1
 // when the engine ended it.
 int ReportEngineClose(int32_t handle);
+// Drops the job with nothing shown, printed or written. 1 when the engine
+// dropped it.
+int ReportEngineCancel(int32_t handle);
 
 // ---- Commands --------------------------------------------------------------------------
 int ReportEngineRule(int32_t handle, int columnFrom, int lineFrom, int columnTo, int lineTo, char fill,

@@ -369,6 +369,18 @@ int16_t ReportEnd(TagRepInfo* report) {
   return result;
 }
 
+int16_t ReportCancel(TagRepInfo* report) {
+  if (!report) return 0;
+  if (report->engineHandle <= 0 || report->outputKind == kRepTextFile || ReportSheetActive(report))
+    return ReportEnd(report);
+  if (!report->quiet) PkBusyClose();
+  ReportEngineCancel(report->engineHandle);
+  report->engineHandle = 0;
+  LaserFormTempRemove();
+  RunDrop(report);
+  return 0;
+}
+
 int16_t ReportPrinterFinish(TagRepInfo* report) {
   if (!report || report->outputKind != kRepPrinter) return 1;
   if (report->workFile >= 0) PkFileClose(report->workFile);

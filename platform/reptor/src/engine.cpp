@@ -516,6 +516,10 @@ int32_t VorReportEngine(int32_t handle, int32_t op, void* packet) {
   auto it = Jobs().find(handle);
   if (it == Jobs().end()) return Refuse("the report job is not open");
   Job& job = *it->second;
+  if (op == kRpOpCancel) {
+    Jobs().erase(it);
+    return kRpEndCancelled;
+  }
   if (op == kRpOpEnd) {
     if (job.pageTouched || job.spool.Pages() == 0) PageFinish(job);
     int32_t rc = EndJob(job);

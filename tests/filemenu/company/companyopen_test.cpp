@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "commandtable.h"
+#include "corefiles.h"
 #include "company/companyopen.h"
 #include "core/companylist.h"
 #include "core/companyversion.h"
@@ -264,6 +265,29 @@ TEST_F(OpenCompany, AnEmptyFolderAtStartAsksMessage1197) {
   }
 }
 
+// A company whose data cannot be read at start (a full disk) is named by the
+// failure itself, never called a folder without company data.
+TEST_F(OpenCompany, ADefaultCompanyThatCannotBeReadSaysWhyAndAsksToLeaveOrChoose) {
+  MakeCompany(dir_ + "/acme", "Acme");
+  Add("Acme", dir_ + "/acme");
+  SharedState* st = SharedStateGet();
+  std::snprintf(st->companyFolder, kFolderSize, "%s", (dir_ + "/acme").c_str());
+  st->command = kCmdStartupOpenCompany;
+  st->previousCommand = 0;
+  st->result = 0;
+  ASSERT_EQ(NxFaultSet("ZORGNRL.DB", nx::kFaultRead, 1, nx::kDiskFull), 0);
+  users::Screens screens{kPkKeyEnter, kPkKeyEnter};
+  const bool opened = CompanyOpenSelect(1, nullptr, nullptr);
+  NxFaultClear();
+  EXPECT_FALSE(opened);
+  ASSERT_FALSE(corefiles::Reports().empty());
+  EXPECT_EQ(corefiles::Reports().back().status, nx::kDiskFull);
+  EXPECT_NE(corefiles::Reports().back().path.find("ZORGNRL"), std::string::npos);
+  EXPECT_TRUE(screens.Saw("could not be read:")) << screens.All();
+  EXPECT_FALSE(screens.SawMessage(1197)) << screens.All();
+  EXPECT_EQ(st->result, 27);
+}
+
 TEST_F(OpenCompany, StartWithoutADefault) {
   NoCompanyFolder();
   {
@@ -293,7 +317,8 @@ TEST_F(OpenCompany, TheFirstRunOffersTheSampleCompany) {
     CompanyOpenSelect(1, nullptr, nullptr);
     EXPECT_EQ(Folder(), "") << "nothing opened";
     EXPECT_TRUE(screens.Saw("Open the sample company data")) << screens.All();
-    EXPECT_TRUE(screens.Saw("Sample company files cannot be located.")) << screens.All();
+    EXPECT_TRUE(screens.Saw("The sample company cannot be opened from")) << screens.All();
+    EXPECT_TRUE(screens.Saw("Its files are missing: install the program again")) << screens.All();
   }
   MakeCompany(program + "/SAMPDATA", "Sample Company");
   users::Screens screens("F10");

@@ -217,6 +217,20 @@ TEST(Packets, AnEndedOrUnknownHandleRefusesEveryOperation) {
   EXPECT_EQ(ReadFile(dir / "out.txt"), "only line\n");
 }
 
+// A cancelled job writes nothing and takes nothing more.
+TEST(Packets, ACancelledJobProducesNothing) {
+  Scratch dir;
+  Job job(JobSpec{kRpDeviceExport, dir / "out.txt"});
+  job.Put(0, 0, "never shown");
+  const int32_t h = job.handle();
+  EXPECT_EQ(VorReportEngine(h, kRpOpCancel, nullptr), kRpEndCancelled);
+  EXPECT_FALSE(std::filesystem::exists(dir / "out.txt"));
+  Bytes text = Text(0, 1, "late");
+  EXPECT_EQ(VorReportEngine(h, kRpOpCommand, text.data()), kRpRefused);
+  EXPECT_EQ(VorReportEngine(h, kRpOpEnd, nullptr), kRpRefused);
+  EXPECT_EQ(VorReportEngine(h, kRpOpCancel, nullptr), kRpRefused);
+}
+
 TEST(Packets, OpenPacketsAreChecked) {
   auto base = Packet<RpOpenPacket>(kRpOpenCode);
   base.device = kRpDevicePreview;

@@ -14,6 +14,7 @@
 #include "records/account_record.h"
 #include "docs/doc_footer.h"
 #include "docs/doc_strip.h"
+#include "docs/doc_striplabels.h"
 #include "screens.h"
 
 namespace docfootertest {
@@ -47,6 +48,7 @@ class DocFooterTest : public docsessiontest::DocSessionFixture {
     ScreenRecorder screen(keys);
     const int32_t key = DocFooterPage(&w_->form);
     last_ = screen.All();
+    seen_ = screen.Seen();
     messages_.clear();
     for (int m : {kMsgFreightNegative, kMsgFreightAccountMissing, kMsgFooterSaveOrDelete})
       if (screen.SawMessage(m)) messages_.push_back(m);
@@ -72,7 +74,18 @@ class DocFooterTest : public docsessiontest::DocSessionFixture {
       if (row == kDocStripRow) return line;
     return "";
   }
+  // What the label names on the strip of the screen seen at key read i.
+  std::string Named(size_t i, const std::string& label) const {
+    std::istringstream in(seen_.at(i));
+    std::string line, above, below;
+    for (int row = 0; std::getline(in, line); ++row) {
+      if (row == kDocStripRow - 1) above = line;
+      if (row == kDocStripRow) below = line;
+    }
+    return docstriplabels::ValueOf(above, below, label);
+  }
   bool windowOpen_ = false;
+  std::vector<std::string> seen_;
   decltype(SharedState::accessLevel) accessLevel_{};
   std::string last_;
   std::vector<int> messages_;
@@ -85,8 +98,10 @@ TEST_F(DocFooterTest, AnInvoiceShowsItsTotalsAndF10SavesIt) {
   OpenWindow(kDocInvoice, d.header);
   // Leaving the tax runs the totals; F10 saves.
   EXPECT_EQ(Run({kPkKeyEnter, kPkKeyEnter, kPkKeyF10, kPkKeyEsc, kPkKeyEsc, kPkKeyEsc}), kPkKeyF10) << last_;
-  EXPECT_NE(last_.find("535.00"), std::string::npos) << last_;
-  EXPECT_NE(last_.find("435.00"), std::string::npos) << last_;
+  // Each label over its own value: the total and, less the advance, the net.
+  EXPECT_EQ(Named(2, "Total"), "535.00") << last_;
+  EXPECT_EQ(Named(2, "Advance"), "100.00") << last_;
+  EXPECT_EQ(Named(2, "Net to pay"), "435.00") << last_;
   EXPECT_EQ(All<TagOpenInvoice>(kOIFileReceivables).size(), 2u);
   EXPECT_DOUBLE_EQ(OnFile(d.header).total, 535.00);
 }

@@ -22,14 +22,18 @@
 #include "memberbytes.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
+#include "panelkit/files.h"
 #include "records/altproduct_record.h"
+#include "records/assembly_record.h"
 #include "records/bom_record.h"
 #include "records/bipocode_record.h"
 #include "records/msgcode_record.h"
 #include "records/product_record.h"
 #include "records/serial_record.h"
 #include "records/transinfopref_record.h"
+#include "records/warehouse_record.h"
 #include "screens.h"
+#include "writertest.h"
 
 namespace doclinestest {
 
@@ -229,6 +233,12 @@ class DocLinesTest : public DocCompany {
     std::string error;
     PkKeyScriptParse(keys, &parsed, &error);
     return parsed.size();
+  }
+  // Keys that empty a field holding a value and type the text.
+  static std::string Typed(const char* text) {
+    std::string keys;
+    for (int i = 0; i < 13; ++i) keys += "Del ";
+    return keys + "\"" + text + "\"";
   }
   // The row editor as it waited after the keys of the script's start.
   const RowSeen& After(const std::string& start) const { return seen_.at(KeyCount(start)); }
@@ -748,6 +758,100 @@ TEST_F(DocLinesTest, ShiftF5AsksFirstWhenPurchasesOfThePeriodAreNotPosted) {
   Run(kDocInvoice, "Home Shift+F5 Enter Esc");
   EXPECT_NE(screen_.find("not posted yet"), std::string::npos) << screen_;
   EXPECT_EQ(LinesOf(kDocInvoice, d.header).size(), 1u);
+}
+
+// F8, Master item: the product the master item screen makes (here by F7,
+// listed to a file) comes back to the line as its item.
+TEST_F(DocLinesTest, F8ToAMasterItemBringsTheProductItMadeToTheLine) {
+  Create({kWarehouseFile, kAssemblyFile, kProductAltFile});
+  TagWarehouse w1{};
+  std::snprintf(w1.code, sizeof w1.code, "W1");
+  Insert(kWarehouseFile, w1);
+  const ReportOutputCalls before = ReportOutputCallsSet({});
+  wt::ChooseOutputs();
+  wt::g_chosenKind = kRepTextFile;
+  wt::g_nextFormat = kRepFormatText;
+  ASSERT_EQ(PkFileCreate((dir_ + "/made.prn").c_str(), &wt::g_nextHandle), 0);
+  const std::string made = "F8 Right Right Right Right Enter \"AB\" Enter \"Shirt\" F7 Enter Esc";
+  Run(kDocInvoice, made + " Esc");
+  ReportOutputCallsSet(before);
+  EXPECT_EQ(Trim(After(made).line.ItemCode, kItemCodeSize), "AB-W1") << screen_;
+  EXPECT_EQ(After(made).line.LineKind, kLineProduct);
+  // Nothing made: the row stays empty.
+  script_ = Script{};
+  const std::string nothing = "F8 Right Right Right Right Enter Esc";
+  Run(kDocInvoice, nothing + " Esc");
+  EXPECT_EQ(Trim(After(nothing).line.ItemCode, kItemCodeSize), "") << screen_;
+}
+
+// F8 writes the row as typed before the maintenance screen runs: a quantity
+// typed and not yet saved is on file, with its stock, whatever the screen
+// then does.
+TEST_F(DocLinesTest, F8WritesTheRowWithItsStockBeforeTheMaintenanceScreen) {
+  ProductOf("P1", [](TagProduct* p) { p->quantityCommitted = 1; });
+  const build::Document d = Stored(kDocInvoice, {{.item = "P1", .qty = 1, .price = 20}});
+  Run(kDocInvoice, "Home Enter Enter " + Typed("3") + " F8 Right Right Right Enter Esc Esc");
+  EXPECT_NE(screen_.find("Add or change which kind of item?"), std::string::npos) << screen_;
+  const std::vector<TagBiPoDetail> lines = LinesOf(kDocInvoice, d.header);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_DOUBLE_EQ(lines[0].QtyOrdered, 3) << screen_;
+  EXPECT_DOUBLE_EQ(ProductOf("P1").quantityCommitted, 3);
+}
+
+// Shift+F6 from a number of the row: the field's own exit runs first, so the
+// deletion gives back the stock the line took, and a discount the exit
+// corrects keeps the line.
+TEST_F(DocLinesTest, ShiftF6FinishesTheFieldItLeavesFirst) {
+  ProductOf("P1", [](TagProduct* p) { p->quantityCommitted = 1; });
+  build::Document d = Stored(kDocInvoice, {{.item = "P1", .qty = 1, .price = 20}});
+  Run(kDocInvoice, "Home Enter Enter " + Typed("3") + " Shift+F6 Esc");
+  EXPECT_TRUE(LinesOf(kDocInvoice, d.header).empty()) << screen_;
+  EXPECT_DOUBLE_EQ(ProductOf("P1").quantityCommitted, 0) << "the 3 the line took went back";
+
+  script_ = Script{};
+  d = Stored(kDocInvoice, {{.item = "P1", .qty = 1, .price = 20}}, 'N', "2002");
+  const std::string refused = "Home Enter Enter Enter Enter Enter " + Typed("150") + " Shift+F6";
+  Run(kDocInvoice, refused + " Esc");
+  EXPECT_EQ(After(refused).field, kLfDiscount) << screen_;
+  EXPECT_NE(After(refused).texts[kLfDiscount].find("100.000"), std::string::npos) << screen_;
+  EXPECT_EQ(LinesOf(kDocInvoice, d.header).size(), 1u);
+}
+
+// A stored row left from its price without the item checked in this visit:
+// the line is written with the product read for it, its stock unchanged.
+TEST_F(DocLinesTest, ARowWhoseProductWasNotReadIsWrittenWithTheProductAsStored) {
+  ProductOf("P1", [](TagProduct* p) { p->quantityCommitted = 1; });
+  const build::Document d = Stored(kDocInvoice, {{.item = "P1", .qty = 1, .price = 20}});
+  Run(kDocInvoice, "Home Enter Enter Enter Enter " + Typed("30") + " F10 Esc");
+  const std::vector<TagBiPoDetail> lines = LinesOf(kDocInvoice, d.header);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_DOUBLE_EQ(lines[0].UnitPrice, 30) << screen_;
+  EXPECT_DOUBLE_EQ(lines[0].ExtendedAmount, 30);
+  EXPECT_DOUBLE_EQ(ProductOf("P1").quantityCommitted, 1);
+}
+
+// Esc from the on-the-fly assembly builds nothing: the row keeps the cost
+// it had, whatever the product's cost is now.
+TEST_F(DocLinesTest, EscFromTheOnTheFlyAssemblyKeepsTheRowsCost) {
+  Create({kAssemblyFile, kAssemblyLineFile, kGLHeaderFile, kGLLineFile, kJournalFile});
+  TagProduct asm_ = Product({.code = "ASM", .price = 50, .cost = 12, .onHand = 5});
+  asm_.assemblyFlag = 'Y';
+  Insert(kProductFile, asm_);
+  build::Document d = build::DocumentRecords({.kind = kDocInvoice, .number = "7101", .party = "C1",
+                                             .lines = {{.item = "ASM", .qty = 1, .price = 50}}});
+  d.lines[0].LineNo = 5;
+  d.lines[0].UnitCost = 7;
+  std::memset(d.lines[0].ItemCode, 0, sizeof d.lines[0].ItemCode);
+  std::memcpy(d.lines[0].ItemCode, "ASM", 3);
+  Insert(kDocInvoiceHeaderFile, d.header);
+  Insert(kDocInvoiceLineFile, d.lines[0]);
+  script_.header = d.header;
+  script_.loaded = true;
+  Run(kDocInvoice, "Home Shift+F5 Esc Esc F10 Esc");
+  EXPECT_NE(screen_.find("Assemble on the Fly"), std::string::npos) << screen_;
+  const std::vector<TagBiPoDetail> lines = LinesOf(kDocInvoice, d.header);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_DOUBLE_EQ(lines[0].UnitCost, 7) << screen_;
 }
 
 // Shift+F7: an empty line put in before the current row.

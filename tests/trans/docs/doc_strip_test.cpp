@@ -4,10 +4,13 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "company.h"
 #include "docs/doc_session.h"
 #include "docs/doc_strip.h"
+#include "docs/doc_striplabels.h"
 #include "layoutcheck.h"
 #include "panelkit/panelkit.h"
 
@@ -47,28 +50,56 @@ class Strip : public company::CompanyFolder {
   PkWindowBlock win_{};
 };
 
-TEST_F(Strip, EachKindShowsItsOwnCells) {
+// Each label of a kind's strip names its own value: subtotal, freight, tax
+// and total, and where an advance payment is taken its amount, reference and
+// the net to pay (the total less the advance).
+TEST_F(Strip, EachKindsLabelsNameTheirOwnValues) {
+  using Named = std::vector<std::pair<const char*, const char*>>;
   const struct {
     int kind;
     const char* screen;
     int service;
-    std::vector<const char*> shown, hidden;
+    Named named;
   } cases[] = {
-      {kDocReceiving, "RSMREntry", 0, {"100.00", "7.77", "99.99"}, {"11.11", "118.88", "5.55", "CHK1", "113.33"}},
-      {kDocPurchaseOrder, "RSPOEntry", 0, {"100.00", "7.77", "99.99"}, {"11.11", "5.55", "CHK1", "113.33"}},
-      {kDocInvoice, "RSBIEntry", 0, {"100.00", "11.11", "7.77", "99.99", "5.55", "CHK1", "113.33"}, {"118.88"}},
-      {kDocInvoice, "RSServBIEntry", 1, {"100.00", "7.77", "99.99"}, {"11.11"}},
-      {kDocRecurringInvoice, "RSBIRecurring", 0, {"100.00"}, {"11.11", "7.77", "99.99", "5.55", "113.33"}},
-      {kDocSalesReturn, "RSSREntry", 0, {"100.00", "11.11", "7.77", "99.99"}, {"5.55", "CHK1", "113.33"}},
+      {kDocPurchaseOrder, "RSPOEntry", 0, {{"Subtotal", "100.00"}, {"Tax", "7.77"}, {"Total", "118.88"}}},
+      {kDocReceiving, "RSMREntry", 0, {{"Subtotal", "100.00"}, {"Tax", "7.77"}, {"Total", "118.88"}}},
+      {kDocPurchaseReturn, "RSPREntry", 0, {{"Subtotal", "100.00"}, {"Tax", "7.77"}, {"Total", "118.88"}}},
+      {kDocInvoice, "RSBIEntry", 0,
+       {{"Subtotal", "100.00"}, {"Freight", "11.11"}, {"Tax", "7.77"}, {"Total", "118.88"}, {"Advance", "5.55"},
+        {"Ref", "CHK1"}, {"Net to pay", "113.33"}}},
+      {kDocInvoice, "RSServBIEntry", 1,
+       {{"Subtotal", "100.00"}, {"Tax", "7.77"}, {"Total", "118.88"}, {"Advance", "5.55"}, {"Ref", "CHK1"},
+        {"Net to pay", "113.33"}}},
+      {kDocQuote, "RSQuoteEntry", 0,
+       {{"Subtotal", "100.00"}, {"Freight", "11.11"}, {"Tax", "7.77"}, {"Total", "118.88"}, {"Advance", "5.55"},
+        {"Ref", "CHK1"}, {"Net to pay", "113.33"}}},
+      {kDocSalesReturn, "RSSREntry", 0,
+       {{"Subtotal", "100.00"}, {"Freight", "11.11"}, {"Tax", "7.77"}, {"Total", "118.88"}}},
+      {kDocRecurringInvoice, "RSBIRecurring", 0, {{"Subtotal", "100.00"}}},
   };
   const TagBiPoHeader h = Totals();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.screen);
     Open(c.screen);
     DocTotalsStripShow(c.kind, &h, &win_, c.service);
-    const std::string strip = StripRows();
-    for (const char* text : c.shown) EXPECT_NE(strip.find(text), std::string::npos) << text << "\n" << strip;
-    for (const char* text : c.hidden) EXPECT_EQ(strip.find(text), std::string::npos) << text << "\n" << strip;
+    const std::string above = PkScreenRow(kDocStripRow - 1), below = PkScreenRow(kDocStripRow);
+    for (const auto& [label, value] : c.named)
+      EXPECT_EQ(docstriplabels::ValueOf(above, below, label), value) << label << "\n" << StripRows();
+    // No label stands over nothing, and no value is shown without its label.
+    for (const char* label : {"Freight", "Advance", "Ref", "Net to pay", "Balance", "Reference"}) {
+      bool named = false;
+      for (const auto& n : c.named) named = named || std::string(n.first) == label;
+      if (!named) {
+        EXPECT_EQ(StripRows().find(label), std::string::npos) << label << "\n" << StripRows();
+      }
+    }
+    for (const char* value : {"100.00", "11.11", "7.77", "118.88", "5.55", "CHK1", "113.33", "99.99"}) {
+      bool named = false;
+      for (const auto& n : c.named) named = named || std::string(n.second) == value;
+      if (!named) {
+        EXPECT_EQ(StripRows().find(value), std::string::npos) << value << "\n" << StripRows();
+      }
+    }
   }
 }
 

@@ -112,6 +112,9 @@ class MasterItemScreen : public MaintFrame {
 
   // Whether any product, active or not, carries the master code.
   bool HasSubItems(const char* code);
+  // The code of the last product this run added to a master item (a new
+  // row of the list, or the first F7 made); empty when none.
+  const char* Made() const { return made_; }
 
  private:
   // The master item saved as it stands (the checks and rights of F10),
@@ -137,7 +140,11 @@ class MasterItemScreen : public MaintFrame {
   bool departmentMode_ = false;
   bool loaded_ = false;   // the grid holds the stored master item's products
   bool entered_ = false;  // the list was entered since the last save, delete or clearing
+  char made_[kItemCodeSize] = {};
 };
 
 // Runs the screen (the argument is not used). 0.
 ZORBASE_API int32_t EditMasterItems(void* unused);
+// Runs the screen from a document's line: the code of the product it added
+// last goes into made (kItemCodeSize bytes), empty when none. 0.
+ZORBASE_API int32_t EditMasterItemsForLine(char* made);

@@ -48,6 +48,10 @@ int ReportOutputOpen(TagRepInfo* report);
 // shows, prints or writes it), opens an export when asked. 0, or 1 when
 // ending spreadsheet automation failed.
 ZORBASE_API int16_t ReportEnd(TagRepInfo* report);
+// Ends a report that must not come out (its job could not start as asked):
+// an engine job is dropped with nothing shown, printed or written; other
+// kinds end as by ReportEnd. 0.
+ZORBASE_API int16_t ReportCancel(TagRepInfo* report);
 // Printer output: closes the work and output files when open. 1.
 int16_t ReportPrinterFinish(TagRepInfo* report);
 

@@ -16,7 +16,10 @@
 //                       kRpEnded, kRpEndFailed (nothing usable was produced;
 //                       VorReportLastMessage says why), kRpEndCancelled (the
 //                       user stopped it), or -1 for a handle that is not open.
-// A handle is never given twice; after op 4, every op on it is refused.
+//   op 5 (kRpOpCancel)  packet: ignored. Drops the job unrendered: nothing is
+//                       shown, printed or written. kRpEndCancelled, or -1 for
+//                       a handle that is not open.
+// A handle is never given twice; after op 4 or 5, every op on it is refused.
 //
 // Every packet starts with an int16 code and an int16 length word that is the
 // whole packet's length. A packet is checked before anything in it is used:
@@ -46,6 +49,7 @@ inline constexpr int32_t kRpOpOpen = 1;
 inline constexpr int32_t kRpOpCommand = 2;
 inline constexpr int32_t kRpOpQuery = 3;
 inline constexpr int32_t kRpOpEnd = 4;
+inline constexpr int32_t kRpOpCancel = 5;
 
 inline constexpr int32_t kRpRefused = -1;
 inline constexpr int32_t kRpEnded = 0;

@@ -146,6 +146,9 @@ TEST_F(Outside, AFailedCompileOrNoCompilerStopsTheJob) {
     EXPECT_EQ(Rec().Count(rp::kRpOverlay), 0u);
     EXPECT_FALSE(FormJobFlagsGet().laserActive);
     EXPECT_TRUE(LaserFiles().empty()) << "no laser form left behind";
+    // The job's empty page is dropped, not previewed.
+    EXPECT_EQ(Rec().Count(-1, rp::kRpOpEnd), 0u);
+    EXPECT_EQ(Rec().Count(-1, rp::kRpOpCancel), 1u);
     if (!*does) {
       EXPECT_TRUE(recorder.SawMessage(kMsgOutsideProgramMissing)) << recorder.All();
     } else {

@@ -1,0 +1,90 @@
+// Documents of vantrel deleted with F6 on the footer, with the on-line ledger
+// and register on: an invoice and a receiving of a product made on its own
+// screen, for parties with the shipped STAX and N30, saved, opened again and
+// deleted. The stock (the invoice holds its quantity committed, the
+// receiving adds to on hand), the open items and the ledger return to what
+// they were and the books agree.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "hostprog.h"
+#include "records/doc_record.h"
+#include "records/gltran_record.h"
+#include "records/openinvoice_record.h"
+#include "records/product_record.h"
+#include "run.h"
+
+namespace docdeletehost {
+
+class DocDeleteMenu : public hostprog::CompanyTest {
+ protected:
+  DocDeleteMenu() : CompanyTest("docdelete") {}
+  testrun::Result Keys(const std::string& script) { return testrun::Run({Vantrel(), "--keys", script, company_}); }
+  int LiveLedger() {
+    int live = 0;
+    for (const TagGLHeader& h : All<TagGLHeader>("ZORGLTH.DB")) live += !GLIsDeleted(h);
+    return live;
+  }
+};
+
+TEST_F(DocDeleteMenu, ASavedDocumentDeletedWithF6LeavesTheBooksAsBefore) {
+  const struct {
+    const char* kind;
+    const char* party;
+    const char* save;    // a new document of 4 WIDGET, saved
+    const char* remove;  // opened by its number, F6 on the footer, Yes
+    const char* headers;
+    const char* items;
+    double onHand, committed;  // while the document is on file
+  } cases[] = {
+      {"invoice", "Alt+E \"c\" \"SMITH\" Enter \"Smith Hardware\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc",
+       "Alt+D \"i\" Enter Enter \"SMITH\" Enter F10 \"WIDGET\" Enter Enter \"4\" Enter \"4\" Enter \"5\" Enter Enter "
+       "F10 F10 Esc Esc Esc Esc Esc Esc",
+       "Alt+D \"i\" \"1\" Enter F10 F10 F6 \"Y\" Esc", "ZORINHD.DB", "ZORAROP.DB", 10, 4},
+      {"receiving", "Alt+E \"v\" \"ACE\" Enter \"Ace Supply\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc",
+       "Alt+D \"m\" Enter Enter \"ACE\" Enter F10 \"WIDGET\" Enter Enter \"4\" Enter \"3\" Enter Enter Enter F10 F10 "
+       "Esc Esc Esc Esc Esc Esc",
+       "Alt+D \"m\" \"1\" Enter F10 F10 F6 \"Y\" Esc", "ZORPOHD.DB", "ZORAPOP.DB", 14, 0},
+  };
+  ASSERT_TRUE(LedgerOnLine());
+  // WIDGET with 10 on hand from an inventory transaction.
+  for (const char* script : {"Alt+E \"p\" \"WIDGET\" Enter \"Blue widget\" F10 Esc",
+                             "Alt+T Down*4 Enter Enter Enter Enter \"WIDGET\" Enter Enter \"R1\" Enter \"10\" Enter "
+                             "\"3.00\" Enter \"6100\" F10"}) {
+    const testrun::Result r = Keys(script);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+  }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const int ledger = LiveLedger();
+    const testrun::Result party = Keys(c.party);
+    ASSERT_EQ(party.exitCode, 0) << party.err;
+    const testrun::Result saved = Keys(c.save);
+    ASSERT_EQ(saved.exitCode, 0) << saved.err;
+    const auto before = All<TagBiPoHeader>(c.headers);
+    ASSERT_EQ(before.size(), 1u) << saved.out;
+    EXPECT_GT(before[0].glTranKey, 0) << saved.out;
+    EXPECT_EQ(All<TagOpenInvoice>(c.items).size(), 1u) << saved.out;
+    const auto stocked = All<TagProduct>("ZORPROD.DB");
+    ASSERT_EQ(stocked.size(), 1u);
+    EXPECT_DOUBLE_EQ(stocked[0].quantityOnHand, c.onHand) << saved.out;
+    EXPECT_DOUBLE_EQ(stocked[0].quantityCommitted, c.committed) << saved.out;
+    EXPECT_EQ(LiveLedger(), ledger + 1);
+    EXPECT_BOOKS_AGREE(company_);
+
+    const testrun::Result r = Keys(c.remove);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    int live = 0;
+    for (const TagBiPoHeader& h : All<TagBiPoHeader>(c.headers)) live += h.deleted != 'Y';
+    EXPECT_EQ(live, 0) << r.out;
+    EXPECT_TRUE(All<TagOpenInvoice>(c.items).empty()) << r.out;
+    const auto back = All<TagProduct>("ZORPROD.DB");
+    EXPECT_DOUBLE_EQ(back[0].quantityOnHand, 10) << r.out;
+    EXPECT_DOUBLE_EQ(back[0].quantityCommitted, 0) << r.out;
+    EXPECT_EQ(LiveLedger(), ledger) << r.out;
+    EXPECT_BOOKS_AGREE(company_);
+  }
+}
+
+}  // namespace docdeletehost
