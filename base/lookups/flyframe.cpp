@@ -143,7 +143,7 @@ int FlyFrame::FilterRun(void** values) {
     case FlyList::kPlain: return FdRun(&lookup, mode, kFdPlain);
     case FlyList::kColumns: return FdColumnsRun(&lookup, mode, filter, values);
     case FlyList::kVariables: return FdVariablesRun(&lookup, mode, filter, values);
-    case FlyList::kFixedCols: return FdFixedColsRun(&lookup, mode);
+    case FlyList::kFixedCols: return mode == kLookupMode ? LookupRunFixedCols(&lookup) : FdFixedColsRun(&lookup, mode);
     case FlyList::kStandard: break;
   }
   if (filter) return LookupFilterProcess(&lookup, filter, values);

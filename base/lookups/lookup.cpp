@@ -21,6 +21,8 @@ bool HasData(const TagLookUp* lookup) { return lookup && lookup->data; }
 
 int LookupRun(TagLookUp* lookup) { return LookupRunMode(lookup, kLookupMode); }
 
+int LookupRunFixedCols(TagLookUp* lookup) { return lookup ? FdFixedColsRun(lookup, kLookupMode) : 0; }
+
 int LookupRunMode(TagLookUp* lookup, int mode) {
   if (!lookup) return 0;
   const int kind = lookup->data && lookup->data->handle ? kFdDatabase : kFdPlain;

@@ -453,9 +453,9 @@ int MarkAll(int16_t handle, const std::vector<TagBiPoHeader>& invoices, int32_t 
   return 0;
 }
 
-}  // namespace
-
-int ExportRun(const ExportSettings& s) {
+// The invoices the settings choose written to the file, and in mode 1
+// marked.
+int ExportWrite(const ExportSettings& s) {
   Files f;
   if (!f.Open()) return 0;
   std::vector<TagBiPoHeader> invoices;
@@ -498,6 +498,12 @@ int ExportRun(const ExportSettings& s) {
   }
   return 1;
 }
+
+}  // namespace
+
+int ExportBatchAgain(const ExportSettings& s) { return ExportWrite(s); }
+
+int ExportRun(const ExportSettings& s) { return s.mode == 2 ? ExportBatchAgain(s) : ExportWrite(s); }
 
 int ExportPurgeMarks(int32_t fromDate, int32_t toDate) {
   FileHandle file;

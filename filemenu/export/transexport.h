@@ -54,6 +54,8 @@ std::string ExportSerialRecord(const ExportSettings& settings, const SerialNumMo
 // place once whole; mode 1 then marks the invoices in one record-manager
 // transaction, so a failure leaves no mark and the previous file as it was.
 int ExportRun(const ExportSettings& settings);
+// Mode 2: the invoices of one batch written again, their marks unchanged.
+int ExportBatchAgain(const ExportSettings& settings);
 // Clears the exported mark of the invoices dated from..to (0: no upper
 // bound) in one transaction: 1 when done, else 0.
 int ExportPurgeMarks(int32_t fromDate, int32_t toDate);

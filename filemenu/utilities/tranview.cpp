@@ -299,6 +299,37 @@ int TranViewList(int fileId, ViewState* s) {
   return frame.Run();
 }
 
+// Each family's list routine is the one list above under the family's name.
+int TranViewRecPayList(int fileId, ViewState* s) { return TranViewList(fileId, s); }
+int TranViewAssmDefList(int fileId, ViewState* s) { return TranViewList(fileId, s); }
+int TranViewAssmList(int fileId, ViewState* s) { return TranViewList(fileId, s); }
+int TranViewBackOrderList(int fileId, ViewState* s) { return TranViewList(fileId, s); }
+int TranViewCheckRegList(int fileId, ViewState* s) { return TranViewList(fileId, s); }
+int TranViewCashList(int fileId, ViewState* s) { return TranViewList(fileId, s); }
+int TranViewAddressList(int fileId, ViewState* s) { return TranViewList(fileId, s); }
+int TranViewJournalList(int fileId, ViewState* s) { return TranViewList(fileId, s); }
+int TranViewDocList(int fileId, ViewState* s) { return TranViewList(fileId, s); }
+int TranViewPhysList(int fileId, ViewState* s) { return TranViewList(fileId, s); }
+int TranViewSlDetailList(int fileId, ViewState* s) { return TranViewList(fileId, s); }
+
+using ListRoutine = int (*)(int, ViewState*);
+ListRoutine ListRoutineOf(Family f) {
+  switch (f) {
+    case Family::kRecPay: return &TranViewRecPayList;
+    case Family::kAssmDef: return &TranViewAssmDefList;
+    case Family::kAssembly: return &TranViewAssmList;
+    case Family::kBackOrder: return &TranViewBackOrderList;
+    case Family::kCheckReg: return &TranViewCheckRegList;
+    case Family::kCash: return &TranViewCashList;
+    case Family::kAddress: return &TranViewAddressList;
+    case Family::kJournal: return &TranViewJournalList;
+    case Family::kDocument: return &TranViewDocList;
+    case Family::kPhysical: return &TranViewPhysList;
+    case Family::kSalesDetail: return &TranViewSlDetailList;
+    default: return &TranViewList;
+  }
+}
+
 }  // namespace
 
 bool TranViewListed(int fileId) { return FamilyOf(fileId) != nullptr; }
@@ -322,7 +353,7 @@ int TranViewFileDispatch(int fileId) {
     files[i] = f.file;
   }
   if (FilesOpen(s.handles, entries[0], entries[1], entries[2], entries[3], 0) != 0) return 0;
-  TranViewList(fileId, &s);
+  ListRoutineOf(s.spec->family)(fileId, &s);
   FileStatusCountRefresh(s.handles, files);
   FilesClose(s.handles);
   return 0;

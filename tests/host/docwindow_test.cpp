@@ -1,29 +1,24 @@
-// Documents > Invoices of vantrel from the menus as a new user meets it: the
-// invoice window opens on a new document, the pages not built yet say so,
-// and leaving keeps no file or lock.
-#include <vector>
+// Documents > Invoices and the other documents of vantrel from the menus as
+// a new user meets them: customers, products and invoices made on their own
+// screens; the documents saved twice with the on-line ledger on (once off)
+// end with the books agreeing.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <set>
 #include <utility>
+#include <vector>
 
 #include "core/filehandle.h"
 #include "nexdb/nexdb.h"
-#include "builders.h"
-#include "panelkit/text.h"
-#include "records/account_record.h"
-#include "records/custvend_record.h"
 #include "records/doc_record.h"
 #include "records/gltran_record.h"
 #include "records/openinvoice_record.h"
 #include "records/product_record.h"
-#include "records/taxcode_record.h"
-#include "records/terms_record.h"
 
 #include "hostprog.h"
 #include "run.h"
@@ -34,66 +29,41 @@ class DocWindowMenu : public hostprog::CompanyTest {
  protected:
   DocWindowMenu() : CompanyTest("docwin") {}
   testrun::Result Keys(const std::string& script) { return testrun::Run({Vantrel(), "--keys", script, company_}); }
-  // Invoice 500 of ACME, not printed or posted, on file.
-  TagBiPoHeader StoreInvoice500() {
-    FileHandle h;
-    EXPECT_EQ(h.OpenPath((company_ + "/ZORINHD.DB").c_str()), 0);
-    TagBiPoHeader inv{};
-    inv.docType = 'I';
-    DocNumberPut(inv.docNumber, "500");
-    inv.deleted = inv.printed = inv.posted = 'N';
-    inv.shipToMode = 'N';
-    inv.docDate = 20261210;
-    std::snprintf(inv.custVendCode, sizeof inv.custVendCode, "%-10s", "ACME");
-    std::snprintf(inv.billTo.name, sizeof inv.billTo.name, "Acme Supply Company");
-    inv.subtotal = inv.total = inv.netToPay = 42.5;
-    EXPECT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, &inv, sizeof inv), 0);
-    return inv;
+  // Customer ACME with the shipped STAX and N30, products ZWIDGET and ZBOLT,
+  // 50 of each stocked: each made on its own screen.
+  void PartyAndProducts() {
+    for (const char* script :
+         {"Alt+E \"c\" \"ACME\" Enter \"Acme Supply Company\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc",
+          "Alt+E \"p\" \"ZWIDGET\" Enter \"Blue widget\" F10 \"ZBOLT\" Enter \"Steel bolt\" F10 Esc",
+          "Alt+T Down*4 Enter Enter Enter Enter \"ZWIDGET\" Enter Enter \"R1\" Enter \"50\" Enter \"20.00\" Enter "
+          "\"6100\" F10",
+          "Alt+T Down*4 Enter Enter Enter Enter \"ZBOLT\" Enter Enter \"R2\" Enter \"50\" Enter \"1.00\" Enter "
+          "\"6100\" F10"}) {
+      const testrun::Result r = Keys(script);
+      ASSERT_EQ(r.exitCode, 0) << r.err;
+    }
   }
-  // Invoice 500 of ACME (tax LT, terms N30) with a ZWIDGET line at each
-  // number given.
-  void StoreInvoice500Lines(const std::vector<int16_t>& numbers) {
-    FileHandle taxes, headers, accounts, customers;
-    ASSERT_EQ(accounts.OpenPath((company_ + "/ZORACCT.DB").c_str()), 0);
-    ASSERT_EQ(customers.OpenPath((company_ + "/ZORCUST.DB").c_str()), 0);
-    TagAccount a = build::Account("1299");
-    NxWrite(nx::kOpInsert, accounts.get(), nullptr, &a, sizeof a);
-    TagCustVend c = build::PartyRecord({.code = "ACME", .controlAccount = "1299", .name = "Acme Supply Company",
-                                        .terms = "N30", .tax = "LT"});
-    ASSERT_EQ(NxWrite(nx::kOpInsert, customers.get(), nullptr, &c, sizeof c), 0);
-    ASSERT_EQ(taxes.OpenPath((company_ + "/ZORTXTB.DB").c_str()), 0);
-    TagTax x{};
-    PkTextPadCopy(x.code, "LT", 5);
-    x.billingRate = 5;
-    ASSERT_EQ(NxWrite(nx::kOpInsert, taxes.get(), nullptr, &x, sizeof x), 0);
-    TagBiPoHeader inv = StoreInvoice500();
-    ASSERT_EQ(headers.OpenPath((company_ + "/ZORINHD.DB").c_str()), 0);
-    char key[nx::kMaxKeyLength] = {};
-    std::memcpy(key, &inv, kBiPoHeaderKeySize);
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, headers.get(), key, &inv, sizeof inv), 0);
-    PkTextPadCopy(inv.tax1.code, "LT", 5);
-    inv.tax1.rate = 5;
-    PkTextPadCopy(inv.termsCode, "N30", 5);  // the sample company's terms
-    inv.discountDate = inv.dueDate = 20270109;
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, headers.get(), nullptr, &inv, sizeof inv), 0);
-    for (int16_t n : numbers) InvoiceLineWrite(inv, n, "ZWIDGET", "Blue widget", 1, 42.5);
-  }
-  // A product line of the invoice.
-  void InvoiceLineWrite(const TagBiPoHeader& inv, int16_t lineNo, const char* item, const char* description,
-                        double qty, double price) {
-    FileHandle d;
-    ASSERT_EQ(d.OpenPath((company_ + "/ZORINDT.DB").c_str()), 0);
-    TagBiPoDetail line{};
-    std::memcpy(&line, &inv, kBiPoHeaderKeySize);
-    line.LineNo = lineNo;
-    line.LineKind = kLineProduct;
-    std::snprintf(line.ItemCode, sizeof line.ItemCode, "%s", item);
-    std::snprintf(line.Description, sizeof line.Description, "%s", description);
-    line.SellFraction = line.BuyFraction = 1;
-    line.QtyOrdered = line.QtyShipped = qty;
-    line.UnitPrice = price;
-    line.ExtendedAmount = qty * price;
-    ASSERT_EQ(NxWrite(nx::kOpInsert, d.get(), nullptr, &line, sizeof line), 0);
+  struct Line {
+    const char* item;
+    const char* quantity;
+    const char* price;
+  };
+  // An invoice of ACME dated date (typed mmddyy) with a product line each,
+  // typed on Documents > Invoices and saved with F10; its number.
+  std::string InvoiceTyped(const char* date, const std::vector<Line>& lines) {
+    std::string script = std::string("Alt+D \"i\" Enter \"") + date + "\" Enter \"ACME\" Enter F10";
+    for (const Line& l : lines)
+      script += std::string(" \"") + l.item + "\" Enter Enter \"" + l.quantity + "\" Enter Enter \"" + l.price +
+                "\" Enter Enter";
+    script += " F10 F10 Esc Esc Esc Esc Esc Esc";
+    std::set<std::string> before;
+    for (const TagBiPoHeader& h : All<TagBiPoHeader>("ZORINHD.DB")) before.insert(hostprog::Trim(h.docNumber, 11));
+    const testrun::Result r = Keys(script);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    for (const TagBiPoHeader& h : All<TagBiPoHeader>("ZORINHD.DB"))
+      if (!before.count(hostprog::Trim(h.docNumber, 11))) return hostprog::Trim(h.docNumber, 11);
+    ADD_FAILURE() << "no invoice stored\n" << r.out;
+    return {};
   }
 };
 
@@ -109,9 +79,11 @@ TEST_F(DocWindowMenu, InvoicesOpenOnTheHeaderPageOfANewDocument) {
 // The number of a stored invoice opens its header; a blank number proposes
 // the next one and starts a new document dated today.
 TEST_F(DocWindowMenu, AStoredNumberOpensItsHeaderAndABlankOneProposesTheNext) {
-  StoreInvoice500();
+  PartyAndProducts();
+  if (HasFatalFailure()) return;
+  const std::string number = InvoiceTyped("121026", {{"ZWIDGET", "1", "42.50"}});
   if (HasFailure()) return;
-  const testrun::Result opened = Keys("Alt+D \"i\" \"500\" Enter");
+  const testrun::Result opened = Keys("Alt+D \"i\" \"" + number + "\" Enter");
   EXPECT_EQ(opened.exitCode, 0) << opened.err;
   EXPECT_NE(opened.out.find("Acme Supply Company"), std::string::npos) << opened.out;
   EXPECT_NE(opened.out.find("12/10/26"), std::string::npos) << opened.out;
@@ -144,22 +116,11 @@ TEST_F(DocWindowMenu, LeavingKeepsNothingAndTheWindowsOpenAgain) {
 // F7 on a saved invoice prints it on the INVOICE form a new company gets;
 // F10 takes the layout dialog's preview.
 TEST_F(DocWindowMenu, F7PrintsASavedInvoiceOnItsShippedFormToThePreview) {
-  {
-    const TagBiPoHeader inv = StoreInvoice500();
-    FileHandle d;
-    ASSERT_EQ(d.OpenPath((company_ + "/ZORINDT.DB").c_str()), 0);
-    TagBiPoDetail line{};
-    std::memcpy(&line, &inv, kBiPoHeaderKeySize);
-    line.LineNo = 1;
-    line.LineKind = kLineProduct;
-    std::snprintf(line.ItemCode, sizeof line.ItemCode, "%-14s", "ZWIDGET");
-    std::snprintf(line.Description, sizeof line.Description, "%-40s", "Blue widget");
-    line.SellFraction = line.BuyFraction = 1;
-    line.QtyShipped = 1;
-    line.UnitPrice = line.ExtendedAmount = 42.5;
-    ASSERT_EQ(NxWrite(nx::kOpInsert, d.get(), nullptr, &line, sizeof line), 0);
-  }
-  const testrun::Result r = Keys("Alt+D \"i\" \"500\" Enter F7 F10");
+  PartyAndProducts();
+  if (HasFatalFailure()) return;
+  const std::string number = InvoiceTyped("121026", {{"ZWIDGET", "1", "42.50"}});
+  if (HasFailure()) return;
+  const testrun::Result r = Keys("Alt+D \"i\" \"" + number + "\" Enter F7 F10");
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.out.find("ZWIDGET"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Blue widget"), std::string::npos) << r.out;
@@ -175,36 +136,18 @@ namespace docwindowhost {
 // A new invoice for a customer takes the customer's bill-to, ship-to, terms
 // and tax, and F10 stores its header.
 TEST_F(DocWindowMenu, ANewInvoiceTakesTheCustomerAndF10StoresItsHeader) {
-  {
-    FileHandle accounts, customers, terms, taxes;
-    ASSERT_EQ(accounts.OpenPath((company_ + "/ZORACCT.DB").c_str()), 0);
-    ASSERT_EQ(customers.OpenPath((company_ + "/ZORCUST.DB").c_str()), 0);
-    ASSERT_EQ(terms.OpenPath((company_ + "/ZORTERM.DB").c_str()), 0);
-    ASSERT_EQ(taxes.OpenPath((company_ + "/ZORTXTB.DB").c_str()), 0);
-    TagAccount a = build::Account("1299");
-    NxWrite(nx::kOpInsert, accounts.get(), nullptr, &a, sizeof a);
-    TagCustVend c = build::PartyRecord({.code = "WALK", .controlAccount = "1299", .name = "Walk Stores Inc",
-                                        .terms = "WK30", .tax = "WKT"});
-    std::snprintf(c.address.addressLine1, sizeof c.address.addressLine1, "9 Side Road");
-    ASSERT_EQ(NxWrite(nx::kOpInsert, customers.get(), nullptr, &c, sizeof c), 0);
-    TermsRec t{};
-    PkTextPadCopy(t.code, "WK30", 5);
-    std::snprintf(t.description, sizeof t.description, "Net thirty");
-    t.kind = kTermsNetDays;
-    t.netDays = 30;
-    ASSERT_EQ(NxWrite(nx::kOpInsert, terms.get(), nullptr, &t, sizeof t), 0);
-    TagTax x{};
-    PkTextPadCopy(x.code, "WKT", 5);
-    x.billingRate = 7.25f;
-    ASSERT_EQ(NxWrite(nx::kOpInsert, taxes.get(), nullptr, &x, sizeof x), 0);
-  }
+  // WALK made on its own screen with its address and the shipped STAX and N30.
+  const testrun::Result made = Keys(
+      "Alt+E \"c\" \"WALK\" Enter \"Walk Stores Inc\" Enter Enter Enter \"9 Side Road\" F10 Enter \"STAX\" Enter "
+      "\"N30\" F10 Esc");
+  ASSERT_EQ(made.exitCode, 0) << made.err;
   // The screen as the customer was taken.
   const testrun::Result shown = Keys("Alt+D \"i\" Enter Enter \"WALK\" Enter");
   EXPECT_EQ(shown.exitCode, 0) << shown.err;
   EXPECT_NE(shown.out.find("Walk Stores Inc"), std::string::npos) << shown.out;
   EXPECT_NE(shown.out.find("9 Side Road"), std::string::npos) << shown.out;
-  EXPECT_NE(shown.out.find("Net thirty"), std::string::npos) << shown.out;
-  EXPECT_NE(shown.out.find("7.250"), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("Net 30"), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("6.000"), std::string::npos) << shown.out;
   const testrun::Result r = Keys("Alt+D \"i\" Enter Enter \"WALK\" Enter F10 Esc Esc Esc Esc");
   EXPECT_EQ(r.exitCode, 0) << r.err;
   FileHandle h;
@@ -214,8 +157,8 @@ TEST_F(DocWindowMenu, ANewInvoiceTakesTheCustomerAndF10StoresItsHeader) {
   ASSERT_EQ(NxRead(nx::kOpGetFirst, h.get(), key, &stored, sizeof stored), 0) << r.out;
   EXPECT_EQ(std::string(stored.custVendCode, 4), "WALK");
   EXPECT_STREQ(stored.billTo.name, "Walk Stores Inc");
-  EXPECT_EQ(std::string(stored.termsCode, 4), "WK30");
-  EXPECT_EQ(std::string(stored.tax1.code, 3), "WKT");
+  EXPECT_EQ(std::string(stored.termsCode, 3), "N30");
+  EXPECT_EQ(std::string(stored.tax1.code, 4), "STAX");
   EXPECT_NE(stored.dueDate, 0);
 }
 
@@ -226,8 +169,11 @@ namespace docwindowhost {
 // F10 on the header of a stored invoice goes on to its lines: the grid shows
 // the stored line and the row keys of the lines page.
 TEST_F(DocWindowMenu, InvoicesReachTheLinesPageAfterTheHeader) {
-  StoreInvoice500Lines({5});
-  const testrun::Result r = Keys("Alt+D \"i\" \"500\" Enter F10 Home");
+  PartyAndProducts();
+  if (HasFatalFailure()) return;
+  const std::string number = InvoiceTyped("121026", {{"ZWIDGET", "1", "42.50"}});
+  if (HasFailure()) return;
+  const testrun::Result r = Keys("Alt+D \"i\" \"" + number + "\" Enter F10 Home");
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.out.find("AltH AutoReorder"), std::string::npos) << "the lines page's keys\n" << r.out;
   EXPECT_NE(r.out.find("ZWIDGET"), std::string::npos) << r.out;
@@ -243,30 +189,19 @@ namespace docwindowhost {
 // A new invoice from the menus: a product line typed and left with Enter is
 // stored with its quantity, and F10 goes on to the footer.
 TEST_F(DocWindowMenu, ALineEnteredOnANewInvoiceIsSavedWhenItsRowIsLeft) {
-  {
-    FileHandle accounts, customers, products;
-    ASSERT_EQ(accounts.OpenPath((company_ + "/ZORACCT.DB").c_str()), 0);
-    ASSERT_EQ(customers.OpenPath((company_ + "/ZORCUST.DB").c_str()), 0);
-    ASSERT_EQ(products.OpenPath((company_ + "/ZORPROD.DB").c_str()), 0);
-    TagAccount a = build::Account("1299");
-    NxWrite(nx::kOpInsert, accounts.get(), nullptr, &a, sizeof a);
-    TagCustVend c = build::PartyRecord({.code = "WALK", .controlAccount = "1299", .name = "Walk Stores Inc",
-                                        .terms = "N30", .tax = "LT"});
-    ASSERT_EQ(NxWrite(nx::kOpInsert, customers.get(), nullptr, &c, sizeof c), 0);
-    FileHandle taxes;
-    ASSERT_EQ(taxes.OpenPath((company_ + "/ZORTXTB.DB").c_str()), 0);
-    TagTax x{};
-    PkTextPadCopy(x.code, "LT", 5);
-    x.billingRate = 5;
-    ASSERT_EQ(NxWrite(nx::kOpInsert, taxes.get(), nullptr, &x, sizeof x), 0);
-    TagProduct p = build::ProductRecord({.code = "ZBOLT", .price = 3, .cost = 1, .onHand = 50});
-    std::memset(p.code, 0, sizeof p.code);
-    std::snprintf(p.code, sizeof p.code, "%s", "ZBOLT");
-    ASSERT_EQ(NxWrite(nx::kOpInsert, products.get(), nullptr, &p, sizeof p), 0);
+  for (const char* script :
+       {"Alt+E \"c\" \"WALK\" Enter \"Walk Stores Inc\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc",
+        "Alt+E \"p\" \"ZBOLT\" Enter \"Steel bolt\" F10 Esc",
+        "Alt+T Down*4 Enter Enter Enter Enter \"ZBOLT\" Enter Enter \"R1\" Enter \"50\" Enter \"1.00\" Enter "
+        "\"6100\" F10"}) {
+    const testrun::Result made = Keys(script);
+    ASSERT_EQ(made.exitCode, 0) << made.err;
   }
+  // 4 at 3.00 typed on the row, left with Enter; F10 ends the lines and F10
+  // on the footer saves.
   const testrun::Result r =
-      Keys("Alt+D \"i\" Enter Enter \"WALK\" Enter F10 \"ZBOLT\" Enter Enter \"4\" Enter Enter Enter Enter F10 F10 Esc "
-           "Esc Esc Esc Esc Esc");
+      Keys("Alt+D \"i\" Enter Enter \"WALK\" Enter F10 \"ZBOLT\" Enter Enter \"4\" Enter Enter \"3\" Enter Enter F10 "
+           "F10 Esc Esc Esc Esc Esc Esc");
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out.find("rror"), std::string::npos) << r.out;
   FileHandle d;
@@ -285,7 +220,7 @@ TEST_F(DocWindowMenu, ALineEnteredOnANewInvoiceIsSavedWhenItsRowIsLeft) {
   TagOpenInvoice item{};
   char first[nx::kMaxKeyLength] = {};
   ASSERT_EQ(NxRead(nx::kOpGetFirst, o.get(), first, &item, sizeof item), 0) << r.out;
-  EXPECT_NEAR(item.amount, 12.60, 0.005);
+  EXPECT_NEAR(item.amount, 12.72, 0.005) << "12.00 and 6% STAX";
 }
 
 }  // namespace docwindowhost
@@ -295,16 +230,11 @@ namespace docwindowhost {
 // Shift+F7 on the second of two lines of a stored invoice puts an empty line
 // in between them.
 TEST_F(DocWindowMenu, ShiftF7PutsALineInBetweenTwoLines) {
-  StoreInvoice500Lines({5, 10});
-  {
-    FileHandle products;
-    ASSERT_EQ(products.OpenPath((company_ + "/ZORPROD.DB").c_str()), 0);
-    TagProduct p = build::ProductRecord({.code = "ZWIDGET", .price = 42.5, .cost = 20, .onHand = 10});
-    std::memset(p.code, 0, sizeof p.code);
-    std::snprintf(p.code, sizeof p.code, "%s", "ZWIDGET");
-    ASSERT_EQ(NxWrite(nx::kOpInsert, products.get(), nullptr, &p, sizeof p), 0);
-  }
-  const testrun::Result r = Keys("Alt+D \"i\" \"500\" Enter F10 Home Down Shift+F7");
+  PartyAndProducts();
+  if (HasFatalFailure()) return;
+  const std::string number = InvoiceTyped("121026", {{"ZWIDGET", "1", "42.50"}, {"ZWIDGET", "1", "42.50"}});
+  if (HasFailure()) return;
+  const testrun::Result r = Keys("Alt+D \"i\" \"" + number + "\" Enter F10 Home Down Shift+F7");
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out.find("not available"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("rror"), std::string::npos) << r.out;
@@ -327,34 +257,21 @@ namespace docwindowhost {
 // earlier invoice and puts the chosen line in above it; the work file's
 // folder under the temporary folder is gone afterwards.
 TEST_F(DocWindowMenu, AltHTakesALineOfAnEarlierInvoiceIntoTheDocument) {
-  StoreInvoice500Lines({5});
-  {
-    FileHandle products, headers;
-    ASSERT_EQ(products.OpenPath((company_ + "/ZORPROD.DB").c_str()), 0);
-    for (const auto& [code, price] : {std::pair{"ZWIDGET", 42.5}, std::pair{"ZBOLT", 3.0}}) {
-      TagProduct p = build::ProductRecord({.code = code, .price = price, .cost = 1, .onHand = 50});
-      std::memset(p.code, 0, sizeof p.code);
-      std::snprintf(p.code, sizeof p.code, "%s", code);
-      ASSERT_EQ(NxWrite(nx::kOpInsert, products.get(), nullptr, &p, sizeof p), 0);
-    }
-    // Invoice 400 of ACME, a month earlier: 6 bolts at 3.00.
-    ASSERT_EQ(headers.OpenPath((company_ + "/ZORINHD.DB").c_str()), 0);
-    TagBiPoHeader earlier{};
-    earlier.docType = 'I';
-    DocNumberPut(earlier.docNumber, "400");
-    earlier.deleted = earlier.printed = earlier.posted = 'N';
-    earlier.docDate = 20261110;
-    std::snprintf(earlier.custVendCode, sizeof earlier.custVendCode, "%-10s", "ACME");
-    ASSERT_EQ(NxWrite(nx::kOpInsert, headers.get(), nullptr, &earlier, sizeof earlier), 0);
-    InvoiceLineWrite(earlier, 5, "ZBOLT", "Steel bolt", 6, 3);
-  }
+  PartyAndProducts();
+  if (HasFatalFailure()) return;
+  // An earlier invoice of ACME: 6 bolts at 3.00; then the one worked on.
+  InvoiceTyped("120126", {{"ZBOLT", "6", "3.00"}});
+  const std::string number = InvoiceTyped("121026", {{"ZWIDGET", "1", "42.50"}});
+  if (HasFailure()) return;
   const std::string tmp = dir_ + "/tmp";
   std::filesystem::create_directories(tmp);
   const char* was = std::getenv("TMPDIR");
   const std::string kept = was ? was : "";
   setenv("TMPDIR", tmp.c_str(), 1);
-  const testrun::Result listed = Keys("Alt+D \"i\" \"500\" Enter F10 Home Alt+H");
-  const testrun::Result r = Keys("Alt+D \"i\" \"500\" Enter F10 Home Alt+H F10 F10");
+  const testrun::Result listed = Keys("Alt+D \"i\" \"" + number + "\" Enter F10 Home Alt+H");
+  // The bolt has no price of its own: Enter takes the current one when
+  // asked, F10 keeps the row.
+  const testrun::Result r = Keys("Alt+D \"i\" \"" + number + "\" Enter F10 Home Alt+H F10 Enter F10");
   if (was) setenv("TMPDIR", kept.c_str(), 1);
   else unsetenv("TMPDIR");
   EXPECT_EQ(listed.exitCode, 0) << listed.err;
@@ -366,7 +283,7 @@ TEST_F(DocWindowMenu, AltHTakesALineOfAnEarlierInvoiceIntoTheDocument) {
   EXPECT_TRUE(std::filesystem::is_empty(tmp)) << "no work file is left";
   std::vector<std::pair<int, std::string>> lines;
   for (const TagBiPoDetail& l : All<TagBiPoDetail>("ZORINDT.DB"))
-    if (std::string(l.DocNumber, sizeof l.DocNumber).find("500") != std::string::npos)
+    if (hostprog::Trim(l.DocNumber, sizeof l.DocNumber) == number)
       lines.emplace_back(l.LineNo, std::string(l.ItemCode, strnlen(l.ItemCode, 5)));
   EXPECT_EQ(lines, (std::vector<std::pair<int, std::string>>{{2, "ZBOLT"}, {5, "ZWIDG"}})) << r.out;
 }

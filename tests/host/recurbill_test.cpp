@@ -1,15 +1,19 @@
 // Documents > Generate Recurring Invoices of vantrel, from the menus as a new
-// user would: a billing group's customers are billed from a recurring
-// invoice and the invoice generation report shows them in the preview.
+// user would, with the on-line ledger on: a billing group's customers are
+// billed from a recurring invoice, the invoice generation report shows them
+// in the preview, one of the invoices is saved again, and the books agree.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
-#include "autopo_company.h"
 #include "hostprog.h"
 #include "panelkit/text.h"
 #include "records/doc_record.h"
-#include "records/weightunit_record.h"
+#include "records/custvend_record.h"
+#include "records/openinvoice_record.h"
+#include "records/product_record.h"
 #include "run.h"
 
 namespace recurbillhost {
@@ -22,27 +26,25 @@ class RecurBillMenu : public hostprog::CompanyTest {
 };
 
 TEST_F(RecurBillMenu, AGroupIsBilledAndTheReportPreviewed) {
-  InterfacePref iface{};
-  ASSERT_TRUE(Interface(&iface));
-  for (const char* code : {"ZC1", "ZC2"}) {
-    TagCustVend c = autopotest::Vendor(code, "2/10 ");
-    AUTOPO_PUT(c.taxCode, "EXEMP");
-    AUTOPO_PUT(c.address.name, "Zephyr Retail");
-    PkTextPadCopy(c.code, code, 10);
-    PkTextPadCopy(c.billingGroupCode, "ZG", 5);
-    std::memcpy(c.controlAccount, iface.accounts[kIfaceReceivables], sizeof c.controlAccount);
-    Insert("ZORCUST.DB", &c, sizeof c);
+  // The ledger on line; customers ZC1 and ZC2 of billing group ZG (their
+  // short code) with the shipped STAX and N30, and product ZRP1 made on
+  // their screens, 10 of it stocked.
+  ASSERT_TRUE(LedgerOnLine());
+  for (const char* script :
+       {"Alt+E \"c\" \"ZC1\" Enter \"Zephyr Retail\" F10 Enter \"STAX\" Enter \"N30\" Enter*4 \"ZG\" F10 Esc",
+        "Alt+E \"c\" \"ZC2\" Enter \"Zenith Stores\" F10 Enter \"STAX\" Enter \"N30\" Enter*4 \"ZG\" F10 Esc",
+        "Alt+E \"p\" \"ZRP1\" Enter \"Blue widget\" F10 Esc",
+        "Alt+T Down*4 Enter Enter Enter Enter \"ZRP1\" Enter Enter \"R1\" Enter \"10\" Enter \"2.00\" Enter "
+        "\"6100\" F10"}) {
+    const testrun::Result r = testrun::Run({Vantrel(), "--keys", script, company_});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
   }
-  TagProduct p = autopotest::Product({.code = "ZRP1", .onHand = 10});
-  PkTextPadCopy(p.code, "ZRP1", 14);
-  TagWeightUnit unit{};
-  std::memcpy(unit.code, "zu    ", 6);  // blank-padded
-  std::memcpy(unit.description, "Unit", 4);
-  unit.factor = 1;
-  unit.defaultFlag = 'N';
-  Insert("ZORWUNI.DB", &unit, sizeof unit);
-  std::memcpy(p.weightUnit, "zu    ", 6);
-  Insert("ZORPROD.DB", &p, sizeof p);
+  const auto products = All<TagProduct>("ZORPROD.DB");
+  ASSERT_EQ(products.size(), 1u);
+  ASSERT_EQ(All<TagCustVend>("ZORCUST.DB").size(), 2u);
+  // Recurring invoice 7001: 2 of ZRP1 at 3.00, its item code as the product
+  // record holds it. Written here: a line typed on Documents > Recurring
+  // Invoices is not kept yet.
   TagBiPoHeader h{};
   h.docType = kDocTypeInvoice;
   DocNumberPut(h.docNumber, "7001");
@@ -52,7 +54,7 @@ TEST_F(RecurBillMenu, AGroupIsBilledAndTheReportPreviewed) {
   std::memcpy(&l, &h, kBiPoHeaderKeySize);
   l.LineNo = 1;
   l.LineKind = kLineProduct;
-  PkTextPadCopy(l.ItemCode, "ZRP1", 14);
+  std::memcpy(l.ItemCode, products[0].code, sizeof l.ItemCode);
   l.SellFraction = l.BuyFraction = 1;
   l.QtyOrdered = 2;
   l.UnitPrice = 3;
@@ -65,15 +67,25 @@ TEST_F(RecurBillMenu, AGroupIsBilledAndTheReportPreviewed) {
       {Vantrel(), "--keys", "Alt+D \"C\" Enter Enter \"ZG\" Enter \"7001\" Enter F10 F10", company_});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.out.find("Invoice Generation Report"), std::string::npos) << r.out;
-  int billed = 0;
+  std::vector<std::string> billed;
   for (const TagBiPoHeader& inv : All<TagBiPoHeader>("ZORINHD.DB")) {
     const std::string code = Trim(inv.custVendCode, sizeof inv.custVendCode);
     if (code != "ZC1" && code != "ZC2") continue;
-    ++billed;
+    billed.push_back(Trim(inv.docNumber, sizeof inv.docNumber));
     EXPECT_NE(inv.openItemId, 0);
-    EXPECT_NEAR(inv.netToPay, 6, 1e-9);
+    EXPECT_GT(inv.glTranKey, 0) << code;
+    EXPECT_NEAR(inv.netToPay, 6.36, 1e-9) << "6.00 and 6% STAX";
   }
-  EXPECT_EQ(billed, 2) << r.out;
+  ASSERT_EQ(billed.size(), 2u) << r.out;
+  EXPECT_BOOKS_AGREE(company_);
+
+  // The first opened on Invoices, through its header, lines and footer,
+  // and saved again.
+  const testrun::Result again = testrun::Run(
+      {Vantrel(), "--keys", "Alt+D \"i\" \"" + billed[0] + "\" Enter F10 F10 F10 Esc Esc Esc Esc Esc Esc", company_});
+  EXPECT_EQ(again.exitCode, 0) << again.err;
+  EXPECT_EQ(All<TagOpenInvoice>("ZORAROP.DB").size(), 2u) << again.out;
+  EXPECT_BOOKS_AGREE(company_);
 }
 
 }  // namespace recurbillhost

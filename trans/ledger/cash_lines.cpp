@@ -676,8 +676,10 @@ void CashDateHeadingSet(CashScreen* s) {
     out.replace(left, std::min(text.size(), width), text.substr(0, width));
     return out;
   };
-  PkWindowWrite(&s->form.window, top - 2, col, -1, centred(first).c_str());
-  PkWindowWrite(&s->form.window, top - 1, col, -1, centred("Date").c_str());
+  // Kept with the layout's headings, so a switch to distribution lines
+  // clears them too.
+  HeadingWrite(s, top - 2, col, centred(first));
+  HeadingWrite(s, top - 1, col, centred("Date"));
 }
 
 bool CashLinesLayoutSet(CashScreen* s) {

@@ -28,6 +28,9 @@ inline constexpr int kLookupMode = 4;  // the mode of nearly every list
 
 // The standard dialog in mode 4. Non-zero when a row was chosen.
 int LookupRun(TagLookUp* lookup);
+// The dialog in mode 4 with the purchase history's fixed columns. Non-zero
+// when a row was chosen.
+int LookupRunFixedCols(TagLookUp* lookup);
 // With a handle in the data block the database dialog (missing readers are
 // the defaults), else the plain dialog whose rows come only from the list's
 // own routines. Non-zero when a row was chosen, 0 when the list was left.

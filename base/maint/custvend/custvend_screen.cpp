@@ -150,7 +150,7 @@ FieldBindings CustVendBindings(bool customer) {
             .Choices(kLevels, kLevelCodes, 1)
             .Dict(13)),
       C(typed(kCFieldSalesPerson, FIELD_AT(R, salesPersonCode), 56, 7, SalespersonExitRoutine)),
-      C(FieldBind(kCFieldShortCode, K::kText, FIELD_AT(R, billingGroupCode), "%-5sC", 57, 0x90).Dict(10)),
+      C(FieldBind(kCFieldShortCode, K::kCode, FIELD_AT(R, billingGroupCode), "%-5sC", 57, 0x90).Dict(10)),
       C(credit(kCFieldCreditLimit, help(58, 614))),
       C(FieldBind(kCFieldRate, K::kFloat, FIELD_AT(R, customerRate), "%6.3fu", 59, 0x90).Dict(18)),
       C(FieldBind(kCFieldAmount, K::kAmount, FIELD_AT(R, customerAmount), "%12.2f", 1253, 0x90)

@@ -173,21 +173,36 @@ FieldBindings CustomerBindings() {
   };
 }
 
+// The promotion being edited: its header, the product and customer rows
+// being edited or made, the counter its numbers come from, and whether the
+// header was read from the file.
+struct PromoDoc {
+  TagForm* form = nullptr;
+  PromoHeaderRec header{};
+  PromoLineRec line{};
+  PromoCustomerRec customer{};
+  int32_t counterIndex = kPromoCounter;
+  uint8_t stored = 0;
+};
+
 struct PromoScreen : PkFormController {
   TagForm form{};
+  PromoDoc doc{.form = &form};
   std::vector<FieldTableEntry> header = FieldTableOf(PromoHeaderFieldTable());
   std::vector<FieldTableEntry> lines = FieldTableOf(PromoLinesFieldTable());
   std::vector<FieldTableEntry> customers = FieldTableOf(PromoCustomersFieldTable());
   FileSet files;
-  PromoHeaderRec h{};
-  bool stored = false;
+  PromoHeaderRec& h = doc.header;
+  uint8_t& stored = doc.stored;
   PromoSnapshot snap;
   // The rows' records; each grid row points to its own.
   std::list<PromoLineRec> lineRows;
   std::list<PromoCustomerRec> customerRows;
   uint32_t nextId = 0;
-  PromoLineRec line{}, lineAtEntry{};
-  PromoCustomerRec customer{}, customerAtEntry{};
+  PromoLineRec& line = doc.line;
+  PromoLineRec lineAtEntry{};
+  PromoCustomerRec& customer = doc.customer;
+  PromoCustomerRec customerAtEntry{};
   int lineStarted = -1, customerStarted = -1;  // the grid row whose start ran
   // Where Alt+1 and Alt+2 take the cursor: section and field.
   int partSlot[2] = {0, 0};
@@ -539,7 +554,7 @@ void PromoNew(PromoScreen* s) {
   h.priceKind = kPromoKindPrice;
   h.customerSelection = kPromoCustomersNone;
   char number[kTransNumberTextSize] = {};
-  if (TransInfoCounterNext(kPromoCounter, s->File(kPromoSlotGeneral), 0, number)) Put(h.number, number);
+  if (TransInfoCounterNext(s->doc.counterIndex, s->File(kPromoSlotGeneral), 0, number)) Put(h.number, number);
   HeaderShow(s, true);
   GridReset(s, 1);
   GridReset(s, 2);

@@ -408,6 +408,26 @@ TEST_F(CashLines, ShiftF9TogglesTheOrderAndTheDateHeading) {
   EXPECT_EQ(SysPrefGetChar(kSysOptOpenListOrder), kOpenListByDueDate);
 }
 
+// The invoices' headings stand apart; a deposit turned to ledger accounts
+// shows the distribution's headings only, no date left from the invoices'.
+TEST_F(CashLines, EachKindOfLinesShowsItsOwnHeadings) {
+  Party(kCustomerFile, "CUST", "1200");
+  Invoice(kOIFileReceivables, "CUST", "A1", 10, 0, 20240420);
+  const TagCashHeader h = Header(kCashKindDeposit, kCashPayeeCustomer, "CUST", 10);
+  auto rows = [] { return PkScreenRow(11) + "|" + PkScreenRow(12) + "|" + PkScreenRow(13); };
+  std::string invoices, distribution;
+  ScreenRecorder keys("Enter F10 Enter");
+  RunCashLines(h, [&](TestCashScreen& s) {
+    invoices = rows();
+    s.state.source = kCashSourceGL;
+    CashLinesLayoutSet(&s);
+    distribution = rows();
+  });
+  EXPECT_NE(invoices.find("Balance Discount"), std::string::npos) << invoices;
+  EXPECT_NE(distribution.find("Description"), std::string::npos) << distribution;
+  EXPECT_EQ(distribution.find("Date"), std::string::npos) << distribution;
+}
+
 // The balance pop-up: what is left after the row, dates 0 shown empty.
 TEST_F(CashLines, TheBalancePopUpShowsWhatTheRowLeaves) {
   Party(kCustomerFile, "CUST", "1200");
