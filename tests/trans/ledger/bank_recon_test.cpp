@@ -21,6 +21,7 @@
 #include "gnrlfile.h"
 #include "ledger/bank_recon.h"
 #include "ledger/bank_recon_report.h"
+#include "ledger/bank_recon_screen.h"
 #include "ledger/deposit_slip.h"
 #include "panelkit/files.h"
 #include "reports/writer/writer.h"
@@ -309,6 +310,27 @@ TEST_F(Recon, AdjustmentsAreRefusedWithoutOneAmountAndPostWithConsecutiveNumbers
   const int16_t want[] = {1, 100, 0, 101};  // in key order: D adjustment, then C
   for (size_t i = 0; i < 4; ++i) EXPECT_EQ(lines[i].lineNumber, want[i]) << i;
   EXPECT_DOUBLE_EQ(Acct("1010").balance, 850 + 10 - 22.5);
+}
+
+// The adjustment window opens inside the reconciliation's frame: the
+// frame's right side stands whole beside it.
+TEST_F(Recon, TheAdjustmentWindowStaysInsideTheReconciliationsFrame) {
+  Golden();
+  ScreenRecorder keys(Header("837.50") + "F7");
+  SharedStateGet()->command = kCmdBankReconciliation;
+  EXPECT_EQ(TransMenuDispatch(""), 0);
+  bool seen = false;
+  for (const std::string& screen : keys.Seen()) {
+    if (screen.find(" Adjustment ") == std::string::npos) continue;
+    seen = true;
+    std::istringstream in(screen);
+    std::string row;
+    for (int r = 0; std::getline(in, row); ++r)
+      if (r >= kReconAdjustTop && r <= kReconAdjustBottom && row.size() > 79) {
+        EXPECT_EQ(row[79], '\xB3') << r << "\n" << screen;
+      }
+  }
+  EXPECT_TRUE(seen) << keys.All();
 }
 
 TEST_F(Recon, DeletingTheOnlyAdjustmentOfAnEmptyAccountStartsANewReconciliation) {
