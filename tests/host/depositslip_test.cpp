@@ -28,45 +28,29 @@ class BankReports : public hostprog::CompanyTest {
     if (HasFatalFailure()) return;
     bank_ = CashAccount();
     ASSERT_FALSE(bank_.empty());
-    FileHandle h;
-    ASSERT_EQ(h.OpenPath((company_ + "/ZORACCT.DB").c_str()), 0);
-    char key[256] = {};
-    PkTextPadCopy(key, bank_.c_str(), 10);
-    TagAccount a{};
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &a, sizeof a), 0);
-    a.bankFlag = 'Y';
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &a, sizeof a), 0);
   }
 
-  // A check deposited under the deposit number.
-  void Deposit(const char* tran, const char* number, const char* check, double amount) {
-    TagCashHeader h{};
-    PkTextPadCopy(h.transNumber, tran, 10);
-    PkTextRightJustify(h.transNumber, 10);
-    PkTextPadCopy(h.bankAccount, bank_.c_str(), 10);
-    PkTextPadCopy(h.checkNumber, number, 8);
-    PkTextRightJustify(h.checkNumber, 8);
-    h.kind = kCashKindDeposit;
-    h.checkMode = kCashModeDeposit;
-    h.payeeType = kCashPayeeGL;
-    h.source = kCashSourceGL;
-    h.posted = 'N';
-    h.deleted = 'N';
-    h.transDate = PkToday();
-    h.amount = amount;
-    h.depositType = 'K';
-    std::memcpy(h.depositCheckNo, check, std::strlen(check));
-    Insert("ZORCHTH.DB", &h, sizeof h);
+  // A check deposited under the deposit number, typed on the Deposits screen
+  // (the sixth entry): a new number, today, the company's bank account, the
+  // deposit number, a ledger payer, the check, its amount and one line on
+  // 4101; F10 saves.
+  void Deposit(const char* number, const char* check, const char* amount) {
+    const std::string keys = std::string("Alt+T Down*5 Enter Enter Enter Enter \"") + number +
+                             "\" Enter \"G\" Enter Enter Enter*6 Enter \"" + check + "\" Enter \"" + amount +
+                             "\" Enter \"R1\" Enter \"4101\" Enter Enter \"" + amount + "\" Enter F10 Esc";
+    const testrun::Result r = testrun::Run({Vantrel(), "--keys", keys, company_});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
   }
 
   std::string bank_;
 };
 
 TEST_F(BankReports, PrintDepositSlipsPrintsARangeOfDepositsToThePreview) {
-  Deposit("900001", "99", "4411", 15);
-  Deposit("900002", "100", "4412", 20);
-  Deposit("900003", "120", "4413", 30);
-  Deposit("900004", "1000", "4414", 40);
+  Deposit("99", "4411", "15");
+  Deposit("100", "4412", "20");
+  Deposit("120", "4413", "30");
+  Deposit("1000", "4414", "40");
+  ASSERT_EQ(All<TagCashHeader>("ZORCHTH.DB").size(), 4u);
   // Print Deposit Slips is the eleventh entry; the bank account comes from the
   // company; the range 100 to 120; F10 runs, F10 takes the layout dialog's
   // preview.
@@ -81,7 +65,7 @@ TEST_F(BankReports, PrintDepositSlipsPrintsARangeOfDepositsToThePreview) {
 }
 
 TEST_F(BankReports, ARangeFromAfterItsEndIsRefusedAndNothingPrints) {
-  Deposit("900001", "100", "4412", 20);
+  Deposit("100", "4412", "20");
   const testrun::Result r = testrun::Run(
       {Vantrel(), "--keys", "Alt+T Down*10 Enter Enter Enter \"120\" Enter \"100\" Enter F10", company_});
   EXPECT_EQ(r.exitCode, 0) << r.err;
