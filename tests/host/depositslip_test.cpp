@@ -3,18 +3,11 @@
 // user would, each report shown in the report writer's preview.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
-#include "core/filehandle.h"
 #include "hostprog.h"
-#include "nexdb/nexdb.h"
-#include "panelkit/text.h"
-#include "panelkit/util.h"
-#include "records/account_record.h"
 #include "records/cash_record.h"
 #include "records/checkreg_record.h"
-#include "records/interfacepref_record.h"
 #include "run.h"
 
 namespace depositsliphost {
@@ -28,45 +21,29 @@ class BankReports : public hostprog::CompanyTest {
     if (HasFatalFailure()) return;
     bank_ = CashAccount();
     ASSERT_FALSE(bank_.empty());
-    FileHandle h;
-    ASSERT_EQ(h.OpenPath((company_ + "/ZORACCT.DB").c_str()), 0);
-    char key[256] = {};
-    PkTextPadCopy(key, bank_.c_str(), 10);
-    TagAccount a{};
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &a, sizeof a), 0);
-    a.bankFlag = 'Y';
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &a, sizeof a), 0);
   }
 
-  // A check deposited under the deposit number.
-  void Deposit(const char* tran, const char* number, const char* check, double amount) {
-    TagCashHeader h{};
-    PkTextPadCopy(h.transNumber, tran, 10);
-    PkTextRightJustify(h.transNumber, 10);
-    PkTextPadCopy(h.bankAccount, bank_.c_str(), 10);
-    PkTextPadCopy(h.checkNumber, number, 8);
-    PkTextRightJustify(h.checkNumber, 8);
-    h.kind = kCashKindDeposit;
-    h.checkMode = kCashModeDeposit;
-    h.payeeType = kCashPayeeGL;
-    h.source = kCashSourceGL;
-    h.posted = 'N';
-    h.deleted = 'N';
-    h.transDate = PkToday();
-    h.amount = amount;
-    h.depositType = 'K';
-    std::memcpy(h.depositCheckNo, check, std::strlen(check));
-    Insert("ZORCHTH.DB", &h, sizeof h);
+  // A check deposited under the deposit number, typed on the Deposits screen
+  // (the sixth entry): a new number, today, the company's bank account, the
+  // deposit number, a ledger payer, the check, its amount and one line on
+  // 4101; F10 saves.
+  void Deposit(const char* number, const char* check, const char* amount) {
+    const std::string keys = std::string("Alt+T Down*5 Enter Enter Enter Enter \"") + number +
+                             "\" Enter \"G\" Enter Enter Enter*6 Enter \"" + check + "\" Enter \"" + amount +
+                             "\" Enter \"R1\" Enter \"4101\" Enter Enter \"" + amount + "\" Enter F10 Esc";
+    const testrun::Result r = testrun::Run({Vantrel(), "--keys", keys, company_});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
   }
 
   std::string bank_;
 };
 
 TEST_F(BankReports, PrintDepositSlipsPrintsARangeOfDepositsToThePreview) {
-  Deposit("900001", "99", "4411", 15);
-  Deposit("900002", "100", "4412", 20);
-  Deposit("900003", "120", "4413", 30);
-  Deposit("900004", "1000", "4414", 40);
+  Deposit("99", "4411", "15");
+  Deposit("100", "4412", "20");
+  Deposit("120", "4413", "30");
+  Deposit("1000", "4414", "40");
+  ASSERT_EQ(All<TagCashHeader>("ZORCHTH.DB").size(), 4u);
   // Print Deposit Slips is the eleventh entry; the bank account comes from the
   // company; the range 100 to 120; F10 runs, F10 takes the layout dialog's
   // preview.
@@ -81,7 +58,7 @@ TEST_F(BankReports, PrintDepositSlipsPrintsARangeOfDepositsToThePreview) {
 }
 
 TEST_F(BankReports, ARangeFromAfterItsEndIsRefusedAndNothingPrints) {
-  Deposit("900001", "100", "4412", 20);
+  Deposit("100", "4412", "20");
   const testrun::Result r = testrun::Run(
       {Vantrel(), "--keys", "Alt+T Down*10 Enter Enter Enter \"120\" Enter \"100\" Enter F10", company_});
   EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -90,24 +67,23 @@ TEST_F(BankReports, ARangeFromAfterItsEndIsRefusedAndNothingPrints) {
 }
 
 TEST_F(BankReports, ShiftF7OnTheReconciliationPrintsItsReport) {
-  TagCheckRegister e{};
-  PkTextPadCopy(e.bankAccount, bank_.c_str(), 10);
-  PkTextCopy(e.checkNumber, sizeof e.checkNumber, "7301");
-  PkTextCopy(e.payee, sizeof e.payee, "Harbour Cleaning");
-  e.typeLetter = kCheckRegTypeComputer;
-  e.typeDigit = '3';
-  e.status = kCheckRegOutstanding;
-  e.amount = 80;
-  e.date = PkToday();
-  e.sourceLetter = kCheckRegSourceCashHeader;
-  Insert("ZORCHCK.DB", &e, sizeof e);
+  // The register on; manual check 7301 of 80.00 to Harbour Cleaning, a
+  // ledger payee, on 6100, typed on the Checks screen.
+  ASSERT_TRUE(LedgerOnLine());
+  const testrun::Result check = testrun::Run(
+      {Vantrel(), "--keys",
+       "Alt+T Down*6 Enter Enter Enter \"M\" Enter Enter \"7301\" Enter \"G\" Enter Enter \"Harbour Cleaning\" Enter "
+       "Enter*6 \"80\" Enter \"R1\" Enter \"6100\" Enter Enter \"80\" Enter F10 Esc",
+       company_});
+  ASSERT_EQ(check.exitCode, 0) << check.err;
+  ASSERT_EQ(All<TagCheckRegister>("ZORCHCK.DB").size(), 1u) << check.out;
   // Bank Reconciliation is the thirteenth entry; account and date as they
   // come, a statement balance, Shift+F7 on the list, F10 for the preview.
   const testrun::Result r =
       testrun::Run({Vantrel(), "--keys", "Alt+T Down*12 Enter Enter Enter \"100.00\" Enter Shift+F7 F10", company_});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.out.find("Reconciliation Summary"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("C7301"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("M7301"), std::string::npos) << "the manual check by its type and number\n" << r.out;
 }
 
 }  // namespace depositsliphost

@@ -88,3 +88,45 @@ TEST_F(DocDeleteMenu, ASavedDocumentDeletedWithF6LeavesTheBooksAsBefore) {
 }
 
 }  // namespace docdeletehost
+
+namespace docdeletehost {
+
+// A new sales return of 2 WIDGET for SMITH (STAX, N30), the ledger on: Esc
+// on its lines goes to the footer, where Esc is refused until F10 saves the
+// whole return. Input that ends there (a hang-up) leaves nothing of it: no
+// header, line or committed stock without its ledger transaction and open
+// item.
+TEST_F(DocDeleteMenu, ANewSalesReturnIsKeptWholeOrNotAtAll) {
+  ASSERT_TRUE(LedgerOnLine());
+  for (const char* script : {"Alt+E \"c\" \"SMITH\" Enter \"Smith Hardware\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc",
+                             "Alt+E \"p\" \"WIDGET\" Enter \"Blue widget\" F10 Esc"}) {
+    const testrun::Result r = Keys(script);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+  }
+  const char* kLines = "Alt+D \"s\" Enter Enter \"SMITH\" Enter F10 \"WIDGET\" Enter Enter \"2\" Enter \"5\" Enter Enter ";
+  const struct {
+    const char* how;
+    const char* tail;  // after the line
+    int kept;          // live returns after it
+  } cases[] = {
+      {"input ends after Esc", "Esc Esc Esc", 0},
+      {"Esc refused, then F10", "Esc Esc Enter F10 Esc Esc Esc Esc", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    const testrun::Result r = Keys(std::string(kLines) + c.tail);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    int live = 0;
+    for (const TagBiPoHeader& h : All<TagBiPoHeader>("ZORINHD.DB")) {
+      if (h.deleted == 'Y') continue;
+      ++live;
+      EXPECT_GT(h.glTranKey, 0) << r.out;
+    }
+    EXPECT_EQ(live, c.kept) << r.out;
+    EXPECT_EQ(All<TagOpenInvoice>("ZORAROP.DB").size(), static_cast<size_t>(c.kept)) << r.out;
+    EXPECT_DOUBLE_EQ(All<TagProduct>("ZORPROD.DB")[0].quantityCommitted, -2.0 * c.kept) << r.out;
+    EXPECT_BOOKS_AGREE(company_);
+  }
+}
+
+}  // namespace docdeletehost

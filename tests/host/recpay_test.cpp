@@ -4,7 +4,9 @@
 // through its header and saved once more; the books agree after each save.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "hostprog.h"
 #include "records/gltran_record.h"
@@ -53,6 +55,65 @@ TEST_F(RecPayMenu, AnInvoiceSavedTwiceKeepsOneLedgerTransactionAndOneOpenItem) {
     }
   }
   // One live ledger transaction each.
+  int live = 0;
+  for (const TagGLHeader& h : All<TagGLHeader>("ZORGLTH.DB")) live += !GLIsDeleted(h);
+  EXPECT_EQ(live, 2);
+}
+
+}  // namespace recpayhost
+
+namespace recpayhost {
+
+// Saving a transaction again writes its ledger transaction anew under the
+// same journal number: the one before it in the file takes the next key the
+// record manager gives (one above the highest), the last one that same key
+// again, as its old transaction is gone. Each keeps one live transaction of
+// its own and the books agree.
+TEST_F(RecPayMenu, ASavedTransactionSavedAgainReplacesItsLedgerTransaction) {
+  ASSERT_TRUE(LedgerOnLine());
+  for (const char* script :
+       {"Alt+E \"c\" \"SMITH\" Enter \"Smith Hardware\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc",
+        "Alt+T \"r\" Enter \"SMITH\" Enter Enter \"INV1\" Enter*9 \"250\" Enter \"4101\" Enter Enter Enter \"250\" F10",
+        "Alt+T \"r\" Enter \"SMITH\" Enter Enter \"INV2\" Enter*9 \"100\" Enter \"4101\" Enter Enter Enter \"100\" F10"}) {
+    const testrun::Result r = Keys(script);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+  }
+  auto keys = [&] {
+    std::vector<int32_t> k;
+    for (const TagRecPayHeader& h : All<TagRecPayHeader>("ZORARTH.DB")) k.push_back(h.glTranKey);
+    return k;
+  };
+  auto journalNumber = [&](int32_t key) {
+    for (const TagGLHeader& h : All<TagGLHeader>("ZORGLTH.DB"))
+      if (h.tranKey == key && !GLIsDeleted(h)) return hostprog::Trim(h.transNumber, sizeof h.transNumber);
+    return std::string("(none)");
+  };
+  const std::vector<int32_t> first = keys();
+  ASSERT_EQ(first.size(), 2u);
+  ASSERT_LT(first[0], first[1]);
+  const std::string number1 = journalNumber(first[0]), number2 = journalNumber(first[1]);
+  EXPECT_BOOKS_AGREE(company_);
+
+  const testrun::Result again1 = Keys("Alt+T \"r\" \"1\" Enter Enter*8 F10");
+  ASSERT_EQ(again1.exitCode, 0) << again1.err;
+  const std::vector<int32_t> second = keys();
+  EXPECT_EQ(second[0], first[1] + 1) << again1.out;
+  EXPECT_EQ(second[1], first[1]);
+  EXPECT_EQ(journalNumber(second[0]), number1);
+  EXPECT_BOOKS_AGREE(company_);
+
+  const testrun::Result again2 = Keys("Alt+T \"r\" \"2\" Enter Enter*8 F10");
+  ASSERT_EQ(again2.exitCode, 0) << again2.err;
+  const std::vector<int32_t> third = keys();
+  EXPECT_EQ(third[0], second[0]);
+  EXPECT_EQ(third[1], second[0] + 1) << again2.out;
+  EXPECT_EQ(journalNumber(third[1]), number2);
+  // Once more, unchanged: the last transaction's key comes round again.
+  const testrun::Result again3 = Keys("Alt+T \"r\" \"2\" Enter Enter*8 F10");
+  ASSERT_EQ(again3.exitCode, 0) << again3.err;
+  EXPECT_EQ(keys()[1], third[1]) << again3.out;
+  EXPECT_EQ(journalNumber(third[1]), number2);
+  EXPECT_BOOKS_AGREE(company_);
   int live = 0;
   for (const TagGLHeader& h : All<TagGLHeader>("ZORGLTH.DB")) live += !GLIsDeleted(h);
   EXPECT_EQ(live, 2);

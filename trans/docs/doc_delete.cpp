@@ -10,6 +10,7 @@
 #include "core/messages.h"
 #include "core/periods.h"
 #include "core/progress.h"
+#include "core/syspref.h"
 #include "core/txnscope.h"
 #include "docs/doc_kinds.h"
 #include "docs/doc_line.h"
@@ -19,6 +20,7 @@
 #include "posting/documents/billing_calc.h"
 #include "posting/documents/doc_unpost.h"
 #include "records/product_record.h"
+#include "records/systempref_record.h"
 
 namespace {
 
@@ -284,4 +286,12 @@ int DocDeleteCurrent(DocSession* session) {
   const int failed = DocDelete(scope, files, &s.header);
   s.auditOp = static_cast<int16_t>(pending);
   return failed ? 1 : 0;
+}
+
+void DocUnsavedDrop(DocSession* session, int32_t key) {
+  const DocSession& s = *session;
+  const bool posts = s.kind == kDocReceiving || s.kind == kDocPurchaseReturn || s.kind == kDocInvoice ||
+                     s.kind == kDocSalesReturn;
+  if (key == kPkKeyEsc && posts && s.posted != 'Y' && s.docFlag1 && !s.openedStored && SysPrefIsYes(kSysOptGLOnLine))
+    DocDeleteCurrent(session);
 }

@@ -41,6 +41,13 @@ struct DocSession;
 // The document in entry deleted through the window's files, working period
 // and audit log. 0 when it is gone, else 1.
 int DocDeleteCurrent(DocSession* session);
+// The header and footer pages refuse Esc to a user while a new document with
+// lines is unsaved; they end with it only when the input ends (a hang-up, a
+// key script run dry). Such a document of a kind that posts holds its stock
+// but has no ledger transaction or open item: with the on-line ledger on it
+// is deleted, so the books never keep half a document (with the ledger off
+// it stays, to be finished later). key: the key that ended the page.
+void DocUnsavedDrop(DocSession* session, int32_t key);
 // A quote's header and lines, together. 0 or 1.
 int DocQuoteDelete(int16_t header, int16_t detail, const TagBiPoHeader* hdr);
 

@@ -116,7 +116,7 @@ int DocVisibleLines(const PkWindowBlock* window) {
 }
 
 void DocSession::DocumentReset() {
-  docFlag1 = docFlag2 = fromOrder = docFlag4 = existingLoaded = 0;
+  docFlag1 = docFlag2 = fromOrder = docFlag4 = existingLoaded = openedStored = 0;
   docWord = 0;
   receivingOpenItem = 0;
   posted = 'N';

@@ -385,6 +385,7 @@ int32_t DocFooterPage(TagForm* form) {
   PkSessionEnd(form);
   kept.Restore();
   w->footerFields = nullptr;
+  DocUnsavedDrop(&s, key);
   DocTotalsStripShow(s.kind, &s.header, &form->window, s.serviceLayout);
   return key;
 }

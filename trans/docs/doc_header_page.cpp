@@ -515,7 +515,9 @@ int32_t HeaderPage(TagForm* form) {
   form->keys = parentKeys;
   PriceCtxSetCustomer(&s.price, 'R', state.priceLevel);
   w->headerPage = nullptr;
-  return key == 0x1111 ? kPkKeyEsc : key;
+  if (key == 0x1111) key = kPkKeyEsc;
+  DocUnsavedDrop(&s, key);
+  return key;
 }
 
 }  // namespace

@@ -152,7 +152,7 @@ void DocNumberNew(TagForm* form) {
   Page p;
   if (!PageOf(form, &p)) return;
   DocSession& s = *p.s;
-  s.existingLoaded = s.creditRecheck = s.pastDueRecheck = 0;
+  s.existingLoaded = s.creditRecheck = s.pastDueRecheck = s.openedStored = 0;
   s.docFlag4 = 0;
   std::memset(&s.header, 0, sizeof s.header);
   std::memset(&s.line, 0, sizeof s.line);
@@ -188,7 +188,7 @@ int32_t DocOpenStored(TagForm* form, bool launchedForParty) {
   }
   for (size_t i = strnlen(h.custVendCode, 10); i < 10; ++i) h.custVendCode[i] = ' ';
   h.custVendCode[10] = '\0';
-  s.existingLoaded = 1;
+  s.existingLoaded = s.openedStored = 1;
   if (kind == kDocReceiving) return OpenShown(form, p);
   s.creditRecheck = s.pastDueRecheck = 1;
   s.freightTaxable = 0;

@@ -92,6 +92,7 @@ struct DocSession {
   int32_t fromOrder = 0;       // a receiving started from a purchase order
   int32_t docFlag4 = 0;
   int32_t existingLoaded = 0;  // the header page loaded a stored document
+  int32_t openedStored = 0;    // this document was opened from file, not begun here
   int32_t periodIndex = -1;    // of the loaded document, for deletion
   int32_t yearSlot = 2;        // 2 this fiscal year, 4 next
   int32_t freightTaxable = 0;
