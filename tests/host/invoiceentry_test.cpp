@@ -135,4 +135,12 @@ TEST_F(InvoiceEntry, ACancelledPrintKeepsTheInvoiceOpenAndABlankScreenPrintsNoth
   EXPECT_EQ(blank.out.find("Report Layout"), std::string::npos) << blank.out;
 }
 
+// The lines page of a quote names F7 for its print, beside F2's options.
+TEST_F(InvoiceEntry, TheQuoteLinesKeyLineShowsF7ForThePrint) {
+  const testrun::Result r = Keys("Alt+D \"q\" Enter Enter \"WALK\" Enter F10");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("F7 Print Quote"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("F2 Print Quote"), std::string::npos) << r.out;
+}
+
 }  // namespace invoiceentryhost

@@ -423,7 +423,7 @@ void KeysBind(DocWindow* w) {
   }
   if (s.kind == kDocQuote) {
     const int at = PkKeyLookup(&keys, kPkKeyF9);
-    PkKeyInsertAt(&keys, at < 0 ? kPkKeyEntries : at, kPkKeyF7, "F2", "Print Quote", "Print", 0);
+    PkKeyInsertAt(&keys, at < 0 ? kPkKeyEntries : at, kPkKeyF7, "F7", "Print Quote", "Print", 0);
     PkKeyBind(&keys, kPkKeyF7, &DocLineSave);
   }
   // Keys the page takes: the row editor ends with them.
