@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -49,9 +50,10 @@ class Company {
     for (int i = 0; ok_ && i < entries - 92; ++i) {
       TagColumnVar v{};
       std::memset(v.code, ' ', kDictCodeSize);
-      char code[kDictCodeSize + 1];
+      // Room for any int: the entries stay below 10,000, so the code fits its field.
+      char code[32];
       std::snprintf(code, sizeof code, "MY_FIELD_%04d", i);
-      std::memcpy(v.code, code, std::strlen(code));
+      std::memcpy(v.code, code, std::min(std::strlen(code), size_t(kDictCodeSize)));
       v.group = kDictGroupDocHeader;
       v.fieldNumber = int16_t(100 + i);
       v.justify = 'L';

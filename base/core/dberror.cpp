@@ -4,13 +4,19 @@
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
+#include <unistd.h>
+
 #include <string>
+#include <vector>
 
 #include "core/datafiles.h"
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
 #include "core/messages.h"
+#include "core/serverfailure.h"
+#include "nexdb/nexdb.h"
 #include "panelkit/boxes.h"
+#include "panelkit/keywaits.h"
 #include "panelkit/memory.h"
 
 namespace {
@@ -151,6 +157,53 @@ int ShownMessage(int status, int operation, int openMode) {
   return m;
 }
 
+// A company on a database server fails every call alike once the server is
+// gone: the server's own words, naming it, are the report, and they are told
+// once for one action of the user (until a key is taken after the box).
+bool g_serverTold = false;
+uint64_t g_keysAfterServerBox = 0;
+
+// What the server said of the failure behind status at path; empty when the
+// file is not on a server.
+std::string ServerWords(int status, const char* path) {
+  if (status != nx::kIoError) return std::string();
+  const char* slash = std::strrchr(path, '/');
+  const std::string folder = slash ? std::string(path, slash) : std::string(".");
+  if (access((folder + "/" + nx::kServerLinkFile).c_str(), F_OK) != 0) return std::string();
+  char said[1024] = {};
+  NxServerMessage(said, sizeof said);
+  return said;
+}
+
+// Words cut into lines a box holds.
+std::vector<std::string> Wrapped(const std::string& text, size_t width) {
+  std::vector<std::string> lines;
+  std::string line, word;
+  auto flush = [&] {
+    if (word.empty()) return;
+    if (!line.empty() && line.size() + 1 + word.size() > width) {
+      lines.push_back(line);
+      line.clear();
+    }
+    while (word.size() > width) {
+      lines.push_back(word.substr(0, width));
+      word.erase(0, width);
+    }
+    line += (line.empty() ? "" : " ") + word;
+    word.clear();
+  };
+  for (char c : text) {
+    if (c == ' ' || c == '\n' || c == '\t') {
+      flush();
+    } else {
+      word += c;
+    }
+  }
+  flush();
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
 }  // namespace
 
 std::string DbErrorFirstLine(int status, const char* path) {
@@ -196,6 +249,15 @@ int MsgDbErrorPath(int status, int flag, int operation, const char* path, int op
     return 0;
   }
   if (status == 10000) return MsgShow(m, help);
+  if (const std::string server = ServerWords(status, path); !server.empty()) {
+    if (g_serverTold && PkKeysTaken() == g_keysAfterServerBox) return 0;
+    std::vector<std::string> lines{firstLine, "", "The database server could not do the work. It said:"};
+    for (std::string& l : Wrapped(server, 66)) lines.push_back(std::move(l));
+    PkMessageBox(lines, nullptr, help, kMsgBoxPlain, kPlainTitle);
+    g_serverTold = true;
+    g_keysAfterServerBox = PkKeysTaken();
+    return 0;
+  }
 
   char* list[kMsgErrorListLines + 1] = {};
   list[0] = static_cast<char*>(PkMemGet(1, firstLine.size() + 1));
@@ -239,6 +301,29 @@ int MsgDbErrorPath(int status, int flag, int operation, const char* path, int op
   MsgBoxShow(list, count, 0, help, kMsgBoxPlain);
   MsgLinesFree(list);
   return 0;
+}
+
+bool MsgShowServerFailure(int number, int help, int status, const char* path) {
+  const std::string server = ServerWords(status, path ? path : "");
+  if (server.empty()) return false;
+  std::vector<std::string> lines;
+  FileHandle messages;
+  if (messages.Open(kFileMessages, nx::kModeReadOnly) == 0) {
+    char* list[kMsgErrorListLines + 1] = {};
+    int n = 0, width = 0;
+    if (MsgReadLines(number, messages.get(), list, &width, &n, sizeof list) == 0) {
+      for (int i = 0; i < n && list[i]; ++i) lines.push_back(list[i]);
+      MsgLinesFree(list);
+    }
+    messages.Close();
+  }
+  if (!lines.empty()) lines.push_back("");
+  lines.push_back("The database server could not do the work. It said:");
+  for (std::string& l : Wrapped(server, 66)) lines.push_back(std::move(l));
+  PkMessageBox(lines, nullptr, help, kMsgBoxPlain, kPlainTitle);
+  g_serverTold = true;
+  g_keysAfterServerBox = PkKeysTaken();
+  return true;
 }
 
 int MsgDbError(int status, int flag, int operation, int fileNumber, int openMode) {

@@ -6,19 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "hostprog.h"
-#include "panelkit/text.h"
-#include "panelkit/util.h"
-#include "records/account_record.h"
 #include "records/cash_record.h"
-#include "records/interfacepref_record.h"
+#include "records/custvend_record.h"
 #include "records/openinvoice_record.h"
-#include "records/systempref_record.h"
 #include "run.h"
 
 namespace cashadjhost {
@@ -28,36 +23,15 @@ class CashMenu : public hostprog::CompanyTest {
   CashMenu() : CompanyTest("cashadj") {}
 
   testrun::Result Keys(const std::string& script) { return testrun::Run({Vantrel(), "--keys", script, company_}); }
-  // A detail account of the chart that is no bank account.
-  std::string ExpenseAccount() {
-    for (const TagAccount& a : All<TagAccount>("ZORACCT.DB"))
-      if (a.accountClass == kAcctClassDetail && a.bankFlag != 'Y') return hostprog::Trim(a.accountNumber, 10);
-    return {};
-  }
-  // A computer check to the ledger (no vendor) or to the vendor, of one line.
-  void Pattern(const char* code, const char* vendor, const std::string& bank, const std::string& account) {
-    const CashTranKey key = CashTranKeyMake(code, "1");
-    TagCashHeader p{};
-    std::memcpy(&p, &key, sizeof key);
-    PkTextPadCopy(p.bankAccount, bank.c_str(), 10);
-    if (*vendor) PkTextPadCopy(p.custVendCode, vendor, 10);
-    p.kind = kCashKindRecurring;
-    p.checkMode = kCashModeComputer;
-    p.payeeType = *vendor ? kCashPayeeVendor : kCashPayeeGL;
-    p.source = kCashSourceGL;
-    p.posted = 'N';
-    p.deleted = 'N';
-    p.transDate = PkToday();
-    p.amount = 75;
-    std::snprintf(p.payee.name, sizeof p.payee.name, "Payee %s", code);
-    Insert("ZORCHRH.DB", &p, sizeof p);
-    TagCashDetail d{};
-    std::memcpy(&d, &key, sizeof key);
-    PkTextPadCopy(d.account, account.c_str(), 10);
-    d.kind = kCashKindRecurring;
-    d.source = kCashSourceGL;
-    d.amount = d.grossAmount = 75;
-    Insert("ZORCHRD.DB", &d, sizeof d);
+  // A recurring computer check of one line of 75.00 on 6100, typed on the
+  // Recurring Checks screen: to a ledger payee named "Payee <code>", or to
+  // the vendor.
+  void Pattern(const char* code, const char* vendor) {
+    const std::string payee = *vendor ? std::string("\"V\" Enter \"") + vendor + "\" Enter"
+                                      : std::string("Enter Enter \"Payee ") + code + "\"";
+    const testrun::Result r = Keys(std::string("Alt+T \"h\" \"") + code + "\" Enter \"1\" Enter Enter " + payee +
+                                   " Enter*8 \"6100\" Enter Enter \"75\" Enter F10 Esc");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
   }
 };
 
@@ -111,14 +85,21 @@ TEST_F(CashMenu, ACashAdjustmentNetsACreditMemoAgainstAnInvoiceSavedTwice) {
 }
 
 TEST_F(CashMenu, GenerateRecurringChecksMakesChecksAndShowsItsMessageLog) {
-  const std::string bank = CashAccount();
-  const std::string account = ExpenseAccount();
-  ASSERT_FALSE(bank.empty());
-  ASSERT_FALSE(account.empty());
-  Pattern("ZA", "", bank, account);
-  Pattern("ZB", "ZNOPE", bank, account);
-  Pattern("ZC", "", bank, account);
+  // ZNOPE, a vendor kept on the cash method, has a pattern and is deleted
+  // after it.
+  for (const char* script : {"Alt+E \"v\" \"ZNOPE\" Enter \"Nope Ltd\" F10 Enter Up*4 \"C\" Enter \"6100\" Enter F10 Enter "
+                             "\"STAX\" Enter \"N30\" F10 Esc"}) {
+    const testrun::Result r = Keys(script);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+  }
+  Pattern("ZA", "");
+  Pattern("ZB", "ZNOPE");
+  Pattern("ZC", "");
   if (HasFatalFailure()) return;
+  ASSERT_EQ(All<TagCashHeader>("ZORCHRH.DB").size(), 3u);
+  const testrun::Result gone = Keys("Alt+E \"v\" \"ZNOPE\" Enter F6 \"Y\" Esc");
+  ASSERT_EQ(gone.exitCode, 0) << gone.err;
+  ASSERT_TRUE(All<TagCustVend>("ZORVEND.DB").empty()) << gone.out;
   const size_t before = All<TagCashHeader>("ZORCHTH.DB").size();
   // Genera&te Recurring Checks: F10 with both codes blank; Enter closes
   // the skipped pattern's box. The script ends on the Message Log's

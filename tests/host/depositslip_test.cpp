@@ -3,18 +3,11 @@
 // user would, each report shown in the report writer's preview.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
-#include "core/filehandle.h"
 #include "hostprog.h"
-#include "nexdb/nexdb.h"
-#include "panelkit/text.h"
-#include "panelkit/util.h"
-#include "records/account_record.h"
 #include "records/cash_record.h"
 #include "records/checkreg_record.h"
-#include "records/interfacepref_record.h"
 #include "run.h"
 
 namespace depositsliphost {
@@ -74,24 +67,23 @@ TEST_F(BankReports, ARangeFromAfterItsEndIsRefusedAndNothingPrints) {
 }
 
 TEST_F(BankReports, ShiftF7OnTheReconciliationPrintsItsReport) {
-  TagCheckRegister e{};
-  PkTextPadCopy(e.bankAccount, bank_.c_str(), 10);
-  PkTextCopy(e.checkNumber, sizeof e.checkNumber, "7301");
-  PkTextCopy(e.payee, sizeof e.payee, "Harbour Cleaning");
-  e.typeLetter = kCheckRegTypeComputer;
-  e.typeDigit = '3';
-  e.status = kCheckRegOutstanding;
-  e.amount = 80;
-  e.date = PkToday();
-  e.sourceLetter = kCheckRegSourceCashHeader;
-  Insert("ZORCHCK.DB", &e, sizeof e);
+  // The register on; manual check 7301 of 80.00 to Harbour Cleaning, a
+  // ledger payee, on 6100, typed on the Checks screen.
+  ASSERT_TRUE(LedgerOnLine());
+  const testrun::Result check = testrun::Run(
+      {Vantrel(), "--keys",
+       "Alt+T Down*6 Enter Enter Enter \"M\" Enter Enter \"7301\" Enter \"G\" Enter Enter \"Harbour Cleaning\" Enter "
+       "Enter*6 \"80\" Enter \"R1\" Enter \"6100\" Enter Enter \"80\" Enter F10 Esc",
+       company_});
+  ASSERT_EQ(check.exitCode, 0) << check.err;
+  ASSERT_EQ(All<TagCheckRegister>("ZORCHCK.DB").size(), 1u) << check.out;
   // Bank Reconciliation is the thirteenth entry; account and date as they
   // come, a statement balance, Shift+F7 on the list, F10 for the preview.
   const testrun::Result r =
       testrun::Run({Vantrel(), "--keys", "Alt+T Down*12 Enter Enter Enter \"100.00\" Enter Shift+F7 F10", company_});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.out.find("Reconciliation Summary"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("C7301"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("M7301"), std::string::npos) << "the manual check by its type and number\n" << r.out;
 }
 
 }  // namespace depositsliphost

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "core/filehandle.h"
@@ -409,6 +410,34 @@ Result ProductsHoldTheirMovements(Books* b) {
   return {};
 }
 
+// A live document's header carries its lines: the subtotal is what they
+// come to, and the total that with its taxes and freight.
+Result DocumentsCarryTheirLines(Books* b) {
+  Result error;
+  for (const auto& [headerFile, lineFile] : {std::pair{"ZORINHD", "ZORINDT"}, std::pair{"ZORPOHD", "ZORPODT"}}) {
+    std::vector<TagBiPoHeader> docs;
+    std::vector<TagBiPoDetail> lines;
+    if (!Read(b->folder, headerFile, &docs, &error) || !Read(b->folder, lineFile, &lines, &error)) return error;
+    std::map<std::string, double> amounts;
+    for (const TagBiPoDetail& l : lines)
+      if (l.LineKind != 'D')  // a line kept out of the totals
+        amounts[std::string(reinterpret_cast<const char*>(&l), kBiPoHeaderKeySize)] += l.ExtendedAmount;
+    for (const TagBiPoHeader& h : docs) {
+      if (Yes(h.deleted)) continue;
+      const std::string record = std::string(1, h.docType) + " number " + Trimmed(h.docNumber);
+      const double sum = amounts[std::string(reinterpret_cast<const char*>(&h), kBiPoHeaderKeySize)];
+      if (!Same(sum, h.subtotal))
+        return Find(std::string(headerFile) + ".DB", record, "subtotal " + Money(sum) + " (its lines)",
+                    Money(h.subtotal));
+      const double total = h.subtotal + h.tax1.amount + h.tax2.amount + h.freight;
+      if (!Same(total, h.total))
+        return Find(std::string(headerFile) + ".DB", record, "total " + Money(total) + " (subtotal, taxes, freight)",
+                    Money(h.total));
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 void StoredFormCheckSet(StoredFormHook hook) { storedForm = hook; }
@@ -428,6 +457,7 @@ std::optional<Finding> BooksCheck(const std::string& folder) {
   if (Result r = SourcesHaveTheirTransactions(&b)) return r;
   if (Result r = RegisterFollowsTheLines(&b)) return r;
   if (Result r = ProductsHoldTheirMovements(&b)) return r;
+  if (Result r = DocumentsCarryTheirLines(&b)) return r;
   if (storedForm != nullptr) return storedForm(folder);
   return {};
 }

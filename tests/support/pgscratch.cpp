@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <mutex>
 
 namespace pgtest {
@@ -117,6 +118,56 @@ std::string Exec(const std::string& db, const std::string& sql) {
   }
   PQfinish(c);
   return err;
+}
+
+std::string Query(const std::string& db, const std::string& sql) {
+  const char* keys[] = {"service", "dbname", nullptr};
+  const char* vals[] = {kService, db.c_str(), nullptr};
+  PGconn* c = PQconnectdbParams(keys, vals, 0);
+  std::string v;
+  if (PQstatus(c) == CONNECTION_OK) {
+    PGresult* r = PQexec(c, sql.c_str());
+    if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0 && PQnfields(r) > 0) v = PQgetvalue(r, 0, 0);
+    PQclear(r);
+  }
+  PQfinish(c);
+  return v;
+}
+
+bool OwnServer::Start(std::string* why) {
+  // The shared server is looked for first, so that it never takes the
+  // service back from this one.
+  Ready();
+  char tmpl[] = "/tmp/vtpg.XXXXXX";
+  if (!mkdtemp(tmpl)) {
+    if (why) *why = "no temporary folder";
+    return false;
+  }
+  dir_ = tmpl;
+  Guard(dir_);
+  if (RunScript("start", dir_) != 0) {
+    if (why) *why = "the scratch server would not start (scripts/pgscratch.sh)";
+    return false;
+  }
+  const char* was = std::getenv("PGSERVICEFILE");
+  before_ = was ? was : "";
+  setenv("PGSERVICEFILE", ServiceFileOf(dir_).c_str(), 1);
+  return true;
+}
+
+bool OwnServer::Halt() { return !dir_.empty() && RunScript("halt", dir_) == 0; }
+
+bool OwnServer::Resume() { return !dir_.empty() && RunScript("resume", dir_) == 0 && Reachable(); }
+
+void OwnServer::Stop() {
+  if (dir_.empty()) return;
+  RunScript("stop", dir_);
+  if (before_.empty()) {
+    unsetenv("PGSERVICEFILE");
+  } else {
+    setenv("PGSERVICEFILE", before_.c_str(), 1);
+  }
+  dir_.clear();
 }
 
 std::string NewDatabase() {

@@ -17,5 +17,28 @@ std::string NewDatabase();
 // Runs one SQL command as the server's superuser on database db; the
 // server's message on failure, empty on success.
 std::string Exec(const std::string& db, const std::string& sql);
+// The first value of the first row of sql on database db; empty on failure
+// or when there is no row.
+std::string Query(const std::string& db, const std::string& sql);
+
+// A scratch server of one test's own, to be stopped and started again while
+// the test works: while it lives the service kService names it (NewDatabase
+// and Exec reach it too); the shared one again after it.
+class OwnServer {
+ public:
+  OwnServer() = default;
+  ~OwnServer() { Stop(); }
+  OwnServer(const OwnServer&) = delete;
+  OwnServer& operator=(const OwnServer&) = delete;
+  bool Start(std::string* why = nullptr);
+  // Stops it at once, as a crash or a pulled cable would, and starts it
+  // again as it was; true when the script succeeded.
+  bool Halt();
+  bool Resume();
+  void Stop();
+
+ private:
+  std::string dir_, before_;
+};
 
 }  // namespace pgtest

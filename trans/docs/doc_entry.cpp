@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <string>
 
 #include "core/prefread.h"
 #include "core/screenkeys.h"
@@ -16,6 +17,7 @@
 #include "docs/doc_session.h"
 #include "docs/doc_strip.h"
 #include "nexdb/nexdb.h"
+#include "panelkit/boxes.h"
 #include "panelkit/text.h"
 #include "posting/ledger/interfaceaccts.h"
 #include "posting/openitems/histkeeping.h"
@@ -94,7 +96,23 @@ int32_t DocumentsRun(DocWindow* w) {
     for (int i = 0; i < s.visibleLines; ++i) DocGridLineShow(s.kind, i, s.serviceLayout, &s.line, &w->form.window);
     DocTotalsStripShow(s.kind, &s.header, &w->form.window, s.serviceLayout);
     last = DocPageLoop(w);
-    if (last == kPkKeyF7) DocPrintCurrent(w);
+    std::string number(s.header.docNumber, strnlen(s.header.docNumber, sizeof s.header.docNumber));
+    number.erase(0, std::min(number.size(), number.find_first_not_of(' ')));
+    if (last == kPkKeyF7 && number.empty()) {
+      PkMessageBox({"There is no document to print yet.", "Open a document by its number, or enter one, then F7."},
+                   nullptr, 0, kPkBoxPlain, nullptr);
+      last = 0;
+      continue;
+    }
+    bool notStarted = false;
+    if (last == kPkKeyF7 && !DocPrintCurrent(w, &notStarted) && notStarted) {
+      // The print was left in the layout box, or its output refused: the
+      // document opens again, so F7 may be tried once more.
+      std::snprintf(s.launch.tranNo, sizeof s.launch.tranNo, "%s", number.c_str());
+      s.launch.mrNo = s.header.receiptNumber;
+      last = 0;
+      continue;
+    }
     // A window launched for one customer or vendor handles one document;
     // Esc on one in progress starts it afresh, on an empty one leaves.
     if (!PkTextIsBlank(s.launch.cvNo)) {

@@ -66,6 +66,9 @@ struct DocRowEdit {
 int32_t DocLinesPage(TagForm* form, int32_t entryKey);
 // One visit of the current row: its last key, 0 when the form could not start.
 int32_t DocLinesRowEdit(DocWindow* w, int32_t entryKey);
+// The header's totals taken again from the document's lines on file (freight
+// and advance kept). 0, or the failure's status (reported).
+int DocTotalsFromLines(DocSession& s);
 
 // Grid rows a grid of the height shows: a line takes two rows, and no more
 // rows than the page keeps positions for.

@@ -47,7 +47,8 @@ int DetailFile(const DocSession& s) { return DocKindInfoOf(s.kind)->lineFile; }
 bool Flag(char c) { return c == 'Y' || c == 'y' || c == 1; }
 bool ProductLine(int lk) { return lk == kLineProduct || lk == kLineNegativeStock; }
 bool LeaveKey(int32_t key) {
-  return key == kPkKeyEnter || key == kPkKeyF10 || key == kPkKeyUp || key == kPkKeyDown || key == kPkKeyShiftF7;
+  return key == kPkKeyEnter || key == kPkKeyF10 || key == kPkKeyUp || key == kPkKeyDown || key == kPkKeyShiftF7 ||
+         key == kPkKeyHome || key == kPkKeyEnd;
 }
 bool MessagesKind(int kind) { return kind == kDocInvoice || kind == kDocQuote; }
 

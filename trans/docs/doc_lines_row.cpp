@@ -20,6 +20,7 @@
 #include "docs/doc_strip.h"
 #include "lookups/autolookup.h"
 #include "nexdb/nexdb.h"
+#include "panelkit/boxes.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
 #include "posting/documents/billing_calc.h"
@@ -311,6 +312,34 @@ int32_t TemplateStart(TagForm* form) {
   return kPkGoOn;
 }
 
+// Home and End leave the row: what it holds is checked and saved first, as
+// Enter would, so a line typed is neither lost nor left in the totals alone.
+// A field that holds no number keeps the row.
+int32_t RowLeave(TagForm* form) {
+  DocWindow* w = DocWindowOf(form);
+  if (!w || !w->rowEdit) return kPkEnd;
+  if (w->session.posted == 'Y') return kPkEnd;
+  FieldTableEntry* t = Fields(w);
+  const int field = PkFieldCurrent(form);
+  const std::string text = PkFieldText(t, field);
+  if (field == kLfItem) {
+    if (text != EntryText(w) && DocLineItemCheck(form) == kPkStay) return kPkStay;
+  } else if (field > kLfItem && field <= kLfCount) {
+    const bool number = field >= kLfOrdered;
+    if (number && !text.empty() && !PkNumberTextValid(text.c_str())) {
+      PkMessageBox({"This is not a number the field takes.",
+                    "Type a number, or clear the field, before leaving the line."},
+                   nullptr, 0, kPkBoxPlain, nullptr);
+      return kPkStay;
+    }
+    if (PkRoutine exit = t[field - 1].exitRoutine) {
+      const int32_t r = exit(form);
+      if (r != kPkGoOn && r != kPkAccepted && r != kPkEnd) return kPkStay;
+    }
+  }
+  return DocLineSave(form) == kPkEnd ? kPkEnd : kPkStay;
+}
+
 int32_t LeaveRows(TagForm*) { return kPkEnd; }
 
 // Grid height changed: rows fit again and the cursor stays on a shown row.
@@ -394,11 +423,11 @@ void KeysBind(DocWindow* w) {
   }
   if (s.kind == kDocQuote) {
     const int at = PkKeyLookup(&keys, kPkKeyF9);
-    PkKeyInsertAt(&keys, at < 0 ? kPkKeyEntries : at, kPkKeyF7, "F2", "Print Quote", "Print", 0);
+    PkKeyInsertAt(&keys, at < 0 ? kPkKeyEntries : at, kPkKeyF7, "F7", "Print Quote", "Print", 0);
     PkKeyBind(&keys, kPkKeyF7, &DocLineSave);
   }
   // Keys the page takes: the row editor ends with them.
-  for (int32_t key : {kPkKeyHome, kPkKeyEnd}) PkKeyBind(&keys, key, nullptr);
+  for (int32_t key : {kPkKeyHome, kPkKeyEnd}) PkKeyBind(&keys, key, &RowLeave);
   PkKeyFinish(&keys);
 }
 
@@ -438,6 +467,31 @@ void DocRowFieldStates(DocWindow* w, uint8_t lineKind) {
   open(kLfPrice, product && HasRight(Billing(k) ? kRightPriceBilling : kRightPricePurchase));
   open(kLfDiscount, product && HasRight(billingRights ? kRightDiscountBilling : kRightDiscountPurchase));
   open(kLfAmount, code || (product && !service && ReceivingOrReturn(k)));
+}
+
+int DocTotalsFromLines(DocSession& s) {
+  TagBiPoHeader& h = s.header;
+  h.tax1.taxable = h.tax2.taxable = 0;
+  h.costTotal = h.subtotal = h.taxableTotal1 = h.taxableTotal2 = h.discountTotal = 0;
+  h.totalWeight = 0;
+  BillingHdrTaxCompute(&h.tax1, true);
+  BillingHdrTaxCompute(&h.tax2, true);
+  BillingTotalCompute(&h);
+  const int16_t detail = s.files[kDocSlotDetail];
+  const BiPoLineKey walk = DocLineKeyBuild(s.kind, DocHeaderKeyOf(h), 0);
+  BiPoLineKey key = walk;
+  TagBiPoDetail line{};
+  const TagBiPoDetail none{};
+  int st = NxRead(nx::kOpGetGreaterOrEqual, detail, &key, &line, sizeof line);
+  while (st == 0 && DocLineBelongs(line, walk)) {
+    BillingTotalsUpdate(&h, &line, &none);
+    st = NxRead(nx::kOpGetNext, detail, &key, &line, sizeof line);
+  }
+  if (st != 0 && st != nx::kEndOfFile) {
+    MsgDbError(st, 1, nx::kOpGetNext, DocKindInfoOf(s.kind)->lineFile, 0);
+    return st;
+  }
+  return 0;
 }
 
 void DocRowShow(DocWindow* w, TagBiPoDetail* line) {
@@ -564,6 +618,12 @@ int32_t DocLinesRowEdit(DocWindow* w, int32_t entryKey) {
 
   int32_t key = form->lastKey;
   if (key == 27) key = kPkKeyEsc;
+  // A row left unsaved (Esc, or its line refused) may still count in the
+  // header: the totals are taken again from the lines on file.
+  if (s.posted != 'Y' && key != kPkKeyF6 && std::memcmp(&r.line, &s.line, sizeof r.line) != 0) {
+    DocTotalsFromLines(s);
+    StripShow(w);
+  }
   PkSessionEnd(form);
   kept.Restore();
   // A line just put in waits for its item through the restart onto it.

@@ -83,7 +83,8 @@ DocFormEngine& DocFormEngineBuilt() {
   return engine;
 }
 
-bool DocPrintCurrent(DocWindow* w) {
+bool DocPrintCurrent(DocWindow* w, bool* notStarted) {
+  if (notStarted) *notStarted = false;
   DocSession& s = w->session;
   const int command = PrintCommandOf(s.kind);
   if (!UserCanRunCommand(command, 1)) return false;
@@ -101,7 +102,10 @@ bool DocPrintCurrent(DocWindow* w) {
   char path[kFormPathSize] = {};
   if (FormFormatsGet(gnrl, formats) != 0 || FormFilePath(FormTypeMap(s.kind), path, sizeof path, formats) != 0)
     return false;
-  if (!engine.Open(s.kind, path, gnrl, entry, &state)) return false;
+  if (!engine.Open(s.kind, path, gnrl, entry, &state)) {
+    if (notStarted) *notStarted = true;
+    return false;
+  }
   // The printer goes on with the template whatever the scan found.
   engine.LayoutScan(&state);
   bool printed = engine.TemplateLoad(&state);

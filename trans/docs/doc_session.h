@@ -183,8 +183,9 @@ bool DocPrefsLoad(DocSession* session);
 // One document through its pages; the key that ended it.
 int32_t DocPageLoop(DocWindow* window);
 // F7: prints the current document and marks it printed. true when printed
-// and marked.
-bool DocPrintCurrent(DocWindow* window);
+// and marked; notStarted, when given, tells a job that never began (left in
+// the layout box, or its output refused).
+bool DocPrintCurrent(DocWindow* window, bool* notStarted = nullptr);
 
 // The header written over the one the handle read, without a lock; one
 // changed elsewhere since is read again by its key with a no-wait lock and

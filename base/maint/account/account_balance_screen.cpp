@@ -37,7 +37,7 @@ constexpr unsigned kPeriodChecks = kPeriodShowOutside | kPeriodRefuseClosed | kP
 FieldBindings BalanceBindings() {
   using K = FieldKind;
   return {
-      FieldUnbound(kDate, "nn/nn/nn", 42).Display(),
+      FieldUnbound(kDate, "nn/nn/nnnn", 42).Display(),
       FieldBind(kNumber, K::kCode, FIELD_AT(TagAccount, accountNumber), "%-10sC", 42).Display().Dict(1),
       FieldBind(kDescription, K::kText, FIELD_AT(TagAccount, description), "%-25s", 42).Display().Dict(3),
       FieldUnbound(kAmount, "%12.2f", 42),

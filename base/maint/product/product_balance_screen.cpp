@@ -61,7 +61,7 @@ struct Typed {
 FieldBindings Bindings() {
   using K = FieldKind;
   return {
-      FieldUnbound(kDate, "nn/nn/nn", 96).Display(),
+      FieldUnbound(kDate, "nn/nn/nnnn", 96).Display(),
       FieldBind(kReference, K::kText, FIELD_AT(Typed, reference), "%-10sC", 96),
       FieldUnbound(kQuantity, "%11.4fF", 96, 0x90).OnExit(&PreviewExit),
       FieldUnbound(kUnitCost, "%11.4f", 97, 0x90).OnExit(&PreviewExit),

@@ -12,12 +12,14 @@
 #include <thread>
 #include <vector>
 
+#include "core/datafiles.h"
 #include "core/datafiletable.h"
 #include "core/dberror.h"
 #include "core/filehandle.h"
 #include "core/heldnotices.h"
 #include "core/messages.h"
 #include "core/msgscreens.h"
+#include "core/serverfailure.h"
 #include "core/prefread.h"
 #include "core/syspref.h"
 #include "core/txnscope.h"
@@ -578,6 +580,7 @@ int PostGLTransaction(int16_t headerHandle, int16_t lineHandle, int16_t accountH
   if (!Unposted(header->postedFlag)) return 1;
   TagGLHeader original = *header;
   const auto started = std::chrono::steady_clock::now();
+  int failed = 0;
   for (int attempt = 0;; ++attempt) {
     int st = 0;
     bool own = false;
@@ -594,6 +597,7 @@ int PostGLTransaction(int16_t headerHandle, int16_t lineHandle, int16_t accountH
       if (st == 0) st = txn.Commit();
       if (st == 0) return 1;
     }
+    failed = st;
     *header = original;
     if (st == kShowsChecks) {
       // The transaction has ended: the checks show what they found, and a
@@ -612,7 +616,11 @@ int PostGLTransaction(int16_t headerHandle, int16_t lineHandle, int16_t accountH
     if (!own || !nx::IsContended(st) || std::chrono::steady_clock::now() - started >= kContendedWait) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(std::min(1 + attempt, 50)));
   }
-  AfterTransaction([] { MsgShow(kMsgPostGLFailed, kMsgOwnHelp); });
+  // A server that went away is named with the message, in the same box.
+  AfterTransaction([failed] {
+    if (!MsgShowServerFailure(kMsgPostGLFailed, kMsgOwnHelp, failed, FilePath(kGLHeaderFile)))
+      MsgShow(kMsgPostGLFailed, kMsgOwnHelp);
+  });
   return 0;
 }
 

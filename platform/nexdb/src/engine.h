@@ -54,9 +54,11 @@ struct Folder {
   // Data files closed lately, their statements still prepared: a reopen in
   // this process takes them back when its keys are the same.
   std::vector<File*> closedFiles;
-  // Lock-file descriptors holding a file's open-mode lock exclusively while
-  // a delete, rename or replace waits for its transaction to end.
+  // Descriptors of the database holding a file's open-mode lock exclusively
+  // while a delete, rename or replace waits for its transaction to end, and
+  // those free for the next such hold.
   std::vector<int> heldLocks;
+  std::vector<int> spareLockFds;
   std::vector<int64_t> heldIds;  // the files they hold, in step
   std::vector<std::string> touched;  // names written in the running write or transaction
   // Highest position each table handed out in the running transaction: an

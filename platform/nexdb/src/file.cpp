@@ -1,5 +1,5 @@
 // Statements of a data file and of its folder's connection, the folder's
-// read and write transactions, and the record locks in the folder's lock file.
+// read and write transactions, and the record locks on the folder's database file.
 #include <errno.h>
 #include <fcntl.h>
 #include <pthread.h>
@@ -35,6 +35,7 @@ void ForgetAfterFork() {
   for (Folder* fo : g.folders) {
     if (fo->lockFd >= 0) close(fo->lockFd);
     for (int fd : fo->heldLocks) close(fd);
+    for (int fd : fo->spareLockFds) close(fd);
   }
   g.folders.clear();
   g.txnFolder = nullptr;
@@ -628,7 +629,13 @@ void KeepIssuedPositions(Folder* fo) {
 }
 
 void ReleaseHeldLocks(Folder* fo) {
-  for (int fd : fo->heldLocks) close(fd);
+  for (int fd : fo->heldLocks) {
+    struct flock fl {};
+    fl.l_type = F_UNLCK;
+    fl.l_whence = SEEK_SET;  // l_len 0: the whole file
+    fcntl(fd, F_OFD_SETLK, &fl);
+    fo->spareLockFds.push_back(fd);
+  }
   fo->heldLocks.clear();
   fo->heldIds.clear();
   for (File* f : fo->files) {

@@ -21,7 +21,8 @@ inline constexpr int kCacheKiB = 4096;
 inline constexpr int kBulkCacheKiB = 65536;
 inline constexpr int64_t kBulkWrites = 1000;  // records written in one transaction
 
-// Where a data file's open-mode lock and its record locks sit in the folder's lock file.
+// Where a data file's open-mode lock and its record locks sit on the folder's
+// database file, past the bytes SQLite locks.
 inline int64_t ModeLockOffset(int64_t fileId) { return fileId << kFileLockShift; }
 inline int64_t RecordLockOffset(int64_t fileId, int64_t pos) { return (fileId << kFileLockShift) + kRecordLockBase + pos; }
 

@@ -53,7 +53,7 @@ int16_t InsertCatalog(Folder* fo, const std::string& name, const Meta& m) {
   return MapSqlite(rc);
 }
 
-// The open-mode byte of the file in the folder's lock file: shared by every
+// The open-mode byte of the file on the folder's database file: shared by every
 // opener, exclusive while a handle of this process has the file in exclusive mode.
 bool SetModeLock(File* f, bool exclusive) {
   Folder* fo = f->fo;

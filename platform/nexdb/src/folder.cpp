@@ -185,9 +185,11 @@ void Forget(Folder* fo) {
   DropClosedFiles(fo);
   FinalizeFolderStatements(fo);
   if (fo->db) sqlite3_close_v2(fo->db);
-  if (fo->lockFd >= 0) close(fo->lockFd);  // drops every lock of the process in the folder
+  // After the connection: a close drops every lock of the process on the file.
+  if (fo->lockFd >= 0) close(fo->lockFd);
   fo->lockFd = -1;
   ReleaseHeldLocks(fo);
+  for (int fd : fo->spareLockFds) close(fd);
   auto& all = G().folders;
   all.erase(std::remove(all.begin(), all.end(), fo), all.end());
   delete fo;
@@ -303,6 +305,15 @@ bool HasLegacyFiles(const std::string& dir) {
   return any;
 }
 
+// A descriptor of its own on the folder's database for record and open-mode
+// locks; read-only when this user may not write it.
+int OpenLockDescriptor(const std::string& db, bool* writable) {
+  int fd = open(db.c_str(), O_RDWR | O_CLOEXEC);
+  *writable = fd >= 0;
+  if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) fd = open(db.c_str(), O_RDONLY | O_CLOEXEC);
+  return fd;
+}
+
 int16_t Connect(const std::string& dir, const struct stat& ds, Folder** out) {
   std::string path = Join(dir, kFolderDatabase);
   Folder* fo = new Folder;
@@ -355,13 +366,12 @@ int16_t Connect(const std::string& dir, const struct stat& ds, Folder** out) {
   RegisterKeyFunction(fo->db, nullptr);
   fo->schemaVersion = Scalar(fo->db, "PRAGMA schema_version", -1);
 
-  // Without the lock file no record or open-mode lock would hold: a folder
-  // whose lock file cannot be opened at all is not opened either.
-  std::string lp = Join(dir, kFolderLockFile);
-  fo->lockFd = open(lp.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  fo->lockFdWritable = fo->lockFd >= 0;
-  if (fo->lockFd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
-    fo->lockFd = open(lp.c_str(), O_RDONLY | O_CLOEXEC);
+  // Record and open-mode locks sit on the database file itself, far past
+  // any byte SQLite locks: every station keeps it open, so no file can be
+  // removed or replaced beside it to switch the locks off. Without it no
+  // lock would hold: a folder whose database cannot be opened so is not
+  // opened either.
+  fo->lockFd = OpenLockDescriptor(path, &fo->lockFdWritable);
   if (fo->lockFd < 0 && !(fo->dbReadOnly && (errno == ENOENT || errno == EACCES || errno == EROFS))) {
     int16_t st = ErrnoStatus(errno, kIoError);
     FinalizeFolderStatements(fo);
@@ -493,10 +503,20 @@ int16_t HoldUnopened(Folder* fo, int64_t id) {
   // left, so it goes now, locks and all, and the file may be removed or
   // renamed as part of the same transaction.
   if (f && f->pendingClose) CloseFile(f);
-  int fd = open(Join(fo->dir, kFolderLockFile).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return ErrnoStatus(errno, kIoError);
+  // A description of its own, so that the handles' own open-mode locks meet
+  // it; it is never closed while the connection is open (a close would drop
+  // SQLite's own locks on the database), only kept for the next hold.
+  int fd = -1;
+  if (!fo->spareLockFds.empty()) {
+    fd = fo->spareLockFds.back();
+    fo->spareLockFds.pop_back();
+  } else {
+    bool writable = false;
+    fd = OpenLockDescriptor(Join(fo->dir, kFolderDatabase), &writable);
+    if (fd < 0) return ErrnoStatus(errno, kIoError);
+  }
   if (!OfdLock(fd, ModeLockOffset(id), F_WRLCK)) {
-    close(fd);
+    fo->spareLockFds.push_back(fd);
     return kFileLocked;
   }
   fo->heldLocks.push_back(fd);

@@ -1685,6 +1685,7 @@ int16_t LayerSavepointRollback(int level) {
 
 void LayerIdle() {
   for (auto& [id, h] : S().handles) DropBatch(h);
+  for (LayerFolder* fo : S().folders) fo->store->Idle();
 }
 
 bool ServerInTransaction() { return S().txn != nullptr; }

@@ -28,6 +28,11 @@ constexpr int kLockWaitMs = 3000;  // as the local engine's bound
 // without waiting is only given once that moment has passed.
 constexpr int kSessionEndMs = 100;
 constexpr int kMaxRecordLength = 65535;
+// A read snapshot is kept as long as the local engine keeps one.
+constexpr int64_t kSnapshotHoldMs = 50;
+// Statements kept prepared per connection: each file's few shapes for a
+// company of a few hundred files; past it, a new shape goes unnamed.
+constexpr size_t kMaxPrepared = 4096;
 
 // ---- binary parameters and results ----
 
@@ -244,15 +249,25 @@ class PgStore final : public Store {
   int16_t LockOpenMode(Table* t, bool exclusive) override;
   void UnlockOpenMode(Table* t) override;
   int16_t Verify(const std::string& name) override;
+  void EndReads() override {
+    if (snap_) endSnap_ = true;
+  }
+  void Idle() override;
   int16_t VerifyIn(const std::string& name);
   int16_t InSnapshot(const std::function<int16_t()>& fn);
   uint64_t Epoch() const override { return epoch_; }
   uint64_t RoundTrips() const override { return trips_; }
   std::string LastError() const override { return error_; }
 
+  // How a call stands to the read snapshot. Reads outside a write
+  // transaction see one snapshot of every file of the company, taken with
+  // the first of them and given up as the local engine gives up its own;
+  // anything else ends it first, but for what cannot see data (kKeep).
+  enum class Snap { kEnd, kRead, kKeep };
   // Runs the statements in one round trip. write: they change data, so the
   // company's writer lock comes first (and BEGIN, opening a user transaction).
-  int16_t Run(std::vector<Stmt> sts, Results* out, bool write);
+  int16_t Run(std::vector<Stmt> sts, Results* out, bool write, Snap snap = Snap::kEnd);
+  int16_t Read(std::vector<Stmt> sts, Results* out) { return Run(std::move(sts), out, false, Snap::kRead); }
 
  private:
   int16_t Finish(bool commit);
@@ -281,6 +296,13 @@ class PgStore final : public Store {
   uint64_t epoch_ = 0;
   uint64_t trips_ = 0;
   std::string error_;
+  bool snap_ = false;     // a read snapshot is open on the server
+  bool endSnap_ = false;  // it ends before the next read
+  int hold_ = 0;          // kept past its time (a whole file read as one)
+  int64_t snapStart_ = 0;
+  // Statements prepared on this connection, by their text.
+  std::unordered_map<std::string, std::string> prepared_;
+  uint64_t nextName_ = 0;
   // Records added (removed) per file in the user transaction, by savepoint
   // level: kept here and written with the commit, so that a long
   // transaction does not rewrite one catalogue row at every insert.
@@ -332,6 +354,8 @@ int16_t PgStore::Connect() {
     ++epoch_;  // every lock of the old session went with it
     modeHolds_.clear();
   }
+  snap_ = endSnap_ = false;
+  prepared_.clear();
   // Only the service and the database come from the link file, each as its
   // own parameter (never parsed as a connection string). A station whose
   // machine dies loses its locks when the keepalives give up on it. They are
@@ -358,16 +382,44 @@ int16_t PgStore::Connect() {
   return kOk;
 }
 
-int16_t PgStore::Run(std::vector<Stmt> sts, Results* out, bool write) {
+// Whether a statement is kept prepared: those that read or write records
+// and the catalogue, made again and again; not transaction control or DDL.
+bool Preparable(const std::string& sql) {
+  for (const char* head : {"SELECT ", "WITH ", "INSERT ", "UPDATE ", "DELETE "})
+    if (sql.compare(0, std::strlen(head), head) == 0) return true;
+  return false;
+}
+
+int16_t PgStore::Run(std::vector<Stmt> sts, Results* out, bool write, Snap snap) {
   out->Clear();
   if (want_ && failed_ != kOk && (write || open_)) return failed_;
   if (int16_t s = Connect()) {
     if (want_ && open_) failed_ = s;
     return s;
   }
-  size_t lead = 0;
+  if (snap_ && PQtransactionStatus(conn_) != PQTRANS_INTRANS) snap_ = endSnap_ = false;
+  std::vector<Stmt> pre;
+  // Inside a write transaction reads see it, and nobody else commits
+  // meanwhile (the writer lock): no snapshot of their own. So inside a
+  // transaction of a call's own (a whole file written).
+  const bool inWrite = (want_ && open_) || (!snap_ && PQtransactionStatus(conn_) != PQTRANS_IDLE);
+  if (snap_ && !inWrite) {
+    bool expired = hold_ == 0 && NowMs() - snapStart_ > kSnapshotHoldMs;
+    if (write || snap == Snap::kEnd || (snap == Snap::kRead && (endSnap_ || expired))) {
+      pre.push_back({"COMMIT", {}});
+      snap_ = endSnap_ = false;
+    }
+  }
+  if (snap == Snap::kRead && !inWrite && !snap_) {
+    // A snapshot may be kept a while without a call (a peer waits on a
+    // screen): the server must not end the session, and its locks, for it.
+    pre.push_back({"BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", {}});
+    pre.push_back({"SET LOCAL idle_in_transaction_session_timeout = 0", {}});
+    snap_ = true;
+    snapStart_ = NowMs();
+  }
+  const size_t ends = pre.size();  // what a failure at the start may leave
   if (write) {
-    std::vector<Stmt> pre;
     if (want_ && !open_) {
       pre.push_back({"BEGIN", {}});
       pre.push_back({"SELECT pg_advisory_xact_lock(0, 0)", {}});
@@ -375,13 +427,38 @@ int16_t PgStore::Run(std::vector<Stmt> sts, Results* out, bool write) {
     } else if (!want_) {
       pre.push_back({"SELECT pg_advisory_xact_lock(0, 0)", {}});  // the pipeline is one implicit transaction
     }
-    lead = pre.size();
-    sts.insert(sts.begin(), pre.begin(), pre.end());
   }
+  const size_t lead = pre.size();
+  sts.insert(sts.begin(), pre.begin(), pre.end());
   ++trips_;
+  // Each statement's name when it is prepared already or is prepared in
+  // this trip (made[i]); empty: sent unnamed.
+  std::vector<std::string> names(sts.size());
+  std::vector<bool> made(sts.size(), false);
+  size_t sends = sts.size();
+  for (size_t i = 0; i < sts.size(); ++i) {
+    if (!Preparable(sts[i].sql)) continue;
+    auto it = prepared_.find(sts[i].sql);
+    if (it != prepared_.end()) {
+      names[i] = it->second;
+      continue;
+    }
+    bool again = false;  // the same text twice in one trip: prepared once
+    for (size_t j = 0; j < i && !again; ++j) again = made[j] && sts[j].sql == sts[i].sql;
+    if (again) {
+      for (size_t j = 0; j < i; ++j)
+        if (made[j] && sts[j].sql == sts[i].sql) names[i] = names[j];
+    } else if (prepared_.size() < kMaxPrepared) {
+      names[i] = "nx" + std::to_string(++nextName_);
+      made[i] = true;
+      ++sends;
+    }
+  }
   int16_t s = kOk;
   std::vector<PGresult*> res;
-  auto send = [&](const Stmt& st) {
+  std::vector<std::pair<std::string, std::string>> madeNow;  // text, name: prepared by the server
+  auto send = [&](size_t i) {
+    const Stmt& st = sts[i];
     std::vector<const char*> v;
     std::vector<int> len, fmt;
     for (const std::string& p : st.params) {
@@ -389,26 +466,40 @@ int16_t PgStore::Run(std::vector<Stmt> sts, Results* out, bool write) {
       len.push_back(int(p.size()));
       fmt.push_back(1);
     }
+    if (made[i] && !PQsendPrepare(conn_, names[i].c_str(), st.sql.c_str(), int(v.size()), nullptr)) return 0;
+    if (!names[i].empty())
+      return PQsendQueryPrepared(conn_, names[i].c_str(), int(v.size()), v.data(), len.data(), fmt.data(), 1);
     return PQsendQueryParams(conn_, st.sql.c_str(), int(v.size()), nullptr, v.data(), len.data(), fmt.data(), 1);
   };
-  if (sts.size() == 1) {
-    if (send(sts[0])) {
+  // The first result of one query; the rest of it is dropped.
+  auto take = [&]() -> PGresult* {
+    PGresult* first = nullptr;
+    while (PGresult* r = PQgetResult(conn_)) {
+      if (first == nullptr) {
+        first = r;
+      } else {
+        PQclear(r);
+      }
+    }
+    return first;
+  };
+  if (sends == 1) {
+    if (send(0)) {
       while (PGresult* r = PQgetResult(conn_)) res.push_back(r);
     }
   } else if (PQenterPipelineMode(conn_)) {
     bool sent = true;
-    for (const Stmt& st : sts) sent = sent && send(st);
+    for (size_t i = 0; i < sts.size(); ++i) sent = sent && send(i);
     sent = sent && PQpipelineSync(conn_);
     if (sent) {
       for (size_t i = 0; i < sts.size(); ++i) {
-        PGresult* first = nullptr;
-        while (PGresult* r = PQgetResult(conn_)) {
-          if (first == nullptr) {
-            first = r;
-          } else {
-            PQclear(r);
-          }
+        if (made[i]) {
+          PGresult* p = take();
+          if (p == nullptr) break;
+          if (PQresultStatus(p) == PGRES_COMMAND_OK) madeNow.emplace_back(sts[i].sql, names[i]);
+          PQclear(p);
         }
+        PGresult* first = take();
         if (first == nullptr) break;
         res.push_back(first);
       }
@@ -421,6 +512,7 @@ int16_t PgStore::Run(std::vector<Stmt> sts, Results* out, bool write) {
     }
     PQexitPipelineMode(conn_);
   }
+  for (auto& [text, name] : madeNow) prepared_.emplace(std::move(text), std::move(name));
   const PGresult* bad = nullptr;
   for (PGresult* r : res) {
     ExecStatusType t = PQresultStatus(r);
@@ -429,6 +521,12 @@ int16_t PgStore::Run(std::vector<Stmt> sts, Results* out, bool write) {
       break;
     }
   }
+  // The snapshot is gone with any end of the server's transaction.
+  auto settle = [&] {
+    if (snap_ && (conn_ == nullptr || PQstatus(conn_) != CONNECTION_OK ||
+                  PQtransactionStatus(conn_) != PQTRANS_INTRANS))
+      snap_ = endSnap_ = false;
+  };
   if (bad != nullptr || res.size() != sts.size()) {
     s = Failure("a statement failed", bad);
     size_t at = bad ? size_t(std::find(res.begin(), res.end(), bad) - res.begin()) : res.size();
@@ -436,12 +534,13 @@ int16_t PgStore::Run(std::vector<Stmt> sts, Results* out, bool write) {
     res.clear();
     // Refused at the start of a transaction (the writer lock not had in
     // time): nothing of it was done, and the caller may try again.
-    bool atStart = want_ && !open_ && at < lead && conn_ && PQstatus(conn_) == CONNECTION_OK;
+    bool atStart = want_ && !open_ && at >= ends && at < lead && conn_ && PQstatus(conn_) == CONNECTION_OK;
     if (atStart) {
       if (PQtransactionStatus(conn_) != PQTRANS_IDLE) {
         PQclear(PQexec(conn_, "ROLLBACK"));
         ++trips_;
       }
+      settle();
       return s;
     }
     if (want_ && (open_ || write)) {
@@ -456,8 +555,10 @@ int16_t PgStore::Run(std::vector<Stmt> sts, Results* out, bool write) {
       PQclear(PQexec(conn_, "ROLLBACK"));
       ++trips_;
     }
+    settle();
     return s;
   }
+  settle();
   if (write && want_) open_ = true;
   for (size_t i = 0; i < res.size(); ++i) {
     if (i < lead) {
@@ -467,6 +568,15 @@ int16_t PgStore::Run(std::vector<Stmt> sts, Results* out, bool write) {
     }
   }
   return kOk;
+}
+
+void PgStore::Idle() {
+  // Nobody waits on a snapshot while the program waits for a key: it ends
+  // now, not when the server's patience does.
+  if (!snap_ || conn_ == nullptr || PQstatus(conn_) != CONNECTION_OK) return;
+  PQclear(PQexec(conn_, "COMMIT"));
+  ++trips_;
+  snap_ = endSnap_ = false;
 }
 
 int16_t PgStore::Finish(bool commit) {
@@ -544,7 +654,8 @@ int16_t PgStore::LockRecord(Table* t, int64_t pos, bool wait) {
 void PgStore::UnlockRecord(Table* t, int64_t pos) {
   auto* pt = static_cast<PgTable*>(t);
   Results r;
-  Run({{"SELECT pg_advisory_unlock($1::int4, $2::int4)", {Int4(int32_t(pt->id())), Int4(LockKey(pos))}}}, &r, false);
+  Run({{"SELECT pg_advisory_unlock($1::int4, $2::int4)", {Int4(int32_t(pt->id())), Int4(LockKey(pos))}}}, &r, false,
+      Snap::kKeep);
 }
 
 int16_t PgStore::LockOpenMode(Table* t, bool exclusive) {
@@ -574,7 +685,7 @@ void PgStore::UnlockOpenMode(Table* t) {
         {Int4(int32_t(pt->id())), Int4(shared)}},
        {"SELECT count(pg_advisory_unlock($1::int4, 0)) FROM generate_series(1, $2::int4)",
         {Int4(int32_t(pt->id())), Int4(exclusive)}}},
-      &r, false);
+      &r, false, Snap::kKeep);
 }
 
 // The record table of catalogue entry id with its key indexes.
@@ -671,7 +782,7 @@ int16_t PgStore::Lookup(const std::string& name, int64_t* id, std::string* store
                     "has_table_privilege(t, 'UPDATE') AND has_table_privilege(t, 'DELETE') FROM "
                     "to_regclass(format('nx.%I', 'f_' || id)) t), false) FROM nx.files WHERE uname = $1::text",
                     {Upper(name)}}},
-                  keep, false);
+                  keep, false, Snap::kRead);
   if (s == kOk && PQresultStatus((*keep)[0]) == PGRES_TUPLES_OK && PQntuples((*keep)[0]) == 1) {
     *id = GetInt8((*keep)[0], 0, 0);
     if (stored) *stored = PQgetvalue((*keep)[0], 0, 1);
@@ -681,7 +792,7 @@ int16_t PgStore::Lookup(const std::string& name, int64_t* id, std::string* store
     // A database without the catalogue is not a company's.
     Results chk;
     if (conn_ && PQstatus(conn_) == CONNECTION_OK &&
-        Run({{"SELECT to_regclass('nx.files') IS NOT NULL", {}}}, &chk, false) == kOk && !GetBool(chk[0], 0, 0))
+        Read({{"SELECT to_regclass('nx.files') IS NOT NULL", {}}}, &chk) == kOk && !GetBool(chk[0], 0, 0))
       return kFileNotFound;
   }
   return s;
@@ -831,7 +942,7 @@ int16_t PgStore::Export(const std::string& name, const RowSink& sink, int64_t* t
       b.s = rows.back().pos;
     }
     Results r;
-    s = Run({{"SELECT CASE WHEN is_called THEN last_value ELSE 0 END FROM " + pt->sequence(), {}}}, &r, false);
+    s = Read({{"SELECT CASE WHEN is_called THEN last_value ELSE 0 END FROM " + pt->sequence(), {}}}, &r);
     if (s == kOk) *top = GetInt8(r[0], 0, 0);
     return s;
   });
@@ -942,11 +1053,11 @@ int16_t PgStore::Exists(const std::string& name) {
 int16_t PgStore::List(std::vector<std::string>* names) {
   names->clear();
   Results r;
-  int16_t s = Run({{"SELECT name FROM nx.files ORDER BY name", {}}}, &r, false);
+  int16_t s = Read({{"SELECT name FROM nx.files ORDER BY name", {}}}, &r);
   if (s != kOk) {
     Results chk;
     if (conn_ && PQstatus(conn_) == CONNECTION_OK &&
-        Run({{"SELECT to_regclass('nx.files') IS NOT NULL", {}}}, &chk, false) == kOk && !GetBool(chk[0], 0, 0))
+        Read({{"SELECT to_regclass('nx.files') IS NOT NULL", {}}}, &chk) == kOk && !GetBool(chk[0], 0, 0))
       return kOk;  // nothing made yet
     return s;
   }
@@ -960,9 +1071,9 @@ int16_t PgStore::Size(const std::string& name, int64_t* bytes, int64_t* records)
   int16_t s = Lookup(name, &id, nullptr, &r, nullptr);
   if (s != kOk) return s;
   if (id == 0) return kFileNotFound;
-  s = Run({{"SELECT pg_total_relation_size(to_regclass($1::text))::int8, nrec FROM nx.files WHERE id = $2::int8",
-            {"nx." + Quoted("f_" + std::to_string(id)), Int8(id)}}},
-          &r, false);
+  s = Read({{"SELECT pg_total_relation_size(to_regclass($1::text))::int8, nrec FROM nx.files WHERE id = $2::int8",
+             {"nx." + Quoted("f_" + std::to_string(id)), Int8(id)}}},
+           &r);
   if (s != kOk) return s;
   if (PQntuples(r[0]) != 1) return kFileNotFound;
   *bytes = GetInt8(r[0], 0, 0);
@@ -975,19 +1086,13 @@ int16_t PgStore::Verify(const std::string& name) {
 }
 
 int16_t PgStore::InSnapshot(const std::function<int16_t()>& fn) {
-  // One snapshot for every read of fn, whatever others commit meanwhile
-  // (outside a transaction of this process's own).
-  bool own = !want_;
-  Results r;
-  if (own) {
-    int16_t s = Run({{"BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", {}}}, &r, false);
-    if (s != kOk) return s;
-  }
+  // One snapshot for every read of fn, however long it takes, whatever
+  // others commit meanwhile (outside a write transaction of this process's).
+  if (want_ && open_) return fn();
+  EndReads();
+  ++hold_;
   int16_t s = fn();
-  if (own && conn_ && PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE) {
-    PQclear(PQexec(conn_, "COMMIT"));
-    ++trips_;
-  }
+  --hold_;
   return s;
 }
 
@@ -1065,10 +1170,10 @@ int16_t PgTable::Read(const ReadBound& from, int rowsWanted, std::unique_ptr<Bat
     }
   }
   Results r;
-  int16_t s = st_->Run({{"SELECT " + cols_ + " FROM " + table_ + " WHERE " + where + " ORDER BY " + order +
-                             " LIMIT " + std::to_string(rows),
-                         params}},
-                       &r, false);
+  int16_t s = st_->Read({{"SELECT " + cols_ + " FROM " + table_ + " WHERE " + where + " ORDER BY " + order +
+                              " LIMIT " + std::to_string(rows),
+                          params}},
+                        &r);
   if (s != kOk) return s;
   PGresult* page = r.r[0];
   r.r[0] = nullptr;  // the batch keeps it
@@ -1078,7 +1183,7 @@ int16_t PgTable::Read(const ReadBound& from, int rowsWanted, std::unique_ptr<Bat
 
 int16_t PgTable::ReadAt(int64_t pos, StoredRow* out) {
   Results r;
-  int16_t s = st_->Run({{"SELECT " + cols_ + " FROM " + table_ + " WHERE pos = $1::int8", {Int8(pos)}}}, &r, false);
+  int16_t s = st_->Read({{"SELECT " + cols_ + " FROM " + table_ + " WHERE pos = $1::int8", {Int8(pos)}}}, &r);
   if (s != kOk) return s;
   if (PQntuples(r[0]) != 1) return kKeyNotFound;
   Parse(r[0], 0, out);
@@ -1221,7 +1326,7 @@ int16_t PgTable::Delete(int64_t pos, int64_t ver) {
 
 int16_t PgTable::Count(int64_t* n) {
   Results r;
-  int16_t s = st_->Run({{"SELECT nrec FROM nx.files WHERE id = $1::int8", {Int8(id_)}}}, &r, false);
+  int16_t s = st_->Read({{"SELECT nrec FROM nx.files WHERE id = $1::int8", {Int8(id_)}}}, &r);
   if (s != kOk) return s;
   if (PQntuples(r[0]) != 1) return kFileNotFound;
   *n = GetInt8(r[0], 0, 0) + st_->Pending(id_);
@@ -1230,7 +1335,7 @@ int16_t PgTable::Count(int64_t* n) {
 
 int16_t PgTable::DistinctCount(int path, int64_t* n) {
   Results r;
-  int16_t s = st_->Run({{"SELECT count(DISTINCT " + K(path) + ")::int8 FROM " + table_, {}}}, &r, false);
+  int16_t s = st_->Read({{"SELECT count(DISTINCT " + K(path) + ")::int8 FROM " + table_, {}}}, &r);
   if (s != kOk) return s;
   *n = GetInt8(r[0], 0, 0);
   return kOk;
@@ -1247,7 +1352,7 @@ int16_t PgTable::ReadSome(const std::vector<int64_t>& pos, std::vector<StoredRow
   }
   st.sql = "SELECT " + cols_ + " FROM " + table_ + " WHERE pos IN (" + in + ")";
   Results r;
-  int16_t s = st_->Run({st}, &r, false);
+  int16_t s = st_->Read({st}, &r);
   if (s != kOk) return s;
   out->resize(size_t(PQntuples(r[0])));
   for (size_t i = 0; i < out->size(); ++i) Parse(r[0], int(i), &(*out)[i]);
@@ -1257,8 +1362,8 @@ int16_t PgTable::ReadSome(const std::vector<int64_t>& pos, std::vector<StoredRow
 int16_t PgTable::ScanBytes(int from, int len, std::vector<std::pair<int64_t, std::vector<uint8_t>>>* out) {
   out->clear();
   Results r;
-  int16_t s = st_->Run(
-      {{"SELECT pos, substring(data from $1::int4 for $2::int4) FROM " + table_, {Int4(from), Int4(len)}}}, &r, false);
+  int16_t s = st_->Read(
+      {{"SELECT pos, substring(data from $1::int4 for $2::int4) FROM " + table_, {Int4(from), Int4(len)}}}, &r);
   if (s != kOk) return s;
   int n = PQntuples(r[0]);
   out->reserve(size_t(n));

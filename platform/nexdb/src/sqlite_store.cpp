@@ -1,6 +1,6 @@
 // The folder database behind the engine interface: one SQLite database per
 // folder holding the catalogue and a table per data file, with positions,
-// record locks and open modes on the folder's lock file.
+// record locks and open modes on the folder's database file.
 #include "sqlite_store.h"
 
 #include <fcntl.h>

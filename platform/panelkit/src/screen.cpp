@@ -15,6 +15,7 @@
 #include "internal.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/frontend.h"
+#include "panelkit/keywaits.h"
 #include "panelkit/panelkit.h"
 #include "panelkit/winpos.h"
 
@@ -504,8 +505,15 @@ int32_t PkKeyRead() {
   return pk::KeyTake();
 }
 
+namespace {
+uint64_t g_keysTaken = 0;
+}  // namespace
+
+uint64_t PkKeysTaken() { return g_keysTaken; }
+
 int32_t pk::KeyTake() {
   Screen& s = S();
+  ++g_keysTaken;
   int32_t key;
   if (!s.queue.empty()) {
     key = s.queue.front();

@@ -2,6 +2,8 @@
 // over a caller's dialog record.
 #include "reptor/dialogs.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -251,6 +253,28 @@ int32_t LayoutClose(TagForm* form) {
     PkFieldCursor(s->fields.data(), kLayoutSetup.Copies());
     return kPkCursorPlaced;
   }
+  if (c.outputKind == 2 && PkFieldText(s->fields.data(), kLayoutSetup.Printer()) == kRpPdfFile) {
+    // Refused here, before the report is made: a job that cannot write its
+    // file would be lost with everything it printed.
+    const std::string path = Text(c.exportPath, sizeof c.exportPath);
+    struct stat st {};
+    std::string why;
+    if (path.empty()) {
+      why = "No name is given.";
+    } else if (path.back() == '/' || (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) {
+      why = path + " is a folder.";
+    } else if (const size_t slash = path.rfind('/'); slash != std::string::npos && slash > 0) {
+      const std::string folder = path.substr(0, slash);
+      if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) why = "The folder " + folder + " does not exist.";
+    }
+    if (!why.empty()) {
+      Tell({"The PDF file needs a file name in a folder that exists:", why,
+            "Type its name, for example invoice.pdf, or choose another output."},
+           " Report Layout ");
+      PkFieldCursor(s->fields.data(), kPdfPath);
+      return kPkCursorPlaced;
+    }
+  }
   s->record->choice = c;
   s->confirmed = true;
   return kPkEnd;
@@ -475,10 +499,6 @@ int32_t ReportDisposition(RpDialogRecord* record) {
   PkWindowWrite(&form.window, 13, 2, -1, "Export");
   PkWindowWrite(&form.window, 14, 2, -1, "Export file");
   PkWindowWrite(&form.window, 15, 2, -1, "Open when done");
-  std::string fonts = "Fonts:";
-  for (const int32_t* f = record->params.layoutFonts; f && *f != -1 && fonts.size() < 70; ++f)
-    fonts += " " + std::to_string(*f);
-  PkWindowWrite(&form.window, 17, 2, -1, fonts.c_str());
   form.keys = record->keys;
   LayoutShow(&screen, record->choice);
   PkFormRun(&form);

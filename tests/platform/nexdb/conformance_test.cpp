@@ -2,6 +2,8 @@
 // their numbers when another is dropped, the collating sequence comes from
 // the record manager, reads turn back at the ends, and an aborted insert's
 // position is never given again.
+#include <chrono>
+
 #include "nxtest.h"
 #include "peer.h"
 
@@ -335,6 +337,79 @@ TEST_P(Conformance, TheHighestRecordDeletedItsPositionIsNeverGivenAgain) {
     remove("w");
     EXPECT_EQ(Walk(h), "abcde");
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Reads of several files between write transactions see one state of them
+// all while another process commits changes to every one of them at once,
+// as long as the reads fall within the time a snapshot is kept (each group
+// starts one: NxIdle, as the program waits for a key between them).
+TEST_P(Conformance, ReadsOfSeveralFilesSeeOneStateWhileAnotherProcessCommits) {
+  std::vector<std::string> paths;
+  Layout l;
+  l.recordLength = 16;
+  l.Key({Seg(1, 4, 0, kTypeInteger)});
+  for (const char* name : {"HEAD.DB", "LINES.DB", "ACCTS.DB", "AUDIT.DB"}) {
+    paths.push_back(dir.File(name));
+    ASSERT_EQ(l.Create(paths.back()), kOk);
+    int16_t x = 0;
+    ASSERT_EQ(NxOpen(&x, paths.back().c_str(), kModeNormal), kOk);
+    Rec r(16);
+    r.Put<int32_t>(0, 1);
+    ASSERT_EQ(NxWrite(kOpInsert, x, nullptr, r.data(), 0), kOk);
+    ASSERT_EQ(NxClose(x), kOk);
+  }
+  Peer writer([paths](Peer& self) {
+    int16_t w[4] = {};
+    for (int i = 0; i < 4; ++i) PEER_CHECK(NxOpen(&w[i], paths[size_t(i)].c_str(), kModeNormal) == kOk);
+    for (int32_t n = 1;; ++n) {
+      PEER_CHECK(NxBegin() == kOk);
+      for (int i = 0; i < 4; ++i) {
+        int32_t key = 1;
+        Rec r(16);
+        PEER_CHECK(NxRead(kOpGetEqual, w[i], &key, r.data(), 0) == kOk);
+        r.Put<int32_t>(4, n);
+        PEER_CHECK(NxWrite(kOpUpdate, w[i], nullptr, r.data(), 0) == kOk);
+      }
+      PEER_CHECK(NxEnd() == kOk);
+      if (n == 1) self.Send('w');
+      if (self.Recv(0) == 'q') return 0;
+    }
+  });
+  ASSERT_EQ(writer.Recv(60000), 'w');
+  int16_t rd[4] = {};
+  for (int i = 0; i < 4; ++i) ASSERT_EQ(NxOpen(&rd[i], paths[size_t(i)].c_str(), kModeNormal), kOk);
+  // At most two minutes, however busy the machine: a group that took longer
+  // than a snapshot is kept may see two commits by right and is not counted.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  int checked = 0, skipped = 0, disagree = 0;
+  std::set<int32_t> seen;
+  while (checked < 2000 && std::chrono::steady_clock::now() < deadline) {
+    NxIdle();
+    auto t0 = std::chrono::steady_clock::now();
+    int32_t v[4] = {};
+    for (int i = 0; i < 4; ++i) {
+      int32_t key = 1;
+      Rec r(16);
+      ASSERT_EQ(NxRead(kOpGetEqual, rd[i], &key, r.data(), 0), kOk);
+      v[i] = r.Get<int32_t>(4);
+    }
+    if (std::chrono::steady_clock::now() - t0 >= std::chrono::milliseconds(45)) {
+      ++skipped;
+      continue;
+    }
+    ++checked;
+    seen.insert(v[0]);
+    if (v[1] != v[0] || v[2] != v[0] || v[3] != v[0]) ++disagree;
+  }
+  writer.Send('q');
+  EXPECT_EQ(writer.Join(), 0);
+  for (int16_t x : rd) NxClose(x);
+  EXPECT_EQ(checked, 2000) << skipped << " groups took longer than a snapshot is kept";
+  EXPECT_EQ(disagree, 0) << "of " << checked << " groups, " << seen.size() << " states seen";
 }
 
 }  // namespace

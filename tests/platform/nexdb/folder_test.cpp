@@ -1195,7 +1195,7 @@ TEST(FolderEnd, ProgramEndFoldsTheLogIntoTheDatabase) {
     std::exit(0);
   });
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Describe(status);
-  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"nexdb.lock", "nexdb.sqlite"}));
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"nexdb.sqlite"}));
   EXPECT_EQ(Records(dir.File("A.DB")), (Amountmap{{1, 10}}));
 }
 

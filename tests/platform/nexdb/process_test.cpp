@@ -194,6 +194,50 @@ TEST_P(Processes, LocksAndExclusiveOpenVanishWhenHolderIsKilled) {
   EXPECT_EQ(NxVerify(path.c_str()), kOk);
 }
 
+// A station that comes to the company after someone removed or replaced
+// nexdb.lock still meets the locks of one that was there before.
+TEST_P(Processes, LocksHoldWhenTheLockFileIsRemovedOrReplaced) {
+  std::string p = path, other = dir.File("OTHER.DB");
+  Layout l;
+  l.recordLength = 16;
+  l.Key({Seg(1, 4, 0, kTypeInteger)});
+  ASSERT_EQ(l.Create(other), kOk);
+  Peer holder([p, other](Peer& self) {
+    int16_t h = 0, x = 0;
+    PEER_CHECK(NxOpen(&h, p.c_str(), kModeNormal) == kOk);
+    int32_t key = 1;
+    Rec r(16);
+    PEER_CHECK(NxRead(kOpGetEqual + kLockSingleNoWait, h, &key, r.data(), 0) == kOk);
+    PEER_CHECK(NxOpen(&x, other.c_str(), kModeExclusive) == kOk);
+    self.Send('L');
+    self.Recv(30000);
+    return 0;
+  });
+  ASSERT_EQ(holder.Recv(), 'L');
+  std::string lockFile = dir.File(kFolderLockFile);
+  for (bool replace : {false, true}) {
+    SCOPED_TRACE(replace ? "replaced" : "removed");
+    std::filesystem::remove(lockFile);
+    if (replace) nxtest::WriteBytes(lockFile, "");
+    Peer late([p, other](Peer& self) {
+      int16_t h = 0, x = 0;
+      PEER_CHECK(NxOpen(&h, p.c_str(), kModeNormal) == kOk);
+      int32_t key = 1;
+      Rec r(16);
+      PEER_CHECK(NxRead(kOpGetEqual + kLockSingleNoWait, h, &key, r.data(), 0) == kRecordLocked);
+      PEER_CHECK(NxRead(kOpGetEqual, h, &key, r.data(), 0) == kOk);
+      PEER_CHECK(NxWrite(kOpUpdate, h, nullptr, r.data(), 0) == kRecordLocked);
+      key = 2;
+      PEER_CHECK(NxRead(kOpGetEqual + kLockSingleNoWait, h, &key, r.data(), 0) == kOk);
+      PEER_CHECK(NxOpen(&x, other.c_str(), kModeNormal) == kFileLocked);
+      return 0;
+    });
+    EXPECT_EQ(late.Join(), 0);
+  }
+  holder.Send('Q');
+  EXPECT_EQ(holder.Join(), 0);
+}
+
 TEST_P(Processes, ExclusiveOpenKeepsOthersOutBothWays) {
   std::string p = path;
   Peer peer([p](Peer& self) {

@@ -26,6 +26,8 @@
 #include "records/altproduct_record.h"
 #include "records/assembly_record.h"
 #include "records/bom_record.h"
+#include "records/journal_record.h"
+#include "records/systempref_record.h"
 #include "records/bipocode_record.h"
 #include "records/msgcode_record.h"
 #include "records/product_record.h"
@@ -852,6 +854,38 @@ TEST_F(DocLinesTest, EscFromTheOnTheFlyAssemblyKeepsTheRowsCost) {
   const std::vector<TagBiPoDetail> lines = LinesOf(kDocInvoice, d.header);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_DOUBLE_EQ(lines[0].UnitCost, 7) << screen_;
+}
+
+// Shift+F5 built and posted: the row takes the assembled product's new cost.
+TEST_F(DocLinesTest, ShiftF5BuildsPostsAndTheRowTakesTheNewCost) {
+  Create({kAssemblyFile, kAssemblyLineFile, kGLHeaderFile, kGLLineFile, kJournalFile, kProductHistoryFile});
+  SystemOptions({{kSysOptCostingMethod, 'A'}});
+  Insert(kAcctFile, build::Account("1000", "", '1', kAcctTypeAsset, 'D'));
+  JournalRec as{};
+  PkTextPadCopy(as.code, "AS", kJournalCodeChars);
+  Insert(kJournalFile, as);
+  TagProduct asm_ = Product({.code = "ASM", .price = 50, .cost = 0, .onHand = 0});
+  asm_.assemblyFlag = 'Y';
+  Insert(kProductFile, asm_);
+  Insert(kProductFile, Product({.code = "C", .price = 5, .cost = 4, .onHand = 10}));
+  Insert(kAssemblyFile, build::BomLine("ASM", 0, "C", 2));
+  build::Document d = build::DocumentRecords({.kind = kDocInvoice, .number = "7201", .party = "C1",
+                                             .lines = {{.item = "ASM", .qty = 1, .price = 50}}});
+  d.lines[0].LineNo = 5;
+  std::memset(d.lines[0].ItemCode, 0, sizeof d.lines[0].ItemCode);
+  std::memcpy(d.lines[0].ItemCode, "ASM", 3);
+  Insert(kDocInvoiceHeaderFile, d.header);
+  Insert(kDocInvoiceLineFile, d.lines[0]);
+  script_.header = d.header;
+  script_.loaded = true;
+  Run(kDocInvoice, "Home Shift+F5 Enter \"KIT\" Enter \"1\" Enter F10 Enter F10 Esc");
+  const std::vector<TagAssmHeader> built = All<TagAssmHeader>(kAssemblyHeaderFile);
+  ASSERT_EQ(built.size(), 1u) << screen_;
+  EXPECT_EQ(built[0].PostedFlag, 'Y') << screen_;
+  const std::vector<TagBiPoDetail> lines = LinesOf(kDocInvoice, d.header);
+  ASSERT_FALSE(lines.empty()) << screen_;
+  EXPECT_DOUBLE_EQ(lines[0].UnitCost, ProductOf("ASM").averageCost);
+  EXPECT_GT(lines[0].UnitCost, 0);
 }
 
 // Shift+F7: an empty line put in before the current row.

@@ -319,10 +319,19 @@ TEST_F(DocWindowTest, AWindowForOneCustomerEndsAfterItsDocumentIsSaved) {
   EXPECT_EQ(g_visits[0].cvNo, "C100");
   // F7 from any page saves, prints and ends it too.
   g_visits.clear();
+  g_onHeader = [](DocWindow* w) { std::snprintf(w->session.header.docNumber, 11, "%10s", "5"); };
   FakeEngine engine;
   EXPECT_EQ(Run(kDocInvoice, "F10 F7", one, &engine), 1);
   EXPECT_EQ(Trace(), "HL");
   EXPECT_EQ(engine.passes.size(), 1u);
+  // With no document on the screen F7 prints nothing and says so.
+  g_visits.clear();
+  g_onHeader = nullptr;
+  FakeEngine unused;
+  EXPECT_EQ(Run(kDocInvoice, "F10 F7 Enter Esc", one, &unused), 1);
+  EXPECT_EQ(Trace(), "HLH");
+  EXPECT_TRUE(unused.passes.empty());
+  EXPECT_NE(screen_->All().find("There is no document to print yet."), std::string::npos) << screen_->All();
   // Without a customer the window goes on to the next document.
   g_visits.clear();
   EXPECT_EQ(Run(kDocInvoice, "F10 F10 F10 Esc"), 1);

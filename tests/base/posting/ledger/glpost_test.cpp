@@ -8,11 +8,16 @@
 #include "core/heldnotices.h"
 #include "core/txnscope.h"
 
+#include <unistd.h>
+
 #include <climits>
 #include <cstdarg>
+#include <fstream>
+#include <thread>
 
 #include "glpost_company.h"
 #include "peer.h"
+#include "pgscratch.h"
 #include "posting/ledger/journal.h"
 #include "posting/register/checkreg.h"
 #include "records/assembly_record.h"
@@ -660,6 +665,75 @@ TEST_F(GLPost, AssemblyComponentFoundInTheItemFile) {
   EXPECT_TRUE(AssemblyHasComponent(lines.get(), services.get(), "A1"));
   EXPECT_FALSE(AssemblyHasComponent(lines.get(), services.get(), "A2"));  // A3's service is another transaction's
   EXPECT_FALSE(AssemblyHasComponent(lines.get(), services.get(), "A9"));
+}
+
+// A company on a database server of the test's own, which stops in the
+// middle of a posting: the user is told once, in the server's words naming
+// it; nothing of the posting is kept; once the server is back it posts.
+class GLPostServerStops : public GLPostFolder {
+ protected:
+  void SetUp() override {
+    std::string why;
+    ASSERT_TRUE(server_.Start(&why)) << why;
+    engine_ = Engine::kServer;
+    GLPostFolder::SetUp();
+  }
+  void TearDown() override {
+    GLPostFolder::TearDown();
+    server_.Stop();
+  }
+  std::string Database() const {
+    std::ifstream link(dir_ + "/" + nx::kServerLinkFile);
+    std::string word, db;
+    while (link >> word)
+      if (word.rfind("dbname=", 0) == 0) db = word.substr(7);
+    return db;
+  }
+  pgtest::OwnServer server_;
+};
+
+TEST_F(GLPostServerStops, TheUserIsToldOnceNothingIsKeptAndPostingGoesOnAfterARestart) {
+  Chain(kAcctTypeAsset, "1000", "1100", "1110");
+  Chain(kAcctTypeRevenue, "4000", "4100", "4110");
+  TagGLHeader h = Entry("GJ", 1, 20240310, {{"1110", 'D', 70.0}, {"4110", 'C', 70.0}});
+  ASSERT_TRUE(Stored("GJ", 1, &h));
+  const std::string db = Database();
+  const std::string headers = "nx.\"f_" + pgtest::Query(db, "SELECT id FROM nx.files WHERE uname = 'ZORGLTH.DB'") + "\"";
+  // The posted mark, written after the accounts in the posting's
+  // transaction, waits on the server until the server goes.
+  ASSERT_EQ(pgtest::Exec(db, "CREATE FUNCTION public.pause() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN LOOP "
+                             "PERFORM pg_sleep(0.01); END LOOP; END $$; CREATE TRIGGER pause BEFORE UPDATE ON " +
+                                 headers + " FOR EACH ROW EXECUTE FUNCTION public.pause()"),
+            "");
+  bool halted = false;
+  std::thread stopper([&] {
+    // At most two minutes for the posting to get there, however busy the machine.
+    for (int i = 0; i < 12000; ++i) {
+      if (pgtest::Query(db, "SELECT count(*) FROM pg_stat_activity WHERE wait_event = 'PgSleep'") == "1") break;
+      usleep(10000);
+    }
+    halted = server_.Halt();
+  });
+  DbErrorHook before = DbErrorHookSet(nullptr);  // the reports as the screen shows them
+  EXPECT_EQ(PostGLTransaction(headers_.get(), lines_.get(), acct_.get(), jrnl_.get(), &h), 0);
+  DbErrorHookSet(before);
+  stopper.join();
+  ASSERT_TRUE(halted);
+  EXPECT_EQ(recorder_.Count("The database server could not do the work"), 1) << recorder_.All();
+  EXPECT_TRUE(recorder_.Saw("service nxtest, database " + db)) << recorder_.All();
+  EXPECT_FALSE(recorder_.Saw("The disk could not be read or written")) << recorder_.All();
+  ASSERT_TRUE(server_.Resume());
+  ASSERT_EQ(pgtest::Exec(db, "DROP TRIGGER pause ON " + headers), "");
+  TagGLHeader s{};
+  ASSERT_TRUE(Stored("GJ", 1, &s));
+  EXPECT_EQ(s.postedFlag, 'N');
+  for (const char* a : {"1110", "1000", "4110", "4000"}) EXPECT_DOUBLE_EQ(Get(a).yearDebits + Get(a).yearCredits, 0.0) << a;
+  recorder_.Clear();
+  ASSERT_EQ(PostGLTransaction(headers_.get(), lines_.get(), acct_.get(), jrnl_.get(), &h), 1) << recorder_.All();
+  EXPECT_DOUBLE_EQ(Get("1110").yearDebits, 70.0);
+  EXPECT_DOUBLE_EQ(Get("4110").yearCredits, 70.0);
+  ASSERT_TRUE(Stored("GJ", 1, &s));
+  EXPECT_EQ(s.postedFlag, 'Y');
 }
 
 }  // namespace glpost_cases
