@@ -20,13 +20,15 @@ struct FieldKey {
 };
 #pragma pack(pop)
 
-// A field the check looks at: where it lies, how wide its text is, and
-// whether it is one of the codes kept with zeros after the text.
+enum class FieldForm { kCode, kZeroFilled, kDocNumber };
+
+// A field the check looks at: where it lies, how wide its text is, and the
+// form it is kept in.
 struct CheckedField {
   std::string name;
   int16_t offset;
   int width;
-  bool zeroFilled;
+  FieldForm form;
 };
 
 std::string Trimmed(const char* text, size_t size) {
@@ -43,8 +45,15 @@ bool ZeroFilled(const std::string& table, const std::string& field) {
   return table == "GLRD" && field == "JOURNAL";
 }
 
-// A state in an address is a text, not a code that names a record.
-bool NamesNoRecord(const std::string& field) { return field == "STATE" || field == "SHIPSTATE"; }
+// A state in an address is a text, not a code that names a record; a user's
+// sign-on name is kept as typed, the form the sign-on and the users' own
+// files look it up by.
+bool NamesNoRecord(const std::string& field) { return field == "STATE" || field == "SHIPSTATE" || field == "USERID"; }
+
+// The documents' own numbers: headers, their lines and back orders.
+bool IsDocNumberField(const TagDictRecord& e, const std::string& name) {
+  return e.dictType == kDictText && name == "DOCNO";
+}
 
 bool IsCodeField(const TagDictRecord& e) {
   if (e.dictType == kDictCode) return true;
@@ -76,11 +85,16 @@ int16_t CodeFields(int16_t dict, const char* table, int recordLength, std::vecto
   int16_t st = NxRead(nx::kOpGetGreaterOrEqual, dict, key, &e, sizeof e);
   for (; st == 0; st = NxRead(nx::kOpGetNext, dict, key, &e, sizeof e)) {
     if (std::memcmp(e.tableName, table, kDictTableNameSize) != 0) break;
-    if (!IsCodeField(e) || e.offset < 0 || e.offset + e.length > recordLength) continue;
-    const int width = WidthOf(e);
+    if (e.offset < 0 || e.offset + e.length > recordLength) continue;
     const std::string name = Trimmed(e.fieldName, sizeof e.fieldName);
+    const bool docNumber = IsDocNumberField(e, name);
+    if (!docNumber && !IsCodeField(e)) continue;
+    const int width = WidthOf(e);
     if (width <= 0 || NamesNoRecord(name)) continue;
-    out->push_back({name, e.offset, width, ZeroFilled(Trimmed(table, kDictTableNameSize), name)});
+    const FieldForm form = docNumber                                            ? FieldForm::kDocNumber
+                           : ZeroFilled(Trimmed(table, kDictTableNameSize), name) ? FieldForm::kZeroFilled
+                                                                                  : FieldForm::kCode;
+    out->push_back({name, e.offset, width, form});
   }
   return st == nx::kEndOfFile || st == nx::kKeyNotFound ? int16_t(0) : st;
 }
@@ -113,6 +127,15 @@ int16_t FolderFiles(const std::string& folder, std::vector<std::string>* names) 
   return 0;
 }
 
+bool FormOk(const CheckedField& f, const char* bytes) {
+  switch (f.form) {
+    case FieldForm::kZeroFilled: return ZeroFilledFormOk(bytes, f.width);
+    case FieldForm::kDocNumber: return DocNumberFormOk(bytes, f.width);
+    case FieldForm::kCode: break;
+  }
+  return CodeStoredFormOk(bytes, f.width);
+}
+
 int16_t FileCheck(int16_t dict, const std::string& folder, const std::string& name,
                   std::vector<StoredFormFinding>* findings) {
   char table[kDictTableNameSize + 1];
@@ -132,7 +155,7 @@ int16_t FileCheck(int16_t dict, const std::string& folder, const std::string& na
     ++number;
     for (const CheckedField& f : fields) {
       const char* bytes = record.data() + f.offset;
-      if (f.zeroFilled ? ZeroFilledFormOk(bytes, f.width) : CodeStoredFormOk(bytes, f.width)) continue;
+      if (FormOk(f, bytes)) continue;
       findings->push_back({name, number, f.name, f.offset, std::string(bytes, size_t(f.width) + 1)});
     }
   }
@@ -152,6 +175,17 @@ bool CodeStoredFormOk(const char* bytes, int width) {
   for (int i = 1; i < width; ++i)
     if (bytes[i] == 0) return false;
   return true;
+}
+
+bool DocNumberFormOk(const char* bytes, int width) {
+  if (bytes[width] != 0) return false;
+  int nuls = 0, blanks = 0;
+  for (int i = 0; i < width; ++i) {
+    nuls += bytes[i] == 0;
+    blanks += bytes[i] == ' ';
+  }
+  if (nuls == width || blanks == width) return true;  // empty
+  return nuls == 0 && bytes[width - 1] != ' ';
 }
 
 bool ZeroFilledFormOk(const char* bytes, int width) {

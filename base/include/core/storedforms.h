@@ -3,9 +3,12 @@
 // Codes and account numbers (the dictionary's text fields whose format ends
 // in 'C') are kept as CodeKeyForm makes them: the text from the first byte,
 // blank-padded to the format's width, a NUL after; an empty one all NULs or
-// all blanks; recurring codes are kept with zeros after the text instead. A
+// all blanks; recurring codes are kept with zeros after the text instead.
+// Document numbers (the dictionary's DOCNO fields) are kept right-aligned in
+// their width, a NUL after, or empty. A
 // code kept otherwise is never found by a look-up in its form. An address's
-// state is a text and not checked.
+// state is a text and a user's sign-on name is kept as typed: neither is
+// checked.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -27,6 +30,8 @@ ZORBASE_API std::string StoredFormFindingText(const StoredFormFinding& finding);
 // Whether a code field of width characters (its bytes: width + 1) is in its
 // stored form.
 ZORBASE_API bool CodeStoredFormOk(const char* bytes, int width);
+// The same for a document number: right-aligned, blank-filled before it.
+ZORBASE_API bool DocNumberFormOk(const char* bytes, int width);
 // The same for a recurring code, kept as typed with zeros after it.
 ZORBASE_API bool ZeroFilledFormOk(const char* bytes, int width);
 

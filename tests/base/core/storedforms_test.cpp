@@ -10,6 +10,7 @@
 #include "core/storedforms.h"
 #include "dictfolder.h"
 #include "nexdb/nexdb.h"
+#include "records/doc_record.h"
 #include "records/product_record.h"
 
 namespace storedformstest {
@@ -39,6 +40,19 @@ TEST(CodeStoredForm, ARecurringCodeKeepsZerosAfterItsText) {
       {"RENT  \0", false}, {" RENT\0\0", false},      {"RE\0NT\0\0", false}, {"ABCDEFG", false},
   };
   for (const Case& c : cases) EXPECT_EQ(ZeroFilledFormOk(c.bytes, 6), c.ok) << std::string(c.bytes, 7);
+}
+
+TEST(CodeStoredForm, ADocumentNumberIsRightAligned) {
+  struct Case {
+    const char* bytes;  // width 10 and the byte after
+    bool ok;
+  };
+  const Case cases[] = {
+      {"      1000\0", true},  {"INV-000042\0", true}, {"\0\0\0\0\0\0\0\0\0\0\0", true},
+      {"          \0", true},  {"1000      \0", false}, {"1000\0\0\0\0\0\0\0", false},
+      {"     1000 \0", false}, {"      10001", false},  {"\0\0\0\0\0\0 1000\0", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DocNumberFormOk(c.bytes, 10), c.ok) << std::string(c.bytes, 11);
 }
 
 class StoredForms : public dicttest::DictFolder {
@@ -85,6 +99,26 @@ TEST_F(StoredForms, AProductCodeFilledWithNulsIsNamed) {
   EXPECT_EQ(findings[0].offset, 0);
   EXPECT_EQ(findings[0].bytes, std::string("WIDGET\0\0\0\0\0\0\0\0\0", 15));
   EXPECT_EQ(StoredFormFindingText(findings[0]), "ZORPROD.DB record 1 CODE at 0: \"WIDGET\\0\\0\\0\\0\\0\\0\\0\\0\\0\"");
+}
+
+TEST_F(StoredForms, ADocumentNumberLeftAlignedIsNamed) {
+  // The quote conversion once stored its numbers so: the invoice never opened
+  // by the number typed.
+  TagBiPoHeader typed;
+  DocHeaderInit(&typed, kDocInvoice, 'Y', false);
+  typed.docType = kDocTypeInvoice;
+  std::memcpy(typed.docNumber, "1000      ", 10);
+  int16_t h = 0;
+  ASSERT_EQ(NxOpen(&h, (sample_ + "/ZORINHD.DB").c_str(), nx::kModeNormal), 0);
+  EXPECT_EQ(NxWrite(nx::kOpInsert, h, nullptr, &typed, sizeof typed), 0);
+  NxClose(h);
+
+  std::vector<StoredFormFinding> findings = Check();
+  std::erase_if(findings, [](const StoredFormFinding& f) { return f.field != "DOCNO"; });
+  ASSERT_EQ(findings.size(), 1u);
+  EXPECT_EQ(findings[0].file, "ZORINHD.DB");
+  EXPECT_EQ(findings[0].offset, 1);
+  EXPECT_EQ(findings[0].bytes, std::string("1000      \0", 11));
 }
 
 TEST_F(StoredForms, AFolderWithoutADatabaseHasNothingToReport) {
