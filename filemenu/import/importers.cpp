@@ -16,6 +16,7 @@
 #include "maint/service/service_screen.h"
 #include "panelkit/util.h"
 #include "posting/ledger/interfaceaccts.h"
+#include "records/acctnumber.h"
 #include "records/account_record.h"
 #include "records/custvend_record.h"
 #include "records/fixedasset_record.h"
@@ -470,9 +471,7 @@ int ImportAssetBeforeWrite(ImportContext*, void* record) {
     a->lastDeprDate = 0;
     a->life = 0;
     a->monthsRemaining = 0;
-    std::memset(a->assetAccount, 0, sizeof a->assetAccount);
-    std::memset(a->accumAccount, 0, sizeof a->accumAccount);
-    std::memset(a->expenseAccount, 0, sizeof a->expenseAccount);
+    for (char* account : {a->assetAccount, a->accumAccount, a->expenseAccount}) AcctNumberPut(account, "");
   } else {
     ImportAssetEndDate(a);
   }
@@ -499,7 +498,7 @@ bool ImportInterfaceAccount(const InterfacePref& iface, int slot, char* target) 
   if (slot < 0 || slot >= kInterfaceSlots) return false;
   const std::string account = TextAt(reinterpret_cast<const uint8_t*>(iface.accounts[slot]), 0, 10);
   if (account.empty()) return false;
-  if (target) std::snprintf(target, kAccountNumberSize, "%-10.10s", account.c_str());
+  if (target) AcctNumberPut(target, account.c_str());
   return true;
 }
 

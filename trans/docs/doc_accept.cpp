@@ -30,6 +30,7 @@
 #include "posting/ledger/interfaceaccts.h"
 #include "posting/openitems/histkeeping.h"
 #include "posting/postresult.h"
+#include "records/acctnumber.h"
 #include "records/openinvoice_record.h"
 #include "records/systempref_record.h"
 
@@ -304,8 +305,7 @@ int32_t DocHeaderStore(TagForm* form) {
       MsgShow(kMsgPayAccountMissing, 0);
       return kPkStay;
     }
-    std::memset(h.payAccount, 0, sizeof h.payAccount);
-    std::memcpy(h.payAccount, account, strnlen(account, sizeof h.payAccount - 1));
+    AcctNumberPut(h.payAccount, account);
   }
   if (s.existingLoaded) {
     if (StoredUpdate(s) != kPkEnd) return kPkStay;

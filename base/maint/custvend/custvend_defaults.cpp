@@ -321,7 +321,7 @@ const FieldBindings& CustVendDefaultsFieldTable(bool customers) {
         own(FieldBind(kDefFieldPriceLevel, K::kOption, FIELD_AT(R, priceLevel), "%-4sm", 1, 0)
                 .Choices(kLevels, kLevelCodes, 1)
                 .Dict(13)),
-        FieldBind(kDefFieldAccount, K::kText, FIELD_AT(R, defaultAccount), "%-10sC", 1, 0).Dict(5).OnExit(&AccountExit),
+        FieldBind(kDefFieldAccount, K::kCode, FIELD_AT(R, defaultAccount), "%-10sC", 1, 0).Dict(5).OnExit(&AccountExit),
         FieldBind(kDefFieldTaxCode, K::kCode, FIELD_AT(R, taxCode), "%-5sC", 1, 0).Dict(2).OnExit(&TaxExit),
         FieldUnbound(kDefFieldTaxName, "%-10s", 1, 0).Display(),
         FieldBind(kDefFieldTerms, K::kCode, FIELD_AT(R, termsCode), "%-5sC", 1, 0).Dict(3).OnExit(&TermsExit),

@@ -97,9 +97,10 @@ FieldBindings CustVendBindings(bool customer) {
   };
   auto C = [&](const FieldBinding& b) { return kindOnly(true, b); };
   auto V = [&](const FieldBinding& b) { return kindOnly(false, b); };
-  // Account fields keep their text on entry for their exit to compare with.
+  // Account fields keep their text on entry for their exit to compare with,
+  // and are stored as account numbers are keyed.
   auto account = [](int n, FieldMember m, int16_t h, int dict, PkRoutine exit) {
-    return FieldBind(n, K::kText, m, "%-10sC", h).Dict(dict).OnExit(exit).OnEntry(FieldEnterRoutine);
+    return FieldBind(n, K::kCode, m, "%-10sC", h).Dict(dict).OnExit(exit).OnEntry(FieldEnterRoutine);
   };
   // Codes of the code files are kept in their key form; salesperson codes as typed.
   auto code = [](int n, FieldMember m, int16_t h, int dict, PkRoutine exit = nullptr) {

@@ -14,6 +14,7 @@
 #include "panelkit/util.h"
 #include "posting/ledger/glpost.h"
 #include "posting/documents/prodhist.h"
+#include "records/acctnumber.h"
 #include "records/account_record.h"
 #include "records/prodtran_record.h"
 
@@ -329,7 +330,7 @@ int AssmGLHeaderInit(const char* description, int32_t date, TagGLHeader* header)
 int AssmGLLineBuild(char side, const char* account, double amount, TagLedgerDetail* line, const TagGLHeader* header) {
   std::memset(line, 0, sizeof *line);
   std::memcpy(line->journalCode, header->journalCode, kGLTranKeySize);
-  if (account) PkTextCopy(line->account, sizeof line->account, account);
+  if (account) AcctNumberPut(line->account, account);
   std::memcpy(line->description, kAssmLineDescription, sizeof kAssmLineDescription);
   line->side = side;
   line->amount = amount;

@@ -22,6 +22,7 @@
 #include "core/syspref.h"
 #include "posting/ledger/acctutil.h"
 #include "posting/ledger/journal.h"
+#include "records/acctnumber.h"
 
 namespace {
 
@@ -344,8 +345,11 @@ bool CBaseGL::ValidDetail() {
   if (!valid) {
     SetError(kGLErrAccount);
     CopyField(errorText_, account, kGLErrorTextSize - 1);
+    return false;
   }
-  return valid;
+  // Writers hand the account typed or stored: the line keeps it as keyed.
+  AcctNumberPut(line_.account, account);
+  return true;
 }
 
 bool CBaseGL::InsertHeader() {
@@ -470,7 +474,7 @@ void CBaseGL::SetReference(const char* reference) {
 }
 void CBaseGL::SetTranDate(int32_t date) { header_.transDate = date; }
 void CBaseGL::SetReverse(char flag) { header_.reversingFlag = flag; }
-void CBaseGL::SetDetailAcct(const char* account) { CopyField(line_.account, account, sizeof line_.account - 1); }
+void CBaseGL::SetDetailAcct(const char* account) { AcctNumberPut(line_.account, account); }
 void CBaseGL::SetDetailDesc(const char* description) {
   CopyField(line_.description, description, sizeof line_.description - 1);
 }

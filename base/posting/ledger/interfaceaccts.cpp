@@ -191,8 +191,10 @@ bool DeptAcctCheck(int16_t acctHandle, const char* code, TagAccount* account) {
   return false;
 }
 
-bool CustVendAcctUsed(const char* account, int16_t handle, int fileNumber) {
-  if (!account) return false;
+bool CustVendAcctUsed(const char* typed, int16_t handle, int fileNumber) {
+  if (!typed || PkTextIsBlank(typed)) return false;
+  char account[kAccountNumberSize];
+  AcctNumberPut(account, typed);
   FileHandle file;
   if (file.Use(handle, fileNumber, nx::kModeNormal, OpenReport::kAll) != 0) return false;
   int16_t st;
@@ -202,7 +204,7 @@ bool CustVendAcctUsed(const char* account, int16_t handle, int fileNumber) {
     LookScope look(file.get());
     NxSetDefaults(file.get(), kCustVendKeyAccount, -1);
     char kb[nx::kMaxKeyLength] = {};
-    std::memcpy(kb, account, strnlen(account, sizeof(TagCustVend::controlAccount)));
+    std::memcpy(kb, account, sizeof account);
     st = NxRead(nx::kOpGetGreaterOrEqual, file.get(), kb, &party, sizeof party);
   }
   if (st == nx::kEndOfFile) return false;
@@ -210,10 +212,12 @@ bool CustVendAcctUsed(const char* account, int16_t handle, int fileNumber) {
     MsgDbError(st, 1, nx::kOpGetEqual, fileNumber, 0);
     return false;
   }
-  return std::strncmp(party.controlAccount, account, sizeof party.controlAccount) == 0;
+  return std::memcmp(party.controlAccount, account, sizeof account) == 0;
 }
 
-bool AcctUsedByCustVend(const char* account, const InterfacePref* iface) {
+bool AcctUsedByCustVend(const char* typed, const InterfacePref* iface) {
+  char account[kAccountNumberSize];
+  AcctNumberPut(account, typed);
   bool control = SlotEquals(iface, kIfaceReceivables, account) || SlotEquals(iface, kIfacePayables, account) ||
                  SlotEquals(iface, kIfaceInventory, account);
   bool customer = CustVendAcctUsed(account, 0, kCustomerFile);
@@ -227,8 +231,10 @@ bool AcctUsedByCustVend(const char* account, const InterfacePref* iface) {
   return false;
 }
 
-bool VendAcctUsed(const char* account, int16_t handle) {
-  if (!account) return false;
+bool VendAcctUsed(const char* typed, int16_t handle) {
+  if (!typed || PkTextIsBlank(typed)) return false;
+  char account[kAccountNumberSize];
+  AcctNumberPut(account, typed);
   FileHandle file;
   if (file.Use(handle, kVendorFile, nx::kModeNormal, OpenReport::kAll) != 0) return false;
   int16_t st;
@@ -236,7 +242,7 @@ bool VendAcctUsed(const char* account, int16_t handle) {
     LookScope look(file.get());
     NxSetDefaults(file.get(), kVendKeySecondAccount, -1);
     char kb[nx::kMaxKeyLength] = {};
-    std::memcpy(kb, account, strnlen(account, sizeof(TagCustVend::secondAccount)));
+    std::memcpy(kb, account, sizeof account);
     TagCustVend vendor{};
     st = NxRead(nx::kOpGetEqual, file.get(), kb, &vendor, sizeof vendor);
   }

@@ -103,7 +103,7 @@ std::string DeptAcct(const InterfacePref& iface, int slot, const char* code, siz
 
 void PostLine(const std::string& account, char side, double amount) {
   TagLedgerDetail line{};
-  std::memcpy(line.account, account.data(), std::min(account.size(), sizeof line.account - 1));
+  AcctNumberPut(line.account, account.c_str());
   line.side = side;
   line.amount = amount;
   Table().Post(&line);

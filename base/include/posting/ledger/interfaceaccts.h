@@ -53,6 +53,7 @@ ZORBASE_API bool DeptAcctExists(int16_t acctHandle, int slot, const char* code, 
 // over the number), which must follow the base of slot 5, 6 or 4.
 ZORBASE_API bool DeptAcctCheck(int16_t acctHandle, const char* code, TagAccount* account);
 
+// The account is taken typed or stored: it is looked up as it is keyed.
 // Whether a customer (file 22) or vendor (66) has the account as its own.
 ZORBASE_API bool CustVendAcctUsed(const char* account, int16_t handle, int fileNumber);
 // True (message 563 shown) when the account is a control account or a

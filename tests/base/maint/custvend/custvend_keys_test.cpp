@@ -22,6 +22,7 @@
 #include "maint/custvend/custvend_screen.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
+#include "memberbytes.h"
 #include "peer.h"
 #include "records/defaultspref_record.h"
 #include "records/indexvaluespref_record.h"
@@ -432,7 +433,7 @@ TEST_F(CustVendKeysTest, DefaultsGoIntoANewRecordButTheFaxAmountAndStatus) {
   EXPECT_EQ(n.creditLimit, 500);
   EXPECT_EQ(n.customerAmount, 0) << "nor the amount";
   EXPECT_EQ(n.activeFlag, kCustVendActive) << "nor the status";
-  EXPECT_STREQ(n.controlAccount, "1200") << "the control account of \"0Interface\"";
+  EXPECT_EQ(MemberBytes(n.controlAccount), std::string("1200      \0", 11)) << "the control account of \"0Interface\"";
 
   // A record on file keeps what it has.
   Run(kCust, "\"C1\" Enter Shift+F9 Esc F10 Esc");

@@ -21,9 +21,11 @@
 #include "core/udflabels.h"
 #include "maint/custvend/custvend_screen.h"
 #include "maint/terms/terms_screen.h"
+#include "memberbytes.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
 #include "peer.h"
+#include "posting/ledger/interfaceaccts.h"
 #include "records/altaddress_record.h"
 #include "records/history_record.h"
 #include "records/openinvoice_record.h"
@@ -316,6 +318,19 @@ TEST_F(CustVendTest, AnOpenItemCustomerNeedsTaxAndTermsACashOneDoesNot) {
   EXPECT_STREQ(r.address.name, "Acme");
   EXPECT_EQ(r.activeFlag, kCustVendActive);
   EXPECT_EQ(std::string(r.controlAccount, 4), "1200");
+}
+
+TEST_F(CustVendTest, TypedAccountsAreKeptAsAccountsAreKeyed) {
+  Run(kCust, "\"C1\" Enter \"Acme\" " + Moves(kCust, 2, 16) + " \"C\" " + Moves(kCust, 16, 18) +
+                 " \"6000\" Enter \"1300\" F10 Esc");
+  TagCustVend r{};
+  ASSERT_TRUE(Get(kCust, "C1", &r)) << keys_->All();
+  EXPECT_EQ(MemberBytes(r.defaultAccount), std::string("6000      \0", 11));
+  EXPECT_EQ(MemberBytes(r.controlAccount), std::string("1300      \0", 11));
+  // Found by the account-in-use check as the ledger looks it up, typed or stored.
+  EXPECT_TRUE(CustVendAcctUsed("1300", 0, kCustomerFile));
+  EXPECT_TRUE(CustVendAcctUsed(r.controlAccount, 0, kCustomerFile));
+  EXPECT_FALSE(CustVendAcctUsed("130", 0, kCustomerFile));
 }
 
 TEST_F(CustVendTest, TheLedgerAccountCannotBeTheReceivablesAccount) {

@@ -1,11 +1,17 @@
 // The on-line GL updater: golden line lists of cash and receivables/payables
 // transactions, whole-or-nothing writes, the off switch, replacing, posted
 // transactions, and what a failure tells.
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "core/filehandle.h"
 #include "glcompany.h"
+#include "memberbytes.h"
 #include "posting/ledger/journal.h"
 
 using namespace gltest;
@@ -500,6 +506,29 @@ TEST_F(ArAp, KeyOfAMissingGLTransactionGivesANewOne) {
   TagGLHeader g = OnlyHeader();
   EXPECT_EQ(std::string(g.transNumber), "         1");
   EXPECT_EQ(OnFile(kRecHeaderFile, h).glTranKey, g.tranKey);
+}
+
+TEST_F(GL, ALineHandedItsAccountAsTypedIsWrittenAsKeyed) {
+  CBaseGL gl;
+  ASSERT_TRUE(gl.OpenTables());
+  ASSERT_TRUE(gl.BeginTran());
+  TagGLHeader h{};
+  PkTextPadCopy(h.journalCode, "GJ", 6);
+  h.transDate = 20240102;
+  gl.InsertHeader(&h);
+  for (const auto& [typed, side] : {std::pair{"6000", 'D'}, std::pair{" 1000", 'C'}}) {
+    TagLedgerDetail d{};
+    std::strcpy(d.account, typed);
+    d.side = side;
+    d.amount = 10.00;
+    ASSERT_TRUE(gl.InsertDetail(&d)) << typed;
+  }
+  ASSERT_TRUE(gl.Committ(true));
+  gl.EndTran();
+  std::vector<std::string> stored;
+  for (const TagLedgerDetail& l : All<TagLedgerDetail>(kGLLineFile)) stored.push_back(MemberBytes(l.account));
+  std::sort(stored.begin(), stored.end());
+  EXPECT_EQ(stored, (std::vector<std::string>{std::string("1000      \0", 11), std::string("6000      \0", 11)}));
 }
 
 TEST_F(GL, BatchRulesAndLineNumbersAcrossTransactions) {
