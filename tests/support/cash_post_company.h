@@ -32,6 +32,7 @@
 #include "records/systempref_record.h"
 #include "records/transinfopref_record.h"
 #include "reports/writer/repinfo.h"
+#include "storedforms.h"
 
 namespace cashposttest {
 
@@ -77,6 +78,7 @@ class CashPost : public gltest::GLCompany {
   void TearDown() override {
     Close();
     NxFaultClear();
+    storedforms::ExpectStoredForms(dir_);
     GLCompany::TearDown();
   }
   // The audit trail that a change of a cash transaction is entered in.

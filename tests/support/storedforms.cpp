@@ -13,7 +13,7 @@ namespace storedforms {
 namespace {
 
 // Fields whose writers are still being brought to the one stored form: the
-// product family's codes (written NUL-padded) and a few account numbers. Each
+// product family's codes (written NUL-padded). Each
 // leaves this list with the change that mends its writers; every other field
 // is held to its form now.
 struct Pending {
@@ -23,11 +23,10 @@ struct Pending {
 constexpr Pending kPending[] = {
     {"ZORPROD", "CODE"},      {"ZORPROD", "VENDOR01"},    {"ZORPROD", "WAREHOUSE"}, {"ZORPROD", "MASTERITEM"},
     {"ZORSERV", "CODE"},      {"ZORPRTD", "CODE"},        {"ZORPRBK", "CODE"},      {"ZORMITM", "CODE"},
-    {"ZORWHSE", "CODE"},      {"ZORASST", "CODE"},        {"ZORASSM", "CODE"},      {"ZORASST", "ACCUMACCT"},
-    {"ZORASST", "EXPENSEACCT"}, {"ZORGLTD", "ACCOUNT"},   {"ZORBORD", "PRODUCT"},
+    {"ZORWHSE", "CODE"},      {"ZORASST", "CODE"},        {"ZORASSM", "CODE"},      {"ZORBORD", "PRODUCT"},
+    {"ZORPROD", "BIN"},
     // In every file that holds them.
     {"*", "ITEMCODE"},        {"*", "COMPONENT"},         {"*", "ASSEMBLY"},        {"*", "DEPT"},
-    {"*", "CTRLACCT"},
 };
 
 bool IsPending(const StoredFormFinding& f) {
@@ -71,7 +70,7 @@ std::optional<books::Finding> FirstFinding(const std::string& folder) {
   const StoredFormFinding& f = findings.front();
   const std::string text = StoredFormFindingText(f);
   return books::Finding{f.file, "record " + std::to_string(f.record) + " " + f.field,
-                        "the code blank-padded to its width, a NUL after", text.substr(text.find('"'))};
+                        "the field in its stored form", text.substr(text.find('"'))};
 }
 
 void ExpectStoredFormsUnder(const std::string& dir) {

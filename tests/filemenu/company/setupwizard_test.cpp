@@ -39,6 +39,7 @@
 #include "records/station_record.h"
 #include "screens.h"
 #include "settings/companyinfo.h"
+#include "storedforms.h"
 #include "settings/periodrules.h"
 #include "usersfolder.h"
 #include "zormenu.h"
@@ -79,6 +80,7 @@ class SetupWizardTest : public users::Company {
   void TearDown() override {
     NxFaultClear();
     SessionDatesSet(0, 0);
+    storedforms::ExpectStoredForms(dir_);
     Company::TearDown();
   }
   SetupPref Marks() {

@@ -16,6 +16,7 @@
 #include "records/companypref_record.h"
 #include "records/interfacepref_record.h"
 #include "records/periodspref_record.h"
+#include "storedforms.h"
 
 class DocCompany : public company::CompanyFolder {
  protected:
@@ -42,6 +43,11 @@ class DocCompany : public company::CompanyFolder {
     Put(periods ? *periods : gnrlfile::TwelvePeriods(2024));
     SignedOnAs(kAccessSupervisor, nullptr);
     corefiles::Reports().clear();
+  }
+  // What the screens wrote is kept in the forms it is looked up by.
+  void TearDown() override {
+    storedforms::ExpectStoredForms(dir_);
+    CompanyFolder::TearDown();
   }
 
   // A stored document of the kind for the party, dated, its lines numbered

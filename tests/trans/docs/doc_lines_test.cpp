@@ -129,7 +129,7 @@ class DocLinesTest : public DocCompany {
   }
   void TearDown() override {
     g_script = nullptr;
-    CompanyFolder::TearDown();
+    DocCompany::TearDown();
   }
 
   // Product codes are kept as typed.

@@ -25,6 +25,7 @@
 #include "panelkit/text.h"
 #include "posting/openitems/histkeeping.h"
 #include "posting/openitems/oiheader.h"
+#include "records/acctnumber.h"
 #include "records/audit_record.h"
 #include "records/checkreg_record.h"
 #include "records/gltran_record.h"
@@ -35,6 +36,7 @@
 #include "records/salesperson_record.h"
 #include "records/systempref_record.h"
 #include "records/taxcode_record.h"
+#include "storedforms.h"
 
 namespace docsessiontest {
 
@@ -81,9 +83,9 @@ class DocSessionFixture : public company::CompanyFolder {
     TagTax t{};
     TaxCodeForm(t.code, "T5");
     t.billingRate = t.purchaseRate = 5;
-    std::strcpy(t.billing[0].account, "2300");
+    AcctNumberPut(t.billing[0].account, "2300");
     t.billing[0].rate = 5;
-    std::strcpy(t.purchase.account, "2300");
+    AcctNumberPut(t.purchase.account, "2300");
     t.purchase.rate = 5;
     t.freightTaxable = 'N';
     Insert(kTaxFile, t);
@@ -91,6 +93,7 @@ class DocSessionFixture : public company::CompanyFolder {
   void TearDown() override {
     if (open_) Close();
     NxFaultClear();
+    storedforms::ExpectStoredForms(dir_);
     CompanyFolder::TearDown();
   }
 
@@ -109,7 +112,7 @@ class DocSessionFixture : public company::CompanyFolder {
     h.advPayment = 100;
     h.taxableTotal1 = 500;
     SalesPersonCodeForm(h.salesPerson, "S1");
-    std::strcpy(h.advBankAcct, "1010");
+    AcctNumberPut(h.advBankAcct, "1010");
     std::strcpy(h.advCheckNo, "     778");
     std::strcpy(h.advRef, "ADV1");
     h.posted = 'N';

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "company.h"
+#include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
 #include "core/periods.h"
@@ -78,7 +79,7 @@ class DocHeaderTest : public DocCompany {
   void SetUp() override { DocSetUp(); }
   void TearDown() override {
     Close();
-    CompanyFolder::TearDown();
+    DocCompany::TearDown();
   }
   void Numbering(int kind, char flag, uint32_t last) {
     TransInfoPref info{};
@@ -192,7 +193,7 @@ TEST_F(DocHeaderTest, AnEmptyShipToModeShowsShipToWithANameAndNoneWhenTheAddress
 
 TEST_F(DocHeaderTest, TheDefaultMessageFillsTheFooterOnlyWhenItsFirstThreeLinesAreBlank) {
   MessageCodeRec m{};
-  std::snprintf(m.code, sizeof m.code, "THX");
+  CodeKeyForm(m.code, "THX");
   m.defaultFlag = 'Y';
   for (int i = 0; i < 3; ++i) std::snprintf(m.lines[i], sizeof m.lines[i], "Thank you %d", i + 1);
   Insert(kMessageCodeFile, m);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "company.h"
+#include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
 #include "core/syspref.h"
@@ -32,6 +33,7 @@
 #include "records/periodspref_record.h"
 #include "records/transinfopref_record.h"
 #include "screens.h"
+#include "storedforms.h"
 
 namespace docwindowtest {
 
@@ -142,6 +144,7 @@ class DocWindowTest : public company::CompanyFolder {
   void TearDown() override {
     g_onHeader = nullptr;
     NxFaultClear();
+    storedforms::ExpectStoredForms(dir_);
     CompanyFolder::TearDown();
   }
   // The interface accounts every kind asks, or all but sales (slot 5).
@@ -265,7 +268,8 @@ TEST_F(DocWindowTest, APreferenceRecordMissingIsReportedAndKeepsTheWindowShut) {
 }
 
 TEST_F(DocWindowTest, APhysicalCountClosesTheStockKindsOnly) {
-  char count[24] = "WIDGET";
+  char count[24] = {};
+  ItemCodeForm(count, "WIDGET");
   Insert(kPhysicalCountFile, count, sizeof count);
   for (int kind : {kDocReceiving, kDocPurchaseReturn, kDocInvoice, kDocSalesReturn}) {
     SCOPED_TRACE(kind);

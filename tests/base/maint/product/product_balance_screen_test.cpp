@@ -32,6 +32,7 @@
 #include "records/prodtran_record.h"
 #include "records/systempref_record.h"
 #include "screens.h"
+#include "storedforms.h"
 #include "usersfolder.h"
 
 namespace prodbaltest {
@@ -81,6 +82,7 @@ class ProdBal : public users::Company {
     EndProductForm();
     SessionDatesSet(0, 0);
     h_.clear();
+    storedforms::ExpectStoredForms(dir_);
     Company::TearDown();
   }
   // P1, Normal, bought by the dozen.

@@ -19,6 +19,7 @@
 #include "records/interfacepref_record.h"
 #include "records/pricebreak_record.h"
 #include "screens.h"
+#include "storedforms.h"
 #include "usersfolder.h"
 
 namespace productdefaultstest {
@@ -94,6 +95,7 @@ class ProductDefaultsTest : public users::Company {
   }
   void TearDown() override {
     NxFaultClear();
+    storedforms::ExpectStoredForms(dir_);
     Company::TearDown();
   }
   void Run(const std::string& script) {

@@ -40,6 +40,7 @@
 #include "records/udflabelspref_record.h"
 #include "records/weightunit_record.h"
 #include "screens.h"
+#include "storedforms.h"
 #include "usersfolder.h"
 
 namespace productscreentest {
@@ -61,6 +62,7 @@ class ProductTest : public users::Company {
   void TearDown() override {
     NxFaultClear();
     CKyUDFSMngr::ResetForTests();
+    storedforms::ExpectStoredForms(dir_);
     Company::TearDown();
   }
 
