@@ -14,6 +14,7 @@
 #include "panelkit/resources.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
+#include "records/codeform.h"
 
 namespace {
 
@@ -294,16 +295,7 @@ void CollectFields(const FieldTableEntry* fields, const FieldBindings& bindings,
   }
 }
 
-void CodeKeyForm(char* out, std::string_view code, int width) {
-  if (width <= 0) return;
-  const size_t end = code.find_last_not_of(' ');
-  code = end == std::string_view::npos ? std::string_view() : code.substr(0, end + 1);
-  std::memset(out, 0, size_t(width) + 1);
-  if (code.empty()) return;
-  const size_t n = std::min(code.size(), size_t(width));
-  std::memcpy(out, code.data(), n);
-  std::memset(out + n, ' ', size_t(width) - n);
-}
+void CodeKeyForm(char* out, std::string_view code, int width) { CodeFormPut(out, code, width); }
 
 int FieldBindingsCheck(int fileNumber, const FieldBindings& bindings, std::string* faults) {
   int count = 0;

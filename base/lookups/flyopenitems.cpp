@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "core/dberror.h"
 #include "core/screenkeys.h"
@@ -29,11 +30,10 @@ constexpr int kPrintTitleOverdue = 715;
 constexpr int kOpenItemKeys = 343;
 constexpr int kOverdueType = 12;
 
-// The code as the files hold it: ten characters, blank-padded.
+// The code as the files hold it.
 void PadCode(const char* code, char out[kOICodeSize]) {
-  std::memset(out, ' ', kCodeChars);
-  out[kCodeChars] = 0;
-  if (code) std::memcpy(out, code, strnlen(code, kCodeChars));
+  CodeStoredForm(out, code ? std::string_view(code, strnlen(code, kCodeChars)) : std::string_view(),
+                 kCustVendCodeChars);
 }
 
 bool HasCode(const void* row, const char* code) { return std::memcmp(row, code, kCodeChars) == 0; }

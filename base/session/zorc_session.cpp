@@ -13,6 +13,7 @@
 
 #include "core/sessiondates.h"
 #include "core/companylist.h"
+#include "core/codekeys.h"
 #include "core/companyversion.h"
 #include "core/datafiles.h"
 #include "core/datafiletable.h"
@@ -110,10 +111,11 @@ int32_t RebuildOiHeader(int file, const char* code, const char* invoice) {
   if (!code || !invoice || std::strlen(code) >= 11 || std::strlen(invoice) >= 11) return -1;
   KyOIHeader oih(file, -1, -1);
   if (!oih.Init()) return oih.GetResultError();
-  // The key fields: 10 characters blank-padded and a NUL.
+  // The key fields as the open items keep them: the invoice number as given
+  // (a document's right-aligned, a typed one from the left).
   char c[kOICodeSize], inv[kOICodeSize];
-  std::snprintf(c, sizeof c, "%-10s", code);
-  std::snprintf(inv, sizeof inv, "%-10s", invoice);
+  CustVendCodeForm(c, code);
+  CodeStoredForm(inv, invoice, kOICodeSize - 1);
   // Delete and rebuild together: a failed rebuild keeps the old header.
   TxnScope txn(file);
   int st = txn.Begin();

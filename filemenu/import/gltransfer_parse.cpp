@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "panelkit/util.h"
+#include "records/acctnumber.h"
 
 namespace {
 
@@ -166,7 +167,7 @@ int GLTransferDetailParse(const std::string& record, GLXferForm form, GLXferLine
   *field = 0;
   if (form == GLXferForm::kChronotab) {
     ++*field;
-    Pad(line->account, 10, Trimmed(Columns(record, 8, 10)));
+    AcctNumberPut(line->account, Trimmed(Columns(record, 8, 10)).c_str());
     ++*field;
     Pad(line->description, 24, Columns(record, 23, 24));
     ++*field;
@@ -187,7 +188,7 @@ int GLTransferDetailParse(const std::string& record, GLXferForm form, GLXferLine
   if (!GLTransferFieldGet(record, &pos, nullptr, &description)) return kMsgGLXferMissingField;
   ++*field;
   if (!GLTransferFieldGet(record, &pos, nullptr, &letter)) return kMsgGLXferMissingField;
-  Pad(line->account, 10, Trimmed(account).substr(0, 10));
+  AcctNumberPut(line->account, Trimmed(account).c_str());
   Pad(line->description, 24, description);
   line->side = static_cast<char>(std::toupper(static_cast<unsigned char>(Trimmed(letter).empty() ? ' ' : Trimmed(letter)[0])));
   ++*field;

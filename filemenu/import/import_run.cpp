@@ -6,6 +6,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "core/codekeys.h"
 #include "core/datafiles.h"
 #include "core/dberror.h"
 #include "core/messages.h"
@@ -197,7 +198,7 @@ int ImportRecordRead(ImportContext* c, int16_t handle, uint8_t* stored, int leng
   for (int form = 0; form < 2 && (st == nx::kKeyNotFound || st == nx::kEndOfFile); ++form) {
     std::memset(key, 0, sizeof key);
     if (form == 0)
-      std::snprintf(key, sizeof key, "%-*.*s", t->keyLength - 1, t->keyLength - 1, code.c_str());
+      CodeStoredForm(key, code, t->keyLength - 1);
     else
       std::memcpy(key, code.data(), std::min(code.size(), size_t(t->keyLength - 1)));
     st = NxRead(nx::kOpGetEqual, handle, key, stored, length);

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "records/codeform.h"
+
 inline constexpr int kGLHeaderSize = 79;
 inline constexpr int kLedgerDetailSize = 84;
 inline constexpr int kJournalCodeSize = 7;       // 6 characters blank-padded, then NUL
@@ -163,13 +165,13 @@ inline void GLNumberAlign(char (&out)[kTransNumberSize], const char* number) {
   for (size_t i = 0; i < n; ++i) out[pad + i] = p[i];
   out[kTransNumberChars] = '\0';
 }
-// Journal code blank-filled to 6 characters (as for "AR" and "AP" lines),
-// then the number right-aligned.
+// Journal code in its stored form (as for "AR" and "AP" lines), then the
+// number right-aligned.
 inline GLTranKey GLTranKeyMake(const char* journalCode, const char* transNumber) {
   GLTranKey key{};
-  int i = 0;
-  for (; journalCode && journalCode[i] && i < kJournalCodeChars; ++i) key.journalCode[i] = journalCode[i];
-  for (; i < kJournalCodeChars; ++i) key.journalCode[i] = ' ';
+  CodeFormPut(key.journalCode, journalCode ? std::string_view(journalCode, strnlen(journalCode, kJournalCodeChars))
+                                           : std::string_view(),
+              kJournalCodeChars);
   GLNumberAlign(key.transNumber, transNumber);
   return key;
 }

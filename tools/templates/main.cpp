@@ -25,6 +25,7 @@
 #include "lookups/lookupprefs.h"
 #include "nexdb/nexdb.h"
 #include "packvault/packvault.h"
+#include "panelkit/text.h"
 #include "records/account_record.h"
 #include "records/bipocode_record.h"
 #include "records/companypref_record.h"
@@ -83,12 +84,11 @@ const std::string& At(const Row& row, size_t i) {
   return i < row.size() ? row[i] : empty;
 }
 
-// A text field (names, descriptions): blank-padded to width - 1 characters,
-// then NUL. Codes and account numbers take their key form instead.
-void Padded(char* out, size_t width, const std::string& text) {
-  std::memset(out, ' ', width - 1);
-  std::memcpy(out, text.data(), std::min(text.size(), width - 1));
-  out[width - 1] = 0;
+// A text field (names, descriptions) as the screens pad it. Codes and
+// account numbers take their key form instead.
+template <size_t N>
+void Padded(char (&out)[N], const std::string& text) {
+  PkTextPadCopy(out, text.c_str(), int(N) - 1);
 }
 
 int Insert(int16_t h, void* record, int size) {
@@ -137,8 +137,8 @@ bool Accounts(int16_t h, const std::vector<Row>& rows) {
     a.accountType = uint8_t(std::atoi(At(r, 4).c_str()));
     a.bankFlag = At(r, 5) == "Y" ? 'Y' : 'N';
     if (a.bankFlag == 'Y') a.cashFlowClass = 4;
-    Padded(a.description, sizeof a.description, At(r, 6));
-    Padded(a.typeName, sizeof a.typeName, TypeName(a.accountType));
+    Padded(a.description, At(r, 6));
+    Padded(a.typeName, TypeName(a.accountType));
     CodeKeyForm(a.consolidationNumber, "");
     a.activeFlag = kAcctActive;
     if (int st = Insert(h, &a, sizeof a)) return Fail("account " + At(r, 0) + ": " + std::to_string(st));
@@ -206,7 +206,7 @@ bool Terms(int16_t h) {
   for (const Row& r : Rows("terms.txt")) {
     TermsRec t{};
     CodeKeyForm(t.code, At(r, 0));
-    Padded(t.description, sizeof t.description, At(r, 1));
+    Padded(t.description, At(r, 1));
     t.kind = At(r, 2)[0];
     t.nextMonth = 'N';
     t.discountPercent = float(std::atof(At(r, 3).c_str()));
@@ -221,7 +221,7 @@ bool Taxes(int16_t h) {
   for (const Row& r : Rows("taxcodes.txt")) {
     TagTax t{};
     CodeKeyForm(t.code, At(r, 0));
-    Padded(t.name, sizeof t.name, At(r, 1));
+    Padded(t.name, At(r, 1));
     t.billingRate = float(std::atof(At(r, 2).c_str()));
     if (!At(r, 3).empty()) {
       CodeKeyForm(t.billing[0].account, At(r, 3));
@@ -238,7 +238,7 @@ bool Messages(int16_t h) {
     MessageCodeRec m{};
     CodeKeyForm(m.code, At(r, 0));
     m.defaultFlag = At(r, 1) == "Y" ? 'Y' : 'N';
-    for (int i = 0; i < 3; ++i) Padded(m.lines[i], sizeof m.lines[i], At(r, size_t(2 + i)));
+    for (int i = 0; i < 3; ++i) Padded(m.lines[i], At(r, size_t(2 + i)));
     if (int st = Insert(h, &m, sizeof m)) return Fail("message " + At(r, 0) + ": " + std::to_string(st));
   }
   return true;
@@ -249,7 +249,7 @@ std::function<bool(int16_t)> Codes(const std::string& source) {
     for (const Row& r : Rows(source)) {
       BiPoCodeRec c{};
       CodeKeyForm(c.code, At(r, 0));
-      Padded(c.description, sizeof c.description, At(r, 1));
+      Padded(c.description, At(r, 1));
       CodeKeyForm(c.account, At(r, 2));
       CodeKeyForm(c.taxCode1, "");
       CodeKeyForm(c.taxCode2, "");
@@ -266,7 +266,7 @@ bool Units(int16_t h) {
   for (const Row& r : Rows("weightunits.txt")) {
     TagWeightUnit u{};
     CodeKeyForm(u.code, At(r, 0));
-    Padded(u.description, sizeof u.description, At(r, 1));
+    Padded(u.description, At(r, 1));
     u.factor = std::atof(At(r, 2).c_str());
     u.defaultFlag = At(r, 3) == "Y" ? 'Y' : 'N';
     if (int st = Insert(h, &u, sizeof u)) return Fail("weight unit " + At(r, 0) + ": " + std::to_string(st));

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "core/dberror.h"
 #include "core/messages.h"
@@ -135,7 +136,7 @@ int32_t AddressList(TagForm* form) {
     ownSide = purchase;
   }
   char ownerKey[sizeof(AltAddressRec::ownerCode)] = {};
-  PkTextPadCopy(ownerKey, owner.c_str(), sizeof ownerKey - 1);
+  CustVendCodeForm(ownerKey, owner);
   AltAddressRec picked{};
   if (!EditAlternative(ownSide ? 1 : 0, ownSide ? ownerKey : nullptr, handle, &picked, 5, 10, 10, 60, file, 1,
                        ownSide ? 1 : 0))
@@ -191,7 +192,7 @@ bool DocShipToDefaultFind(TagForm* form, const char* ownerCode) {
   }
   AltAddressRec& into = company ? p.st->companyAddress : p.st->partyAddress;
   char key[nx::kMaxKeyLength] = {};
-  PkTextPadCopy(key, ownerCode, sizeof into.ownerCode - 1);
+  CodeStoredForm(key, ownerCode, kCustVendCodeChars);
   key[sizeof into.ownerCode] = kAltAddressDefault;
   int16_t path = 0, lock = 0;
   NxGetDefaults(handle, &path, &lock);

@@ -152,7 +152,7 @@ bool AdjustDateOk(AdjustScreen* s) {
 bool AdjustAccountOk(AdjustScreen* s) {
   const std::string typed = PkFieldText(s->fields, kAdjAccount);
   char key[nx::kMaxKeyLength] = {};
-  PkTextPadCopy(key, typed.c_str(), 10);
+  AcctNumberPut(key, typed.c_str());
   TagAccount a{};
   NxSetDefaults(s->accounts, 0, -1);
   const int st = NxRead(nx::kOpGetEqual, s->accounts, key, &a, sizeof a);

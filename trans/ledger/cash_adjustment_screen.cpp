@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/auditlog.h"
+#include "core/codekeys.h"
 #include "core/dberror.h"
 #include "core/dbtable.h"
 #include "core/filesets.h"
@@ -114,7 +115,7 @@ void CashAdjScreen::ScreenToHeader() {
   state.payeeType = cash.payeeType;
   state.source = cash.source;
   Put(cash.reference, sizeof cash.reference, PkFieldText(header, kCashAdjReference));
-  PkTextPadCopy(cash.custVendCode, PkFieldText(header, kCashAdjCode).c_str(), sizeof cash.custVendCode - 1);
+  CustVendCodeForm(cash.custVendCode, PkFieldText(header, kCashAdjCode));
   Put(cash.payee.name, sizeof cash.payee.name, PkFieldText(header, kCashAdjName));
   cash.amount = 0;
   cash.reserved112 = 0;
@@ -495,7 +496,7 @@ int32_t LookupKey(TagForm* form) {
   }
   if (field == kCashAdjReference) {
     char code[sizeof(TagCustVend::code)] = {};
-    PkTextPadCopy(code, PkFieldText(s->header, kCashAdjCode).c_str(), sizeof code - 1);
+    CustVendCodeForm(code, PkFieldText(s->header, kCashAdjCode));
     TagOpenInvoice item{};
     FlyOpenItems(code, nullptr, kOpenItemsEvery, form->handles[customer ? kCashSlotReceivables : kCashSlotPayables],
                  &item, customer ? kOIFileReceivables : kOIFilePayables, 4, 1, 14, 76);
@@ -508,7 +509,7 @@ int32_t NewKey(TagForm* form) {
   if (!s || form->mode == 2 || PkFieldCurrent(form) != kCashAdjCode || s->existing) return kPkStay;
   const bool customer = s->Customer();
   TagCustVend p{};
-  PkTextPadCopy(p.code, PkFieldText(s->header, kCashAdjCode).c_str(), sizeof p.code - 1);
+  CustVendCodeForm(p.code, PkFieldText(s->header, kCashAdjCode));
   // An open-item party: the bytes a new one starts with there.
   std::memcpy(reinterpret_cast<char*>(&p) + 117, "NOYN", 4);
   const int file = customer ? kCustomerFile : kVendorFile;

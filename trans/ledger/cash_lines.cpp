@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/codekeys.h"
 #include "core/dberror.h"
 #include "core/dbtable.h"
 #include "core/messages.h"
@@ -22,6 +23,7 @@
 #include "posting/ledger/acctutil.h"
 #include "posting/ledger/interfaceaccts.h"
 #include "posting/register/checkreg.h"
+#include "records/acctnumber.h"
 #include "records/systempref_record.h"
 
 namespace {
@@ -416,7 +418,7 @@ int32_t CashAccountCheck(TagForm* form) {
   }
   for (int f : {kCashLineAmount, kCashStubInvoice, kCashStubAmount}) PkFieldState(s->grid, f, kPkStateOpen);
   char number[kAccountNumberSize] = {};
-  PkTextPadCopy(number, text.c_str(), sizeof number - 1);
+  AcctNumberPut(number, text.c_str());
   TagAccount a{};
   CDbTblActiveAcct table(s->form.handles[kCashSlotAccounts]);
   const int st = table.Read(nx::kOpGetEqual, number, &a, sizeof a);
@@ -922,7 +924,7 @@ int32_t CashDateFieldCheck(CashScreen* s, int field, int32_t key) {
 
 int CashPayeeRead(CashScreen* s, bool customer, const char* code, TagCustVend* out) {
   char key[nx::kMaxKeyLength + 1] = {};
-  PkTextPadCopy(key, code, 10);
+  CodeStoredForm(key, code, kCustVendCodeChars);
   CDbTblActiveCustVend table(s->form.handles[customer ? kCashSlotCustomers : kCashSlotVendors]);
   const int st = table.Read(nx::kOpGetEqual, key, out, sizeof *out);
   if (st == nx::kOk) return 0;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "core/codekeys.h"
 #include "core/dberror.h"
 #include "core/dbtable.h"
 #include "core/filesets.h"
@@ -330,7 +331,7 @@ int32_t AccountCheck(TagForm* form) {
     return kPkStay;
   }
   char number[kAccountNumberSize] = {};
-  PkTextPadCopy(number, text.c_str(), sizeof number - 1);
+  AcctNumberPut(number, text.c_str());
   if (AcctUsedByCustVend(number, &s->iface)) {
     PkFieldSet(s->header, kCashFieldAccount, FieldTrimmedOf(s->state.cashAccount, sizeof s->state.cashAccount).c_str());
     PkFieldRedisplay(s->header, kCashFieldAccount);
@@ -552,7 +553,7 @@ int32_t LookupKey(TagForm* form) {
     }
     const bool customer = s->state.payeeType == kCashPayeeCustomer;
     char code[sizeof(TagCustVend::code)] = {};
-    PkTextPadCopy(code, PkFieldText(s->header, kCashFieldPayee).c_str(), sizeof code - 1);
+    CustVendCodeForm(code, PkFieldText(s->header, kCashFieldPayee));
     TagOpenInvoice item{};
     FlyOpenItems(code, nullptr, kOpenItemsEvery, form->handles[customer ? kCashSlotReceivables : kCashSlotPayables],
                  &item, customer ? kOIFileReceivables : kOIFilePayables, 4, 1, 14, 76);
@@ -605,7 +606,7 @@ int32_t NewKey(TagForm* form) {
     customers = which == 1;
   }
   TagCustVend p{};
-  PkTextPadCopy(p.code, PkFieldText(s->header, kCashFieldPayee).c_str(), sizeof p.code - 1);
+  CustVendCodeForm(p.code, PkFieldText(s->header, kCashFieldPayee));
   const int file = customers ? kCustomerFile : kVendorFile;
   const int16_t h = form->handles[customers ? kCashSlotCustomers : kCashSlotVendors];
   if (FlyEditRow(customers ? &EditCustomer : &EditVendor, file, sizeof p, h, &p) != kPkKeyF10) return kPkStay;

@@ -21,6 +21,7 @@
 #include "panelkit/panelkit.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
+#include "records/acctnumber.h"
 #include "records/interfacepref_record.h"
 #include "settings/systemdate.h"
 
@@ -74,9 +75,7 @@ std::string Aligned8(const std::string& typed) {
 // into field 7.
 bool AccountCheck(CheckScreen* s, bool fill) {
   char key[nx::kMaxKeyLength] = {};
-  std::string typed = PkFieldText(s->Fields(), kFieldBank);
-  while (!typed.empty() && typed.back() == ' ') typed.pop_back();
-  PkTextPadCopy(key, typed.c_str(), 10);
+  AcctNumberPut(key, PkFieldText(s->Fields(), kFieldBank).c_str());
   const int16_t accounts = s->form.handles[kSlotAccount];
   NxSetDefaults(accounts, 0, -1);
   s->accountValid = false;

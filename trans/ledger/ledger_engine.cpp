@@ -365,7 +365,7 @@ int32_t LedgerAccountCheck(TagForm* form) {
   }
   TagAccount a{};
   char number[sizeof a.accountNumber] = {};
-  PkTextPadCopy(number, text.c_str(), sizeof number - 1);
+  AcctNumberPut(number, text.c_str());
   CDbTblActiveAcct table(Accounts(s));
   const int st = table.Read(nx::kOpGetEqual, number, &a, sizeof a);
   if (st == nx::kKeyNotFound) {

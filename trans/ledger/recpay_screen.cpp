@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/auditlog.h"
+#include "core/codekeys.h"
 #include "core/dberror.h"
 #include "core/dbtable.h"
 #include "core/filesets.h"
@@ -266,7 +267,7 @@ void RecPayScreen::HeaderFromScreen() {
 
 bool RecPayScreen::CustVendRead(const char* code, bool report) {
   char key[sizeof cv.code] = {};
-  PkTextPadCopy(key, FieldTrimmedOf(code, sizeof cv.code - 1).c_str(), sizeof key - 1);
+  CustVendCodeForm(key, FieldTrimmedOf(code, sizeof cv.code - 1));
   CDbTblActiveCustVend table(Handle(kRecPaySlotCustVend));
   TagCustVend found{};
   const int st = table.Read(nx::kOpGetEqual, key, &found, sizeof found);
@@ -348,7 +349,7 @@ int32_t RecPayScreen::CustVendCheck(bool atAccept) {
     return kPkStay;
   }
   char key[sizeof cv.code] = {};
-  PkTextPadCopy(key, text.c_str(), sizeof key - 1);
+  CustVendCodeForm(key, text);
   CDbTblActiveCustVend table(Handle(kRecPaySlotCustVend));
   TagCustVend found{};
   const int st = table.Read(nx::kOpGetEqual, key, &found, sizeof found);
@@ -434,7 +435,7 @@ int32_t RecPayScreen::DocumentCheck() {
     char number[kTransNumberSize] = {};
     PkTextCopy(number, sizeof number, text.c_str());
     char vendor[sizeof cv.code] = {};
-    PkTextPadCopy(vendor, PkFieldText(header, kCode).c_str(), sizeof vendor - 1);
+    CustVendCodeForm(vendor, PkFieldText(header, kCode));
     const int st = RecPayDocumentFind(Handle(kRecPaySlotDocs), isReturn, number, vendor, &docs.doc);
     if (st != 0) {
       if (st == nx::kKeyNotFound) MsgShow(kMsgDocumentMissing, kMsgOwnHelp);
@@ -853,7 +854,7 @@ int32_t PickCustVend(RecPayScreen* s) {
 
 int32_t PickInvoice(RecPayScreen* s) {
   char code[sizeof(TagCustVend::code)] = {};
-  PkTextPadCopy(code, PkFieldText(s->header, kCode).c_str(), sizeof code - 1);
+  CustVendCodeForm(code, PkFieldText(s->header, kCode));
   const RecPayFiles f = s->Files();
   TagOpenInvoice item{};
   if (!FlyOpenItems(code, PkFieldText(s->header, kInvoice).c_str(), kOpenItemsEvery, f.openItems, &item,
@@ -920,7 +921,7 @@ int32_t RecPayNewKey(TagForm* form) {
     added.balanceMethod = kBalanceOpenItem;
     added.extraFlag = 'Y';
     added.vendor1099 = 'N';
-    PkTextPadCopy(added.code, PkFieldText(s->header, kCode).c_str(), sizeof added.code - 1);
+    CustVendCodeForm(added.code, PkFieldText(s->header, kCode));
     const int file = s->receivables ? kCustomerFile : kVendorFile;
     if (FlyEditRow(s->receivables ? &EditCustomer : &EditVendor, file, sizeof added, s->Handle(kRecPaySlotCustVend),
                    &added) != kPkKeyF10)

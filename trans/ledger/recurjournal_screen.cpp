@@ -24,6 +24,7 @@
 #include "panelkit/text.h"
 #include "panelkit/util.h"
 #include "posting/ledger/journal.h"
+#include "records/acctnumber.h"
 
 namespace {
 
@@ -366,7 +367,7 @@ int32_t GLRecurAccountCheck(TagForm* form) {
   }
   TagAccount a{};
   char number[sizeof a.accountNumber] = {};
-  PkTextPadCopy(number, text.c_str(), sizeof number - 1);
+  AcctNumberPut(number, text.c_str());
   const int st = NxRead(nx::kOpGetEqual, form->handles[kLedgerSlotAccounts], number, &a, sizeof a);
   if (st == nx::kKeyNotFound) {
     MsgShow(kMsgAccountMissing, kMsgOwnHelp);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "core/dberror.h"
 #include "core/filehandle.h"
@@ -101,18 +102,12 @@ AddressList* ListOf(TagLookUp* lookup) {
   return lookup && lookup->data ? static_cast<AddressList*>(lookup->routineData) : nullptr;
 }
 
-// Customer and vendor codes are blank-padded on file; the company's owner
-// text is kept as given. None: an empty owner.
-void OwnerKey(const char* owner, int file, char out[kOwnerSize]) {
+// Owners are keyed in the codes' stored form, the company's "Company" too.
+// None: an empty owner.
+void OwnerKey(const char* owner, char out[kOwnerSize]) {
   std::memset(out, 0, kOwnerSize);
   if (!owner || PkTextIsBlank(owner)) return;
-  if (file == kCustAddressFile || file == kVendAddressFile) {
-    std::string code(owner, strnlen(owner, kOwnerChars));
-    while (!code.empty() && code.back() == ' ') code.pop_back();
-    PkTextPadCopy(out, code.c_str(), kOwnerChars);
-  } else {
-    std::memcpy(out, owner, strnlen(owner, kOwnerChars));
-  }
+  CodeStoredForm(out, std::string_view(owner, strnlen(owner, kOwnerChars)), kOwnerChars);
 }
 
 bool Owned(const void* record, const char* owner) { return std::memcmp(record, owner, kOwnerSize) == 0; }
@@ -396,7 +391,7 @@ bool EditAlternative(int ownerOnly, const char* owner, int16_t handle, void* rec
   NxSetDefaults(handle, kAltAddressKeyOwnerName, -1);
 
   AddressList list;
-  OwnerKey(owner, file, list.owner);
+  OwnerKey(owner, list.owner);
   list.file = file;
   list.handle = handle;
 

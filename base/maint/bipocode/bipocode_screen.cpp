@@ -155,7 +155,7 @@ int32_t BiPoCodeScreen::AccountCheck() {
     return kPkGoOn;
   }
   char key[nx::kMaxKeyLength] = {};
-  PkTextPadCopy(key, text.c_str(), kNumberChars);
+  AcctNumberPut(key, text.c_str());
   CDbTblActiveAcct table(AccountHandle());
   const int st = table.Read(nx::kOpGetEqual, key, &account_, sizeof account_);
   if (st == nx::kKeyNotFound) {
@@ -212,7 +212,7 @@ int32_t BiPoCodeScreen::FieldLookup(int field) {
   }
   const std::string number = FieldTextOf(account_.accountNumber, sizeof account_.accountNumber);
   char key[nx::kMaxKeyLength] = {};
-  PkTextPadCopy(key, number.c_str(), kNumberChars);
+  AcctNumberPut(key, number.c_str());
   const std::string name = FieldTextOf(account_.description, sizeof account_.description);
   if (AccountRefused(key)) {
     PkFieldCursor(f, field);

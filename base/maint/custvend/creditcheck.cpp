@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "core/dberror.h"
 #include "core/messages.h"
@@ -254,8 +255,7 @@ bool CBaseCreditCheck::SetCustNo(const char* customer) {
     char trimmed[64] = {};
     std::snprintf(trimmed, sizeof trimmed, "%s", customer);
     PkTextTrimRight(trimmed);
-    PkTextPadCopy(custNo_, trimmed, kCodeChars);
-    custNo_[kCodeChars] = '\0';
+    CodeStoredForm(custNo_, trimmed, kCustVendCodeChars);
   }
   return ReadCust();
 }

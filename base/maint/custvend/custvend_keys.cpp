@@ -38,10 +38,10 @@ CustVendScreen* Of(TagForm* form) { return PkController<CustVendScreen>(form); }
 
 bool Ok(int16_t st) { return st == nx::kOk || st == nx::kDataBufferLength; }
 
-// The code as the files key it: blank-padded to 10 characters.
+// The code as the files key it.
 void KeyOf(char* key, const char* code) {
   std::memset(key, 0, nx::kMaxKeyLength);
-  PkTextPadCopy(key, std::string(code, strnlen(code, kCodeChars)).c_str(), kCodeChars);
+  CodeStoredForm(key, std::string_view(code, strnlen(code, kCodeChars)), kCustVendCodeChars);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "core/dberror.h"
 #include "core/filehandle.h"
@@ -32,10 +33,10 @@ constexpr char kContinueCancel[] = "\x01 Continue,Cancel";
 bool Ok(int16_t st) { return st == nx::kOk || st == nx::kDataBufferLength; }
 bool Missing(int16_t st) { return st == nx::kKeyNotFound || st == nx::kEndOfFile; }
 
-// The code as its files key it: blank-padded to 10 characters.
+// The code as its files key it.
 std::string KeyCode(const char* code) {
   char out[kCodeChars + 1] = {};
-  PkTextPadCopy(out, std::string(code, strnlen(code, kCodeChars)).c_str(), kCodeChars);
+  CustVendCodeForm(out, std::string_view(code, strnlen(code, kCodeChars)));
   return std::string(out, kCodeChars);
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "core/dberror.h"
 #include "core/filehandle.h"
@@ -42,9 +43,8 @@ struct ViewScreen : PkFormController {
 ViewScreen* Of(TagForm* form) { return PkController<ViewScreen>(form); }
 
 void PadCode(const char* text, char out[kCodeChars + 1]) {
-  std::memset(out, ' ', kCodeChars);
-  out[kCodeChars] = 0;
-  if (text) std::memcpy(out, text, strnlen(text, kCodeChars));
+  CodeStoredForm(out, text ? std::string_view(text, strnlen(text, kCodeChars)) : std::string_view(),
+                 kCustVendCodeChars);
 }
 
 void Show(ViewScreen* s) {

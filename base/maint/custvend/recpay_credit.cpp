@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "core/dberror.h"
 #include "maint/custvend/creditcheck.h"
@@ -31,7 +32,7 @@ bool RecPayCreditCheck(const TagSystemPref& sys, int16_t customers, int16_t open
   char trimmed[sizeof customer.code] = {};
   PkTextFromField(trimmed, code, int(sizeof customer.code - 1));
   char key[sizeof customer.code] = {};
-  PkTextPadCopy(key, trimmed, sizeof key - 1);
+  CustVendCodeForm(key, trimmed);
   const int st = NxRead(nx::kOpGetEqual, customers, key, &customer, sizeof customer);
   if (st != nx::kOk) {
     MsgDbError(st, 1, nx::kOpGetEqual, kCustomerFile, 0);

@@ -186,7 +186,7 @@ int32_t TaxCodeScreen::AccountExit() {
     return kPkGoOn;
   }
   char key[nx::kMaxKeyLength] = {};
-  PkTextPadCopy(key, text.c_str(), kNumberChars);
+  AcctNumberPut(key, text.c_str());
   TagAccount found{};
   CDbTblActiveAcct table(AccountHandle());
   const int st = table.Read(nx::kOpGetEqual, key, &found, sizeof found);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "core/dberror.h"
 #include "core/filehandle.h"
@@ -19,11 +20,10 @@ bool CodeBlank(const char* field) {
   return true;
 }
 
-// A code as the files hold it: blank-padded to 10, NUL.
+// A code as the files hold it.
 void PadCode(char* out, const char* code) {
-  std::memset(out, ' ', kCustVendCodeWidth);
-  out[kCustVendCodeWidth] = 0;
-  if (code) std::memcpy(out, code, strnlen(code, kCustVendCodeWidth));
+  CodeStoredForm(out, code ? std::string_view(code, strnlen(code, kCustVendCodeWidth)) : std::string_view(),
+                 kCustVendCodeChars);
 }
 
 int32_t YearOf(int32_t date) {

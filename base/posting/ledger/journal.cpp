@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/codekeys.h"
 #include "core/dberror.h"
 #include "core/heldnotices.h"
 #include "core/messages.h"
@@ -24,11 +25,10 @@ constexpr int kLockRetries = 10;
 constexpr const char* kPostingBoxName = "RSMsgPostingCOA";
 constexpr const char* kSystemJournals[] = {"AR", "AP", "CH", "BI", "PO", "IN", "PY", "JC", "AS", "FA"};
 
+// In place: the caller's buffer holds the code in its stored form and its NUL.
 void PadCode(char* code) {
-  // The caller's buffer holds the code padded to 6 and its NUL.
-  size_t n = strnlen(code, kJournalCodeChars);
-  std::memset(code + n, ' ', kJournalCodeChars - n);
-  code[kJournalCodeChars] = 0;
+  const std::string typed(code, strnlen(code, kJournalCodeChars));
+  CodeStoredForm(code, typed, kJournalCodeChars);
 }
 
 // Reads the journal record, waiting out a station that holds it for a
@@ -47,8 +47,7 @@ int16_t ReadJournal(int16_t handle, int16_t op, JournalRec* rec) {
 
 int16_t InsertJournal(int16_t handle, const char* code, JournalRec* rec) {
   std::memset(rec, 0, sizeof *rec);
-  std::strncpy(rec->code, code, kJournalCodeChars);
-  PadCode(rec->code);
+  CodeStoredForm(rec->code, std::string_view(code, strnlen(code, kJournalCodeChars)), kJournalCodeChars);
   rec->counter = 0;
   return NxWrite(nx::kOpInsert, handle, nullptr, rec, sizeof *rec);
 }
@@ -136,9 +135,9 @@ bool DebitNormal(uint8_t type) {
 TagGLHeader SetupHeader(const char* journalCode, const char* transNumber, const char* reference, int32_t date) {
   TagGLHeader header;
   std::memset(&header, 0, sizeof header);
-  // Codes are keys: always blank-padded, whatever the caller handed in.
-  std::strncpy(header.journalCode, journalCode, kJournalCodeChars);
-  PadCode(header.journalCode);
+  // Codes are keys: in their stored form, whatever the caller handed in.
+  CodeStoredForm(header.journalCode, std::string_view(journalCode, strnlen(journalCode, kJournalCodeChars)),
+                 kJournalCodeChars);
   std::strncpy(header.transNumber, transNumber, kTransNumberSize - 1);
   header.transDate = date;
   header.postedFlag = kGLPosted;
