@@ -24,7 +24,10 @@ constexpr Pending kPending[] = {
     {"ZORPROD", "CODE"},      {"ZORPROD", "VENDOR01"},    {"ZORPROD", "WAREHOUSE"}, {"ZORPROD", "MASTERITEM"},
     {"ZORSERV", "CODE"},      {"ZORPRTD", "CODE"},        {"ZORPRBK", "CODE"},      {"ZORMITM", "CODE"},
     {"ZORWHSE", "CODE"},      {"ZORASST", "CODE"},        {"ZORASSM", "CODE"},      {"ZORBORD", "PRODUCT"},
-    {"ZORPROD", "BIN"},
+    {"ZORPROD", "BIN"},       {"ZORPALT", "CODE"},        {"ZORPALT", "ALTCODE"},
+    // Salesperson codes: their screen and the fields that name them keep them
+    // as typed.
+    {"ZORSPER", "CODE"},      {"*", "SALESPER"},
     // In every file that holds them.
     {"*", "ITEMCODE"},        {"*", "COMPONENT"},         {"*", "ASSEMBLY"},        {"*", "DEPT"},
 };

@@ -11,6 +11,7 @@
 
 #include "builders.h"
 #include "company.h"
+#include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
 #include "core/sessiondates.h"
@@ -73,7 +74,7 @@ class DocAcceptTest : public DocCompany {
     std::strcpy(c.salesPersonCode, "S1");
     c.priceLevel = 'B';
     std::strcpy(c.address.addressLine1, "1 Main Street");
-    std::strcpy(c.shipViaCode, "UPS");
+    ShipViaCodeForm(c.shipViaCode, "UPS");
     Insert(kCustomerFile, c);
     build::PutVendor({.code = "V1", .controlAccount = "2000", .name = "Supplies Co", .terms = "N10", .tax = "XT"});
   }
@@ -108,7 +109,7 @@ class DocAcceptTest : public DocCompany {
     PkTextPadCopy(a.ownerCode, owner, 10);
     a.defaultFlag = flag;
     std::snprintf(a.address.name, sizeof a.address.name, "%s", name);
-    std::snprintf(a.shipVia, sizeof a.shipVia, "%s", via);
+    ShipViaCodeForm(a.shipVia, via);
     return a;
   }
   // What the page held at one key read.

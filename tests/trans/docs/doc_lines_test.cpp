@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "builders.h"
+#include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
 #include "docs/doc_company.h"
@@ -143,7 +144,7 @@ class DocLinesTest : public DocCompany {
     TagBiPoHeader h{};
     h.docType = DocTypeLetter(kind);
     DocNumberPut(h.docNumber, number);
-    std::snprintf(h.custVendCode, sizeof h.custVendCode, "%s", DocKindIsPurchase(kind) ? "V1" : "C1");
+    CustVendCodeForm(h.custVendCode, DocKindIsPurchase(kind) ? "V1" : "C1");
     h.posted = 'N';
     return h;
   }
@@ -599,7 +600,7 @@ TEST_F(DocLinesTest, AReceivingFromAnOrderStartsWithNothingReceivedAndLinesTakeT
   build::Document d = Stored(kDocReceiving, {{.item = "P1", .qty = 4, .price = 10}, {.item = "P1", .qty = 2, .price = 10}});
   script_.fromOrder = true;
   // The lines still name the vendor the document had before.
-  std::snprintf(script_.header.custVendCode, sizeof script_.header.custVendCode, "V2");
+  CustVendCodeForm(script_.header.custVendCode, "V2");
   Run(kDocReceiving, "Esc");
   const std::vector<TagBiPoDetail> lines = LinesOf(kDocReceiving, d.header);
   ASSERT_EQ(lines.size(), 2u);

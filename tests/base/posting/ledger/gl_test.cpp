@@ -30,6 +30,15 @@ class GL : public GLCompany {
     EXPECT_EQ(headers.size(), 1u);
     return headers.empty() ? TagGLHeader{} : headers[0];
   }
+  // A general-journal entry begun in a batch of its own.
+  void StartJournalEntry(CBaseGL& gl) {
+    ASSERT_TRUE(gl.OpenTables());
+    ASSERT_TRUE(gl.BeginTran());
+    TagGLHeader h{};
+    PkTextPadCopy(h.journalCode, "GJ", 6);
+    h.transDate = 20240102;
+    gl.InsertHeader(&h);
+  }
   TagCashHeader CashOnFile(const TagCashHeader& h) {
     return ReadBack<TagCashHeader>(kCashHeaderFile, &h, kCashKeySize);
   }
@@ -510,12 +519,8 @@ TEST_F(ArAp, KeyOfAMissingGLTransactionGivesANewOne) {
 
 TEST_F(GL, ALineHandedItsAccountAsTypedIsWrittenAsKeyed) {
   CBaseGL gl;
-  ASSERT_TRUE(gl.OpenTables());
-  ASSERT_TRUE(gl.BeginTran());
-  TagGLHeader h{};
-  PkTextPadCopy(h.journalCode, "GJ", 6);
-  h.transDate = 20240102;
-  gl.InsertHeader(&h);
+  StartJournalEntry(gl);
+  if (HasFatalFailure()) return;
   for (const auto& [typed, side] : {std::pair{"6000", 'D'}, std::pair{" 1000", 'C'}}) {
     TagLedgerDetail d{};
     std::strcpy(d.account, typed);
@@ -533,12 +538,8 @@ TEST_F(GL, ALineHandedItsAccountAsTypedIsWrittenAsKeyed) {
 
 TEST_F(GL, BatchRulesAndLineNumbersAcrossTransactions) {
   CBaseGL gl;
-  ASSERT_TRUE(gl.OpenTables());
-  ASSERT_TRUE(gl.BeginTran());
-  TagGLHeader h{};
-  PkTextPadCopy(h.journalCode, "GJ", 6);
-  h.transDate = 20240102;
-  gl.InsertHeader(&h);
+  StartJournalEntry(gl);
+  if (HasFatalFailure()) return;
   TagLedgerDetail d{};
   PkTextPadCopy(d.account, "6000", 10);
   d.side = 'D';
