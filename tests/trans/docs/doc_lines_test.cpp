@@ -493,7 +493,7 @@ TEST_F(DocLinesTest, LeftRowsAreSavedNumberedFiveApartWithTheirProduct) {
     if (i == 2) {
       EXPECT_EQ(MemberBytes(lines[i].ItemCode), MemberBytes("C FRT         ", kItemCodeSize));
     }
-    EXPECT_STREQ(lines[i].CustVendCode, "C1");
+    EXPECT_EQ(MemberBytes(lines[i].CustVendCode), std::string("C1        \0", 11));
   }
   EXPECT_DOUBLE_EQ(lines[0].QtyOrdered, 2);
   EXPECT_DOUBLE_EQ(lines[0].ExtendedAmount, 40);
@@ -607,7 +607,7 @@ TEST_F(DocLinesTest, AReceivingFromAnOrderStartsWithNothingReceivedAndLinesTakeT
   for (const TagBiPoDetail& l : lines) {
     EXPECT_DOUBLE_EQ(l.QtyShipped, 0);
     EXPECT_DOUBLE_EQ(l.ExtendedAmount, 0);
-    EXPECT_STREQ(l.CustVendCode, "V2");
+    EXPECT_EQ(MemberBytes(l.CustVendCode), std::string("V2        \0", 11));
   }
   EXPECT_DOUBLE_EQ(header_.subtotal, 0);
 }
