@@ -267,6 +267,8 @@ int CompanyListRename(const char* folder, const char* companyFolder, const char*
   IdOf(from, fromId);
   IdOf(to, toId);
   if (std::strcmp(fromId, toId) == 0 || !companyFolder) return 0;
+  // A list is only read here, never made or brought forward.
+  if (CompanyListKind(folder) != kCompanyListCurrent) return nx::kKeyNotFound;
   int16_t h = 0;
   if (const int st = CompanyListOpen(&h, folder, nx::kModeNormal, nullptr)) return st;
   FileHandle list = FileHandle::Adopt(h);
