@@ -12,6 +12,7 @@
 #include "hostprog.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/util.h"
+#include "records/acctnumber.h"
 #include "records/fixedasset_record.h"
 #include "records/gltran_record.h"
 #include "records/periodspref_record.h"
@@ -45,8 +46,8 @@ TEST_F(DepreciateMenu, TheRunFromTheTransactionsMenuWritesTheAssetAndAnFATransac
   TagFixedAsset asset{};
   std::strcpy(asset.code, "TRUCK");
   std::strcpy(asset.description, "Delivery truck");
-  std::strcpy(asset.accumAccount, "1900");
-  std::strcpy(asset.expenseAccount, "6100");
+  AcctNumberPut(asset.accumAccount, "1900");
+  AcctNumberPut(asset.expenseAccount, "6100");
   asset.status = kAssetOpen;
   asset.method = kAssetStraightLine;
   asset.acquisitionDate = PkDateAddMonths(date, -2);
