@@ -25,6 +25,8 @@ constexpr Pending kPending[] = {
     {"ZORSERV", "CODE"},      {"ZORPRTD", "CODE"},        {"ZORPRBK", "CODE"},      {"ZORMITM", "CODE"},
     {"ZORWHSE", "CODE"},      {"ZORASST", "CODE"},        {"ZORASSM", "CODE"},      {"ZORBORD", "PRODUCT"},
     {"ZORPROD", "BIN"},       {"ZORPALT", "CODE"},        {"ZORPALT", "ALTCODE"},
+    // The depreciation run still writes an asset's accounts back as typed.
+    {"ZORASST", "ACCUMACCT"}, {"ZORASST", "EXPENSEACCT"},
     // Salesperson codes: their screen and the fields that name them keep them
     // as typed.
     {"ZORSPER", "CODE"},      {"*", "SALESPER"},
