@@ -21,16 +21,23 @@ class DepositsMenu : public hostprog::CompanyTest {
  protected:
   DepositsMenu() : CompanyTest("depwalk") {}
   testrun::Result Keys(const std::string& script) { return testrun::Run({Vantrel(), "--keys", script, company_}); }
+  // The ledger and register on; customer SMITH (STAX, N30) on its own
+  // screen and its invoice INV1 of 250.00 on the receivables screen.
+  void CustomerWithInvoice() {
+    ASSERT_TRUE(LedgerOnLine());
+    for (const char* script :
+         {"Alt+E \"c\" \"SMITH\" Enter \"Smith Hardware\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc",
+          "Alt+T \"r\" Enter \"SMITH\" Enter Enter \"INV1\" Enter*9 \"250\" Enter \"4101\" Enter Enter Enter \"250\" "
+          "F10"}) {
+      const testrun::Result r = Keys(script);
+      ASSERT_EQ(r.exitCode, 0) << r.err;
+    }
+  }
 };
 
 TEST_F(DepositsMenu, ADepositPayingAnInvoiceSavedTwiceKeepsTheBooks) {
-  ASSERT_TRUE(LedgerOnLine());
-  for (const char* script :
-       {"Alt+E \"c\" \"SMITH\" Enter \"Smith Hardware\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc",
-        "Alt+T \"r\" Enter \"SMITH\" Enter Enter \"INV1\" Enter*9 \"250\" Enter \"4101\" Enter Enter Enter \"250\" F10"}) {
-    const testrun::Result r = Keys(script);
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-  }
+  CustomerWithInvoice();
+  if (HasFatalFailure()) return;
   EXPECT_BOOKS_AGREE(company_);
   // Deposits is the sixth entry: a new number, today, the bank account of
   // the company, deposit 501, customer SMITH, check 4411 of 250.00; F7 pays
@@ -71,13 +78,8 @@ namespace depositshost {
 // transaction, before F10, with the ledger on: nothing of it stays on file
 // without its ledger transaction, and the invoice it paid is owed again.
 TEST_F(DepositsMenu, ANewTransactionWhoseInputEndsIsKeptWholeOrNotAtAll) {
-  ASSERT_TRUE(LedgerOnLine());
-  for (const char* script :
-       {"Alt+E \"c\" \"SMITH\" Enter \"Smith Hardware\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc",
-        "Alt+T \"r\" Enter \"SMITH\" Enter Enter \"INV1\" Enter*9 \"250\" Enter \"4101\" Enter Enter Enter \"250\" F10"}) {
-    const testrun::Result r = Keys(script);
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-  }
+  CustomerWithInvoice();
+  if (HasFatalFailure()) return;
   const char* kDeposit = "Alt+T Down*5 Enter Enter Enter Enter \"501\" Enter Enter \"SMITH\" Enter Enter*6 Enter \"4411\" "
                          "Enter \"250\" Enter \"R1\" Enter F7";
   const struct {
