@@ -1,5 +1,6 @@
 #include "core/companylist.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -8,6 +9,8 @@
 #include "core/dbtable.h"
 #include "core/filehandle.h"
 #include "core/filespec.h"
+#include "core/sharedstate.h"
+#include "core/userfolder.h"
 #include "core/fileswap.h"
 #include "core/txnscope.h"
 #include "nexdb/nexdb.h"
@@ -244,6 +247,69 @@ int CompanyListSetDefault(int16_t handle, const CompanyRecord* record) {
   txn.Abort();
   NxUnlock(nx::kOpUnlockAll, handle, 0);
   return st;
+}
+
+namespace {
+void IdOf(const char* name, char* out) {
+  std::memset(out, 0, sizeof CompanyRecord::id);
+  std::snprintf(out, sizeof CompanyRecord::id, "%-18.18s", name ? name : "");
+}
+
+std::string FolderText(const char* folder, size_t size) {
+  std::string f(folder, strnlen(folder, size));
+  while (!f.empty() && (f.back() == ' ' || f.back() == '/')) f.pop_back();
+  return f;
+}
+}  // namespace
+
+int CompanyListRename(const char* folder, const char* companyFolder, const char* from, const char* to) {
+  char fromId[sizeof CompanyRecord::id], toId[sizeof CompanyRecord::id];
+  IdOf(from, fromId);
+  IdOf(to, toId);
+  if (std::strcmp(fromId, toId) == 0 || !companyFolder) return 0;
+  // A list is only read here, never made or brought forward.
+  if (CompanyListKind(folder) != kCompanyListCurrent) return nx::kKeyNotFound;
+  int16_t h = 0;
+  if (const int st = CompanyListOpen(&h, folder, nx::kModeNormal, nullptr)) return st;
+  FileHandle list = FileHandle::Adopt(h);
+  NxSetDefaults(h, kCompanyKeyId, -1);
+  char key[nx::kMaxKeyLength + 1] = {};
+  CompanyRecord r{};
+  std::memcpy(key, toId, sizeof toId);
+  int st = NxRead(nx::kOpGetEqual, h, key, &r, sizeof r);
+  if (st == 0) return nx::kDuplicateKey;
+  std::memset(key, 0, sizeof key);
+  std::memcpy(key, fromId, sizeof fromId);
+  st = NxRead(nx::kOpGetEqual, h, key, &r, sizeof r);
+  if (st == nx::kEndOfFile) st = nx::kKeyNotFound;
+  if (st) return st;
+  if (FolderText(r.folder, sizeof r.folder) != FolderText(companyFolder, std::strlen(companyFolder)))
+    return nx::kKeyNotFound;
+  std::memcpy(r.id, toId, sizeof r.id);
+  st = NxWrite(nx::kOpUpdate, h, nullptr, &r, sizeof r);
+  if (st) MsgDbError(st, 1, nx::kOpUpdate, kCompanyListFile, 0);
+  return st;
+}
+
+void CompanyListFollowName(const char* oldName, const char* newName) {
+  auto trimmed = [](const char* text) {
+    std::string t = text ? text : "";
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    return t;
+  };
+  const std::string from = trimmed(oldName);
+  std::string to = trimmed(newName);
+  if (from == to || to.empty()) return;
+  // A name longer than the list holds ends at a word where it can.
+  constexpr size_t kRoom = sizeof CompanyRecord::id - 1;
+  if (to.size() > kRoom) {
+    const size_t blank = to.find_last_of(' ', kRoom);
+    to = trimmed(to.substr(0, blank != std::string::npos && blank > 0 ? blank : kRoom).c_str());
+  }
+  const SharedState* st = SharedStateGet();
+  const std::string company(st->companyFolder, strnlen(st->companyFolder, sizeof st->companyFolder));
+  if (company.empty()) return;
+  CompanyListRename(UserFolder(st->baseFolder), company.c_str(), from.c_str(), to.c_str());
 }
 
 int CompanyIdListRead(const char* folder, CompanyRecord* records, int wanted, int* count) {

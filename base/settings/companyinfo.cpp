@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/companylist.h"
 #include "core/datafiletable.h"
 #include "core/dberror.h"
 #include "core/entryform.h"
@@ -427,7 +428,11 @@ int32_t CompanySave(TagForm* form) {
   if (st == 0) st = NxWrite(nx::kOpUpdate, h, nullptr, &company, sizeof company);
   if (st == 0) st = txn.Commit();
   else MsgDbError(st, 0, nx::kOpUpdate, kFileGnrl, 0);
-  if (st == 0) return kPkEnd;
+  if (st == 0) {
+    CompanyListFollowName(FieldTextOf(stored.address.name, sizeof stored.address.name).c_str(),
+                          FieldTextOf(company.address.name, sizeof company.address.name).c_str());
+    return kPkEnd;
+  }
   txn.Abort();
   return st == nx::kConflict || st == nx::kDuplicateKey ? kPkStartOver : kPkStay;
 }

@@ -161,6 +161,35 @@ int32_t CompanyTypeChanged(TagForm* form) {
   return kPkGoOn;
 }
 
+// The folder offered to a new company: the default data folder at the first
+// run, as ever; otherwise a folder that is not there yet beside the others,
+// which the creation makes. Never the program folder itself, which no
+// company may take.
+std::string FolderToOffer(const std::string& home, int firstRun) {
+  if (firstRun) return home + "/ZORFILES";
+  for (int n = 1; n < 1000; ++n) {
+    const std::string folder = home + "/Company" + std::to_string(n);
+    std::error_code ec;
+    if (!std::filesystem::exists(folder, ec) && !ec) return folder;
+  }
+  return home + "/";
+}
+
+constexpr const char* kNameFullText = "18 characters at most: the full name goes in the company information.";
+
+// A letter typed into a full name field is not taken: the key bar's row
+// says why instead of a bare beep.
+int32_t NameRefuse(TagForm* form) {
+  const int32_t key = form->lastKey;
+  if (PkFieldCurrent(form) == kFieldName && key >= 32 && key < 256) PkStatusText(kNameFullText);
+  return kPkStay;
+}
+
+int32_t NameExit(TagForm*) {
+  PkStatusText(nullptr);
+  return kPkGoOn;
+}
+
 int Ask(int number, const char* buttons) {
   int choice = 1;
   MsgAsk(number, kMsgOwnHelp, &choice, buttons);
@@ -231,7 +260,7 @@ int32_t FileCreateAccept(TagForm* form) {
 // would run past the window.
 FieldBindings FileCreateBindings() {
   return {
-      FieldUnbound(kFieldName, "%-18s", 716),
+      FieldUnbound(kFieldName, "%-18s", 716).OnExit(&NameExit),
       FieldUnbound(kFieldFolder, "%-57s", 717).OnExit(&FileCreateFolderCheck),
       FieldUnbound(kFieldWizard, "%-10sm", 455).Choices(kWizardChoices),
       FieldUnbound(kFieldType, "%-30sm", 16).Choices(kTypeChoices).OnExit(&CompanyTypeChanged),
@@ -265,7 +294,7 @@ int FileCreateScreen(int16_t listHandle, int firstRun, char* name, char* folder)
     PkSessionEnd(&form);
     return 0;
   }
-  s.offered = home + (firstRun ? "/ZORFILES" : "/");
+  s.offered = FolderToOffer(home, firstRun);
   ScreenColorsGet(form.window.colors, kColorsSubEntry);
   std::snprintf(form.window.resource, sizeof form.window.resource, "RSFileCreate");
   if (PkWindowOpen(&form.window, 5, 0, 18, 79, kPkFrameSingle, 1, 32, nullptr) != 0) {
@@ -278,7 +307,9 @@ int FileCreateScreen(int16_t listHandle, int firstRun, char* name, char* folder)
   PkKeyFinish(&form.keys);
   form.startRoutine = FileCreateScreenInit;
   form.leaveRoutine = ScreenConfirmLeave;
+  form.refuseRoutine = NameRefuse;
   PkFormRun(&form);
+  PkStatusText(nullptr);
   if (name) {
     std::memset(name, 0, 19);
     PkFieldGet(s.fields, kFieldName, name, 19);

@@ -236,6 +236,17 @@ int32_t NewUserChoice(TagForm* form) {
   return kPkEnd;
 }
 
+// The choices stand one under the other: Up and Down move between them as
+// Space does.
+int32_t NewUserMove(TagForm* form) {
+  NewUserForm* screen = PkController<NewUserForm>(form);
+  if (!screen) return kPkStay;
+  const int choice = PkChoiceGet(screen->fields, kFieldChoice);
+  PkChoiceSet(screen->fields, kFieldChoice, form->lastKey == kPkKeyUp ? (choice == 2 ? 1 : 2) : (choice == 1 ? 2 : 1));
+  PkFieldRedisplay(screen->fields, kFieldChoice);
+  return kPkStay;
+}
+
 int32_t HelpQuickTour(TagForm*) {
   PkHelpCall(MsgHelpContext(kMsgDefaultFolderEmpty));
   return kPkStay;
@@ -274,6 +285,8 @@ bool NewUserScreen(int16_t handle, CompanyRecord* record) {
   PkKeyBind(&form.keys, kPkKeyF10, NewUserChoice);
   PkKeyBind(&form.keys, kPkKeyF7, HelpQuickTour);
   PkKeyBind(&form.keys, kPkKeyF8, HelpQuickTour);
+  PkKeyBind(&form.keys, kPkKeyUp, NewUserMove);
+  PkKeyBind(&form.keys, kPkKeyDown, NewUserMove);
   PkKeyFinish(&form.keys);
   PkChoiceSet(screen.fields, kFieldChoice, 1);
   PkFormRun(&form);

@@ -187,10 +187,19 @@ int32_t AddKey(TagForm* form) {
   AccountsStep* s = Of(form);
   if (!s) return kPkStay;
   TagAccount added{};
-  if (SetupAddThroughScreen(&EditAccount, kAcctFile, s->accounts, &added, sizeof added) != kPkKeyF10 || added.accountClass == kAcctClassGroup) return kPkGoOn;
+  if (SetupAddThroughScreen(&EditAccount, kAcctFile, s->accounts, &added, sizeof added) != kPkKeyF10 ||
+      added.accountClass == kAcctClassGroup)
+    return kPkGoOn;
   const std::string number = Number(added);
-  for (const Row& r : s->list)
-    if (Number(r.account) == number) return kPkGoOn;
+  // An account already listed was saved from that screen: its row takes the
+  // record as saved, so that leaving the row compares with what is on file.
+  for (size_t i = 0; i < s->list.size(); ++i)
+    if (Number(s->list[i].account) == number) {
+      s->list[i].account = added;
+      ListShow(s);
+      PkGridCursorMove(s->rows.data(), int(i), kDescription);
+      return kPkGridRedraw;
+    }
   Row row{++s->nextId, added, added.balance};
   auto at = std::find_if(s->list.begin(), s->list.end(), [&](const Row& r) { return Number(r.account) > number; });
   const int index = int(at - s->list.begin());

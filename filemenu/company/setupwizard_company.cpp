@@ -6,6 +6,7 @@
 
 #include "company/setupwizard.h"
 #include "core/auditlog.h"
+#include "core/companylist.h"
 #include "core/datafiletable.h"
 #include "core/dberror.h"
 #include "core/filehandle.h"
@@ -62,7 +63,11 @@ int32_t CompanySave(TagForm* form) {
   audit.SetUser(SignedOnUserId().c_str());
   const int16_t st =
       audit.ADbModify(kEntityNone, kPrefKeyCompany, nx::kOpUpdate, s->gnrl.get(), nullptr, &edited, sizeof edited, -1);
-  if (st == nx::kOk) return kPkEnd;
+  if (st == nx::kOk) {
+    CompanyListFollowName(FieldTextOf(s->company.address.name, sizeof s->company.address.name).c_str(),
+                          FieldTextOf(edited.address.name, sizeof edited.address.name).c_str());
+    return kPkEnd;
+  }
   MsgDbError(st, 1, nx::kOpUpdate, kFileGnrl, 0);
   // Changed at another station: the form shows the record as now on file.
   if (st == nx::kConflict || st == nx::kDuplicateKey) return kPkStartOver;

@@ -171,12 +171,27 @@ bool SetupStepOpen(TagForm* form, FieldTableEntry* fields, int firstField, const
 }
 
 bool SetupPostingDateConfirm(int32_t* date, PeriodInfo* period) {
+  // The date box alone would not say what it is asked for.
+  PkWindowBlock why{};
+  ScreenColorsGet(why.colors, kColorsSubEntry);
+  const bool told = PkWindowOpen(&why, 9, 12, 13, 67, kPkFrameSingle, 1, 32, " Posting Date ") == 0;
+  if (told) {
+    PkWindowWrite(&why, 1, 2, -1, "What this step books is dated on the system date.");
+    PkWindowWrite(&why, 2, 2, -1, "F10 keeps the date shown; type another date to use it.");
+    PkWindowWrite(&why, 3, 2, -1, "Esc leaves the step.");
+  }
+  bool confirmed = false;
   for (;;) {
     const int32_t key = EditSystemDate(0);
-    if (key == 0 || PkExitKeyTest(key)) return false;
+    if (key == 0 || PkExitKeyTest(key)) break;
     *date = SessionWorkingDate();
-    if (PeriodInfoGet(kSetupPeriodChecks, *date, period) == 0) return true;
+    if (PeriodInfoGet(kSetupPeriodChecks, *date, period) == 0) {
+      confirmed = true;
+      break;
+    }
   }
+  if (told) PkWindowClose(&why);
+  return confirmed;
 }
 
 int32_t SetupAddThroughScreen(int32_t (*edit)(TagLookUp*), int file, int16_t handle, void* record, int length) {

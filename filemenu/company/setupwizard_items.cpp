@@ -526,6 +526,8 @@ int SetupProductsStep() {
   ScreenKeyBind(&form.keys, kPkKeyF10, &ProductSave);
   ScreenKeyBind(&form.keys, kPkKeyF5, &ProductPick);
   ScreenKeyBind(&form.keys, kPkKeyShiftF9, &EditProductDefaults);
+  // Here Shift+F9 edits the product defaults, not a sort order.
+  PkKeyCaption(&form.keys, kPkKeyShiftF9, "Defaults");
   for (int32_t key : {kPkKeyF3, kPkKeyF4, kPkKeyF6, kPkKeyF8}) PkKeyEnable(&form.keys, key, false);
   PkKeyFinish(&form.keys);
   form.startRoutine = &ProductStart;

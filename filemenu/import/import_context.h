@@ -5,6 +5,7 @@
 // the compiler's, never written anywhere.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/dictionary.h"
@@ -26,6 +27,13 @@ inline constexpr int kImportAssets = 9;
 inline constexpr int kImportLedger = 1;
 
 struct ImportContext;
+
+// A text of the line longer than its field, cut to the field's width.
+struct ImportCut {
+  int32_t field;        // index in the layout
+  int32_t length;       // characters given
+  std::string dropped;  // what did not fit
+};
 // A step of the run, a per-type callback or the type's importer: 1 go on,
 // 0 stop.
 using ImportStep = int (*)(ImportContext* context);
@@ -80,6 +88,7 @@ struct ImportContext {
   char key[255] = {};
   int32_t badField = kImportNoBadField;  // index of the last field that did not convert
   char badText[kImportBadTextSize] = {};
+  std::vector<ImportCut> cuts;  // of the line parsed last
   ImportStep prepare = nullptr;
   ImportStep records = nullptr;
   ImportStep finish = nullptr;

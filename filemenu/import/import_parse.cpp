@@ -88,8 +88,9 @@ std::string QuantityText(double units, int32_t factor) {
   return t;
 }
 
-// One field's text into the record; false when it does not convert.
-bool Convert(const DictFieldDesc& f, const char* text, uint8_t* record) {
+// One field's text into the record; false when it does not convert. A text
+// cut to its field's width leaves what did not fit in *dropped.
+bool Convert(const DictFieldDesc& f, const char* text, uint8_t* record, std::string* dropped) {
   uint8_t* at = record + f.offset;
   switch (f.type) {
     case kLookChar: {
@@ -103,7 +104,10 @@ bool Convert(const DictFieldDesc& f, const char* text, uint8_t* record) {
       char buf[kImportFieldTextMax + 1];
       PkTextCopy(buf, sizeof buf, text);
       PkTextNormalize(buf, kPkTrimTrailing);
-      if (std::strlen(buf) > size_t(width)) buf[width] = 0;
+      if (std::strlen(buf) > size_t(width)) {
+        if (dropped) *dropped = buf + width;
+        buf[width] = 0;
+      }
       if (f.flags & kDictFlagUpper) PkTextUpper(buf);
       const size_t n = std::strlen(buf);
       std::memcpy(at, buf, n);
@@ -270,9 +274,11 @@ int ImportFieldWidth(const DictFieldDesc& field) {
 }
 
 int ImportLineFields(const char* line, const char* delimiter, const char* quote, const DictFieldDesc* fields,
-                     int count, uint8_t* record, int recordLength, int32_t* badIndex, char* badText) {
+                     int count, uint8_t* record, int recordLength, int32_t* badIndex, char* badText,
+                     std::vector<ImportCut>* cuts) {
   if (badIndex) *badIndex = kImportNoBadField;
   if (badText) badText[0] = 0;
+  if (cuts) cuts->clear();
   // A blank delimiter never ends a field: the whole line would be one.
   if (!delimiter || PkTextIsBlank(delimiter)) return kMsgImportTooManyFields;
   const char* quotes = quote && !PkTextIsBlank(quote) ? quote : "";
@@ -301,7 +307,9 @@ int ImportLineFields(const char* line, const char* delimiter, const char* quote,
       quantities.push_back({i, text});
       continue;
     }
-    if (!Convert(f, text, record)) note(i, text);
+    std::string dropped;
+    if (!Convert(f, text, record, &dropped)) note(i, text);
+    if (cuts && !dropped.empty()) cuts->push_back({i, int32_t(std::strlen(text)), dropped});
   }
   for (const Later& l : quantities) {
     const DictFieldDesc& f = fields[l.index];

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "import/import_context.h"
@@ -57,9 +58,11 @@ int ImportFieldWidth(const DictFieldDesc& field);
 // descriptor whose field does not lie inside the record is skipped.
 // Quantities with a units factor (type 11 with a companion) are converted
 // after the other fields, so that a factor on the same line counts wherever
-// it stands.
+// it stands. A text longer than its field is cut to the field's width; each
+// such field goes into *cuts when given.
 int ImportLineFields(const char* line, const char* delimiter, const char* quote, const DictFieldDesc* fields,
-                     int count, uint8_t* record, int recordLength, int32_t* badIndex, char* badText);
+                     int count, uint8_t* record, int recordLength, int32_t* badIndex, char* badText,
+                     std::vector<ImportCut>* cuts = nullptr);
 
 // The layout's fields copied from fresh into stored (each recordLength
 // bytes) with their own widths; fields outside the layout keep their stored

@@ -25,7 +25,7 @@ int ImportRecordFill(ImportContext* c) {
   std::memcpy(record, c->blankRecord.data(), size_t(length));
   if (c->defaults) c->defaults(c, record);
   return ImportLineFields(c->line, c->delimiter, c->quote, c->fields.data(), c->fieldCount, record, length,
-                          &c->badField, c->badText);
+                          &c->badField, c->badText, &c->cuts);
 }
 
 int ImportRecordParse(ImportContext* c) {

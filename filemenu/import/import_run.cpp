@@ -48,15 +48,15 @@ constexpr int kStatusWait = 12;
 
 const ImportTypeInfo kTypes[] = {
     {kImportCustomers, 0, kCustomerFile, kCustVendRecordSize, 11, 411, 0, "RSOverrideCustomers", &ImportCustomers,
-     &ImportDefaultsCustVend, &ImportMergeRecord, &ImportCustomerBeforeWrite},
+     &ImportDefaultsCustVend, &ImportMergeRecord, &ImportCustomerBeforeWrite, "Customer"},
     {kImportVendors, 1, kVendorFile, kCustVendRecordSize, 11, 412, 13, "RSOverrideVendors", &ImportVendors,
-     &ImportDefaultsCustVend, &ImportMergeRecord, &ImportVendorBeforeWrite},
+     &ImportDefaultsCustVend, &ImportMergeRecord, &ImportVendorBeforeWrite, "Vendor"},
     {kImportProducts, 2, kProductFile, kProductRecordSize, kItemCodeSize, 413, 1, "RSOverrideProducts",
-     &ImportProducts, &ImportDefaultsProduct, &ImportMergeRecord, &ImportProductBeforeWrite},
+     &ImportProducts, &ImportDefaultsProduct, &ImportMergeRecord, &ImportProductBeforeWrite, "Product"},
     {kImportServices, 3, kServiceFile, kServiceRecordSize, kItemCodeSize, 414, 2, "RSOverrideServices",
-     &ImportServices, &ImportDefaultsService, &ImportMergeRecord, nullptr},
+     &ImportServices, &ImportDefaultsService, &ImportMergeRecord, nullptr, "Service"},
     {kImportAssets, 4, kFixedAssetFile, kFixedAssetRecordSize, kFixedAssetCodeSize, 415, 3, "RSOverrideAssets",
-     &ImportAssets, &ImportDefaultsAsset, &ImportMergeRecord, &ImportAssetBeforeWrite},
+     &ImportAssets, &ImportDefaultsAsset, &ImportMergeRecord, &ImportAssetBeforeWrite, "Asset"},
 };
 
 uint8_t* Record(ImportContext* c) { return c->record ? c->record : c->recordBuffer; }
@@ -261,6 +261,9 @@ bool ImportLogFilesOpen(ImportLog* log, std::initializer_list<int> files) {
 
 void ImportLogPageHeader(ImportLog* log) {
   TagRepInfo* r = &log->report;
+  // The code column is headed by the kind of record imported.
+  const ImportTypeInfo* t = log->context ? ImportTypeInfoOf(log->context->type) : nullptr;
+  if (t) log->heading1[1].value = t->codeHeading;
   ReportPageHeader(r, 0, 1);
   ReportBlockBegin(r, kFontTitle);
   ReportWriteText(r, log->Text(0), kRepAlignCentreLine, 1);
@@ -289,10 +292,8 @@ bool ImportLogRoom(ImportLog* log, int lines) {
   return true;
 }
 
-bool ImportLogProblem(ImportLog* log, const char* problem, const char* file, const char* value) {
-  log->logged = 1;
-  if (log->problemLines == 0 || log->lastProblemLine != log->line) ++log->problemLines;
-  log->lastProblemLine = log->line;
+namespace {
+bool LogLine(ImportLog* log, const char* problem, const char* file, const char* value) {
   PkTextCopy(log->problem, sizeof log->problem, problem ? problem : "");
   PkTextCopy(log->file, sizeof log->file, file ? file : "");
   PkTextCopy(log->value, sizeof log->value, value ? value : "");
@@ -306,6 +307,34 @@ bool ImportLogProblem(ImportLog* log, const char* problem, const char* file, con
   log->value[0] = 0;
   return true;
 }
+}  // namespace
+
+bool ImportLogProblem(ImportLog* log, const char* problem, const char* file, const char* value) {
+  log->logged = 1;
+  if (log->problemLines == 0 || log->lastProblemLine != log->line) ++log->problemLines;
+  log->lastProblemLine = log->line;
+  return LogLine(log, problem, file, value);
+}
+
+bool ImportLogNote(ImportLog* log, const char* note, const char* value) { return LogLine(log, note, nullptr, value); }
+
+namespace {
+// Every text of the line parsed last that its field could not hold whole.
+bool LogCuts(const ImportContext* c, ImportLog* log) {
+  for (const ImportCut& cut : c->cuts) {
+    if (cut.field < 0 || cut.field >= c->fieldCount) continue;
+    const DictFieldDesc& f = c->fields[size_t(cut.field)];
+    char heading[sizeof f.heading + 1] = {};
+    std::memcpy(heading, f.heading, sizeof f.heading);
+    const int kept = cut.length - int(cut.dropped.size());
+    char note[sizeof log->problem];
+    std::snprintf(note, sizeof note, "%s cut to %d of its %d characters; the rest:", PkTextTrim(heading), kept,
+                  cut.length);
+    if (!ImportLogNote(log, note, cut.dropped.c_str())) return false;
+  }
+  return true;
+}
+}  // namespace
 
 bool ImportLogBadField(ImportContext* c, ImportLog* log, int numberText, int dateText) {
   if (c->badField < 0 || c->badField >= c->fieldCount) return true;
@@ -449,6 +478,7 @@ int ImportValidate(ImportContext* c) {
     } else {
       PkTextCopy(log.code, sizeof log.code, ImportRecordCode(c).c_str());
       StatusShow(c, 3, std::string(StatusText(c, kStatusValidating)) + " " + log.code);
+      if (!LogCuts(c, &log)) break;
       if (!c->importer(c, &log, 2)) break;
     }
     if (log.pageLimit) break;

@@ -56,6 +56,7 @@ struct ImportTypeInfo {
   ImportRecordHook defaults;
   ImportMergeHook merge;
   ImportRecordHook check;  // null: written as it stands
+  const char* codeHeading;  // over the log's code column
 };
 // The type's entry, null for a type not imported record by record.
 const ImportTypeInfo* ImportTypeInfoOf(int type);
@@ -107,6 +108,9 @@ bool ImportLogFilesOpen(ImportLog* log, std::initializer_list<int> files);
 // One line of the log: the problem, the related file text and value (null:
 // blank). False only when the report could not be started.
 bool ImportLogProblem(ImportLog* log, const char* problem, const char* file, const char* value);
+// A line of the log that tells without holding the import back (a text cut
+// to its field's width). False only when the report could not be started.
+bool ImportLogNote(ImportLog* log, const char* note, const char* value);
 // Room for lines on the page: starts the report the first time, and heads
 // every page. False when the report could not be started.
 bool ImportLogRoom(ImportLog* log, int lines);

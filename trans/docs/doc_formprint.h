@@ -24,8 +24,11 @@ class DocFormEngine {
   virtual int DocPrint(int kind, const FormDocFiles& files, const TransInfoEntry& entry,
                        const TagBiPoHeader& header, FormPrintState* state) = 0;
   // The printer finished (unless the shared state keeps it), laser and
-  // outside form output ended, the report ended.
-  virtual void Finish(bool keepPrinter) = 0;
+  // outside form output ended, the report ended. False when the report was
+  // not put out (the engine has said why).
+  virtual bool Finish(bool keepPrinter) = 0;
+  // The job ended with nothing shown, printed or written.
+  virtual void Drop() = 0;
   virtual void Close() = 0;
 };
 

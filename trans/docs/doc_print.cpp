@@ -40,9 +40,15 @@ class FormEngineBuilt : public DocFormEngine {
     if (!report_) return kFormPrintCancelled;
     return FormDocPrint(kind, files, entry, header, &form_, state, report_.get());
   }
-  void Finish(bool keepPrinter) override {
+  bool Finish(bool keepPrinter) override {
+    if (!report_) return false;
+    const bool out = FormPrintJobEnd(report_.get(), form_.name.c_str(), keepPrinter);
+    report_.reset();
+    return out;
+  }
+  void Drop() override {
     if (!report_) return;
-    FormPrintJobEnd(report_.get(), form_.name.c_str(), keepPrinter);
+    FormPrintJobDrop(report_.get(), form_.name.c_str());
     report_.reset();
   }
   void Close() override {
@@ -120,7 +126,9 @@ bool DocPrintCurrent(DocWindow* w, bool* notStarted) {
       state.printPass = pass;
       if (engine.DocPrint(s.kind, files, entry, s.header, &state) != 0) printed = false;
     }
-    engine.Finish(SharedStateGet()->skipReportFinish != 0);
+    // A document whose output was not made stays among those not printed.
+    const bool out = engine.Finish(SharedStateGet()->skipReportFinish != 0);
+    printed = printed && out;
     if (printed) printed = PrintedMarkWrite(&s);
   }
   engine.Close();

@@ -3,6 +3,8 @@
 
 #include <cstring>
 #include <strings.h>
+#include <utility>
+#include <vector>
 
 #include "core/dberror.h"
 #include "core/messages.h"
@@ -27,8 +29,9 @@ std::string TrimmedText(const char* text, size_t size) {
 }
 
 // One form job over the documents of a walk: the form opened and the job
-// started once the walk has a first document, then each document printed
-// per copy and marked.
+// started at the walk's first document that qualifies, then each document
+// printed per copy and marked. A walk that prints nothing starts no job, so
+// no empty page or file comes out of it.
 class FormRun {
  public:
   FormRun(DocFormEngine& engine, int kind, const DocPrintChoice& choice, const TransInfoPref* info,
@@ -38,33 +41,11 @@ class FormRun {
     if (info) entry_ = info->entries[formType_];
   }
 
-  // The form opened and its job started: false when either was refused
-  // (the refusal has been shown).
-  bool Open() {
-    const int16_t gnrl = files_[kPrintSlotGnrl];
-    state_.termsHandle = files_[kPrintSlotTerms];
-    FormPrintCompanyRead(gnrl, &state_);
-    char formats[kFormatPrefSize] = {};
-    char path[kFormPathSize] = {};
-    if (FormFormatsGet(gnrl, formats) != 0 || FormFilePath(FormTypeMap(formType_), path, sizeof path, formats) != 0)
-      return false;
-    open_ = engine_.Open(formType_, path, gnrl, entry_, &state_);
-    return open_;
-  }
-
-  // The layout scanned and the template loaded; false ends the job.
-  bool Prepare() {
-    state_.templateLines = entry_.linesPerItem;
-    state_.lineFileNumber = DocKindInfoOf(kind_)->lineFile;
-    // The printer goes on with the template whatever the scan found.
-    engine_.LayoutScan(&state_);
-    return engine_.TemplateLoad(&state_);
-  }
-
-  // Every copy of the document, then its mark. False when printing was
-  // cancelled: the walk stops.
+  // Every copy of the document, then its mark. False when the walk stops:
+  // printing was cancelled, or the job could not start (refused is then set).
   bool Print(TagBiPoHeader* header) {
     if (choice_.copies <= 0) return true;
+    if (!open_ && !Start()) return false;
     const FormDocFiles docFiles{files_[kPrintSlotLines], files_[kPrintSlotProducts], files_[kPrintSlotSerials]};
     bool whole = true;
     int last = 0;
@@ -78,36 +59,101 @@ class FormRun {
     return last != kFormPrintCancelled;
   }
 
+  // The form could not be opened or its job not started (already shown).
+  bool Refused() const { return refused_; }
+
   // Ends the job and says what it did: 553 after a header left unmarked;
-  // with no document printed the nothing message comes before the report
-  // ends, so that it is not hidden behind an empty preview.
+  // with no document printed the nothing message and no output. A job the
+  // engine could not put out gives its documents their marks back.
   void End() {
-    if (!open_) return;
-    if (!printed_) MsgShow(kMsgDocPrintNothing, kMsgOwnHelp);
-    engine_.Finish(SharedStateGet()->skipReportFinish != 0);
+    if (!open_) {
+      if (!refused_ && !failed_) MsgShow(kMsgDocPrintNothing, kMsgOwnHelp);
+      return;
+    }
+    if (!printed_) {
+      engine_.Drop();
+      engine_.Close();
+      open_ = false;
+      MsgShow(kMsgDocPrintNothing, kMsgOwnHelp);
+      return;
+    }
+    const bool out = engine_.Finish(SharedStateGet()->skipReportFinish != 0);
     engine_.Close();
     open_ = false;
-    if (printed_ && unmarked_) MsgShow(kMsgDocPrintUnmarked, kMsgOwnHelp);
+    if (!out) {
+      MarksUndo();
+      PkMessageBox({"The documents were not printed: they stay among those not printed."}, nullptr, 0,
+                   kPkBoxPlain, nullptr);
+      return;
+    }
+    if (unmarked_) MsgShow(kMsgDocPrintUnmarked, kMsgOwnHelp);
   }
   ~FormRun() {
     if (open_) {
-      engine_.Finish(SharedStateGet()->skipReportFinish != 0);
+      engine_.Drop();
       engine_.Close();
     }
   }
 
  private:
+  // The form opened, its job started, the layout scanned and the template
+  // loaded. A job that cannot go on is dropped.
+  bool Start() {
+    const int16_t gnrl = files_[kPrintSlotGnrl];
+    state_.termsHandle = files_[kPrintSlotTerms];
+    FormPrintCompanyRead(gnrl, &state_);
+    char formats[kFormatPrefSize] = {};
+    char path[kFormPathSize] = {};
+    if (FormFormatsGet(gnrl, formats) != 0 || FormFilePath(FormTypeMap(formType_), path, sizeof path, formats) != 0 ||
+        !engine_.Open(formType_, path, gnrl, entry_, &state_)) {
+      refused_ = true;
+      return false;
+    }
+    open_ = true;
+    state_.templateLines = entry_.linesPerItem;
+    state_.lineFileNumber = DocKindInfoOf(kind_)->lineFile;
+    // The printer goes on with the template whatever the scan found.
+    engine_.LayoutScan(&state_);
+    if (engine_.TemplateLoad(&state_)) return true;
+    engine_.Drop();
+    engine_.Close();
+    open_ = false;
+    failed_ = true;
+    return false;
+  }
+
   // Marked without a lock: a header in use elsewhere keeps its mark.
   void Mark(TagBiPoHeader* header) {
     const char was = header->printed;
     header->printed = 'Y';
-    const int16_t st = NxWrite(nx::kOpUpdate, files_[kPrintSlotHeader], nullptr, header, sizeof *header);
-    if (st == 0) return;
+    const int16_t handle = files_[kPrintSlotHeader];
+    const int16_t st = NxWrite(nx::kOpUpdate, handle, nullptr, header, sizeof *header);
+    if (st == 0) {
+      uint32_t position = 0;
+      if (NxPosition(nx::kOpGetPosition, handle, &position) == 0) marked_.push_back({position, was});
+      return;
+    }
     header->printed = was;
     if (st == nx::kConflict || st == nx::kRecordLocked)
       unmarked_ = true;
     else
       MsgDbError(st, 0, nx::kOpUpdate, DocKindInfoOf(kind_)->headerFile, 0);
+  }
+
+  // The marks of this job taken back, each header read again by its place.
+  void MarksUndo() {
+    const int16_t handle = files_[kPrintSlotHeader];
+    for (const auto& [position, was] : marked_) {
+      TagBiPoHeader h{};
+      uint32_t at = position;
+      int16_t st = NxRead(nx::kOpGetDirect, handle, &at, &h, sizeof h);
+      if (st == 0 && h.printed == 'Y') {
+        h.printed = was;
+        st = NxWrite(nx::kOpUpdate, handle, nullptr, &h, sizeof h);
+      }
+      if (st != 0) MsgDbError(st, 0, nx::kOpUpdate, DocKindInfoOf(kind_)->headerFile, 0);
+    }
+    marked_.clear();
   }
 
   DocFormEngine& engine_;
@@ -117,7 +163,10 @@ class FormRun {
   const FileSet& files_;
   TransInfoEntry entry_{};
   FormPrintState state_;
+  std::vector<std::pair<uint32_t, char>> marked_;  // position, mark before
   bool open_ = false;
+  bool refused_ = false;
+  bool failed_ = false;
   bool printed_ = false;
   bool unmarked_ = false;
 };
@@ -191,8 +240,6 @@ int DocFormsPrint(const DocRangeJob& job, const FileSet& files, DocFormEngine& e
     return 1;
   }
   FormRun run(engine, job.kind, job.choice, job.info, files);
-  if (!run.Open()) return 0;
-  if (!run.Prepare()) return 1;
   for (; st == 0; st = NxRead(nx::kOpGetNext, handle, key, &h, sizeof h)) {
     const std::string number = TrimmedText(h.docNumber, sizeof h.docNumber);
     if (h.docType != k->typeLetter || (!job.to.empty() && number > job.to)) break;
@@ -202,7 +249,7 @@ int DocFormsPrint(const DocRangeJob& job, const FileSet& files, DocFormEngine& e
   }
   if (st != 0 && st != nx::kEndOfFile) MsgDbError(st, 0, nx::kOpGetNext, k->headerFile, 0);
   run.End();
-  return 1;
+  return run.Refused() ? 0 : 1;
 }
 
 // ---- Print invoices ----------------------------------------------------------------
@@ -315,7 +362,6 @@ int InvoicePrintJob::Run(DocFormEngine& engine) {
     return 1;
   }
   FormRun run(engine, kind_, choice, info, files_);
-  if (!run.Open() || !run.Prepare()) return 1;
   while (st == 0) {
     if (Qualifies(header_) && !run.Print(&header_)) break;
     op = nx::kOpGetNext;

@@ -45,6 +45,17 @@ int CompanyListCopy(int16_t newHandle, const char* oldPath);
 // holds the default. The handle's key path and position are put back.
 ZORBASE_API int CompanyListSetDefault(int16_t handle, const CompanyRecord* record);
 
+// The entry of the company in companyFolder that bears the name `from` (its
+// first 18 characters) takes the name `to` in folder's list: an entry named
+// after its company follows the company's new name. 0 renamed; 4 when no
+// such entry of that folder is listed; 5 when another entry bears the new
+// name (nothing changes then); a failed write is reported and returned.
+ZORBASE_API int CompanyListRename(const char* folder, const char* companyFolder, const char* from, const char* to);
+
+// After the open company's name changed from oldName to newName: its entry
+// in the user's company list follows when it bore the old name.
+ZORBASE_API void CompanyListFollowName(const char* oldName, const char* newName);
+
 // Reads up to wanted records of folder's list into records (168 bytes each)
 // in the order they are stored, or with no array (or wanted 0) counts them; *count receives
 // how many. The status of the last read: 9 when the list holds fewer.

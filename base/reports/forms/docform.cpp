@@ -615,11 +615,18 @@ int FormPrintCompanyRead(int16_t gnrlHandle, FormPrintState* state) {
   return st;
 }
 
-void FormPrintJobEnd(TagRepInfo* report, const char* formFile, bool keepPrinter) {
-  if (!report) return;
+bool FormPrintJobEnd(TagRepInfo* report, const char* formFile, bool keepPrinter) {
+  if (!report) return false;
   if (!keepPrinter && report->outputKind == kRepPrinter) ReportPrinterFinish(report);
   FormExtPrintEnd(report, formFile);
-  ReportEnd(report);
+  return ReportEnd(report) == 0;
+}
+
+void FormPrintJobDrop(TagRepInfo* report, const char* formFile) {
+  if (!report) return;
+  if (report->outputKind == kRepPrinter) ReportPrinterFinish(report);
+  FormExtPrintEnd(report, formFile);
+  ReportCancel(report);
 }
 
 bool FormPrintClose(FormFileBlock* form) {

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "core/datafiles.h"
@@ -403,6 +405,39 @@ int ReportDataFileEnd(TagRepInfo* report) {
 
 // ---- The layout dialog ------------------------------------------------------------------
 
+namespace {
+// The choice last confirmed in the layout box, and the company folder it was
+// made in: the next job of that company starts from it.
+struct LastLayout {
+  std::string folder;
+  rp::RpLayoutChoice choice{};
+};
+std::unique_ptr<LastLayout>& LastLayoutKept() {
+  static std::unique_ptr<LastLayout> last;
+  return last;
+}
+
+// What the report leaves open is taken from the last choice: its printer
+// set-up, its file and export names with their formats.
+void LastLayoutOffer(const TagRepInfo& report, rp::RpLayoutChoice* c) {
+  const LastLayout* last = LastLayoutKept().get();
+  if (!last || last->folder != DataPath()) return;
+  const rp::RpLayoutChoice& l = last->choice;
+  if (!c->setup.printer[0] && c->setup.copies == 0) c->setup = l.setup;
+  if (!report.outputPath[0]) {
+    std::memcpy(c->outputPath, l.outputPath, sizeof c->outputPath);
+    c->fileFormat = l.fileFormat;
+    c->quoteChar = l.quoteChar;
+    c->delimiter = l.delimiter;
+  }
+  if (!report.exportPath[0]) {
+    std::memcpy(c->exportPath, l.exportPath, sizeof c->exportPath);
+    c->exportKind = l.exportKind;
+    c->openWhenDone = l.openWhenDone;
+  }
+}
+}  // namespace
+
 int ReportLayoutDialog(TagRepInfo* report, const char* baseFolder, const char* stationId, const char* title) {
   if (!report) return 0;
   rp::RpDialogRecord record{};
@@ -440,10 +475,14 @@ int ReportLayoutDialog(TagRepInfo* report, const char* baseFolder, const char* s
   c.openWhenDone = report->openWhenDone;
   c.exportByte = report->exportByte;
   c.callerByte = report->callerByte4;
+  LastLayoutOffer(*report, &c);
 
   if (RepDialogRun(&record) != 1) return 0;
   ReportLayoutApply(report, &record);
-  return ReportOutputApply(report) == kRepApplyOpened ? 1 : 0;
+  if (ReportOutputApply(report) != kRepApplyOpened) return 0;
+  // Only a choice that started its report is offered again.
+  LastLayoutKept() = std::make_unique<LastLayout>(LastLayout{DataPath(), record.choice});
+  return 1;
 }
 
 void ReportLayoutApply(TagRepInfo* report, const rp::RpDialogRecord* record) {
@@ -490,6 +529,11 @@ int ReportOutputApply(TagRepInfo* report) {
     if (CompletePath(Trimmed(report->exportPath, sizeof report->exportPath), FolderOffered(), nullptr, &done) == 0 &&
         done.size() < sizeof report->exportPath)
       std::memcpy(report->exportPath, done.c_str(), done.size() + 1);
+    // The name may be the one kept from the last job: an earlier file is
+    // replaced only when the user says so.
+    const std::string pdf = report->exportPath;
+    if (Exists(pdf.c_str()) && Box(pdf + " already exists. Replace it?", "\x02Yes,No", kPkBoxQuestion) != 1)
+      return kRepApplyBadPath;
   }
   if (!ReportOutputOpen(report)) return kRepApplyNotOpened;
   // An engine that answers no lines per page would never break a page. Its

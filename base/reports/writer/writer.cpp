@@ -361,6 +361,9 @@ int16_t ReportEnd(TagRepInfo* report) {
     if (report->ejectAtEnd && report->lineCounter != 0) ReportNewPage(report);
     const bool ended = ReportEngineClose(report->engineHandle) == 1;
     report->engineHandle = 0;
+    // Not shown, printed or written: the engine has said why; callers must
+    // not count the report as put out.
+    if (!ended) result = 1;
     if (ended && report->outputKind == kRepExport && report->openWhenDone) OpenWhenDone(*report);
   }
   // The laser form a job printed on goes with the job, however it ended.

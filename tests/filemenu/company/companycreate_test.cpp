@@ -375,6 +375,26 @@ TEST_F(CreateCompany, TheScreenRefusesTheProgramFolderAListedNameAndTooLittleSpa
   }
 }
 
+// The folder offered is one a new company can take: not the program folder
+// itself, and not a folder that is there already.
+TEST_F(CreateCompany, TheFolderOfferedIsANewOneThatIsTaken) {
+  ScreenRecorder screens;
+  Screen("\"Acme\" Enter Enter Esc Esc Enter", &screens);
+  EXPECT_FALSE(screens.SawMessage(351)) << screens.All();
+  const std::string offered = std::string(ProgramPath()) + "/Company1";
+  EXPECT_TRUE(screens.Saw(offered)) << screens.All();
+  EXPECT_FALSE(fs::exists(offered)) << "nothing is made before F10";
+}
+
+// A name longer than the list holds stops at 18 characters, and the screen
+// says where the full name goes.
+TEST_F(CreateCompany, ANameTooLongForTheListSaysWhereTheFullNameGoes) {
+  ScreenRecorder screens;
+  Screen("\"Harbour Tools and Supplies\" Esc Esc Enter", &screens);
+  EXPECT_TRUE(screens.Saw("the full name goes in the company information")) << screens.All();
+  EXPECT_TRUE(screens.Saw("Harbour Tools and ")) << screens.All();
+}
+
 // What the screen shows whole: a long company type, and the folder chooser's
 // note on what to choose.
 TEST_F(CreateCompany, TheTypeAndTheFolderChoiceShowWhole) {

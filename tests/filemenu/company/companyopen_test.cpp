@@ -321,14 +321,20 @@ TEST_F(OpenCompany, TheFirstRunOffersTheSampleCompany) {
     EXPECT_TRUE(screens.Saw("Its files are missing: install the program again")) << screens.All();
   }
   MakeCompany(program + "/SAMPDATA", "Sample Company");
-  users::Screens screens("F10");
+  {
+    // Down moves to the second choice, as Space does: no sample is opened.
+    users::Screens screens("Down F10 Esc Esc");
+    CompanyOpenSelect(1, nullptr, nullptr);
+    EXPECT_EQ(Folder(), "") << screens.All();
+  }
+  users::Screens screens("Down Up F10");
   EXPECT_TRUE(CompanyOpenSelect(1, nullptr, nullptr)) << screens.All();
   EXPECT_EQ(Flags(), "Sample Company:D ");
   EXPECT_EQ(Folder(), program + "/SAMPDATA");
 }
 
 // Leaving the first-run screen opens the list; its first F8 offers the
-// program's company folder, a second F8 the program folder.
+// program's company folder, a second F8 a new folder beside it.
 TEST_F(OpenCompany, OnlyTheFirstF8AfterTheFirstRunOffersTheCompanyFolder) {
   NoCompanyFolder();
   const std::string program = dir_ + "/prog";

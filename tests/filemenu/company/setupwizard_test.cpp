@@ -11,7 +11,10 @@
 
 #include "basefiles.h"
 #include "builders.h"
+#include "company/companyopen.h"
 #include "company/setupwizard.h"
+#include "core/companylist.h"
+#include "core/userfolder.h"
 #include "maint/account/account_screen.h"
 #include "maint/custvend/custvend_defaults.h"
 #include "maint/custvend/custvend_screen.h"
@@ -331,10 +334,27 @@ TEST(CompanyStepFields, EachFieldEditsItsPlaceInTheCompanyRecord) {
   }
 }
 
+// The company list's entry named after the company follows its new name
+// (ending at a word within the list's 18 characters); others stay.
 TEST_F(CompanyStepTest, F10SavesTheFieldsAndKeepsTheRest) {
   CompanyRec c = Company();
   std::strcpy(c.logoFile, "logo.bmp");
   Put(c);
+  // The list of the test's own base folder, never the program's.
+  const std::string base = dir_ + "/base";
+  const std::string wasBase = SharedStateGet()->baseFolder;
+  std::snprintf(SharedStateGet()->baseFolder, sizeof SharedStateGet()->baseFolder, "%s", base.c_str());
+  struct Restore {
+    std::string folder;
+    ~Restore() { std::snprintf(SharedStateGet()->baseFolder, sizeof SharedStateGet()->baseFolder, "%s", folder.c_str()); }
+  } restore{wasBase};
+  const std::string list = UserFolder(base.c_str());
+  ASSERT_EQ(list, base);
+  int16_t h = 0;
+  ASSERT_EQ(CompanyListOpen(&h, list.c_str(), nx::kModeNormal, nullptr), 0);
+  ASSERT_EQ(CompanyListAdd(h, "Harbour Tools", DataPath()), 0);
+  ASSERT_EQ(CompanyListAdd(h, "Other", "/elsewhere"), 0);
+  NxClose(h);
   ScreenRecorder keys("\"North Harbour Tools\" Enter \"1 Quay Street\" F10 Enter");
   EXPECT_EQ(SetupCompanyStep(), 0);
   const CompanyRec now = Company();
@@ -342,6 +362,13 @@ TEST_F(CompanyStepTest, F10SavesTheFieldsAndKeepsTheRest) {
   EXPECT_STREQ(now.address.addressLine1, "1 Quay Street");
   EXPECT_STREQ(now.logoFile, "logo.bmp") << "bytes the step does not show stay as read";
   EXPECT_EQ(Marks().stepDone[0], 1) << keys.All();
+  std::vector<CompanyRecord> listed(4);
+  int count = 0;
+  CompanyIdListRead(list.c_str(), listed.data(), int(listed.size()), &count);
+  std::vector<std::string> ids;
+  for (int i = 0; i < count; ++i) ids.push_back(FieldTextOf(listed[size_t(i)].id, sizeof listed[size_t(i)].id));
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(ids, (std::vector<std::string>{"North Harbour", "Other"}));
 }
 
 TEST_F(CompanyStepTest, AChangeMadeElsewhereGives80AndShowsIt) {
@@ -554,6 +581,17 @@ TEST_F(AccountsStepTest, F8AddsAnAccountInItsPlaceInTheList) {
   EXPECT_DOUBLE_EQ(Acct("1015").balance, 40);
 }
 
+// F8's screen may open an account already listed and save it: the list
+// takes what was saved, so leaving its row meets no change of its own.
+TEST_F(AccountsStepTest, AnAccountSavedFromF8sScreenIsLeftWithoutAConflict) {
+  Run("F8 F5 \"1010\" Enter Enter F10 \"Cash in till\" Down Tab \"25\" F10 Enter");
+  EXPECT_FALSE(ReportedOn(nx::kConflict, "ZORACCT")) << keys_->All();
+  EXPECT_STREQ(Acct("1010").description, "Cash in till") << keys_->All();
+  const auto lines = Lines();
+  ASSERT_EQ(lines.size(), 2u) << keys_->All();
+  EXPECT_EQ(LineText(lines[0]), Text(Pad("1020"), 'D', 25.0, 1));
+}
+
 TEST_F(AccountsStepTest, ADescriptionTypedIsWrittenWhenTheRowIsLeft) {
   Run("\"Cash at bank\" Down Esc Enter");
   EXPECT_STREQ(Acct("1010").description, "Cash at bank") << keys_->All();
@@ -604,6 +642,7 @@ TEST_F(AccountsStepTest, EscOnThePostingDateEndsTheStep) {
   keys_ = std::make_unique<ScreenRecorder>("Esc");
   EXPECT_EQ(SetupAccountsStep(), 0);
   EXPECT_FALSE(keys_->Saw("Account Balances")) << keys_->All();
+  EXPECT_TRUE(keys_->Saw("What this step books is dated on the system date.")) << "the date box says why it opens";
   EXPECT_LE(keys_->Waits(), 2u);
 }
 
@@ -821,6 +860,9 @@ TEST_F(ProductStepTest, AnOpeningStockIsBookedPostedAndKeptInTheHistoryOnce) {
     ScreenRecorder keys(Typed("P1", "10", "2.5") + " F10 Esc Enter");
     EXPECT_EQ(SetupProductsStep(), 0);
     EXPECT_TRUE(keys.Saw("25.0000")) << keys.All();
+    // The key line names what Shift+F9 does here.
+    EXPECT_TRUE(keys.Saw("F9 Defaults")) << keys.All();
+    EXPECT_FALSE(keys.Saw("Switch Sort")) << keys.All();
   }
   const std::vector<TagProduct> products = All<TagProduct>(kProductFile);
   ASSERT_EQ(products.size(), 1u);

@@ -40,6 +40,7 @@ TEST_F(ImportRunTest, AnUnknownTaxCodeIsLoggedWithItsLineAndNothingIsWritten) {
   const std::string log = Log();
   EXPECT_NE(log.find("Customer Import Problems"), std::string::npos) << log;
   EXPECT_NE(log.find("Problem Description"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Product"), std::string::npos) << "the code column is the customer's\n" << log;
   // Line 3, its code, problem 12, label 3 and the code.
   const size_t at = log.find("Tax code not found in file.");
   ASSERT_NE(at, std::string::npos) << log;
@@ -109,6 +110,25 @@ TEST_F(ImportRunTest, TheCorrectedFileInsertsAndAsksOnceForCodesOnFile) {
     // Merging keeps the fields the layout does not hold.
     EXPECT_EQ(Find(all, "A2")->balanceMethod, kBalanceOpenItem);
   }
+}
+
+// A name longer than its field is imported cut to the field, and the log
+// names the line, the field and what was left out.
+TEST_F(ImportRunTest, ATextCutToItsFieldIsImportedAndToldInTheLog) {
+  const std::string name = "Northern " + std::string(111, 'x');
+  Prepare(kImportCustomers, kCustLayout, "A1,Alpha,T1,N30,\nA2," + name + ",T1,N30,\n");
+  EXPECT_EQ(Run(), 1) << seen_;
+  const std::vector<TagCustVend> all = Customers();
+  ASSERT_EQ(all.size(), 2u) << seen_;
+  EXPECT_EQ(Name(Find(all, "A2")), name.substr(0, 40));
+  const std::string log = Log();
+  const size_t at = log.find("cut to 40 of its 120 characters");
+  ASSERT_NE(at, std::string::npos) << log;
+  const std::string line = log.substr(log.rfind('\n', at) + 1, log.find('\n', at) - log.rfind('\n', at) - 1);
+  EXPECT_EQ(line.find_first_not_of(' '), line.find('2')) << "line 2: " << line;
+  EXPECT_NE(line.find("A2"), std::string::npos) << line;
+  EXPECT_NE(line.find("xxxxxxxx"), std::string::npos) << "what was left out: " << line;
+  EXPECT_EQ(seen_.find("Nothing was imported"), std::string::npos) << seen_;
 }
 
 TEST_F(ImportRunTest, TwoLinesOfOneNewCodeAskOnTheSecond) {

@@ -22,10 +22,12 @@ class NotingEngine : public DocFormEngine {
  public:
   std::vector<std::string> printed;  // "type:number" per copy
   std::vector<int> answers;          // per copy; 0 when the list runs out
-  int formType = -1, finished = 0, closed = 0;
+  int formType = -1, opened = 0, finished = 0, dropped = 0, closed = 0;
+  bool putOut = true;  // what ending the job answers
   std::function<void()> onCopy;
   bool Open(int type, const char*, int16_t, const TransInfoEntry&, FormPrintState*) override {
     formType = type;
+    ++opened;
     return true;
   }
   bool LayoutScan(FormPrintState*) override { return true; }
@@ -38,7 +40,11 @@ class NotingEngine : public DocFormEngine {
     const size_t i = printed.size() - 1;
     return i < answers.size() ? answers[i] : 0;
   }
-  void Finish(bool) override { ++finished; }
+  bool Finish(bool) override {
+    ++finished;
+    return putOut;
+  }
+  void Drop() override { ++dropped; }
   void Close() override { ++closed; }
 };
 
@@ -239,6 +245,42 @@ TEST_F(DocPrintRun, OnlyAWhollyPrintedDocumentIsMarked) {
   EXPECT_EQ(DocFormsPrint(job, files, engine), 1);
   EXPECT_EQ(engine.printed, (Copies{"R:1", "R:1"})) << "the walk stops at the cancel";
   EXPECT_EQ(Printed(kDocInvoiceHeaderFile, 'R', "1"), 'N');
+}
+
+// A range whose invoices are all printed already, or a template that
+// cannot be loaded, ends without a job left to put out: no empty page or
+// file.
+TEST_F(DocPrintRun, AWalkThatPrintsNothingPutsNothingOut) {
+  Header(kDocInvoiceHeaderFile, 'I', "1", 'Y');
+  Header(kDocInvoiceHeaderFile, 'I', "2", 'Y');
+  EXPECT_TRUE(Invoices(Texts(kInvoiceKeyNumber, "1", "2")).empty());
+  EXPECT_TRUE(screens_->SawMessage(kMsgDocPrintNothing)) << screens_->All();
+  EXPECT_EQ(engine_.opened, 0) << "the form job starts at the first invoice that prints";
+  EXPECT_EQ(engine_.finished, 0);
+  EXPECT_TRUE(Documents(kDocInvoice, "1", "2").empty());
+  EXPECT_EQ(engine_.opened, 0);
+}
+
+// The engine could not put the job out (a PDF it could not write): the
+// documents printed into it are not counted as printed.
+TEST_F(DocPrintRun, AJobThatWasNotPutOutGivesTheMarksBack) {
+  Header(kDocInvoiceHeaderFile, 'R', "1");
+  Header(kDocInvoiceHeaderFile, 'R', "2");
+  Header(kDocInvoiceHeaderFile, 'R', "3", 'Y');
+  DocRangeJob job;
+  job.kind = kDocSalesReturn;
+  job.info = &info_;
+  FileSet files;
+  ASSERT_EQ(DocPrintFilesOpen(kDocSalesReturn, &files), 0);
+  NotingEngine engine;
+  engine.putOut = false;
+  ScreenRecorder screens{kPkKeyEnter, kPkKeyEnter};
+  EXPECT_EQ(DocFormsPrint(job, files, engine), 1);
+  EXPECT_EQ(engine.printed, (Copies{"R:1", "R:2"}));
+  EXPECT_TRUE(screens.Saw("were not printed")) << screens.All();
+  EXPECT_EQ(Printed(kDocInvoiceHeaderFile, 'R', "1"), 'N');
+  EXPECT_EQ(Printed(kDocInvoiceHeaderFile, 'R', "2"), 'N');
+  EXPECT_EQ(Printed(kDocInvoiceHeaderFile, 'R', "3"), 'Y') << "a mark made before stays";
 }
 
 TEST_F(DocPrintRun, AHeaderLockedElsewherePrintsStaysUnmarkedAndIsToldAfter) {

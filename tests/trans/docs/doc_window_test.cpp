@@ -89,7 +89,8 @@ class FakeEngine : public DocFormEngine {
   bool opens = true;
   std::vector<int> answers;  // per copy; 0 when the list runs out
   std::vector<int> passes;
-  int finished = 0, closed = 0;
+  bool putOut = true;  // what ending the job answers
+  int finished = 0, dropped = 0, closed = 0;
   std::string path;
   bool Open(int, const char* formPath, int16_t, const TransInfoEntry&, FormPrintState*) override {
     path = formPath;
@@ -102,7 +103,11 @@ class FakeEngine : public DocFormEngine {
     const size_t i = passes.size() - 1;
     return i < answers.size() ? answers[i] : 0;
   }
-  void Finish(bool) override { ++finished; }
+  bool Finish(bool) override {
+    ++finished;
+    return putOut;
+  }
+  void Drop() override { ++dropped; }
   void Close() override { ++closed; }
 };
 
@@ -456,6 +461,15 @@ TEST_F(DocWindowTest, F7PrintsOnePassOrThreeAndMarksOnlyWhatEveryPassPrinted) {
     engine.answers = {0, 27, 0};
     EXPECT_EQ(Run(kDocInvoice, "F7 Esc", {}, &engine), 1);
     EXPECT_EQ(engine.passes, std::vector<int>({1, 2, 1}));
+    EXPECT_EQ(printed(), 'N');
+  }
+  // Every pass printed but the engine could not put the job out: not marked.
+  {
+    FakeEngine engine;
+    engine.putOut = false;
+    EXPECT_EQ(Run(kDocInvoice, "F7 Esc", {}, &engine), 1);
+    EXPECT_EQ(engine.passes, std::vector<int>({1, 2, 1}));
+    EXPECT_EQ(engine.finished, 1);
     EXPECT_EQ(printed(), 'N');
   }
   // The built printer without the kind's form file: it says so, nothing is marked.

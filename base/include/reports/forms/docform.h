@@ -123,8 +123,11 @@ ZORBASE_API int FormDocPrint(int formType, const FormDocFiles& files, const Tran
 // The read's status (reported).
 ZORBASE_API int FormPrintCompanyRead(int16_t gnrlHandle, FormPrintState* state);
 // Ends the form job: printer output finished unless the caller keeps the
-// printer, the outside and laser forms ended, the report ended.
-ZORBASE_API void FormPrintJobEnd(TagRepInfo* report, const char* formFile, bool keepPrinter);
+// printer, the outside and laser forms ended, the report ended. False when
+// the report could not be put out (the engine has said why).
+ZORBASE_API bool FormPrintJobEnd(TagRepInfo* report, const char* formFile, bool keepPrinter);
+// Ends a job that printed nothing: no page is shown, printed or written.
+ZORBASE_API void FormPrintJobDrop(TagRepInfo* report, const char* formFile);
 // Frees the dictionary and the template and closes the form. True.
 ZORBASE_API bool FormPrintClose(FormFileBlock* form);
 

@@ -46,7 +46,8 @@ ZORBASE_API int16_t ReportOutputStart(TagRepInfo* report, const char* title);
 int ReportOutputOpen(TagRepInfo* report);
 // Ends the report by its kind: closes the file, ends the engine job (which
 // shows, prints or writes it), opens an export when asked. 0, or 1 when
-// ending spreadsheet automation failed.
+// ending spreadsheet automation failed or the engine did not put the job
+// out (a file it could not write, a print stopped).
 ZORBASE_API int16_t ReportEnd(TagRepInfo* report);
 // Ends a report that must not come out (its job could not start as asked):
 // an engine job is dropped with nothing shown, printed or written; other

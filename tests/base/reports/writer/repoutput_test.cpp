@@ -172,6 +172,29 @@ TEST_F(Layout, ThePrinterSetUpChosenGoesIntoTheReport) {
   ReportEnd(&r);
 }
 
+// The next job starts from the choice confirmed last: the printer set-up
+// and the PDF file's name. A file of that name is replaced only on Yes.
+TEST_F(Layout, TheNextJobStartsFromTheLastChoiceAndAsksBeforeReplacingItsFile) {
+  TagRepInfo r = Zeroed();
+  ASSERT_EQ(Start(&r, "\"P\" Tab*5 \"PDF file\" Tab \"A\" Tab*9 \"out.pdf\" F10"), 1) << recorder_->All();
+  ReportEnd(&r);
+  TagRepInfo next = Zeroed();
+  ASSERT_EQ(Start(&next, "F10"), 1) << recorder_->All();
+  EXPECT_STREQ(ReportSetupOf(next).printer, rp::kRpPdfFile);
+  EXPECT_EQ(ReportSetupOf(next).paperCode, rp::kRpPaperA4);
+  EXPECT_EQ(std::string(next.exportPath), prog_ + "/out.pdf");
+  ReportEnd(&next);
+
+  Write(prog_ + "/out.pdf", "earlier");
+  TagRepInfo refused = Zeroed();
+  EXPECT_EQ(Start(&refused, "F10 Enter"), 0) << "No is the default answer\n" << recorder_->All();
+  EXPECT_TRUE(recorder_->Saw("already exists")) << recorder_->All();
+  EXPECT_EQ(Slurp(prog_ + "/out.pdf"), "earlier");
+  TagRepInfo replaced = Zeroed();
+  EXPECT_EQ(Start(&replaced, "F10 \"Y\""), 1) << recorder_->All();
+  ReportEnd(&replaced);
+}
+
 TEST_F(Layout, TextsWiderThanTheirFieldsComeBackWholeWhenLeftAlone) {
   TagRepInfo r = Zeroed();
   r.outputKind = kRepExport;
