@@ -1012,7 +1012,7 @@ void CashTranScreen::FormStart() {
   std::memcpy(state.checkNumber, kept.checkNumber, sizeof state.checkNumber);
   state.lineFile = CashLineFile(kind);
   existing = false;
-  written = false;
+  written = begun = false;
   reprocess = false;
   shownExisting = false;
   slip = false;
@@ -1135,6 +1135,7 @@ int CashTranEntry(char kind, const CashEntryState& launch) {
   screen.audit.SetUser(SignedOnUserId().c_str());
   CashFormRoutinesSet(&screen, &FormStartRoutine, &HeaderLeave, &LinesLeave);
   PkFormRun(&form);
+  CashUnsavedDrop(&screen);
   CashDepositNumberAdvance(&screen);
   return finish(true);
 }

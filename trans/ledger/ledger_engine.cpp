@@ -699,6 +699,12 @@ int32_t LedgerDeleteTran(TagForm* form) {
     form->sections[form->currentSlot].accept = 0;
     return kPkStay;
   }
+  return LedgerTranRemove(form);
+}
+
+int32_t LedgerTranRemove(TagForm* form) {
+  LedgerScreen* s = Of(form);
+  if (!s) return kPkStay;
   // A header that cannot be marked keeps its lines: the failure is shown
   // and the entry stays as it was.
   s->SaveBegin();

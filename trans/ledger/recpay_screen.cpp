@@ -1104,6 +1104,11 @@ int RecPayTranEntry(int receivablesFlag, const char* number) {
   if (codeField) codeField->lookup = parties.get();
   if (salesField) salesField->lookup = salesPersons.get();
   PkFormRun(&form);
+  // The input ended (a hang-up) inside a new transaction: its header, open
+  // item and control line are on file without the ledger entry a save
+  // writes; with the ledger on line it goes whole (off, it stays to be
+  // finished later).
+  if (screen.existing && !screen.saved && !screen.posted && SysPrefIsYes(kSysOptGLOnLine)) LedgerTranRemove(&form);
   g[0].lookup = nullptr;
   if (codeField) codeField->lookup = nullptr;
   if (salesField) salesField->lookup = nullptr;

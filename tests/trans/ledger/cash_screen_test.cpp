@@ -152,19 +152,30 @@ TEST_F(CashScreen, LeavingTheHeaderReservesTheNumberAndWritesTheCheckWithItsLine
     EXPECT_EQ(Counter(), before) << keys.All();
     EXPECT_TRUE(Headers().empty());
   }
-  ScreenRecorder keys(NewCheck("V1", "98") + "F7 F10 Esc");
+  // The files as the lines wait for a key; the save fails here, so the
+  // check is never saved and goes when the keys run out (the ledger is on).
+  std::vector<TagCashHeader> headers;
+  std::vector<TagCashDetail> lines;
+  const std::string items = Bytes<TagOpenInvoice>(kOIFilePayables);
+  FormProbe keys(NewCheck("V1", "98") + "F7 F10 Esc");
+  keys.probe = [&](int, TagForm* form) {
+    if (form->currentSlot == 0) return;
+    headers = Headers();
+    lines = Lines();
+  };
   Run(kCmdChecks);
   EXPECT_EQ(Counter(), before + 1) << "leaving the header reserves the number";
-  const std::vector<TagCashHeader> headers = Headers();
   ASSERT_EQ(headers.size(), 1u) << keys.All();
   const TagCashHeader& h = headers[0];
   EXPECT_EQ(h.kind, kCashKindCheck);
   EXPECT_EQ(h.source, kCashSourcePayables);
   EXPECT_DOUBLE_EQ(h.amount, 98);
-  const std::vector<TagCashDetail> lines = Lines();
   ASSERT_EQ(lines.size(), 1u) << keys.All();
   EXPECT_DOUBLE_EQ(lines[0].amount, 98);
   EXPECT_DOUBLE_EQ(lines[0].discount, 2);
+  EXPECT_TRUE(Headers().empty()) << keys.All();
+  EXPECT_TRUE(Lines().empty());
+  EXPECT_EQ(Bytes<TagOpenInvoice>(kOIFilePayables), items) << "the payment it applied is taken back";
 }
 
 // The payee's name and address follow the payee typed. Once the header is
@@ -334,10 +345,14 @@ TEST_F(CashScreen, TheNumberFieldRefusesOtherKindsDeletedAndUnknownNumbers) {
 // the ledger lines' columns.
 TEST_F(CashScreen, AVendorOnTheCashMethodIsPaidThroughLedgerLines) {
   Insert(kVendorFile, build::PartyRecord({.code = "V3", .controlAccount = "2010", .balanceMethod = kBalanceCash}));
-  ScreenRecorder keys(NewCheck("V3", "50") + "Esc");
+  std::vector<TagCashHeader> headers;
+  FormProbe keys(NewCheck("V3", "50") + "Esc");
+  keys.probe = [&](int, TagForm* form) {
+    if (form->currentSlot != 0) headers = Headers();
+  };
   Run(kCmdChecks);
-  ASSERT_EQ(Headers().size(), 1u) << keys.All();
-  EXPECT_EQ(Headers()[0].source, kCashSourceGL);
+  ASSERT_EQ(headers.size(), 1u) << keys.All();
+  EXPECT_EQ(headers[0].source, kCashSourceGL);
   EXPECT_TRUE(keys.Saw("Account    Description")) << keys.All();
   EXPECT_TRUE(keys.SawMessage(275)) << "a written header is ended by F10 or F6";
 }
