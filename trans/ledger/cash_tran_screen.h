@@ -37,6 +37,8 @@ enum CashHeaderField : int {
   kCashFieldMemo = 16,
   kCashFieldDepositForm = 17,
   kCashFieldDepositCheck = 18,
+  kCashFieldLinkLabel = 22,
+  kCashFieldLinkChoice = 23,
   kCashFieldPosted = 25,
   kCashFieldReference = 26,
 };
@@ -59,6 +61,7 @@ class CashTranScreen : public CashScreen {
   // The time-billing slip: one exists, and the user's choice to keep one.
   bool slip = false;
   bool slipCreate = false;
+  bool linkActive = false;  // checks: the company's time-billing link is on and connected
   double amountRead = 0;
   int auditOp = kAuditInsert;
   char peeked[kCashTransNumberSize] = {};

@@ -22,6 +22,7 @@
 #include "core/users.h"
 #include "core/utilities.h"
 #include "ledger/ledger_engine.h"
+#include "links/chrolink_load.h"
 #include "lookups/autolookup.h"
 #include "lookups/flycustvend.h"
 #include "lookups/flyframe.h"
@@ -1052,6 +1053,8 @@ int RecPayTranEntry(int receivablesFlag, const char* number) {
     return 0;
   }
   NxSetDefaults(form.handles[kRecPaySlotOpenItems], kOIKeyRecordId, 0);
+  // A library that cannot be loaded is named; the screen goes on without the link.
+  ChrolinkLoadFailureShown();
   if (!RecPayLinkOpen(receivables, &screen.link)) {
     FilesClose(form.handles);
     PkSessionEnd(&form);

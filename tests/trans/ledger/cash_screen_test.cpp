@@ -4,6 +4,7 @@
 // half-way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -27,6 +28,7 @@
 #include "records/transinfopref_record.h"
 #include "regstash/regstash.h"
 #include "screens.h"
+#include "slip_link_fixture.h"
 #include "transmenu.h"
 #include "zormenu.h"
 
@@ -378,6 +380,48 @@ TEST_F(CashScreen, APostedCheckOpensWithItsLinesLocked) {
   EXPECT_TRUE(keys.Saw(" Posted")) << keys.All();
   EXPECT_FALSE(keys.SawMessage(1229));
   EXPECT_EQ(Snapshot(), before);
+}
+
+// With the link on, a check shows its slip choice: a ledger-distributed
+// check with Create makes its slip as the header is written; a check that
+// pays invoices cannot ask for one; with posting at once Create is refused.
+TEST_F(CashScreen, TheTimeBillingSlipChoiceOfACheck) {
+  static const ChrolinkTable table = SlipLink::Table();
+  const ChrolinkTable* before = ChrolinkTableSet(&table);
+  Insert(kVendorFile, build::PartyRecord({.code = "V3", .controlAccount = "2010", .balanceMethod = kBalanceCash}));
+  Invoice(kOIFilePayables, "V1", "INV1", 100, 0);
+  const struct {
+    int active;
+    const char* vendor;
+    const char* choice;  // keys on the slip choice, when it takes the cursor
+    char postAtOnce;
+    std::vector<int> ops;
+  } cases[] = {
+      {0, "V3", "", 'N', {}},
+      {1, "V3", "\"C\" Enter ", 'N', {22}},
+      {1, "V3", "Enter ", 'N', {}},
+      {1, "V1", "", 'N', {}},
+      {1, "V3", "\"C\" Enter Enter ", 'Y', {}},  // the second Enter closes the message
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(n++);
+    SlipLink::active = c.active;
+    SlipLink::ops.clear();
+    Option(kSysOptCashPostAtOnce, c.postAtOnce);
+    ScreenRecorder keys(std::string("Enter Enter Enter Enter \"1044\" Enter Enter \"") + c.vendor +
+                        "\" Enter Enter Enter Enter Enter Enter Enter Enter \"50\" Enter " + c.choice +
+                        "\"R1\" Enter Esc");
+    Run(kCmdChecks);
+    EXPECT_EQ(keys.Saw("Chronotab Link:"), c.active != 0) << keys.All();
+    // The first slip written is the header's; a header the input left unsaved
+    // is taken back after it, with its slip.
+    const std::vector<int> first(SlipLink::ops.begin(), SlipLink::ops.begin() + std::min<size_t>(1, SlipLink::ops.size()));
+    EXPECT_EQ(first, c.ops) << keys.All();
+    EXPECT_EQ(keys.SawMessage(6807), c.postAtOnce == 'Y') << keys.All();
+  }
+  Option(kSysOptCashPostAtOnce, 'N');
+  ChrolinkTableSet(before);
 }
 
 // Posting at once (option 19): F10 posts a manual check, while a computer
