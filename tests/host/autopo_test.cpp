@@ -1,15 +1,17 @@
 // Documents > Automatic Purchase Orders of vantrel, from the menus as a new
-// user would: the products of the sample company below their reorder level
-// are selected, F10 writes their purchase orders and the generated-orders
-// report shows them in the preview.
+// user would, with the on-line ledger and register on: the products below
+// their minimum are selected, F10 writes their purchase order and the
+// generated-orders report shows it in the preview; the order is received on
+// Merchandise Receiving, saved twice, and the books agree.
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
-#include "autopo_company.h"
 #include "hostprog.h"
 #include "records/doc_record.h"
+#include "records/openinvoice_record.h"
+#include "records/product_record.h"
 #include "run.h"
 
 namespace autopohost {
@@ -19,38 +21,66 @@ using hostprog::Trim;
 class AutoPoMenu : public hostprog::CompanyTest {
  protected:
   AutoPoMenu() : CompanyTest("autopo") {}
+  testrun::Result Keys(const std::string& script) { return testrun::Run({Vantrel(), "--keys", script, company_}); }
+  // A product of vendor ZV1 on Edit > Products: minimum 10, reorder 6, its
+  // last cost; the cursor goes by Enter from the description to them.
+  static std::string Product(const char* code, const char* lastCost) {
+    return std::string("\"") + code + "\" Enter \"Item " + code + "\" Enter*6 \"10\" Enter \"6\" Enter Enter*4 \"" +
+           lastCost + "\" Enter Enter Enter \"ZV1\" F10 ";
+  }
 };
 
-TEST_F(AutoPoMenu, TheProductsBelowTheirLevelAreOrderedAndListed) {
-  GTEST_SKIP() << "a vendor in its stored form is not found through products' vendor codes written as typed: "
-                  "waits for the product codes' stored form";
-  // A vendor on the sample's terms and tax code; two of its products short,
-  // one with enough.
-  TagCustVend vendor = autopotest::Vendor("ZV1", "2/10 ");
-  AUTOPO_PUT(vendor.taxCode, "EXEMP");
-  AUTOPO_PUT(vendor.address.name, "Zenith Supply");
-  Insert("ZORVEND.DB", &vendor, sizeof vendor);
-  for (const autopotest::Item& i : {autopotest::Item{.code = "ZP1", .vendor = "ZV1", .lastCost = 1.5},
-                                    autopotest::Item{.code = "ZP2", .vendor = "ZV1", .lastCost = 2},
-                                    autopotest::Item{.code = "ZP3", .vendor = "ZV1", .onHand = 40}}) {
-    TagProduct p = autopotest::Product(i);
-    Insert("ZORPROD.DB", &p, sizeof p);
+TEST_F(AutoPoMenu, TheProductsBelowTheirMinimumAreOrderedAndTheOrderReceived) {
+  GTEST_SKIP() << "a product typed on its screen keeps its vendor code as typed, the vendor's key is blank-padded: "
+                  "\"The vendor was not found.\"; waits for the product codes' stored form";
+  // Vendor ZV1 with the shipped STAX and N30; ZP1 and ZP2 with none in
+  // stock, ZP3 with 40 received on Inventory Transactions.
+  ASSERT_TRUE(LedgerOnLine());
+  for (const std::string& script :
+       {std::string("Alt+E \"v\" \"ZV1\" Enter \"Zenith Supply\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc"),
+        "Alt+E \"p\" " + Product("ZP1", "1.5") + Product("ZP2", "2") + Product("ZP3", "2") + "Esc",
+        std::string("Alt+T Down*4 Enter Enter Enter Enter \"ZP3\" Enter Enter \"R1\" Enter \"40\" Enter \"2.00\" "
+                    "Enter \"6100\" F10")}) {
+    const testrun::Result r = Keys(script);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
   }
-  if (HasFatalFailure()) return;
+  ASSERT_EQ(All<TagProduct>("ZORPROD.DB").size(), 3u);
+
   // Alt+D "A" opens the command; F10 in the selection selects, F10 on the
   // list writes the orders, F10 takes the layout dialog's preview, whose
   // wide page is scrolled to its amounts.
-  const testrun::Result r = testrun::Run({Vantrel(), "--keys", "Alt+D \"A\" F10 F10 F10 Right*60", company_});
+  const testrun::Result r = Keys("Alt+D \"A\" F10 F10 F10 Right*60");
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.out.find("Generated Purchase Orders"), std::string::npos) << r.out;
-  // 6 of each at 1.50 and 2.00: one order of 21.00, and its totals line.
-  EXPECT_NE(r.out.find("21.00"), std::string::npos) << r.out;
-  const auto headers = All<TagBiPoHeader>("ZORPURH.DB");
-  ASSERT_EQ(headers.size(), 1u) << r.out;
-  EXPECT_EQ(Trim(headers[0].custVendCode, sizeof headers[0].custVendCode), "ZV1");
+  // 10 of each at 1.50 and 2.00: one order of 35.00.
+  EXPECT_NE(r.out.find("35.00"), std::string::npos) << r.out;
+  const auto orders = All<TagBiPoHeader>("ZORPURH.DB");
+  ASSERT_EQ(orders.size(), 1u) << r.out;
+  EXPECT_EQ(Trim(orders[0].custVendCode, sizeof orders[0].custVendCode), "ZV1");
   std::set<std::string> products;
   for (const TagBiPoDetail& d : All<TagBiPoDetail>("ZORPURD.DB")) products.insert(Trim(d.ItemCode, sizeof d.ItemCode));
   EXPECT_EQ(products, (std::set<std::string>{"ZP1", "ZP2"})) << r.out;
+  EXPECT_BOOKS_AGREE(company_);
+
+  // The order's number on Merchandise Receiving: Enter says yes to
+  // receiving it; through header, lines and footer, F10 saves. Then the
+  // receiving is picked from the order's list and saved again.
+  const std::string number = Trim(orders[0].docNumber, sizeof orders[0].docNumber);
+  for (const std::string& script : {"Alt+D \"m\" \"" + number + "\" Enter Enter F10 F10 F10 Esc Esc Esc Esc Esc Esc",
+                                    "Alt+D \"m\" \"" + number + "\" Enter Enter F10 F10 F10 Esc Esc Esc Esc Esc Esc"}) {
+    const testrun::Result received = Keys(script);
+    ASSERT_EQ(received.exitCode, 0) << received.err;
+    const auto receivings = All<TagBiPoHeader>("ZORPOHD.DB");
+    ASSERT_EQ(receivings.size(), 1u) << received.out;
+    EXPECT_GT(receivings[0].glTranKey, 0) << received.out;
+    EXPECT_EQ(All<TagOpenInvoice>("ZORAPOP.DB").size(), 1u) << received.out;
+    for (const TagProduct& p : All<TagProduct>("ZORPROD.DB"))
+      if (Trim(p.code, sizeof p.code) != "ZP3") {
+        EXPECT_DOUBLE_EQ(p.quantityOnHand, 10) << p.code;
+        EXPECT_DOUBLE_EQ(p.quantityOnOrder, 0) << p.code;
+      }
+    EXPECT_BOOKS_AGREE(company_);
+  }
 }
 
 }  // namespace autopohost

@@ -12,6 +12,7 @@
 #include "records/checkreg_record.h"
 #include "records/gltran_record.h"
 #include "records/openinvoice_record.h"
+#include "records/recpay_record.h"
 #include "run.h"
 
 namespace depositshost {
@@ -20,16 +21,23 @@ class DepositsMenu : public hostprog::CompanyTest {
  protected:
   DepositsMenu() : CompanyTest("depwalk") {}
   testrun::Result Keys(const std::string& script) { return testrun::Run({Vantrel(), "--keys", script, company_}); }
+  // The ledger and register on; customer SMITH (STAX, N30) on its own
+  // screen and its invoice INV1 of 250.00 on the receivables screen.
+  void CustomerWithInvoice() {
+    ASSERT_TRUE(LedgerOnLine());
+    for (const char* script :
+         {"Alt+E \"c\" \"SMITH\" Enter \"Smith Hardware\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc",
+          "Alt+T \"r\" Enter \"SMITH\" Enter Enter \"INV1\" Enter*9 \"250\" Enter \"4101\" Enter Enter Enter \"250\" "
+          "F10"}) {
+      const testrun::Result r = Keys(script);
+      ASSERT_EQ(r.exitCode, 0) << r.err;
+    }
+  }
 };
 
 TEST_F(DepositsMenu, ADepositPayingAnInvoiceSavedTwiceKeepsTheBooks) {
-  ASSERT_TRUE(LedgerOnLine());
-  for (const char* script :
-       {"Alt+E \"c\" \"SMITH\" Enter \"Smith Hardware\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc",
-        "Alt+T \"r\" Enter \"SMITH\" Enter Enter \"INV1\" Enter*9 \"250\" Enter \"4101\" Enter Enter Enter \"250\" F10"}) {
-    const testrun::Result r = Keys(script);
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-  }
+  CustomerWithInvoice();
+  if (HasFatalFailure()) return;
   EXPECT_BOOKS_AGREE(company_);
   // Deposits is the sixth entry: a new number, today, the bank account of
   // the company, deposit 501, customer SMITH, check 4411 of 250.00; F7 pays
@@ -60,6 +68,46 @@ TEST_F(DepositsMenu, ADepositPayingAnInvoiceSavedTwiceKeepsTheBooks) {
   int live = 0;
   for (const TagGLHeader& h : All<TagGLHeader>("ZORGLTH.DB")) live += !GLIsDeleted(h);
   EXPECT_EQ(live, 2) << "the invoice's and the deposit's";
+}
+
+}  // namespace depositshost
+
+namespace depositshost {
+
+// Input that ends (a hang-up) inside a new deposit or receivables
+// transaction, before F10, with the ledger on: nothing of it stays on file
+// without its ledger transaction, and the invoice it paid is owed again.
+TEST_F(DepositsMenu, ANewTransactionWhoseInputEndsIsKeptWholeOrNotAtAll) {
+  CustomerWithInvoice();
+  if (HasFatalFailure()) return;
+  const char* kDeposit = "Alt+T Down*5 Enter Enter Enter Enter \"501\" Enter Enter \"SMITH\" Enter Enter*6 Enter \"4411\" "
+                         "Enter \"250\" Enter \"R1\" Enter F7";
+  const struct {
+    const char* how;
+    std::string script;
+  } cases[] = {
+      {"a deposit paying the invoice, in its lines", kDeposit},
+      {"a deposit paying the invoice, back in its header", std::string(kDeposit) + " Up \"R2\""},
+      {"a deposit, Esc refused in its lines", std::string(kDeposit) + " Esc Enter Esc"},
+      {"a receivables invoice, in its lines",
+       "Alt+T \"r\" Enter \"SMITH\" Enter Enter \"INV2\" Enter*9 \"100\" Enter \"4101\" Enter Enter Enter \"100\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    const testrun::Result r = Keys(c.script);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    int deposits = 0, invoices = 0;
+    for (const TagCashHeader& h : All<TagCashHeader>("ZORCHTH.DB"))
+      deposits += !CashIsDeleted(h);
+    for (const TagRecPayHeader& h : All<TagRecPayHeader>("ZORARTH.DB")) invoices += !RecPayIsDeleted(h);
+    EXPECT_EQ(deposits, 0) << r.out;
+    EXPECT_EQ(invoices, 1) << r.out;
+    double owed = 0;
+    for (const TagOpenInvoice& i : All<TagOpenInvoice>("ZORAROP.DB"))
+      owed += i.type == kOITypeInvoice || i.type == kOITypeDebitMemo || i.type == kOITypeFinanceCharge ? i.amount : -i.amount;
+    EXPECT_NEAR(owed, 250, 0.005) << r.out;
+    EXPECT_BOOKS_AGREE(company_);
+  }
 }
 
 }  // namespace depositshost

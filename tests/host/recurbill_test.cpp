@@ -39,32 +39,32 @@ TEST_F(RecurBillMenu, AGroupIsBilledAndTheReportPreviewed) {
     const testrun::Result r = testrun::Run({Vantrel(), "--keys", script, company_});
     ASSERT_EQ(r.exitCode, 0) << r.err;
   }
-  const auto products = All<TagProduct>("ZORPROD.DB");
-  ASSERT_EQ(products.size(), 1u);
+  ASSERT_EQ(All<TagProduct>("ZORPROD.DB").size(), 1u);
   ASSERT_EQ(All<TagCustVend>("ZORCUST.DB").size(), 2u);
-  // Recurring invoice 7001: 2 of ZRP1 at 3.00, its item code as the product
-  // record holds it. Written here: a line typed on Documents > Recurring
-  // Invoices is not kept yet.
-  TagBiPoHeader h{};
-  h.docType = kDocTypeInvoice;
-  DocNumberPut(h.docNumber, "7001");
-  h.deleted = 'N';
-  Insert("ZORINRH.DB", &h, sizeof h);
-  TagBiPoDetail l{};
-  std::memcpy(&l, &h, kBiPoHeaderKeySize);
-  l.LineNo = 1;
-  l.LineKind = kLineProduct;
-  std::memcpy(l.ItemCode, products[0].code, sizeof l.ItemCode);
-  l.SellFraction = l.BuyFraction = 1;
-  l.QtyOrdered = 2;
-  l.UnitPrice = 3;
-  Insert("ZORINRD.DB", &l, sizeof l);
-  if (HasFatalFailure()) return;
+  // Documents > Recurring Invoices (the twelfth entry): a new number, no
+  // customer, F10 to the lines; 2 of ZRP1 at 3.00, and F10 keeps it.
+  const testrun::Result typed = testrun::Run(
+      {Vantrel(), "--keys",
+       "Alt+D Down*11 Enter Enter Enter F10 \"ZRP1\" Enter Enter \"2\" Enter \"3\" Enter Enter F10 Esc", company_});
+  ASSERT_EQ(typed.exitCode, 0) << typed.err;
+  const auto patterns = All<TagBiPoHeader>("ZORINRH.DB");
+  ASSERT_EQ(patterns.size(), 1u) << typed.out;
+  const std::string pattern = Trim(patterns[0].docNumber, sizeof patterns[0].docNumber);
+  const auto lines = All<TagBiPoDetail>("ZORINRD.DB");
+  ASSERT_EQ(lines.size(), 1u) << "the line typed on the pattern is kept\n" << typed.out;
+  EXPECT_EQ(Trim(lines[0].ItemCode, sizeof lines[0].ItemCode), "ZRP1");
+  EXPECT_DOUBLE_EQ(lines[0].QtyOrdered, 2);
+  EXPECT_DOUBLE_EQ(lines[0].UnitPrice, 3);
+  // Opened by its number, through the header and lines, and saved again.
+  const testrun::Result resaved =
+      testrun::Run({Vantrel(), "--keys", "Alt+D Down*11 Enter \"" + pattern + "\" Enter F10 F10 F10 Esc", company_});
+  ASSERT_EQ(resaved.exitCode, 0) << resaved.err;
+  EXPECT_EQ(All<TagBiPoDetail>("ZORINRD.DB").size(), 1u) << resaved.out;
 
-  // Alt+D "C": today's date, Billing Group, group ZG, recurring invoice
-  // 7001; F10 generates, F10 takes the layout dialog's preview.
+  // Alt+D "C": today's date, Billing Group, group ZG, the recurring invoice
+  // typed above; F10 generates, F10 takes the layout dialog's preview.
   const testrun::Result r = testrun::Run(
-      {Vantrel(), "--keys", "Alt+D \"C\" Enter Enter \"ZG\" Enter \"7001\" Enter F10 F10", company_});
+      {Vantrel(), "--keys", "Alt+D \"C\" Enter Enter \"ZG\" Enter \"" + pattern + "\" Enter F10 F10", company_});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.out.find("Invoice Generation Report"), std::string::npos) << r.out;
   std::vector<std::string> billed;

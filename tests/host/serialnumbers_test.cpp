@@ -8,6 +8,7 @@
 #include "core/filehandle.h"
 #include "hostprog.h"
 #include "nexdb/nexdb.h"
+#include "records/doc_record.h"
 #include "records/product_record.h"
 #include "records/serial_record.h"
 #include "run.h"
@@ -55,6 +56,65 @@ TEST_F(SerialNumbers, ASerialNumberIsEnteredForASerialisedProduct) {
   EXPECT_EQ(serials[0].lastDate, moves[0].date);
   // The form starts over for the next serial after F10.
   EXPECT_NE(r.out.find("Serial Numbers"), std::string::npos) << r.out;
+}
+
+}  // namespace serialhosttest
+
+namespace serialhosttest {
+
+class SerialWalk : public hostprog::CompanyTest {
+ protected:
+  SerialWalk() : CompanyTest("serialwalk") {}
+  testrun::Result Keys(const std::string& script) { return testrun::Run({Vantrel(), "--keys", script, company_}); }
+};
+
+// With the ledger and register on: CAM made serialised on its own screen,
+// vendor ACE and customer SMITH with the shipped STAX and N30. A receiving
+// brings in unit SN-100 (its serial typed in the box the quantity opens),
+// an invoice sells it; each is opened again through header, lines and
+// footer and saved once more. The books agree after each save.
+TEST_F(SerialWalk, AUnitReceivedAndInvoicedKeepsTheBooks) {
+  ASSERT_TRUE(LedgerOnLine());
+  for (const char* script : {"Alt+E \"v\" \"ACE\" Enter \"Ace Supply\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc",
+                             "Alt+E \"c\" \"SMITH\" Enter \"Smith Hardware\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc",
+                             "Alt+E \"p\" \"CAM\" Enter \"Camera\" Tab*34 \"Y\" F10 Esc"}) {
+    const testrun::Result r = Keys(script);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+  }
+  ASSERT_EQ(All<TagProduct>("ZORPROD.DB").size(), 1u);
+  ASSERT_EQ(All<TagProduct>("ZORPROD.DB")[0].serialFlag, 'Y');
+  const struct {
+    const char* step;
+    const char* script;
+    char inStock;
+    double available;  // on hand less committed (an invoice commits until posted)
+  } steps[] = {
+      {"received", "Alt+D \"m\" Enter Enter \"ACE\" Enter F10 \"CAM\" Enter Enter \"1\" Enter \"SN-100\" F10 \"100\" "
+                   "Enter Enter Enter F10 F10 Esc Esc Esc Esc Esc Esc",
+       'Y', 1},
+      {"receiving saved again", "Alt+D \"m\" \"1\" Enter F10 F10 F10 Esc Esc Esc Esc Esc Esc", 'Y', 1},
+      {"invoiced", "Alt+D \"i\" Enter Enter \"SMITH\" Enter F10 \"CAM\" Enter Enter \"1\" Enter \"SN-100\" F10 Enter "
+                   "\"150\" Enter Enter F10 F10 Esc Esc Esc Esc Esc Esc",
+       'N', 0},
+      {"invoice saved again", "Alt+D \"i\" \"1\" Enter F10 F10 F10 Esc Esc Esc Esc Esc Esc", 'N', 0},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.step);
+    const testrun::Result r = Keys(s.script);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto serials = All<SerialNumRec>("ZORSNUM.DB");
+    ASSERT_EQ(serials.size(), 1u) << r.out;
+    EXPECT_EQ(hostprog::Trim(serials[0].serialNumber, sizeof serials[0].serialNumber), "SN-100");
+    EXPECT_EQ(serials[0].inStock, s.inStock) << r.out;
+    const TagProduct cam = All<TagProduct>("ZORPROD.DB")[0];
+    EXPECT_DOUBLE_EQ(cam.quantityOnHand - cam.quantityCommitted, s.available) << r.out;
+    EXPECT_BOOKS_AGREE(company_);
+  }
+  // One movement in and one out: the saves again added none.
+  const auto moves = All<SerialNumMove>("ZORSNDT.DB");
+  ASSERT_EQ(moves.size(), 2u);
+  EXPECT_EQ(All<TagBiPoHeader>("ZORPOHD.DB").size(), 1u);
+  EXPECT_EQ(All<TagBiPoHeader>("ZORINHD.DB").size(), 1u);
 }
 
 }  // namespace serialhosttest

@@ -61,6 +61,26 @@ TEST_F(TimeLink, AnUnusableLibraryIsNamedAndTheProgramRunsWithoutTheLink) {
   EXPECT_NE(alloc.out.find("The time-billing link cannot be used"), std::string::npos) << alloc.out;
   EXPECT_NE(alloc.out.find("KYCTLINK.so"), std::string::npos) << alloc.out;
   EXPECT_EQ(alloc.out.find("There are no transactions"), std::string::npos) << alloc.out;
+  // So do the other screens that reach the link: the entry screens go on
+  // without it once the box is closed.
+  const struct {
+    const char* script;
+    const char* after;  // shown once the box is closed, or null
+  } entries[] = {
+      {"Alt+T Down Down Enter", " Payables Transactions "},
+      {"Alt+T Down*6 Enter", " Checks "},
+      {"Alt+T End Up Up Enter", nullptr},
+  };
+  for (const auto& e : entries) {
+    SCOPED_TRACE(e.script);
+    const testrun::Result named = Keys(e.script);
+    EXPECT_EQ(named.exitCode, 0) << named.err;
+    EXPECT_NE(named.out.find("The time-billing link cannot be used"), std::string::npos) << named.out;
+    EXPECT_NE(named.out.find("KYCTLINK.so"), std::string::npos) << named.out;
+    if (!e.after) continue;
+    const testrun::Result after = Keys(std::string(e.script) + " Enter");
+    EXPECT_NE(after.out.find(e.after), std::string::npos) << after.out;
+  }
 }
 
 // The allocation from the menus, on a slip put in the link as the payables

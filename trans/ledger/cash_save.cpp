@@ -134,7 +134,7 @@ bool SaveWhole(CashTranScreen* s) {
   }
   held.Show();
   s->auditOp = kAuditInsert;
-  s->written = false;
+  s->written = s->begun = false;
   return true;
 }
 
@@ -205,6 +205,7 @@ int CashHeaderWrite(CashTranScreen* s) {
     op = nx::kOpInsert;
     CashSlipHook(nx::kOpInsert, s->slipCreate, &s->slip, &s->cash);
     st = NxWrite(nx::kOpInsert, h, nullptr, &s->cash, sizeof s->cash);
+    s->begun = st == nx::kOk;
     if (st == nx::kOk && s->Deposit()) {
       char next[16];
       std::snprintf(next, sizeof next, "%8d", s->account.nextTransNumber);
@@ -356,8 +357,30 @@ int32_t CashDeleteKey(TagForm* form) {
   if (st != 0) return NotSaved(s, &txn, &held, kept, keptOp, st);
   held.Show();
   s->auditOp = kAuditInsert;
-  s->written = false;
+  s->written = s->begun = false;
   return Next(s);
+}
+
+void CashUnsavedDrop(CashTranScreen* s) {
+  if (!s->begun || s->Recurring() || s->Posted() || !SysPrefIsYes(kSysOptGLOnLine)) return;
+  HeldNotices held;
+  int st;
+  {
+    TxnScope txn(s->HeaderFile());
+    st = txn.Begin();
+    if (st == 0) st = CashLinesDelete(s);
+    TagCashHeader onFile{};
+    if (st == 0) st = HeaderHold(s, &onFile);
+    // Never saved, so nothing else names it: the header goes from the file.
+    if (st == 0 && (st = NxWrite(nx::kOpDelete, s->HeaderHandle(), nullptr, &onFile, sizeof onFile)) != nx::kOk)
+      MsgDbError(st, 1, nx::kOpDelete, s->HeaderFile(), 0);
+    if (st == 0) st = txn.Commit();
+  }
+  if (st == 0) {
+    CashSlipHook(nx::kOpDelete, s->slipCreate, &s->slip, &s->cash);
+    s->written = s->begun = false;
+  }
+  held.Show();
 }
 
 void CashDepositNumberAdvance(CashTranScreen* s) {

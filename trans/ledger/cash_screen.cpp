@@ -19,6 +19,7 @@
 #include "core/users.h"
 #include "ledger/cash_tran_screen.h"
 #include "ledger/ledger_engine.h"
+#include "links/chrolink_load.h"
 #include "lookups/flycustvend.h"
 #include "lookups/flyframe.h"
 #include "lookups/flymaster.h"
@@ -62,12 +63,15 @@ constexpr int kMsgWhichList = 1235;
 constexpr int kMsgNoteNoNumber = 6805;
 constexpr int kMsgNoteFailed = 6806;
 constexpr int kMsgKeys = 339;
+constexpr int kMsgSlipPostAtOnce = 6807;
+constexpr int kHelpSlipChoice = 1030;
 constexpr int32_t kKeyAltN = 0x3100;
 
 constexpr char kModeChoices[] = "\x01Manual,Computer";
 constexpr char kCheckPayeeChoices[] = "\x01Vendor,GL,Customer";
 constexpr char kDepositPayeeChoices[] = "\x01" "Customer,GL,Vendor";
 constexpr char kDepositFormChoices[] = "\x01" "Cash,Check";
+constexpr char kSlipChoices[] = "\x01" "Ignore,Create";
 
 void Put(char* out, size_t size, const std::string& text) {
   std::memset(out, 0, size);
@@ -137,9 +141,24 @@ void NewHeader(CashTranScreen* s) {
 void Editable(CashTranScreen* s) {
   for (FieldTableEntry* f = s->header; f->number; ++f) {
     const int n = f->number;
-    const bool shown = n != kCashFieldLineTotal && n != kCashFieldDifference && n != kCashFieldPosted;
+    const bool shown = n != kCashFieldLineTotal && n != kCashFieldDifference && n != kCashFieldPosted &&
+                       n != kCashFieldLinkChoice;
     if (shown) PkFieldState(s->header, n, kPkStateOpen);
   }
+}
+
+// The slip choice of a check: only ledger-distributed checks make a slip.
+void SlipChoiceRefresh(CashTranScreen* s) {
+  if (!s->linkActive) return;
+  if (s->state.source == kCashSourceGL && !s->Posted()) {
+    PkFieldState(s->header, kCashFieldLinkChoice, kPkStateOpen);
+    return;
+  }
+  if (PkChoiceGet(s->header, kCashFieldLinkChoice) == 2 && !s->slip) {
+    PkChoiceSet(s->header, kCashFieldLinkChoice, 1);
+    PkFieldRedisplay(s->header, kCashFieldLinkChoice);
+  }
+  PkFieldState(s->header, kCashFieldLinkChoice, kPkStateProtected);
 }
 
 // Opens the header read: shown, its lines' layout, the fields it fixes.
@@ -169,6 +188,7 @@ void Opened(CashTranScreen* s, const TagCashHeader& found) {
   }
   s->slip = CashSlipExists(found);
   s->slipCreate = s->slip;
+  if (s->linkActive) PkChoiceSet(s->header, kCashFieldLinkChoice, s->slip ? 2 : 1);
   PkFieldSet(s->header, kCashFieldPosted, CashIsPosted(found) ? " Posted" : "Not Posted");
   CashLinesLayoutSet(s);
   const bool computer = found.checkMode == kCashModeComputer;
@@ -180,6 +200,7 @@ void Opened(CashTranScreen* s, const TagCashHeader& found) {
     PkFieldState(s->header, kCashFieldMode, kPkStateProtected);
     if (computer) PkFieldState(s->header, kCashFieldAmount, kPkStateProtected);
   }
+  SlipChoiceRefresh(s);
   PkFieldRedisplay(s->header, 0);
 }
 
@@ -400,6 +421,8 @@ int32_t PayeeTypeCheck(TagForm* form) {
   CashTranScreen* s = CashTranOf(form);
   if (!s) return kPkGoOn;
   s->state.payeeType = PayeeOfChoice(s, PkChoiceGet(s->header, kCashFieldPayeeType));
+  if (s->state.payeeType == kCashPayeeGL) s->state.source = kCashSourceGL;
+  SlipChoiceRefresh(s);
   return kPkGoOn;
 }
 
@@ -412,6 +435,7 @@ int32_t PayeeCheck(TagForm* form) {
     s->state.source = kCashSourceGL;
     s->payee = TagCustVend{};
     CashLinesLayoutSet(s);
+    SlipChoiceRefresh(s);
     return kPkGoOn;
   }
   if (PkTextIsBlank(code.c_str())) {
@@ -431,7 +455,22 @@ int32_t PayeeCheck(TagForm* form) {
   s->payee = p;
   s->state.source = CashSourceFor(type, p.balanceMethod);
   CashLinesLayoutSet(s);
+  SlipChoiceRefresh(s);
   if (other || PkTextIsBlank(PkFieldText(s->header, kCashFieldName).c_str())) s->PayeeShow(p);
+  return kPkGoOn;
+}
+
+// Field 23: a slip is made when the check is posted, which posting at once
+// would pass by.
+int32_t SlipChoiceCheck(TagForm* form) {
+  CashTranScreen* s = CashTranOf(form);
+  if (!s || !s->linkActive) return kPkGoOn;
+  if (PkChoiceGet(s->header, kCashFieldLinkChoice) == 2 && SysPrefGetChar(kSysOptCashPostAtOnce) == 'Y') {
+    PkChoiceSet(s->header, kCashFieldLinkChoice, 1);
+    PkFieldRedisplay(s->header, kCashFieldLinkChoice);
+    s->slipCreate = false;
+    MsgShow(kMsgSlipPostAtOnce, kMsgOwnHelp);
+  }
   return kPkGoOn;
 }
 
@@ -740,6 +779,11 @@ std::vector<FieldTableEntry> CashTranHeaderTable(char kind) {
   add(FieldMake(kCashFieldAmount, 0, 0, amount, id(766, 752), 0x180), &AmountCheck);
   add(FieldMake(kCashFieldLineTotal, 0, 0, amount, 1, 0x180, kPkModeDisplay));
   add(FieldMake(kCashFieldDifference, 0, 0, amount, 1, 0x180, kPkModeDisplay));
+  if (!deposit && !recurring) {
+    add(FieldMake(kCashFieldLinkLabel, 0, 0, "%-15s", 1, 0, kPkModeDisplay));
+    add(FieldMake(kCashFieldLinkChoice, 0, 0, "%-15sm", kHelpSlipChoice, 0x190, kPkModeInput, kSlipChoices),
+        &SlipChoiceCheck);
+  }
   if (!recurring) add(FieldMake(kCashFieldPosted, 0, 0, "%-12s", 1, 0x190, kPkModeDisplay));
   add(FieldMake(kCashFieldReference, 0, 0, "%-10s", id(767, 753), 0x180), &CashReferenceCheck);
   t.push_back(FieldTableEntry{});
@@ -849,6 +893,7 @@ void CashTranScreen::HeaderFromScreen() {
   Put(h.reference, sizeof h.reference, PkFieldText(header, kCashFieldReference));
   h.reserved112 = 0;
   if (ComputerCheck() && !state.linesLocked) h.printDate = 0;
+  if (linkActive) slipCreate = PkChoiceGet(header, kCashFieldLinkChoice) == 2 && h.source == kCashSourceGL;
 }
 
 int32_t CashTranScreen::LeaveHeader() {
@@ -968,7 +1013,7 @@ void CashTranScreen::FormStart() {
   std::memcpy(state.checkNumber, kept.checkNumber, sizeof state.checkNumber);
   state.lineFile = CashLineFile(kind);
   existing = false;
-  written = false;
+  written = begun = false;
   reprocess = false;
   shownExisting = false;
   slip = false;
@@ -986,6 +1031,15 @@ void CashTranScreen::FormStart() {
   TotalsRecompute();
   LinesKeysEnable(this, false);
   PkFieldSet(header, kCashFieldPosted, "");
+  if (!Deposit() && !Recurring()) {
+    PkFieldShow(header, kCashFieldLinkLabel, linkActive);
+    PkFieldShow(header, kCashFieldLinkChoice, linkActive);
+    if (linkActive) {
+      PkFieldSet(header, kCashFieldLinkLabel, "Chronotab Link:");
+      PkChoiceSet(header, kCashFieldLinkChoice, 1);
+      PkFieldState(header, kCashFieldLinkChoice, kPkStateProtected);
+    }
+  }
   if (state.launchNumber[0] && !Recurring()) {
     PkFieldSet(header, kCashFieldNumber, FieldTrimmedOf(state.launchNumber, sizeof state.launchNumber).c_str());
     PkKeyQueue(kPkKeyEnter);
@@ -994,6 +1048,22 @@ void CashTranScreen::FormStart() {
 }
 
 namespace {
+
+// The time-billing link's session while the screen runs.
+class SlipSession {
+ public:
+  // False: the link is on but cannot be reached (the command ends).
+  bool Open(bool checks) {
+    // A library that cannot be loaded is named; the checks go on without it.
+    if (checks) ChrolinkLoadFailureShown();
+    return CashSlipLinkOpen(checks, &connected_);
+  }
+  bool Connected() const { return connected_; }
+  ~SlipSession() { CashSlipLinkClose(connected_); }
+
+ private:
+  bool connected_ = false;
+};
 
 int CashTranEntry(char kind, const CashEntryState& launch) {
   CashTranScreen screen;
@@ -1006,11 +1076,14 @@ int CashTranEntry(char kind, const CashEntryState& launch) {
   screen.header = screen.headerFields.data();
   screen.grid = screen.gridFields.data();
   CashGridFieldsSetUp(&screen);
+  const bool deposit = kind == kCashKindDeposit;
+  const bool recurring = kind == kCashKindRecurring;
+  SlipSession link;
+  if (!recurring && !link.Open(!deposit)) return 0;
+  screen.linkActive = link.Connected() && !deposit;
   TagForm& form = screen.form;
   form.controller = &screen;
   PkSessionStart(&form);
-  const bool deposit = kind == kCashKindDeposit;
-  const bool recurring = kind == kCashKindRecurring;
   // Patterns are never posted: their screen needs no open items, register or ledger.
   const int opened = recurring ? FilesOpen(form.handles, kRecurCashHeaderFile, kRecurCashLineFile, kCustomerFile,
                                            kVendorFile, kAcctFile, kFileGnrl, 0)
@@ -1063,6 +1136,7 @@ int CashTranEntry(char kind, const CashEntryState& launch) {
   screen.audit.SetUser(SignedOnUserId().c_str());
   CashFormRoutinesSet(&screen, &FormStartRoutine, &HeaderLeave, &LinesLeave);
   PkFormRun(&form);
+  CashUnsavedDrop(&screen);
   CashDepositNumberAdvance(&screen);
   return finish(true);
 }

@@ -37,6 +37,8 @@ enum CashHeaderField : int {
   kCashFieldMemo = 16,
   kCashFieldDepositForm = 17,
   kCashFieldDepositCheck = 18,
+  kCashFieldLinkLabel = 22,
+  kCashFieldLinkChoice = 23,
   kCashFieldPosted = 25,
   kCashFieldReference = 26,
 };
@@ -51,6 +53,7 @@ class CashTranScreen : public CashScreen {
   std::vector<FieldTableEntry> gridFields;
   bool existing = false;        // the header shown was read from the file
   bool written = false;         // held on file by this screen since leaving the header
+  bool begun = false;           // inserted by this screen and never saved
   bool depositNumberTaken = false;
   bool reprocess = false;       // a printed check given up for a new number
   bool shownExisting = false;   // the last transaction shown was one on file
@@ -58,6 +61,7 @@ class CashTranScreen : public CashScreen {
   // The time-billing slip: one exists, and the user's choice to keep one.
   bool slip = false;
   bool slipCreate = false;
+  bool linkActive = false;  // checks: the company's time-billing link is on and connected
   double amountRead = 0;
   int auditOp = kAuditInsert;
   char peeked[kCashTransNumberSize] = {};
@@ -104,6 +108,12 @@ int CashReprocessVoid(CashTranScreen* s);
 int32_t CashSaveKey(TagForm* form);        // F10
 int32_t CashSavePrintKey(TagForm* form);   // Shift-F7
 int32_t CashDeleteKey(TagForm* form);      // F6
+// After the screen's input ends (a hang-up, a key script run dry): a new
+// transaction it inserted and never saved holds lines and applied items but
+// no register or ledger entry; with the on-line ledger on it is taken back
+// whole, so the books never keep half of it. With the ledger off it stays,
+// to be finished later.
+void CashUnsavedDrop(CashTranScreen* s);
 // After the screen closes: the account's next deposit number moves on when
 // a deposit took it.
 void CashDepositNumberAdvance(CashTranScreen* s);

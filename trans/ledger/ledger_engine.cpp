@@ -270,7 +270,9 @@ int32_t LedgerRowShow(TagForm* form) {
   PkFieldSet(s->grid, kLedgerFieldDescription, Field(s->line.description, sizeof s->line.description).c_str());
   PkFieldSet(s->grid, s->state.debitColumn, "");
   PkFieldSet(s->grid, s->state.creditColumn, "");
-  if (read && !IsComment(account))
+  // A line without an amount yet (the control line before the lines are
+  // typed) shows none, in neither column.
+  if (read && !IsComment(account) && !PkIsZero(s->line.amount, s->state.decimals))
     ShowAmount(s, s->line.side == kGLSideDebit ? s->state.debitColumn : s->state.creditColumn, s->line.amount);
   return kPkGoOn;
 }
@@ -697,6 +699,12 @@ int32_t LedgerDeleteTran(TagForm* form) {
     form->sections[form->currentSlot].accept = 0;
     return kPkStay;
   }
+  return LedgerTranRemove(form);
+}
+
+int32_t LedgerTranRemove(TagForm* form) {
+  LedgerScreen* s = Of(form);
+  if (!s) return kPkStay;
   // A header that cannot be marked keeps its lines: the failure is shown
   // and the entry stays as it was.
   s->SaveBegin();

@@ -160,6 +160,10 @@ int32_t LedgerSlotRefuse(TagForm* form);
 int32_t LedgerFormSlotRefuse(TagForm* form);
 int32_t LedgerSaveKey(TagForm* form);
 int32_t LedgerDeleteTran(TagForm* form);
+// The entry on screen deleted as F6 does once the user said yes: header and
+// lines together, or nothing and the failure shown. kPkGridEmptyLeave when
+// gone, else kPkStay.
+int32_t LedgerTranRemove(TagForm* form);
 int32_t LedgerLineDelete(TagForm* form);
 int32_t LedgerLineInsert(TagForm* form);
 int32_t LedgerBalanceLine(TagForm* form);

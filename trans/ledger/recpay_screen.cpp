@@ -23,6 +23,7 @@
 #include "core/users.h"
 #include "core/utilities.h"
 #include "ledger/ledger_engine.h"
+#include "links/chrolink_load.h"
 #include "lookups/autolookup.h"
 #include "lookups/flycustvend.h"
 #include "lookups/flyframe.h"
@@ -1053,6 +1054,8 @@ int RecPayTranEntry(int receivablesFlag, const char* number) {
     return 0;
   }
   NxSetDefaults(form.handles[kRecPaySlotOpenItems], kOIKeyRecordId, 0);
+  // A library that cannot be loaded is named; the screen goes on without the link.
+  ChrolinkLoadFailureShown();
   if (!RecPayLinkOpen(receivables, &screen.link)) {
     FilesClose(form.handles);
     PkSessionEnd(&form);
@@ -1102,6 +1105,11 @@ int RecPayTranEntry(int receivablesFlag, const char* number) {
   if (codeField) codeField->lookup = parties.get();
   if (salesField) salesField->lookup = salesPersons.get();
   PkFormRun(&form);
+  // The input ended (a hang-up) inside a new transaction: its header, open
+  // item and control line are on file without the ledger entry a save
+  // writes; with the ledger on line it goes whole (off, it stays to be
+  // finished later).
+  if (screen.existing && !screen.saved && !screen.posted && SysPrefIsYes(kSysOptGLOnLine)) LedgerTranRemove(&form);
   g[0].lookup = nullptr;
   if (codeField) codeField->lookup = nullptr;
   if (salesField) salesField->lookup = nullptr;

@@ -16,6 +16,7 @@
 #include "core/sharedstate.h"
 #include "core/syspref.h"
 #include "links/chrolink.h"
+#include "links/chrolink_load.h"
 #include "maint/subform.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/boxes.h"
@@ -148,6 +149,9 @@ void LinkEnd(bool active, int flag) {
 }  // namespace
 
 int CashPostScreen() {
+  // Posting without a link the company may have on would leave its slips
+  // unposted: a library that cannot be loaded is named and nothing posted.
+  if (ChrolinkLoadFailureShown()) return 0;
   ChrolinkReset();
   if (ChrolinkInit() == 0) return 0;
   if (!InterfaceAcctsSet(1, kIfaceReceivables, kIfacePayables, kIfaceReceiptDiscounts, kIfacePaymentDiscounts, 0))

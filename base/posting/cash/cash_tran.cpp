@@ -7,6 +7,7 @@
 #include "core/heldnotices.h"
 #include "core/paramstring.h"
 #include "core/periods.h"
+#include "core/sharedstate.h"
 #include "core/transnumber.h"
 #include "links/chrolink.h"
 #include "nexdb/nexdb.h"
@@ -113,6 +114,27 @@ int CashSlipHook(int operation, bool create, bool* slip, TagCashHeader* header) 
   const int st = CLDbModifySlip(kSlipKind, call, call == nx::kOpDelete ? nullptr : header);
   if (st == 0) *slip = call != nx::kOpDelete;
   return st;
+}
+
+bool CashSlipLinkOpen(bool checks, bool* connected) {
+  *connected = false;
+  ChrolinkReset();
+  if (checks && ChrolinkInit() == 0) return false;
+  if (ChrolinkActive() == 0) return true;
+  const SharedState* shared = SharedStateGet();
+  if (!shared || CLDbConnect(2, shared->companyFolder, shared->baseFolder, 1) != 0) {
+    CLDbDisconnect(2, 0);
+    ChrolinkRelease();
+    return false;
+  }
+  *connected = true;
+  return true;
+}
+
+void CashSlipLinkClose(bool connected) {
+  if (!connected) return;
+  CLDbDisconnect(2, 0);
+  ChrolinkRelease();
 }
 
 bool CashSlipExists(const TagCashHeader& header) {

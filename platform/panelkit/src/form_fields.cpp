@@ -69,7 +69,9 @@ std::string Shown(const FieldRt& f, const FieldValue& v) {
       break;
     case Picture::kDate:
     case Picture::kMask:
-      t = v.text.empty() ? MaskBlank(p) : v.text;
+      // The mask is a guide for typing: a field only shown shows nothing
+      // when it holds nothing (a grid row without a date is no "  /  /").
+      t = !v.text.empty() ? v.text : f.mode == kPkModeDisplay ? std::string() : MaskBlank(p);
       break;
     case Picture::kNumber:
       t = Trim(v.text);

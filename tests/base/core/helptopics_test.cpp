@@ -12,6 +12,7 @@
 #include "helpcheck.h"
 #include "maint/account/account_screen.h"
 #include "maint/altaddress/altaddress_screen.h"
+#include "maint/bom/bomprint_screen.h"
 #include "maint/cash/cashbalance_screen.h"
 #include "maint/cash/voidcheck_screen.h"
 #include "maint/changecode/changecode_screen.h"
@@ -104,10 +105,22 @@ TEST_F(HelpTopics, F1OnEveryFieldOfTheScreensOpensATopic) {
       {"RSEDITSYSTEMPREF", &SysPrefFieldTable},
       {"RSEditPriceBreaks", &PriceBreakFieldTable},
       {"RSProductDefaults", &ProductDefaultsFieldTable},
+      {"RSGetPrnBOM", &BomPrintFieldTable},
   };
   for (const auto& s : screens) {
     SCOPED_TRACE(s.layout);
     helpcheck::ExpectEveryFieldOpensATopic(s.layout, s.table());
+  }
+}
+
+// Fields whose own topic says more than their screen's.
+TEST_F(HelpTopics, FieldsWithATopicOfTheirOwnFindIt) {
+  const std::string topics = FilePath(kHelpTextFile);
+  TagForm form{};
+  for (const FieldBinding& b : BomPrintFieldTable()) {
+    if (b.help == 1) continue;
+    EXPECT_TRUE(PkHelpTopicExists(topics.c_str(), b.help)) << "bill-of-materials print field " << b.number;
+    EXPECT_EQ(HelpTopicOnForm(&form, b.help), b.help) << "bill-of-materials print field " << b.number;
   }
 }
 

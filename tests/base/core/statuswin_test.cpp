@@ -253,7 +253,7 @@ TEST_F(MsgTest, HelpGoesToTheHookAndThePurgeWarningKeepsItsTick) {
   {
     // A topic the help file lacks gives way to the warning screen's own.
     Screens screens({kPkKeyTab, kPkKeyRight, kPkKeyRight, kPkKeyEnter, kPkKeyLeft, kPkKeyEnter});
-    EXPECT_TRUE(WarningPurgingPurchTran(555, &dont));
+    EXPECT_TRUE(WarningPurgingPurchTran(559, &dont));
   }
   ASSERT_EQ(calls.size(), 2u);
   PkLayout warning;
@@ -261,7 +261,7 @@ TEST_F(MsgTest, HelpGoesToTheHookAndThePurgeWarningKeepsItsTick) {
   EXPECT_EQ(calls[1].second, warning.help);
   {
     Screens screens({kPkKeyTab, kPkKeyEnter});
-    EXPECT_FALSE(WarningPurgingPurchTran(555, &dont));
+    EXPECT_FALSE(WarningPurgingPurchTran(559, &dont));
   }
   EXPECT_EQ(dont, 0);
   HelpHookSet(nullptr);

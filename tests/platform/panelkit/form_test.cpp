@@ -293,6 +293,21 @@ TEST_F(FormTest, ProtectedHiddenAndDisplayFieldsAreSkipped) {
   EXPECT_NE(PkScreenRow(6).find("99"), std::string::npos);
 }
 
+// A date or mask the user types into shows its mask while empty; one that
+// is only shown shows nothing.
+TEST_F(FormTest, AnEmptyFieldOnlyShownHasNoMask) {
+  PkFieldMode(fields_.data(), 10, kPkModeDisplay);
+  PkFieldMode(fields_.data(), 8, kPkModeDisplay);
+  Run("F10");
+  EXPECT_EQ(PkScreenRow(7).substr(17, 10), "  /  /    ");
+  EXPECT_EQ(PkScreenRow(12).substr(17, 8), std::string(8, ' '));
+  EXPECT_EQ(PkScreenRow(10).substr(17, 10), std::string(10, ' '));
+  PkFieldSetDate(fields_.data(), 10, 20240315);
+  PkFieldRedisplay(fields_.data(), 10);
+  Run("F10");
+  EXPECT_EQ(PkScreenRow(12).substr(17, 8), "03/15/24");
+}
+
 TEST(Headless, AScriptThatRunsDryEndsTheFormAndSaysWhere) {
   FieldTableEntry table[] = {Field(1, 1, "%-10s"), Field(2, 2, "%-10s"), FieldTableEntry{}};
   TagForm form{};

@@ -4,6 +4,7 @@
 // half-way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -27,6 +28,7 @@
 #include "records/transinfopref_record.h"
 #include "regstash/regstash.h"
 #include "screens.h"
+#include "slip_link_fixture.h"
 #include "transmenu.h"
 #include "zormenu.h"
 
@@ -151,19 +153,30 @@ TEST_F(CashScreen, LeavingTheHeaderReservesTheNumberAndWritesTheCheckWithItsLine
     EXPECT_EQ(Counter(), before) << keys.All();
     EXPECT_TRUE(Headers().empty());
   }
-  ScreenRecorder keys(NewCheck("V1", "98") + "F7 F10 Esc");
+  // The files as the lines wait for a key; the save fails here, so the
+  // check is never saved and goes when the keys run out (the ledger is on).
+  std::vector<TagCashHeader> headers;
+  std::vector<TagCashDetail> lines;
+  const std::string items = Bytes<TagOpenInvoice>(kOIFilePayables);
+  FormProbe keys(NewCheck("V1", "98") + "F7 F10 Esc");
+  keys.probe = [&](int, TagForm* form) {
+    if (form->currentSlot == 0) return;
+    headers = Headers();
+    lines = Lines();
+  };
   Run(kCmdChecks);
   EXPECT_EQ(Counter(), before + 1) << "leaving the header reserves the number";
-  const std::vector<TagCashHeader> headers = Headers();
   ASSERT_EQ(headers.size(), 1u) << keys.All();
   const TagCashHeader& h = headers[0];
   EXPECT_EQ(h.kind, kCashKindCheck);
   EXPECT_EQ(h.source, kCashSourcePayables);
   EXPECT_DOUBLE_EQ(h.amount, 98);
-  const std::vector<TagCashDetail> lines = Lines();
   ASSERT_EQ(lines.size(), 1u) << keys.All();
   EXPECT_DOUBLE_EQ(lines[0].amount, 98);
   EXPECT_DOUBLE_EQ(lines[0].discount, 2);
+  EXPECT_TRUE(Headers().empty()) << keys.All();
+  EXPECT_TRUE(Lines().empty());
+  EXPECT_EQ(Bytes<TagOpenInvoice>(kOIFilePayables), items) << "the payment it applied is taken back";
 }
 
 // The payee's name and address follow the payee typed. Once the header is
@@ -333,10 +346,14 @@ TEST_F(CashScreen, TheNumberFieldRefusesOtherKindsDeletedAndUnknownNumbers) {
 // the ledger lines' columns.
 TEST_F(CashScreen, AVendorOnTheCashMethodIsPaidThroughLedgerLines) {
   Insert(kVendorFile, build::PartyRecord({.code = "V3", .controlAccount = "2010", .balanceMethod = kBalanceCash}));
-  ScreenRecorder keys(NewCheck("V3", "50") + "Esc");
+  std::vector<TagCashHeader> headers;
+  FormProbe keys(NewCheck("V3", "50") + "Esc");
+  keys.probe = [&](int, TagForm* form) {
+    if (form->currentSlot != 0) headers = Headers();
+  };
   Run(kCmdChecks);
-  ASSERT_EQ(Headers().size(), 1u) << keys.All();
-  EXPECT_EQ(Headers()[0].source, kCashSourceGL);
+  ASSERT_EQ(headers.size(), 1u) << keys.All();
+  EXPECT_EQ(headers[0].source, kCashSourceGL);
   EXPECT_TRUE(keys.Saw("Account    Description")) << keys.All();
   EXPECT_TRUE(keys.SawMessage(275)) << "a written header is ended by F10 or F6";
 }
@@ -363,6 +380,48 @@ TEST_F(CashScreen, APostedCheckOpensWithItsLinesLocked) {
   EXPECT_TRUE(keys.Saw(" Posted")) << keys.All();
   EXPECT_FALSE(keys.SawMessage(1229));
   EXPECT_EQ(Snapshot(), before);
+}
+
+// With the link on, a check shows its slip choice: a ledger-distributed
+// check with Create makes its slip as the header is written; a check that
+// pays invoices cannot ask for one; with posting at once Create is refused.
+TEST_F(CashScreen, TheTimeBillingSlipChoiceOfACheck) {
+  static const ChrolinkTable table = SlipLink::Table();
+  const ChrolinkTable* before = ChrolinkTableSet(&table);
+  Insert(kVendorFile, build::PartyRecord({.code = "V3", .controlAccount = "2010", .balanceMethod = kBalanceCash}));
+  Invoice(kOIFilePayables, "V1", "INV1", 100, 0);
+  const struct {
+    int active;
+    const char* vendor;
+    const char* choice;  // keys on the slip choice, when it takes the cursor
+    char postAtOnce;
+    std::vector<int> ops;
+  } cases[] = {
+      {0, "V3", "", 'N', {}},
+      {1, "V3", "\"C\" Enter ", 'N', {22}},
+      {1, "V3", "Enter ", 'N', {}},
+      {1, "V1", "", 'N', {}},
+      {1, "V3", "\"C\" Enter Enter ", 'Y', {}},  // the second Enter closes the message
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(n++);
+    SlipLink::active = c.active;
+    SlipLink::ops.clear();
+    Option(kSysOptCashPostAtOnce, c.postAtOnce);
+    ScreenRecorder keys(std::string("Enter Enter Enter Enter \"1044\" Enter Enter \"") + c.vendor +
+                        "\" Enter Enter Enter Enter Enter Enter Enter Enter \"50\" Enter " + c.choice +
+                        "\"R1\" Enter Esc");
+    Run(kCmdChecks);
+    EXPECT_EQ(keys.Saw("Chronotab Link:"), c.active != 0) << keys.All();
+    // The first slip written is the header's; a header the input left unsaved
+    // is taken back after it, with its slip.
+    const std::vector<int> first(SlipLink::ops.begin(), SlipLink::ops.begin() + std::min<size_t>(1, SlipLink::ops.size()));
+    EXPECT_EQ(first, c.ops) << keys.All();
+    EXPECT_EQ(keys.SawMessage(6807), c.postAtOnce == 'Y') << keys.All();
+  }
+  Option(kSysOptCashPostAtOnce, 'N');
+  ChrolinkTableSet(before);
 }
 
 // Posting at once (option 19): F10 posts a manual check, while a computer

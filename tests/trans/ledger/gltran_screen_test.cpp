@@ -526,7 +526,7 @@ TEST_F(Journal, F6DeletesTheLinesOnlyWhenTheHeaderIsMarked) {
     ScreenRecorder keys("\"J2\" Enter Enter Enter Enter Enter " + Line("6000", "A", 5) + "F6 Enter Esc");
     Run(&keys);
     ASSERT_EQ(Headers().size(), 2u) << Failures() << keys.All();
-    const TagGLHeader& h = Headers()[1];
+    const TagGLHeader h = Headers()[1];
     EXPECT_EQ(Trim(h.journalCode, 7) + Trim(h.transNumber, 11), "J21");
     EXPECT_EQ(Trim(h.reference, 11), "DELETED");
     EXPECT_EQ(h.deletedFlag, 'Y');

@@ -17,7 +17,6 @@
 #include "core/users.h"
 #include "gnrlfile.h"
 #include "ledger/recpay_screen.h"
-#include "links/chrolink.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
@@ -35,6 +34,7 @@
 #include "records/systempref_record.h"
 #include "records/transinfopref_record.h"
 #include "screens.h"
+#include "slip_link_fixture.h"
 #include "transmenu.h"
 #include "zormenu.h"
 
@@ -244,6 +244,11 @@ TEST_F(RecPay, AWrittenHeaderKeepsItsVendorWhenVisitedAgain) {
   size_t control = 0;
   for (const TagLedgerDetail& l : Lines(kPayLineFile)) control += l.lineNumber == kRecPayControlLine;
   EXPECT_EQ(control, 1u);
+  // Before the lines are typed the control line has no amount to show.
+  for (const std::string& screen : keys.Seen())
+    for (size_t at = screen.find("Mill Works   -B77"); at != std::string::npos;
+         at = screen.find("Mill Works   -B77", at + 1))
+      EXPECT_EQ(screen.substr(at, screen.find('\n', at) - at).find("0.00"), std::string::npos) << screen;
 }
 
 // The ledger entry of a transaction cannot be removed: the deletion keeps
@@ -457,24 +462,6 @@ TEST_F(RecPay, AReceivingNumberIsSearchedInTheDocumentsStoredForm) {
   EXPECT_EQ(std::string(Headers(kPayHeaderFile)[0].sourceDocNumber, 10), "       123");
   EXPECT_EQ(Lines(kPayLineFile).size(), 2u);
 }
-
-// A time-billing link that keeps what it was asked.
-struct SlipLink {
-  static inline int active = 0;
-  static inline std::vector<int> ops;
-  static ChrolinkTable Table() {
-    ChrolinkTable t{};
-    t.ChrolinkActive = [] { return active; };
-    t.ChrolinkInit = [] { return 1; };
-    t.ChrolinkRelease = [] { return 0; };
-    t.ChrolinkReset = [] {};
-    t.CLDbConnect = [](int, const char*, const char*, int) { return 0; };
-    t.CLDbDisconnect = [](int32_t, int32_t) {};
-    t.CLDbReadSlip = [](int32_t, int16_t, const void*, void*) { return 1; };
-    t.CLDbModifySlip = [](int32_t kind, int16_t op, void*) { return ops.push_back(kind * 10 + op), 0; };
-    return t;
-  }
-};
 
 // Off, the link's fields stay hidden and nothing is asked of it; on, a
 // payables invoice with Create inserts its slip when the header is first

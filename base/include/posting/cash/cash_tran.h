@@ -51,6 +51,12 @@ ZORBASE_API int CashTranRegisterKey(int16_t headerHandle, TagCashHeader* header)
 ZORBASE_API int CashSlipHook(int operation, bool create, bool* slip, TagCashHeader* header);
 // With the link active: whether the transaction on file has a slip.
 ZORBASE_API bool CashSlipExists(const TagCashHeader& header);
+// The link's session of checks and deposits while their screen runs: reset,
+// for checks initialised (false: the command ends), and connected when the
+// company's link is on (*connected; false when it cannot be, with nothing
+// left open). Close ends a connected session.
+ZORBASE_API bool CashSlipLinkOpen(bool checks, bool* connected);
+ZORBASE_API void CashSlipLinkClose(bool connected);
 
 // A printed check whose number is given up: a void "REPROCESS" entry for it
 // in the register. 0, or the register's status (reported).
