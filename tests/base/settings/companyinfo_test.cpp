@@ -473,7 +473,7 @@ TEST_F(CompanyInfo, ShiftF5AddsAnAddressOwnedByTheCompany) {
   char key[nx::kMaxKeyLength] = {};
   EXPECT_EQ(NxRead(nx::kOpGetFirst, h.get(), key, &a, sizeof a), 0);
   h.Close();
-  EXPECT_EQ(std::memcmp(a.ownerCode, "Company  \0\0", sizeof a.ownerCode), 0);
+  EXPECT_EQ(std::memcmp(a.ownerCode, "Company   ", sizeof a.ownerCode), 0) << "the owner in its code form";
   EXPECT_STREQ(a.address.name, "Dock Two");
   ASSERT_GE(keys.visited.size(), 2u);
   EXPECT_EQ(keys.visited[keys.visited.size() - 2], 1) << "the cursor stays";

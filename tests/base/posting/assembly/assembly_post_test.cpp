@@ -407,7 +407,7 @@ TEST_F(AssmPost, HeaderAndLineBuilders) {
   std::memset(&d, 0x55, sizeof d);
   EXPECT_EQ(AssmGLLineBuild('C', "1400", 12.5, &d, &h), 0);
   EXPECT_EQ(std::memcmp(d.journalCode, h.journalCode, kGLTranKeySize), 0);
-  EXPECT_STREQ(d.account, "1400");
+  EXPECT_STREQ(d.account, "1400      ") << "the account in its key form";
   EXPECT_STREQ(d.description, "Summary Assembly Post");
   EXPECT_EQ(d.side, 'C');
   EXPECT_DOUBLE_EQ(d.amount, 12.5);
