@@ -863,7 +863,7 @@ TEST_F(DocLinesTest, ShiftF5BuildsPostsAndTheRowTakesTheNewCost) {
   SystemOptions({{kSysOptCostingMethod, 'A'}});
   Insert(kAcctFile, build::Account("1000", "", '1', kAcctTypeAsset, 'D'));
   JournalRec as{};
-  PkTextPadCopy(as.code, "AS", kJournalCodeChars);
+  CodeFormPut(as.code, "AS", kJournalCodeChars);
   Insert(kJournalFile, as);
   TagProduct asm_ = Product({.code = "ASM", .price = 50, .cost = 0, .onHand = 0});
   asm_.assemblyFlag = 'Y';

@@ -60,7 +60,7 @@ class AssemblyFly : public journaltest::JournalCompany {
     SystemOptions({{kSysOptProductHistory, 'Y'}, {kSysOptCostingMethod, 'A'}, {kSysOptCheckRegisterOnLine, 'Y'}});
     Interface("1400", "6100");
     JournalRec as{};
-    PkTextPadCopy(as.code, "AS", kJournalCodeChars);
+    CodeFormPut(as.code, "AS", kJournalCodeChars);
     Insert(kJournalFile, as);
     Product("P", 0, 0, 4, true, kProdTypeNormal);
     Product("C", 10, 0, 1, false, kProdTypeNormal, 10.00);

@@ -35,7 +35,7 @@ class GL : public GLCompany {
     ASSERT_TRUE(gl.OpenTables());
     ASSERT_TRUE(gl.BeginTran());
     TagGLHeader h{};
-    PkTextPadCopy(h.journalCode, "GJ", 6);
+    CodeFormPut(h.journalCode, "GJ", kJournalCodeChars);
     h.transDate = 20240102;
     gl.InsertHeader(&h);
   }

@@ -155,7 +155,7 @@ TEST_F(Remove, EveryFamilyRemovesItsLinesAndMarksOrDeletesItsHeader) {
       {"GL", kGLHeaderFile,
        [](Remove& t, const char* n) {
          TagGLHeader h{};
-         PkTextPadCopy(h.journalCode, "GJ", 6);
+         CodeFormPut(h.journalCode, "GJ", kJournalCodeChars);
          std::memcpy(h.transNumber, Number(n).c_str(), 11);
          h.postedFlag = 'N';
          h.deletedFlag = 'N';

@@ -73,7 +73,7 @@ class Vouchers : public WriterTest {
   }
   static TagGLHeader GLHeader(const char* number, double total) {
     TagGLHeader h{};
-    PkTextPadCopy(h.journalCode, "GJ", 6);
+    CodeFormPut(h.journalCode, "GJ", kJournalCodeChars);
     std::snprintf(h.transNumber, sizeof h.transNumber, "%10s", number);
     h.transDate = 20261215;
     h.postedFlag = 'Y';
