@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/codekeys.h"
 #include "core/datafiles.h"
 #include "core/dberror.h"
 #include "core/filehandle.h"
@@ -294,8 +295,9 @@ namespace {
 
 // Pop-up lines of one item's message rows, in order.
 int ItemPopupLines(int16_t itemHandle, int16_t msgsHandle, const char* itemCode, std::vector<std::string>* out) {
+  // The item's code in its stored form, then line 0.
   char key[sizeof(ItemMsgRow::itemCode)] = {};
-  PkTextPadCopy(key, itemCode, sizeof key - 1);
+  ItemCodeForm(key, CodeView(itemCode, kItemCodeChars));
   ItemMsgRow row{};
   char k[sizeof(ItemMsgRow) + 8] = {};
   std::memcpy(k, key, sizeof key);
@@ -308,7 +310,7 @@ int ItemPopupLines(int16_t itemHandle, int16_t msgsHandle, const char* itemCode,
       MsgDbError(st, 1, op, kFileItemDetail, 0);
       return st;
     }
-    if (FieldText(row.itemCode, sizeof row.itemCode) != FieldText(key, sizeof key)) return 0;
+    if (std::memcmp(row.itemCode, key, kItemCodeSize) != 0) return 0;
     if (row.kind != kItemMsgPopup) continue;
     std::string code = FieldText(row.messageCode, sizeof row.messageCode);
     if (code.empty() || code.find_first_not_of(' ') == std::string::npos) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/codekeys.h"
 #include "core/datafiles.h"
 #include "core/dberror.h"
 #include "core/filehandle.h"
@@ -527,7 +528,7 @@ bool UserWarehouseAllowed(int16_t whseHandle, const char* userId, const char* wa
   if (Open(&rows, kUserWarehouseFile, whseHandle) != nx::kOk) return false;
   char key[kUserWhseRowSize] = {};
   std::strncpy(key, userId ? userId : "", kUserIdSize - 1);
-  std::memcpy(key + kUserIdSize, warehouse, strnlen(warehouse, kUserWhseRowSize - kUserIdSize));
+  CodeStoredForm(key + kUserIdSize, CodeView(warehouse, kUserWhseRowSize - kUserIdSize - 1), kWarehouseCodeChars);
   UserWhseRow row;
   int16_t st = NxRead(nx::kOpGetEqual, rows.get(), key, &row, sizeof row);
   if (st == nx::kOk) return true;

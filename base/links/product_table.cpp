@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "core/dberror.h"
 #include "nexdb/nexdb.h"
@@ -28,10 +29,8 @@ std::string MakeScratchFolder() {
   return pattern;
 }
 
-// The code as given (in ZORPROD's form), at most 14 characters.
-void CodeKey(char* key, const char* code) {
-  if (code) std::memcpy(key, code, strnlen(code, kCodeChars));
-}
+// The code in ZORPROD's stored form, from typed or stored text.
+void CodeKey(char* key, const char* code) { ItemCodeForm(key, CodeView(code, kCodeChars)); }
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "core/dberror.h"
 #include "core/messages.h"
@@ -286,7 +287,7 @@ bool FlyProductSubstitutes(const char* product, const char* start, int, int16_t 
                            int left, int rows, int width) {
   if (!record || handle <= 0) return false;
   SubstituteRun run;
-  if (product) std::strncpy(run.product, product, kItemCodeSize - 1);
+  ItemCodeForm(run.product, CodeView(product, kItemCodeChars));
   FlyFrame frame(kSubstitutes, handle, &run);
   char title[kPkTextMaxChars + 1] = {};
   if (PkResourceTextGet("VtTitleSubstitutes", title, sizeof title) != 0)

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "core/dberror.h"
 #include "core/filehandle.h"
@@ -632,7 +633,8 @@ bool FlyProductTrans(const char* product, int keep, int16_t handle, void* record
                      int width) {
   if (!record || handle <= 0) return false;
   ProductRun run;
-  if (product) std::strncpy(run.code, product, sizeof run.code - 1);
+  // The rows' codes are in their stored form: so is the prefix.
+  if (product) ItemCodeForm(run.code, CodeView(product, kItemCodeChars));
   const bool one = product != nullptr;
   FlyList declared = kProductTranList;
   if (one) {

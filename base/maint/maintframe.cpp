@@ -411,8 +411,10 @@ int32_t MaintFrame::Purge() {
       failure = st;
       break;
     }
+    // The stored code keys the reads; the entry and the list name it as typed.
+    const std::string text = FieldTextOf(code.data(), code.size());
     if (PurgeKeeps()) {
-      kept.push_back(code);
+      kept.push_back(text);
       continue;
     }
     TxnScope txn(s_.file);
@@ -421,7 +423,7 @@ int32_t MaintFrame::Purge() {
     if (st == 0) st = read(code);
     if (missing(st)) continue;
     if (ok(st))
-      st = audit_ ? audit_->ADbModify(s_.entity, code.c_str(), nx::kOpDelete, h, nullptr, record_,
+      st = audit_ ? audit_->ADbModify(s_.entity, text.c_str(), nx::kOpDelete, h, nullptr, record_,
                                       static_cast<int16_t>(s_.recordLength), -1)
                   : nx::kFileNotOpen;
     if (st == 0) st = PurgeRelated();

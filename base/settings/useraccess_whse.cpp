@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/codekeys.h"
 #include "core/datafiles.h"
 #include "core/datafiletable.h"
 #include "core/dberror.h"
@@ -53,7 +54,7 @@ std::string UserWhseAccess::CodeOf(const char* code) {
 void UserWhseAccess::KeySet(const char* userId, const char* code) {
   UserWhseRow key{};  // userId may be the key's own
   if (userId) std::memcpy(key.userId, userId, strnlen(userId, sizeof key.userId - 1));
-  if (code) std::memcpy(key.warehouseCode, code, strnlen(code, sizeof key.warehouseCode - 1));
+  if (code) WarehouseCodeForm(key.warehouseCode, CodeView(code, sizeof key.warehouseCode - 1));
   key_ = key;
 }
 

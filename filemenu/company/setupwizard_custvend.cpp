@@ -444,7 +444,7 @@ FieldBindings CustVendBindings(bool customer) {
   };
   t[kCityLine - 1].mode = kPkModeHidden;
   if (customer) {
-    t.push_back(FieldBind(kDepartment, K::kText, FIELD_AT(R, departmentCode), "%-5s", 683, 128));
+    t.push_back(FieldBind(kDepartment, K::kCode, FIELD_AT(R, departmentCode), "%-5s", 683, 128));
     t.push_back(FieldUnbound(kCustBalance, "%12.2f", 1, 144).Display());
   } else {
     t.push_back(FieldUnbound(kVendBalance, "%12.2f", 1, 144).Display());

@@ -351,10 +351,10 @@ FieldBindings ProductBindings() {
   using R = TagProduct;
   return {
       FieldUnbound(kPDate, "nn/nn/nnnn").Display(),
-      FieldBind(kPCode, K::kText, FIELD_AT(R, code), "%-14sC", 695).OnExit(&ProductCodeExit),
+      FieldBind(kPCode, K::kCode, FIELD_AT(R, code), "%-14sC", 695).OnExit(&ProductCodeExit),
       FieldBind(kPDescription, K::kText, FIELD_AT(R, description), "%-30s", 696, 16),
       FieldBind(kPUnit, K::kText, FIELD_AT(R, sellMeasure), "%-8s", 697, 16),
-      FieldBind(kPDepartment, K::kText, FIELD_AT(R, departmentCode), "%-5s", 698),
+      FieldBind(kPDepartment, K::kCode, FIELD_AT(R, departmentCode), "%-5s", 698),
       FieldBind(kPTaxable, K::kYesNo, FIELD_AT(R, taxableFlag), "%-10sm", 699, 16).Choices("\x01Yes,No"),
       FieldBind(kPPrice, K::kAmount, FIELD_AT(R, salesPrice), "%11.4f", 700, 16),
       FieldUnbound(kPQuantity, "%11.4fF", 448, 16).OnExit(&StockExit),
@@ -476,10 +476,10 @@ FieldBindings ServiceBindings() {
   using K = FieldKind;
   using R = ServiceRec;
   return {
-      FieldBind(kSCode, K::kText, FIELD_AT(R, code), "%-14sC", 702).OnExit(&ServiceCodeExit),
+      FieldBind(kSCode, K::kCode, FIELD_AT(R, code), "%-14sC", 702).OnExit(&ServiceCodeExit),
       FieldBind(kSDescription, K::kText, FIELD_AT(R, description), "%-30s", 703, 16),
       FieldBind(kSUnit, K::kText, FIELD_AT(R, sellMeasure), "%-8s", 704, 16),
-      FieldBind(kSDepartment, K::kText, FIELD_AT(R, departmentCode), "%-5s", 705),
+      FieldBind(kSDepartment, K::kCode, FIELD_AT(R, departmentCode), "%-5s", 705),
       FieldBind(kSTaxable, K::kYesNo, FIELD_AT(R, taxableFlag), "%-10sm", 706, 16).Choices("\x01Yes,No"),
       FieldBind(kSPrice, K::kAmount, FIELD_AT(R, retailPrice), "%11.4f", 707, 16),
   };

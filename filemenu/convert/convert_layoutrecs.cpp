@@ -12,6 +12,7 @@
 #include "convert/convert_frame.h"
 #include "convert/convert_layoutrecs.h"
 #include "convert/remap.h"
+#include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "core/dberror.h"
 #include "maint/notes/notes.h"
@@ -229,7 +230,7 @@ int ConvertOpenItems(int16_t newHandle, int16_t oldHandle) {
 int ConvertPhysicalCounts(int16_t newHandle, int16_t oldHandle) {
   return ConvertFrame(newHandle, oldHandle, kPhysCountSize, [](const uint8_t* older, uint8_t* r, ConvertRecord*) {
     auto& c = ConvertNew<TagPhysCount>(r);
-    ConvertText(c.ProductCode, sizeof c.ProductCode, TextAt(older, 0), sizeof c.ProductCode);
+    ConvertCode(c.ProductCode, sizeof c.ProductCode, TextAt(older, 0), sizeof c.ProductCode);
     c.Flag = static_cast<char>(older[15]);
     // Two 32-bit halves of the counted quantity, moved as they are.
     std::memcpy(&c.Counted, older + 16, sizeof c.Counted);
@@ -301,9 +302,27 @@ int ProductRecordFromOld(void* record, const void* older) {
   return 0;
 }
 
+// The product's codes in their stored form, as the product screen keeps them.
+static void ProductCodesForm(uint8_t* r) {
+  auto& p = *reinterpret_cast<TagProduct*>(r);
+  auto form = [](auto& member, int width) {
+    const std::string text(CodeView(member, sizeof member - 1));
+    CodeStoredForm(member, text, width);
+  };
+  form(p.code, kItemCodeChars);
+  form(p.bin, int(sizeof p.bin) - 1);
+  form(p.departmentCode, kDepartmentCodeChars);
+  for (auto& v : p.vendorCodes) form(v, kCustVendCodeChars);
+  for (auto& v : p.vendorProductCodes) form(v, kItemCodeChars);
+  for (auto& a : p.altProductCodes) form(a, kItemCodeChars);
+  form(p.masterItemCode, kMasterItemCodeChars);
+  form(p.warehouseCode, kWarehouseCodeChars);
+}
+
 int ConvertProducts(int16_t newHandle, int16_t oldHandle) {
   return ConvertFrame(newHandle, oldHandle, kProductRecordSize, [](const uint8_t* older, uint8_t* r, ConvertRecord*) {
     ProductRecordFromOld(r, older);
+    ProductCodesForm(r);
     CodePrintingDefault(r);
     return 0;
   });
@@ -314,6 +333,7 @@ int ConvertProductsMoveTotals(int16_t newHandle, int16_t oldHandle) {
     std::memcpy(r, older, static_cast<size_t>(std::min(out->olderLength, kProductRecordSize)));
     auto& p = ConvertNew<TagProduct>(r);
     ConvertCode(p.departmentCode, sizeof p.departmentCode, TextAt(older, 85), sizeof p.departmentCode);
+    ProductCodesForm(r);
     CodePrintingDefault(r);
     TotalsMove(r, older);
     return 0;
@@ -324,6 +344,7 @@ int ConvertProductsWiden(int16_t newHandle, int16_t oldHandle) {
   return ConvertFrame(newHandle, oldHandle, kProductRecordSize, [](const uint8_t* older, uint8_t* r, ConvertRecord*) {
     std::memcpy(r, older, offsetof(TagProduct, historyBaseQuantity));
     TotalsMove(r, older);
+    ProductCodesForm(r);
     CodePrintingDefault(r);
     return 0;
   });
@@ -335,6 +356,7 @@ int ProductsCopy(int16_t newHandle, int16_t oldHandle) {
   return ConvertFrame(newHandle, oldHandle, kProductRecordSize, [](const uint8_t* older, uint8_t* r, ConvertRecord*) {
     std::memcpy(r, older, Length);
     ConvertNew<TagProduct>(r).activeFlag = kItemActive;
+    ProductCodesForm(r);
     return 0;
   });
 }

@@ -168,9 +168,9 @@ int ConvertBom(int16_t newHandle, int16_t oldHandle) {
   return ConvertFrame(newHandle, oldHandle, kBomRecordSize, [](const uint8_t* older, uint8_t* record, ConvertRecord*) {
     const auto& old = ConvertOlder<OldBomComponent>(older);
     auto& b = ConvertNew<BomComponentRec>(record);
-    ConvertText(b.assemblyCode, old.assemblyCode);
+    ConvertCode(b.assemblyCode, old.assemblyCode);
     b.lineNumber = old.lineNumber;
-    ConvertText(b.componentCode, old.componentCode);
+    ConvertCode(b.componentCode, old.componentCode);
     std::memcpy(&b.quantity, old.quantity, sizeof old.quantity);
     return 0;
   });
@@ -230,9 +230,9 @@ int ConvertServices(int16_t newHandle, int16_t oldHandle) {
   return ConvertFrame(newHandle, oldHandle, kServiceRecordSize, [](const uint8_t* older, uint8_t* record, ConvertRecord*) {
     const auto& old = ConvertOlder<OldService>(older);
     auto& s = ConvertNew<ServiceRec>(record);
-    ConvertText(s.code, old.code);
+    ConvertCode(s.code, old.code);
     ConvertText(s.description, old.description);
-    ConvertText(s.departmentCode, old.departmentCode);
+    ConvertCode(s.departmentCode, old.departmentCode);
     ConvertText(s.sellMeasure, old.sellMeasure);
     s.taxableFlag = old.flags[0];
     s.secondTotalFlag = old.flags[1];
@@ -254,7 +254,9 @@ int ConvertServicesSecond(int16_t newHandle, int16_t oldHandle) {
   return ConvertFrame(newHandle, oldHandle, kServiceRecordSize, [](const uint8_t* older, uint8_t* record, ConvertRecord* out) {
     std::memcpy(record, older, static_cast<size_t>(std::min(out->olderLength, out->length)));
     auto& s = ConvertNew<ServiceRec>(record);
-    Terminate(s.code);
+    char code[sizeof s.code];
+    std::memcpy(code, s.code, sizeof code);
+    ConvertCode(s.code, code);
     Terminate(s.description);
     char department[sizeof s.departmentCode];
     std::memcpy(department, s.departmentCode, sizeof department);
@@ -271,7 +273,7 @@ int ConvertSerialNumbers(int16_t newHandle, int16_t oldHandle) {
   return ConvertFrame(newHandle, oldHandle, kSerialNumRecSize, [](const uint8_t* older, uint8_t* record, ConvertRecord*) {
     const auto& old = ConvertOlder<OldSerialNum>(older);
     auto& s = ConvertNew<SerialNumRec>(record);
-    ConvertText(s.itemCode, old.itemCode);
+    ConvertCode(s.itemCode, old.itemCode);
     ConvertText(s.serialNumber, old.serialNumber);
     return 0;
   });

@@ -298,7 +298,7 @@ int ConvertDocLines(int16_t newHandle, int16_t oldHandle, int16_t oldHeaders, co
     line.LineNo = old.lineNo;
     line.LineKind = old.lineKind;
     ConvertText(line.Measure, old.measure);
-    ConvertText(line.ItemCode, old.itemCode);
+    ConvertCode(line.ItemCode, old.itemCode);
     ConvertText(line.Description, old.description);
     ConvertText(line.CustVendCode, old.custVendCode);
     line.SellFraction = old.sellFraction;

@@ -27,7 +27,7 @@ int ConvertAssemblyLines(int16_t newHandle, int16_t oldHandle, int16_t oldHeader
     auto& line = ConvertNew<TagAssmDetail>(record);
     ConvertText(line.TranNumber, old.tranNumber);
     line.Sequence = old.sequence;
-    ConvertText(line.ComponentCode, old.componentCode);
+    ConvertCode(line.ComponentCode, old.componentCode);
     line.ShortOverride = old.shortOverride;
     line.Available = old.available;
     line.Needed = old.needed;
@@ -60,7 +60,7 @@ int AssemblyHeaders(int16_t newHandle, int16_t oldHandle, const PeriodsPref* per
     const auto& old = ConvertOlder<OldAssmHeader>(older);
     auto& h = ConvertNew<TagAssmHeader>(record);
     ConvertText(h.TranNumber, old.tranNumber);
-    ConvertText(h.AssemblyCode, old.assemblyCode);
+    ConvertCode(h.AssemblyCode, old.assemblyCode);
     ConvertText(h.Reference, old.reference);
     h.TranDate = old.tranDate;
     h.reserved41 = old.value47;
@@ -91,7 +91,7 @@ int ConvertBackOrders(int16_t newHandle, int16_t oldHandle) {
     auto& b = ConvertNew<BackOrderRec>(record);
     ConvertText(b.DocNumber, old.docNumber);
     ConvertText(b.CustomerCode, old.customerCode);
-    ConvertText(b.ProductCode, old.productCode);
+    ConvertCode(b.ProductCode, old.productCode);
     ConvertText(b.Description, sizeof b.Description, old.description, sizeof old.description);
     b.SellFraction = old.sellFraction;
     std::memcpy(b.reserved86, &old.value80, sizeof b.reserved86);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "core/dberror.h"
 #include "core/sessiondates.h"
@@ -86,18 +87,12 @@ int Lookup(ImportLog* log, int file, const std::string& code, size_t width, void
   const int16_t handle = log->File(file);
   if (!handle) return 0;
   char key[nx::kMaxKeyLength] = {};
-  for (int form = 0; form < 2; ++form) {
-    std::memset(key, 0, sizeof key);
-    if (form == 0)
-      std::snprintf(key, sizeof key, "%-*.*s", int(width), int(width), code.c_str());
-    else
-      std::memcpy(key, code.data(), std::min(code.size(), width));
-    const int st = NxRead(nx::kOpGetEqual, handle, key, buffer, length);
-    if (st == 0) return 1;
-    if (st != nx::kKeyNotFound && st != nx::kEndOfFile) {
-      MsgDbError(st, 1, nx::kOpGetEqual, file, 0);
-      return -1;
-    }
+  CodeStoredForm(key, code, int(width));
+  const int st = NxRead(nx::kOpGetEqual, handle, key, buffer, length);
+  if (st == 0) return 1;
+  if (st != nx::kKeyNotFound && st != nx::kEndOfFile) {
+    MsgDbError(st, 1, nx::kOpGetEqual, file, 0);
+    return -1;
   }
   return 0;
 }

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "memberbytes.h"
+#include "core/codekeys.h"
 #include "commandtable.h"
 #include "core/datafiletable.h"
 #include "menucompany.h"
@@ -20,7 +22,7 @@ class AssmAdjCommand : public MenuCompany {
     if (HasFatalFailure()) return;
     for (const char* code : {"KIT", "BOLT"}) {
       TagProduct p{};
-      std::snprintf(p.code, sizeof p.code, "%s", code);
+      ItemCodeForm(p.code, code);
       p.assemblyFlag = code[0] == 'K' ? 'Y' : 'N';
       p.buyFraction = 1;
       p.activeFlag = kItemActive;
@@ -35,8 +37,8 @@ TEST_F(AssmAdjCommand, AComponentIsInsertedByKeyScript) {
   EXPECT_TRUE(screens.Saw("Assembly Adjustment")) << screens.All();
   const auto lines = All<BomComponentRec>(kAssemblyFile);
   ASSERT_EQ(lines.size(), 1u) << screens.All();
-  EXPECT_STREQ(lines[0].assemblyCode, "KIT");
-  EXPECT_STREQ(lines[0].componentCode, "BOLT");
+  EXPECT_EQ(MemberBytes(lines[0].assemblyCode), ItemCodeBytes("KIT"));
+  EXPECT_EQ(MemberBytes(lines[0].componentCode), ItemCodeBytes("BOLT"));
   EXPECT_EQ(lines[0].quantity, 6);
 }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/codekeys.h"
 #include "commandtable.h"
 #include "core/datafiletable.h"
 #include "core/dbtable.h"
@@ -33,15 +34,15 @@ class SerialCommand : public MenuCompany {
   }
   static TagProduct Product(const char* code, char serialFlag, char active = kItemActive) {
     TagProduct p{};
-    std::snprintf(p.code, sizeof p.code, "%s", code);
+    ItemCodeForm(p.code, code);
     p.activeFlag = active;
     p.serialFlag = serialFlag;
-    std::snprintf(p.warehouseCode, sizeof p.warehouseCode, "W1");
+    WarehouseCodeForm(p.warehouseCode, "W1");
     return p;
   }
   static ServiceRec Service(const char* code, char serialFlag) {
     ServiceRec v{};
-    std::snprintf(v.code, sizeof v.code, "%s", code);
+    ItemCodeForm(v.code, code);
     v.activeFlag = kItemActive;
     v.serialFlag = serialFlag;
     return v;

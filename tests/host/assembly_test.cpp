@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "hostprog.h"
+#include "memberbytes.h"
 #include "records/assembly_record.h"
 #include "records/bom_record.h"
 #include "records/doc_record.h"
@@ -48,14 +49,14 @@ class AssemblyMenu : public hostprog::CompanyTest {
   }
   TagProduct Product(const char* code) {
     for (const TagProduct& p : All<TagProduct>("ZORPROD.DB"))
-      if (Trim(p.code, sizeof p.code) == code) return p;
+      if (MemberBytes(p.code) == ItemCodeBytes(code)) return p;
     ADD_FAILURE() << code << " not on file";
     return {};
   }
   std::vector<TagAssmHeader> Ours() {
     std::vector<TagAssmHeader> out;
     for (const TagAssmHeader& h : All<TagAssmHeader>("ZORASTH.DB"))
-      if (Trim(h.AssemblyCode, sizeof h.AssemblyCode) == "ZKIT") out.push_back(h);
+      if (MemberBytes(h.AssemblyCode) == ItemCodeBytes("ZKIT")) out.push_back(h);
     return out;
   }
   testrun::Result Assembly(const std::string& script) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "hostprog.h"
+#include "memberbytes.h"
 #include "records/doc_record.h"
 #include "records/openinvoice_record.h"
 #include "records/product_record.h"
@@ -31,8 +32,6 @@ class AutoPoMenu : public hostprog::CompanyTest {
 };
 
 TEST_F(AutoPoMenu, TheProductsBelowTheirMinimumAreOrderedAndTheOrderReceived) {
-  GTEST_SKIP() << "a product typed on its screen keeps its vendor code as typed, the vendor's key is blank-padded: "
-                  "\"The vendor was not found.\"; waits for the product codes' stored form";
   // Vendor ZV1 with the shipped STAX and N30; ZP1 and ZP2 with none in
   // stock, ZP3 with 40 received on Inventory Transactions.
   ASSERT_TRUE(LedgerOnLine());
@@ -58,16 +57,21 @@ TEST_F(AutoPoMenu, TheProductsBelowTheirMinimumAreOrderedAndTheOrderReceived) {
   ASSERT_EQ(orders.size(), 1u) << r.out;
   EXPECT_EQ(Trim(orders[0].custVendCode, sizeof orders[0].custVendCode), "ZV1");
   std::set<std::string> products;
-  for (const TagBiPoDetail& d : All<TagBiPoDetail>("ZORPURD.DB")) products.insert(Trim(d.ItemCode, sizeof d.ItemCode));
-  EXPECT_EQ(products, (std::set<std::string>{"ZP1", "ZP2"})) << r.out;
+  for (const TagBiPoDetail& d : All<TagBiPoDetail>("ZORPURD.DB")) products.insert(MemberBytes(d.ItemCode));
+  EXPECT_EQ(products, (std::set<std::string>{ItemCodeBytes("ZP1"), ItemCodeBytes("ZP2")})) << r.out;
   EXPECT_BOOKS_AGREE(company_);
 
   // The order's number on Merchandise Receiving: Enter says yes to
-  // receiving it; through header, lines and footer, F10 saves. Then the
-  // receiving is picked from the order's list and saved again.
+  // receiving it; the new receiving's lines come with nothing shipped, so
+  // the 10 of each line is typed in its Shipped column (Enter from the code
+  // by the description; four more from there to the next line's code); F10
+  // on the lines and on the footer saves. Then the receiving is picked from
+  // the order's list and saved again as it stands.
   const std::string number = Trim(orders[0].docNumber, sizeof orders[0].docNumber);
-  for (const std::string& script : {"Alt+D \"m\" \"" + number + "\" Enter Enter F10 F10 F10 Esc Esc Esc Esc Esc Esc",
-                                    "Alt+D \"m\" \"" + number + "\" Enter Enter F10 F10 F10 Esc Esc Esc Esc Esc Esc"}) {
+  for (const std::string& script :
+       {"Alt+D \"m\" \"" + number + "\" Enter Enter F10 Enter Enter \"10\" Enter*6 \"10\" Enter F10 F10 " +
+            "Esc Esc Esc Esc Esc Esc",
+        "Alt+D \"m\" \"" + number + "\" Enter Enter F10 F10 F10 Esc Esc Esc Esc Esc Esc"}) {
     const testrun::Result received = Keys(script);
     ASSERT_EQ(received.exitCode, 0) << received.err;
     const auto receivings = All<TagBiPoHeader>("ZORPOHD.DB");
@@ -75,7 +79,7 @@ TEST_F(AutoPoMenu, TheProductsBelowTheirMinimumAreOrderedAndTheOrderReceived) {
     EXPECT_GT(receivings[0].glTranKey, 0) << received.out;
     EXPECT_EQ(All<TagOpenInvoice>("ZORAPOP.DB").size(), 1u) << received.out;
     for (const TagProduct& p : All<TagProduct>("ZORPROD.DB"))
-      if (Trim(p.code, sizeof p.code) != "ZP3") {
+      if (MemberBytes(p.code) != ItemCodeBytes("ZP3")) {
         EXPECT_DOUBLE_EQ(p.quantityOnHand, 10) << p.code;
         EXPECT_DOUBLE_EQ(p.quantityOnOrder, 0) << p.code;
       }

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "core/codekeys.h"
 #include "hostprog.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
@@ -39,7 +40,7 @@ class BackOrderMenu : public hostprog::CompanyTest {
   void BackOrder(const char* invoice, const char* product, int32_t date) {
     BackOrderRec b{};
     DocNumberPut(b.DocNumber, invoice);
-    PkTextPadCopy(b.ProductCode, product, 14);
+    ItemCodeForm(b.ProductCode, product);
     PkTextPadCopy(b.CustomerCode, "ZC1", 10);
     b.SellFraction = 1;
     b.BackOrderDate = date;

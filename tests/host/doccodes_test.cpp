@@ -46,12 +46,7 @@ class DocCodes : public hostprog::CompanyTest {
     // Sold without stock of its own; bought into stock from nothing.
     TagProduct sold = build::ProductRecord({.code = "ZBOLT", .price = 3, .cost = 1, .type = kProdTypeNonInventory});
     TagProduct bought = build::ProductRecord({.code = "ZNUT", .price = 3, .cost = 1});
-    for (TagProduct* p : {&sold, &bought}) {
-      const std::string code = hostprog::Trim(p->code, sizeof p->code);
-      std::memset(p->code, 0, sizeof p->code);  // as the product screen files it
-      std::memcpy(p->code, code.data(), code.size());
-      Insert("ZORPROD.DB", p, sizeof *p);
-    }
+    for (TagProduct* p : {&sold, &bought}) Insert("ZORPROD.DB", p, sizeof *p);
   }
 
   static std::string Trimmed(const char* text) { return hostprog::Trim(text, 11); }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/codekeys.h"
 #include "hostprog.h"
 #include "records/product_record.h"
 #include "records/warehouse_record.h"
@@ -21,7 +22,7 @@ class MasterItems : public hostprog::CompanyTest {
     if (HasFatalFailure()) return;
     for (const char* code : {"W1", "W2"}) {
       TagWarehouse wh{};
-      std::snprintf(wh.code, sizeof wh.code, "%s", code);
+      WarehouseCodeForm(wh.code, code);
       std::snprintf(wh.lines[0], sizeof wh.lines[0], "Store %s", code);
       Insert("ZORWHSE.DB", &wh, sizeof wh);
     }

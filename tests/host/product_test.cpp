@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "hostprog.h"
+#include "memberbytes.h"
 #include "records/product_record.h"
 #include "run.h"
 
@@ -27,7 +28,7 @@ TEST_F(Products, AProductAddedFromTheEditMenuIsFoundAgainWithF5) {
   EXPECT_EQ(r.exitCode, 0) << r.err;
   bool saved = false;
   for (const TagProduct& p : All<TagProduct>("ZORPROD.DB"))
-    if (std::string(p.code) == "WIDGET") saved = std::string(p.description) == "Blue widget";
+    if (MemberBytes(p.code) == ItemCodeBytes("WIDGET")) saved = std::string(p.description) == "Blue widget";
   EXPECT_TRUE(saved) << r.out;
   // The screen as the keys ran out: the product chosen from the list, read back
   // (a save clears the form for the next product).

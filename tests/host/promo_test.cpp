@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/codekeys.h"
 #include "hostprog.h"
 #include "panelkit/text.h"
 #include "records/product_record.h"
@@ -19,7 +20,7 @@ class Promotions : public hostprog::CompanyTest {
   Promotions() : CompanyTest("promo") {}
   void PutProduct(const char* code, double price) {
     TagProduct p{};
-    PkTextPadCopy(p.code, code, 14);
+    ItemCodeForm(p.code, code);
     std::snprintf(p.description, sizeof p.description, "%s fruit", code);
     p.salesPrice = price;
     p.productType = kProdTypeNormal;

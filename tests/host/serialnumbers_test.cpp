@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <string>
 
+#include "core/codekeys.h"
 #include "core/filehandle.h"
 #include "hostprog.h"
+#include "memberbytes.h"
 #include "nexdb/nexdb.h"
 #include "records/doc_record.h"
 #include "records/product_record.h"
@@ -25,9 +27,9 @@ class SerialNumbers : public hostprog::CompanyTest {
     FileHandle h;
     ASSERT_EQ(h.OpenPath((company_ + "/ZORPROD.DB").c_str()), 0);
     TagProduct p{};
-    std::snprintf(p.code, sizeof p.code, "CAM");
+    ItemCodeForm(p.code, "CAM");
     std::snprintf(p.description, sizeof p.description, "Camera");
-    std::snprintf(p.warehouseCode, sizeof p.warehouseCode, "W1");
+    WarehouseCodeForm(p.warehouseCode, "W1");
     p.activeFlag = kItemActive;
     p.serialFlag = 'Y';
     ASSERT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, &p, sizeof p), 0);
@@ -46,7 +48,7 @@ TEST_F(SerialNumbers, ASerialNumberIsEnteredForASerialisedProduct) {
   EXPECT_EQ(r.exitCode, 0) << r.err;
   const auto serials = All<SerialNumRec>("ZORSNUM.DB");
   ASSERT_EQ(serials.size(), 1u) << r.out;
-  EXPECT_EQ(hostprog::Trim(serials[0].itemCode, sizeof serials[0].itemCode), "CAM");
+  EXPECT_EQ(MemberBytes(serials[0].itemCode), ItemCodeBytes("CAM"));
   EXPECT_EQ(hostprog::Trim(serials[0].serialNumber, sizeof serials[0].serialNumber), "SN-100");
   EXPECT_EQ(serials[0].inStock, 'Y') << "the received unit is in stock";
   const auto moves = All<SerialNumMove>("ZORSNDT.DB");

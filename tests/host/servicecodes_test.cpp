@@ -8,6 +8,7 @@
 
 #include "core/filehandle.h"
 #include "hostprog.h"
+#include "memberbytes.h"
 #include "nexdb/nexdb.h"
 #include "records/bipocode_record.h"
 #include "records/interfacepref_record.h"
@@ -73,7 +74,7 @@ TEST_F(ServicesAndCodes, AddAndFindInATerminal) {
 
   bool service = false;
   for (const ServiceRec& s : All<ServiceRec>("ZORSERV.DB"))
-    service = service || (std::strncmp(s.code, "INSTALL", 8) == 0 && std::strncmp(s.description, "Installation", 12) == 0);
+    service = service || (MemberBytes(s.code) == ItemCodeBytes("INSTALL") && std::strncmp(s.description, "Installation", 12) == 0);
   EXPECT_TRUE(service);
   for (const char* file : {"ZORBICD.DB", "ZORPOCD.DB"}) {
     bool code = false;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "company.h"
+#include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "core/sharedstate.h"
 #include "core/users.h"
@@ -45,16 +46,28 @@ inline void Put(char* dst, size_t size, const char* text) {
 }
 #define AUTOPO_PUT(field, text) ::autopotest::Put(field, sizeof field, text)
 
+// Product and vendor codes as the files and the proposal hold them.
+inline std::string ItemText(const char* code) {
+  char m[kItemCodeSize];
+  ItemCodeForm(m, code);
+  return m;
+}
+inline std::string VendorText(const char* code) {
+  char m[kCustVendCodeChars + 1];
+  CustVendCodeForm(m, code);
+  return m;
+}
+
 inline TagProduct Product(const Item& i) {
   TagProduct p{};
-  AUTOPO_PUT(p.code, i.code);
+  ItemCodeForm(p.code, i.code);
   AUTOPO_PUT(p.description, (std::string("Item ") + i.code).c_str());
-  AUTOPO_PUT(p.vendorCodes[0], i.vendor);
-  AUTOPO_PUT(p.vendorCodes[1], i.secondVendor);
-  AUTOPO_PUT(p.warehouseCode, i.warehouse);
+  if (*i.vendor) CustVendCodeForm(p.vendorCodes[0], i.vendor);
+  if (*i.secondVendor) CustVendCodeForm(p.vendorCodes[1], i.secondVendor);
+  if (*i.warehouse) WarehouseCodeForm(p.warehouseCode, i.warehouse);
   AUTOPO_PUT(p.buyMeasure, "BOX");
-  AUTOPO_PUT(p.vendorProductCodes[0], "VP-1");
-  AUTOPO_PUT(p.departmentCode, "D1");
+  ItemCodeForm(p.vendorProductCodes[0], "VP-1");
+  DepartmentCodeForm(p.departmentCode, "D1");
   p.productType = i.type;
   p.minimumStock = i.level;
   p.reorderLevel = i.reorderQty;
@@ -74,10 +87,10 @@ inline TagProduct Product(const Item& i) {
 
 inline TagCustVend Vendor(const char* code, const char* terms = "NET30", char balance = kBalanceOpenItem) {
   TagCustVend v{};
-  AUTOPO_PUT(v.code, code);
-  AUTOPO_PUT(v.taxCode, "TX");
-  AUTOPO_PUT(v.termsCode, terms);
-  AUTOPO_PUT(v.shipViaCode, "TRUCK");
+  CustVendCodeForm(v.code, code);
+  TaxCodeForm(v.taxCode, "TX");
+  TermsCodeForm(v.termsCode, terms);
+  ShipViaCodeForm(v.shipViaCode, "TRUCK");
   AUTOPO_PUT(v.address.name, (std::string("Vendor ") + code).c_str());
   AUTOPO_PUT(v.address.city, "Springfield");
   AUTOPO_PUT(v.address.state, "IL");
@@ -102,13 +115,13 @@ class AutoPoCompany : public company::CompanyFolder {
     info.lastNumbers[kAutoPoLineCounter] = 500;
     PutPref(kPrefKeyTransInfo, &info, sizeof info);
     TermsRec terms{};
-    AUTOPO_PUT(terms.code, "NET30");
+    TermsCodeForm(terms.code, "NET30");
     AUTOPO_PUT(terms.description, "Net 30 days");
     terms.kind = kTermsNetDays;
     terms.netDays = 30;
     Insert(kTermsFile, terms);
     TagTax tax{};
-    AUTOPO_PUT(tax.code, "TX");
+    TaxCodeForm(tax.code, "TX");
     tax.purchaseRate = 10;
     Insert(kTaxFile, tax);
     for (const char* v : {"V1", "V2"}) Insert(kVendorFile, Vendor(v));
@@ -123,8 +136,8 @@ class AutoPoCompany : public company::CompanyFolder {
     for (const Item& i : items) Insert(kProductFile, Product(i));
   }
   TagProduct ProductNow(const char* code) {
-    char key[15] = {};
-    AUTOPO_PUT(key, code);
+    char key[kItemCodeSize] = {};
+    ItemCodeForm(key, code);
     return ReadBack<TagProduct>(kProductFile, key, sizeof key);
   }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/codekeys.h"
 #include "core/datafiles.h"
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
@@ -48,9 +49,9 @@ TagAccount Account(const char* number, const char* parent, char level, uint8_t t
 
 TagProduct ProductRecord(const Product& p) {
   TagProduct r{};
-  PkTextPadCopy(r.code, p.code, 14);
+  ItemCodeForm(r.code, p.code);
   std::snprintf(r.description, sizeof r.description, "Item %s", p.code);
-  if (*p.vendor) PkTextPadCopy(r.vendorCodes[0], p.vendor, 10);
+  if (*p.vendor) CustVendCodeForm(r.vendorCodes[0], p.vendor);
   r.productType = p.type;
   r.salesPrice = p.price;
   r.lastCost = r.averageCost = r.standardCost = p.cost;
@@ -65,9 +66,9 @@ TagProduct ProductRecord(const Product& p) {
 
 BomComponentRec BomLine(const char* assembly, int16_t number, const char* component, double quantity) {
   BomComponentRec l{};
-  std::snprintf(l.assemblyCode, sizeof l.assemblyCode, "%s", assembly);
+  ItemCodeForm(l.assemblyCode, assembly);
   l.lineNumber = number;
-  std::snprintf(l.componentCode, sizeof l.componentCode, "%s", component);
+  ItemCodeForm(l.componentCode, component);
   l.quantity = quantity;
   return l;
 }
@@ -148,7 +149,7 @@ Document DocumentRecords(const Doc& d) {
     std::memcpy(&r, &h, kBiPoHeaderKeySize);
     r.LineNo = ++n;
     r.LineKind = l.kind;
-    PkTextPadCopy(r.ItemCode, l.item, 14);
+    ItemCodeForm(r.ItemCode, l.item);
     PkTextPadCopy(r.CustVendCode, d.party, 10);
     r.SellFraction = r.BuyFraction = 1;
     r.QtyOrdered = r.QtyShipped = l.qty;
@@ -192,7 +193,7 @@ TagBiPoDetail DocLineOf(const TagBiPoHeader& header, int16_t number, const char*
   std::memcpy(&l, &header, kBiPoHeaderKeySize);
   l.LineNo = number;
   l.LineKind = kLineProduct;
-  PkTextPadCopy(l.ItemCode, item, 14);
+  ItemCodeForm(l.ItemCode, item);
   l.QtyOrdered = l.QtyShipped = qty;
   return l;
 }

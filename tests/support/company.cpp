@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/codekeys.h"
 #include "core/syspref.h"
 #include "core/users.h"
 #include "panelkit/text.h"
@@ -145,7 +146,7 @@ bool CompanyFolder::ReadUser(const char* id, UserRec* rec) {
 void CompanyFolder::AllowWarehouse(const char* id, const char* code) {
   UserWhseRow row{};
   std::strncpy(row.userId, id, sizeof row.userId - 1);
-  std::memcpy(row.warehouseCode, code, strnlen(code, sizeof row.warehouseCode));
+  WarehouseCodeForm(row.warehouseCode, code);
   Insert(kUserWarehouseFile, row);
 }
 

@@ -12,8 +12,7 @@ namespace storedforms {
 
 namespace {
 
-// Fields whose writers are still being brought to the one stored form: the
-// product family's codes (written NUL-padded). Each
+// Fields whose writers are still being brought to the one stored form. Each
 // leaves this list with the change that mends its writers; every other field
 // is held to its form now.
 struct Pending {
@@ -21,17 +20,12 @@ struct Pending {
   const char* field;
 };
 constexpr Pending kPending[] = {
-    {"ZORPROD", "CODE"},      {"ZORPROD", "VENDOR01"},    {"ZORPROD", "WAREHOUSE"}, {"ZORPROD", "MASTERITEM"},
-    {"ZORSERV", "CODE"},      {"ZORPRTD", "CODE"},        {"ZORPRBK", "CODE"},      {"ZORMITM", "CODE"},
-    {"ZORWHSE", "CODE"},      {"ZORASST", "CODE"},        {"ZORASSM", "CODE"},      {"ZORBORD", "PRODUCT"},
-    {"ZORPROD", "BIN"},       {"ZORPALT", "CODE"},        {"ZORPALT", "ALTCODE"},
+    {"ZORASST", "CODE"},
     // The depreciation run still writes an asset's accounts back as typed.
     {"ZORASST", "ACCUMACCT"}, {"ZORASST", "EXPENSEACCT"},
     // Salesperson codes: their screen and the fields that name them keep them
     // as typed.
     {"ZORSPER", "CODE"},      {"*", "SALESPER"},
-    // In every file that holds them.
-    {"*", "ITEMCODE"},        {"*", "COMPONENT"},         {"*", "ASSEMBLY"},        {"*", "DEPT"},
 };
 
 bool IsPending(const StoredFormFinding& f) {

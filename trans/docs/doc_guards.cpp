@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "core/dberror.h"
 #include "core/dbtable.h"
@@ -146,9 +147,10 @@ bool CustVendReadActive(int lockBias, int16_t handle, int customerOrVendorFile, 
 }
 
 bool ProdReadActive(int lockBias, int16_t handle, int notFoundMsg, const char* code, void* record) {
-  TextKey k(code);
+  char k[nx::kMaxKeyLength] = {};
+  ItemCodeForm(k, CodeView(code, kItemCodeChars));
   CDbTblActiveProd table(handle);
-  const int st = table.Read(static_cast<int16_t>(nx::kOpGetEqual + lockBias), k.bytes, record, 0);
+  const int st = table.Read(static_cast<int16_t>(nx::kOpGetEqual + lockBias), k, record, 0);
   return ReadOutcome(st, kProductFile, notFoundMsg) == 1;
 }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "core/dberror.h"
 #include "core/filehandle.h"
@@ -44,8 +45,9 @@ std::string_view CodeOf(const char* text, size_t width) {
   return s;
 }
 
+// An item code as its files key it.
 struct KeyBytes {
-  explicit KeyBytes(std::string_view code) { std::memcpy(bytes, code.data(), std::min(code.size(), sizeof bytes)); }
+  explicit KeyBytes(std::string_view code) { ItemCodeForm(bytes, code); }
   char bytes[nx::kMaxKeyLength] = {};
 };
 

@@ -47,10 +47,12 @@ bool SerialNumbers(const DocLineServices& s, const TagProduct& p, const TagBiPoH
 }
 
 // The key buffer of a read by a code.
+// An item code's key in its stored form, from typed or stored text.
 struct CodeKey {
-  CodeKey(const char* text, size_t size) { std::memcpy(bytes, text, std::min(size, strnlen(text, size))); }
+  CodeKey(const char* text, size_t size) { ItemCodeForm(bytes, CodeView(text, size)); }
   char bytes[nx::kMaxKeyLength] = {};
 };
+
 
 std::string_view Trimmed(const char* text) {
   std::string_view s(text, strnlen(text, 64));

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/codekeys.h"
 #include "core/dberror.h"
 #include "core/syspref.h"
 #include "core/heldnotices.h"
@@ -464,7 +465,9 @@ int32_t DocLineAssemblyKey(TagForm* form) {
     return kPkStay;
   }
   const std::string typed = PkFieldText(r.fields.data(), kLfItem);
-  const bool same = std::strncmp(typed.c_str(), r.product.code, sizeof r.product.code) == 0;
+  char typedForm[sizeof r.product.code];
+  ItemCodeForm(typedForm, typed);
+  const bool same = std::memcmp(typedForm, r.product.code, sizeof typedForm) == 0;
   if (same) {
     if (const int32_t finished = DocRowFieldFinish(form); finished != kPkGoOn && finished != kPkAccepted)
       return finished;

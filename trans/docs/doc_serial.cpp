@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "core/dberror.h"
 #include "core/dbtable.h"
@@ -357,7 +358,7 @@ int32_t SerialCheck(TagForm* form) {
 
 int CodeRead(SerialList* s, const std::string& code, char* flag) {
   char key[nx::kMaxKeyLength] = {};
-  std::memcpy(key, code.data(), std::min<size_t>(code.size(), kItemCodeSize - 1));
+  ItemCodeForm(key, code);
   TagProduct p{};
   int st = 0;
   {
@@ -368,7 +369,7 @@ int CodeRead(SerialList* s, const std::string& code, char* flag) {
   if (!Ended(st)) return MsgDbError(st, 1, nx::kOpGetEqual, kProductFile, 0), st;
   ServiceRec v{};
   std::memset(key, 0, sizeof key);
-  std::memcpy(key, code.data(), std::min<size_t>(code.size(), sizeof v.code - 1));
+  ItemCodeForm(key, code);
   {
     KeyPath path(s->Services(), 0);
     st = CDbTblActiveServ(s->Services()).Read(nx::kOpGetEqual, key, &v, sizeof v);

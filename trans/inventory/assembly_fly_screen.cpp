@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "core/dberror.h"
 #include "core/filesets.h"
@@ -122,7 +123,7 @@ int32_t FlyScreen::ProductTake(const TagProduct& p) {
 
 int32_t FlyScreen::ProductCheck(const std::string& code) {
   char key[nx::kMaxKeyLength] = {};
-  std::memcpy(key, code.c_str(), std::min<size_t>(code.size(), kCodeChars));
+  ItemCodeForm(key, code);
   TagProduct p{};
   NxSetDefaults(files.products, 0, -1);
   const int st = NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, files.products, key, &p, sizeof p);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/codekeys.h"
 #include "core/auditlog.h"
 #include "core/datafiletable.h"
 #include "core/dberror.h"
@@ -149,7 +150,7 @@ int32_t AssemblyScreen::ProductTake(const TagProduct& p) {
 
 int32_t AssemblyScreen::ProductCheck(const std::string& code) {
   char key[nx::kMaxKeyLength] = {};
-  std::memcpy(key, code.c_str(), std::min<size_t>(code.size(), kCodeChars));
+  ItemCodeForm(key, code);
   TagProduct p{};
   CDbTblActiveProd table(files.products);
   const int st = table.Read(nx::kOpGetEqual, key, &p, sizeof p);

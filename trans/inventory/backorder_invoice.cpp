@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "core/dberror.h"
 #include "core/dbtable.h"
@@ -49,7 +50,7 @@ bool SameCode(const char* a, const char* b, size_t size) { return BackOrderText(
 // No active product of the code (any other failure was reported).
 bool ProductMissing(int16_t products, const char* code) {
   char key[nx::kMaxKeyLength] = {};
-  std::memcpy(key, code, strnlen(code, sizeof BackOrderRec::ProductCode));
+  ItemCodeForm(key, CodeView(code, sizeof BackOrderRec::ProductCode));
   TagProduct p{};
   return CDbTblActiveProd(products).Read(nx::kOpGetEqual, key, &p, sizeof p) == nx::kKeyNotFound;
 }

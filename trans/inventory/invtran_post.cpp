@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "core/dberror.h"
 #include "core/dbtable.h"
@@ -45,7 +46,7 @@ int ProductLockedRead(int16_t handle, const char* code, TagProduct* out) {
   int st = nx::kOk;
   for (int i = 0; i < kLockedReads; ++i) {
     char key[nx::kMaxKeyLength] = {};
-    std::memcpy(key, code, strnlen(code, kItemCodeSize - 1));
+    ItemCodeForm(key, CodeView(code, kItemCodeChars));
     st = table.Read(nx::kOpGetEqual + nx::kLockMultipleNoWait, key, out, sizeof *out);
     if (st != nx::kRecordLocked && st != nx::kFileLocked) break;
     NxRetryWait(1);
@@ -328,7 +329,7 @@ bool InvTranSerials(const InvTranWork& work, const InvTranStored& stored) {
     const ProdTranRec& r = stored.records[i];
     TagProduct p{};
     char key[nx::kMaxKeyLength] = {};
-    std::memcpy(key, r.ProductCode, strnlen(r.ProductCode, sizeof r.ProductCode));
+    ItemCodeForm(key, CodeView(r.ProductCode, sizeof r.ProductCode));
     CDbTblActiveProd table(H(work, kInvTranSlotProducts));
     const int st = table.Read(nx::kOpGetEqual, key, &p, sizeof p);
     if (st != nx::kOk) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/codekeys.h"
 #include "core/auditlog.h"
 #include "core/datafiletable.h"
 #include "core/dberror.h"
@@ -111,7 +112,7 @@ std::string Inventory(const InvTranForm* s) {
 int ProductGet(InvTranForm* s, const std::string& code, TagProduct* out) {
   if (code.empty()) return nx::kKeyNotFound;
   char key[nx::kMaxKeyLength] = {};
-  std::memcpy(key, code.data(), std::min<size_t>(code.size(), kItemCodeSize - 1));
+  ItemCodeForm(key, code);
   CDbTblActiveProd table(s->Handle(kInvTranSlotProducts));
   return table.Read(nx::kOpGetEqual, key, out, sizeof *out);
 }
@@ -225,8 +226,8 @@ int FromScreen(InvTranForm* s) {
   if (PrefRead(0, &periods) != 0) return kPkStay;
   r.PeriodDate = PeriodDateOfDate(r.TranDate, &periods);
   r.TranType = ProdTranTypeOfChoice(s->Choice());
-  if (r.TranType == kProdTranTransferEntry) Put(s->work.toCode, s->Text(kInvTranToItem));
-  Put(r.ProductCode, s->Text(kInvTranItem));
+  if (r.TranType == kProdTranTransferEntry) ItemCodeForm(s->work.toCode, s->Text(kInvTranToItem));
+  ItemCodeForm(r.ProductCode, s->Text(kInvTranItem));
   Put(r.Description, PkFieldText(s->F(), kInvTranDescription));
   Put(r.Reference, PkFieldText(s->F(), kInvTranReference));
   double units = 0;

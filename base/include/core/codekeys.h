@@ -15,7 +15,8 @@
 // The widths of the codes a record names: a member wider than its code's
 // width keeps zeros after the code's NUL.
 inline constexpr int kCustVendCodeChars = 10;
-inline constexpr int kItemCodeChars = 14;  // products, services, master items
+inline constexpr int kItemCodeChars = 14;  // products, services, assemblies, components
+inline constexpr int kMasterItemCodeChars = 10;
 inline constexpr int kTaxCodeChars = 5;
 inline constexpr int kTermsCodeChars = 5;
 inline constexpr int kShipViaCodeChars = 15;
@@ -25,6 +26,12 @@ inline constexpr int kPriceBreakCodeChars = 5;
 inline constexpr int kBiPoCodeChars = 5;  // billing and purchase codes
 inline constexpr int kDepartmentCodeChars = 5;
 inline constexpr int kCodeLineChars = 14;  // a code line's item: "C " and the code
+
+// Text of at most size bytes up to its NUL (none for a null pointer): a
+// stored member or a typed C string as the form routines take it.
+inline std::string_view CodeView(const char* text, size_t size) {
+  return text ? std::string_view(text, strnlen(text, size)) : std::string_view();
+}
 
 // The stored form of a code of width characters in a member of N bytes,
 // from typed or stored text: CodeKeyForm's, zeros after.
@@ -52,6 +59,12 @@ template <size_t N>
 void SalesPersonCodeForm(char (&m)[N], std::string_view typed) { CodeStoredForm(m, typed, kSalesPersonCodeChars); }
 template <size_t N>
 void WarehouseCodeForm(char (&m)[N], std::string_view typed) { CodeStoredForm(m, typed, kWarehouseCodeChars); }
+inline void WarehouseCodeForm(char* key, std::string_view typed) { CodeStoredForm(key, typed, kWarehouseCodeChars); }
+template <size_t N>
+void MasterItemCodeForm(char (&m)[N], std::string_view typed) { CodeStoredForm(m, typed, kMasterItemCodeChars); }
+inline void MasterItemCodeForm(char* key, std::string_view typed) { CodeStoredForm(key, typed, kMasterItemCodeChars); }
+template <size_t N>
+void DepartmentCodeForm(char (&m)[N], std::string_view typed) { CodeStoredForm(m, typed, kDepartmentCodeChars); }
 template <size_t N>
 void PriceBreakCodeForm(char (&m)[N], std::string_view typed) { CodeStoredForm(m, typed, kPriceBreakCodeChars); }
 inline void PriceBreakCodeForm(char* key, std::string_view typed) { CodeStoredForm(key, typed, kPriceBreakCodeChars); }

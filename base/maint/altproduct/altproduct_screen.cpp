@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "core/dberror.h"
 #include "core/messages.h"
@@ -34,11 +35,11 @@ constexpr int kHelp = 1194;
 bool Ok(int16_t st) { return st == nx::kOk || st == nx::kDataBufferLength; }
 bool Missing(int16_t st) { return st == nx::kKeyNotFound || st == nx::kEndOfFile; }
 
-std::string CodeOf(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
+std::string CodeOf(const char* text, size_t size) { return FieldTextOf(text, size); }
 
 void KeyOf(char* key, const std::string& code) {
   std::memset(key, 0, nx::kMaxKeyLength);
-  std::memcpy(key, code.data(), std::min<size_t>(code.size(), kItemCodeSize - 1));
+  ItemCodeForm(key, code);
 }
 
 int32_t CodeCheck(TagForm* form);
@@ -47,7 +48,7 @@ FieldBindings Bindings() {
   using K = FieldKind;
   using R = TagAltProduct;
   return {
-      FieldBind(kCode, K::kText, FIELD_AT(R, altCode), "%-14sC", kHelp, 0x80).At(0, 3).OnExit(&CodeCheck),
+      FieldBind(kCode, K::kCode, FIELD_AT(R, altCode), "%-14sC", kHelp, 0x80).At(0, 3).OnExit(&CodeCheck),
       FieldBind(kDescription, K::kText, FIELD_AT(R, description), "%-30s", kHelp).At(0, 18).Display(),
   };
 }
@@ -224,7 +225,7 @@ bool Rewrite(AltScreen* s, bool withLines, const char* notice) {
     for (const AltScreen::Line& l : s->list) {
       TagAltProduct row = l.data;
       std::memset(row.productCode, 0, sizeof row.productCode);
-      std::memcpy(row.productCode, s->code.data(), std::min(s->code.size(), sizeof row.productCode - 1));
+      ItemCodeForm(row.productCode, s->code);
       row.line = number++;
       st = NxWrite(nx::kOpInsert, s->alts, nullptr, &row, sizeof row);
       if (st != nx::kOk) break;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "core/dberror.h"
 #include "core/filehandle.h"
@@ -67,7 +68,7 @@ std::string Upper(std::string s) {
 
 void KeyOf(char* key, const std::string& code) {
   std::memset(key, 0, nx::kMaxKeyLength);
-  std::memcpy(key, code.data(), std::min<size_t>(code.size(), kItemCodeSize - 1));
+  ItemCodeForm(key, code);
 }
 
 // A product or service as the adjustment uses it.
@@ -346,8 +347,7 @@ class BillChange {
   void Replace(const BillLine& line, const std::string& component, double quantity) {
     BomComponentRec rec{};
     if (!Reread(line, &rec)) return;
-    std::memset(rec.componentCode, 0, sizeof rec.componentCode);
-    std::memcpy(rec.componentCode, component.data(), std::min(component.size(), sizeof rec.componentCode - 1));
+    ItemCodeForm(rec.componentCode, component);
     rec.quantity = quantity;
     Write(nx::kOpUpdate, &rec);
   }
@@ -423,10 +423,9 @@ bool AdjustOne(AssmAdjScreen* s, const Adjustment& a, const std::string& assembl
         return change.Commit();
       }
       BomComponentRec rec{};
-      std::memcpy(rec.assemblyCode, assembly.data(), std::min(assembly.size(), sizeof rec.assemblyCode - 1));
+      ItemCodeForm(rec.assemblyCode, assembly);
       rec.lineNumber = bill.empty() ? int16_t(0) : int16_t(bill.back().rec.lineNumber + 1);
-      std::memcpy(rec.componentCode, a.component.code.data(),
-                  std::min(a.component.code.size(), sizeof rec.componentCode - 1));
+      ItemCodeForm(rec.componentCode, a.component.code);
       rec.quantity = a.quantity;
       BillChange change(s);
       change.Add(rec);

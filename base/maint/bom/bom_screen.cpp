@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "core/dberror.h"
 #include "core/dbtable.h"
@@ -27,7 +28,6 @@
 namespace {
 
 enum Column { kColCode = 1, kColDescription = 2, kColQuantity = 3 };
-constexpr int kCode = kItemCodeSize;
 
 // One line of the list, in memory until F10.
 struct BomRow {
@@ -81,7 +81,7 @@ BomRow* Stored(BomScreen* s) {
 
 struct KeyBytes {
   char bytes[nx::kMaxKeyLength] = {};
-  explicit KeyBytes(const std::string& code) { std::snprintf(bytes, kCode + 1, "%s", code.c_str()); }
+  explicit KeyBytes(const std::string& code) { ItemCodeForm(bytes, code); }
 };
 
 // The component as an active product, else as an active service: 0 with the
@@ -309,9 +309,9 @@ bool BillWrite(BomScreen* s, const std::vector<BomRow>& lines) {
   for (const BomRow& r : lines) {
     if (!ok) break;
     BomComponentRec out{};
-    std::snprintf(out.assemblyCode, sizeof out.assemblyCode, "%s", s->assembly.c_str());
+    ItemCodeForm(out.assemblyCode, s->assembly);
     out.lineNumber = number++;
-    std::memcpy(out.componentCode, r.code, sizeof out.componentCode);
+    ItemCodeForm(out.componentCode, Code(r.code, sizeof r.code));
     out.quantity = r.quantity;
     if ((st = NxWrite(nx::kOpInsert, s->bills, nullptr, &out, sizeof out)) != 0) {
       MsgDbError(st, 1, nx::kOpInsert, kAssemblyFile, 0);

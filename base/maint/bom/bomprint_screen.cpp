@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/codekeys.h"
 #include "core/datafiles.h"
 #include "core/datafiletable.h"
 #include "core/dberror.h"
@@ -69,7 +70,7 @@ int32_t ProductCheck(TagForm* form) {
   if (!s) return kPkStay;
   const std::string code = Trimmed(PkFieldText(s->F(), kBomPrintFieldProduct));
   char key[nx::kMaxKeyLength] = {};
-  std::memcpy(key, code.data(), std::min<size_t>(code.size(), 14));
+  ItemCodeForm(key, code);
   NxSetDefaults(s->files[0], 0, -1);
   const int st = NxRead(nx::kOpGetEqual, s->files[0], key, &s->product, sizeof s->product);
   if (st == 0) {

@@ -178,11 +178,9 @@ bool FieldIs(const uint8_t* field, int bytes, const std::string& code, bool anyC
   return SameText(FieldText(field, bytes), code, anyCase);
 }
 
-// The code into a field, filled after it as the field was (blanks or NULs;
-// fill when the old text left no room to tell); the last byte is kept.
+// The code into a field in its stored form, blank-filled; the last byte is
+// kept.
 void FieldPut(uint8_t* field, int bytes, const std::string& code, char fill) {
-  const size_t old = FieldText(field, bytes).size();
-  if (old < size_t(bytes - 1)) fill = field[old] == ' ' ? ' ' : '\0';
   const size_t n = std::min(code.size(), size_t(bytes - 1));
   std::memcpy(field, code.data(), n);
   std::memset(field + n, fill, bytes - 1 - n);
@@ -490,10 +488,6 @@ CodeChangeResult Change::Run() {
     return CodeChangeResult::kNotRead;
   }
   old_ = FieldText(master_.data(), bytes_);
-  {
-    const size_t n = old_.size();
-    fill_ = n < size_t(bytes_ - 1) ? (master_[n] == ' ' ? ' ' : '\0') : (CustVendKind(file_) ? ' ' : '\0');
-  }
   if (NxPosition(nx::kOpGetPosition, h_, &masterPos_) != nx::kOk) masterPos_ = 0;
   auto unlock = [&] { NxUnlock(nx::kOpUnlockAll, h_, 0); };
 

@@ -314,7 +314,7 @@ const FieldBindings& CustVendDefaultsFieldTable(bool customers) {
         FieldBind(kDefFieldZip, K::kText, FIELD_AT(R, address.zipCode), "%-10s", 1, 0).Dict(60),
         FieldUnbound(kDefFieldAreaCode, "%-6s", 1, 0),
         FieldBind(kDefFieldCountry, K::kText, FIELD_AT(R, address.country), "%-13s", 1, 0).Dict(65),
-        own(FieldBind(kDefFieldDepartment, K::kText, FIELD_AT(R, departmentCode), "%-5sC", 1, 0).Dict(6)),
+        own(FieldBind(kDefFieldDepartment, K::kCode, FIELD_AT(R, departmentCode), "%-5sC", 1, 0).Dict(6)),
         FieldBind(kDefFieldBalanceMethod, K::kOption, FIELD_AT(R, balanceMethod), "%-15sm", 1, 0)
             .Choices(kMethods, kMethodCodes, 1)
             .Dict(14),

@@ -139,7 +139,7 @@ FieldBindings CustVendBindings(bool customer) {
       FieldBind(kCVFieldMethod, K::kOption, FIELD_AT(R, balanceMethod), "%-28sm", help(51, 610), 0x90)
           .Choices(kMethods, kMethodCodes, 1)
           .Dict(14),
-      C(FieldBind(kCFieldDepartment, K::kText, FIELD_AT(R, departmentCode), "%-5s", help(491, 631)).Dict(6)),
+      C(FieldBind(kCFieldDepartment, K::kCode, FIELD_AT(R, departmentCode), "%-5s", help(491, 631)).Dict(6)),
       C(account(kCFieldDefaultAcct, FIELD_AT(R, defaultAccount), help(453, 621), 5, DefaultAcctExitRoutine)),
       C(account(kCFieldControlAcct, FIELD_AT(R, controlAccount), help(1041, 1042), 67, ControlAcctExitRoutine)),
       C(code(kCFieldTax, FIELD_AT(R, taxCode), help(52, 611), 2, TaxExitRoutine)),

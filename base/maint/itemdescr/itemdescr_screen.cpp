@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "core/dberror.h"
 #include "core/filehandle.h"
@@ -130,7 +131,7 @@ int MsgRead(ItemDescrScreen* s, const std::string& code, std::string* first) {
 
 void RowKey(char* key, const std::string& code) {
   std::memset(key, 0, nx::kMaxKeyLength);
-  std::memcpy(key, code.data(), std::min(code.size(), kRowCodeSize - 1));
+  ItemCodeForm(key, code);
 }
 
 bool RowOfItem(const ItemMsgRow& row, const std::string& code) {
@@ -329,7 +330,7 @@ int WriteRows(ItemDescrScreen* s, int* op) {
   for (const Line& l : s->lines) {
     if (!l.Used()) continue;
     ItemMsgRow row{};
-    std::memcpy(row.itemCode, s->code.data(), std::min(s->code.size(), kRowCodeSize - 1));
+    ItemCodeForm(static_cast<char*>(row.itemCode), s->code);
     row.itemCode[kRowCodeSize] = static_cast<char>(number++);
     row.kind = kKindLetters[l.kind - 1];
     if (!l.code.empty()) CodeKeyForm(row.messageCode, l.code);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "core/dberror.h"
 #include "core/messages.h"
@@ -73,7 +74,7 @@ void CMasterItem::SetWhTo(const char* code) { Take(whTo_, code); }
 
 int CMasterItem::ReadItem(int op, const char* key) {
   char buffer[sizeof key_] = {};
-  std::memcpy(buffer, key ? key : key_, strnlen(key ? key : key_, sizeof buffer - 1));
+  MasterItemCodeForm(buffer, CodeView(key ? key : key_, sizeof buffer - 1));
   TagMasterItem read{};
   const int st = NxRead(static_cast<int16_t>(op), handle_.get(), buffer, &read, sizeof read);
   if (st == 0) item_ = read;
@@ -163,8 +164,8 @@ int CMasterItem::StructInit() {
 int CMasterItem::FormProductCode(const char* warehouse) {
   std::memset(productCode_, 0, sizeof productCode_);
   if (!ReadProdMask()) return 0;
-  const std::string master(item_.code, strnlen(item_.code, sizeof item_.code));
-  const std::string sub = warehouse ? std::string(warehouse) : std::string();
+  const std::string master = Trimmed(item_.code, sizeof item_.code);
+  const std::string sub = warehouse ? Trimmed(warehouse, kWarehouseCodeSize) : std::string();
   const bool warehouseFirst = mask_.codeOrder == 2;
   std::string code = Trimmed((warehouseFirst ? sub : master).c_str(), sizeof productCode_);
   if (mask_.separator != ' ' && mask_.separator != '\0') code += mask_.separator;
@@ -199,7 +200,7 @@ int CMasterItem::QueryMasterItems() {
   TagProduct product{};
   int st = NxRead(nx::kOpGetGreaterOrEqual, prod.get(), key, &product, sizeof product);
   for (; st == 0; st = NxRead(nx::kOpGetNext, prod.get(), key, &product, sizeof product)) {
-    const std::string master(product.masterItemCode, strnlen(product.masterItemCode, kMasterCodeSize));
+    const std::string master = Trimmed(product.masterItemCode, kMasterCodeSize);
     if (!to.empty() && master > to) break;
     if (product.activeFlag == kItemInactive) continue;
     if (!InWarehouseRange(product.warehouseCode, whFrom_, whTo_)) continue;

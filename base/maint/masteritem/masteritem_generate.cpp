@@ -7,6 +7,7 @@
 #include "core/datafiletable.h"
 #include "core/dberror.h"
 #include "core/messages.h"
+#include "core/screenfields.h"
 #include "maint/product/product_init.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
@@ -103,9 +104,8 @@ SubItemsMade GenerateSubItems(CMasterItem& item, const SubItemFiles& files, Audi
     std::memcpy(product.code, key, sizeof product.code);
     std::memcpy(product.warehouseCode, wh.code, sizeof product.warehouseCode);
     item.SubItemDescription(wh.code, product.description);
-    char code[kItemCodeSize];
-    std::memcpy(code, key, sizeof code);
-    st = audit.ADbModify(kEntityProduct, code, nx::kOpInsert, files.product, key, &product,
+    const std::string code = FieldTextOf(product.code, sizeof product.code);
+    st = audit.ADbModify(kEntityProduct, code.c_str(), nx::kOpInsert, files.product, key, &product,
                          sizeof product, -1);
     if (st != 0) {
       MsgDbError(st, 0, nx::kOpInsert, kProductFile, 0);

@@ -81,16 +81,19 @@ FieldBindings Bindings() {
   auto text = [](int n, FieldMember m, const char* format, int16_t options = 0x90) {
     return FieldBind(n, K::kText, m, format, 1, options);
   };
+  auto code = [](int n, FieldMember m, const char* format, int16_t options = 0x90) {
+    return FieldBind(n, K::kCode, m, format, 1, options);
+  };
   auto slot = [](uint16_t offset, uint16_t size, int i) { return FieldMember{uint16_t(offset + i * size), size}; };
   auto yesNo = [](int n, FieldMember m) { return FieldBind(n, K::kYesNo, m, "%-10sm", 1, 0x90).Choices(kYesNo); };
   const uint16_t vendors = offsetof(R, vendorCodes), vendorCodes = offsetof(R, vendorProductCodes);
   FieldBindings t = {
-      text(kMasterFieldCode, FIELD_AT(R, code), "%-10sC", 0x80),
+      code(kMasterFieldCode, FIELD_AT(R, code), "%-10sC", 0x80),
       text(kMasterFieldDescription, FIELD_AT(R, description), "%-26s"),
-      text(kMasterFieldDepartment, FIELD_AT(R, departmentCode), "%-5s", 0).OnExit(DepartmentExitRoutine),
+      code(kMasterFieldDepartment, FIELD_AT(R, departmentCode), "%-5s", 0).OnExit(DepartmentExitRoutine),
       FieldBind(kMasterFieldType, K::kOption, FIELD_AT(R, productType), "%-31sm", 1, 0x90)
           .Choices(kTypes, kTypeCodes, 1),
-      text(kMasterFieldBin, FIELD_AT(R, bin), "%-8s"),
+      code(kMasterFieldBin, FIELD_AT(R, bin), "%-8s"),
       FieldBind(kMasterFieldCodePrinting, K::kOption, FIELD_AT(R, codePrinting), "%-30sm", 1, 0x90)
           .Choices(kPrintings, kPrintingCodes, 1),
       text(kMasterFieldBuyMeasure, FIELD_AT(R, buyMeasure), "%-8s"),
@@ -102,15 +105,15 @@ FieldBindings Bindings() {
       text(kMasterFieldExtraText, FIELD_AT(R, extraText), "%-10s"),
   };
   for (int i = 0; i < 3; ++i) {
-    t.push_back(text(kMasterFieldVendor1 + 2 * i, slot(vendors, 11, i), "%-10sC", 0x80));
-    t.push_back(text(kMasterFieldVendor1 + 2 * i + 1, slot(vendorCodes, 15, i), "%-14sC"));
+    t.push_back(code(kMasterFieldVendor1 + 2 * i, slot(vendors, 11, i), "%-10sC", 0x80));
+    t.push_back(code(kMasterFieldVendor1 + 2 * i + 1, slot(vendorCodes, 15, i), "%-14sC"));
   }
   t.push_back(FieldBind(kMasterFieldPrice, K::kAmount, FIELD_AT(R, salesPrice), "%11.4f", 1, 0x90));
   for (int i = 0; i < 6; ++i)
     t.push_back(FieldBind(kMasterFieldFirstBreak + i, K::kCode, slot(offsetof(R, priceBreakCodes), 6, i), "%-5sC", 1,
                           0x80));
   for (int i = 0; i < 2; ++i)
-    t.push_back(text(kMasterFieldAlt1 + i, slot(offsetof(R, altProductCodes), 15, i), "%-14sC", 0x80));
+    t.push_back(code(kMasterFieldAlt1 + i, slot(offsetof(R, altProductCodes), 15, i), "%-14sC", 0x80));
   t.push_back(yesNo(kMasterFieldSecondTotal, FIELD_AT(R, secondTotalFlag)));
   t.push_back(yesNo(kMasterFieldSerial, FIELD_AT(R, serialFlag)));
   t.push_back(yesNo(kMasterFieldTaxable, FIELD_AT(R, taxableFlag)).OnExit(TaxableExitRoutine));
@@ -121,16 +124,16 @@ FieldBindings SubItemBindings() {
   using K = FieldKind;
   using P = TagProduct;
   return {
-      FieldBind(kSubItemCode, K::kText, FIELD_AT(P, code), "%-14sC", 1, 0x80).At(0, 1).OnExit(CodeColumnRoutine),
-      FieldBind(kSubItemWarehouse, K::kText, FIELD_AT(P, warehouseCode), "%-3sC", 1, 0x80)
+      FieldBind(kSubItemCode, K::kCode, FIELD_AT(P, code), "%-14sC", 1, 0x80).At(0, 1).OnExit(CodeColumnRoutine),
+      FieldBind(kSubItemWarehouse, K::kCode, FIELD_AT(P, warehouseCode), "%-3sC", 1, 0x80)
           .At(0, 16)
           .OnExit(WarehouseColumnRoutine),
       FieldBind(kSubItemDescription, K::kText, FIELD_AT(P, description), "%-30s", 1, 0x90).At(0, 20),
-      FieldBind(kSubItemDepartment, K::kText, FIELD_AT(P, departmentCode), "%-5s", 1, 0x90)
+      FieldBind(kSubItemDepartment, K::kCode, FIELD_AT(P, departmentCode), "%-5s", 1, 0x90)
           .At(0, 51)
           .OnExit(DepartmentColumnRoutine),
       FieldBind(kSubItemPrice, K::kAmount, FIELD_AT(P, salesPrice), "%11.4f", 1, 0x90).At(0, 57).Dict(39),
-      FieldBind(kSubItemBin, K::kText, FIELD_AT(P, bin), "%-8s", 1, 0x90).At(0, 70),
+      FieldBind(kSubItemBin, K::kCode, FIELD_AT(P, bin), "%-8s", 1, 0x90).At(0, 70),
   };
 }
 
@@ -146,6 +149,7 @@ MaintFrame::Settings MasterItemSettings() {
   s.fileList = kMasterItemFiles;
   s.recordLength = kMasterItemSize;
   s.codeLength = kMasterCodeSize;
+  s.padCode = true;
   s.menuCommand = kCmdEditMasterItems;
   s.menuRight = true;
   s.deleteRight = kRightDeleteMasterItem;
@@ -244,7 +248,7 @@ bool MasterItemScreen::HasSubItems(const char* code) {
   const int16_t h = Handle(kSlotProduct);
   NxSetDefaults(h, kProductKeyMasterItem, -1);
   char key[nx::kMaxKeyLength + 1] = {};
-  std::memcpy(key, code, strnlen(code, kMasterCodeSize - 1));
+  MasterItemCodeForm(key, CodeView(code, kMasterCodeSize - 1));
   TagProduct p{};
   const int16_t st = NxRead(nx::kOpGetEqual, h, key, &p, sizeof p);
   NxSetDefaults(h, kProductKeyCode, -1);
@@ -285,7 +289,7 @@ int32_t MasterItemScreen::Collect() {
     const std::string code = PkFieldText(f, field);
     if (code.empty()) continue;
     char key[nx::kMaxKeyLength + 1] = {};
-    std::memcpy(key, code.data(), std::min<size_t>(code.size(), kItemCodeSize - 1));
+    ItemCodeForm(key, code);
     TagProduct p{};
     const int16_t st = NxRead(nx::kOpGetEqual, Handle(kSlotProduct), key, &p, sizeof p);
     if (Ok(st) && p.activeFlag != kItemInactive) continue;

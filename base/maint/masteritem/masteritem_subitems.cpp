@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/codekeys.h"
 #include "core/auditlog.h"
 #include "core/datafiletable.h"
 #include "core/dberror.h"
@@ -30,11 +31,6 @@ std::string Text(const char* field, size_t size) {
   return s;
 }
 
-template <size_t N>
-void Put(char (&field)[N], const std::string& text) {
-  std::memset(field, 0, N);
-  std::memcpy(field, text.data(), std::min(text.size(), N - 1));
-}
 
 }  // namespace
 
@@ -45,7 +41,7 @@ int SubItemList::Load() {
   const int16_t h = files_.product;
   NxSetDefaults(h, kProductKeyMasterItem, -1);
   char key[nx::kMaxKeyLength + 1] = {};
-  std::memcpy(key, master.data(), master.size());
+  MasterItemCodeForm(key, master);
   SubItemRow row;
   int16_t st = NxRead(nx::kOpGetGreaterOrEqual, h, key, &row.product, sizeof row.product);
   int16_t op = nx::kOpGetGreaterOrEqual;
@@ -110,7 +106,7 @@ bool SubItemList::TakeCode(SubItemRow& row, const std::string& code) {
       return false;
     }
     item_.MakeProduct(&row.product);
-    Put(row.product.code, code);
+    ItemCodeForm(row.product.code, code);
   } else if (!Ok(st)) {
     MsgDbError(st, 1, nx::kOpGetEqual, kProductFile, 0);
     return false;
@@ -128,7 +124,7 @@ bool SubItemList::TakeCode(SubItemRow& row, const std::string& code) {
       return false;
     }
     row.product = found;
-    Put(row.product.masterItemCode, master);
+    MasterItemCodeForm(row.product.masterItemCode, master);
   }
   std::memcpy(row.product.warehouseCode, warehouse, sizeof warehouse);
   return true;
@@ -137,7 +133,7 @@ bool SubItemList::TakeCode(SubItemRow& row, const std::string& code) {
 bool SubItemList::TakeWarehouse(SubItemRow& row, const std::string& code) {
   if (!code.empty()) {
     char key[nx::kMaxKeyLength + 1] = {};
-    std::memcpy(key, code.data(), std::min<size_t>(code.size(), sizeof row.product.warehouseCode - 1));
+    WarehouseCodeForm(key, code);
     uint8_t wh[64] = {};
     const int16_t st = NxRead(nx::kOpGetEqual, files_.warehouse, key, wh, sizeof wh);
     if (st == nx::kKeyNotFound) {
@@ -149,7 +145,7 @@ bool SubItemList::TakeWarehouse(SubItemRow& row, const std::string& code) {
       return false;
     }
   }
-  Put(row.product.warehouseCode, code);
+  WarehouseCodeForm(row.product.warehouseCode, code);
   return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "core/dberror.h"
 #include "core/messages.h"
@@ -45,8 +46,7 @@ void ProductRecPreset(TagProduct* record, const TagProduct* templ) {
 }
 
 void ItemCodeKey(char* key, const char* code) {
-  std::memset(key, 0, kItemCodeSize);
-  if (code) std::memcpy(key, code, strnlen(code, kItemCodeSize - 1));
+  ItemCodeForm(key, CodeView(code, kItemCodeChars));
 }
 
 namespace {

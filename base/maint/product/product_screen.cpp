@@ -71,10 +71,9 @@ constexpr char kInactiveCodes[] = {kItemInactive, kItemActive, 0};
 bool Ok(int16_t st) { return st == nx::kOk || st == nx::kDataBufferLength; }
 bool Missing(int16_t st) { return st == nx::kKeyNotFound || st == nx::kEndOfFile; }
 
-// Product codes are keyed as typed, NUL-filled.
 void KeyOf(char* key, const std::string& code) {
   std::memset(key, 0, nx::kMaxKeyLength);
-  std::memcpy(key, code.data(), std::min<size_t>(code.size(), kCodeChars));
+  ItemCodeForm(key, code);
 }
 
 constexpr PkRoutine TypeExitRoutine = &ScreenRoutine<ProductScreen, &ProductScreen::TypeExit>;
@@ -101,25 +100,28 @@ FieldBindings Bindings() {
   auto text = [](int n, FieldMember m, const char* format, int16_t help, int dict, int16_t options = 0x90) {
     return FieldBind(n, K::kText, m, format, help, options).Dict(dict);
   };
+  auto code = [](int n, FieldMember m, const char* format, int16_t help, int dict, int16_t options = 0x90) {
+    return FieldBind(n, K::kCode, m, format, help, options).Dict(dict);
+  };
   auto slot = [](uint16_t offset, uint16_t size, int i) { return FieldMember{uint16_t(offset + i * size), size}; };
   auto yesNo = [](int n, FieldMember m, int16_t help, int dict) {
     return FieldBind(n, K::kYesNo, m, "%-10sm", help, 0x90).Choices(kYesNo).Dict(dict);
   };
   const uint16_t vendors = offsetof(R, vendorCodes), vendorCodes = offsetof(R, vendorProductCodes);
   FieldBindings t = {
-      text(kProdFieldCode, FIELD_AT(R, code), "%-14sC", 77, 1, 0x80),
+      code(kProdFieldCode, FIELD_AT(R, code), "%-14sC", 77, 1, 0x80),
       text(kProdFieldDescription, FIELD_AT(R, description), "%-30s", 78, 2),
       // An input field the right to change it protects.
       FieldBind(kProdFieldInactive, K::kOption, FIELD_AT(R, activeFlag), "%-10sm", 1276, 0x10)
           .Choices(kYesNo, kInactiveCodes)
           .Dict(86),
-      text(kProdFieldDepartment, FIELD_AT(R, departmentCode), "%-5s", 79, 8, 0),
+      code(kProdFieldDepartment, FIELD_AT(R, departmentCode), "%-5s", 79, 8, 0),
       // A type byte of 0 shows Normal and is saved as Normal.
       FieldBind(kProdFieldType, K::kOption, FIELD_AT(R, productType), "%-32sm", 82, 0x90)
           .Choices(kTypes, kTypeCodes, 1)
           .Dict(31)
           .OnExit(TypeExitRoutine),
-      text(kProdFieldBin, FIELD_AT(R, bin), "%-8s", 81, 5),
+      code(kProdFieldBin, FIELD_AT(R, bin), "%-8s", 81, 5),
       FieldBind(kProdFieldCodePrinting, K::kOption, FIELD_AT(R, codePrinting), "%-29sm", 589, 0x90)
           .Choices(kPrintings, kPrintingCodes, 1)
           .Dict(32),
@@ -132,15 +134,15 @@ FieldBindings Bindings() {
       FieldBind(kProdFieldLastCost, K::kAmount, FIELD_AT(R, lastCost), "%11.4f", 1159, 0x90).Dict(41),
       text(kProdFieldBuyMeasure, FIELD_AT(R, buyMeasure), "%-8s", 85, 6),
       FieldBind(kProdFieldBuyFraction, K::kInt16, FIELD_AT(R, buyFraction), "%-4u", 86, 0x90).Dict(33),
-      text(kProdFieldVendor1, slot(vendors, 11, 0), "%-10sC", 87, 10, 0x80),
-      text(kProdFieldVendorCode1, slot(vendorCodes, 15, 0), "%-14sC", 88, 13),
+      code(kProdFieldVendor1, slot(vendors, 11, 0), "%-10sC", 87, 10, 0x80),
+      code(kProdFieldVendorCode1, slot(vendorCodes, 15, 0), "%-14sC", 88, 13),
       FieldBind(kProdFieldLastPurchase, K::kDate, FIELD_AT(R, lastPurchaseDate), "nn/nn/nn", 1, 0)
           .Display()
           .Dict(38),
-      text(kProdFieldVendor2, slot(vendors, 11, 1), "%-10sC", 90, 11, 0x80),
-      text(kProdFieldVendorCode2, slot(vendorCodes, 15, 1), "%-14sC", 90, 14),
-      text(kProdFieldVendor3, slot(vendors, 11, 2), "%-10sC", 90, 12, 0x80),
-      text(kProdFieldVendorCode3, slot(vendorCodes, 15, 2), "%-14sC", 90, 15),
+      code(kProdFieldVendor2, slot(vendors, 11, 1), "%-10sC", 90, 11, 0x80),
+      code(kProdFieldVendorCode2, slot(vendorCodes, 15, 1), "%-14sC", 90, 14),
+      code(kProdFieldVendor3, slot(vendors, 11, 2), "%-10sC", 90, 12, 0x80),
+      code(kProdFieldVendorCode3, slot(vendorCodes, 15, 2), "%-14sC", 90, 15),
       text(kProdFieldSellMeasure, FIELD_AT(R, sellMeasure), "%-8s", 91, 7),
       FieldBind(kProdFieldSellFraction, K::kInt16, FIELD_AT(R, sellFraction), "%-4u", 92, 0x90).Dict(34),
       FieldBind(kProdFieldPrice, K::kAmount, FIELD_AT(R, salesPrice), "%11.4f", 93, 0x90).Dict(39),
@@ -154,7 +156,7 @@ FieldBindings Bindings() {
     t.push_back(FieldBind(kProdFieldFirstBreak + i, K::kCode, slot(offsetof(R, priceBreakCodes), 6, i), "%-5sC", 94, 0)
                     .Dict(18 + i));
   for (int i = 0; i < 2; ++i)
-    t.push_back(text(kProdFieldAlt1 + i, slot(offsetof(R, altProductCodes), 15, i), "%-14sC", 95, 16 + i, 0x80));
+    t.push_back(code(kProdFieldAlt1 + i, slot(offsetof(R, altProductCodes), 15, i), "%-14sC", 95, 16 + i, 0x80));
   t.push_back(yesNo(kProdFieldSecondTotal, FIELD_AT(R, secondTotalFlag), 981, 27));
   t.push_back(yesNo(kProdFieldSerial, FIELD_AT(R, serialFlag), 493, 29));
   t.push_back(yesNo(kProdFieldKit, FIELD_AT(R, kitFlag), 495, 30));
@@ -175,8 +177,8 @@ FieldBindings Bindings() {
     t.push_back(hidden(FieldUnbound(n, "nn/nn/nnnn", 1174, 0x90)).OnExit(&DateFieldValid));
   t.push_back(FieldBind(kProdFieldValue, K::kAmount, FIELD_AT(R, inventoryValue), "%12.2f", 1, 0).Display().Dict(44));
   for (int n = kProdFieldOnHandBuy; n <= kProdFieldOnOrder; ++n) t.push_back(FieldUnbound(n, "%11.4fF", 1, 0).Display());
-  t.push_back(text(kProdFieldWarehouse, FIELD_AT(R, warehouseCode), "%-3sC", 1, 82, 0).Display());
-  t.push_back(text(kProdFieldMasterItem, FIELD_AT(R, masterItemCode), "%-10sC", 1, 81, 0).Display());
+  t.push_back(code(kProdFieldWarehouse, FIELD_AT(R, warehouseCode), "%-3sC", 1, 82, 0).Display());
+  t.push_back(code(kProdFieldMasterItem, FIELD_AT(R, masterItemCode), "%-10sC", 1, 81, 0).Display());
   return t;
 }
 
@@ -186,6 +188,7 @@ MaintFrame::Settings ProductSettings() {
   s.fileList = kProductFiles;
   s.recordLength = kProductRecordSize;
   s.codeLength = kItemCodeSize;
+  s.padCode = true;
   s.menuCommand = kCmdEditProducts;
   s.menuRight = true;
   s.deleteRight = kRightDeleteProduct;
@@ -286,7 +289,7 @@ void ProductScreen::Defaults(uint8_t* record) {
 void ProductScreen::UdfFor(const char* code) {
   if (!udf_.Find(code)) udf_.InitStruct(code);
   char key[kItemCodeSize] = {};
-  std::memcpy(key, code, strnlen(code, kCodeChars));
+  ItemCodeForm(key, CodeView(code, kCodeChars));
   if (!picture_->Find(key)) picture_->InitDataBuffer(key);
 }
 
@@ -327,7 +330,7 @@ void ProductScreen::FromScreen() {
   udf_.ScreenToStruct(&form, kProdFieldUdfValues);
   TagProductPicture picture = picture_->Record();
   std::memset(picture.code, 0, sizeof picture.code);
-  std::memcpy(picture.code, r.code, strnlen(r.code, kCodeChars));
+  ItemCodeForm(picture.code, CodeView(r.code, kCodeChars));
   picture_->SetDataInfo(&picture);
   // The field shows a long name cut: only a name typed there replaces it.
   std::string typed = PkFieldText(f, kProdFieldPicture);
@@ -652,8 +655,8 @@ int32_t ProductScreen::Collect() {
 }
 
 bool ProductRemovable(const TagProduct& r, int16_t assemblyHandle, bool ask) {
-  const std::string code(r.code, strnlen(r.code, kCodeChars));
-  if (PkTextIsBlank(code.c_str())) {
+  const std::string code = FieldTextOf(r.code, sizeof r.code);
+  if (code.empty()) {
     if (ask) MsgShow(kMsgProdCodeMissing, 1);
     return false;
   }
@@ -690,7 +693,7 @@ int32_t ProductScreen::DeleteChecks() {
 
 int16_t ProductRowsDelete(const TagProduct& product, const ProductRowFiles& files, CKyUDFDPS& udf,
                           CProductBitmapTbl& picture, bool history) {
-  const std::string code(product.code, strnlen(product.code, kCodeChars));
+  const std::string code = FieldTextOf(product.code, sizeof product.code);
   int16_t st = static_cast<int16_t>(ItemMsgDeleteAll(files.itemDetail, code.c_str()));
   if (st != 0 && !Missing(st)) {
     MsgDbError(st, 1, nx::kOpDelete, kFileItemDetail, 0);
@@ -702,7 +705,7 @@ int16_t ProductRowsDelete(const TagProduct& product, const ProductRowFiles& file
     return st;
   }
   char key[kItemCodeSize] = {};
-  std::memcpy(key, code.data(), code.size());
+  ItemCodeForm(key, code);
   if (picture.Find(key) && !picture.Delete()) {
     st = static_cast<int16_t>(picture.GetResult() ? picture.GetResult() : -1);
     MsgDbError(st, 1, nx::kOpDelete, kProductPictureFile, 0);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "core/dbtable.h"
 #include "core/dberror.h"
@@ -728,7 +729,7 @@ int32_t CustomerToLeave(TagForm* form) {
 // it; the handle keeps its key path. False when there is none to show.
 bool ReadByCode(int16_t handle, int file, const char* code, size_t width, void* record, int16_t size) {
   char key[nx::kMaxKeyLength] = {};
-  std::memcpy(key, code, strnlen(code, width));
+  CodeStoredForm(key, CodeView(code, width), int(width));
   if (!key[0]) return false;
   int16_t path = 0, bias = 0;
   NxGetDefaults(handle, &path, &bias);
@@ -778,7 +779,7 @@ void LineReadBack(PromoScreen* s) {
   l.endDate = s->h.endDate;
   l.priceKind = s->h.priceKind;
   l.lowest = s->h.lowest;
-  CodeKeyForm(l.product, PkFieldText(g, kLineCode));
+  ItemCodeForm(l.product, PkFieldText(g, kLineCode));
   l.regularPrice = PkFieldNumber(g, kLineRegular);
   l.promoPrice = PkFieldNumber(g, kLinePromo);
   l.amount = s->h.priceKind == kPromoKindFlat      ? PkFieldNumber(g, kLineFlat)
@@ -851,13 +852,13 @@ int32_t LineCodeCheck(TagForm* form) {
   CDbTblActiveProd table(products);
   TagProduct p{};
   char key[nx::kMaxKeyLength] = {};
-  CodeKeyForm(key, typed, kItemCodeSize - 1);
+  ItemCodeForm(key, typed);
   table.SelectIndex(kProductKeyCode);
   int st = table.Read(nx::kOpGetEqual, key, &p, sizeof p);
   if (!Ok(st)) {
     // The vendor's code of the product is taken too.
     std::memset(key, 0, sizeof key);
-    CodeKeyForm(key, typed, sizeof p.vendorProductCodes[0] - 1);
+    ItemCodeForm(key, typed);
     table.SelectIndex(kProductKeyVendorProduct);
     st = table.Read(nx::kOpGetEqual, key, &p, sizeof p);
     if (Ok(st) && p.codePrinting == 'Y') st = nx::kKeyNotFound;

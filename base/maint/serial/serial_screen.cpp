@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "core/dbtable.h"
 #include "core/dberror.h"
@@ -155,7 +156,7 @@ void InStockShow(SerialScreen* s) {
 
 // The item code and serial number on screen in their key form.
 void TypedKey(SerialScreen* s, SerialNumRec* r) {
-  CodeKeyForm(r->itemCode, PkFieldText(s->H(), kItem));
+  ItemCodeForm(r->itemCode, PkFieldText(s->H(), kItem));
   CodeKeyForm(r->serialNumber, PkFieldText(s->H(), kSerial));
 }
 
@@ -176,7 +177,7 @@ int32_t KeyRemember(TagForm* form) {
 // product's warehouse; 0, 4 when on neither file, or the failing status.
 int ItemRead(SerialScreen* s, const std::string& code, char* flag, std::string* warehouse) {
   char key[nx::kMaxKeyLength] = {};
-  std::memcpy(key, code.data(), std::min<size_t>(code.size(), kItemCodeSize - 1));
+  ItemCodeForm(key, code);
   TagProduct p{};
   CDbTblActiveProd products(s->form.handles[kSlotProducts]);
   int st = products.Read(nx::kOpGetEqual, key, &p, sizeof p);
@@ -188,7 +189,7 @@ int ItemRead(SerialScreen* s, const std::string& code, char* flag, std::string* 
   if (!Ended(st)) return st;
   ServiceRec v{};
   std::memset(key, 0, sizeof key);
-  std::memcpy(key, code.data(), std::min<size_t>(code.size(), sizeof v.code - 1));
+  ItemCodeForm(key, code);
   st = NxRead(nx::kOpGetEqual, s->form.handles[kSlotServices], key, &v, sizeof v);
   if (st != nx::kOk) return Ended(st) ? nx::kKeyNotFound : st;
   *flag = v.serialFlag;
@@ -535,7 +536,7 @@ int32_t ItemChosen(TagForm* form, const char* code, char serialFlag, const std::
     return kPkStay;
   }
   char key[sizeof s->serial.itemCode];
-  CodeKeyForm(key, code);
+  ItemCodeForm(key, code);
   if (std::memcmp(key, s->remembered, sizeof key) != 0) {
     Reset(s);
     std::memcpy(s->serial.itemCode, key, sizeof key);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "core/dberror.h"
 #include "core/messages.h"
@@ -72,12 +73,12 @@ FieldBindings ServiceBindings() {
   using K = FieldKind;
   using R = ServiceRec;
   FieldBindings t = {
-      FieldBind(kServFieldCode, K::kText, FIELD_AT(R, code), "%-14sC", 102, 128).Dict(1),
+      FieldBind(kServFieldCode, K::kCode, FIELD_AT(R, code), "%-14sC", 102, 128).Dict(1),
       FieldBind(kServFieldDescription, K::kText, FIELD_AT(R, description), "%-30s", 103, 144).Dict(2),
       FieldBind(kServFieldInactive, K::kOption, FIELD_AT(R, activeFlag), "%-10sm", 1277, 16)
           .Choices(kYesNo, "IA")
           .Dict(kStatusField),
-      FieldBind(kServFieldDepartment, K::kText, FIELD_AT(R, departmentCode), "%-5s", 104).Dict(3),
+      FieldBind(kServFieldDepartment, K::kCode, FIELD_AT(R, departmentCode), "%-5s", 104).Dict(3),
       FieldBind(kServFieldTaxable, K::kYesNo, FIELD_AT(R, taxableFlag), "%-10sm", 105, 144).Choices(kYesNo).Dict(8),
       FieldBind(kServFieldSecondTotal, K::kYesNo, FIELD_AT(R, secondTotalFlag), "%-10sm", 979, 144)
           .Choices(kYesNo)
@@ -108,6 +109,7 @@ MaintFrame::Settings ServiceSettings() {
   s.fileList = kServiceFiles;
   s.recordLength = kServiceRecordSize;
   s.codeLength = kItemCodeSize;
+  s.padCode = true;
   s.menuCommand = kCmdServices;
   s.menuRight = true;
   s.deleteRight = kRightDeleteService;
@@ -210,7 +212,7 @@ int32_t ServiceScreen::CodeExit() {
   const std::string code = CodeField();
   if (!code.empty()) {
     char key[nx::kMaxKeyLength] = {};
-    std::memcpy(key, code.data(), std::min<size_t>(code.size(), kItemCodeSize - 1));
+    ItemCodeForm(key, code);
     ServiceRec probe{};
     const int16_t st = NxRead(nx::kOpGetEqual, FileHandle(), key, &probe, sizeof probe);
     if (st == nx::kKeyNotFound) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "core/dberror.h"
 #include "core/filehandle.h"
@@ -23,6 +24,7 @@ MaintFrame::Settings WarehouseSettings() {
   s.file = kWarehouseFile;
   s.recordLength = kWarehouseRecordSize;
   s.codeLength = kWarehouseCodeSize;
+  s.padCode = true;
   s.menuCommand = kEditWarehousesCommand;
   s.commandRightWithCaller = true;
   s.deleteQuestion = kMsgWarehouseDeleteQuestion;
@@ -46,7 +48,7 @@ FieldMember Line(int line) {
 // other members.
 FieldBindings WarehouseBindings() {
   using K = FieldKind;
-  FieldBindings t = {FieldBind(1, K::kText, FIELD_AT(TagWarehouse, code), "%-3sC", 1, 128).Dict(1)};
+  FieldBindings t = {FieldBind(1, K::kCode, FIELD_AT(TagWarehouse, code), "%-3sC", 1, 128).Dict(1)};
   for (int line = 0; line < 4; ++line)
     t.push_back(FieldBind(2 + line, K::kText, Line(line), "%-30s", 1, 144).Dict(line < 2 ? 2 + line : 0));
   t.push_back(FieldBind(6, K::kText, FIELD_AT(TagWarehouse, city), "%-15s", 1, 144));
@@ -69,7 +71,7 @@ bool WarehouseInUse(const char* code) {
   // The product file's own warehouse key: one read, however many products.
   NxSetDefaults(products.get(), kProductKeyWarehouse, -1);
   char key[nx::kMaxKeyLength] = {};
-  std::memcpy(key, code, strnlen(code, kWarehouseCodeSize));
+  WarehouseCodeForm(key, std::string_view(code, strnlen(code, kWarehouseCodeSize)));
   TagProduct product{};
   int16_t st = NxRead(nx::kOpGetEqual, products.get(), key, &product, sizeof product);
   if (st == nx::kDataBufferLength) st = 0;

@@ -63,7 +63,7 @@ int HeaderAmountAdd(const AssmFlyFiles& f, TagAssmHeader* header, double delta) 
 
 // What a stored line holds on its product: its whole need (none for a service).
 int ReservationGiveBack(const AssmFlyFiles& f, const TagAssmDetail& line) {
-  TextKey key(line.ComponentCode, kCodeChars);
+  ItemKey key(line.ComponentCode);
   TagProduct p{};
   const int st = NxRead(nx::kOpGetEqual, f.products, key.bytes, &p, sizeof p);
   if (Exhausted(st)) return 0;
@@ -203,9 +203,8 @@ bool PostWrites(const AssmFlyFiles& f, const InterfacePref& iface, const PeriodI
 
 int AssmFlyRowMake(const AssmFlyFiles& f, const char* code, double held, AssmTranRow* row) {
   const double needed = row->needed;
-  std::memset(row->code, 0, sizeof row->code);
-  std::memcpy(row->code, code, strnlen(code, kCodeChars));
-  TextKey key(code, kCodeChars);
+  ItemCodeForm(row->code, CodeView(code, kCodeChars));
+  ItemKey key(code);
   NxSetDefaults(f.products, 0, -1);
   TagProduct p{};
   int st = NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, f.products, key.bytes, &p, sizeof p);
@@ -273,7 +272,7 @@ int AssmFlyBuild(const AssmFlyFiles& f, TagAssmHeader* header, std::vector<uint3
   positions->clear();
   *nextSequence = 0;
   const std::string assembly = CodeOf(header->AssemblyCode, sizeof header->AssemblyCode);
-  TextKey key(header->AssemblyCode, kCodeChars);
+  ItemKey key(header->AssemblyCode);
   BomComponentRec bill{};
   NxSetDefaults(f.bills, kBomKeyAssembly, -1);
   int st = NxRead(nx::kOpGetGreaterOrEqual, f.bills, key.bytes, &bill, sizeof bill);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/codekeys.h"
 #include "nexdb/nexdb.h"
 #include "records/assembly_record.h"
 
@@ -17,6 +18,13 @@ struct TextKey {
   explicit TextKey(const char* text, size_t width) {
     if (text) std::memcpy(bytes, text, strnlen(text, width));
   }
+  char bytes[nx::kMaxKeyLength] = {};
+};
+
+// An item code (product, service, assembly, component) as a key, in its
+// stored form whether typed or read from a record.
+struct ItemKey {
+  explicit ItemKey(const char* text) { ItemCodeForm(bytes, CodeView(text, kCodeChars)); }
   char bytes[nx::kMaxKeyLength] = {};
 };
 

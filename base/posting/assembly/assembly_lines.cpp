@@ -64,7 +64,7 @@ int LinesOf(int16_t lines, const char* number, std::vector<TagAssmDetail>* out) 
 // A product on file by code: 1 read, 0 on neither the file nor as active
 // (when active is asked), else the status reported and -1.
 int ProductRead(int16_t products, const char* code, bool active, TagProduct* p, int* status) {
-  TextKey key(code, kCodeChars);
+  ItemKey key(code);
   CDbTblActiveProd table(products);
   const int st = active ? table.Read(nx::kOpGetEqual, key.bytes, p, sizeof *p)
                         : NxRead(nx::kOpGetEqual, products, key.bytes, p, sizeof *p);
@@ -76,7 +76,7 @@ int ProductRead(int16_t products, const char* code, bool active, TagProduct* p, 
 }
 
 int ServiceRead(int16_t services, const char* code, ServiceRec* s, int* status) {
-  TextKey key(code, kCodeChars);
+  ItemKey key(code);
   CDbTblActiveServ table(services);
   const int st = table.Read(nx::kOpGetEqual, key.bytes, s, sizeof *s);
   *status = st;
@@ -124,7 +124,7 @@ int HeaderWrite(int16_t headers, AuditLog* audit, TagAssmHeader* header, bool ex
 
 int AssmCommittedAdd(int16_t products, const char* code, double delta) {
   if (delta == 0) return 0;
-  TextKey key(code, kCodeChars);
+  ItemKey key(code);
   TagProduct p{};
   int st = NxRead(nx::kOpGetEqual, products, key.bytes, &p, sizeof p);
   if (st != 0) return Failed(st, nx::kOpGetEqual, kProductFile);
@@ -197,8 +197,7 @@ void AssmLineFromRow(const AssmTranRow& row, const char* number, char direction,
   *line = TagAssmDetail{};
   std::memcpy(line->TranNumber, number, strnlen(number, kAssmTranNumberSize - 1));
   line->Sequence = static_cast<int16_t>(row.sequence);
-  std::memcpy(line->ComponentCode, row.code, sizeof line->ComponentCode);
-  line->ComponentCode[sizeof line->ComponentCode - 1] = 0;
+  ItemCodeForm(line->ComponentCode, CodeView(row.code, sizeof row.code));
   line->ShortOverride = row.override == 'Y' ? 'Y' : 'N';
   line->Direction = direction;
   line->Available = row.available;
@@ -231,7 +230,7 @@ int AssmRowsBuild(const AssmTranFiles& files, const char* assembly, int units, c
                   const TagAssmHeader* stored, std::vector<AssmTranRow>* rows) {
   rows->clear();
   const char costing = SysPrefGetChar(kAssmCostingOption);
-  TextKey key(assembly, kCodeChars);
+  ItemKey key(assembly);
   const std::string wanted = CodeOf(assembly);
   BomComponentRec bill{};
   NxSetDefaults(files.bills, kBomKeyAssembly, -1);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/codekeys.h"
 #include "core/datafiles.h"
 #include "core/datafiletable.h"
 #include "core/dberror.h"
@@ -67,7 +68,7 @@ int VendorRead(const AutoPoSession* s, const char* code, TagCustVend* vendor) {
   }
   CDbTblActiveCustVend vendors(s->handles[kAutoPoVendor]);
   char key[nx::kMaxKeyLength] = {};
-  CopyText(key, sizeof(vendor->code), code, sizeof(vendor->code));
+  CodeStoredForm(key, CodeView(code, sizeof vendor->code), kCustVendCodeChars);
   int st = vendors.Read(nx::kOpGetEqual, key, vendor, sizeof *vendor);
   if (st == nx::kKeyNotFound)
     MessageAfter(kMsgAutoPoVendorMissing);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/codekeys.h"
 #include "core/datafiles.h"
 #include "core/datafiletable.h"
 #include "core/dberror.h"
@@ -83,7 +84,7 @@ double ProdWeightPerItem(const char* itemCode) {
   if (products.Open(kProductFile, nx::kModeNormal, OpenReport::kAll) != 0) return 0;
   NxSetDefaults(products.get(), 0, -1);
   char key[nx::kMaxKeyLength] = {};
-  if (itemCode) std::memcpy(key, itemCode, strnlen(itemCode, kItemCodeSize));
+  ItemCodeForm(key, CodeView(itemCode, kItemCodeSize));
   TagProduct product{};
   int16_t st = NxRead(nx::kOpGetGreaterOrEqual, products.get(), key, &product, sizeof product);
   if (st != 0) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "core/dberror.h"
 #include "core/filehandle.h"
@@ -33,14 +34,14 @@ constexpr int kKeyBufferSize = 256;
 
 bool ReadEnd(int st) { return st == nx::kKeyNotFound || st == nx::kEndOfFile; }
 
-// The key of an item code: at most 14 characters, zero after them.
-// A read overwrites it with the key of the record found: compare against
-// code, which keeps the code asked for.
+// The key of an item code in its stored form. A read overwrites it with the
+// key of the record found: compare against code, which keeps the code asked
+// for.
 struct ItemKey {
   char bytes[kKeyBufferSize] = {};
   char code[kItemCodeSize] = {};
   explicit ItemKey(const char* text) {
-    if (text) std::memcpy(code, text, strnlen(text, kItemCodeSize - 1));
+    ItemCodeForm(code, CodeView(text, kItemCodeChars));
     std::memcpy(bytes, code, sizeof code);
   }
 };

@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "core/dberror.h"
 #include "core/filesets.h"
@@ -30,13 +31,9 @@ constexpr int16_t kWorkPageSize = 1024;
 
 bool Exhausted(int status) { return status == nx::kEndOfFile || status == nx::kKeyNotFound; }
 
-// A code as a key: its text without trailing blanks, zeros after.
+// An item code as a key, in its stored form.
 struct CodeKey {
-  explicit CodeKey(const char* text, size_t width = kCodeChars) {
-    size_t n = text ? strnlen(text, width) : 0;
-    while (n > 0 && text[n - 1] == ' ') --n;
-    if (n) std::memcpy(bytes, text, n);
-  }
+  explicit CodeKey(const char* text, size_t width = kCodeChars) { ItemCodeForm(bytes, CodeView(text, width)); }
   char bytes[nx::kMaxKeyLength] = {};
 };
 
@@ -256,7 +253,7 @@ bool BomExplodeProduct(BomWorkFiles* w) {
     else MsgDbError(st, 1, nx::kOpGetGreaterOrEqual, kAssemblyFile, 0);
     return false;
   }
-  PkTextCopy(h.header.AssemblyCode, sizeof h.header.AssemblyCode, wanted.c_str());
+  ItemCodeForm(h.header.AssemblyCode, wanted);
   const int assembly = ProductGet(products, h.header.AssemblyCode, &h.product);
   if (assembly == 0) MsgDbError(nx::kKeyNotFound, 1, nx::kOpGetEqual, kProductFile, 0);
   h.header.BuyFraction = h.product.buyFraction;
@@ -271,7 +268,7 @@ bool BomExplodeProduct(BomWorkFiles* w) {
     if (!ComponentProduct(products, services, bill.componentCode, &c.product, &service, &isService)) return false;
     TagAssmDetail& line = c.line;
     line.Sequence = lineNumber++;
-    PkTextCopy(line.ComponentCode, sizeof line.ComponentCode, CodeOf(bill.componentCode).c_str());
+    ItemCodeForm(line.ComponentCode, CodeOf(bill.componentCode));
     line.Needed = bill.quantity * multiplier;
     double cost = 0;
     if (isService) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/codekeys.h"
 #include "core/dberror.h"
 #include "core/filehandle.h"
 #include "core/messages.h"
@@ -289,7 +290,7 @@ TEST_F(CodesTest, ItemPopupMessagesShowOnInvoicesOnly) {
   ASSERT_EQ(h.Open(kFileItemDetail), 0);
   auto row = [&](const char* item, char kind, const char* code, const char* text) {
     ItemMsgRow r{};
-    PkTextPadCopy(r.itemCode, item, 15);
+    ItemCodeForm(r.itemCode, item);
     r.kind = kind;
     PkTextPadCopy(r.messageCode, code, 5);
     PkTextPadCopy(r.text, text, 40);
@@ -301,7 +302,7 @@ TEST_F(CodesTest, ItemPopupMessagesShowOnInvoicesOnly) {
   row("VASF", 'P', "", "Another item's row.");
   h.Close();
   TagProduct p{};
-  PkTextPadCopy(p.code, "VASE", 14);
+  ItemCodeForm(p.code, "VASE");
   PkTextPadCopy(p.description, "Blue vase", 30);
   p.sellFraction = 1;
   p.quantityOnHand = 12;

@@ -1,6 +1,7 @@
 // The alerts session: every condition over a small company, ranges and
 // selectors, the projection account rules see (each session its own), and
 // failures that make a check false instead of a partial answer.
+#include "core/codekeys.h"
 #include "links/alerts_session.h"
 
 #include <cstring>
@@ -63,7 +64,7 @@ class AlertsSessionTest : public LedgerFolder {
     for (auto [slot, number] : slots) PkTextPadCopy(iface.accounts[slot], number, 10);
     PutPref(kPrefKeyInterface, &iface, sizeof iface);
     ServiceRec s1{};
-    PkTextPadCopy(s1.code, "S1", 14);
+    ItemCodeForm(s1.code, "S1");
     ASSERT_EQ(build::Insert(kServiceFile, s1), 0);
     ASSERT_EQ(alerts_.Open(dir_.c_str(), true), 0);
     session_.SetContext(alerts_.Handle(), Date(3));
@@ -263,7 +264,7 @@ TEST_F(AlertsSessionTest, BackOrderedLinesOfUnpostedInvoicesAndBackOrders) {
   PutDoc(posted, kDocInvoiceHeaderFile, kDocInvoiceLineFile);
   BackOrderRec bo{};
   DocNumberPut(bo.DocNumber, "900");
-  PkTextPadCopy(bo.ProductCode, "P3", 14);
+  ItemCodeForm(bo.ProductCode, "P3");
   std::snprintf(bo.Description, sizeof bo.Description, "Third");
   PkTextPadCopy(bo.CustomerCode, "C1", 10);
   bo.BackOrderDate = Date(2, 2);
@@ -455,7 +456,7 @@ TEST_F(AlertsSessionTest, CountsUnderCustomerDepartmentsPostWithoutAQuestion) {
   Account("5100", kAcctTypeExpense, 0);
   build::PutProduct({.code = "P1", .cost = 60, .onHand = 10});
   TagPhysCount count{};
-  PkTextPadCopy(count.ProductCode, "P1", 14);
+  ItemCodeForm(count.ProductCode, "P1");
   count.Counted = 8;
   ASSERT_EQ(build::Insert(kPhysicalCountFile, count), 0);
   InterfacePref iface{};

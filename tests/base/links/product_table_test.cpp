@@ -1,6 +1,7 @@
 // The projection's working copy of the products: lazy copies from ZORPROD,
 // changes kept apart from it, the reduced record, and the scratch folder that
 // holds the file.
+#include "core/codekeys.h"
 #include "links/product_table.h"
 
 #include <stdlib.h>
@@ -55,7 +56,7 @@ class ProductTableTest : public company::CompanyFolder {
     p.buy = 12;
     p.sell = 3;
     TagProduct r = build::ProductRecord(p);
-    std::strcpy(r.departmentCode, "HW");
+    DepartmentCodeForm(r.departmentCode, "HW");
     r.wholesalePrice = 6;
     r.lastSaleDate = 20240105;
     r.lastPurchaseDate = 20240102;
@@ -124,7 +125,7 @@ TEST_F(ProductTableTest, AReadGivesTheKeptFieldsAndZerosElsewhere) {
 
   TagProduct want{};
   std::memcpy(want.code, p1.code, sizeof want.code);
-  std::strcpy(want.departmentCode, "HW");
+  DepartmentCodeForm(want.departmentCode, "HW");
   want.productType = p1.productType;
   want.buyFraction = 12;
   want.sellFraction = 3;

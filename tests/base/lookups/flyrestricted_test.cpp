@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "memberbytes.h"
+#include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "lookups/flyrestricted.h"
 #include "lookups/lookupkeys.h"
@@ -19,6 +21,14 @@
 #include "screens.h"
 
 namespace flyrestrictedtest {
+
+// A stored code up to its NUL, as a reader of C strings sees it.
+std::string ItemCodeText(const char* code) { return ItemCodeBytes(code).c_str(); }
+std::string MasterCodeText(const char* code) {
+  char member[kMasterCodeSize];
+  MasterItemCodeForm(member, code);
+  return member;
+}
 
 int16_t g_handle = 0;
 int16_t g_path = -1;
@@ -63,22 +73,22 @@ class Restricted : public mastertest::Masters {
   }
   void Product(const char* code, const char* masterItem) {
     TagProduct p{};
-    std::strcpy(p.code, code);
+    ItemCodeForm(p.code, code);
     std::strcpy(p.description, code);
-    std::memcpy(reinterpret_cast<char*>(&p) + 626, masterItem, std::strlen(masterItem));
+    MasterItemCodeForm(p.masterItemCode, masterItem);
     p.activeFlag = 'A';
     ASSERT_EQ(NxWrite(nx::kOpInsert, Open(kProductFile), nullptr, &p, sizeof p), 0) << code;
   }
   void Substitute(const char* product, int16_t line, const char* alt) {
     uint8_t r[kSubstituteRecordSize] = {};
-    std::memcpy(r, product, std::strlen(product));
+    ItemCodeForm(reinterpret_cast<char*>(r), product);
     std::memcpy(r + 15, &line, 2);
-    std::memcpy(r + 17, alt, std::strlen(alt));
+    ItemCodeForm(reinterpret_cast<char*>(r + 17), alt);
     ASSERT_EQ(NxWrite(nx::kOpInsert, Open(kProductAltFile), nullptr, r, sizeof r), 0) << alt;
   }
   void Serial(const char* product, const char* number, char status) {
     uint8_t r[kSerialNumRecSize] = {};
-    std::memcpy(r, product, std::strlen(product));
+    ItemCodeForm(reinterpret_cast<char*>(r), product);
     std::memcpy(r + 15, number, std::strlen(number));
     r[36] = static_cast<uint8_t>(status);
     ASSERT_EQ(NxWrite(nx::kOpInsert, Open(kSerialNumberFile), nullptr, r, sizeof r), 0) << number;
@@ -170,7 +180,8 @@ TEST_F(Restricted, AccountMaskWritesTheDepartmentOnlyForAnAcceptedChoice) {
 }
 
 TEST_F(Restricted, MasterItemOpensItsProductsAndReturnsTheChosenOne) {
-  for (const char* code : {"M1", "M2"}) Put(kMasterItemFile, kMasterItemRecordSize, code, 11, "Master item");
+  for (const char* code : {"M1", "M2"})
+    Put(kMasterItemFile, kMasterItemRecordSize, MasterCodeText(code).c_str(), 11, "Master item");
   Product("P1", "M1");
   Product("P2", "M2");
   Product("P3", "M1");
@@ -186,15 +197,15 @@ TEST_F(Restricted, MasterItemOpensItsProductsAndReturnsTheChosenOne) {
   ScreenRecorder keys("Enter Down Enter");
   ASSERT_EQ(FlyMasterItems(nullptr, 0, items, item, 4, 9, 10, 60, nullptr, 1, products, &product), 1)
       << keys.All();
-  EXPECT_STREQ(reinterpret_cast<char*>(item), "M1");
-  EXPECT_STREQ(product.code, "P3");
-  EXPECT_STREQ(LookupMasterChoiceGet(3)->code, "P3") << "remembered as the last product";
-  EXPECT_STREQ(LookupMasterChoiceGet(14)->code, "M1");
+  EXPECT_EQ(reinterpret_cast<char*>(item), MasterCodeText("M1"));
+  EXPECT_EQ(MemberBytes(product.code), ItemCodeBytes("P3"));
+  EXPECT_EQ(LookupMasterChoiceGet(3)->code, ItemCodeText("P3")) << "remembered as the last product";
+  EXPECT_EQ(LookupMasterChoiceGet(14)->code, MasterCodeText("M1"));
   const std::string products1 = keys.Seen().at(1);
   EXPECT_NE(products1.find("P1"), std::string::npos) << products1;
   EXPECT_EQ(products1.find("P2"), std::string::npos) << "only M1's products\n" << products1;
   EXPECT_EQ(Path(kProductFile), 1) << "the product handle's key path is back";
-  EXPECT_EQ(Current(kProductFile, kProductRecordSize), "P3");
+  EXPECT_EQ(Current(kProductFile, kProductRecordSize), ItemCodeText("P3"));
 }
 
 // A master-item list opened from the add key of another one chooses into its
@@ -213,7 +224,8 @@ int32_t NestedItemsKey(TagLookUp*) {
 }
 
 TEST_F(Restricted, ItemListOpenedInsideAnotherLeavesItsProductAlone) {
-  for (const char* code : {"M1", "M2"}) Put(kMasterItemFile, kMasterItemRecordSize, code, 11, "Master item");
+  for (const char* code : {"M1", "M2"})
+    Put(kMasterItemFile, kMasterItemRecordSize, MasterCodeText(code).c_str(), 11, "Master item");
   Product("P1", "M1");
   Product("P2", "M2");
   g_nested = NestedItems{};
@@ -229,10 +241,10 @@ TEST_F(Restricted, ItemListOpenedInsideAnotherLeavesItsProductAlone) {
             1)
       << keys.All();
   EXPECT_EQ(g_nested.chosen, 1) << keys.All();
-  EXPECT_STREQ(reinterpret_cast<char*>(g_nested.item), "M2");
-  EXPECT_STREQ(g_nested.product.code, "P2") << "the inner choice stays the inner list's";
-  EXPECT_STREQ(reinterpret_cast<char*>(item), "M1");
-  EXPECT_STREQ(product.code, "P1") << "the outer list's product goes to its own caller";
+  EXPECT_EQ(reinterpret_cast<char*>(g_nested.item), MasterCodeText("M2"));
+  EXPECT_EQ(MemberBytes(g_nested.product.code), ItemCodeBytes("P2")) << "the inner choice stays the inner list's";
+  EXPECT_EQ(reinterpret_cast<char*>(item), MasterCodeText("M1"));
+  EXPECT_EQ(MemberBytes(product.code), ItemCodeBytes("P1")) << "the outer list's product goes to its own caller";
 }
 
 TEST_F(Restricted, SubstitutesStayInsideTheirProduct) {
@@ -261,8 +273,9 @@ TEST_F(Restricted, SubstitutesStayInsideTheirProduct) {
     EXPECT_EQ(Shown(keys, {"N-ONE", "N-TWO", "O-ONE", "O-TWO", "C-ONE", "C-TWO", "D-ONE"}), c.rows) << keys.All();
     ASSERT_EQ(chosen, !c.rows.empty());
     if (chosen) {
-      EXPECT_STREQ(reinterpret_cast<char*>(out + 17), c.rows.back().c_str()) << "End stops on its last one";
-      EXPECT_STREQ(reinterpret_cast<char*>(out), c.product);
+      EXPECT_EQ(MemberBytes(reinterpret_cast<char*>(out + 17), kItemCodeSize), ItemCodeBytes(c.rows.back().c_str()))
+          << "End stops on its last one";
+      EXPECT_EQ(MemberBytes(reinterpret_cast<char*>(out), kItemCodeSize), ItemCodeBytes(c.product));
     }
     EXPECT_NE(keys.Seen().at(0).find("Lookup Substitute Products"), std::string::npos);
   }
@@ -401,7 +414,7 @@ TEST_F(Restricted, PrefixReaderFindsTheEndsOfEachPrefix) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.code) + (c.last ? " last" : " first"));
     char prefix[15] = {};
-    std::strncpy(prefix, c.code, sizeof prefix - 1);
+    ItemCodeForm(prefix, c.code);
     char key[255];
     uint8_t rec[kSubstituteRecordSize] = {};
     const int st = LookupPrefixRead(h, prefix, sizeof prefix, c.last, key, rec, sizeof rec);
@@ -410,11 +423,11 @@ TEST_F(Restricted, PrefixReaderFindsTheEndsOfEachPrefix) {
       continue;
     }
     ASSERT_EQ(st, 0);
-    EXPECT_STREQ(reinterpret_cast<char*>(rec + 17), c.expected);
+    EXPECT_EQ(Trim(reinterpret_cast<char*>(rec + 17)), c.expected);
     // One step past the end in the same direction stays inside.
     const int op = c.last ? nx::kOpGetNext : nx::kOpGetPrevious;
     EXPECT_EQ(LookupPrefixStep(h, prefix, sizeof prefix, op, key, rec, sizeof rec), nx::kEndOfFile);
-    EXPECT_STREQ(reinterpret_cast<char*>(rec + 17), c.expected) << "stepped back onto it";
+    EXPECT_EQ(Trim(reinterpret_cast<char*>(rec + 17)), c.expected) << "stepped back onto it";
   }
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "memberbytes.h"
+#include "core/codekeys.h"
 #include "core/datafiles.h"
 #include "core/datafiletable.h"
 #include "lookups/flytrans.h"
@@ -281,7 +283,7 @@ TEST_F(Trans, LedgerEntriesReReadTheCallersHeaderOnlyWhenLeft) {
 TEST_F(Trans, ProductTransactionsOfOneProductOrAll) {
   for (const char* code : {"P1", "P2", "P3"}) {
     ProdTranRec r{};
-    std::strcpy(r.ProductCode, code);
+    ItemCodeForm(r.ProductCode, code);
     std::strcpy(r.TranNumber, (std::string("T-") + code).c_str());
     Insert(kProductHistoryFile, r);
   }
@@ -296,13 +298,13 @@ TEST_F(Trans, ProductTransactionsOfOneProductOrAll) {
     ScreenRecorder keys("End Enter");
     ASSERT_TRUE(FlyProductTrans("P2", 0, h, &out, 4, 9, 10, 70));
     EXPECT_EQ(Shown(keys.Seen().at(0), {"P1", "P2", "P3"}), (std::vector<std::string>{"P2"}));
-    EXPECT_STREQ(out.ProductCode, "P2");
+    EXPECT_EQ(MemberBytes(out.ProductCode), ItemCodeBytes("P2"));
   }
   {
     ScreenRecorder keys("Enter");
     ASSERT_TRUE(FlyProductTrans(nullptr, 0, h, &out, 4, 9, 10, 70));
     EXPECT_EQ(Shown(keys.Seen().at(0), {"P1", "P2", "P3"}), (std::vector<std::string>{"P1", "P2", "P3"}));
-    EXPECT_STREQ(out.ProductCode, "P1") << "the whole file from its first row";
+    EXPECT_EQ(MemberBytes(out.ProductCode), ItemCodeBytes("P1")) << "the whole file from its first row";
   }
 }
 

@@ -1,6 +1,7 @@
 // Printing the lines of a recorded assembly transaction on the company's
 // bill-of-materials form: the print itself, the caller's header, and the
 // refusals before anything starts.
+#include "core/codekeys.h"
 #include "reports/bomprint.h"
 
 #include <gtest/gtest.h>
@@ -25,19 +26,19 @@ class BomPrint : public WriterTest {
     Create({kProductFile, kServiceFile, kAssemblyHeaderFile, kAssemblyLineFile});
     for (const char* code : {"K", "A"}) {
       TagProduct p{};
-      std::strcpy(p.code, code);
+      ItemCodeForm(p.code, code);
       p.buyFraction = 1;
       Insert(kProductFile, p);
     }
     TagAssmHeader h{};
     std::strcpy(h.TranNumber, "         7");
-    std::strcpy(h.AssemblyCode, "K");
+    ItemCodeForm(h.AssemblyCode, "K");
     std::strcpy(h.Reference, "FILED");
     h.Quantity = 2;
     Insert(kAssemblyHeaderFile, h);
     TagAssmDetail d{};
     std::strcpy(d.TranNumber, "         7");
-    std::strcpy(d.ComponentCode, "A");
+    ItemCodeForm(d.ComponentCode, "A");
     d.Needed = 2;
     Insert(kAssemblyLineFile, d);
     TransInfoPref info{};
@@ -74,7 +75,7 @@ TEST_F(BomPrint, ARecordedTransactionPrintsItsLines) {
 
   // The caller's header in memory is printed as it is.
   TagAssmHeader mine{};
-  std::strcpy(mine.AssemblyCode, "K");
+  ItemCodeForm(mine.AssemblyCode, "K");
   std::strcpy(mine.Reference, "MEMORY");
   EXPECT_EQ(BomPrintAssembly("         7", 0, &mine), 1);
   EXPECT_EQ(Out(), "BILL MEMORY\nA           2.0000\n");
@@ -85,15 +86,15 @@ TEST_F(BomPrint, ARecordedTransactionPrintsItsLines) {
 TEST_F(BomPrint, TwoProcessesPrintTheirOwnBills) {
   TagAssmHeader h{};
   std::strcpy(h.TranNumber, "         8");
-  std::strcpy(h.AssemblyCode, "K");
+  ItemCodeForm(h.AssemblyCode, "K");
   std::strcpy(h.Reference, "EIGHT");
   Insert(kAssemblyHeaderFile, h);
   TagProduct b{};
-  std::strcpy(b.code, "B");
+  ItemCodeForm(b.code, "B");
   Insert(kProductFile, b);
   TagAssmDetail d{};
   std::strcpy(d.TranNumber, "         8");
-  std::strcpy(d.ComponentCode, "B");
+  ItemCodeForm(d.ComponentCode, "B");
   d.Needed = 5;
   Insert(kAssemblyLineFile, d);
   const std::string base = out_;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/codekeys.h"
 #include "company.h"
 #include "core/sessiondates.h"
 #include "panelkit/util.h"
@@ -353,7 +354,7 @@ TEST_F(SessionUsers, LookupsCopyTheChosenRecordsFields) {
   std::strcpy(c.address.zipCode, "62701");
   std::strcpy(c.salesPersonCode, "SP1");
   std::strcpy(c.controlAccount, "1200");
-  std::strcpy(c.departmentCode, "DEP");
+  DepartmentCodeForm(c.departmentCode, "DEP");
   std::strcpy(c.billingGroupCode, "GRP");
   std::strcpy(c.territoryCode, "TER");
   std::strcpy(c.vendorTypeCode, "TYP");
@@ -364,12 +365,12 @@ TEST_F(SessionUsers, LookupsCopyTheChosenRecordsFields) {
   std::strcpy(v.controlAccount, "2000");
   Add(kVendorFile, v);
   TagProduct p{};
-  PkTextPadCopy(p.code, "BOLT", 14);
+  ItemCodeForm(p.code, "BOLT");
   std::strcpy(p.description, "Hex bolt");
-  std::strcpy(p.departmentCode, "HW");
-  std::strcpy(p.bin, "A-12");
+  DepartmentCodeForm(p.departmentCode, "HW");
+  CodeStoredForm(p.bin, "A-12", int(sizeof p.bin) - 1);
   PkTextPadCopy(p.vendorCodes[0], "V1", 10);
-  std::strcpy(p.warehouseCode, "W1");
+  WarehouseCodeForm(p.warehouseCode, "W1");
   p.activeFlag = 'A';
   Add(kProductFile, p);
 
@@ -385,7 +386,7 @@ TEST_F(SessionUsers, LookupsCopyTheChosenRecordsFields) {
       {"customer",
        ZORCLookupCustomer,
        ZORC_CUSTOMER_RESULT_SIZE,
-       {{0, "C1        "}, {11, "Acme Stores"}, {52, "62701"}, {63, "SP1"}, {69, "1200"}, {80, "DEP"}, {86, "GRP"}}},
+       {{0, "C1        "}, {11, "Acme Stores"}, {52, "62701"}, {63, "SP1"}, {69, "1200"}, {80, "DEP  "}, {86, "GRP"}}},
       {"vendor",
        ZORCLookupVendor,
        ZORC_VENDOR_RESULT_SIZE,
@@ -393,7 +394,7 @@ TEST_F(SessionUsers, LookupsCopyTheChosenRecordsFields) {
       {"product",
        ZORCLookupProduct,
        ZORC_PRODUCT_RESULT_SIZE,
-       {{0, "BOLT          "}, {15, "Hex bolt"}, {46, "HW"}, {52, "A-12"}, {61, "V1        "}, {72, "W1"}}},
+       {{0, "BOLT          "}, {15, "Hex bolt"}, {46, "HW   "}, {52, "A-12    "}, {61, "V1        "}, {72, "W1 "}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

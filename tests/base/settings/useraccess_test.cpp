@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/codekeys.h"
 #include "core/datafiles.h"
 #include "core/filehandle.h"
 #include "processes.h"
@@ -47,7 +48,7 @@ class UserAccess : public users::Company {
     ASSERT_EQ(h.Open(kWarehouseFile), 0);
     for (const char* code : {"A", "B", "C"}) {
       TagWarehouse w{};
-      std::strcpy(w.code, code);
+      WarehouseCodeForm(w.code, code);
       std::snprintf(w.lines[0], sizeof w.lines[0], "Warehouse %s", code);
       w.extra[16] = 'q';  // the byte the list shows its mark in
       ASSERT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, &w, sizeof w), 0);
@@ -72,7 +73,14 @@ class UserAccess : public users::Company {
     for (const std::string& r : FileRecords(kUserWarehouseFile, kUserWhseRowSize)) {
       UserWhseRow row{};
       std::memcpy(&row, r.data(), sizeof row);
-      if (std::string(row.userId) == id) out.insert(row.warehouseCode);
+      if (std::string(row.userId) != id) continue;
+      // The code as typed while it is in its stored form, its bytes after a
+      // "?" otherwise.
+      const std::string stored(row.warehouseCode, sizeof row.warehouseCode);
+      const std::string typed = FieldTextOf(row.warehouseCode, sizeof row.warehouseCode);
+      char form[sizeof row.warehouseCode];
+      WarehouseCodeForm(form, typed);
+      out.insert(stored == std::string(form, sizeof form) ? typed : "?" + stored);
     }
     return out;
   }

@@ -13,6 +13,7 @@
 #include "convert/convert_layoutrecs.h"
 #include "convert/convert_layouts.h"
 #include "convert_fixture.h"
+#include "memberbytes.h"
 #include "core/datafiles.h"
 #include "core/datafiletable.h"
 #include "msgfolder.h"
@@ -277,7 +278,7 @@ TEST_F(ConvertLayouts, PhysicalCountsAndPriceBreaks) {
   ASSERT_EQ(ConvertPhysicalCounts(counts.get(), olderCounts.get()), 0);
   auto c = All<TagPhysCount>(kPhysicalCountFile);
   ASSERT_EQ(c.size(), 1u);
-  EXPECT_EQ(Text(c[0].ProductCode), "WIDGET");
+  EXPECT_EQ(MemberBytes(c[0].ProductCode), ItemCodeBytes("WIDGET"));
   EXPECT_EQ(c[0].Flag, 'Y');
   EXPECT_EQ(c[0].Counted, 42.5);
 
@@ -382,12 +383,14 @@ TEST_F(ConvertLayouts, ProductsOfLaterReleasesWiden) {
     auto all = All<TagProduct>(kProductFile);
     ASSERT_EQ(all.size(), 1u);
     const TagProduct& p = all[0];
-    EXPECT_EQ(Text(p.code), "NEWER");
+    EXPECT_EQ(MemberBytes(p.code), ItemCodeBytes("NEWER"));
     EXPECT_EQ(p.codePrinting, 'V');
     if (c.run == ConvertProductsCopy626 || c.run == ConvertProductsCopy652) {
       EXPECT_EQ(p.activeFlag, kItemActive);
       EXPECT_EQ(p.historyBaseQuantity, 123.0);
-      EXPECT_EQ(Text(p.masterItemCode), c.run == ConvertProductsCopy652 ? "MI1" : "");
+      char master[sizeof p.masterItemCode] = {};
+      if (c.run == ConvertProductsCopy652) MasterItemCodeForm(master, "MI1");
+      EXPECT_EQ(MemberBytes(p.masterItemCode), MemberBytes(master));
     } else {
       EXPECT_EQ(p.historyBaseQuantity, 4.0);
       EXPECT_EQ(p.historyBaseValue, 99.5);

@@ -12,6 +12,7 @@
 
 #include "company.h"
 #include "convert_fixture.h"
+#include "memberbytes.h"
 #include "convert/convert.h"
 #include "convert/oldrecords.h"
 #include "core/datafiles.h"
@@ -249,7 +250,7 @@ TEST_F(ConvertMaster, ServiceSerialFlagAndPriceTwice) {
     EXPECT_EQ(all[i].lastSaleDate, 20240105);
     EXPECT_EQ(all[i].taxableFlag, 'Y');
     EXPECT_EQ(*At(all[i], 155), 9);
-    EXPECT_EQ(Text(all[i].departmentCode), "SV");
+    EXPECT_EQ(MemberBytes(all[i].departmentCode), std::string("SV   ", 6));
   }
 }
 
@@ -356,7 +357,7 @@ TEST_F(ConvertMaster, CodesBomSerialsTaxCodesAndAddressesMove) {
   ASSERT_EQ(boms.size(), 1u);
   EXPECT_EQ(Text(boms[0].assemblyCode), std::string(14, 'A'));
   EXPECT_EQ(boms[0].lineNumber, 2);
-  EXPECT_EQ(Text(boms[0].componentCode), "BOLT");
+  EXPECT_EQ(MemberBytes(boms[0].componentCode), ItemCodeBytes("BOLT"));
   EXPECT_EQ(boms[0].quantity, 4.0);
 
   OldSerialNum serial{};
@@ -365,7 +366,7 @@ TEST_F(ConvertMaster, CodesBomSerialsTaxCodesAndAddressesMove) {
   ASSERT_EQ(Run(88, kSerialNumberFile, std::vector<OldSerialNum>{serial}), 0);
   auto serials = All<SerialNumRec>(kSerialNumberFile);
   ASSERT_EQ(serials.size(), 1u);
-  EXPECT_EQ(Text(serials[0].itemCode), "CAM");
+  EXPECT_EQ(MemberBytes(serials[0].itemCode), ItemCodeBytes("CAM"));
   EXPECT_EQ(Text(serials[0].serialNumber), "SN-0001");
 
   OldTaxTable tax{};
@@ -465,7 +466,7 @@ TEST_F(ConvertMaster, SecondLayoutServiceIsCopiedWithItsDepartmentPadded) {
   ASSERT_EQ(all.size(), 1u);
   EXPECT_EQ(std::string(all[0].departmentCode, 6), std::string("AB   ", 6));
   EXPECT_EQ(Text(all[0].description), std::string(30, 'W'));
-  EXPECT_EQ(Text(all[0].code), "LABOR");
+  EXPECT_EQ(MemberBytes(all[0].code), ItemCodeBytes("LABOR"));
   EXPECT_EQ(all[0].retailPrice, 40.0);
   EXPECT_EQ(all[0].activeFlag, 'A');
 }

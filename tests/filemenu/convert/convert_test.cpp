@@ -12,6 +12,7 @@
 
 #include "company.h"
 #include "convert_fixture.h"
+#include "memberbytes.h"
 #include "convert/convert.h"
 #include "convert/oldrecords.h"
 #include "core/datafiles.h"
@@ -275,7 +276,7 @@ TEST_F(Convert, AssemblyHeaderDeletedGoldenRecord) {
 
   TagAssmHeader want{};
   Set(want.TranNumber, "A1");
-  Set(want.AssemblyCode, "KIT-1");
+  ItemCodeForm(want.AssemblyCode, "KIT-1");
   Set(want.Reference, "DELETED");
   want.TranDate = PkDateMake(2024, 3, 15);
   want.reserved41 = 5;
@@ -335,7 +336,7 @@ TEST_F(Convert, AssemblyLinesTakeTheirHeadersDirection) {
   TagAssmDetail want{};
   Set(want.TranNumber, "A1");
   want.Sequence = 3;
-  Set(want.ComponentCode, "PART");
+  ItemCodeForm(want.ComponentCode, "PART");
   want.ShortOverride = 'Y';
   want.Direction = 'D';
   want.Needed = 2.5;
@@ -434,7 +435,7 @@ TEST_F(Convert, CheckRegisterBackOrdersAndRecurringLines) {
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(Text(all[0].DocNumber), "INV1");
     EXPECT_EQ(Text(all[0].CustomerCode), "C1");
-    EXPECT_EQ(Text(all[0].ProductCode), "WIDGET");
+    EXPECT_EQ(MemberBytes(all[0].ProductCode), ItemCodeBytes("WIDGET"));
     EXPECT_EQ(std::string(all[0].Description), "A widget");
     EXPECT_EQ(all[0].SellFraction, 12);
     EXPECT_EQ(all[0].BackOrderDate, 500);

@@ -70,7 +70,7 @@ class DocAcceptTest : public DocCompany {
     Tax("XT", 8.0f);
     TagCustVend c = build::PartyRecord({.code = "C1", .controlAccount = "1200", .name = "Acme Stores",
                                         .terms = "N30", .tax = "ST"});
-    std::strcpy(c.departmentCode, "D1");
+    DepartmentCodeForm(c.departmentCode, "D1");
     std::strcpy(c.salesPersonCode, "S1");
     c.priceLevel = 'B';
     std::strcpy(c.address.addressLine1, "1 Main Street");
@@ -176,7 +176,7 @@ TEST_F(DocAcceptTest, ACustomerFillsTheHeaderAndTheCursorMovesOn) {
   EXPECT_EQ(s.fields[kHfDiscountDate], "03/20/24");
   EXPECT_EQ(s.shipTo, 3);
   EXPECT_STREQ(s.header.shipTo.addressLine1, "1 Main Street") << "the customer's own address waits in the block";
-  EXPECT_STREQ(s.header.department, "D1");
+  EXPECT_STREQ(s.header.department, "D1   ");
 }
 
 TEST_F(DocAcceptTest, ADefaultShipToAddressSendsTheCursorToTheTaxCode) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/codekeys.h"
 #include "builders.h"
 #include "company.h"
 #include "core/datafiletable.h"
@@ -36,7 +37,7 @@ class DocDeleteTest : public company::CompanyFolder {
             kPurchaseCodeFile});
     SystemPref(true, true);
     TagProduct p{};
-    std::strcpy(p.code, kP1);
+    ItemCodeForm(p.code, kP1);
     p.productType = kProdTypeNormal;
     p.buyFraction = p.sellFraction = 1;
     p.quantityOnHand = 10;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/codekeys.h"
 #include "company.h"
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
@@ -24,7 +25,7 @@ TagCustVend Customer() {
   std::strcpy(c.code, "CUST1     ");
   std::strcpy(c.taxCode, "ST   ");
   std::strcpy(c.termsCode, "N30  ");
-  std::strcpy(c.departmentCode, "DEP  ");
+  DepartmentCodeForm(c.departmentCode, "DEP  ");
   std::strcpy(c.salesPersonCode, "SP1");
   std::strcpy(c.address.name, "Customer Name");
   std::strcpy(c.address.contact, "Customer Contact");

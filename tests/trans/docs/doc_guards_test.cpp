@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/codekeys.h"
 #include "company.h"
 #include "core/datafiletable.h"
 #include "core/dbtable.h"
@@ -157,7 +158,7 @@ TEST_F(Guards, ReadsByCodeShowTheCallersMessageOrTheErrorBox) {
   Insert(kCustomerFile, active);
   Insert(kCustomerFile, inactive);
   TagProduct gone{};
-  std::strcpy(gone.code, "OLD");
+  ItemCodeForm(gone.code, "OLD");
   gone.activeFlag = 'I';
   Insert(kProductFile, gone);
 

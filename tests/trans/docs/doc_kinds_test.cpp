@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "memberbytes.h"
+#include "core/codekeys.h"
 #include "company.h"
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
@@ -51,7 +53,7 @@ class DocFiles : public company::CompanyFolder {
     BiPoLineKey key = DocLineKeyBuild(kind, DocHeaderKeyOf(h), lineNo);
     std::memcpy(&l, &key, sizeof key);
     l.LineKind = kLineProduct;
-    std::strcpy(l.ItemCode, item);
+    ItemCodeForm(l.ItemCode, item);
     l.reserved253[2] = 0x33;
     l.QtyOrdered = lineNo;
     l.PostedFlag = 'N';
@@ -111,7 +113,7 @@ TEST_F(DocFiles, KindsSharingAFileKeepTheirLinesApart) {
   Insert(kDocInvoiceLineFile, Line(ret, kDocSalesReturn, 10, "RET2"));
   std::vector<TagBiPoDetail> inv = LinesOf(kDocInvoice, DocHeaderKeyOf(invoice));
   ASSERT_EQ(inv.size(), 1u);
-  EXPECT_STREQ(inv[0].ItemCode, "INV");
+  EXPECT_EQ(MemberBytes(inv[0].ItemCode), ItemCodeBytes("INV"));
   EXPECT_EQ(LinesOf(kDocSalesReturn, DocHeaderKeyOf(ret)).size(), 2u);
 
   // A purchase order's lines under 'O'; a receiving of the same number, even
@@ -126,7 +128,7 @@ TEST_F(DocFiles, KindsSharingAFileKeepTheirLinesApart) {
   EXPECT_EQ(o[0].DocType, 'O');
   std::vector<TagBiPoDetail> r = LinesOf(kDocReceiving, DocHeaderKeyOf(order));
   ASSERT_EQ(r.size(), 1u);
-  EXPECT_STREQ(r[0].ItemCode, "RECEIVED");
+  EXPECT_EQ(MemberBytes(r[0].ItemCode), ItemCodeBytes("RECEIVED"));
 }
 
 TEST(DocKinds, TableAgreesWithTheTransactionKinds) {

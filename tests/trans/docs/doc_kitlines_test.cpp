@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/codekeys.h"
 #include "company.h"
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
@@ -34,7 +35,7 @@ class KitLines : public company::CompanyFolder {
     Product("HAMMER", "Claw hammer, steel handle", 1);
     Product("NAILS", "Nails", 12);
     ServiceRec s{};
-    std::strcpy(s.code, "SETUP");
+    ItemCodeForm(s.code, "SETUP");
     std::strcpy(s.description, "Setup");
     s.unitsCount = 1;
     Insert(kServiceFile, s);
@@ -48,7 +49,7 @@ class KitLines : public company::CompanyFolder {
   }
   static void Product(const char* code, const char* description, int16_t sellFraction) {
     TagProduct p{};
-    std::strcpy(p.code, code);
+    ItemCodeForm(p.code, code);
     std::strcpy(p.description, description);
     p.buyFraction = 1;
     p.sellFraction = sellFraction;
@@ -58,9 +59,9 @@ class KitLines : public company::CompanyFolder {
     int16_t n = 0;
     for (const auto& [code, qty] : components) {
       BomComponentRec r{};
-      std::strcpy(r.assemblyCode, kit);
+      ItemCodeForm(r.assemblyCode, kit);
       r.lineNumber = n++;
-      std::strcpy(r.componentCode, code);
+      ItemCodeForm(r.componentCode, code);
       r.quantity = qty;
       Insert(kAssemblyFile, r);
     }
@@ -71,7 +72,7 @@ class KitLines : public company::CompanyFolder {
     std::strcpy(l.DocNumber, "1001");
     l.LineNo = no;
     l.LineKind = kind;
-    std::strcpy(l.ItemCode, item);
+    ItemCodeForm(l.ItemCode, item);
     l.QtyShipped = shipped;
     Insert(kDocInvoiceLineFile, l);
     return l;
@@ -213,7 +214,7 @@ TEST_F(KitLines, AFailingThirdComponentLeavesNoComponentAndNoMovedLine) {
 TEST_F(KitLines, AssemblyTransactionComponentsPerAssemblyTimesShipped) {
   TagAssmHeader h{};
   std::strcpy(h.TranNumber, "         7");
-  std::strcpy(h.AssemblyCode, "KIT");
+  ItemCodeForm(h.AssemblyCode, "KIT");
   h.Quantity = 4;  // four kits built
   h.BuyFraction = 0;
   Insert(kAssemblyHeaderFile, h);
@@ -223,7 +224,7 @@ TEST_F(KitLines, AssemblyTransactionComponentsPerAssemblyTimesShipped) {
     TagAssmDetail d{};
     std::strcpy(d.TranNumber, h.TranNumber);
     d.Sequence = seq++;
-    std::strcpy(d.ComponentCode, code);
+    ItemCodeForm(d.ComponentCode, code);
     d.Needed = qty;
     Insert(kAssemblyLineFile, d);
   }

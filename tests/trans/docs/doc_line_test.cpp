@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "memberbytes.h"
+#include "core/codekeys.h"
 #include "company.h"
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
@@ -19,7 +21,7 @@ namespace doclinetest {
 
 TagProduct Stock(double onHand, double committed, uint8_t type = kProdTypeNormal) {
   TagProduct p{};
-  std::strcpy(p.code, "P1");
+  ItemCodeForm(p.code, "P1");
   p.productType = type;
   p.quantityOnHand = onHand;
   p.quantityCommitted = committed;
@@ -29,7 +31,7 @@ TagProduct Stock(double onHand, double committed, uint8_t type = kProdTypeNormal
 
 TagBiPoDetail Line(double ordered, double shipped, uint8_t kind = kLineProduct) {
   TagBiPoDetail l{};
-  std::strcpy(l.ItemCode, "P1");
+  ItemCodeForm(l.ItemCode, "P1");
   l.LineKind = kind;
   l.QtyOrdered = ordered;
   l.QtyShipped = shipped;
@@ -188,12 +190,12 @@ class LineUndo : public company::CompanyFolder {
     // The same figures under the other product types.
     for (auto [code, type] : {std::pair{"P2", kProdTypeNonInventory}, std::pair{"P3", kProdTypeNegative}}) {
       TagProduct other = product_;
-      std::strcpy(other.code, code);
+      ItemCodeForm(other.code, code);
       other.productType = type;
       Insert(kProductFile, other);
     }
     ServiceRec s{};
-    std::strcpy(s.code, "S1");
+    ItemCodeForm(s.code, "S1");
     s.unitsCount = 1;
     Insert(kServiceFile, s);
     TagBiPoHeader order{};
@@ -209,7 +211,11 @@ class LineUndo : public company::CompanyFolder {
     products_ = company::Opened(kProductFile);
     services_ = company::Opened(kServiceFile);
   }
-  TagProduct OnFile(const char* code = "P1") { return ReadBack<TagProduct>(kProductFile, code, 3); }
+  TagProduct OnFile(const char* code = "P1") {
+    char key[kItemCodeSize];
+    ItemCodeForm(key, code);
+    return ReadBack<TagProduct>(kProductFile, key, sizeof key);
+  }
   void Write(TagProduct p) {
     char key[nx::kMaxKeyLength] = {};
     std::strcpy(key, p.code);
@@ -360,10 +366,11 @@ TEST_F(LineUndo, ItemTextNamesAProductServiceCodeMessageOrTextLine) {
   Create({kBillingCodeFile, kMessageCodeFile});
   {
     FileHandle h = company::Opened(kProductFile);
-    char key[nx::kMaxKeyLength] = "P2";
+    char key[nx::kMaxKeyLength] = {};
+    ItemCodeForm(key, "P2");
     TagProduct p{};
     ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &p, sizeof p), 0);
-    std::strcpy(p.vendorProductCodes[0], "VP-9");
+    ItemCodeForm(p.vendorProductCodes[0], "VP-9");
     ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &p, sizeof p), 0);
   }
   BiPoCodeRec code{};
@@ -394,7 +401,7 @@ TEST_F(LineUndo, ItemTextNamesAProductServiceCodeMessageOrTextLine) {
         << c.text << " " << c.mode;
     EXPECT_EQ(screen.SawMessage(kMsgItemNotFound), c.kind == 0) << c.text;
     if (c.kind == kLineService) {
-      EXPECT_STREQ(item.code, "S1");
+      EXPECT_EQ(MemberBytes(item.code), ItemCodeBytes("S1"));
     }
     if (c.kind == kLineCode) {
       EXPECT_EQ(std::memcmp(codeRecord.code, "FRT", 3), 0);

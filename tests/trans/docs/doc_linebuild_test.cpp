@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "core/codekeys.h"
 #include "company.h"
+#include "memberbytes.h"
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
 #include "docs/doc_linebuild.h"
@@ -22,12 +24,12 @@ std::string Text(const char* field, size_t width) { return std::string(field, st
 
 TagProduct Product(uint8_t type = kProdTypeNormal) {
   TagProduct p{};
-  std::strcpy(p.code, "BOLT");
+  ItemCodeForm(p.code, "BOLT");
   std::strcpy(p.description, "Hex bolt");
   std::strcpy(p.buyMeasure, "BOX");
   std::strcpy(p.sellMeasure, "EACH");
-  std::strcpy(p.departmentCode, "HW");
-  std::strcpy(p.vendorProductCodes[0], "V-BOLT");
+  DepartmentCodeForm(p.departmentCode, "HW");
+  ItemCodeForm(p.vendorProductCodes[0], "V-BOLT");
   std::strcpy(p.taxCode1, "GST");
   std::strcpy(p.taxCode2, "PST");
   p.productType = type;
@@ -83,9 +85,9 @@ TEST_F(LineBuild, ProductLineOrdersTheReorderQuantityOnPurchaseOrdersOnly) {
     EXPECT_EQ(Text(l.Measure, sizeof l.Measure), c.measure);
     EXPECT_EQ(Text(l.DocNumber, sizeof l.DocNumber), "1001");
     EXPECT_EQ(l.LineNo, 0);
-    EXPECT_EQ(Text(l.ItemCode, sizeof l.ItemCode), "BOLT");
+    EXPECT_EQ(MemberBytes(l.ItemCode), ItemCodeBytes("BOLT"));
     EXPECT_EQ(Text(l.Description, sizeof l.Description), "Hex bolt");
-    EXPECT_EQ(Text(l.VendorProductCode, sizeof l.VendorProductCode), "V-BOLT");
+    EXPECT_EQ(Text(l.VendorProductCode, sizeof l.VendorProductCode), "V-BOLT        ");
     EXPECT_EQ(Text(l.Tax1.code, sizeof l.Tax1.code), "GST");
     EXPECT_EQ(Text(l.Tax2.code, sizeof l.Tax2.code), "PST");
     EXPECT_EQ(l.BuyFraction, 4);
@@ -115,8 +117,8 @@ TEST_F(LineBuild, UnitCostIsTheCostingOptionsCostOverTheBuyFraction) {
 TEST_F(LineBuild, BillingLinesTakeTheGivenDepartmentUnderInterfaceTypeC) {
   const TagProduct p = Product();
   EXPECT_EQ(Text(FromProduct(kDocInvoice, 'A', p, 'C').Department, 6), "EAST");
-  EXPECT_EQ(Text(FromProduct(kDocInvoice, 'A', p, 'N').Department, 6), "HW");
-  EXPECT_EQ(Text(FromProduct(kDocPurchaseOrder, 'A', p, 'C').Department, 6), "HW");
+  EXPECT_EQ(Text(FromProduct(kDocInvoice, 'A', p, 'N').Department, 6), "HW   ");
+  EXPECT_EQ(Text(FromProduct(kDocPurchaseOrder, 'A', p, 'C').Department, 6), "HW   ");
 }
 
 TEST(LineBuilders, CodeAndDescriptionLines) {
@@ -182,12 +184,12 @@ class ItemMsgs : public company::CompanyFolder {
     std::strcpy(item_.DocNumber, "1001");
     item_.LineNo = 10;
     item_.LineKind = kLineProduct;
-    std::strcpy(item_.ItemCode, "BOLT");
+    ItemCodeForm(item_.ItemCode, "BOLT");
     Insert(kDocInvoiceLineFile, item_);
   }
   static void Row(const char* item, char kind, const char* code, const char* text) {
     ItemMsgRow r{};
-    std::strcpy(r.itemCode, item);
+    ItemCodeForm(r.itemCode, item);
     r.kind = kind;
     std::strcpy(r.messageCode, code);
     std::strcpy(r.text, text);
@@ -223,7 +225,7 @@ TEST_F(ItemMsgs, PopupsStayOutCodedLinesBecomeDescriptionsHiddenRowsHiddenLines)
 
   // A hidden row after a line that has a following one: that one moves on.
   Row("NUT", 'H', "", "Inspect on arrival");
-  std::strcpy(item_.ItemCode, "NUT");
+  ItemCodeForm(item_.ItemCode, "NUT");
   item_.LineNo = 15;
   ASSERT_EQ(Run(kDocInvoice, &count), 0);
   EXPECT_EQ(count, 2);

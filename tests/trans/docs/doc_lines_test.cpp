@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/codekeys.h"
 #include "builders.h"
 #include "core/codekeys.h"
 #include "core/datafiletable.h"
@@ -104,10 +105,10 @@ class DocLinesTest : public DocCompany {
     Insert(kProductFile, Product({.code = "P12", .price = 24, .cost = 12, .onHand = 120, .buy = 12, .sell = 12}));
     Insert(kProductFile, Product({.code = "NI", .price = 5, .type = kProdTypeNonInventory}));
     TagProduct far = Product({.code = "FAR", .price = 5, .onHand = 5});
-    std::memcpy(far.warehouseCode, "W2", 2);
+    WarehouseCodeForm(far.warehouseCode, "W2");
     Insert(kProductFile, far);
     ServiceRec service{};
-    std::snprintf(service.code, sizeof service.code, "SRV");
+    ItemCodeForm(service.code, "SRV");
     std::snprintf(service.description, sizeof service.description, "Labour");
     service.activeFlag = kItemActive;
     service.unitsCount = 1;
@@ -133,13 +134,7 @@ class DocLinesTest : public DocCompany {
     DocCompany::TearDown();
   }
 
-  // Product codes are kept as typed.
-  static TagProduct Product(const build::Product& spec) {
-    TagProduct p = build::ProductRecord(spec);
-    std::memset(p.code, 0, sizeof p.code);
-    std::snprintf(p.code, sizeof p.code, "%s", spec.code);
-    return p;
-  }
+  static TagProduct Product(const build::Product& spec) { return build::ProductRecord(spec); }
   static TagBiPoHeader NewHeader(int kind, const char* number = "1001") {
     TagBiPoHeader h{};
     h.docType = DocTypeLetter(kind);
@@ -153,12 +148,7 @@ class DocLinesTest : public DocCompany {
     build::Document d = build::DocumentRecords(
         {.kind = kind, .number = number, .party = DocKindIsPurchase(kind) ? "V1" : "C1", .lines = lines});
     d.header.posted = posted;
-    for (TagBiPoDetail& l : d.lines) {
-      l.LineNo = static_cast<int16_t>(l.LineNo * 5);
-      const std::string item = Trim(l.ItemCode, sizeof l.ItemCode);  // kept as typed, as the products
-      std::memset(l.ItemCode, 0, sizeof l.ItemCode);
-      std::memcpy(l.ItemCode, item.data(), item.size());
-    }
+    for (TagBiPoDetail& l : d.lines) l.LineNo = static_cast<int16_t>(l.LineNo * 5);
     Insert(DocKindInfoOf(kind)->headerFile, d.header);
     for (const TagBiPoDetail& l : d.lines) Insert(DocKindInfoOf(kind)->lineFile, l);
     script_.header = d.header;
@@ -222,7 +212,7 @@ class DocLinesTest : public DocCompany {
     TagProduct p{};
     if (f.Open(kProductFile) != 0) return p;
     char key[nx::kMaxKeyLength] = {};
-    std::snprintf(key, kItemCodeSize, "%s", code);
+    ItemCodeForm(key, code);
     if (NxRead(nx::kOpGetEqual, f.get(), key, &p, sizeof p) != 0) return TagProduct{};
     if (change) {
       change(&p);
@@ -267,7 +257,7 @@ TEST_F(DocLinesTest, AProductFillsItsMeasureDescriptionFractionsCostAndPrice) {
   EXPECT_EQ(after.line.DiscountFlag, 'Y');
   EXPECT_EQ(after.field, kLfDescription) << "Enter goes on to the description";
   EXPECT_EQ(after.modes[kLfText], kPkModeHidden);
-  EXPECT_EQ(std::string(after.product.code), "P1");
+  EXPECT_EQ(MemberBytes(after.product.code), ItemCodeBytes("P1"));
   EXPECT_EQ(script_.pageResults, std::vector<int32_t>{kPkKeyF10}) << "Esc goes on to the footer";
 }
 
@@ -550,11 +540,7 @@ TEST_F(DocLinesTest, AKitGetsItsComponentLinesWhenItsRowIsLeft) {
   kit.kitFlag = 'Y';
   kit.assemblyFlag = 'Y';
   Insert(kProductFile, kit);
-  BomComponentRec c{};
-  std::snprintf(c.assemblyCode, sizeof c.assemblyCode, "KIT");
-  std::snprintf(c.componentCode, sizeof c.componentCode, "P1");
-  c.quantity = 2;
-  Insert(kAssemblyFile, c);
+  Insert(kAssemblyFile, build::BomLine("KIT", 0, "P1", 2));
   // Entered and left at once, or left with Tab first: the components follow.
   for (const char* keys : {"\"KIT\" Enter Enter \"1\" Enter Enter Enter Enter Esc",
                            "\"KIT\" Tab Tab \"1\" Enter Enter Enter Enter Esc"}) {
@@ -587,8 +573,8 @@ TEST_F(DocLinesTest, F5ChoosesFromTheListsF8AsksTheScreenAndAltPASubstitute) {
   // P12 stands in for P1.
   Create({kProductAltFile});
   TagAltProduct alt{};
-  std::snprintf(alt.productCode, sizeof alt.productCode, "P1");
-  std::snprintf(alt.altCode, sizeof alt.altCode, "P12");
+  ItemCodeForm(alt.productCode, "P1");
+  ItemCodeForm(alt.altCode, "P12");
   Insert(kProductAltFile, alt);
   script_ = Script{};
   Run(kDocInvoice, "\"P1\" Alt+P Enter Esc");
@@ -768,7 +754,7 @@ TEST_F(DocLinesTest, ShiftF5AsksFirstWhenPurchasesOfThePeriodAreNotPosted) {
 TEST_F(DocLinesTest, F8ToAMasterItemBringsTheProductItMadeToTheLine) {
   Create({kWarehouseFile, kAssemblyFile, kProductAltFile});
   TagWarehouse w1{};
-  std::snprintf(w1.code, sizeof w1.code, "W1");
+  WarehouseCodeForm(w1.code, "W1");
   Insert(kWarehouseFile, w1);
   const ReportOutputCalls before = ReportOutputCallsSet({});
   wt::ChooseOutputs();
@@ -844,8 +830,6 @@ TEST_F(DocLinesTest, EscFromTheOnTheFlyAssemblyKeepsTheRowsCost) {
                                              .lines = {{.item = "ASM", .qty = 1, .price = 50}}});
   d.lines[0].LineNo = 5;
   d.lines[0].UnitCost = 7;
-  std::memset(d.lines[0].ItemCode, 0, sizeof d.lines[0].ItemCode);
-  std::memcpy(d.lines[0].ItemCode, "ASM", 3);
   Insert(kDocInvoiceHeaderFile, d.header);
   Insert(kDocInvoiceLineFile, d.lines[0]);
   script_.header = d.header;
@@ -873,8 +857,6 @@ TEST_F(DocLinesTest, ShiftF5BuildsPostsAndTheRowTakesTheNewCost) {
   build::Document d = build::DocumentRecords({.kind = kDocInvoice, .number = "7201", .party = "C1",
                                              .lines = {{.item = "ASM", .qty = 1, .price = 50}}});
   d.lines[0].LineNo = 5;
-  std::memset(d.lines[0].ItemCode, 0, sizeof d.lines[0].ItemCode);
-  std::memcpy(d.lines[0].ItemCode, "ASM", 3);
   Insert(kDocInvoiceHeaderFile, d.header);
   Insert(kDocInvoiceLineFile, d.lines[0]);
   script_.header = d.header;
@@ -901,8 +883,6 @@ class DocLineInsertTest : public DocLinesTest {
     for (size_t i = 0; i < d.lines.size(); ++i) {
       TagBiPoDetail& l = d.lines[i];
       l.LineNo = numbers[i];
-      std::memset(l.ItemCode, 0, sizeof l.ItemCode);
-      std::memcpy(l.ItemCode, "P1", 2);
     }
     Insert(DocKindInfoOf(kind)->headerFile, d.header);
     for (const TagBiPoDetail& l : d.lines) Insert(DocKindInfoOf(kind)->lineFile, l);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "company.h"
+#include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "docs/doc_price.h"
 #include "nexdb/nexdb.h"
@@ -71,14 +72,14 @@ class UnitPrice : public company::CompanyFolder {
     Insert(kPriceBreakFile, b);
     breaks_ = company::Opened(kPriceBreakFile);
     std::memset(&product_, 0, sizeof product_);
-    std::strcpy(product_.code, "P1");
+    ItemCodeForm(product_.code, "P1");
     product_.salesPrice = 20.00;
     product_.wholesalePrice = 16.00;
     product_.lastCost = 11.00;
     std::memcpy(product_.priceBreakCodes[0], "TEN  ", 5);
     header_.docDate = 20240315;
     std::strcpy(header_.custVendCode, "C1");
-    std::strcpy(line_.ItemCode, "P1");
+    ItemCodeForm(line_.ItemCode, "P1");
   }
   void Promo(const char* number, int32_t begin, int32_t end, double price, char rule, char allCustomers,
              const char* customer = nullptr) {
@@ -91,7 +92,7 @@ class UnitPrice : public company::CompanyFolder {
     Insert(kPromoHeaderFile, h);
     PromoLineRec l{};
     std::memcpy(l.number, h.number, sizeof l.number);
-    std::strcpy(l.product, "P1");
+    ItemCodeForm(l.product, "P1");
     l.beginDate = begin;
     l.endDate = end;
     l.promoPrice = price;
@@ -159,7 +160,7 @@ TEST_F(PromoFilesMissing, AnOpenFailureIsReportedAndThePriceStays) {
   PriceCtxInit(&ctx, kDocInvoice, 0, 0);
   TagBiPoHeader h{};
   TagBiPoDetail l{};
-  std::strcpy(l.ItemCode, "P1");
+  ItemCodeForm(l.ItemCode, "P1");
   char rule = 'x';
   EXPECT_DOUBLE_EQ(PromoPrice(&ctx, &l, &h, 12.5, &rule), 12.5);
   EXPECT_EQ(rule, 0);

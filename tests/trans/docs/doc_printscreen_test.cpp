@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/codekeys.h"
 #include "doc_company.h"
 #include "docs/doc_printrun.h"
 #include "docs/doc_printscreens.h"
@@ -69,7 +70,7 @@ class DocPrintScreen : public DocCompany {
     std::memcpy(&l, &h, kBiPoHeaderKeySize);
     l.LineNo = 1;
     l.LineKind = kLineProduct;
-    PkTextPadCopy(l.ItemCode, "WIDGET", 14);
+    ItemCodeForm(l.ItemCode, "WIDGET");
     l.SellFraction = l.BuyFraction = 1;
     l.QtyShipped = 1;
     Insert(kDocInvoiceLineFile, l);

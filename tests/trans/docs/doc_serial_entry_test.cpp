@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/codekeys.h"
 #include "company.h"
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
@@ -84,7 +85,7 @@ class SerialEntry : public company::CompanyFolder {
     Product("P2", 'N');
     Product("P3", 'Y');
     ServiceRec v{};
-    std::snprintf(v.code, sizeof v.code, "SV1");
+    ItemCodeForm(v.code, "SV1");
     v.serialFlag = 'Y';
     v.activeFlag = kItemActive;
     Insert(kServiceFile, v);
@@ -95,7 +96,7 @@ class SerialEntry : public company::CompanyFolder {
   void Product(const char* code, char serialFlag) {
     TagProduct p{};
     ProductRecPreset(&p, nullptr);
-    std::snprintf(p.code, sizeof p.code, "%s", code);
+    ItemCodeForm(p.code, code);
     p.serialFlag = serialFlag;
     Insert(kProductFile, p);
   }
@@ -256,7 +257,8 @@ TEST_F(SerialEntry, TheCodeMustBeASerialisedProductOrService) {
     ScreenRecorder keys(std::string("\"S1\" Tab \"") + c.code + "\" Enter Esc Enter");
     FileHandle products = company::Opened(kProductFile), services = company::Opened(kServiceFile);
     // The caller's place in its product file is kept.
-    char key[nx::kMaxKeyLength] = "P2";
+    char key[nx::kMaxKeyLength] = {};
+    ItemCodeForm(key, "P2");
     TagProduct p{};
     ASSERT_EQ(NxRead(nx::kOpGetEqual, products.get(), key, &p, sizeof p), 0);
     uint32_t before = 0, after = 0;

@@ -322,15 +322,15 @@ TEST_F(DocHeaderTest, APurchaseOrderAlreadyReceivedIsRefused) {
 TEST_F(DocHeaderTest, AUserLimitedToWarehousesCannotOpenADocumentOfAnothersProduct) {
   Stored(kDocInvoice, "100");
   TagProduct product{};
-  std::snprintf(product.code, sizeof product.code, "WIDGET");
-  std::memcpy(product.warehouseCode, "W2", 2);
+  ItemCodeForm(product.code, "WIDGET");
+  WarehouseCodeForm(product.warehouseCode, "W2");
   Insert(kProductFile, product);
   TagBiPoDetail line{};
   line.DocType = 'I';
   DocNumberPut(line.DocNumber, "100");
   line.LineNo = 1;
   line.LineKind = kLineProduct;
-  std::snprintf(line.ItemCode, sizeof line.ItemCode, "WIDGET");
+  ItemCodeForm(line.ItemCode, "WIDGET");
   Insert(kDocInvoiceLineFile, line);
   Security(true);
   AddUser("CLERK", "pw", {}, true);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/codekeys.h"
 #include "company.h"
 #include "core/codekeys.h"
 #include "core/datafiletable.h"
@@ -516,7 +517,7 @@ class PrintingWindowTest : public DocWindowTest {
       std::memcpy(&l, &stored_, kBiPoHeaderKeySize);
       l.LineNo = n;
       l.LineKind = kLineProduct;
-      PkTextPadCopy(l.ItemCode, n == 1 ? "WIDGET" : "GADGET", 14);
+      ItemCodeForm(l.ItemCode, n == 1 ? "WIDGET" : "GADGET");
       l.ExtendedAmount = 10 * n;
       Insert(kDocInvoiceLineFile, &l, sizeof l);
     }

@@ -4,6 +4,7 @@
 // postings refused and failed with every file as before; builds that stop
 // leaving nothing; a component another station holds; the right to run
 // assembly transactions.
+#include "core/codekeys.h"
 #include "inventory/assembly_fly_screen.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@
 #include "inventory/assembly_screen.h"
 #include "journalcompany.h"
 #include "layoutcheck.h"
+#include "memberbytes.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 #include "peer.h"
@@ -92,7 +94,7 @@ class AssemblyFly : public journaltest::JournalCompany {
   void Product(const char* code, double onHand, double committed, int16_t fraction, bool assembly, uint8_t type,
                double cost = 0) {
     TagProduct p{};
-    std::strcpy(p.code, code);
+    ItemCodeForm(p.code, code);
     std::snprintf(p.description, sizeof p.description, "Item %s", code);
     p.productType = type;
     p.activeFlag = kItemActive;
@@ -107,7 +109,7 @@ class AssemblyFly : public journaltest::JournalCompany {
   }
   void Service(const char* code, double cost) {
     ServiceRec s{};
-    std::strcpy(s.code, code);
+    ItemCodeForm(s.code, code);
     std::snprintf(s.description, sizeof s.description, "Service %s", code);
     s.unitsCount = 1;
     s.retailPrice = cost;
@@ -119,7 +121,7 @@ class AssemblyFly : public journaltest::JournalCompany {
   }
   TagProduct Prod(const char* code) {
     for (const TagProduct& p : All<TagProduct>(kProductFile))
-      if (std::strcmp(p.code, code) == 0) return p;
+      if (MemberBytes(p.code) == ItemCodeBytes(code)) return p;
     ADD_FAILURE() << "no product " << code;
     return TagProduct{};
   }
@@ -134,7 +136,7 @@ class AssemblyFly : public journaltest::JournalCompany {
   // The screen as the lines page calls it, for the line's product.
   int Run(const char* code = "P") {
     std::memset(&line_, 0, sizeof line_);
-    std::strcpy(line_.code, code);
+    ItemCodeForm(line_.code, code);
     std::memcpy(number_, "unchanged", 10);
     return AssemblyFlyTranEntry(&line_, products_.get(), services_.get(), journaltest::kToday, number_);
   }
@@ -148,7 +150,7 @@ class AssemblyFly : public journaltest::JournalCompany {
   void OtherUnposted() {
     TagAssmHeader other{};
     AssmTranNumberForm("99", other.TranNumber);
-    std::strcpy(other.AssemblyCode, "Q");
+    ItemCodeForm(other.AssemblyCode, "Q");
     other.TranDate = journaltest::kToday;
     other.PostedFlag = 'N';
     other.DeletedFlag = 'N';
@@ -226,11 +228,11 @@ TEST_F(AssemblyFly, RowsChangedAddedAndRemovedKeepReservationsAndAmount) {
   };
   Run();
   ASSERT_EQ(lines.size(), 2u) << Failures() << keys.All();
-  EXPECT_STREQ(lines[0].ComponentCode, "D");
+  EXPECT_EQ(MemberBytes(lines[0].ComponentCode), ItemCodeBytes("D"));
   EXPECT_DOUBLE_EQ(lines[0].Needed, 2);
   EXPECT_DOUBLE_EQ(lines[0].Available, 5);
   EXPECT_DOUBLE_EQ(lines[0].AmountShifted, 4.00);
-  EXPECT_STREQ(lines[1].ComponentCode, "C");
+  EXPECT_EQ(MemberBytes(lines[1].ComponentCode), ItemCodeBytes("C"));
   EXPECT_EQ(lines[1].Sequence, 2);
   EXPECT_DOUBLE_EQ(lines[1].AmountShifted, 10.00);
   EXPECT_DOUBLE_EQ(cHeld, 1);
@@ -324,7 +326,7 @@ TEST_F(AssemblyFly, PostingNothing) {
 TEST_F(AssemblyFly, ADateOutsideEveryPeriodPostsNothing) {
   ScreenRecorder keys(Build(1, "F10 Enter F6 Enter"));
   std::memset(&line_, 0, sizeof line_);
-  std::strcpy(line_.code, "P");
+  ItemCodeForm(line_.code, "P");
   AssemblyFlyTranEntry(&line_, products_.get(), services_.get(), 20300101, number_);
   EXPECT_TRUE(keys.SawMessage(kMsgAssmFlyNothingPosted)) << keys.All();
   EXPECT_TRUE(EntryLines().empty());
@@ -428,7 +430,7 @@ TEST_F(AssemblyFly, AServiceAddedFromTheList) {
   EXPECT_TRUE(keys.SawMessage(kMsgAssmFlyWhichList)) << keys.All();
   const auto lines = AssmLines();
   ASSERT_EQ(lines.size(), 3u) << Failures() << keys.All();
-  EXPECT_STREQ(lines[2].ComponentCode, "S");
+  EXPECT_EQ(MemberBytes(lines[2].ComponentCode), ItemCodeBytes("S"));
   EXPECT_DOUBLE_EQ(lines[2].Needed, 2);
   EXPECT_DOUBLE_EQ(lines[2].AmountShifted, 30.00);
   EXPECT_DOUBLE_EQ(AssmHeaders().at(0).Amount, 75.00);
@@ -450,7 +452,8 @@ TEST_F(AssemblyFly, AComponentLockedElsewhereStopsTheBuild) {
   Peer other([](Peer& self) {
     FileHandle h;
     PEER_CHECK(h.Open(kProductFile) == 0);
-    char key[255] = "C";
+    char key[255] = {};
+    ItemCodeForm(key, "C");
     TagProduct p;
     PEER_CHECK(NxRead(nx::kOpGetEqual + nx::kLockSingleNoWait, h.get(), key, &p, sizeof p) == 0);
     self.Send('L');

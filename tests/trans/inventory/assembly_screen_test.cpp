@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "memberbytes.h"
+#include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "formtextout.h"
 #include "inventory/assembly_screen.h"
@@ -42,7 +44,7 @@ class AssemblyScreenTest : public journaltest::JournalCompany {
     Product("C", 10, 4, 1, false);
     Product("K", 10, 0, 2, true);
     ServiceRec s{};
-    std::strcpy(s.code, "S");
+    ItemCodeForm(s.code, "S");
     std::strcpy(s.description, "Labour");
     s.unitsCount = 1;
     s.retailPrice = 5.00;
@@ -55,7 +57,7 @@ class AssemblyScreenTest : public journaltest::JournalCompany {
 
   void Product(const char* code, double onHand, double committed, int16_t fraction, bool assembly) {
     TagProduct p{};
-    std::strcpy(p.code, code);
+    ItemCodeForm(p.code, code);
     std::snprintf(p.description, sizeof p.description, "Item %s", code);
     p.productType = kProdTypeNormal;
     p.activeFlag = kItemActive;
@@ -68,16 +70,16 @@ class AssemblyScreenTest : public journaltest::JournalCompany {
   }
   void Bill(const char* assembly, int16_t number, const char* component, double quantity) {
     BomComponentRec b{};
-    std::strcpy(b.assemblyCode, assembly);
+    ItemCodeForm(b.assemblyCode, assembly);
     b.lineNumber = number;
-    std::strcpy(b.componentCode, component);
+    ItemCodeForm(b.componentCode, component);
     b.quantity = quantity;
     Insert(kAssemblyFile, b);
   }
   void Header(const char* number, const char* reference, char posted) {
     TagAssmHeader h{};
     AssmTranNumberForm(number, h.TranNumber);
-    std::strcpy(h.AssemblyCode, "A");
+    ItemCodeForm(h.AssemblyCode, "A");
     std::strcpy(h.Reference, reference);
     h.PostedFlag = posted;
     h.DeletedFlag = std::strcmp(reference, "DELETED") == 0 ? 'Y' : 'N';
@@ -87,7 +89,7 @@ class AssemblyScreenTest : public journaltest::JournalCompany {
   }
   double Committed(const char* code) {
     for (const TagProduct& p : All<TagProduct>(kProductFile))
-      if (std::strcmp(p.code, code) == 0) return p.quantityCommitted;
+      if (MemberBytes(p.code) == ItemCodeBytes(code)) return p.quantityCommitted;
     return -1;
   }
   std::vector<TagAssmHeader> Headers() { return All<TagAssmHeader>(kAssemblyHeaderFile); }
@@ -113,7 +115,7 @@ TEST_F(AssemblyScreenTest, SavedOpenedUnchangedAndDeleted) {
     ASSERT_EQ(headers.size(), 1u) << Failures() << keys.All();
     const TagAssmHeader& h = headers[0];
     EXPECT_EQ(Trim(h.TranNumber, sizeof h.TranNumber), "1");
-    EXPECT_STREQ(h.AssemblyCode, "A");
+    EXPECT_EQ(MemberBytes(h.AssemblyCode), ItemCodeBytes("A"));
     EXPECT_STREQ(h.Reference, "BUILD");
     EXPECT_EQ(h.TranDate, journaltest::kToday);
     EXPECT_NE(h.PeriodDate, 0);
@@ -129,12 +131,12 @@ TEST_F(AssemblyScreenTest, SavedOpenedUnchangedAndDeleted) {
     const auto lines = Lines();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].Sequence, 0);
-    EXPECT_STREQ(lines[0].ComponentCode, "C");
+    EXPECT_EQ(MemberBytes(lines[0].ComponentCode), ItemCodeBytes("C"));
     EXPECT_DOUBLE_EQ(lines[0].Available, 6);
     EXPECT_DOUBLE_EQ(lines[0].ShortQty, 3);
     EXPECT_DOUBLE_EQ(lines[0].AmountShifted, 12.00);
     EXPECT_EQ(lines[1].Sequence, 1);
-    EXPECT_STREQ(lines[1].ComponentCode, "S");
+    EXPECT_EQ(MemberBytes(lines[1].ComponentCode), ItemCodeBytes("S"));
     EXPECT_DOUBLE_EQ(lines[1].AmountShifted, 15.00);
     EXPECT_DOUBLE_EQ(Committed("C"), 10);
     // The list showed the figures.
@@ -256,7 +258,7 @@ TEST_F(AssemblyScreenTest, FieldRefusals) {
 TEST_F(AssemblyScreenTest, AnAssemblyWithoutABillOrOfAnotherStockType) {
   Product("NB", 0, 0, 1, true);
   TagProduct p{};
-  std::strcpy(p.code, "NI");
+  ItemCodeForm(p.code, "NI");
   p.productType = kProdTypeNonInventory;
   p.assemblyFlag = 'Y';
   p.activeFlag = kItemActive;
@@ -314,7 +316,7 @@ TEST_F(AssemblyScreenTest, PickListsOpenATransactionAndTakeAnAssembly) {
     const auto headers = Headers();
     ASSERT_EQ(headers.size(), 3u) << keys.All();
     EXPECT_STREQ(headers[1].Reference, "R");
-    EXPECT_STREQ(headers[1].AssemblyCode, "K");
+    EXPECT_EQ(MemberBytes(headers[1].AssemblyCode), ItemCodeBytes("K"));
     EXPECT_TRUE(keys.SawMessage(kMsgAssmNotAssembly)) << "C is no assembly";
   }
 }
@@ -332,7 +334,7 @@ TEST_F(AssemblyScreenTest, OverrideYesIsStoredOnTheShortLine) {
 TEST_F(AssemblyScreenTest, StartRefusedDuringACountOrWithUnpostedDocuments) {
   {
     TagPhysCount count{};
-    std::strcpy(count.ProductCode, "C");
+    ItemCodeForm(count.ProductCode, "C");
     Insert(kPhysicalCountFile, count);
     ScreenRecorder keys(New("A", 1, "F10 Esc"));
     EXPECT_EQ(AssemblyTranEntry(), 0);
@@ -342,7 +344,7 @@ TEST_F(AssemblyScreenTest, StartRefusedDuringACountOrWithUnpostedDocuments) {
   {
     // A count file that cannot be read (another station holds it) refuses too.
     TagPhysCount key{};
-    std::strcpy(key.ProductCode, "C");
+    ItemCodeForm(key.ProductCode, "C");
     FileHandle counts = company::Opened(kPhysicalCountFile);
     ASSERT_EQ(NxRead(nx::kOpGetEqual, counts.get(), key.ProductCode, &key, sizeof key), 0);
     ASSERT_EQ(NxWrite(nx::kOpDelete, counts.get(), nullptr, &key, sizeof key), 0);

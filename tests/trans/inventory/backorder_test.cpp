@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/codekeys.h"
 #include "builders.h"
 #include "core/datafiletable.h"
 #include "core/filesets.h"
@@ -57,7 +58,7 @@ class BackOrderTest : public invoicingtest::InvoicingCompany {
                      int32_t date = kDate) {
     BackOrderRec b{};
     DocNumberPut(b.DocNumber, invoice);
-    PkTextPadCopy(b.ProductCode, product, 14);
+    ItemCodeForm(b.ProductCode, product);
     PkTextPadCopy(b.CustomerCode, customer, 10);
     b.SellFraction = 1;
     b.BackOrderDate = date;
@@ -411,7 +412,7 @@ TEST_F(BackOrderTest, ABackOrderPurgedWhileListedIsReportedAndItsInvoiceNotWritt
 
 TEST(BackOrderPurgeMatch, CodesAndDatesBoundTheRange) {
   BackOrderRec r{};
-  std::strcpy(r.ProductCode, "B1            ");
+  ItemCodeForm(r.ProductCode, "B1            ");
   std::strcpy(r.CustomerCode, "C5        ");
   r.BackOrderDate = 20240310;
   const struct {

@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "core/sharedstate.h"
 #include "core/syspref.h"
 #include "inventory/invtran_post.h"
 #include "inventory/invtran_screen.h"
 #include "journalcompany.h"
+#include "memberbytes.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 #include "peer.h"
@@ -92,11 +94,11 @@ class InvTran : public journaltest::JournalCompany {
   static TagProduct Product(const char* code, double onHand, double value, double committed = 0,
                             int16_t buy = 1, int16_t sell = 1) {
     TagProduct p{};
-    std::strcpy(p.code, code);
+    ItemCodeForm(p.code, code);
     std::snprintf(p.description, sizeof p.description, "Item %s", code);
-    std::strcpy(p.departmentCode, "D1");
-    std::strcpy(p.masterItemCode, "MASTER");
-    std::strcpy(p.warehouseCode, "W1");
+    DepartmentCodeForm(p.departmentCode, "D1");
+    MasterItemCodeForm(p.masterItemCode, "MASTER");
+    WarehouseCodeForm(p.warehouseCode, "W1");
     p.productType = kProdTypeNormal;
     p.serialFlag = 'N';
     p.buyFraction = buy;
@@ -111,13 +113,13 @@ class InvTran : public journaltest::JournalCompany {
     return p;
   }
   static TagProduct Prod(const char* code) {
-    char key[15] = {};
-    std::strcpy(key, code);
+    char key[kItemCodeSize] = {};
+    ItemCodeForm(key, code);
     return ReadBack<TagProduct>(kProductFile, key, sizeof key);
   }
   static ProdTranRec Stored(const char* number, char type, double qty, double amount, const char* product = "A") {
     ProdTranRec r{};
-    std::strcpy(r.ProductCode, product);
+    ItemCodeForm(r.ProductCode, product);
     std::snprintf(r.TranNumber, sizeof r.TranNumber, "%10s", number);
     r.TranType = type;
     r.TranDate = journaltest::kToday;
@@ -211,9 +213,9 @@ TEST_F(InvTran, AnIncreaseMovesStockPostsTheEntryAndStoresThePostedRecord) {
     EXPECT_EQ(r.Posted, 'Y');
     EXPECT_EQ(r.GLFlag, 'Y');
     EXPECT_EQ(r.Origin, 'T');
-    EXPECT_EQ(std::string(r.Department), "D1");
-    EXPECT_EQ(std::string(r.ProductLinkCode), "MASTER");
-    EXPECT_EQ(std::string(r.Warehouse), "W1");
+    EXPECT_EQ(std::string(r.Department), "D1   ");
+    EXPECT_EQ(std::string(r.ProductLinkCode), "MASTER    ");
+    EXPECT_EQ(std::string(r.Warehouse), "W1 ");
     EXPECT_EQ(Trim(r.Account, 11), "5100");
     const std::vector<AuditEntry> audit = All<AuditEntry>(kAuditFile);
     ASSERT_FALSE(audit.empty());
@@ -322,12 +324,12 @@ TEST_F(InvTran, ATransferMovesQuantityAndValueBetweenTwoProductsWithoutAnEntry) 
       FileHandle h = company::Opened(kProductFile);
       char key[64] = {};
       TagProduct p{};
-      std::strcpy(key, "B");
+      ItemCodeForm(key, "B");
       ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &p, sizeof p), 0);
       p.lastPurchaseDate = c.lastPurchase;
       ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &p, sizeof p), 0);
       std::memset(key, 0, sizeof key);
-      std::strcpy(key, "A");
+      ItemCodeForm(key, "A");
       ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &p, sizeof p), 0);
       p.lastCost = 2.75;
       ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &p, sizeof p), 0);
@@ -339,11 +341,11 @@ TEST_F(InvTran, ATransferMovesQuantityAndValueBetweenTwoProductsWithoutAnEntry) 
     EXPECT_EQ(std::string(rows[0].TranNumber), "         1");
     EXPECT_EQ(std::string(rows[1].TranNumber), "         2");
     EXPECT_EQ(rows[0].TranType, '6');
-    EXPECT_EQ(std::string(rows[0].ProductCode), "A");
+    EXPECT_EQ(MemberBytes(rows[0].ProductCode), ItemCodeBytes("A"));
     EXPECT_DOUBLE_EQ(rows[0].Quantity, -4);
     EXPECT_DOUBLE_EQ(rows[0].Amount, -10);
     EXPECT_EQ(rows[1].TranType, '2');
-    EXPECT_EQ(std::string(rows[1].ProductCode), "B");
+    EXPECT_EQ(MemberBytes(rows[1].ProductCode), ItemCodeBytes("B"));
     EXPECT_DOUBLE_EQ(rows[1].Quantity, 4);
     EXPECT_DOUBLE_EQ(rows[1].Amount, 10);
     for (const ProdTranRec& r : rows) {
@@ -385,7 +387,7 @@ TEST_F(InvTran, ARefusedTransferReleasesTheProducts) {
     FileHandle h = company::Opened(kProductFile);
     for (const char* code : {"A", "B"}) {
       char key[64] = {};
-      std::strcpy(key, code);
+      ItemCodeForm(key, code);
       TagProduct p{};
       EXPECT_EQ(NxRead(nx::kOpGetEqual + nx::kLockSingleNoWait, h.get(), key, &p, sizeof p), 0) << code;
       NxUnlock(nx::kOpUnlockAll, h.get(), 0);
@@ -401,7 +403,7 @@ TEST_F(InvTran, TheTransferRefusesTheSameProductDifferentMeasuresAndNoStock) {
   Product("A", 10, 25);
   Product("C", 10, 25, 0, 12, 1);
   TagProduct none{};
-  std::strcpy(none.code, "S");
+  ItemCodeForm(none.code, "S");
   none.productType = kProdTypeNonInventory;
   none.buyFraction = none.sellFraction = 1;
   none.activeFlag = kItemActive;
@@ -513,7 +515,7 @@ TEST_F(InvTran, TwoStationsSavingOnOneProductKeepBoth) {
 TEST_F(InvTran, FieldsAndTheSaveRefuseWithTheirMessages) {
   Product("A", 20, 40);
   TagProduct none{};
-  std::strcpy(none.code, "S");
+  ItemCodeForm(none.code, "S");
   none.productType = kProdTypeNonInventory;
   none.buyFraction = none.sellFraction = 1;
   none.activeFlag = kItemActive;
@@ -562,7 +564,7 @@ TEST_F(InvTran, ListsFillTheFieldTheyAreOpenedOn) {
   Run();
   ASSERT_EQ(Records().size(), 2u) << picked.All();
   const ProdTranRec saved = Records()[1];
-  EXPECT_EQ(std::string(saved.ProductCode), "A");
+  EXPECT_EQ(MemberBytes(saved.ProductCode), ItemCodeBytes("A"));
   EXPECT_FALSE(Trim(saved.Account, 11).empty());
 }
 
@@ -570,7 +572,7 @@ TEST_F(InvTran, ListsFillTheFieldTheyAreOpenedOn) {
 TEST_F(InvTran, AMasterItemsProductFillsTheItem) {
   Create({kMasterItemFile});
   TagMasterItem m{};
-  std::strcpy(m.code, "MASTER");
+  MasterItemCodeForm(m.code, "MASTER");
   std::strcpy(m.description, "Widgets");
   Insert(kMasterItemFile, m);
   Product("A", 20, 40);

@@ -20,8 +20,8 @@ ZORBASE_API int InitProductRec(TagProduct* record);
 // the weight are cleared and the status is 'A'.
 void ProductRecPreset(TagProduct* record, const TagProduct* templ);
 
-// The key of a product or service code: as typed, NUL-filled to the code's
-// width (kItemCodeSize bytes written), the form the product screen reads.
+// The key of a product or service code in its stored form (ItemCodeForm's,
+// kItemCodeSize bytes written) from typed or stored text.
 ZORBASE_API void ItemCodeKey(char* key, const char* code);
 
 // Whether the code is on the open ZORPROD (or ZORSERV) handle: 1 after

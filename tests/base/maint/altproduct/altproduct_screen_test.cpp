@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/codekeys.h"
 #include "core/datafiles.h"
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
@@ -16,6 +17,7 @@
 #include "maint/altproduct/altproduct_screen.h"
 #include "maint/product/product_init.h"
 #include "maint/product/product_screen.h"
+#include "memberbytes.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 #include "records/altproduct_record.h"
@@ -55,7 +57,7 @@ class AltProductTest : public users::Company {
     TagProduct p{};
     ProductRecPreset(&p, nullptr);
     p.productType = type;
-    std::snprintf(p.code, sizeof p.code, "%s", code);
+    ItemCodeForm(p.code, code);
     std::snprintf(p.description, sizeof p.description, "%s item", code);
     return p;
   }
@@ -63,18 +65,18 @@ class AltProductTest : public users::Company {
     int16_t line = 0;
     for (const char* code : codes) {
       TagAltProduct row{};
-      std::snprintf(row.productCode, sizeof row.productCode, "P1");
+      ItemCodeForm(row.productCode, "P1");
       row.line = line++;
-      std::snprintf(row.altCode, sizeof row.altCode, "%s", code);
+      ItemCodeForm(row.altCode, code);
       std::snprintf(row.description, sizeof row.description, "%s item", code);
       Insert(kProductAltFile, row);
     }
   }
-  // "line code description" of each row on file, in key order.
+  // "product line code description" of each row on file, in key order.
   std::vector<std::string> Rows() {
     std::vector<std::string> out;
     for (const TagAltProduct& r : All<TagAltProduct>(kProductAltFile))
-      out.push_back(std::string(r.productCode) + " " + std::to_string(r.line) + " " + r.altCode + " " +
+      out.push_back(ItemCodeShown(r.productCode) + " " + std::to_string(r.line) + " " + ItemCodeShown(r.altCode) + " " +
                     r.description);
     return out;
   }

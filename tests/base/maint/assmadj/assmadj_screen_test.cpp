@@ -2,6 +2,7 @@
 // W, B and D hold Y, C holds X but is no assembly. Insert, Delete and Replace
 // with their questions, the range, the refusals, and a failed write stopping
 // the walk with the assembly it hit left whole.
+#include "core/codekeys.h"
 #include "maint/assmadj/assmadj_screen.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "core/datafiles.h"
 #include "builders.h"
 #include "core/datafiletable.h"
+#include "memberbytes.h"
 #include "nexdb/nexdb.h"
 #include "nexdb/status.h"
 #include "records/assembly_record.h"
@@ -49,7 +51,7 @@ class AssmAdj : public users::Company {
   }
   void Product(const char* code, char assembly, uint8_t type = kProdTypeNormal) {
     TagProduct p{};
-    std::snprintf(p.code, sizeof p.code, "%s", code);
+    ItemCodeForm(p.code, code);
     std::snprintf(p.description, sizeof p.description, "%s item", code);
     p.productType = type;
     p.assemblyFlag = assembly;
@@ -64,7 +66,7 @@ class AssmAdj : public users::Company {
   void Header(const char* number, char posted, const char* reference) {
     TagAssmHeader t{};
     std::snprintf(t.TranNumber, sizeof t.TranNumber, "%s", number);
-    std::snprintf(t.AssemblyCode, sizeof t.AssemblyCode, "A");
+    ItemCodeForm(t.AssemblyCode, "A");
     std::snprintf(t.Reference, sizeof t.Reference, "%s", reference);
     t.PostedFlag = posted;
     Insert(kAssemblyHeaderFile, t);
@@ -72,13 +74,14 @@ class AssmAdj : public users::Company {
   Bill Of(const char* assembly) {
     Bill out;
     for (const BomComponentRec& l : All<BomComponentRec>(kAssemblyFile))
-      if (std::string(l.assemblyCode) == assembly)
-        out.push_back(std::to_string(l.lineNumber) + ":" + l.componentCode + "=" + std::to_string(int(l.quantity)));
+      if (MemberBytes(l.assemblyCode) == ItemCodeBytes(assembly))
+        out.push_back(std::to_string(l.lineNumber) + ":" + ItemCodeShown(l.componentCode) + "=" +
+                      std::to_string(int(l.quantity)));
     return out;
   }
   TagProduct Stored(const char* code) {
     for (const TagProduct& p : All<TagProduct>(kProductFile))
-      if (std::string(p.code) == code) return p;
+      if (MemberBytes(p.code) == ItemCodeBytes(code)) return p;
     return TagProduct{};
   }
   void Run(const std::string& keys) {

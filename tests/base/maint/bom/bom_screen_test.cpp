@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/codekeys.h"
 #include "core/datafiles.h"
 #include "core/datafiletable.h"
 #include "core/udflabels.h"
@@ -15,6 +16,7 @@
 #include "maint/bom/bom_screen.h"
 #include "maint/product/product_init.h"
 #include "maint/product/product_screen.h"
+#include "memberbytes.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 #include "records/assembly_record.h"
@@ -41,7 +43,7 @@ class BomTest : public users::Company {
     for (const char* code : {"KIT", "P1", "P2"}) Product(code);
     Product("NI", kProdTypeNonInventory);
     ServiceRec s{};
-    std::snprintf(s.code, sizeof s.code, "S1");
+    ItemCodeForm(s.code, "S1");
     std::snprintf(s.description, sizeof s.description, "Labour");
     s.unitsCount = 1;
     s.activeFlag = kItemActive;
@@ -56,28 +58,29 @@ class BomTest : public users::Company {
     TagProduct p{};
     ProductRecPreset(&p, nullptr);
     p.productType = type;
-    std::snprintf(p.code, sizeof p.code, "%s", code);
+    ItemCodeForm(p.code, code);
     std::snprintf(p.description, sizeof p.description, "%s item", code);
     Insert(kProductFile, p);
   }
   void Line(const char* assembly, int16_t number, const char* component, double quantity) {
     BomComponentRec l{};
-    std::snprintf(l.assemblyCode, sizeof l.assemblyCode, "%s", assembly);
+    ItemCodeForm(l.assemblyCode, assembly);
     l.lineNumber = number;
-    std::snprintf(l.componentCode, sizeof l.componentCode, "%s", component);
+    ItemCodeForm(l.componentCode, component);
     l.quantity = quantity;
     Insert(kAssemblyFile, l);
   }
   std::vector<std::string> Bill(const char* assembly) {
     std::vector<std::string> out;
     for (const BomComponentRec& l : All<BomComponentRec>(kAssemblyFile))
-      if (std::string(l.assemblyCode) == assembly)
-        out.push_back(std::to_string(l.lineNumber) + ":" + l.componentCode + "=" + std::to_string(int(l.quantity)));
+      if (MemberBytes(l.assemblyCode) == ItemCodeBytes(assembly))
+        out.push_back(std::to_string(l.lineNumber) + ":" + ItemCodeShown(l.componentCode) + "=" +
+                      std::to_string(int(l.quantity)));
     return out;
   }
   char Flag(const char* code) {
     for (const TagProduct& p : All<TagProduct>(kProductFile))
-      if (std::string(p.code) == code) return p.assemblyFlag;
+      if (MemberBytes(p.code) == ItemCodeBytes(code)) return p.assemblyFlag;
     return '?';
   }
   void Run(const std::string& bill) {
@@ -133,7 +136,8 @@ TEST_F(BomTest, WithoutTheProductChangeRightTheBillDoesNotOpen) {
   FileHandle services = company::Opened(kServiceFile);
   FileHandle bills = company::Opened(kAssemblyFile);
   TagProduct kit{};
-  char key[nx::kMaxKeyLength] = "KIT";
+  char key[nx::kMaxKeyLength] = {};
+  ItemCodeForm(key, "KIT");
   ASSERT_EQ(NxRead(nx::kOpGetEqual, products.get(), key, &kit, sizeof kit), 0);
   EXPECT_EQ(EditProdAssm(products.get(), services.get(), bills.get(), &kit, nullptr), kPkStay);
   EXPECT_FALSE(keys_->Saw("Bill of Materials")) << keys_->All();
@@ -158,7 +162,7 @@ TEST_F(BomTest, MissingComponentLoadsBlankAndOthersFollow) {
 TEST_F(BomTest, UnpostedAssemblyTransactionRefuses) {
   TagAssmHeader t{};
   std::snprintf(t.TranNumber, sizeof t.TranNumber, "A1");
-  std::snprintf(t.AssemblyCode, sizeof t.AssemblyCode, "KIT");
+  ItemCodeForm(t.AssemblyCode, "KIT");
   t.PostedFlag = 'N';
   Insert(kAssemblyHeaderFile, t);
   Run("\"P1\" Enter \"1\" Enter F10");

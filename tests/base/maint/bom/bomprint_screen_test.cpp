@@ -1,6 +1,7 @@
 // The bill-of-materials print screen run on key scripts as the product
 // screen runs it: the assembly check, the form-editing right, copies, a form
 // that cannot be opened, and the print to a text file and to the preview.
+#include "core/codekeys.h"
 #include "maint/bom/bomprint_screen.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +37,7 @@ class BomPrintScreenTest : public WriterTest {
   }
   static void Product(const char* code, char assembly) {
     TagProduct p{};
-    std::strcpy(p.code, code);
+    ItemCodeForm(p.code, code);
     std::snprintf(p.description, sizeof p.description, "Item %s", code);
     p.assemblyFlag = assembly;
     p.activeFlag = kItemActive;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "core/codekeys.h"
 #include "builders.h"
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
@@ -78,7 +79,7 @@ TEST_F(DefaultsTest, VendorSaveKeepsTheHiddenMembersAndSetsThePhones) {
   DefaultsPref d = Keyed<DefaultsPref>(kPrefKeyDefaults);
   InitCustVendRec(&d.customer);
   InitCustVendRec(&d.vendor);
-  std::snprintf(d.vendor.departmentCode, sizeof d.vendor.departmentCode, "DEPX");
+  DepartmentCodeForm(d.vendor.departmentCode, "DEPX");
   d.vendor.priceLevel = 'C';
   d.vendor.customerRate = 2.5f;
   d.vendor.customerAmount = 4321.5;
@@ -90,7 +91,7 @@ TEST_F(DefaultsTest, VendorSaveKeepsTheHiddenMembersAndSetsThePhones) {
   const DefaultsPref now = Stored();
   const TagCustVend& v = now.vendor;
   EXPECT_STREQ(v.address.city, "Austin") << keys_->All();
-  EXPECT_STREQ(v.departmentCode, "DEPX");
+  EXPECT_STREQ(v.departmentCode, "DEPX ");
   EXPECT_EQ(v.priceLevel, 'C');
   EXPECT_FLOAT_EQ(v.customerRate, 2.5f);
   EXPECT_DOUBLE_EQ(v.customerAmount, 4321.5);
@@ -159,7 +160,7 @@ TEST_F(DefaultsTest, TheDepartmentIsCheckedInModeC) {
   EXPECT_STREQ(Stored().customer.departmentCode, "") << keys_->All();
   Interface('N');
   Run("Enter Enter Enter Enter Enter \"BAD\" F10", kCustomers);
-  EXPECT_STREQ(Stored().customer.departmentCode, "BAD") << keys_->All();
+  EXPECT_STREQ(Stored().customer.departmentCode, "BAD  ") << keys_->All();
 }
 
 // The record gone between the load and the save: the failure is shown and

@@ -225,7 +225,7 @@ TEST_F(CustVendTest, DefaultsGiveTheAreaCodeAloneInEachPhone) {
 // method byte of 0 is written back as 'O' and a price level 'Z' as 'N'.
 TEST_F(CustVendTest, ARoundTripKeepsTheBytesNotOnTheScreen) {
   TagCustVend v = Party("V1", kVend);
-  std::snprintf(v.departmentCode, sizeof v.departmentCode, "DPX");
+  DepartmentCodeForm(v.departmentCode, "DPX");
   std::snprintf(v.salesPersonCode, sizeof v.salesPersonCode, "SPX");
   std::snprintf(v.billingGroupCode, sizeof v.billingGroupCode, "BGX");
   v.priceLevel = 'C';

@@ -2,6 +2,7 @@
 // Alt+A and on their own: empty lines closed up on saving, message codes
 // giving their first line, the refusals, an item held by another station and
 // a failed save keeping the rows it found.
+#include "core/codekeys.h"
 #include "maint/itemdescr/itemdescr_screen.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include "corefiles.h"
 #include "maint/product/product_init.h"
 #include "maint/product/product_screen.h"
+#include "memberbytes.h"
 #include "nexdb/nexdb.h"
 #include "nexdb/status.h"
 #include "peer.h"
@@ -73,11 +75,11 @@ class ItemDescr : public users::Company {
     TagProduct p{};
     ProductRecPreset(&p, nullptr);
     p.productType = kProdTypeNormal;
-    std::snprintf(p.code, sizeof p.code, "P1");
+    ItemCodeForm(p.code, "P1");
     std::snprintf(p.description, sizeof p.description, "Garden hose");
     Insert(kProductFile, p);
     ServiceRec s{};
-    std::snprintf(s.code, sizeof s.code, "S1");
+    ItemCodeForm(s.code, "S1");
     std::snprintf(s.description, sizeof s.description, "Fitting");
     s.unitsCount = 1;
     s.activeFlag = kItemActive;
@@ -96,7 +98,7 @@ class ItemDescr : public users::Company {
   }
   void Row(const char* item, int line, char kind, const char* text) {
     ItemMsgRow r{};
-    std::snprintf(r.itemCode, sizeof r.itemCode, "%s", item);
+    ItemCodeForm(r.itemCode, item);
     r.itemCode[15] = char(line);
     r.kind = kind;
     std::snprintf(r.text, sizeof r.text, "%s", text);
@@ -106,7 +108,7 @@ class ItemDescr : public users::Company {
   std::vector<std::string> Rows(const char* item) {
     std::vector<std::string> out;
     for (const ItemMsgRow& r : All<ItemMsgRow>(kFileItemDetail))
-      if (FieldTextOf(r.itemCode, 15) == item)
+      if (MemberBytes(r.itemCode, kItemCodeSize) == ItemCodeBytes(item))
         out.push_back(std::to_string(int(r.itemCode[15])) + ":" + r.kind + ":" +
                       FieldTextOf(r.messageCode, sizeof r.messageCode) + ":" + FieldTextOf(r.text, sizeof r.text));
     return out;
@@ -197,7 +199,8 @@ TEST_F(ItemDescr, AProductAPeerHoldsIsReportedWithoutTheNotOnFileMessage) {
     FileHandle h;
     PEER_CHECK(h.OpenPath(path.c_str()) == 0);
     TagProduct r{};
-    char key[nx::kMaxKeyLength] = "P1";
+    char key[nx::kMaxKeyLength] = {};
+    ItemCodeForm(key, "P1");
     PEER_CHECK(NxRead(nx::kOpGetEqual + nx::kLockSingleNoWait, h.get(), key, &r, sizeof r) == 0);
     self.Send('L');
     PEER_CHECK(self.Recv() == 'D');

@@ -35,7 +35,7 @@ class Generate : public wt::WriterTest {
   std::string Out(const char* name) const { return dir_ + "/" + name; }
   static bool Product(const char* code, TagProduct* out) {
     for (const TagProduct& p : All<TagProduct>(kProductFile))
-      if (std::string(p.code) == code) return *out = p, true;
+      if (MemberBytes(p.code) == ItemCodeBytes(code)) return *out = p, true;
     return false;
   }
   CMasterItem item_;
@@ -56,8 +56,8 @@ TEST_F(Generate, MakesEachMissingProductOnceAndListsIt) {
 
   TagProduct p{};
   ASSERT_TRUE(Product("AB-W2", &p));
-  EXPECT_STREQ(p.masterItemCode, "AB");
-  EXPECT_STREQ(p.warehouseCode, "W2");
+  EXPECT_EQ(MemberBytes(p.masterItemCode), masteritemfixture::MasterCodeBytes("AB"));
+  EXPECT_EQ(MemberBytes(p.warehouseCode), masteritemfixture::WarehouseCodeBytes("W2"));
   EXPECT_EQ(std::string(p.description), "Shirt-W2" + std::string(22, ' '));
   EXPECT_EQ(p.buyFraction, 2);
 
@@ -72,10 +72,10 @@ TEST_F(Generate, MakesEachMissingProductOnceAndListsIt) {
 
 TEST_F(Generate, AServiceCodeIsNeverMadeAndALongCodeIsPrintedOnly) {
   ServiceRec s{};
-  std::snprintf(s.code, sizeof s.code, "AB-W2");
+  ItemCodeForm(s.code, "AB-W2");
   Insert(kServiceFile, s);
   TagWarehouse longer{};
-  std::snprintf(longer.code, sizeof longer.code, "W33");
+  WarehouseCodeForm(longer.code, "W33");
   Insert(kWarehouseFile, longer);
   // A stored code that fills its whole width, NUL included.
   std::memcpy(item_.pItem()->code, "ABCDEFGHIJK", kMasterCodeSize);
@@ -84,7 +84,7 @@ TEST_F(Generate, AServiceCodeIsNeverMadeAndALongCodeIsPrintedOnly) {
   EXPECT_EQ(made.created, 2);
   EXPECT_NE(Read(Out("long.prn")).find("Too long: ABCDEFGHIJK-W33"), std::string::npos);
 
-  std::snprintf(item_.pItem()->code, kMasterCodeSize, "AB");
+  MasterItemCodeForm(item_.pItem()->code, "AB");
   made = Run(Out("svc.prn"));
   EXPECT_EQ(made.services, 1);
   EXPECT_EQ(made.created, 2) << "W1 and W33";

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/codekeys.h"
 #include "maint/masteritem/masteritem_screen.h"
 #include "maint/masteritem/masteritem_subitems.h"
 #include "maint/pricebreak/pricebreak_screen.h"
@@ -29,6 +30,8 @@
 
 namespace masteritemscreentest {
 using namespace wt;
+using masteritemfixture::MasterCodeBytes;
+using masteritemfixture::WarehouseCodeBytes;
 
 uint8_t g_printKind = kRepPreview;
 
@@ -72,9 +75,7 @@ class MasterItemScreenTest : public users::Company {
   static std::vector<TagProduct> Products() { return All<TagProduct>(kProductFile); }
   static const TagProduct* Find(const std::vector<TagProduct>& all, const char* code) {
     for (const TagProduct& p : all)
-      if (std::string(p.code, strnlen(p.code, sizeof p.code)).substr(0, std::strlen(code)) == code &&
-          std::string(p.code + std::strlen(code)).find_first_not_of(' ') == std::string::npos)
-        return &p;
+      if (MemberBytes(p.code) == ItemCodeBytes(code)) return &p;
     return nullptr;
   }
   static std::string Sent() {
@@ -111,7 +112,7 @@ TEST_F(MasterItemScreenTest, F7SavesTheFormAndMakesEachWarehousesProductOnceList
     EXPECT_TRUE(keys_->SawMessage(kMsgMasterGenerateQuestion)) << keys_->All();
     const auto items = All<TagMasterItem>(kMasterItemFile);
     ASSERT_FALSE(items.empty());
-    EXPECT_STREQ(items.back().code, c.master);
+    EXPECT_EQ(MemberBytes(items.back().code), MasterCodeBytes(c.master));
     EXPECT_STREQ(items.back().description, "Shirt");
     const auto products = Products();
     std::vector<std::string> codes;
@@ -120,8 +121,8 @@ TEST_F(MasterItemScreenTest, F7SavesTheFormAndMakesEachWarehousesProductOnceList
       codes.push_back(code);
       const TagProduct* p = Find(products, code.c_str());
       ASSERT_NE(p, nullptr) << code << keys_->All();
-      EXPECT_STREQ(p->masterItemCode, c.master);
-      EXPECT_STREQ(p->warehouseCode, wh);
+      EXPECT_EQ(MemberBytes(p->masterItemCode), MasterCodeBytes(c.master));
+      EXPECT_EQ(MemberBytes(p->warehouseCode), WarehouseCodeBytes(wh));
       EXPECT_EQ(std::string(p->description).substr(0, 9), std::string("Shirt-") + wh + " ");
     }
     const std::string listed = c.toFile ? Read(path) : Sent();
@@ -163,7 +164,7 @@ TEST_F(MasterItemScreenTest, AMadeProductIsFoundByItsCodeOnTheProductScreen) {
   const TagProduct* p = Find(products, "AB-W1");
   ASSERT_NE(p, nullptr);
   EXPECT_STREQ(p->description, "Mine") << keys_->All();
-  EXPECT_STREQ(p->masterItemCode, "AB");
+  EXPECT_EQ(MemberBytes(p->masterItemCode), MasterCodeBytes("AB"));
 }
 
 TEST_F(MasterItemScreenTest, F6IsRefusedWhileAnyProductNamesTheMasterItem) {
@@ -171,8 +172,8 @@ TEST_F(MasterItemScreenTest, F6IsRefusedWhileAnyProductNamesTheMasterItem) {
   ASSERT_EQ(All<TagMasterItem>(kMasterItemFile).size(), 2u) << keys_->All();
   // An inactive product still names AB: the list would not show it.
   TagProduct p{};
-  std::snprintf(p.code, sizeof p.code, "OLD");
-  std::snprintf(p.masterItemCode, sizeof p.masterItemCode, "AB");
+  ItemCodeForm(p.code, "OLD");
+  MasterItemCodeForm(p.masterItemCode, "AB");
   p.activeFlag = kItemInactive;
   Insert(kProductFile, p);
   Run("\"AB\" Enter F6 Enter Esc Enter");
@@ -228,9 +229,9 @@ class SubItemListScreen : public MasterItemScreenTest {
   // A product with the master item's fractions unless told otherwise.
   TagProduct Product(const char* code, const char* master, const char* wh) const {
     TagProduct p{};
-    std::snprintf(p.code, sizeof p.code, "%s", code);
-    std::snprintf(p.masterItemCode, sizeof p.masterItemCode, "%s", master);
-    std::snprintf(p.warehouseCode, sizeof p.warehouseCode, "%s", wh);
+    ItemCodeForm(p.code, code);
+    MasterItemCodeForm(p.masterItemCode, master);
+    WarehouseCodeForm(p.warehouseCode, wh);
     std::snprintf(p.description, sizeof p.description, "%s item", code);
     p.buyFraction = master_.buyFraction;
     p.sellFraction = master_.sellFraction;
@@ -254,7 +255,7 @@ TEST_F(SubItemListScreen, ACodeTypedInTheListIsRefusedAsItsMessageSays) {
   Insert(kProductFile, fractions);
   Insert(kProductFile, Product("AB-W1", "AB", "W1"));
   ServiceRec service{};
-  std::snprintf(service.code, sizeof service.code, "SVC");
+  ItemCodeForm(service.code, "SVC");
   Insert(kServiceFile, service);
   const struct {
     const char* keys;
@@ -273,17 +274,17 @@ TEST_F(SubItemListScreen, ACodeTypedInTheListIsRefusedAsItsMessageSays) {
     Run(std::string(kIntoList) + c.keys);
     EXPECT_TRUE(keys_->SawMessage(c.message)) << keys_->All();
   }
-  EXPECT_STREQ(Stored("X1").masterItemCode, "ZZ");
-  EXPECT_STREQ(Stored("X2").masterItemCode, "");
+  EXPECT_EQ(MemberBytes(Stored("X1").masterItemCode), MasterCodeBytes("ZZ"));
+  EXPECT_EQ(MemberBytes(Stored("X2").masterItemCode), MasterCodeBytes(""));
   EXPECT_EQ(Products().size(), 3u) << "nothing made";
 }
 
 TEST_F(SubItemListScreen, ARowTypedBecomesAProductOfTheMasterItemWithItsAuditEntry) {
   Run(std::string(kIntoList) + "\"AB-W1\" Enter \"W1\" Enter \"Red\" Enter Enter Enter Enter F10 Esc");
   const TagProduct p = Stored("AB-W1");
-  ASSERT_STREQ(p.code, "AB-W1") << keys_->All();
-  EXPECT_STREQ(p.masterItemCode, "AB");
-  EXPECT_STREQ(p.warehouseCode, "W1");
+  ASSERT_EQ(MemberBytes(p.code), ItemCodeBytes("AB-W1")) << keys_->All();
+  EXPECT_EQ(MemberBytes(p.masterItemCode), MasterCodeBytes("AB"));
+  EXPECT_EQ(MemberBytes(p.warehouseCode), WarehouseCodeBytes("W1"));
   EXPECT_EQ(std::string(p.description).substr(0, 3), "Red");
   EXPECT_EQ(p.buyFraction, master_.buyFraction);
   EXPECT_FALSE(keys_->SawMessage(kMsgMasterSaveToLeave)) << "F10 saved before Esc";
@@ -293,9 +294,9 @@ TEST_F(SubItemListScreen, ARowTypedBecomesAProductOfTheMasterItemWithItsAuditEnt
   Run(std::string(kIntoList) + "Down F5 Enter Down Enter Enter Enter Enter Enter Enter F10 Esc");
   EXPECT_TRUE(keys_->SawMessage(kMsgSubItemLookupQuestion)) << keys_->All();
   const TagProduct made = Stored("AB-W2");
-  ASSERT_STREQ(made.code, "AB-W2") << keys_->All();
-  EXPECT_STREQ(made.warehouseCode, "W2");
-  EXPECT_STREQ(made.masterItemCode, "AB");
+  ASSERT_EQ(MemberBytes(made.code), ItemCodeBytes("AB-W2")) << keys_->All();
+  EXPECT_EQ(MemberBytes(made.warehouseCode), WarehouseCodeBytes("W2"));
+  EXPECT_EQ(MemberBytes(made.masterItemCode), MasterCodeBytes("AB"));
   EXPECT_EQ(std::string(made.description).substr(0, 8), "Shirt-W2");
 }
 
@@ -312,11 +313,11 @@ TEST_F(SubItemListScreen, ShiftF6DetachesOrDeletesTheRowsProduct) {
       "Shift+F6 Left Enter Enter Down Shift+F6 Left Left Enter Shift+F6 Enter Shift+F6 Left Enter F10 Esc");
   EXPECT_TRUE(keys_->SawMessage(kMsgSubItemRemoveQuestion)) << keys_->All();
   EXPECT_TRUE(keys_->SawMessage(kMsgProdHasValue));
-  EXPECT_STREQ(Stored("AB-W1").masterItemCode, "AB");
+  EXPECT_EQ(MemberBytes(Stored("AB-W1").masterItemCode), MasterCodeBytes("AB"));
   const TagProduct detached = Stored("AB-W2");
-  ASSERT_STREQ(detached.code, "AB-W2") << keys_->All();
-  EXPECT_STREQ(detached.masterItemCode, "");
-  EXPECT_STREQ(detached.warehouseCode, "");
+  ASSERT_EQ(MemberBytes(detached.code), ItemCodeBytes("AB-W2")) << keys_->All();
+  EXPECT_EQ(MemberBytes(detached.masterItemCode), MasterCodeBytes(""));
+  EXPECT_EQ(MemberBytes(detached.warehouseCode), WarehouseCodeBytes(""));
   EXPECT_STREQ(Stored("AB-W3").code, "") << "deleted";
 }
 
@@ -329,7 +330,7 @@ TEST_F(SubItemListScreen, TheFractionsAreFixedOnceAProductBelongsToTheMasterItem
     SCOPED_TRACE(code);
     Run("\"" + std::string(code) + "\" Enter Enter*6 \"12\" F10 Esc");
     for (const TagMasterItem& m : All<TagMasterItem>(kMasterItemFile)) {
-      if (std::string(m.code) != code) continue;
+      if (MemberBytes(m.code) != MasterCodeBytes(code)) continue;
       const bool fixed = std::string(code) == "AB";
       EXPECT_EQ(m.buyFraction, fixed ? master_.buyFraction : 12) << keys_->All();
       EXPECT_STREQ(m.sellMeasure, fixed ? "12" : "");

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "core/codekeys.h"
 #include "core/auditlog.h"
 #include "core/filehandle.h"
 #include "maint/masteritem/masteritem_subitems.h"
@@ -24,6 +25,9 @@
 #include "usersfolder.h"
 
 namespace masteritemsubitemstest {
+
+using masteritemfixture::MasterCodeBytes;
+using masteritemfixture::WarehouseCodeBytes;
 
 class SubItems : public users::Company {
  protected:
@@ -51,9 +55,9 @@ class SubItems : public users::Company {
   }
   static TagProduct Product(const char* code, const char* master, const char* wh, char active = kItemActive) {
     TagProduct p{};
-    std::snprintf(p.code, sizeof p.code, "%s", code);
-    std::snprintf(p.masterItemCode, sizeof p.masterItemCode, "%s", master);
-    std::snprintf(p.warehouseCode, sizeof p.warehouseCode, "%s", wh);
+    ItemCodeForm(p.code, code);
+    MasterItemCodeForm(p.masterItemCode, master);
+    WarehouseCodeForm(p.warehouseCode, wh);
     std::snprintf(p.description, sizeof p.description, "%s item", code);
     p.buyFraction = p.sellFraction = 1;
     p.activeFlag = active;
@@ -61,7 +65,7 @@ class SubItems : public users::Company {
   }
   static bool Get(const char* code, TagProduct* out) {
     for (const TagProduct& p : All<TagProduct>(kProductFile))
-      if (std::string(p.code) == code) return *out = p, true;
+      if (MemberBytes(p.code) == ItemCodeBytes(code)) return *out = p, true;
     return false;
   }
   void Keys(const std::string& script) { keys_ = std::make_unique<ScreenRecorder>(script); }
@@ -82,10 +86,11 @@ TEST_F(SubItems, TheListHoldsTheActiveProductsOfThisMasterOnly) {
   Insert(kProductFile, Product("PLAIN", "", ""));
   ASSERT_EQ(List().Load(), 0);
   ASSERT_EQ(List().Rows().size(), 1u);
-  EXPECT_STREQ(List().Rows()[0].product.code, "AB-W1");
+  EXPECT_EQ(MemberBytes(List().Rows()[0].product.code), ItemCodeBytes("AB-W1"));
   EXPECT_TRUE(List().Rows()[0].Listed());
   // The product handle is back on the code path.
-  char key[nx::kMaxKeyLength + 1] = "CD-W1";
+  char key[nx::kMaxKeyLength + 1] = {};
+  ItemCodeForm(key, "CD-W1");
   TagProduct p{};
   EXPECT_EQ(NxRead(nx::kOpGetEqual, files_[0], key, &p, sizeof p), nx::kOk);
 }
@@ -98,7 +103,7 @@ TEST_F(SubItems, ACodeTypedInARowIsCheckedAsItsMessagesSay) {
   Insert(kProductFile, halves);
   Insert(kProductFile, Product("FREE", "", "W2"));
   ServiceRec s{};
-  std::snprintf(s.code, sizeof s.code, "LABOUR");
+  ItemCodeForm(s.code, "LABOUR");
   Insert(kServiceFile, s);
   ASSERT_EQ(List().Load(), 0);
 
@@ -123,7 +128,7 @@ TEST_F(SubItems, ACodeTypedInARowIsCheckedAsItsMessagesSay) {
     SCOPED_TRACE(c.name);
     Keys(c.keys);
     SubItemRow row = c.listed ? List().Rows()[0] : List().NewRow();
-    std::snprintf(row.product.warehouseCode, sizeof row.product.warehouseCode, "W1");
+    WarehouseCodeForm(row.product.warehouseCode, "W1");
     const SubItemRow before = row;
     EXPECT_EQ(List().TakeCode(row, c.code), c.taken) << keys_->All();
     if (c.message) {
@@ -133,9 +138,9 @@ TEST_F(SubItems, ACodeTypedInARowIsCheckedAsItsMessagesSay) {
       EXPECT_EQ(std::memcmp(&row.product, &before.product, sizeof row.product), 0);
       continue;
     }
-    EXPECT_STREQ(row.product.code, c.code);
-    EXPECT_STREQ(row.product.masterItemCode, "AB");
-    EXPECT_STREQ(row.product.warehouseCode, "W1") << "the row's warehouse stays";
+    EXPECT_EQ(MemberBytes(row.product.code), ItemCodeBytes(c.code));
+    EXPECT_EQ(MemberBytes(row.product.masterItemCode), MasterCodeBytes("AB"));
+    EXPECT_EQ(MemberBytes(row.product.warehouseCode), WarehouseCodeBytes("W1")) << "the row's warehouse stays";
   }
 }
 
@@ -145,9 +150,9 @@ TEST_F(SubItems, AWarehouseMustBeOnFileOrBlank) {
   EXPECT_FALSE(List().TakeWarehouse(row, "W9"));
   EXPECT_TRUE(Saw(kMsgSubItemWarehouseUnknown));
   EXPECT_TRUE(List().TakeWarehouse(row, "W2"));
-  EXPECT_STREQ(row.product.warehouseCode, "W2");
+  EXPECT_EQ(MemberBytes(row.product.warehouseCode), WarehouseCodeBytes("W2"));
   EXPECT_TRUE(List().TakeWarehouse(row, ""));
-  EXPECT_STREQ(row.product.warehouseCode, "");
+  EXPECT_EQ(MemberBytes(row.product.warehouseCode), WarehouseCodeBytes(""));
 }
 
 TEST_F(SubItems, ANewRowIsInsertedWithItsEntryThenUpdatedInPlace) {
@@ -163,8 +168,8 @@ TEST_F(SubItems, ANewRowIsInsertedWithItsEntryThenUpdatedInPlace) {
   EXPECT_TRUE(row.Listed());
   TagProduct p{};
   ASSERT_TRUE(Get("AB-W1", &p)) << "keyed as the product screen types it";
-  EXPECT_STREQ(p.masterItemCode, "AB");
-  EXPECT_STREQ(p.warehouseCode, "W1");
+  EXPECT_EQ(MemberBytes(p.masterItemCode), MasterCodeBytes("AB"));
+  EXPECT_EQ(MemberBytes(p.warehouseCode), WarehouseCodeBytes("W1"));
 
   std::snprintf(row.product.description, sizeof row.product.description, "Changed");
   ASSERT_TRUE(List().SaveRow(row, false));
@@ -185,7 +190,8 @@ TEST_F(SubItems, AnotherStationsChangeIsReportedAndShownNotWrittenOver) {
   {
     FileHandle other;
     ASSERT_EQ(other.Open(kProductFile), 0);
-    char key[nx::kMaxKeyLength + 1] = "AB-W1";
+    char key[nx::kMaxKeyLength + 1] = {};
+    ItemCodeForm(key, "AB-W1");
     TagProduct p{};
     ASSERT_EQ(NxRead(nx::kOpGetEqual, other.get(), key, &p, sizeof p), nx::kOk);
     std::snprintf(p.description, sizeof p.description, "Theirs");
@@ -218,8 +224,8 @@ TEST_F(SubItems, AProductOfAnotherWarehouseIsAttachedOnlyOnYes) {
     EXPECT_TRUE(Saw(kMsgSubItemOtherWarehouse));
     TagProduct p{};
     ASSERT_TRUE(Get("FREE", &p));
-    EXPECT_STREQ(p.masterItemCode, yes ? "AB" : "");
-    EXPECT_STREQ(p.warehouseCode, yes ? "W1" : "W2");
+    EXPECT_EQ(MemberBytes(p.masterItemCode), MasterCodeBytes(yes ? "AB" : ""));
+    EXPECT_EQ(MemberBytes(p.warehouseCode), WarehouseCodeBytes(yes ? "W1" : "W2"));
   }
 }
 
@@ -243,11 +249,11 @@ TEST_F(SubItems, DetachingKeepsTheProductWithNoMasterOrWarehouse) {
   ASSERT_EQ(List().Rows().size(), 2u);
   ASSERT_TRUE(List().Detach(0));
   ASSERT_EQ(List().Rows().size(), 1u);
-  EXPECT_STREQ(List().Rows()[0].product.code, "AB-W2");
+  EXPECT_EQ(MemberBytes(List().Rows()[0].product.code), ItemCodeBytes("AB-W2"));
   TagProduct p{};
   ASSERT_TRUE(Get("AB-W1", &p));
-  EXPECT_STREQ(p.masterItemCode, "");
-  EXPECT_STREQ(p.warehouseCode, "");
+  EXPECT_EQ(MemberBytes(p.masterItemCode), MasterCodeBytes(""));
+  EXPECT_EQ(MemberBytes(p.warehouseCode), WarehouseCodeBytes(""));
   ASSERT_EQ(List().Load(), 0);
   EXPECT_EQ(List().Rows().size(), 1u);
 }
@@ -276,17 +282,17 @@ TEST_F(SubItems, DeletingTakesOnlyAFreeProductAndItsRelatedRows) {
   Insert(kProductFile, sold);
   Insert(kProductFile, Product("AB-W4", "AB", "W4"));
   ItemMsgRow row{};
-  std::snprintf(row.itemCode, sizeof row.itemCode, "AB-W4");
+  ItemCodeForm(row.itemCode, "AB-W4");
   Insert(kFileItemDetail, row);
   TagUDFProdServRecord values{};
   PkTextPadCopy(values.code, "AB-W4", sizeof values.code - 1);
   Insert(kUDFProductFile, values);
   TagProductPicture picture{};
-  std::snprintf(picture.code, sizeof picture.code, "AB-W4");
+  ItemCodeForm(picture.code, "AB-W4");
   Insert(kProductPictureFile, picture);
   uint8_t alt[63] = {};
-  std::memcpy(alt, "AB-W4", 5);
-  std::memcpy(alt + 17, "B1", 2);
+  ItemCodeForm(reinterpret_cast<char*>(alt), "AB-W4");
+  ItemCodeForm(reinterpret_cast<char*>(alt + 17), "B1");
   Insert(kProductAltFile, alt, sizeof alt);
 
   const struct {
@@ -304,7 +310,7 @@ TEST_F(SubItems, DeletingTakesOnlyAFreeProductAndItsRelatedRows) {
     SCOPED_TRACE(c.code);
     ASSERT_EQ(List().Load(), 0);
     size_t at = 0;
-    while (at < List().Rows().size() && std::string(List().Rows()[at].product.code) != c.code) ++at;
+    while (at < List().Rows().size() && MemberBytes(List().Rows()[at].product.code) != ItemCodeBytes(c.code)) ++at;
     ASSERT_LT(at, List().Rows().size());
     Keys(c.keys);
     EXPECT_EQ(List().Delete(at), c.deleted) << keys_->All();

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/codekeys.h"
 #include "builders.h"
 #include "company.h"
 #include "maint/masteritem/masteritem.h"
@@ -28,8 +29,8 @@ class MasterItem : public company::CompanyFolder {
   static TagProduct Product(const char* code, const char* master, const char* warehouse, double onHand = 0,
                             double value = 0) {
     TagProduct p = build::ProductRecord({.code = code});
-    std::snprintf(p.masterItemCode, sizeof p.masterItemCode, "%s", master);
-    std::snprintf(p.warehouseCode, sizeof p.warehouseCode, "%s", warehouse);
+    MasterItemCodeForm(p.masterItemCode, master);
+    WarehouseCodeForm(p.warehouseCode, warehouse);
     p.quantityOnHand = onHand;
     p.inventoryValue = value;
     return p;
@@ -46,8 +47,8 @@ TEST_F(MasterItem, ProductCodesFollowTheMaskOrderAndSeparator) {
       {1, '-', "AB", "AB-W1"},
       {1, ' ', "AB", "ABW1"},
       {1, '\0', "AB", "ABW1"},
-      {1, '-', "AB        ", "AB-W1"},            // trailing blanks of the first part go
-      {2, '-', "AB        ", "W1-AB        "},    // the second part stays as stored
+      {1, '-', "AB        ", "AB-W1"},  // a stored code's trailing blanks go, first part
+      {2, '-', "AB        ", "W1-AB"},  // or second
       {2, '/', "AB", "W1/AB"},
   };
   for (const Case& c : cases) {
@@ -191,7 +192,7 @@ TEST_F(MasterItem, ItemsAreReadWrittenAndUpdatedThroughTheirOwnHandle) {
   CMasterItem item;
   ASSERT_EQ(item.TableOpen(), 0);
   ASSERT_NE(item.GetHandle(), 0);
-  std::snprintf(item.pItem()->code, sizeof item.pItem()->code, "AB");
+  MasterItemCodeForm(item.pItem()->code, "AB");
   item.SetKey("AB");
   ASSERT_EQ(item.WriteItem(), 0);
   EXPECT_EQ(item.WriteItem(), 5) << "a duplicate key";

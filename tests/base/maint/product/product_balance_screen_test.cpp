@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/codekeys.h"
 #include "builders.h"
 #include "company.h"
 #include "gnrlfile.h"
@@ -89,7 +90,7 @@ class ProdBal : public users::Company {
   void Product(double onHand, double value, double committed) {
     TagProduct p{};
     ProductRecPreset(&p, nullptr);
-    std::snprintf(p.code, sizeof p.code, "P1");
+    ItemCodeForm(p.code, "P1");
     p.productType = kProdTypeNormal;
     p.buyFraction = 12;
     p.sellFraction = 1;
@@ -101,7 +102,8 @@ class ProdBal : public users::Company {
       Insert(kProductFile, p);
       return;
     }
-    char key[nx::kMaxKeyLength] = "P1";
+    char key[nx::kMaxKeyLength] = {};
+    ItemCodeForm(key, "P1");
     TagProduct cur{};
     ASSERT_EQ(NxRead(nx::kOpGetEqual, h_[kProductFile].get(), key, &cur, sizeof cur), 0);
     ASSERT_EQ(NxWrite(nx::kOpUpdate, h_[kProductFile].get(), key, &p, sizeof p), 0);
@@ -109,7 +111,8 @@ class ProdBal : public users::Company {
   // Runs the screen on P1 as read, with the product screen's fields to preview on.
   int32_t Run(const std::string& script) {
     keys_ = std::make_unique<ScreenRecorder>(script);
-    char key[nx::kMaxKeyLength] = "P1";
+    char key[nx::kMaxKeyLength] = {};
+    ItemCodeForm(key, "P1");
     EXPECT_EQ(NxRead(nx::kOpGetEqual, h_[kProductFile].get(), key, &record_, sizeof record_), 0);
     EndProductForm();
     productFields_ = FieldTableOf(ProductFieldTable());

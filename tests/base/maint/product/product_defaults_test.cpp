@@ -235,10 +235,10 @@ TEST_F(ProductDefaultsTest, F8AndF9OfTheBreakListRunThePriceBreakScreen) {
 
 TEST_F(ProductDefaultsTest, ProductAndServiceCodesOnFile) {
   TagProduct p{};
-  std::snprintf(p.code, sizeof p.code, "WIDGET");
+  ItemCodeForm(p.code, "WIDGET");
   Insert(kProductFile, p);
   ServiceRec s{};
-  std::snprintf(s.code, sizeof s.code, "LABOUR");
+  ItemCodeForm(s.code, "LABOUR");
   Insert(kServiceFile, s);
   FileHandle products, services;
   ASSERT_EQ(products.Open(kProductFile), 0);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/codekeys.h"
 #include "core/auditlog.h"
 #include "core/datafiles.h"
 #include "core/datafiletable.h"
@@ -34,6 +35,7 @@
 #include "panelkit/util.h"
 #include "builders.h"
 #include "gnrlfile.h"
+#include "memberbytes.h"
 #include "records/interfacepref_record.h"
 #include "records/itemmsg_record.h"
 #include "records/udf_record.h"
@@ -70,13 +72,13 @@ class ProductTest : public users::Company {
     TagProduct p{};
     ProductRecPreset(&p, nullptr);
     p.productType = kProdTypeNormal;
-    std::snprintf(p.code, sizeof p.code, "%s", code);
+    ItemCodeForm(p.code, code);
     std::snprintf(p.description, sizeof p.description, "%s item", code);
     return p;
   }
   bool Get(const char* code, TagProduct* out) {
     for (const TagProduct& p : All<TagProduct>(kProductFile))
-      if (std::string(p.code) == code) {
+      if (MemberBytes(p.code) == ItemCodeBytes(code)) {
         *out = p;
         return true;
       }
@@ -124,19 +126,19 @@ class ProductTest : public users::Company {
   // An item description, values, a picture and an alternative of the code.
   void RelatedRows(const std::string& code) {
     ItemMsgRow row{};
-    std::snprintf(row.itemCode, sizeof row.itemCode, "%s", code.c_str());
+    ItemCodeForm(row.itemCode, code.c_str());
     Insert(kFileItemDetail, row);
     TagUDFProdServRecord values{};
     PkTextPadCopy(values.code, code.c_str(), sizeof values.code - 1);
     std::snprintf(values.values.texts[0], sizeof values.values.texts[0], "x");
     Insert(kUDFProductFile, values);
     TagProductPicture picture{};
-    std::snprintf(picture.code, sizeof picture.code, "%s", code.c_str());
+    ItemCodeForm(picture.code, code);
     std::snprintf(picture.fileName, sizeof picture.fileName, "%s.png", code.c_str());
     Insert(kProductPictureFile, picture);
     uint8_t alt[63] = {};
-    std::memcpy(alt, code.data(), code.size());
-    std::memcpy(alt + 17, "B1", 2);
+    ItemCodeForm(reinterpret_cast<char*>(alt), code);
+    ItemCodeForm(reinterpret_cast<char*>(alt + 17), "B1");
     Insert(kProductAltFile, alt, sizeof alt);
   }
   bool Saw(int message) const { return keys_ && keys_->SawMessage(message); }
@@ -164,7 +166,9 @@ TEST_F(ProductTest, ANewProductFromATemplateOfTypeZeroIsSavedAsNormalWithOneAudi
   TagProduct p{};
   ASSERT_TRUE(Get("WIDGET", &p)) << keys_->All();
   EXPECT_EQ(p.productType, kProdTypeNormal);
-  EXPECT_STREQ(p.bin, "B7") << "the template's values";
+  char bin[sizeof p.bin];
+  CodeStoredForm(bin, "B7", int(sizeof bin) - 1);
+  EXPECT_EQ(MemberBytes(p.bin), MemberBytes(bin)) << "the template's values";
   EXPECT_EQ(p.activeFlag, kItemActive);
   const auto audit = All<AuditEntry>(kAuditFile);
   EXPECT_EQ(audit.size(), 1u);
@@ -215,12 +219,9 @@ TEST_F(ProductTest, TheUserDefinedFieldsAreReachedInAWindowOfTheirOwn) {
 // Each check refuses, shows its message and writes nothing.
 TEST_F(ProductTest, FieldChecksRefuseWithTheirMessages) {
   ServiceRec s{};
-  std::snprintf(s.code, sizeof s.code, "SVC");
+  ItemCodeForm(s.code, "SVC");
   Insert(kServiceFile, s);
-  uint8_t bom[40] = {};
-  std::memcpy(bom, "KIT", 3);
-  std::memcpy(bom + 17, "PART", 4);
-  Insert(kAssemblyFile, bom, sizeof bom);
+  Insert(kAssemblyFile, build::BomLine("KIT", 0, "PART", 1));
   TagWeightUnit lb{};
   WUnitCodeKey(lb.code, "lb");
   lb.factor = 453.6;
@@ -279,7 +280,8 @@ TEST_F(ProductTest, FieldChecksRefuseWithTheirMessages) {
     EXPECT_EQ(std::memcmp(&now, &p, sizeof p), 0) << "nothing written";
     FileHandle h;
     ASSERT_EQ(h.Open(kProductFile), 0);
-    char key[nx::kMaxKeyLength] = "KIT";
+    char key[nx::kMaxKeyLength] = {};
+    ItemCodeForm(key, "KIT");
     ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &now, sizeof now), 0);
     ASSERT_EQ(NxWrite(nx::kOpDelete, h.get(), nullptr, &now, sizeof now), 0);
   }
@@ -322,7 +324,8 @@ TEST_F(ProductTest, TheTypeAndCodePrintingFieldsTakeTheirHotKeys) {
     EXPECT_EQ(p.codePrinting, c.storedPrinting);
     FileHandle h;
     ASSERT_EQ(h.Open(kProductFile), 0);
-    char key[nx::kMaxKeyLength] = "P1";
+    char key[nx::kMaxKeyLength] = {};
+    ItemCodeForm(key, "P1");
     ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &p, sizeof p), 0);
     ASSERT_EQ(NxWrite(nx::kOpDelete, h.get(), nullptr, &p, sizeof p), 0);
   }
@@ -357,7 +360,8 @@ TEST_F(ProductTest, SaveRefusalsWriteNothing) {
     EXPECT_EQ(std::memcmp(&now, &p, sizeof p), 0);
     FileHandle h;
     ASSERT_EQ(h.Open(kProductFile), 0);
-    char key[nx::kMaxKeyLength] = "P1";
+    char key[nx::kMaxKeyLength] = {};
+    ItemCodeForm(key, "P1");
     ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &now, sizeof now), 0);
     ASSERT_EQ(NxWrite(nx::kOpDelete, h.get(), nullptr, &now, sizeof now), 0);
   }
@@ -460,10 +464,7 @@ TEST_F(ProductTest, ThePurgeKeepsProductsInUseAndTakesTheRestWithTheirRows) {
   TagProduct part = Product("A2");
   part.activeFlag = kItemInactive;
   Insert(kProductFile, part);
-  uint8_t bom[40] = {};
-  std::memcpy(bom, "KIT", 3);
-  std::memcpy(bom + 17, "A2", 2);
-  Insert(kAssemblyFile, bom, sizeof bom);
+  Insert(kAssemblyFile, build::BomLine("KIT", 0, "A2", 1));
   TagProduct free = Product("A3");
   free.activeFlag = kItemInactive;
   Insert(kProductFile, free);
@@ -507,7 +508,7 @@ TEST_F(ProductTest, F6DeletesTheProductWithItsRowsAsTheAnswersSay) {
     Insert(kProductFile, p);
     RelatedRows("P1");
     ProdTranRec tran{};
-    std::snprintf(tran.ProductCode, sizeof tran.ProductCode, "P1");
+    ItemCodeForm(tran.ProductCode, "P1");
     std::snprintf(tran.TranNumber, sizeof tran.TranNumber, "%10d", 1);
     Insert(kProductHistoryFile, tran);
 
@@ -546,7 +547,8 @@ TEST_F(ProductTest, AProductAPeerHoldsLockedIsNotOpened) {
     FileHandle h;
     PEER_CHECK(h.OpenPath(path.c_str()) == 0);
     TagProduct r{};
-    char key[nx::kMaxKeyLength] = "P1";
+    char key[nx::kMaxKeyLength] = {};
+    ItemCodeForm(key, "P1");
     PEER_CHECK(NxRead(nx::kOpGetEqual + nx::kLockSingleNoWait, h.get(), key, &r, sizeof r) == 0);
     self.Send('L');
     PEER_CHECK(self.Recv() == 'D');
@@ -584,7 +586,8 @@ TEST_F(ProductTest, AProductAPeerChangedGives80AndIsReloaded) {
       FileHandle h;
       PEER_CHECK(h.OpenPath(path.c_str()) == 0);
       TagProduct r{};
-      char key[nx::kMaxKeyLength] = "P1";
+      char key[nx::kMaxKeyLength] = {};
+      ItemCodeForm(key, "P1");
       PEER_CHECK(NxRead(nx::kOpGetEqual, h.get(), key, &r, sizeof r) == 0);
       std::snprintf(r.description, sizeof r.description, "Changed by peer");
       PEER_CHECK(NxWrite(nx::kOpUpdate, h.get(), nullptr, &r, sizeof r) == 0);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "builders.h"
+#include "core/codekeys.h"
 #include "core/datafiles.h"
 #include "core/datafiletable.h"
 #include "maint/promo/promo_screen.h"
@@ -49,7 +50,7 @@ PromoLineRec Line(const PromoHeaderRec& h, int16_t n, const char* product, doubl
   PromoLineRec l{};
   std::memcpy(l.number, h.number, sizeof l.number);
   l.line = n;
-  PkTextPadCopy(l.product, product, 14);
+  ItemCodeForm(l.product, product);
   l.beginDate = h.beginDate;
   l.endDate = h.endDate;
   l.priceKind = h.priceKind;
@@ -278,10 +279,10 @@ TEST_F(PromoScreenTest, AFailedSaveKeepsThePromotionOnTheForm) {
 
 TEST_F(PromoScreenTest, CodesTypedOnTheGridsAreChecked) {
   TagProduct byVendor = build::ProductRecord({.code = "Q", .price = 8});
-  PkTextPadCopy(byVendor.vendorProductCodes[0], "VQ1", 14);
+  ItemCodeForm(byVendor.vendorProductCodes[0], "VQ1");
   Insert(kProductFile, byVendor);
   TagProduct ourCodeOnly = build::ProductRecord({.code = "R", .price = 8});
-  PkTextPadCopy(ourCodeOnly.vendorProductCodes[0], "VR1", 14);
+  ItemCodeForm(ourCodeOnly.vendorProductCodes[0], "VR1");
   ourCodeOnly.codePrinting = 'Y';
   Insert(kProductFile, ourCodeOnly);
   TagCustVend gone = build::PartyRecord({.code = "W"});

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/codekeys.h"
 #include "builders.h"
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
@@ -51,7 +52,7 @@ class ServiceTest : public users::Company {
   static ServiceRec Service(const char* code, char status = kItemActive) {
     ServiceRec s{};
     ServiceInitRecord(&s);
-    std::snprintf(s.code, sizeof s.code, "%s", code);
+    ItemCodeForm(s.code, code);
     std::snprintf(s.description, sizeof s.description, "Service %s", code);
     s.activeFlag = status;
     return s;
@@ -60,7 +61,7 @@ class ServiceTest : public users::Company {
     FileHandle h;
     EXPECT_EQ(h.Open(kServiceFile), 0);
     char key[nx::kMaxKeyLength] = {};
-    std::snprintf(key, sizeof key, "%s", code);
+    ItemCodeForm(key, code);
     return NxRead(nx::kOpGetEqual, h.get(), key, out, sizeof *out) == 0;
   }
   int32_t Run(const std::string& script) {
@@ -87,8 +88,8 @@ class ServiceTest : public users::Company {
   }
   void Component(const char* code) {
     BomComponentRec line{};
-    std::snprintf(line.assemblyCode, sizeof line.assemblyCode, "ASSY");
-    std::snprintf(line.componentCode, sizeof line.componentCode, "%s", code);
+    ItemCodeForm(line.assemblyCode, "ASSY");
+    ItemCodeForm(line.componentCode, code);
     line.quantity = 1;
     Insert(kAssemblyFile, line);
   }
@@ -99,7 +100,7 @@ class ServiceTest : public users::Company {
 
 TEST_F(ServiceTest, CodesAndSaveChecks) {
   TagProduct product{};
-  std::snprintf(product.code, sizeof product.code, "P1");
+  ItemCodeForm(product.code, "P1");
   Insert(kProductFile, product);
   ServiceRec history = Service("H1");
   history.historyAmounts[1] = 10;
@@ -274,7 +275,7 @@ TEST_F(ServiceTest, HistoryChangesAndSave) {
 // Item descriptions, values and a note file beside the service of code.
 void Belongings(const char* code, ServiceRec* service) {
   ItemMsgRow row{};
-  std::snprintf(row.itemCode, sizeof row.itemCode, "%s", code);
+  ItemCodeForm(row.itemCode, code);
   row.kind = 'D';
   std::snprintf(row.text, sizeof row.text, "About %s", code);
   build::Insert(kFileItemDetail, row);
@@ -346,7 +347,8 @@ TEST_F(ServiceTest, KeysThatSaveFirstStopWhenTheSaveIsRefused) {
       if (!refused) {
         FileHandle h;
         ASSERT_EQ(h.Open(kServiceFile), 0);
-        char key[nx::kMaxKeyLength] = "R1";
+        char key[nx::kMaxKeyLength] = {};
+        ItemCodeForm(key, "R1");
         ServiceRec r{};
         ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &r, sizeof r), 0);
         r = Service("R1");

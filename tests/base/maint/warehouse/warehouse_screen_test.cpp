@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
 #include "maint/warehouse/warehouse_screen.h"
@@ -30,7 +31,7 @@ class WarehouseTest : public users::Company {
   }
   TagWarehouse Make(const char* code, const char* name) {
     TagWarehouse w{};
-    std::snprintf(w.code, sizeof w.code, "%s", code);
+    WarehouseCodeForm(w.code, code);
     std::snprintf(w.lines[0], sizeof w.lines[0], "%s", name);
     return w;
   }
@@ -38,13 +39,13 @@ class WarehouseTest : public users::Company {
   bool Get(const char* code, TagWarehouse* out) {
     NxSetDefaults(h_.get(), 0, -1);
     char key[8] = {};
-    std::snprintf(key, sizeof key, "%s", code);
+    WarehouseCodeForm(key, code);
     return NxRead(nx::kOpGetEqual, h_.get(), key, out, sizeof *out) == 0;
   }
   void ProductIn(const char* warehouse) {
     TagProduct p{};
-    std::snprintf(p.code, sizeof p.code, "P-%s", warehouse);
-    std::snprintf(p.warehouseCode, sizeof p.warehouseCode, "%s", warehouse);
+    ItemCodeForm(p.code, std::string("P-") + warehouse);
+    WarehouseCodeForm(p.warehouseCode, warehouse);
     p.activeFlag = 'A';
     FileHandle h;
     ASSERT_EQ(h.Open(kProductFile), 0);

@@ -1,6 +1,8 @@
 // The line maker both assembly screens share: available, short and left on
 // hand by direction, the cost by the costing option, the amount moved and
 // what each line holds on the committed quantity.
+#include "memberbytes.h"
+#include "core/codekeys.h"
 #include "posting/assembly/assembly_lines.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +13,7 @@ namespace assembly_lines_test {
 
 TagProduct Component(double onHand, double committed, int16_t fraction = 1) {
   TagProduct p{};
-  std::strcpy(p.code, "C");
+  ItemCodeForm(p.code, "C");
   p.quantityOnHand = onHand;
   p.quantityCommitted = committed;
   p.buyFraction = fraction;
@@ -23,7 +25,7 @@ TagProduct Component(double onHand, double committed, int16_t fraction = 1) {
 
 ServiceRec Labour() {
   ServiceRec s{};
-  std::strcpy(s.code, "S");
+  ItemCodeForm(s.code, "S");
   s.unitsCount = 1;
   s.retailPrice = 5.00;
   return s;
@@ -60,7 +62,7 @@ TEST(AssmLines, AssemblingThreeTakesWhatIsThereAndCountsTheRestShort) {
   TagAssmDetail line{};
   AssmLineFromRow(c, "         7", 'A', &line);
   EXPECT_STREQ(line.TranNumber, "         7");
-  EXPECT_STREQ(line.ComponentCode, "C");
+  EXPECT_EQ(MemberBytes(line.ComponentCode), ItemCodeBytes("C"));
   EXPECT_EQ(line.Direction, 'A');
   EXPECT_EQ(line.ShortOverride, 'N');
   EXPECT_DOUBLE_EQ(line.AmountShifted, 12.00);

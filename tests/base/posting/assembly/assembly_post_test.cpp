@@ -1,6 +1,8 @@
 // Assembly posting: the checks, the component and assembled-product updates
 // with their history rows, and the "AS" summary entry, driven in the order
 // of the on-the-fly assembly posting inside one record-manager transaction.
+#include "memberbytes.h"
+#include "core/codekeys.h"
 #include "posting/assembly/assembly_post.h"
 
 #include <cmath>
@@ -33,12 +35,12 @@ PeriodInfo March2024() {
 TagProduct Product(const char* code, int16_t unitsPerItem, double onHand, double value) {
   TagProduct p{};
   ProdInitRecord(&p);
-  std::strcpy(p.code, code);
+  ItemCodeForm(p.code, code);
   p.buyFraction = unitsPerItem;
   p.quantityOnHand = onHand;
   p.quantityCommitted = onHand;
   p.inventoryValue = value;
-  std::strcpy(p.departmentCode, "D1");
+  DepartmentCodeForm(p.departmentCode, "D1");
   return p;
 }
 
@@ -85,14 +87,14 @@ class AssmPost : public GLPostFolder {
   }
   void PutService(const char* code) {
     ServiceRec s{};
-    std::strcpy(s.code, code);
-    std::strcpy(s.departmentCode, "SV");
+    ItemCodeForm(s.code, code);
+    DepartmentCodeForm(s.departmentCode, "SV");
     ASSERT_EQ(NxWrite(nx::kOpInsert, services_.get(), nullptr, &s, sizeof s), 0);
   }
   TagAssmHeader PutHeader(const char* number, const char* product, double qty, double value, char dir = 'A') {
     TagAssmHeader h{};
     std::strcpy(h.TranNumber, number);
-    std::strcpy(h.AssemblyCode, product);
+    ItemCodeForm(h.AssemblyCode, product);
     std::strcpy(h.Reference, "Build kits");
     h.TranDate = 20240310;
     h.PeriodDate = 20240301;
@@ -110,7 +112,7 @@ class AssmPost : public GLPostFolder {
     TagAssmDetail d{};
     std::strcpy(d.TranNumber, number);
     d.Sequence = seq;
-    std::strcpy(d.ComponentCode, item);
+    ItemCodeForm(d.ComponentCode, item);
     d.ShortOverride = override;
     d.Direction = dir;
     d.Needed = qty;
@@ -125,7 +127,7 @@ class AssmPost : public GLPostFolder {
   }
   TagProduct Prod(const char* code) {
     char key[256] = {};
-    std::strcpy(key, code);
+    ItemCodeForm(key, code);
     TagProduct p{};
     EXPECT_EQ(NxRead(nx::kOpGetEqual, products_.get(), key, &p, sizeof p), 0) << code;
     return p;
@@ -205,12 +207,12 @@ TEST_F(AssmPost, AssemblyPostsProductsHistoryAndTheSummaryEntry) {
   ASSERT_EQ(rows.size(), 2u);
   const ProdTranRec& out = rows[0];  // BOLT sorts first
   const ProdTranRec& in = rows[1];
-  EXPECT_STREQ(out.ProductCode, "BOLT");
+  EXPECT_EQ(MemberBytes(out.ProductCode), ItemCodeBytes("BOLT"));
   EXPECT_EQ(out.TranType, '5');
   EXPECT_DOUBLE_EQ(out.Quantity, -3.0);
   EXPECT_DOUBLE_EQ(out.Amount, -30.0);
   EXPECT_DOUBLE_EQ(out.UnitCost, 10.0);
-  EXPECT_STREQ(in.ProductCode, "KIT");
+  EXPECT_EQ(MemberBytes(in.ProductCode), ItemCodeBytes("KIT"));
   EXPECT_EQ(in.TranType, '1');
   EXPECT_DOUBLE_EQ(in.Quantity, 8.0);
   EXPECT_DOUBLE_EQ(in.Amount, 100.0);
@@ -343,7 +345,7 @@ TEST_F(AssmPost, ComponentLinesByDirectionAndOverride) {
     SCOPED_TRACE(c.name);
     TagProduct p = Product("BOLT", 2, 10, 100);
     TagAssmDetail line{};
-    std::strcpy(line.ComponentCode, "BOLT");
+    ItemCodeForm(line.ComponentCode, "BOLT");
     line.Direction = c.direction;
     line.ShortOverride = c.override;
     line.ShortQty = c.shortQty;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "memberbytes.h"
 #include "autopo_company.h"
 #include "core/datafiles.h"
 #include "core/filehandle.h"
@@ -15,6 +16,8 @@
 namespace autopo_generate_test {
 
 using autopotest::AutoPoCompany;
+using autopotest::ItemText;
+using autopotest::VendorText;
 
 class AutoPoGenerate : public AutoPoCompany {
  protected:
@@ -77,17 +80,17 @@ TEST_F(AutoPoGenerate, Golden) {
   EXPECT_STREQ(h.docNumber, "       101");
   EXPECT_STREQ(headers[1].docNumber, "       102");
   EXPECT_EQ(h.docType, kDocTypeOrder);
-  EXPECT_STREQ(h.custVendCode, "V1");
+  EXPECT_STREQ(h.custVendCode, "V1        ");
   EXPECT_STREQ(h.termsCode, "NET30");
   EXPECT_STREQ(h.termsDesc, "Net 30 days");
-  EXPECT_STREQ(h.shipVia, "TRUCK");
+  EXPECT_STREQ(h.shipVia, "TRUCK          ");
   EXPECT_EQ(h.docDate, 20260315);
   EXPECT_EQ(h.dueDate, 20260414);
   EXPECT_EQ(h.posted, 'N');
   EXPECT_EQ(h.deleted, 'N');
   EXPECT_EQ(h.shipToMode, 'N');
   EXPECT_EQ(h.onAccount, 'Y');
-  EXPECT_STREQ(h.tax1.code, "TX");
+  EXPECT_STREQ(h.tax1.code, "TX   ");
   EXPECT_FLOAT_EQ(h.tax1.rate, 10);
   EXPECT_STREQ(h.billTo.name, "Vendor V1");
   EXPECT_STREQ(h.billTo.addressLine3, "Springfield IL 62701");
@@ -98,14 +101,14 @@ TEST_F(AutoPoGenerate, Golden) {
     EXPECT_EQ(lines[i].LineNo, 5 * (i + 1));
     EXPECT_EQ(lines[i].OrderLineId, 501 + i);
     EXPECT_EQ(lines[i].LineKind, kLineProduct);
-    EXPECT_STREQ(lines[i].CustVendCode, "V1");
+    EXPECT_STREQ(lines[i].CustVendCode, "V1        ");
     EXPECT_EQ(lines[i].Tax1.taxable, 'Y');
     EXPECT_EQ(lines[i].DiscountableFlag, 'Y');
     EXPECT_EQ(lines[i].DiscountFlag, 'Y');
   }
-  EXPECT_STREQ(lines[0].ItemCode, "P1");
+  EXPECT_EQ(MemberBytes(lines[0].ItemCode), ItemCodeBytes("P1"));
   EXPECT_STREQ(lines[0].Measure, "BOX");
-  EXPECT_STREQ(lines[0].VendorProductCode, "VP-1");
+  EXPECT_STREQ(lines[0].VendorProductCode, "VP-1          ");
   EXPECT_DOUBLE_EQ(lines[0].QtyOrdered, 6);
   EXPECT_DOUBLE_EQ(lines[0].UnitPrice, 2);
   EXPECT_DOUBLE_EQ(lines[0].UnitCost, 2.5);  // average cost
@@ -130,7 +133,7 @@ TEST_F(AutoPoGenerate, Golden) {
 TEST_F(AutoPoGenerate, OnOrderAddsToWhatIsThere) {
   Propose();
   for (AutoPoLine l : Lines())
-    if (std::strcmp(l.productCode, "P1") == 0) {
+    if (l.productCode == ItemText("P1")) {
       l.orderQty = 8;
       AtuoPoUpdateOrderQty(&s_, &l);
       ASSERT_EQ(AutoPoUpdateProduct(&s_, &l), 0);
@@ -144,7 +147,8 @@ TEST_F(AutoPoGenerate, VendorWithoutTermsGetsNoOrderAndTheNextOneIsWritten) {
   TagCustVend v1 = autopotest::Vendor("V1", "NONE");
   FileHandle h;
   ASSERT_EQ(h.Open(kVendorFile), 0);
-  char key[255] = "V1";
+  char key[255] = {};
+  CodeStoredForm(key, "V1", kCustVendCodeChars);
   TagCustVend old;
   ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &old, sizeof old), 0);
   ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &v1, sizeof v1), 0);
@@ -154,7 +158,7 @@ TEST_F(AutoPoGenerate, VendorWithoutTermsGetsNoOrderAndTheNextOneIsWritten) {
   EXPECT_TRUE(screen_.SawMessage(kMsgAutoPoTermsMissing));
   auto headers = Headers();
   ASSERT_EQ(headers.size(), 1u);
-  EXPECT_STREQ(headers[0].custVendCode, "V2");
+  EXPECT_EQ(headers[0].custVendCode, VendorText("V2"));
   EXPECT_STREQ(headers[0].docNumber, "       101");  // no number was drawn for V1
   EXPECT_DOUBLE_EQ(ProductNow("P1").quantityOnOrder, 12);
 }
@@ -175,10 +179,10 @@ TEST_F(AutoPoGenerate, StandardCostingAndTheDefaultShipTo) {
   EXPECT_EQ(headers[1].shipToMode, 'S');
   EXPECT_STREQ(headers[1].shipTo.name, "Main warehouse");
   EXPECT_STREQ(headers[1].fob, "DOCK 2");
-  EXPECT_STREQ(headers[1].shipVia, "TRUCK");  // the vendor's comes first
+  EXPECT_STREQ(headers[1].shipVia, "TRUCK          ");  // the vendor's comes first
   auto lines = LinesOf(headers[1].docNumber);
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_STREQ(lines[1].ItemCode, "R1");
+  EXPECT_EQ(MemberBytes(lines[1].ItemCode), ItemCodeBytes("R1"));
   EXPECT_DOUBLE_EQ(lines[1].UnitCost, 3.0 / 4);
   EXPECT_DOUBLE_EQ(lines[1].UnitPrice, 7);
   EXPECT_EQ(lines[1].BuyFraction, 4);
@@ -209,7 +213,7 @@ TEST_F(AutoPoGenerate, ALineMovedToAnotherVendorAfterAWalkIsOrderedOnce) {
   AutoPoOrder order;
   ASSERT_EQ(AutoPoGetFirstOrder(&s_, &order), 0);  // P1, P2 and P3 in V1's group
   for (AutoPoLine l : Lines())
-    if (std::strcmp(l.productCode, "P2") == 0) {
+    if (l.productCode == ItemText("P2")) {
       ASSERT_EQ(AutoPoApplyVendor(&s_, &l, "V2"), 1);
       ASSERT_EQ(AutoPoUpdateProduct(&s_, &l), 0);
     }
@@ -219,8 +223,8 @@ TEST_F(AutoPoGenerate, ALineMovedToAnotherVendorAfterAWalkIsOrderedOnce) {
   std::vector<std::string> first, second;
   for (const TagBiPoDetail& d : LinesOf(headers[0].docNumber)) first.push_back(d.ItemCode);
   for (const TagBiPoDetail& d : LinesOf(headers[1].docNumber)) second.push_back(d.ItemCode);
-  EXPECT_EQ(first, (std::vector<std::string>{"P1", "P3"}));
-  EXPECT_EQ(second, (std::vector<std::string>{"P2", "Q1"}));
+  EXPECT_EQ(first, (std::vector<std::string>{ItemText("P1"), ItemText("P3")}));
+  EXPECT_EQ(second, (std::vector<std::string>{ItemText("P2"), ItemText("Q1")}));
   EXPECT_DOUBLE_EQ(ProductNow("P2").quantityOnOrder, 4);
 }
 
@@ -233,8 +237,8 @@ TEST_F(AutoPoGenerate, FailedProductUpdateLeavesItsLineOut) {
   ASSERT_EQ(headers.size(), 2u);
   auto lines = LinesOf(headers[0].docNumber);
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_STREQ(lines[0].ItemCode, "P1");
-  EXPECT_STREQ(lines[1].ItemCode, "P3");
+  EXPECT_EQ(MemberBytes(lines[0].ItemCode), ItemCodeBytes("P1"));
+  EXPECT_EQ(MemberBytes(lines[1].ItemCode), ItemCodeBytes("P3"));
   EXPECT_EQ(lines[1].LineNo, 15);
   EXPECT_DOUBLE_EQ(headers[0].subtotal, 12 + 10);
   EXPECT_DOUBLE_EQ(headers[0].subtotal, Subtotal(lines));
@@ -283,8 +287,8 @@ TEST_F(AutoPoGenerate, AFailedOrderInsideAGroupIsTakenBackWhole) {
   NxFaultClear();
   auto headers = Headers();
   ASSERT_EQ(headers.size(), 2u);
-  EXPECT_STREQ(headers[0].custVendCode, "V1");
-  EXPECT_STREQ(headers[1].custVendCode, "V3");
+  EXPECT_EQ(headers[0].custVendCode, VendorText("V1"));
+  EXPECT_EQ(headers[1].custVendCode, VendorText("V3"));
   EXPECT_STREQ(headers[1].docNumber, "       102");
   EXPECT_EQ(LinesOf(headers[0].docNumber).size(), 3u);
   ASSERT_EQ(LinesOf(headers[1].docNumber).size(), 1u);
@@ -302,7 +306,8 @@ TEST_F(AutoPoGenerate, NothingAsksWhileAGroupOfOrdersIsOpen) {
   Products({{.code = "R1", .vendor = "V3", .reorderQty = 3, .lastCost = 4}});
   FileHandle h;
   ASSERT_EQ(h.Open(kVendorFile), 0);
-  char key[255] = "V2";
+  char key[255] = {};
+  CodeStoredForm(key, "V2", kCustVendCodeChars);
   TagCustVend old;
   ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &old, sizeof old), 0);
   TagCustVend v2 = autopotest::Vendor("V2", "NONE");
@@ -315,14 +320,15 @@ TEST_F(AutoPoGenerate, NothingAsksWhileAGroupOfOrdersIsOpen) {
   EXPECT_EQ(watch.insideTxn, 0);
   auto headers = Headers();
   ASSERT_EQ(headers.size(), 2u);
-  EXPECT_STREQ(headers[1].custVendCode, "V3");
+  EXPECT_EQ(headers[1].custVendCode, VendorText("V3"));
 }
 
 TEST_F(AutoPoGenerate, ProductLockedElsewhereIsLeftOutAndNoLockStaysBehind) {
   Peer other([](Peer& self) {
     FileHandle h;
     PEER_CHECK(h.Open(kProductFile) == 0);
-    char key[255] = "P2";
+    char key[255] = {};
+    ItemCodeForm(key, "P2");
     TagProduct p;
     PEER_CHECK(NxRead(nx::kOpGetEqual + nx::kLockSingleNoWait, h.get(), key, &p, sizeof p) == 0);
     self.Send('L');
@@ -330,7 +336,7 @@ TEST_F(AutoPoGenerate, ProductLockedElsewhereIsLeftOutAndNoLockStaysBehind) {
     // Every product of the order can be changed once it is written.
     for (const char* code : {"P2", "P1", "P3"}) {
       std::memset(key, 0, sizeof key);
-      std::strcpy(key, code);
+      ItemCodeForm(key, code);
       PEER_CHECK(NxRead(nx::kOpGetEqual, h.get(), key, &p, sizeof p) == 0);
       p.quantityOnHand += 1;
       PEER_CHECK(NxWrite(nx::kOpUpdate, h.get(), nullptr, &p, sizeof p) == 0);
@@ -351,8 +357,8 @@ TEST_F(AutoPoGenerate, ProductLockedElsewhereIsLeftOutAndNoLockStaysBehind) {
   ASSERT_EQ(headers.size(), 2u);
   auto lines = LinesOf(headers[0].docNumber);
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_STREQ(lines[0].ItemCode, "P1");
-  EXPECT_STREQ(lines[1].ItemCode, "P3");
+  EXPECT_EQ(MemberBytes(lines[0].ItemCode), ItemCodeBytes("P1"));
+  EXPECT_EQ(MemberBytes(lines[1].ItemCode), ItemCodeBytes("P3"));
   EXPECT_DOUBLE_EQ(headers[0].subtotal, Subtotal(lines));
   EXPECT_DOUBLE_EQ(ProductNow("P1").quantityOnOrder, 18);
   EXPECT_DOUBLE_EQ(ProductNow("P2").quantityOnOrder, 0);

@@ -18,6 +18,8 @@ namespace autopo_test {
 
 using autopotest::AutoPoCompany;
 using autopotest::Item;
+using autopotest::ItemText;
+using autopotest::VendorText;
 
 class AutoPo : public AutoPoCompany {};
 
@@ -65,8 +67,8 @@ TEST_F(AutoPo, SelectionCountsBackOrdersFromBothFiles) {
     TagBiPoDetail d{};
     d.DocType = kDocTypeInvoice;
     static int number = 0;
-    AUTOPO_PUT(d.DocNumber, std::to_string(++number).c_str());
-    AUTOPO_PUT(d.ItemCode, item);
+    DocNumberPut(d.DocNumber, std::to_string(++number).c_str());
+    ItemCodeForm(d.ItemCode, item);
     d.PostedFlag = posted;
     d.QtyBackOrdered = back;
     return d;
@@ -77,8 +79,8 @@ TEST_F(AutoPo, SelectionCountsBackOrdersFromBothFiles) {
   Insert(kDocInvoiceLineFile, invoiceLine("P2", 'N', 1));
   auto backOrder = [](const char* item, double qty) {
     BackOrderRec b{};
-    AUTOPO_PUT(b.ProductCode, item);
-    AUTOPO_PUT(b.CustomerCode, "C1");
+    ItemCodeForm(b.ProductCode, item);
+    CustVendCodeForm(b.CustomerCode, "C1");
     b.QtyBackOrdered = qty;
     return b;
   };
@@ -89,13 +91,13 @@ TEST_F(AutoPo, SelectionCountsBackOrdersFromBothFiles) {
   ASSERT_EQ(AutoPoSelectProducts(&s_, nullptr), 0);
   auto lines = Lines();
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_STREQ(lines[0].productCode, "P1");
+  EXPECT_EQ(lines[0].productCode, ItemText("P1"));
   EXPECT_DOUBLE_EQ(lines[0].stock, 4);
   EXPECT_DOUBLE_EQ(lines[0].backOrders, 3);
   EXPECT_DOUBLE_EQ(lines[0].orderQty, 6);  // need 4
   EXPECT_DOUBLE_EQ(lines[1].backOrders, 3);
   EXPECT_DOUBLE_EQ(lines[1].orderQty, 4);  // need 4, reorder quantity 2
-  EXPECT_STREQ(lines[1].vendorCode, "V1");
+  EXPECT_EQ(lines[1].vendorCode, VendorText("V1"));
 }
 
 TEST_F(AutoPo, ABackOrderFileThatCannotBeOpenedAddsNothing) {
@@ -144,7 +146,7 @@ TEST_F(AutoPo, OnlyStockItemsOfTheUsersWarehousesAreProposed) {
   Insert(kUserFile, clerk);
   UserWhseRow row{};
   AUTOPO_PUT(row.userId, "CLERK");
-  std::memcpy(row.warehouseCode, "W1", 2);
+  WarehouseCodeForm(row.warehouseCode, "W1");
   Insert(kUserWarehouseFile, row);
   SharedState* state = SharedStateGet();
   state->accessLevel = kAccessUser;
@@ -161,7 +163,7 @@ TEST_F(AutoPo, OnlyStockItemsOfTheUsersWarehousesAreProposed) {
   ASSERT_EQ(AutoPoSelectProducts(&s_, nullptr), 0);
   std::vector<std::string> codes;
   for (const AutoPoLine& l : Lines()) codes.push_back(l.productCode);
-  EXPECT_EQ(codes, (std::vector<std::string>{"A1", "A3", "B2"}));
+  EXPECT_EQ(codes, (std::vector<std::string>{ItemText("A1"), ItemText("A3"), ItemText("B2")}));
   EXPECT_EQ(AutoPoCountProducts(&s_), 3);
 }
 
@@ -177,7 +179,8 @@ TEST_F(AutoPo, FilterOnTheFirstVendor) {
   ASSERT_EQ(AutoPoSelectProducts(&s_, nullptr), 0);
   std::vector<std::string> taken;
   for (const AutoPoLine& l : Lines()) taken.push_back(std::string(l.productCode) + "/" + l.vendorCode);
-  EXPECT_EQ(taken, (std::vector<std::string>{"P2/B1", "P3/C1", "P4/B2"}));
+  EXPECT_EQ(taken, (std::vector<std::string>{ItemText("P2") + "/" + VendorText("B1"), ItemText("P3") + "/" + VendorText("C1"),
+                                              ItemText("P4") + "/" + VendorText("B2")}));
 
   AUTOPO_PUT(s_.selection.filterTo, "B9");
   ASSERT_EQ(AutoPoSelectProducts(&s_, nullptr), 0);
@@ -253,7 +256,7 @@ TEST_F(AutoPo, VendorChoice) {
   Insert(kVendorFile, gone);
   Start();
   AutoPoLine l{};
-  AUTOPO_PUT(l.vendorCode, "V1");
+  CustVendCodeForm(l.vendorCode, "V1");
   struct Case {
     const char* code;
     int result;
@@ -269,12 +272,12 @@ TEST_F(AutoPo, VendorChoice) {
     if (c.message) {
       EXPECT_TRUE(screen_.SawMessage(c.message)) << c.code;
     }
-    EXPECT_STREQ(l.vendorCode, "V1") << c.code;
+    EXPECT_EQ(l.vendorCode, VendorText("V1")) << c.code;
   }
   ASSERT_EQ(corefiles::Reports().size(), 1u);  // the inactive vendor
   EXPECT_EQ(corefiles::Reports()[0].status, kStatusInactiveRecord);
   EXPECT_EQ(AutoPoApplyVendor(&s_, &l, "V2"), 1);
-  EXPECT_STREQ(l.vendorCode, "V2");
+  EXPECT_EQ(l.vendorCode, VendorText("V2"));
 }
 
 class AutoPoWalk : public AutoPoCompany {
@@ -292,7 +295,7 @@ class AutoPoWalk : public AutoPoCompany {
   // Deselects a product's line as the list screen does.
   void Deselect(const char* code) {
     for (AutoPoLine l : Lines())
-      if (std::strcmp(l.productCode, code) == 0) {
+      if (l.productCode == ItemText(code)) {
         AutoPoClearOrderQty(&s_, &l);
         ASSERT_EQ(AutoPoUpdateProduct(&s_, &l), 0);
       }
@@ -302,12 +305,12 @@ class AutoPoWalk : public AutoPoCompany {
 TEST_F(AutoPoWalk, OneOrderPerVendorOrPerProduct) {
   auto orders = Orders();
   ASSERT_EQ(orders.size(), 2u);
-  EXPECT_STREQ(orders[0].order.vendorCode, "V1");
+  EXPECT_EQ(orders[0].order.vendorCode, VendorText("V1"));
   EXPECT_STREQ(orders[0].order.vendorName, "Vendor V1");
-  EXPECT_EQ(orders[0].products, (std::vector<std::string>{"P1", "P3", "P5"}));
+  EXPECT_EQ(orders[0].products, (std::vector<std::string>{ItemText("P1"), ItemText("P3"), ItemText("P5")}));
   EXPECT_EQ(orders[0].order.count, 3);
   EXPECT_DOUBLE_EQ(orders[0].order.amount, 6 * (1 + 3 + 5));
-  EXPECT_EQ(orders[1].products, (std::vector<std::string>{"P2", "P4"}));
+  EXPECT_EQ(orders[1].products, (std::vector<std::string>{ItemText("P2"), ItemText("P4")}));
   EXPECT_EQ(orders[1].order.count, 2);
 
   s_.selection.groupBy = kAutoPoOrderPerProduct;
@@ -315,7 +318,7 @@ TEST_F(AutoPoWalk, OneOrderPerVendorOrPerProduct) {
   ASSERT_EQ(orders.size(), 5u);
   for (size_t i = 0; i < orders.size(); ++i) {
     EXPECT_EQ(orders[i].order.count, 1);
-    EXPECT_EQ(orders[i].products, (std::vector<std::string>{"P" + std::to_string(i + 1)}));
+    EXPECT_EQ(orders[i].products, (std::vector<std::string>{ItemText(("P" + std::to_string(i + 1)).c_str())}));
   }
 }
 
@@ -326,44 +329,44 @@ TEST_F(AutoPoWalk, DeselectedLinesAreLeftOutAndEmptyOrdersSkipped) {
   Deselect("P3");
   auto orders = Orders();
   ASSERT_EQ(orders.size(), 1u);
-  EXPECT_EQ(orders[0].products, (std::vector<std::string>{"P1", "P5"}));
+  EXPECT_EQ(orders[0].products, (std::vector<std::string>{ItemText("P1"), ItemText("P5")}));
   EXPECT_DOUBLE_EQ(orders[0].order.amount, 6 * (1 + 5));
 
   s_.selection.groupBy = kAutoPoOrderPerProduct;
   Deselect("P1");
   orders = Orders();
   ASSERT_EQ(orders.size(), 1u);
-  EXPECT_EQ(orders[0].products, (std::vector<std::string>{"P5"}));
+  EXPECT_EQ(orders[0].products, (std::vector<std::string>{ItemText("P5")}));
 }
 
 TEST_F(AutoPoWalk, SortOrders) {
   EXPECT_EQ(AutoPoSortProducts(&s_, 2), 6);
   std::vector<std::string> byVendor;
   for (const AutoPoLine& l : Lines(kAutoPoSortVendor)) byVendor.push_back(l.productCode);
-  EXPECT_EQ(byVendor, (std::vector<std::string>{"P1", "P3", "P5", "P2", "P4"}));
+  EXPECT_EQ(byVendor, (std::vector<std::string>{ItemText("P1"), ItemText("P3"), ItemText("P5"), ItemText("P2"), ItemText("P4")}));
 }
 
 TEST_F(AutoPoWalk, VendorChangedOnALineMovesItToThatVendorsOrder) {
   for (AutoPoLine l : Lines())
-    if (std::strcmp(l.productCode, "P3") == 0) {
+    if (l.productCode == ItemText("P3")) {
       ASSERT_EQ(AutoPoApplyVendor(&s_, &l, "V2"), 1);
       ASSERT_EQ(AutoPoUpdateProduct(&s_, &l), 0);
     }
   auto orders = Orders();
   ASSERT_EQ(orders.size(), 2u);
-  EXPECT_EQ(orders[0].products, (std::vector<std::string>{"P1", "P5"}));
-  EXPECT_EQ(orders[1].products, (std::vector<std::string>{"P2", "P3", "P4"}));
+  EXPECT_EQ(orders[0].products, (std::vector<std::string>{ItemText("P1"), ItemText("P5")}));
+  EXPECT_EQ(orders[1].products, (std::vector<std::string>{ItemText("P2"), ItemText("P3"), ItemText("P4")}));
 }
 
 TEST_F(AutoPoWalk, AnOrderOfAVendorNoLongerOnFileIsRefusedNotGivenToTheOrderBefore) {
   for (AutoPoLine l : Lines())
-    if (std::strcmp(l.productCode, "P2") == 0 || std::strcmp(l.productCode, "P4") == 0) {
-      AUTOPO_PUT(l.vendorCode, "V3");  // typed straight into the line, never on file
+    if (l.productCode == ItemText("P2") || l.productCode == ItemText("P4")) {
+      CustVendCodeForm(l.vendorCode, "V3");  // typed straight into the line, never on file
       ASSERT_EQ(AutoPoUpdateProduct(&s_, &l), 0);
     }
   auto orders = Orders();
   ASSERT_EQ(orders.size(), 2u);
-  EXPECT_STREQ(orders[1].order.vendorCode, "V3");
+  EXPECT_EQ(orders[1].order.vendorCode, VendorText("V3"));
   EXPECT_STREQ(orders[1].order.vendorName, "");
   EXPECT_EQ(orders[1].products.size(), 2u);
   screen_.Clear();

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "memberbytes.h"
 #include "company.h"
 #include "core/datafiletable.h"
 #include "core/dberror.h"
@@ -218,7 +219,7 @@ namespace {
 
 TEST(BillingCalc, ServiceGoesIntoTheProductFormAndBack) {
   ServiceRec s{};
-  std::memcpy(s.code, "CONSULT", 8);
+  ItemCodeForm(s.code, "CONSULT");
   std::memcpy(s.departmentCode, "D1", 3);
   s.taxableFlag = 'Y';
   s.serialFlag = 'N';
@@ -231,7 +232,7 @@ TEST(BillingCalc, ServiceGoesIntoTheProductFormAndBack) {
   TagProduct p{};
   p.weight = 9;
   ItemRecordFromService(&p, &s);
-  EXPECT_STREQ(p.code, "CONSULT");
+  EXPECT_EQ(MemberBytes(p.code), ItemCodeBytes("CONSULT"));
   EXPECT_STREQ(p.departmentCode, "D1");
   EXPECT_EQ(p.productType, kProdTypeService);
   EXPECT_EQ(p.buyFraction, 3);

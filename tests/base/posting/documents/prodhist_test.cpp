@@ -6,11 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "core/codekeys.h"
 #include "company.h"
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
+#include "memberbytes.h"
 #include "panelkit/text.h"
 #include "posting/documents/prodhist.h"
+#include "records/bom_record.h"
 #include "records/doc_record.h"
 #include "records/itemmsg_record.h"
 #include "records/msgcode_record.h"
@@ -23,11 +26,11 @@ namespace prodhist_test {
 TagProduct Product(const char* code, double onHand, double value) {
   TagProduct p{};
   ProdInitRecord(&p);
-  std::strcpy(p.code, code);
+  ItemCodeForm(p.code, code);
   std::strcpy(p.description, "Product");
-  std::strcpy(p.departmentCode, "D1");
-  std::strcpy(p.masterItemCode, "MASTER0001");
-  std::strcpy(p.warehouseCode, "WH1");
+  DepartmentCodeForm(p.departmentCode, "D1");
+  MasterItemCodeForm(p.masterItemCode, "MASTER0001");
+  WarehouseCodeForm(p.warehouseCode, "WH1");
   std::strcpy(p.weightUnit, "lb");
   p.quantityOnHand = onHand;
   p.inventoryValue = value;
@@ -36,7 +39,7 @@ TagProduct Product(const char* code, double onHand, double value) {
 
 ProdTranRec Row(const char* code, double qty, double amount) {
   ProdTranRec r{};
-  std::strcpy(r.ProductCode, code);
+  ItemCodeForm(r.ProductCode, code);
   r.SourceKind = 'P';
   r.TranDate = 20240305;
   r.TranType = qty < 0 ? kProdTranDecreaseQty : kProdTranIncreaseQty;
@@ -62,7 +65,7 @@ class ProdHist : public company::CompanyFolder {
   std::vector<ProdTranRec> Rows() { return All<ProdTranRec>(kProductHistoryFile); }
   ItemMsgRow Msg(const char* item, uint8_t line, char kind, const char* code, const char* text) {
     ItemMsgRow r{};
-    std::strcpy(r.itemCode, item);
+    ItemCodeForm(r.itemCode, item);
     r.itemCode[15] = static_cast<char>(line);
     r.kind = kind;
     std::strcpy(r.messageCode, code);
@@ -100,7 +103,7 @@ TEST_F(ProdHist, CopiesTheProductFieldsWithinTheRowsWidths) {
   ProdTranRec row = Row("BOLT", 1, 2);
   ASSERT_EQ(ProdHistWrite(0, &p, nullptr, &row), 0);
   ProdTranRec stored = Rows().at(0);
-  EXPECT_STREQ(stored.Department, "D1");
+  EXPECT_EQ(MemberBytes(stored.Department), std::string("D1   ", 6));
   EXPECT_STREQ(stored.ProductLinkCode, "MASTER0001");
   EXPECT_STREQ(stored.Warehouse, "WH1");
   // The product's bytes after its warehouse code never reach the row.
@@ -108,11 +111,11 @@ TEST_F(ProdHist, CopiesTheProductFieldsWithinTheRowsWidths) {
   EXPECT_STREQ(stored.Account, "1400");
 
   ServiceRec s{};
-  std::strcpy(s.code, "LABOR");
-  std::strcpy(s.departmentCode, "SV");
+  ItemCodeForm(s.code, "LABOR");
+  DepartmentCodeForm(s.departmentCode, "SV");
   ProdTranRec service = Row("LABOR", 1, 2);
   ASSERT_EQ(ProdHistWrite(0, nullptr, &s, &service), 0);
-  EXPECT_STREQ(Rows().at(1).Department, "SV");  // LABOR sorts after BOLT
+  EXPECT_EQ(MemberBytes(Rows().at(1).Department), std::string("SV   ", 6));  // LABOR sorts after BOLT
 }
 
 TEST_F(ProdHist, ExistsAndDeleteKeepTheCallersPlace) {
@@ -142,8 +145,8 @@ TEST_F(ProdHist, ExistsAndDeleteKeepTheCallersPlace) {
   EXPECT_EQ(ProdHistDelete("NUT", -1), 1);
   EXPECT_EQ(ProdHistDelete("NUT", -1), 0);
   std::vector<std::string> left;
-  for (const ProdTranRec& r : Rows()) left.push_back(r.ProductCode);
-  EXPECT_EQ(left, (std::vector<std::string>{"BOLT", "WASHER"}));
+  for (const ProdTranRec& r : Rows()) left.push_back(MemberBytes(r.ProductCode));
+  EXPECT_EQ(left, (std::vector<std::string>{ItemCodeBytes("BOLT"), ItemCodeBytes("WASHER")}));
 }
 
 TEST_F(ProdHist, ItemMessagesAreCountedTestedAndDeleted) {
@@ -177,10 +180,10 @@ TEST_F(ProdHist, ItemMessagesAreCountedTestedAndDeleted) {
 }
 
 TEST_F(ProdHist, ComponentFoundByItsCode) {
-  uint8_t bom[40] = {};
-  std::strcpy(reinterpret_cast<char*>(bom), "KIT");
-  std::strcpy(reinterpret_cast<char*>(bom + 17), "BOLT");
-  Insert(kAssemblyFile, bom, sizeof bom);
+  BomComponentRec bom{};
+  ItemCodeForm(bom.assemblyCode, "KIT");
+  ItemCodeForm(bom.componentCode, "BOLT");
+  Insert(kAssemblyFile, bom);
   FileHandle h;
   ASSERT_EQ(h.Open(kAssemblyFile), 0);
   EXPECT_EQ(AssmComponentExists("BOLT", h.get()), 1);
@@ -234,7 +237,7 @@ TEST_F(ProdHist, RebuildTakesUnpostedReceivingsOutOfTheBase) {
     std::memcpy(&d, &h, kBiPoHeaderKeySize);
     d.LineNo = n;
     d.LineKind = kind;
-    std::strcpy(d.ItemCode, item);
+    ItemCodeForm(d.ItemCode, item);
     d.QtyShipped = qty;
     d.ExtendedAmount = cost;
     Insert(kDocReceivingLineFile, d);
@@ -248,8 +251,8 @@ TEST_F(ProdHist, RebuildTakesUnpostedReceivingsOutOfTheBase) {
 
   EXPECT_EQ(ProdHistBaseRebuild(), 0);
   auto get = [&](const char* code) {
-    char key[15] = {};
-    std::strcpy(key, code);
+    char key[kItemCodeSize];
+    ItemCodeForm(key, code);
     return ReadBack<TagProduct>(kProductFile, key, sizeof key);
   };
   TagProduct bolt = get("BOLT"), nut = get("NUT");
@@ -271,11 +274,12 @@ TEST_F(ProdHist, RebuildCutShortChangesNoProduct) {
   TagBiPoDetail d{};
   std::memcpy(&d, &h, kBiPoHeaderKeySize);
   d.LineKind = kLineProduct;
-  std::strcpy(d.ItemCode, "GONE");  // no such product
+  ItemCodeForm(d.ItemCode, "GONE");  // no such product
   Insert(kDocReceivingLineFile, d);
 
   EXPECT_EQ(ProdHistBaseRebuild(), 1);
-  char key[15] = "BOLT";
+  char key[kItemCodeSize];
+  ItemCodeForm(key, "BOLT");
   EXPECT_DOUBLE_EQ(ReadBack<TagProduct>(kProductFile, key, sizeof key).historyBaseQuantity, 0.0);
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/codekeys.h"
 #include "builders.h"
 #include "company.h"
 #include "core/filehandle.h"
@@ -84,21 +85,21 @@ class DocGL : public company::CompanyFolder {
   }
   void Customer(const char* code, const char* account, const char* dept) {
     TagCustVend c = build::PartyRecord({.code = code, .controlAccount = account});
-    std::strcpy(c.departmentCode, dept);
+    DepartmentCodeForm(c.departmentCode, dept);
     Insert(kCustomerFile, c);
   }
   void Vendor(const char* code, const char* account) { build::PutVendor({.code = code, .controlAccount = account}); }
   void Product(const char* code, double cost, const char* dept) {
     TagProduct p = build::ProductRecord({.code = code, .cost = cost});
-    std::strcpy(p.departmentCode, dept);
+    DepartmentCodeForm(p.departmentCode, dept);
     p.lastCost = cost + 1;
     p.standardCost = cost + 2;
     Insert(kProductFile, p);
   }
   void Service(const char* code, const char* dept) {
     ServiceRec s{};
-    PkTextPadCopy(s.code, code, 14);
-    std::strcpy(s.departmentCode, dept);
+    ItemCodeForm(s.code, code);
+    DepartmentCodeForm(s.departmentCode, dept);
     s.unitsCount = 1;
     Insert(52, s);
   }
@@ -152,7 +153,7 @@ class DocGL : public company::CompanyFolder {
       d.ItemCode[1] = ' ';
       PkTextPadCopy(d.ItemCode + 2, item, 5);
     } else {
-      PkTextPadCopy(d.ItemCode, item, 14);
+      ItemCodeForm(d.ItemCode, item);
     }
     d.ExtendedAmount = amount;
     d.QtyShipped = shipped;

@@ -3,6 +3,7 @@
 // lines, the reversing entry, the checks made before anything is written,
 // the all-or-nothing posting of a transaction, alone or in the batch form,
 // and another station's lock on an account.
+#include "core/codekeys.h"
 #include "posting/ledger/glpost.h"
 #include "core/filehandle.h"
 #include "core/heldnotices.h"
@@ -649,13 +650,13 @@ TEST_F(GLPost, AssemblyComponentFoundInTheItemFile) {
   ASSERT_EQ(lines.Open(kAssemblyLineFile), 0);
   ASSERT_EQ(services.Open(kServiceFile), 0);
   ServiceRec s{};
-  std::strcpy(s.code, "INSTALL");
+  ItemCodeForm(s.code, "INSTALL");
   ASSERT_EQ(NxWrite(nx::kOpInsert, services.get(), nullptr, &s, sizeof s), 0);
   auto line = [&](const char* tran, int16_t seq, const char* component) {
     TagAssmDetail d{};
     std::strcpy(d.TranNumber, tran);
     d.Sequence = seq;
-    std::strcpy(d.ComponentCode, component);
+    ItemCodeForm(d.ComponentCode, component);
     ASSERT_EQ(NxWrite(nx::kOpInsert, lines.get(), nullptr, &d, sizeof d), 0);
   };
   line("A1", 0, "BOLT");

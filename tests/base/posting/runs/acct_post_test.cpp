@@ -1,5 +1,6 @@
 // The projection run: each ledger's unposted transactions land in the
 // projected chart, period by period, and nothing of the company changes.
+#include "core/codekeys.h"
 #include "posting/runs/acct_post.h"
 
 #include <filesystem>
@@ -80,7 +81,7 @@ class AcctPostTest : public LedgerFolder {
     std::memcpy(p2.departmentCode, "D1", 2);
     ASSERT_EQ(build::Insert(kProductFile, p2), 0);
     ServiceRec s1{};
-    PkTextPadCopy(s1.code, "S1", 14);
+    ItemCodeForm(s1.code, "S1");
     ASSERT_EQ(build::Insert(kServiceFile, s1), 0);
     build::PutCustomer({.code = "C1", .controlAccount = "1150"});
     build::PutVendor({.code = "V1", .controlAccount = "2300"});
@@ -144,7 +145,7 @@ class AcctPostTest : public LedgerFolder {
                           std::vector<std::tuple<const char*, char, double>> lines) {
     TagAssmHeader h{};
     PkTextPadCopy(h.TranNumber, number, 10);
-    PkTextPadCopy(h.AssemblyCode, "P1", 14);
+    ItemCodeForm(h.AssemblyCode, "P1");
     h.TranDate = date;
     h.PostedFlag = 'N', h.DeletedFlag = 'N';
     h.Amount = amount;
@@ -154,7 +155,7 @@ class AcctPostTest : public LedgerFolder {
       TagAssmDetail l{};
       std::memcpy(l.TranNumber, h.TranNumber, sizeof l.TranNumber);
       l.Sequence = ++n;
-      PkTextPadCopy(l.ComponentCode, code, 14);
+      ItemCodeForm(l.ComponentCode, code);
       l.Direction = direction;
       l.AmountShifted = shifted;
       ASSERT_EQ(build::Insert(kAssemblyLineFile, l), 0);
@@ -162,7 +163,7 @@ class AcctPostTest : public LedgerFolder {
   }
   static void PutCount(const char* code, double counted) {
     TagPhysCount c{};
-    PkTextPadCopy(c.ProductCode, code, 14);
+    ItemCodeForm(c.ProductCode, code);
     c.Counted = counted;
     ASSERT_EQ(build::Insert(kPhysicalCountFile, c), 0);
   }
@@ -323,7 +324,7 @@ TEST_F(AcctPostTest, ACountPostsTheDifferenceAtItsCost) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TagPhysCount count{};
-    PkTextPadCopy(count.ProductCode, "P3", 14);
+    ItemCodeForm(count.ProductCode, "P3");
     count.Counted = c.counted;
     char key[256] = {};
     TagPhysCount old{};

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/codekeys.h"
 #include "builders.h"
 #include "core/datafiletable.h"
 #include "nexdb/nexdb.h"
@@ -116,7 +117,7 @@ class Remove : public oitest::OIFolder {
     std::memcpy(&l, &h, kBiPoHeaderKeySize);
     l.LineNo = n;
     l.LineKind = kind;
-    PkTextPadCopy(l.ItemCode, item, 14);
+    ItemCodeForm(l.ItemCode, item);
     l.QtyOrdered = l.QtyShipped = qty;
     l.ExtendedAmount = 5 * qty;
     return l;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/codekeys.h"
 #include "builders.h"
 #include "core/datafiletable.h"
 #include "nexdb/nexdb.h"
@@ -172,7 +173,7 @@ class LineRemove : public oitest::OIFolder {
       TagAssmDetail d{};
       std::memcpy(d.TranNumber, h.TranNumber, 11);
       d.Sequence = n++;
-      PkTextPadCopy(d.ComponentCode, a.component, 14);
+      ItemCodeForm(d.ComponentCode, a.component);
       d.Direction = direction;
       d.Needed = a.needed;
       d.ShortQty = a.shortQty;

@@ -2,6 +2,7 @@
 // over two pages of a form, a detail region too short, a form without detail
 // lines, no components, {BLANK}, SLF and SL lines, and templates longer than
 // any fixed store would hold.
+#include "core/codekeys.h"
 #include "reports/forms/bomform.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +36,7 @@ class BomForm : public WriterTest {
     WriterTest::SetUp();
     ASSERT_EQ(BomWorkCreate(&work_, dir_.c_str()), 1);
     path_ = dir_ + "/out.txt";
-    std::strcpy(work_.header.header.AssemblyCode, "K");
+    ItemCodeForm(work_.header.header.AssemblyCode, "K");
     std::strcpy(work_.header.header.Reference, "BUILD");
     std::strcpy(work_.header.product.description, "Kit");
     work_.header.header.Amount = 15;
@@ -267,7 +268,7 @@ TEST_F(BomForm, MissingFormIsShownAndNewPageIsNoCode) {
 
 TEST(BomFieldValue, ProductCodesPrintFromTheRecord) {
   TagProduct p{};
-  std::strcpy(p.code, "A1");
+  ItemCodeForm(p.code, "A1");
   p.buyFraction = 12;
   p.lastSaleDate = 20240315;
   auto entry = [](int field, int type, int offset, const char* format, int width) {

@@ -2,6 +2,8 @@
 // of a bill for a quantity (available, short, left and the cost of every
 // component) and of a recorded assembly transaction, and the failures that
 // must leave no header behind.
+#include "memberbytes.h"
+#include "core/codekeys.h"
 #include "reports/forms/bomwork.h"
 
 #include <gtest/gtest.h>
@@ -36,8 +38,6 @@ class BomWork : public company::CompanyFolder {
   static TagProduct Put(const char* code, double onHand, double committed, double average, int16_t buy = 1,
                         char assembly = 'N') {
     TagProduct p = build::ProductRecord({.code = code, .cost = average, .onHand = onHand, .buy = buy});
-    std::memset(p.code, 0, sizeof p.code);
-    std::strcpy(p.code, code);  // keyed as typed, like the product screen files it
     p.quantityCommitted = committed;
     p.averageCost = average;
     p.standardCost = 9;
@@ -48,7 +48,7 @@ class BomWork : public company::CompanyFolder {
   }
   static void Service(const char* code, double cost, int16_t units = 1) {
     ServiceRec s{};
-    std::strcpy(s.code, code);
+    ItemCodeForm(s.code, code);
     std::strcpy(s.description, "Labour");
     std::strcpy(s.sellMeasure, "HOUR");
     s.unitsCount = units;
@@ -69,7 +69,7 @@ class BomWork : public company::CompanyFolder {
   }
   void Select(const char* code, double quantity) {
     ASSERT_EQ(BomWorkCreate(&work_, dir_.c_str()), 1);
-    std::strcpy(work_.assemblyCode, code);
+    ItemCodeForm(work_.assemblyCode, code);
     std::strcpy(work_.reference, "BUILD");
     work_.date = 20240315;
     work_.quantity = quantity;
@@ -147,8 +147,8 @@ TEST_F(BomWork, ExplosionGolden) {
   for (size_t i = 0; i < 3; ++i) {
     SCOPED_TRACE(want[i].code);
     const TagAssmDetail& l = lines[i].line;
-    EXPECT_STREQ(l.ComponentCode, want[i].code);
-    EXPECT_STREQ(lines[i].product.code, want[i].code);
+    EXPECT_EQ(MemberBytes(l.ComponentCode), ItemCodeBytes(want[i].code));
+    EXPECT_EQ(MemberBytes(lines[i].product.code), ItemCodeBytes(want[i].code));
     EXPECT_EQ(l.TranNumber[0], 0);
     EXPECT_EQ(l.Sequence, want[i].sequence);
     EXPECT_EQ(l.ShortOverride, want[i].flag);
@@ -163,13 +163,13 @@ TEST_F(BomWork, ExplosionGolden) {
   const auto headers = Headers();
   ASSERT_EQ(headers.size(), 1u);
   const TagAssmHeader& h = headers[0].header;
-  EXPECT_STREQ(h.AssemblyCode, "K");
+  EXPECT_EQ(MemberBytes(h.AssemblyCode), ItemCodeBytes("K"));
   EXPECT_STREQ(h.Reference, "BUILD");
   EXPECT_EQ(h.TranDate, 20240315);
   EXPECT_DOUBLE_EQ(h.Quantity, 2);
   EXPECT_DOUBLE_EQ(h.Amount, 15.00);
   EXPECT_EQ(h.BuyFraction, 1);
-  EXPECT_STREQ(headers[0].product.code, "K");
+  EXPECT_EQ(MemberBytes(headers[0].product.code), ItemCodeBytes("K"));
 }
 
 TEST_F(BomWork, CostingAndStockEdges) {
@@ -249,7 +249,7 @@ TEST_F(BomWork, TransactionLinesAreCopiedAsRecorded) {
   Put("F", 0, 0, 0, 4, 'Y');
   TagAssmHeader h{};
   std::strcpy(h.TranNumber, "         7");
-  std::strcpy(h.AssemblyCode, "F");
+  ItemCodeForm(h.AssemblyCode, "F");
   std::strcpy(h.Reference, "REC");
   h.Quantity = 3;
   h.Amount = 12.34;
@@ -258,7 +258,7 @@ TEST_F(BomWork, TransactionLinesAreCopiedAsRecorded) {
     TagAssmDetail d{};
     std::strcpy(d.TranNumber, "         7");
     d.Sequence = i;
-    std::strcpy(d.ComponentCode, i == 0 ? "B" : "S");
+    ItemCodeForm(d.ComponentCode, i == 0 ? "B" : "S");
     d.ShortOverride = 'Y';
     d.Available = 1.5 + i;
     d.Needed = 4;
@@ -267,7 +267,7 @@ TEST_F(BomWork, TransactionLinesAreCopiedAsRecorded) {
   }
   TagAssmDetail other{};
   std::strcpy(other.TranNumber, "         8");
-  std::strcpy(other.ComponentCode, "A");
+  ItemCodeForm(other.ComponentCode, "A");
   Insert(kAssemblyLineFile, other);
 
   ASSERT_EQ(BomWorkCreate(&work_, dir_.c_str()), 1);
@@ -275,11 +275,11 @@ TEST_F(BomWork, TransactionLinesAreCopiedAsRecorded) {
   ASSERT_TRUE(BomExplodeTransaction(&work_));
   auto lines = Components();
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_STREQ(lines[0].line.ComponentCode, "B");
+  EXPECT_EQ(MemberBytes(lines[0].line.ComponentCode), ItemCodeBytes("B"));
   EXPECT_DOUBLE_EQ(lines[0].line.Available, 1.5);
   EXPECT_DOUBLE_EQ(lines[0].line.AmountShifted, 9.87);
   EXPECT_EQ(lines[0].line.ShortOverride, 'Y');
-  EXPECT_STREQ(lines[1].product.code, "S");
+  EXPECT_EQ(MemberBytes(lines[1].product.code), ItemCodeBytes("S"));
   auto headers = Headers();
   ASSERT_EQ(headers.size(), 1u);
   EXPECT_STREQ(headers[0].header.Reference, "REC");
@@ -315,7 +315,7 @@ TEST_F(BomWork, TransactionLinesAreCopiedAsRecorded) {
 
 TEST(BomServiceForm, FieldsMoveIntoTheProductForm) {
   ServiceRec s{};
-  std::strcpy(s.code, "S");
+  ItemCodeForm(s.code, "S");
   std::strcpy(s.description, "Labour");
   std::strcpy(s.sellMeasure, "HOUR");
   std::strcpy(s.taxCode1, "T1");
@@ -330,7 +330,7 @@ TEST(BomServiceForm, FieldsMoveIntoTheProductForm) {
   TagProduct p;
   std::memset(static_cast<void*>(&p), 0x55, sizeof p);
   BomServiceAsProduct(s, &p);
-  EXPECT_STREQ(p.code, "S");
+  EXPECT_EQ(MemberBytes(p.code), ItemCodeBytes("S"));
   EXPECT_STREQ(p.description, "Labour");
   EXPECT_STREQ(p.sellMeasure, "HOUR");
   EXPECT_STREQ(p.buyMeasure, "HOUR");

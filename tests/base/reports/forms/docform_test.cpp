@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/codekeys.h"
 #include "builders.h"
 #include "corefiles.h"
 #include "core/datafiletable.h"
@@ -106,7 +107,7 @@ class DocForm : public WriterTest {
     if (type) r.DocType = type;
     r.LineNo = number;
     r.LineKind = kind;
-    PkTextPadCopy(r.ItemCode, "P99", 14);
+    ItemCodeForm(r.ItemCode, "P99");
     PkTextPadCopy(r.Description, description, 40);
     r.SellFraction = r.BuyFraction = 1;
     r.QtyShipped = 1;
@@ -527,12 +528,12 @@ TEST_F(DocForm, ReadFailuresAreReportedAndEndWhatTheyMust) {
 // quantities follow the side's fraction.
 TEST_F(DocForm, LinePreparationTakesTheVendorCodeAndTheSidesFraction) {
   TagProduct p{};
-  PkTextPadCopy(p.code, "P01", 14);
+  ItemCodeForm(p.code, "P01");
   PkTextPadCopy(p.vendorProductCodes[0], "V-777", 14);
   Insert(kProductFile, p);
   TagBiPoDetail line{};
   line.LineKind = kLineProduct;
-  PkTextPadCopy(line.ItemCode, "P01", 14);
+  ItemCodeForm(line.ItemCode, "P01");
   std::memset(line.VendorProductCode, ' ', sizeof line.VendorProductCode - 1);
   line.SellFraction = 4;
   line.BuyFraction = 8;
