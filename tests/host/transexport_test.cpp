@@ -1,6 +1,7 @@
 // File > Export Transactions as a new user meets it: the invoices typed
-// today, with the ledger on, of a date range written to the file typed on the screen, marked with the batch; the
-// same dates again find nothing left to export.
+// with the ledger on, those of a date range written to the file typed on
+// the screen and marked with the batch; the same dates again find nothing
+// left to export.
 #include <gtest/gtest.h>
 
 #include <cstdio>
