@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "hostprog.h"
 #include "panelkit/util.h"
@@ -20,24 +21,28 @@ namespace transexporthosttest {
 class ExportMenu : public hostprog::CompanyTest {
  protected:
   ExportMenu() : CompanyTest("transexport") {}
-  // With the ledger on: product WIDGET at 12.50 and customer C1 with the
-  // shipped STAX and N30, each made on its own screen, and two invoices of
-  // one WIDGET each, typed and saved today.
+  // With the ledger on: product WIDGET at 12.50 with 5 in stock and
+  // customer C1 with the shipped STAX and N30, each made on its own screen,
+  // and two invoices of one WIDGET each, typed and saved.
   void SetUp() override {
     CompanyTest::SetUp();
     if (HasFatalFailure()) return;
     ASSERT_TRUE(LedgerOnLine());
     const std::string invoice =
-        "Alt+D \"i\" Enter Enter \"C1\" Enter F10 \"WIDGET\" Enter Enter \"1\" Enter \"1\" Enter Enter F10 F10 "
+        "Alt+D \"i\" Enter Enter \"C1\" Enter F10 \"WIDGET\" Enter Enter \"1\" Enter \"1\" Enter Enter Enter F10 F10 "
         "Esc Esc Esc Esc Esc Esc";
     for (const std::string& script :
          {std::string("Alt+E \"p\" \"WIDGET\" Enter \"Widget\" Tab*23 \"12.5\" F10 Esc"),
+          std::string("Alt+T Down*4 Enter Enter Enter Enter \"WIDGET\" Enter Enter \"R1\" Enter \"5\" Enter \"6\" Enter "
+                      "\"6100\" F10"),
           std::string("Alt+E \"c\" \"C1\" Enter \"First Customer\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc"), invoice,
           invoice}) {
       const testrun::Result r = Keys(script);
       ASSERT_EQ(r.exitCode, 0) << script << "\n" << r.err;
     }
-    ASSERT_EQ(All<TagBiPoHeader>("ZORINHD.DB").size(), 2u);
+    const std::vector<TagBiPoHeader> invoices = All<TagBiPoHeader>("ZORINHD.DB");
+    ASSERT_EQ(invoices.size(), 2u);
+    for (const TagBiPoHeader& h : invoices) ASSERT_NEAR(h.subtotal, 12.5, 0.005) << "shipped from stock";
   }
   // A day of this year as the date fields take it.
   static std::string ThisYear(const char* monthDay) {
