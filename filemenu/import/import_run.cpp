@@ -195,7 +195,9 @@ int ImportRecordRead(ImportContext* c, int16_t handle, uint8_t* stored, int leng
   const std::string code = ImportRecordCode(c);
   char key[nx::kMaxKeyLength] = {};
   int st = nx::kKeyNotFound;
-  for (int form = 0; form < 2 && (st == nx::kKeyNotFound || st == nx::kEndOfFile); ++form) {
+  // Products and services are still kept NUL-padded by their screens as well.
+  const int forms = c->type == kImportProducts || c->type == kImportServices ? 2 : 1;
+  for (int form = 0; form < forms && (st == nx::kKeyNotFound || st == nx::kEndOfFile); ++form) {
     std::memset(key, 0, sizeof key);
     if (form == 0)
       CodeStoredForm(key, code, t->keyLength - 1);

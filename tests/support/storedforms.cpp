@@ -23,13 +23,8 @@ struct Pending {
 constexpr Pending kPending[] = {
     {"ZORPROD", "CODE"},      {"ZORPROD", "VENDOR01"},    {"ZORPROD", "WAREHOUSE"}, {"ZORPROD", "MASTERITEM"},
     {"ZORSERV", "CODE"},      {"ZORPRTD", "CODE"},        {"ZORPRBK", "CODE"},      {"ZORMITM", "CODE"},
-    {"ZORWHSE", "CODE"},      {"ZORASST", "CODE"},        {"ZORASSM", "CODE"},      {"ZORBORD", "PRODUCT"},
+    {"ZORWHSE", "CODE"},      {"ZORASSM", "CODE"},        {"ZORBORD", "PRODUCT"},
     {"ZORPROD", "BIN"},       {"ZORPALT", "CODE"},        {"ZORPALT", "ALTCODE"},
-    // The depreciation run still writes an asset's accounts back as typed.
-    {"ZORASST", "ACCUMACCT"}, {"ZORASST", "EXPENSEACCT"},
-    // Salesperson codes: their screen and the fields that name them keep them
-    // as typed.
-    {"ZORSPER", "CODE"},      {"*", "SALESPER"},
     // In every file that holds them.
     {"*", "ITEMCODE"},        {"*", "COMPONENT"},         {"*", "ASSEMBLY"},        {"*", "DEPT"},
 };

@@ -25,6 +25,7 @@ inline constexpr int kPriceBreakCodeChars = 5;
 inline constexpr int kBiPoCodeChars = 5;  // billing and purchase codes
 inline constexpr int kDepartmentCodeChars = 5;
 inline constexpr int kCodeLineChars = 14;  // a code line's item: "C " and the code
+inline constexpr int kFixedAssetChars = 8;
 
 // The stored form of a code of width characters in a member of N bytes,
 // from typed or stored text: CodeKeyForm's, zeros after.
@@ -50,6 +51,10 @@ template <size_t N>
 void ShipViaCodeForm(char (&m)[N], std::string_view typed) { CodeStoredForm(m, typed, kShipViaCodeChars); }
 template <size_t N>
 void SalesPersonCodeForm(char (&m)[N], std::string_view typed) { CodeStoredForm(m, typed, kSalesPersonCodeChars); }
+inline void SalesPersonCodeForm(char* key, std::string_view typed) { CodeStoredForm(key, typed, kSalesPersonCodeChars); }
+template <size_t N>
+void FixedAssetCodeForm(char (&m)[N], std::string_view typed) { CodeStoredForm(m, typed, kFixedAssetChars); }
+inline void FixedAssetCodeForm(char* key, std::string_view typed) { CodeStoredForm(key, typed, kFixedAssetChars); }
 template <size_t N>
 void WarehouseCodeForm(char (&m)[N], std::string_view typed) { CodeStoredForm(m, typed, kWarehouseCodeChars); }
 template <size_t N>

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "company.h"
+#include "core/codekeys.h"
 #include "core/sessiondates.h"
 #include "panelkit/util.h"
 #include "core/companylist.h"
@@ -351,7 +352,7 @@ TEST_F(SessionUsers, LookupsCopyTheChosenRecordsFields) {
   PkTextPadCopy(c.code, "C1", 10);
   std::strcpy(c.address.name, "Acme Stores");
   std::strcpy(c.address.zipCode, "62701");
-  std::strcpy(c.salesPersonCode, "SP1");
+  SalesPersonCodeForm(c.salesPersonCode, "SP1");
   std::strcpy(c.controlAccount, "1200");
   std::strcpy(c.departmentCode, "DEP");
   std::strcpy(c.billingGroupCode, "GRP");

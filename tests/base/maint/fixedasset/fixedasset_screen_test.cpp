@@ -8,6 +8,7 @@
 #include <string>
 
 #include "builders.h"
+#include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
 #include "core/prefread.h"
@@ -15,6 +16,7 @@
 #include "maint/fixedasset/fixedasset_screen.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
+#include "records/acctnumber.h"
 #include "screens.h"
 #include "usersfolder.h"
 
@@ -45,7 +47,7 @@ class FixedAssetTest : public users::Company {
   }
   TagFixedAsset Open(const char* code) {
     TagFixedAsset a{};
-    std::snprintf(a.code, sizeof a.code, "%s", code);
+    FixedAssetCodeForm(a.code, code);
     std::snprintf(a.description, sizeof a.description, "Asset %s", code);
     a.status = kAssetOpen;
     a.method = kAssetStraightLine;
@@ -53,9 +55,9 @@ class FixedAssetTest : public users::Company {
     a.life = 36;
     a.monthsRemaining = 36;
     a.endDate = PkDateAddMonths(a.acquisitionDate, 36);
-    PkTextPadCopy(a.assetAccount, "1500", 10);
-    PkTextPadCopy(a.accumAccount, "1550", 10);
-    PkTextPadCopy(a.expenseAccount, "6100", 10);
+    AcctNumberPut(a.assetAccount, "1500");
+    AcctNumberPut(a.accumAccount, "1550");
+    AcctNumberPut(a.expenseAccount, "6100");
     a.cost = 3600;
     a.depreciable = 3600;
     return a;
@@ -66,7 +68,7 @@ class FixedAssetTest : public users::Company {
   bool Get(const char* code, TagFixedAsset* out) {
     NxSetDefaults(h_.get(), 0, -1);
     char key[16] = {};
-    std::snprintf(key, sizeof key, "%s", code);
+    FixedAssetCodeForm(key, code);
     return NxRead(nx::kOpGetEqual, h_.get(), key, out, sizeof *out) == 0;
   }
   void Run(const std::string& script) {
@@ -106,16 +108,16 @@ TEST_F(FixedAssetTest, RetiredLifeFromTheDates) {
   int n = 0;
   for (const auto& c : cases) {
     TagFixedAsset a{};
-    std::snprintf(a.code, sizeof a.code, "R%d", ++n);
+    FixedAssetCodeForm(a.code, "R" + std::to_string(++n));
     a.status = kAssetRetired;
     a.method = kAssetStraightLine;
     a.acquisitionDate = 20240101;
     a.endDate = c.retired;
     Store(a);
     // Typing the acquisition date recomputes the life of a retired asset.
-    Run("\"" + std::string(a.code) + "\" Enter Enter Enter " + Date(20240315) + " Enter F10 Esc");
+    Run("\"R" + std::to_string(n) + "\" Enter Enter Enter " + Date(20240315) + " Enter F10 Esc");
     TagFixedAsset now{};
-    ASSERT_TRUE(Get(a.code, &now));
+    ASSERT_TRUE(Get(("R" + std::to_string(n)).c_str(), &now));
     EXPECT_EQ(now.acquisitionDate, 20240315) << keys_->All();
     EXPECT_EQ(now.life, c.life) << c.retired;
   }
@@ -195,6 +197,7 @@ TEST_F(FixedAssetTest, ANewAssetTakesTheWorkingDate) {
   SessionDatesSet(0, 0);
   TagFixedAsset now{};
   ASSERT_TRUE(Get("N1", &now)) << keys_->All();
+  EXPECT_EQ(std::string(now.code, sizeof now.code), std::string("N1      \0", 9)) << "the code as codes are keyed";
   EXPECT_EQ(now.acquisitionDate, 20240306);
   EXPECT_EQ(now.endDate, 20240306);
 }
