@@ -15,6 +15,7 @@
 #include "core/sessiondates.h"
 #include "maint/fixedasset/fixedasset_screen.h"
 #include "panelkit/text.h"
+#include "posting/runs/depreciation.h"
 #include "panelkit/util.h"
 #include "records/acctnumber.h"
 #include "screens.h"
@@ -200,6 +201,29 @@ TEST_F(FixedAssetTest, ANewAssetTakesTheWorkingDate) {
   EXPECT_EQ(std::string(now.code, sizeof now.code), std::string("N1      \0", 9)) << "the code as codes are keyed";
   EXPECT_EQ(now.acquisitionDate, 20240306);
   EXPECT_EQ(now.endDate, 20240306);
+}
+
+// An open asset typed on the screen is the one a run over its code finds.
+TEST_F(FixedAssetTest, AnAssetTypedHereIsFoundByTheDepreciationRun) {
+  SessionDatesSet(0, PkDayNumber(20240306));
+  Run("\"d1\"" + kToMethod + " Enter \"36\" Enter \"1500\" Enter \"1550\" Enter \"6100\" Enter \"3600\" F10 Esc");
+  SessionDatesSet(0, 0);
+  TagFixedAsset now{};
+  ASSERT_TRUE(Get("D1", &now)) << keys_->All();
+  EXPECT_EQ(std::string(now.accumAccount, sizeof now.accumAccount), std::string("1550      ", 11));
+
+  DeprJob job;
+  job.assets = h_.get();
+  job.post = false;
+  job.date = 20240430;
+  std::snprintf(job.first, sizeof job.first, "D1");
+  std::snprintf(job.last, sizeof job.last, "D1");
+  ASSERT_EQ(DeprRun(&job), 0);
+  EXPECT_EQ(job.count, 1);
+  ASSERT_TRUE(Get("D1", &now));
+  EXPECT_DOUBLE_EQ(now.accumulated, 100.00);
+  EXPECT_EQ(std::string(now.expenseAccount, sizeof now.expenseAccount), std::string("6100      ", 11))
+      << "written back as accounts are keyed";
 }
 
 TEST_F(FixedAssetTest, AFailedCodeReadBeginsNothingNew) {
