@@ -386,7 +386,7 @@ TEST_F(SessionUsers, LookupsCopyTheChosenRecordsFields) {
       {"customer",
        ZORCLookupCustomer,
        ZORC_CUSTOMER_RESULT_SIZE,
-       {{0, "C1        "}, {11, "Acme Stores"}, {52, "62701"}, {63, "SP1"}, {69, "1200"}, {80, "DEP"}, {86, "GRP"}}},
+       {{0, "C1        "}, {11, "Acme Stores"}, {52, "62701"}, {63, "SP1  "}, {69, "1200"}, {80, "DEP"}, {86, "GRP"}}},
       {"vendor",
        ZORCLookupVendor,
        ZORC_VENDOR_RESULT_SIZE,
