@@ -225,4 +225,35 @@ TEST_F(FileUtilities, VerifyRebuildsALostOpenItemAndShowsItsMessageLog) {
   EXPECT_BOOKS_AGREE(company_);
 }
 
+// An invoice typed with the ledger on whose only line is back-ordered comes
+// to nothing: saved twice it keeps no ledger transaction, so Verify over the
+// whole company finds no header without lines to remove, and the books
+// agree before and after.
+TEST_F(FileUtilities, ABackOrderedInvoiceBooksNothingAndVerifyKeepsTheBooks) {
+  ASSERT_TRUE(LedgerOnLine());
+  const std::string invoice =
+      "Alt+D \"i\" Enter Enter \"WALK\" Enter F10 \"WIDGET\" Enter Enter \"1\" Enter \"1\" Enter Enter Enter F10 F10 "
+      "Esc Esc Esc Esc Esc Esc";
+  for (const std::string& script :
+       {std::string("Alt+E \"p\" \"WIDGET\" Enter \"Widget\" Tab*23 \"125\" F10 Esc"),
+        std::string("Alt+E \"c\" \"WALK\" Enter \"Walk Stores\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc"), invoice,
+        std::string("Alt+D \"i\" \"1\" Enter F10 F10 F10 Esc Esc Esc Esc Esc Esc")}) {
+    const testrun::Result typed = Keys(script);
+    ASSERT_EQ(typed.exitCode, 0) << script << "\n" << typed.err;
+    const std::vector<TagBiPoHeader> invoices = All<TagBiPoHeader>("ZORINHD.DB");
+    if (invoices.empty()) continue;
+    ASSERT_EQ(invoices.size(), 1u) << typed.out;
+    EXPECT_DOUBLE_EQ(invoices[0].total, 0) << typed.out;
+    EXPECT_EQ(invoices[0].glTranKey, 0) << typed.out;
+    EXPECT_BOOKS_AGREE(company_);
+  }
+  const std::vector<TagBiPoDetail> lines = All<TagBiPoDetail>("ZORINDT.DB");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_DOUBLE_EQ(lines[0].QtyBackOrdered, 1);
+  const testrun::Result r = Keys("Alt+F \"u\" \"A\" Tab \"V\" F10");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out.find("had no lines"), std::string::npos) << r.out;
+  EXPECT_BOOKS_AGREE(company_);
+}
+
 }  // namespace fileutilitiestest

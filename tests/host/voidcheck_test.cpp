@@ -1,6 +1,7 @@
-// Transactions > Void Check of vantrel: a check typed on the checks screen,
-// saved, posted with Post Cash Transactions, picked from the list and
-// voided with F10; the files say it is void and the books agree.
+// Transactions > Void Check of vantrel: a check typed on the checks screen
+// with the ledger and register on, saved (and saved again), posted with Post
+// Cash Transactions, picked from the list and voided with F10; the files say
+// it is void, a second run voids nothing more, and the books agree.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -36,12 +37,25 @@ class VoidCheckMenu : public hostprog::CompanyTest {
     ASSERT_EQ(All<TagCashHeader>("ZORCHTH.DB").size(), 1u);
   }
   // Vendor ACE (STAX, N30) on its own screen, its invoice B77 of 250.00 on
-  // the payables screen, and manual check 1044 paying it, saved with F10.
+  // the payables screen, and manual check 1044 paying it: F7 applies the
+  // invoice, Up goes back to the reference, changed, Enter returns to the
+  // lines and F10 saves. Then opened by its number, through the header to
+  // the lines, and saved again.
   void CheckPayingAnInvoice() {
     Typed({"Alt+E \"v\" \"ACE\" Enter \"Ace Supply\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc",
            "Alt+T \"p\" Enter \"ACE\" Enter Enter \"B77\" Enter*9 Enter \"250\" Enter \"5201\" Enter Enter \"250\" F10",
            "Alt+T Down*6 Enter Enter Enter \"M\" Enter Enter \"1044\" Enter Enter \"ACE\" Enter Enter Enter Enter Enter "
-           "Enter Enter Enter \"250\" Enter \"R1\" Enter F7 F10"});
+           "Enter Enter Enter \"250\" Enter \"R1\" Enter F7 Up \"R2\" Enter F10 Esc"});
+    if (HasFatalFailure()) return;
+    EXPECT_BOOKS_AGREE(company_);
+    const testrun::Result again = Keys("Alt+T Down*6 Enter \"1\" Enter Enter*15 F10 Esc");
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    const std::vector<TagCashHeader> cash = All<TagCashHeader>("ZORCHTH.DB");
+    ASSERT_EQ(cash.size(), 1u);
+    EXPECT_EQ(Trim(cash[0].reference, sizeof cash[0].reference), "R2") << again.out;
+    EXPECT_DOUBLE_EQ(cash[0].amount, 250);
+    EXPECT_EQ(All<TagCashDetail>("ZORCHTD.DB").size(), 1u);
+    EXPECT_BOOKS_AGREE(company_);
   }
   // Manual check 7301 of 80.00 to Harbour Cleaning, a ledger payee, on 6100.
   void CheckToALedgerPayee() {
@@ -98,12 +112,22 @@ TEST_F(VoidCheckMenu, APostedCheckPayingAnInvoiceIsVoidedAndTheInvoiceIsOpenAgai
   EXPECT_DOUBLE_EQ(invoices[0].balance, 250);
 }
 
-TEST_F(VoidCheckMenu, APostedCheckToALedgerPayeeIsVoided) {
+TEST_F(VoidCheckMenu, APostedCheckToALedgerPayeeIsVoidedOnce) {
   CheckToALedgerPayee();
   if (HasFatalFailure()) return;
   Posted();
   if (HasFatalFailure()) return;
   Voided();
+  if (HasFatalFailure()) return;
+  // Void Check again: the void check is no longer offered, and the same
+  // keys void nothing more.
+  const testrun::Result again = Keys("Alt+T Down*9 Enter Enter F10 Enter");
+  EXPECT_EQ(again.exitCode, 0) << again.err;
+  int voids = 0;
+  for (const TagGLHeader& g : All<TagGLHeader>("ZORGLTH.DB"))
+    voids += std::strncmp(g.journalCode, "CH    ", 6) == 0 && Trim(g.reference, sizeof g.reference) == "VOID";
+  EXPECT_EQ(voids, 1) << again.out;
+  EXPECT_BOOKS_AGREE(company_);
 }
 
 }  // namespace voidcheckhost
