@@ -72,6 +72,36 @@ TEST_F(CashPostMenu, TheRunFromTheTransactionsMenuPostsTheDeposit) {
   EXPECT_BOOKS_AGREE(company_);
 }
 
+// A company made by File > New keeps the cash journal's option that holds
+// back a transaction saved on the screens: the run names the deposit and
+// posts nothing; with the option switched off in System Preferences
+// (journal Cash, its fourth option) the same run posts it.
+TEST_F(CashPostMenu, InANewCompanyTheDepositIsHeldBackUntilTheCashJournalOptionIsOff) {
+  const std::string folder = dir_ + "/NEWBOOKS";
+  const testrun::Result made = testrun::Run(
+      {Vantrel(), "--keys", "Alt+F Enter F8 \"New Books\" Enter \"" + folder + "\" Enter F10 Enter", company_});
+  ASSERT_EQ(made.exitCode, 0) << made.err;
+  company_ = folder;
+  const std::string number = Deposit();
+  ASSERT_FALSE(number.empty());
+  const std::string post = "Alt+T End Up Up Enter F10";
+  const testrun::Result held = testrun::Run({Vantrel(), "--keys", post, company_});
+  EXPECT_EQ(held.exitCode, 0) << held.err;
+  EXPECT_NE(held.out.find("An option of the cash journal holds the transaction back."), std::string::npos) << held.out;
+  EXPECT_NE(held.out.find("Kind:"), std::string::npos) << held.out;
+  EXPECT_NE(held.out.find("Receipt"), std::string::npos) << held.out;
+  ASSERT_EQ(All<TagCashHeader>("ZORCHTH.DB")[0].posted, 'N');
+  EXPECT_BOOKS_AGREE(company_);
+
+  const testrun::Result off =
+      testrun::Run({Vantrel(), "--keys", "Alt+S \"s\" Enter*26 \"C\" Enter Enter Enter Enter \"N\" F10", company_});
+  ASSERT_EQ(off.exitCode, 0) << off.err;
+  const testrun::Result posted = testrun::Run({Vantrel(), "--keys", post + " Enter Esc", company_});
+  EXPECT_EQ(posted.exitCode, 0) << posted.err;
+  EXPECT_EQ(All<TagCashHeader>("ZORCHTH.DB")[0].posted, 'Y') << posted.out;
+  EXPECT_BOOKS_AGREE(company_);
+}
+
 TEST_F(CashPostMenu, F9HandsOverToACommandVantrelDoesNotHave) {
   const testrun::Result r = testrun::Run({prog_ + "/vantrel", "--keys", "Alt+T End Up Up Enter F9", company_});
   EXPECT_EQ(r.exitCode, 0) << r.err;
