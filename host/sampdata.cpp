@@ -18,6 +18,7 @@
 #include "records/companypref_record.h"
 #include "records/interfacepref_record.h"
 #include "records/pref_record.h"
+#include "records/systempref_record.h"
 
 namespace {
 
@@ -27,6 +28,11 @@ constexpr int kSampleForm = 2;  // corporation
 // sample keep no department, or none could ever be saved.
 constexpr char kSampleInterface = 'N';
 constexpr const char* kSampleName = "Sample Company";
+// The cash journal's option that holds back every cash transaction without
+// the mark only converted data carries: off in the sample, so the checks
+// and deposits a user types in it can be posted.
+constexpr int kCashJournal = 3;
+constexpr int kCashNeedsMark = 2;
 
 std::string FileText(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -56,9 +62,14 @@ bool Current(const std::string& program, const std::string& folder) {
   InterfacePref iface{};
   char key[nx::kMaxKeyLength + 1] = {};
   std::memcpy(key, kPrefKeyInterface, kPrefKeySize);
-  const int st = NxRead(nx::kOpGetEqual, h, key, &iface, sizeof iface);
+  int st = NxRead(nx::kOpGetEqual, h, key, &iface, sizeof iface);
+  TagSystemPref system{};
+  if (st == 0) {
+    std::memcpy(key, kPrefKeySystem, kPrefKeySize);
+    st = NxRead(nx::kOpGetEqual, h, key, &system, sizeof system);
+  }
   NxClose(h);
-  return st == 0 && iface.departmentMode == kSampleInterface;
+  return st == 0 && iface.departmentMode == kSampleInterface && system.journalFlags[kCashJournal][kCashNeedsMark] == 'N';
 }
 
 }  // namespace
@@ -91,6 +102,16 @@ int main(int argc, char** argv) {
   if (st == 0) {
     std::snprintf(company.address.name, sizeof company.address.name, "%-30s", kSampleName);
     st = NxWrite(nx::kOpUpdate, h, key, &company, sizeof company);
+  }
+  TagSystemPref system{};
+  if (st == 0) {
+    std::memset(key, 0, sizeof key);
+    std::memcpy(key, kPrefKeySystem, kPrefKeySize);
+    st = NxRead(nx::kOpGetEqual, h, key, &system, sizeof system);
+  }
+  if (st == 0) {
+    system.journalFlags[kCashJournal][kCashNeedsMark] = 'N';
+    st = NxWrite(nx::kOpUpdate, h, key, &system, sizeof system);
   }
   NxClose(h);
   if (st != 0 || CompanyVersionDetect(folder.c_str(), nullptr) != kVersionNewest) {

@@ -76,7 +76,7 @@ const ErrorScreen kErrorScreens[] = {
     {1393, "RSPostBPForm", kDefsCodeTran},       {1391, "RSPostBPJrnl", kDefsJournal},
     {1389, "RSPostBPPerd", kDefsPeriod},         {1385, "RSPostCashAcct", kDefsCodeTran},
     {1425, "RSPostCashBalance", kDefsCodeTran},  {1383, "RSPostCashCheck", kDefsCodeTran},
-    {1437, "RSPostCashCVErr", kDefsCodeTran},    {1381, "RSPostCashJrnl", kDefsJournal},
+    {1437, "RSPostCashCVErr", kDefsCodeTran},    {1381, "RSPostCashJrnl", kDefsCodeTran},
     {1355, "RSPostGLAcct", kDefsAccountEntry},       {1351, "RSPostGLBalance", kDefsGLBalance},
     {1353, "RSPostGLDAcct", kDefsJournalEntry},      {1349, "RSPostGLJrnl", kDefsJournal},
     {1665, "RSPostInvAcct", kDefsCodeTran},      {1667, "RSPostInvProd", kDefsCodeTran},

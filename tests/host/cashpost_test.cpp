@@ -1,22 +1,18 @@
-// Transactions > Post Cash Transactions of vantrel: a deposit on file, the
-// date typed, F10 and the summary; the deposit comes back posted with its
-// "CH" entry. F9 hands over to command 602, which vantrel does not have.
+// Transactions > Post Cash Transactions of vantrel: a deposit typed on its
+// screen with the ledger off line, the date typed, F10 and the summary; the
+// deposit comes back posted with its "CH" entry and the books agree. F9
+// hands over to command 602, which vantrel does not have.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
-#include "core/filehandle.h"
-#include "core/periods.h"
 #include "hostprog.h"
-#include "nexdb/nexdb.h"
-#include "panelkit/text.h"
 #include "panelkit/util.h"
 #include "records/cash_record.h"
 #include "records/gltran_record.h"
-#include "records/interfacepref_record.h"
-#include "records/systempref_record.h"
 #include "run.h"
 
 namespace cashposthost {
@@ -25,44 +21,21 @@ class CashPostMenu : public hostprog::CompanyTest {
  protected:
   CashPostMenu() : CompanyTest("cash") {}
 
-  // A deposit of 125.00 on the company's cash account, dated date.
-  void Deposit(const char* number, int32_t date) {
-    InterfacePref iface{};
-    ASSERT_TRUE(Interface(&iface));
-    TagCashHeader h{};
-    PkTextPadCopy(h.transNumber, number, 10);
-    PkTextRightJustify(h.transNumber, 10);
-    std::memcpy(h.bankAccount, iface.accounts[kIfaceCash], sizeof h.bankAccount);
-    std::strcpy(h.checkNumber, "77");
-    std::strcpy(h.reference, "MENU");
-    h.kind = kCashKindDeposit;
-    h.checkMode = kCashModeDeposit;
-    h.payeeType = kCashPayeeGL;
-    h.source = kCashSourceReceivables;
-    h.posted = 'N';
-    h.deleted = 'N';
-    h.transDate = date;
-    h.reserved112 = 1;
-    h.amount = 125;
-    std::strcpy(h.payee.name, "Walk-in");
-    FileHandle c;
-    ASSERT_EQ(c.OpenPath((company_ + "/ZORCHTH.DB").c_str()), 0);
-    ASSERT_EQ(NxWrite(nx::kOpInsert, c.get(), nullptr, &h, sizeof h), 0);
-  }
-
-  // The posting flags of the Cash journal that this test does not exercise.
-  void CashJournalPlain() {
-    FileHandle g;
-    ASSERT_EQ(g.OpenPath((company_ + "/ZORGNRL.DB").c_str()), 0);
-    char key[256] = {};
-    std::memcpy(key, kPrefKeySystem, sizeof kPrefKeySystem);
-    TagSystemPref pref{};
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, g.get(), key, &pref, sizeof pref), 0);
-    pref.options[kSysOptGLOnLine] = 'N';
-    pref.journalFlags[3][0] = 'N';
-    pref.journalFlags[3][2] = 'N';
-    pref.journalFlags[3][6] = 'N';
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, g.get(), nullptr, &pref, sizeof pref), 0);
+  // A deposit of 125.00 from a ledger payer on Service Sales, typed on the
+  // Deposits screen with the ledger off line and saved with F10; its
+  // transaction number as stored.
+  std::string Deposit() {
+    const testrun::Result r = testrun::Run(
+        {Vantrel(), "--keys",
+         "Alt+T Down*5 Enter Enter Enter Enter \"77\" Enter \"G\" Enter Enter \"Walk-in\" Enter*8 \"125\" Enter "
+         "\"MENU\" Enter \"4101\" Enter Enter \"125\" Enter F10 Esc",
+         company_});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const std::vector<TagCashHeader> headers = All<TagCashHeader>("ZORCHTH.DB");
+    EXPECT_EQ(headers.size(), 1u) << r.out;
+    if (headers.size() != 1u) return {};
+    EXPECT_DOUBLE_EQ(headers[0].amount, 125) << r.out;
+    return std::string(headers[0].transNumber, sizeof headers[0].transNumber - 1);
   }
 
   static std::string Typed(int32_t date) {
@@ -76,8 +49,8 @@ class CashPostMenu : public hostprog::CompanyTest {
 
 TEST_F(CashPostMenu, TheRunFromTheTransactionsMenuPostsTheDeposit) {
   const int32_t today = PkToday();
-  CashJournalPlain();
-  Deposit("900001", today);
+  const std::string number = Deposit();
+  ASSERT_FALSE(number.empty());
   // Two above the last entry; date, description, F10, the summary.
   const std::string script =
       "Alt+T End Up Up Enter \"" + Typed(today) + "\" Enter \"MENURUN\" Enter F10 Enter Esc";
@@ -86,7 +59,7 @@ TEST_F(CashPostMenu, TheRunFromTheTransactionsMenuPostsTheDeposit) {
 
   bool posted = false;
   for (const TagCashHeader& h : All<TagCashHeader>("ZORCHTH.DB"))
-    if (std::strncmp(h.transNumber, "    900001", 10) == 0) posted = h.posted == 'Y';
+    if (std::strncmp(h.transNumber, number.c_str(), 10) == 0) posted = h.posted == 'Y';
   EXPECT_TRUE(posted) << r.out;
   int ch = 0;
   for (const TagGLHeader& g : All<TagGLHeader>("ZORGLTH.DB"))
@@ -96,6 +69,37 @@ TEST_F(CashPostMenu, TheRunFromTheTransactionsMenuPostsTheDeposit) {
       EXPECT_DOUBLE_EQ(g.total, 125);
     }
   EXPECT_EQ(ch, 1) << r.out;
+  EXPECT_BOOKS_AGREE(company_);
+}
+
+// A company made by File > New keeps the cash journal's option that holds
+// back a transaction saved on the screens: the run names the deposit and
+// posts nothing; with the option switched off in System Preferences
+// (journal Cash, its fourth option) the same run posts it.
+TEST_F(CashPostMenu, InANewCompanyTheDepositIsHeldBackUntilTheCashJournalOptionIsOff) {
+  const std::string folder = dir_ + "/NEWBOOKS";
+  const testrun::Result made = testrun::Run(
+      {Vantrel(), "--keys", "Alt+F Enter F8 \"New Books\" Enter \"" + folder + "\" Enter F10 Enter", company_});
+  ASSERT_EQ(made.exitCode, 0) << made.err;
+  company_ = folder;
+  const std::string number = Deposit();
+  ASSERT_FALSE(number.empty());
+  const std::string post = "Alt+T End Up Up Enter F10";
+  const testrun::Result held = testrun::Run({Vantrel(), "--keys", post, company_});
+  EXPECT_EQ(held.exitCode, 0) << held.err;
+  EXPECT_NE(held.out.find("An option of the cash journal holds the transaction back."), std::string::npos) << held.out;
+  EXPECT_NE(held.out.find("Kind:"), std::string::npos) << held.out;
+  EXPECT_NE(held.out.find("Receipt"), std::string::npos) << held.out;
+  ASSERT_EQ(All<TagCashHeader>("ZORCHTH.DB")[0].posted, 'N');
+  EXPECT_BOOKS_AGREE(company_);
+
+  const testrun::Result off =
+      testrun::Run({Vantrel(), "--keys", "Alt+S \"s\" Enter*26 \"C\" Enter Enter Enter Enter \"N\" F10", company_});
+  ASSERT_EQ(off.exitCode, 0) << off.err;
+  const testrun::Result posted = testrun::Run({Vantrel(), "--keys", post + " Enter Esc", company_});
+  EXPECT_EQ(posted.exitCode, 0) << posted.err;
+  EXPECT_EQ(All<TagCashHeader>("ZORCHTH.DB")[0].posted, 'Y') << posted.out;
+  EXPECT_BOOKS_AGREE(company_);
 }
 
 TEST_F(CashPostMenu, F9HandsOverToACommandVantrelDoesNotHave) {
@@ -107,9 +111,8 @@ TEST_F(CashPostMenu, F9HandsOverToACommandVantrelDoesNotHave) {
 TEST_F(CashPostMenu, InATerminal) {
   testrun::Tmux tmux;
   if (!tmux.Available()) GTEST_SKIP() << "tmux is not installed";
-  const int32_t today = PkToday();
-  CashJournalPlain();
-  Deposit("900002", today);
+  const std::string number = Deposit();
+  ASSERT_FALSE(number.empty());
   ASSERT_TRUE(tmux.Start(80, 25, prog_ + "/vantrel '" + company_ + "'; echo EXIT=$?; exec sleep 30"));
   ASSERT_TRUE(tmux.WaitFor("Company: " + company_)) << tmux.Pane();
   tmux.Send("M-t");
@@ -135,8 +138,9 @@ TEST_F(CashPostMenu, InATerminal) {
   EXPECT_TRUE(tmux.WaitFor("EXIT=0")) << tmux.Pane();
   bool posted = false;
   for (const TagCashHeader& h : All<TagCashHeader>("ZORCHTH.DB"))
-    if (std::strncmp(h.transNumber, "    900002", 10) == 0) posted = h.posted == 'Y';
+    if (std::strncmp(h.transNumber, number.c_str(), 10) == 0) posted = h.posted == 'Y';
   EXPECT_TRUE(posted);
+  EXPECT_BOOKS_AGREE(company_);
 }
 
 }  // namespace cashposthost

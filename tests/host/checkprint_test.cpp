@@ -1,22 +1,19 @@
 // Transactions > Print Checks of vantrel: three unprinted computer checks of
-// the company's cash account on file, the run started with F10 and shown in
+// the company's cash account typed on the Checks screen with the ledger and
+// register on line, the run started with F10 and shown in
 // the report writer's preview; the account's next check number and the
 // register entries then carry the numbers the run used.
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "core/filehandle.h"
 #include "hostprog.h"
-#include "nexdb/nexdb.h"
-#include "panelkit/text.h"
-#include "panelkit/util.h"
 #include "records/account_record.h"
 #include "records/cash_record.h"
 #include "records/checkreg_record.h"
-#include "records/interfacepref_record.h"
 #include "run.h"
 
 namespace checkprinthost {
@@ -32,19 +29,18 @@ class CheckPrintMenu : public hostprog::CompanyTest {
     if (HasFatalFailure()) return;
     bank_ = CashAccount();
     ASSERT_FALSE(bank_.empty());
+    ASSERT_TRUE(LedgerOnLine());
   }
 
-  // The bank account's next check number.
+  testrun::Result Keys(const std::string& script) { return testrun::Run({Vantrel(), "--keys", script, company_}); }
+
+  // The bank account's next check number, typed on its bank screen
+  // (Shift+F5 on the chart of accounts).
   void NextNumber(int32_t next) {
-    FileHandle h;
-    ASSERT_EQ(h.OpenPath((company_ + "/ZORACCT.DB").c_str()), 0);
-    char key[256] = {};
-    PkTextPadCopy(key, bank_.c_str(), 10);
-    TagAccount a{};
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &a, sizeof a), 0);
-    a.nextCheckNumber = next;
-    a.bankFlag = 'Y';
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &a, sizeof a), 0);
+    const testrun::Result r =
+        Keys("Alt+E \"a\" \"" + bank_ + "\" Enter Shift+F5 Enter \"" + std::to_string(next) + "\" F10");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(NextOf(), next) << r.out;
   }
   int32_t NextOf() {
     for (const TagAccount& a : All<TagAccount>("ZORACCT.DB"))
@@ -53,45 +49,18 @@ class CheckPrintMenu : public hostprog::CompanyTest {
     return 0;
   }
 
-  // An unprinted computer check of the bank account with its register entry
-  // and one line, so that its stub heads the page.
-  void Check(const char* number, const char* payee, double amount) {
-    TagCheckRegister e{};
-    PkTextPadCopy(e.bankAccount, bank_.c_str(), 10);
-    e.typeLetter = kCheckRegTypeComputer;
-    e.typeDigit = '3';
-    e.status = kCheckRegOutstanding;
-    e.amount = amount;
-    e.sourceLetter = kCheckRegSourceCashHeader;
-    {
-      FileHandle r;
-      ASSERT_EQ(r.OpenPath((company_ + "/ZORCHCK.DB").c_str()), 0);
-      ASSERT_EQ(NxWrite(nx::kOpInsert, r.get(), nullptr, &e, sizeof e), 0);
-    }
-    TagCashHeader h{};
-    PkTextPadCopy(h.transNumber, number, 10);
-    PkTextRightJustify(h.transNumber, 10);
-    PkTextPadCopy(h.bankAccount, bank_.c_str(), 10);
-    h.kind = kCashKindCheck;
-    h.checkMode = kCashModeComputer;
-    h.payeeType = kCashPayeeGL;
-    h.source = kCashSourceGL;
-    h.posted = 'N';
-    h.deleted = 'N';
-    h.transDate = PkToday();
-    h.reserved112 = 1;
-    h.amount = amount;
-    h.regTranKey = e.tranKey;
-    std::strcpy(h.payee.name, payee);
-    Insert("ZORCHTH.DB", &h, sizeof h);
-    TagCashDetail d{};
-    std::memcpy(&d, &h, kCashKeySize);
-    PkTextPadCopy(d.invoiceNumber, "INV-1", 10);
-    PkTextPadCopy(d.account, "6000", 10);
-    d.kind = h.kind;
-    d.source = h.source;
-    d.amount = d.grossAmount = amount;
-    Insert("ZORCHTD.DB", &d, sizeof d);
+  // Unprinted computer checks to ledger payees, typed on the Checks screen
+  // and saved with F10 one after the other: one line on Utilities with the
+  // stub invoice INV-1, so that its stub heads the page.
+  void Checks(std::initializer_list<std::pair<const char*, const char*>> payeeAmounts) {
+    std::string script = "Alt+T Down*6 Enter ";
+    for (const auto& [payee, amount] : payeeAmounts)
+      script += std::string("Enter Enter \"C\" Enter Enter \"G\" Enter Enter \"") + payee + "\" Enter*6 \"" + amount +
+                "\" Enter \"R1\" Enter \"6300\" Enter Enter \"" + amount + "\" Enter \"INV-1\" Enter Enter F10 ";
+    const testrun::Result r = Keys(script + "Esc");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(All<TagCashHeader>("ZORCHTH.DB").size(), payeeAmounts.size()) << r.out;
+    ASSERT_EQ(All<TagCheckRegister>("ZORCHCK.DB").size(), payeeAmounts.size()) << r.out;
   }
 
   std::string bank_;
@@ -99,9 +68,8 @@ class CheckPrintMenu : public hostprog::CompanyTest {
 
 TEST_F(CheckPrintMenu, TheRunPrintsTheUnprintedChecksToThePreviewAndNumbersThem) {
   NextNumber(1001);
-  Check("900001", "Harbour Cleaning", 80);
-  Check("900002", "Lakeside Paper", 125.5);
-  Check("900003", "Northgate Water", 40);
+  Checks({{"Harbour Cleaning", "80"}, {"Lakeside Paper", "125.5"}, {"Northgate Water", "40"}});
+  if (HasFatalFailure()) return;
   // Print Checks is the ninth entry; the bank account and the first number
   // come from the company, F10 runs, F10 takes the preview of the layout
   // dialog; the keys end with the first check's stub in the preview (a key
@@ -122,6 +90,7 @@ TEST_F(CheckPrintMenu, TheRunPrintsTheUnprintedChecksToThePreviewAndNumbersThem)
   for (const TagCheckRegister& e : All<TagCheckRegister>("ZORCHCK.DB"))
     registered.push_back(std::string(e.checkNumber, 8));
   EXPECT_EQ(registered, numbers);
+  EXPECT_BOOKS_AGREE(company_);
 }
 
 // As a new user would, in a terminal: the preview scrolled down to the
@@ -130,7 +99,8 @@ TEST_F(CheckPrintMenu, InATerminal) {
   testrun::Tmux tmux;
   if (!tmux.Available()) GTEST_SKIP() << "tmux is not installed";
   NextNumber(1001);
-  Check("900001", "Harbour Cleaning", 80);
+  Checks({{"Harbour Cleaning", "80"}});
+  if (HasFatalFailure()) return;
   ASSERT_TRUE(tmux.Start(80, 25, Vantrel() + " '" + company_ + "'; echo EXIT=$?; exec sleep 30"));
   ASSERT_TRUE(tmux.WaitFor("Company: " + company_)) << tmux.Pane();
   tmux.Send("M-t");
@@ -155,6 +125,7 @@ TEST_F(CheckPrintMenu, InATerminal) {
   const std::vector<TagCheckRegister> reg = All<TagCheckRegister>("ZORCHCK.DB");
   ASSERT_EQ(reg.size(), 1u);
   EXPECT_EQ(std::string(reg[0].checkNumber, 8), "    1001");
+  EXPECT_BOOKS_AGREE(company_);
 }
 
 }  // namespace checkprinthost

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/filehandle.h"
 #include "hostprog.h"
 #include "nexdb/nexdb.h"
 #include "records/custvend_record.h"
@@ -177,37 +178,82 @@ TEST_F(FileUtilities, VerifyOnAGroupRunsEveryFamilyAndEndsWithItsMessage) {
   EXPECT_NE(r.out.find("The verification is complete."), std::string::npos) << r.out;
 }
 
-// An unposted invoice whose open item was lost: Verify on the receivables
-// group makes the item again, links it from the invoice and shows the
-// Message Log in the preview.
+// An invoice typed with the ledger on whose open item was then lost, as a
+// damaged disk loses a record: Verify on the receivables group makes the
+// item again, links it from the invoice, shows the Message Log in the
+// preview, and the books agree again.
 TEST_F(FileUtilities, VerifyRebuildsALostOpenItemAndShowsItsMessageLog) {
-  TagBiPoHeader h{};
-  h.docType = kDocTypeInvoice;
-  DocNumberPut(h.docNumber, "ZLOST");
-  std::snprintf(h.custVendCode, sizeof h.custVendCode, "%-10s", "ALDER");
-  h.posted = 'N';
-  h.deleted = 'N';
-  h.openItemId = 90001;
-  h.total = 125;
-  Insert("ZORINHD.DB", &h, sizeof h);
-  TagBiPoDetail line{};
-  std::memcpy(&line, &h, kBiPoHeaderKeySize);
-  line.LineNo = 1;
-  std::memcpy(line.CustVendCode, h.custVendCode, sizeof line.CustVendCode);
-  Insert("ZORINDT.DB", &line, sizeof line);
+  ASSERT_TRUE(LedgerOnLine());
+  for (const char* script :
+       {"Alt+E \"p\" \"WIDGET\" Enter \"Widget\" Tab*23 \"125\" F10 Esc",
+        "Alt+T Down*4 Enter Enter Enter Enter \"WIDGET\" Enter Enter \"R1\" Enter \"5\" Enter \"60\" Enter \"6100\" F10",
+        "Alt+E \"c\" \"WALK\" Enter \"Walk Stores\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc",
+        "Alt+D \"i\" Enter Enter \"WALK\" Enter F10 \"WIDGET\" Enter Enter \"1\" Enter \"1\" Enter Enter Enter F10 F10 "
+        "Esc Esc Esc Esc Esc Esc"}) {
+    const testrun::Result typed = Keys(script);
+    ASSERT_EQ(typed.exitCode, 0) << script << "\n" << typed.err;
+  }
+  const std::vector<TagBiPoHeader> typed = All<TagBiPoHeader>("ZORINHD.DB");
+  ASSERT_EQ(typed.size(), 1u);
+  const int32_t itemId = typed[0].openItemId;
+  const std::string number = hostprog::Trim(typed[0].docNumber, sizeof typed[0].docNumber);
+  ASSERT_GT(itemId, 0);
+  {
+    FileHandle h;
+    ASSERT_EQ(h.OpenPath((company_ + "/ZORAROP.DB").c_str()), 0);
+    char key[nx::kMaxKeyLength + 1] = {};
+    TagOpenInvoice d{};
+    int lost = 0;
+    for (int st = NxRead(nx::kOpGetFirst, h.get(), key, &d, sizeof d); st == 0;
+         st = NxRead(nx::kOpGetNext, h.get(), key, &d, sizeof d))
+      if (d.recordId == itemId) lost += NxWrite(nx::kOpDelete, h.get(), key, &d, sizeof d) == 0;
+    ASSERT_EQ(lost, 1);
+  }
   // The script ends on the receivables' Message Log preview, which the
   // program prints.
   const testrun::Result r = Keys("Alt+F \"u\" \"L\" Tab \"V\" F10");
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.out.find("Open item made again from its source"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("ZLOST"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(number), std::string::npos) << r.out;
   bool made = false;
   for (const TagOpenInvoice& d : All<TagOpenInvoice>("ZORAROP.DB"))
-    made = made || (d.recordId == 90001 && hostprog::Trim(d.invoiceNumber, sizeof d.invoiceNumber) == "ZLOST");
+    made = made || (d.recordId == itemId && hostprog::Trim(d.invoiceNumber, sizeof d.invoiceNumber) == number);
   EXPECT_TRUE(made) << r.out;
   const std::vector<TagBiPoHeader> invoices = All<TagBiPoHeader>("ZORINHD.DB");
   ASSERT_EQ(invoices.size(), 1u);
-  EXPECT_EQ(invoices[0].openItemId, 90001);
+  EXPECT_EQ(invoices[0].openItemId, itemId);
+  EXPECT_BOOKS_AGREE(company_);
+}
+
+// An invoice typed with the ledger on whose only line is back-ordered comes
+// to nothing: saved twice it keeps no ledger transaction, so Verify over the
+// whole company finds no header without lines to remove, and the books
+// agree before and after.
+TEST_F(FileUtilities, ABackOrderedInvoiceBooksNothingAndVerifyKeepsTheBooks) {
+  ASSERT_TRUE(LedgerOnLine());
+  const std::string invoice =
+      "Alt+D \"i\" Enter Enter \"WALK\" Enter F10 \"WIDGET\" Enter Enter \"1\" Enter \"1\" Enter Enter Enter F10 F10 "
+      "Esc Esc Esc Esc Esc Esc";
+  for (const std::string& script :
+       {std::string("Alt+E \"p\" \"WIDGET\" Enter \"Widget\" Tab*23 \"125\" F10 Esc"),
+        std::string("Alt+E \"c\" \"WALK\" Enter \"Walk Stores\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc"), invoice,
+        std::string("Alt+D \"i\" \"1\" Enter F10 F10 F10 Esc Esc Esc Esc Esc Esc")}) {
+    const testrun::Result typed = Keys(script);
+    ASSERT_EQ(typed.exitCode, 0) << script << "\n" << typed.err;
+    const std::vector<TagBiPoHeader> invoices = All<TagBiPoHeader>("ZORINHD.DB");
+    if (invoices.empty()) continue;
+    ASSERT_EQ(invoices.size(), 1u) << typed.out;
+    EXPECT_DOUBLE_EQ(invoices[0].total, 0) << typed.out;
+    EXPECT_EQ(invoices[0].glTranKey, 0) << typed.out;
+    EXPECT_BOOKS_AGREE(company_);
+  }
+  const std::vector<TagBiPoDetail> lines = All<TagBiPoDetail>("ZORINDT.DB");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_DOUBLE_EQ(lines[0].QtyBackOrdered, 1);
+  const testrun::Result r = Keys("Alt+F \"u\" \"A\" Tab \"V\" F10");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out.find("had no lines"), std::string::npos) << r.out;
+  EXPECT_BOOKS_AGREE(company_);
 }
 
 }  // namespace fileutilitiestest

@@ -1,21 +1,20 @@
-// Transactions > Void Check of vantrel: a posted manual check of the cash
-// account on file with its register entry, picked from the list and voided
-// with F10 by key script; the files say it is void.
+// Transactions > Void Check of vantrel: a check typed on the checks screen
+// with the ledger and register on, saved (and saved again), posted with Post
+// Cash Transactions, picked from the list and voided with F10; the files say
+// it is void, a second run voids nothing more, and the books agree.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
-#include "core/filehandle.h"
 #include "hostprog.h"
-#include "nexdb/nexdb.h"
-#include "panelkit/text.h"
-#include "panelkit/util.h"
 #include "posting/register/checkreg.h"
 #include "records/cash_record.h"
 #include "records/gltran_record.h"
-#include "records/interfacepref_record.h"
+#include "records/openinvoice_record.h"
+#include "records/recpay_record.h"
 #include "run.h"
 
 namespace voidcheckhost {
@@ -26,80 +25,109 @@ class VoidCheckMenu : public hostprog::CompanyTest {
  protected:
   VoidCheckMenu() : CompanyTest("void") {}
 
-  // A manual check of 80.00 paid today from the company's cash account to
-  // a payee without a vendor, distributed to the payables account, posted,
-  // with the register entry posting wrote.
-  void PostedCheck() {
-    InterfacePref iface{};
-    ASSERT_TRUE(Interface(&iface));
-    const int32_t today = PkToday();
+  testrun::Result Keys(const std::string& script) { return testrun::Run({Vantrel(), "--keys", script, company_}); }
 
-    TagCashHeader h{};
-    PkTextPadCopy(h.transNumber, "900003", 10);
-    PkTextRightJustify(h.transNumber, 10);
-    std::memcpy(h.bankAccount, iface.accounts[kIfaceCash], sizeof h.bankAccount);
-    std::strcpy(h.checkNumber, "501");
-    h.kind = kCashKindCheck;
-    h.checkMode = kCashModeManual;
-    h.payeeType = kCashPayeeGL;
-    h.source = kCashSourceGL;
-    h.posted = 'Y';
-    h.deleted = 'N';
-    h.transDate = today;
-    h.reserved112 = 1;
-    h.amount = 80;
-    std::strcpy(h.payee.name, "Harbour Cleaning");
-    Insert("ZORCHTH.DB", &h, sizeof h);
-    TagCashDetail d{};
-    std::memcpy(&d, &h, kCashKeySize);
-    std::memcpy(d.account, iface.accounts[kIfacePayables], sizeof d.account);
-    d.kind = h.kind;
-    d.source = h.source;
-    d.amount = 80;
-    Insert("ZORCHTD.DB", &d, sizeof d);
+  // The ledger and register on line, then each script typed.
+  void Typed(std::initializer_list<const char*> scripts) {
+    ASSERT_TRUE(LedgerOnLine());
+    for (const char* script : scripts) {
+      const testrun::Result r = Keys(script);
+      ASSERT_EQ(r.exitCode, 0) << r.err;
+    }
+    ASSERT_EQ(All<TagCashHeader>("ZORCHTH.DB").size(), 1u);
+  }
+  // Vendor ACE (STAX, N30) on its own screen, its invoice B77 of 250.00 on
+  // the payables screen, and manual check 1044 paying it: F7 applies the
+  // invoice, Up goes back to the reference, changed, Enter returns to the
+  // lines and F10 saves. Then opened by its number, through the header to
+  // the lines, and saved again.
+  void CheckPayingAnInvoice() {
+    Typed({"Alt+E \"v\" \"ACE\" Enter \"Ace Supply\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc",
+           "Alt+T \"p\" Enter \"ACE\" Enter Enter \"B77\" Enter*9 Enter \"250\" Enter \"5201\" Enter Enter \"250\" F10",
+           "Alt+T Down*6 Enter Enter Enter \"M\" Enter Enter \"1044\" Enter Enter \"ACE\" Enter Enter Enter Enter Enter "
+           "Enter Enter Enter \"250\" Enter \"R1\" Enter F7 Up \"R2\" Enter F10 Esc"});
+    if (HasFatalFailure()) return;
+    EXPECT_BOOKS_AGREE(company_);
+    const testrun::Result again = Keys("Alt+T Down*6 Enter \"1\" Enter Enter*15 F10 Esc");
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    const std::vector<TagCashHeader> cash = All<TagCashHeader>("ZORCHTH.DB");
+    ASSERT_EQ(cash.size(), 1u);
+    EXPECT_EQ(Trim(cash[0].reference, sizeof cash[0].reference), "R2") << again.out;
+    EXPECT_DOUBLE_EQ(cash[0].amount, 250);
+    EXPECT_EQ(All<TagCashDetail>("ZORCHTD.DB").size(), 1u);
+    EXPECT_BOOKS_AGREE(company_);
+  }
+  // Manual check 7301 of 80.00 to Harbour Cleaning, a ledger payee, on 6100.
+  void CheckToALedgerPayee() {
+    Typed({"Alt+T Down*6 Enter Enter Enter \"M\" Enter Enter \"7301\" Enter \"G\" Enter Enter \"Harbour Cleaning\" Enter "
+           "Enter*6 \"80\" Enter \"R1\" Enter \"6100\" Enter Enter \"80\" Enter F10 Esc"});
+  }
 
-    TagCheckRegister e{};
-    std::memcpy(e.bankAccount, h.bankAccount, sizeof e.bankAccount);
-    std::strcpy(e.checkNumber, "501");
-    std::memcpy(e.tranReference, h.transNumber, 10);
-    std::strcpy(e.payee, "Harbour Cleaning");
-    e.status = 'O';
-    e.appliesTo = h.source;
-    e.typeLetter = 'M';
-    e.typeDigit = '3';
-    e.date = today;
-    e.amount = 80;
-    e.sourceLetter = 'H';
-    e.postedFlag = 'Y';
-    Insert("ZORCHCK.DB", &e, sizeof e);
+  // Post Cash Transactions (two above the last entry) through today.
+  void Posted() {
+    const testrun::Result posted = Keys("Alt+T End Up Up Enter F10 Enter Esc");
+    EXPECT_EQ(posted.exitCode, 0) << posted.err;
+    ASSERT_EQ(All<TagCashHeader>("ZORCHTH.DB")[0].posted, 'Y') << posted.out;
+    EXPECT_BOOKS_AGREE(company_);
+  }
+  // Void Check (the tenth entry): Enter picks the only check, F10 voids it
+  // on today's date, Enter leaves the summary. The check comes back void
+  // in every file and the books agree.
+  void Voided() {
+    const testrun::Result r = Keys("Alt+T Down*9 Enter Enter F10 Enter");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const std::vector<TagCheckRegister> reg = All<TagCheckRegister>("ZORCHCK.DB");
+    ASSERT_EQ(reg.size(), 1u);
+    EXPECT_EQ(reg[0].typeLetter, 'V') << r.out;
+    EXPECT_EQ(reg[0].typeDigit, '5');
+    EXPECT_DOUBLE_EQ(reg[0].amount, 0);
+    const std::vector<TagCashHeader> cash = All<TagCashHeader>("ZORCHTH.DB");
+    ASSERT_EQ(cash.size(), 1u);
+    EXPECT_EQ(Trim(cash[0].reference, sizeof cash[0].reference), "VOID");
+    EXPECT_DOUBLE_EQ(cash[0].amount, 0);
+    int voids = 0;
+    for (const TagGLHeader& g : All<TagGLHeader>("ZORGLTH.DB"))
+      if (std::strncmp(g.journalCode, "CH    ", 6) == 0 && Trim(g.reference, sizeof g.reference) == "VOID") {
+        ++voids;
+        EXPECT_EQ(g.postedFlag, 'Y');
+        EXPECT_EQ(g.transDate, PkToday());
+      }
+    EXPECT_EQ(voids, 1) << r.out;
+    EXPECT_BOOKS_AGREE(company_);
   }
 };
 
-TEST_F(VoidCheckMenu, ThePickedCheckIsVoidedWithF10) {
-  PostedCheck();
-  // Void Check is the tenth entry; Enter picks the only check, F10 voids it
-  // on today's date, Enter leaves the summary.
-  const testrun::Result r =
-      testrun::Run({prog_ + "/vantrel", "--keys", "Alt+T Down*9 Enter Enter F10 Enter", company_});
-  EXPECT_EQ(r.exitCode, 0) << r.err;
+TEST_F(VoidCheckMenu, APostedCheckPayingAnInvoiceIsVoidedAndTheInvoiceIsOpenAgain) {
+  CheckPayingAnInvoice();
+  if (HasFatalFailure()) return;
+  Posted();
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(All<TagOpenInvoiceHdr>("ZORAPOH.DB").size(), 1u);
+  EXPECT_DOUBLE_EQ(All<TagOpenInvoiceHdr>("ZORAPOH.DB")[0].balance, 0) << "paid by the check";
+  Voided();
+  if (HasFatalFailure()) return;
+  const std::vector<TagOpenInvoiceHdr> invoices = All<TagOpenInvoiceHdr>("ZORAPOH.DB");
+  ASSERT_EQ(invoices.size(), 1u);
+  EXPECT_EQ(Trim(invoices[0].invoiceNumber, sizeof invoices[0].invoiceNumber), "B77");
+  EXPECT_DOUBLE_EQ(invoices[0].balance, 250);
+}
 
-  const std::vector<TagCheckRegister> reg = All<TagCheckRegister>("ZORCHCK.DB");
-  ASSERT_EQ(reg.size(), 1u);
-  EXPECT_EQ(reg[0].typeLetter, 'V') << r.out;
-  EXPECT_EQ(reg[0].typeDigit, '5');
-  EXPECT_DOUBLE_EQ(reg[0].amount, 0);
-  const std::vector<TagCashHeader> cash = All<TagCashHeader>("ZORCHTH.DB");
-  ASSERT_EQ(cash.size(), 1u);
-  EXPECT_EQ(Trim(cash[0].reference, sizeof cash[0].reference), "VOID");
-  EXPECT_DOUBLE_EQ(cash[0].amount, 0);
+TEST_F(VoidCheckMenu, APostedCheckToALedgerPayeeIsVoidedOnce) {
+  CheckToALedgerPayee();
+  if (HasFatalFailure()) return;
+  Posted();
+  if (HasFatalFailure()) return;
+  Voided();
+  if (HasFatalFailure()) return;
+  // Void Check again: the void check is no longer offered, and the same
+  // keys void nothing more.
+  const testrun::Result again = Keys("Alt+T Down*9 Enter Enter F10 Enter");
+  EXPECT_EQ(again.exitCode, 0) << again.err;
   int voids = 0;
   for (const TagGLHeader& g : All<TagGLHeader>("ZORGLTH.DB"))
-    if (std::strncmp(g.journalCode, "CH    ", 6) == 0 && Trim(g.reference, sizeof g.reference) == "VOID") {
-      ++voids;
-      EXPECT_EQ(g.postedFlag, 'Y');
-      EXPECT_EQ(g.transDate, PkToday());
-    }
-  EXPECT_EQ(voids, 1) << r.out;
+    voids += std::strncmp(g.journalCode, "CH    ", 6) == 0 && Trim(g.reference, sizeof g.reference) == "VOID";
+  EXPECT_EQ(voids, 1) << again.out;
+  EXPECT_BOOKS_AGREE(company_);
 }
 
 }  // namespace voidcheckhost

@@ -291,11 +291,21 @@ Result SourcesHaveTheirTransactions(Books* b) {
     if (h.kind == kCashKindAdjustment && h.glTranKey <= 0) continue;
     sources.push_back({"ZORCHTH.DB", "cash transaction " + Trimmed(h.transNumber), Trimmed(h.transNumber), h.glTranKey});
   }
-  for (const char* file : {"ZORINHD", "ZORPOHD"}) {
+  for (const auto& [file, lineFile] : {std::pair{"ZORINHD", "ZORINDT"}, std::pair{"ZORPOHD", "ZORPODT"}}) {
     std::vector<TagBiPoHeader> docs;
-    if (!Read(b->folder, file, &docs, &error)) return error;
+    std::vector<TagBiPoDetail> lines;
+    if (!Read(b->folder, file, &docs, &error) || !Read(b->folder, lineFile, &lines, &error)) return error;
+    // A document that neither comes to an amount nor moves stock books
+    // nothing and keeps no transaction.
+    std::set<std::string> booking;
+    for (const TagBiPoDetail& l : lines)
+      if (!Same(l.ExtendedAmount, 0) || !SameQuantity(l.QtyShipped, 0) || !SameQuantity(l.QtyOrdered - l.QtyBackOrdered, 0))
+        booking.insert(std::string(reinterpret_cast<const char*>(&l), kBiPoHeaderKeySize));
     for (const TagBiPoHeader& h : docs) {
       if (Yes(h.posted) || Yes(h.deleted) || h.docType == kDocTypeOrder) continue;
+      if (h.glTranKey <= 0 && Same(h.total, 0) &&
+          !booking.count(std::string(reinterpret_cast<const char*>(&h), kBiPoHeaderKeySize)))
+        continue;
       sources.push_back({std::string(file) + ".DB",
                          std::string("document ") + h.docType + " " + Trimmed(h.docNumber) + " receipt " +
                              std::to_string(h.receiptNumber),

@@ -78,6 +78,9 @@ bool CBaseGL::UpdateFromBiPoTran(TagBiPoHeader& h, int msg, int hdrFile, int dtl
   src.build = [&] { return BiPoTransaction(copy); };
   src.journal = [&] { return static_cast<const char*>(biPo_.GetJrnlCode()); };
   src.afterBuild = [&] { biPo_.SetJrnl(nullptr); };
+  // A document that comes to nothing (every line back-ordered) keeps no
+  // transaction: a header without lines is what the verification removes.
+  src.emptyBooksNothing = true;
   src.what = "Document";
   src.number.assign(h.docNumber, strnlen(h.docNumber, sizeof h.docNumber));
   return UpdateFrame(src);

@@ -182,6 +182,30 @@ TEST_F(CashPost, AnUnprintedComputerCheckIsSkippedOnContinueAndStopsTheRunOnEsc)
   EXPECT_DOUBLE_EQ(TrialBalance(), 0);
 }
 
+// The screens save every transaction without the mark that converted data
+// carries: the cash journal's option that asks for it holds each one back
+// and names it, and with the option off it posts.
+TEST_F(CashPost, TheJournalOptionAskingForTheMarkHoldsBackAndNamesATransactionSavedWithoutIt) {
+  Party(kVendorFile, "VEND", "2000");
+  TagCashHeader h = Payment("4471", "VEND", 50, 0, kCashModeManual);
+  h.reserved112 = 0;
+  Put(h, {});
+  SetJournalFlag(2, 'Y');
+  {
+    ScreenRecorder goOn("Enter");
+    EXPECT_EQ(RunPost(), 0);
+    EXPECT_NE(goOn.All().find("An option of the cash journal holds the transaction back."), std::string::npos)
+        << goOn.All();
+    EXPECT_NE(goOn.All().find("Kind: Payment"), std::string::npos) << goOn.All();
+    EXPECT_NE(goOn.All().find("Transaction: 4471"), std::string::npos) << goOn.All();
+  }
+  EXPECT_EQ(HeaderOf("4471").posted, 'N');
+  SetJournalFlag(2, 'N');
+  EXPECT_EQ(RunPost(), 0);
+  EXPECT_EQ(HeaderOf("4471").posted, 'Y');
+  EXPECT_DOUBLE_EQ(TrialBalance(), 0);
+}
+
 TEST_F(CashPost, NothingUnpostedShows197AndWritesNothing) {
   Put(Receipt("1", "", 10, 0), {}, PkDateMake(2024, 4, 2));  // after the date
   recorder_.Clear();
