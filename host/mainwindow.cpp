@@ -93,6 +93,30 @@ MainWindow::MainWindow(std::vector<Menu> menus, std::string companyFolder)
     titleColumns_.push_back(col);
     col += static_cast<int>(MenuPlainText(m.title).size()) + 3;
   }
+  // The keys every screen has, shown and listed as a screen shows its own:
+  // here F10 opens the menus and Esc leaves the program.
+  ScreenKeysInit(&keys_, 0, 0);
+  for (int32_t key : {kPkKeyF10, kPkKeyEsc}) {
+    const char* text = key == kPkKeyF10 ? "Menu" : "Exit";
+    PkKeyCaption(&keys_, key, text);
+    PkKeyMenuText(&keys_, key, text);
+  }
+  // The system date, the one thing done at the menus without a menu, on
+  // the bar after F10.
+  if (int i = PkKeyLookup(&keys_, kPkKeyF4); i >= 0) {
+    PkKeyEntry date = keys_.entries[i];
+    date.menuKey = 0;
+    PkKeyUnbind(&keys_, kPkKeyF4);
+    PkKeyAdd(&keys_, date);
+  }
+  PkKeyEntry variables{};
+  variables.code = variables.code2 = PkAltKey('V');
+  variables.menuKey = kPkMenuKey;
+  variables.flags[0] = 1;
+  std::snprintf(variables.name, sizeof variables.name, "AltV");
+  std::snprintf(variables.text1, sizeof variables.text1, "Variables Dictionary");
+  std::snprintf(variables.text2, sizeof variables.text2, "Variables Dictionary");
+  PkKeyAdd(&keys_, variables);
 }
 
 void MainWindow::Draw() {
@@ -109,13 +133,18 @@ void MainWindow::Draw() {
 }
 
 void MainWindow::DrawStatus() {
-  // The folder and station on the key bar's row while no screen shows its
-  // keys there; the company, its period and the working date below.
+  // The folder and station at the foot of the desktop, the main window's
+  // keys on the key bar's row, the company, its period and the working date
+  // below.
+  static PkWindowBlock place{};
+  std::copy(std::begin(kMenuColors), std::end(kMenuColors), place.colors);
+  if (!place.id)
+    PkWindowOpen(&place, kPkLastWindowRow, 0, kPkLastWindowRow, kPkScreenColumns - 1, kPkFrameNone, 0, 32, nullptr);
   static PkWindowBlock status{};
   std::copy(std::begin(kMenuColors), std::end(kMenuColors), status.colors);
   if (!status.id)
     PkWindowOpen(&status, kPkStatusRow, 0, kPkStatusRow, kPkScreenColumns - 1, kPkFrameNone, 0, 32, nullptr);
-  PkKeyBarShow(nullptr);  // no screen is open at the menus
+  PkKeyBarShow(&keys_);
   const SharedState* st = SharedStateGet();
   std::string station(st->stationId, strnlen(st->stationId, sizeof st->stationId));
   station.erase(station.find_last_not_of(' ') + 1);
@@ -124,7 +153,7 @@ void MainWindow::DrawStatus() {
   size_t room = kPkScreenColumns - right.size();
   if (text.size() > room) text = " Company: ..." + companyFolder_.substr(companyFolder_.size() - (room - 13));
   text.resize(room, ' ');
-  PkKeyBarIdleText((text + right).c_str());
+  PkWindowWrite(&place, 0, 0, kBarColor, (text + right).c_str());
 
   char date[16];
   PkDateText(PkDateOfDay(st->workingDate), date, true);
@@ -150,6 +179,7 @@ int MainWindow::Run() {
     PkScreenFlush();
     int32_t key = PkKeyRead();
     if (key == kPkKeyNone) return 0;
+    key = Chosen(key);
     int open = -1;
     if (key == kPkKeyF10) open = 0;
     if (key == kPkKeyF4) RunCommand(kCmdSystemDate, "System Date");
@@ -174,6 +204,13 @@ int MainWindow::Run() {
     if (open >= 0 && !MenuLoop(open)) return 0;
     if (leave_) return 0;
   }
+}
+
+int32_t MainWindow::Chosen(int32_t key) {
+  if (key != kPkMenuKey) return key;
+  const int32_t chosen = PkOptionsMenu(&keys_);
+  PkScreenFlush();
+  return chosen;
 }
 
 bool MainWindow::MenuLoop(int index) {

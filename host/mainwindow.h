@@ -1,9 +1,12 @@
 // The main window: the menu bar with the File, Edit, Setup, Transactions and
-// Documents menus, the desktop and the status line. Commands run through the command runner.
+// Documents menus, the desktop with the company folder and station at its
+// foot, the key bar and the status line. Commands run through the command runner.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "panelkit/panelkit.h"
 
 struct MenuEntry {
   int32_t command = 0;
@@ -34,6 +37,8 @@ class MainWindow {
  private:
   void Draw();
   void DrawStatus();
+  // The key a key of the F2 options menu stands for; the key itself otherwise.
+  int32_t Chosen(int32_t key);
   // Opens menu `index` and runs what is chosen there. Returns false when the
   // user chose to leave the program.
   bool MenuLoop(int index);
@@ -46,5 +51,6 @@ class MainWindow {
   std::vector<Menu> menus_;
   std::string companyFolder_;
   std::vector<int> titleColumns_;
+  PkKeyTable keys_{};
   bool leave_ = false;
 };

@@ -77,4 +77,29 @@ TEST_F(Customers, AddFindChangeAndLeaveInATerminal) {
   EXPECT_STREQ(customers[0].termsCode, "N30  ");
 }
 
+// Letters typed on while Esc's question opens ('~': typed before the box
+// showed) do not answer it: the customer typed so far stays on the screen,
+// and a key typed once the box shows answers it as before.
+TEST_F(Customers, KeysTypedAheadOfTheLeaveQuestionDoNotAnswerIt) {
+  const std::string typed = "Alt+E Down Enter \"NEWC\" Enter \"Fresh Name\" Esc ";
+  struct Case {
+    const char* then;
+    bool stays;    // on the customer with the name typed
+    bool asking;   // the question still waits
+  };
+  const Case cases[] = {
+      {"~\"yes\"", true, true},
+      {"~\"yes\" \"n\"", true, false},
+      {"\"y\"", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.then);
+    const testrun::Result r = testrun::Run({Vantrel(), "--keys", typed + c.then, company_});
+    EXPECT_EQ(r.out.find("Fresh Name") != std::string::npos, c.stays) << r.out;
+    EXPECT_EQ(r.out.find("without saving?") != std::string::npos, c.asking) << r.out;
+  }
+  for (const TagCustVend& customer : All<TagCustVend>("ZORCUST.DB"))
+    EXPECT_NE(hostprog::Trim(customer.code, sizeof customer.code), "NEWC");
+}
+
 }  // namespace custvendhosttest

@@ -70,4 +70,42 @@ TEST_F(ImportMenu, ACustomerFileIsCheckedThenImported) {
   EXPECT_EQ(std::count(codes.begin(), codes.end(), "IMP2"), 1);
 }
 
+// What a spreadsheet writes, UTF-8 with its byte-order mark, imported on the
+// screens of the sample company as it ships (interface accounts and user
+// rights included): the layout made on the layout editor, each name read
+// back on the customer screen, each customer opened by its code as typed
+// (the mark is no part of the first).
+class ImportShipped : public hostprog::CompanyTest {
+ protected:
+  ImportShipped() : CompanyTest("importutf8") {}
+  std::string Screen(const std::string& script) {
+    const testrun::Result r = testrun::Run({Vantrel(), "--keys", script, company_});
+    EXPECT_EQ(r.exitCode, 0) << script << "\n" << r.err;
+    return r.out;
+  }
+};
+
+TEST_F(ImportShipped, ASpreadsheetsUtf8NamesShowOnTheCustomerScreen) {
+  ASSERT_TRUE(LedgerOnLine());
+  const std::string path = dir_ + "/customers.csv";
+  std::ofstream(path, std::ios::binary) << "\xEF\xBB\xBF" "U1,Caf\xC3\xA9,STAX,N30\r\n"
+                                           "U2,Gr\xC3\xB6\xC3\x9F" "e,STAX,N30\r\n";
+  // F3 makes the default layout: Space steps through the fields offered
+  // (code, name, ..., the tax code 18 further on, the terms), F8 adds one.
+  const std::string layout = "F3 \"y\" Space F8 Space F8 Space*18 F8 Space F8 F10 ";
+  EXPECT_NE(Screen("Alt+F \"i\" Enter " + layout + "Enter \"" + path + "\" F10").find("The import is complete."),
+            std::string::npos);
+  const struct {
+    const char* code;
+    const char* name;
+  } customers[] = {{"U1", "Caf\u00e9"}, {"U2", "Gr\u00f6\u00dfe"}};
+  for (const auto& c : customers) {
+    SCOPED_TRACE(c.code);
+    const std::string shown = Screen("Alt+E Down Enter \"" + std::string(c.code) + "\" Enter");
+    EXPECT_NE(shown.find("Code: " + std::string(c.code) + " "), std::string::npos) << shown;
+    EXPECT_NE(shown.find(std::string(" Name:   ") + c.name + " "), std::string::npos) << shown;
+  }
+  EXPECT_BOOKS_AGREE(company_);
+}
+
 }  // namespace importhosttest

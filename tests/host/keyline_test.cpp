@@ -73,6 +73,8 @@ const struct {
   std::vector<const char*> keys;                        // on the key bar
   std::vector<std::pair<const char*, const char*>> menu;  // in the F2 menu besides
 } kScreens[] = {
+    {"main window", "", {"F10 Menu", "F4 Date", "F2 Options", "F1 Help", "ESC Exit"},
+     {{"\u2191F2", "Calculator"}, {"AltV", "Variables Dictionary"}}},
     {"chart of accounts", "Alt+E Enter", {"F7 Beg. Balance", "F5 LookUp", "F2 Options"}, {{"\u2191F3", "History"}}},
     {"customers", "Alt+E Down Enter", {"F3 Notes", "F9 Dial", "F5 LookUp", "F2 Options"}, {{"\u2191F9", "Defaults"}}},
     {"customer on file", "Alt+E Down Enter F5 Enter", {"F3 Notes", "F6 Delete", "F2 Options"}, {{"F6", "Delete"}}},
@@ -91,9 +93,10 @@ const struct {
 };
 
 TEST_F(KeyLine, EachScreenShowsItsKeysAboveTheCompanyLine) {
-  // At the menus the row holds the company's folder and the station.
-  std::vector<std::string> menus = Screen("");
-  EXPECT_NE(menus[23].find("Company: " + company_), std::string::npos) << menus[23];
+  // At the menus the company's folder and the station stand above the key bar.
+  const std::vector<std::string> menus = Screen("");
+  EXPECT_NE(menus[22].find("Company: " + company_), std::string::npos) << menus[22];
+  EXPECT_NE(menus[22].find("Station: DEFAULT"), std::string::npos) << menus[22];
   for (const auto& s : kScreens) {
     SCOPED_TRACE(s.name);
     const std::vector<std::string> rows = Screen(s.script);
@@ -125,6 +128,14 @@ TEST_F(KeyLine, TheOptionsMenuNamesEveryKeyOfTheKeyBarWithItsCaption) {
     std::smatch m;
     EXPECT_FALSE(std::regex_search(menu, m, bare)) << "a key without a text: " << m.str(0) << "\n" << menu;
   }
+}
+
+TEST_F(KeyLine, AKeyChosenInTheMainWindowsOptionsMenuRuns) {
+  // F4 Date is the menu's second last line.
+  const std::vector<std::string> rows = Screen("F2 End Up Enter");
+  std::string screen;
+  for (const std::string& row : rows) screen += row + "\n";
+  EXPECT_NE(screen.find(" System Date "), std::string::npos) << screen;
 }
 
 TEST_F(KeyLine, TheCustomerOptionsMenuListsEveryKeyByWhatItDoes) {

@@ -132,6 +132,9 @@ int PkMessageBox(const std::vector<std::string>& given, const char* buttons, int
     PkWindowWrite(&box.win, static_cast<int>(i) + 1, 2, -1, lines[i].c_str());
   int buttonRow = rows - 2;
   int left = std::max(1, (w->cols - static_cast<int>(row.size())) / 2);
+  // A box that asks takes its answer only from keys typed once it shows:
+  // letters typed on into the screen below must not choose for the user.
+  bool asks = b.names.size() > 1;
   for (;;) {
     pk::WinText(w, buttonRow, 1, w->colors[kPkColorText], "", w->cols - 2);
     for (size_t i = 0; i < b.names.size(); ++i) {
@@ -140,6 +143,10 @@ int PkMessageBox(const std::vector<std::string>& given, const char* buttons, int
     }
     PkCursorSet(w->top + buttonRow, w->left + left + starts[b.chosen - 1] + 1, false);
     PkScreenFlush();
+    if (asks) {
+      PkTypeAheadDiscard();
+      asks = false;
+    }
     int32_t key = PkKeyRead();
     int n = static_cast<int>(b.names.size());
     switch (key) {
@@ -496,6 +503,6 @@ void PkMessagePump() {
   // taken in earlier steps behind them, so type-ahead keeps its order.
   if (f && f->KeyWaiting()) {
     const int32_t k = f->ReadKey();
-    if (k != kPkKeyNone) pk::KeyQueueLast(k);
+    if (k != kPkKeyNone) pk::KeyQueueLast(k, f->LastKeyTypedAhead());
   }
 }

@@ -1,12 +1,23 @@
 // The headless front end: keys from a script, the screen read by tests.
+#include <algorithm>
 #include <cctype>
+#include <cstddef>
 #include <cstdio>
 
 #include "panelkit/frontend.h"
 #include "panelkit/panelkit.h"
 
-bool PkKeyScriptParse(const std::string& script, std::vector<int32_t>* keys, std::string* error) {
+bool PkKeyScriptParse(const std::string& script, std::vector<int32_t>* keys, std::string* error,
+                      std::vector<bool>* ahead) {
   size_t i = 0;
+  bool typedAhead = false;
+  // Marks every key added since the token began.
+  auto mark = [&](size_t from) {
+    if (ahead) ahead->resize(keys->size(), false);
+    if (ahead && typedAhead)
+      for (size_t k = from; k < keys->size(); ++k) (*ahead)[k] = true;
+    typedAhead = false;
+  };
   auto fail = [&](const std::string& why) {
     if (error) *error = "key script, at character " + std::to_string(i + 1) + ": " + why;
     return false;
@@ -14,9 +25,17 @@ bool PkKeyScriptParse(const std::string& script, std::vector<int32_t>* keys, std
   while (i < script.size()) {
     unsigned char c = static_cast<unsigned char>(script[i]);
     if (std::isspace(c)) {
+      if (typedAhead) return fail("'~' stands before no key");
       ++i;
       continue;
     }
+    if (c == '~') {
+      if (typedAhead) return fail("'~' twice");
+      typedAhead = true;
+      ++i;
+      continue;
+    }
+    const size_t first = keys->size();
     if (c == '"') {
       size_t j = i + 1;
       bool closed = false;
@@ -30,6 +49,7 @@ bool PkKeyScriptParse(const std::string& script, std::vector<int32_t>* keys, std
         keys->push_back(static_cast<unsigned char>(ch));
       }
       if (!closed) return fail("the quoted text is not closed");
+      mark(first);
       i = j;
       continue;
     }
@@ -49,8 +69,10 @@ bool PkKeyScriptParse(const std::string& script, std::vector<int32_t>* keys, std
     int32_t code = PkKeyFromName(token);
     if (!code) return fail("unknown key '" + token + "'");
     for (int k = 0; k < repeat; ++k) keys->push_back(code);
+    mark(first);
     i = j;
   }
+  if (typedAhead) return fail("'~' stands before no key");
   return true;
 }
 
@@ -67,15 +89,24 @@ PkHeadless::~PkHeadless() {
 
 bool PkHeadless::Feed(const std::string& script) {
   std::vector<int32_t> keys;
-  if (!PkKeyScriptParse(script, &keys, &error_)) return false;
+  std::vector<bool> ahead;
+  if (!PkKeyScriptParse(script, &keys, &error_, &ahead)) return false;
   FeedKeys(keys);
+  std::copy(ahead.begin(), ahead.end(), ahead_.end() - static_cast<std::ptrdiff_t>(ahead.size()));
   return true;
 }
 
 void PkHeadless::FeedKeys(const std::vector<int32_t>& keys) {
   keys_.insert(keys_.end(), keys.begin(), keys.end());
+  ahead_.resize(keys_.size(), false);
   dry_ = false;
 }
+
+void PkHeadless::DiscardTypeAhead() {
+  for (; next_ < keys_.size() && ahead_[next_]; ++next_) ++discarded_;
+}
+
+bool PkHeadless::LastKeyTypedAhead() const { return next_ > 0 && next_ <= keys_.size() && ahead_[next_ - 1]; }
 
 int32_t PkHeadless::ReadKey() {
   if (next_ < keys_.size()) return keys_[next_++];

@@ -63,8 +63,10 @@ bool WaitRefused();
 [[noreturn]] void RefuseWait(const std::string& what);
 // The next key without the check: a poll takes a key already typed.
 int32_t KeyTake();
-// A key typed ahead: read after every key already waiting.
-void KeyQueueLast(int32_t key);
+// A key taken from the front end ahead of its reader: read after every key
+// already waiting; typedAhead as the front end marked it (PkTypeAheadDiscard
+// drops it).
+void KeyQueueLast(int32_t key, bool typedAhead);
 
 // ---- Pictures ----
 struct Picture {

@@ -35,7 +35,11 @@ struct Screen {
   std::string keyBarIdle;
   std::string title;
   std::string lastError;
-  std::deque<int32_t> queue;
+  struct Queued {
+    int32_t key;
+    bool typedAhead;
+  };
+  std::deque<Queued> queue;
   std::vector<PkKeyTable*> keyStack;
   PkFrontEnd* front = nullptr;
   Screen() {
@@ -516,7 +520,7 @@ int32_t pk::KeyTake() {
   ++g_keysTaken;
   int32_t key;
   if (!s.queue.empty()) {
-    key = s.queue.front();
+    key = s.queue.front().key;
     s.queue.pop_front();
   } else {
     NxIdle();
@@ -529,9 +533,15 @@ int32_t pk::KeyTake() {
   return key;
 }
 
-void PkKeyQueue(int32_t key) { S().queue.push_front(key); }
+void PkKeyQueue(int32_t key) { S().queue.push_front({key, false}); }
 
-void pk::KeyQueueLast(int32_t key) { S().queue.push_back(key); }
+void pk::KeyQueueLast(int32_t key, bool typedAhead) { S().queue.push_back({key, typedAhead}); }
+
+void PkTypeAheadDiscard() {
+  Screen& s = S();
+  std::erase_if(s.queue, [](const Screen::Queued& q) { return q.typedAhead; });
+  if (s.front) s.front->DiscardTypeAhead();
+}
 
 bool PkKeyPending() { return !S().queue.empty() || (S().front && S().front->KeyWaiting()); }
 

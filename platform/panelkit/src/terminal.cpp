@@ -203,6 +203,13 @@ class Terminal : public PkFrontEnd {
     return true;
   }
 
+  // ncurses' own buffer holds the keys ungot by KeyWaiting too.
+  void DiscardTypeAhead() override {
+    if (!ended_) flushinp();
+  }
+  // A key read before the program asks for it (a job's poll) is type-ahead.
+  bool LastKeyTypedAhead() const override { return true; }
+
   int32_t ReadKey() override {
     for (;;) {
       if (ended_) return kPkKeyNone;

@@ -49,6 +49,66 @@ TEST(MessageBox, ButtonsAreChosenByKeysAndTheDefaultComesFromTheFirstByte) {
   for (const Case& c : cases) EXPECT_EQ(Ask(c.script, c.buttons), c.expected) << c.script;
 }
 
+// Keys typed ahead of a question (marked '~') never answer it: the box
+// throws them away when it opens and waits for a key typed after it shows.
+// A box that only tells takes them as before, and keys typed after the box
+// opened (unmarked) answer it as they always did.
+TEST(MessageBox, AQuestionThrowsAwayWhatWasTypedAheadOfIt) {
+  struct Case {
+    const char* script;
+    const char* buttons;
+    int expected;
+    size_t left;  // keys not read
+  };
+  const Case cases[] = {
+      {"~\"yes\" \"n\"", "\x01Yes,No", 2, 0},   {"~Enter*2 Right Enter", "\x01Yes,No", 2, 0},
+      {"~\"y\" Esc", "\x01Yes,No", 0, 0},         {"\"n\" ~\"y\"", "\x01Yes,No", 2, 1},
+      {"~Enter \"x\"", nullptr, 1, 1},
+  };
+  for (const Case& c : cases) {
+    PkHeadless keys(c.script);
+    EXPECT_EQ(PkMessageBox({"Leave this screen without saving?"}, c.buttons, 0, kPkBoxQuestion, nullptr), c.expected)
+        << c.script;
+    EXPECT_EQ(keys.KeysLeft(), c.left) << c.script;
+    EXPECT_FALSE(keys.Dry()) << c.script;
+  }
+  // Nothing typed after the box opened: it keeps waiting, as on a terminal.
+  PkHeadless dry("~\"y\"");
+  EXPECT_EQ(PkMessageBox({"Leave?"}, "\x01Yes,No", 0, kPkBoxQuestion, nullptr), 0);
+  EXPECT_TRUE(dry.Dry());
+  EXPECT_EQ(dry.KeysDiscarded(), 1u);
+}
+
+// Type-ahead a job took in while it ran goes too; a key the program put in
+// front of the others itself stays and answers.
+TEST(MessageBox, AQuestionKeepsTheKeysTheProgramQueuedAndDropsAJobsTypeAhead) {
+  PkHeadless keys("~\"y\" \"n\"");
+  PkMessagePump();
+  EXPECT_EQ(PkMessageBox({"Leave?"}, "\x01Yes,No", 0, kPkBoxQuestion, nullptr), 2);
+  EXPECT_EQ(keys.KeysLeft(), 0u);
+  EXPECT_FALSE(keys.Dry());
+
+  PkHeadless queued("~\"y\" \"n\"");
+  PkMessagePump();
+  PkKeyQueue(kPkKeyEnter);
+  EXPECT_EQ(PkMessageBox({"Leave?"}, "\x01Yes,No", 0, kPkBoxQuestion, nullptr), 1);
+  EXPECT_EQ(PkKeyRead(), 'n');
+}
+
+TEST(KeyScript, TypedAheadMarksAndTheirErrors) {
+  std::vector<int32_t> keys;
+  std::vector<bool> ahead;
+  std::string error;
+  ASSERT_TRUE(PkKeyScriptParse("Esc ~\"ab\" Enter ~F10*2", &keys, &error, &ahead)) << error;
+  EXPECT_EQ(keys, (std::vector<int32_t>{kPkKeyEsc, 'a', 'b', kPkKeyEnter, kPkKeyF10, kPkKeyF10}));
+  EXPECT_EQ(ahead, (std::vector<bool>{false, true, true, false, true, true}));
+  for (const char* bad : {"~ Enter", "Enter ~", "~~Enter"}) {
+    keys.clear();
+    EXPECT_FALSE(PkKeyScriptParse(bad, &keys, &error)) << bad;
+    EXPECT_NE(error.find('~'), std::string::npos) << error;
+  }
+}
+
 // A list that leads with a name (as a message's last line may) keeps every
 // letter of it; the first button is then the default.
 TEST(MessageBox, AListWithoutADefaultByteKeepsItsFirstName) {

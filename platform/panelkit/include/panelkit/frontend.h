@@ -22,6 +22,13 @@ class PANELKIT_EXPORT PkFrontEnd {
   virtual int32_t ReadKey() = 0;
   // Whether a key is waiting (the keyboard poll).
   virtual bool KeyWaiting() { return false; }
+  // Throws away what was typed ahead: keys typed before now that nothing has
+  // read yet. A question whose answer cannot be undone asks for it so that
+  // only a key typed after it shows answers it.
+  virtual void DiscardTypeAhead() {}
+  // Whether the key last read was typed ahead of the screen, and goes with
+  // the type-ahead while it waits unread in the run-time's queue.
+  virtual bool LastKeyTypedAhead() const { return false; }
   // Shows the screen as the run-time holds it now.
   virtual void Present() {}
   virtual void Beep() {}
@@ -38,7 +45,10 @@ PANELKIT_EXPORT bool PkFrontEndLive(const PkFrontEnd* frontEnd);
 // \\ inside); key names: Enter Tab Shift+Tab Esc Backspace Del Ins Home End
 // PgUp PgDn Up Down Left Right Space F1..F10 Shift+F1..Shift+F10 Alt+A..Alt+Z
 // Alt+0..Alt+9 Ctrl+Home Ctrl+End Shift+Up Shift+Down Shift+Left Shift+Right
-// Alt+Backspace, or a code such as 0x4400; Name*N repeats.
+// Alt+Backspace, or a code such as 0x4400; Name*N repeats. A token led by
+// '~' (~"y", ~Enter*2) stands for keys a person typed ahead, before the
+// screen that reads them was drawn: a question that throws type-ahead away
+// drops them when they are the next keys; every other key answers it.
 class PANELKIT_EXPORT PkHeadless : public PkFrontEnd {
  public:
   PkHeadless();
@@ -50,6 +60,8 @@ class PANELKIT_EXPORT PkHeadless : public PkFrontEnd {
   void FeedKeys(const std::vector<int32_t>& keys);
   int32_t ReadKey() override;
   bool KeyWaiting() override;
+  void DiscardTypeAhead() override;
+  bool LastKeyTypedAhead() const override;
   void Beep() override { ++beeps_; }
 
   // The script ran out while the run-time waited for a key; DryMessage says where.
@@ -59,9 +71,13 @@ class PANELKIT_EXPORT PkHeadless : public PkFrontEnd {
   size_t KeysLeft() const { return keys_.size() - next_; }
   size_t KeysRead() const { return next_; }
   int Beeps() const { return beeps_; }
+  // Keys thrown away as type-ahead.
+  size_t KeysDiscarded() const { return discarded_; }
 
  private:
   std::vector<int32_t> keys_;
+  std::vector<bool> ahead_;  // per key: typed ahead
+  size_t discarded_ = 0;
   size_t next_ = 0;
   bool dry_ = false;
   std::string dryMessage_;
@@ -71,7 +87,9 @@ class PANELKIT_EXPORT PkHeadless : public PkFrontEnd {
 };
 
 // Parses a key script into key codes; false with a message naming the token.
-PANELKIT_EXPORT bool PkKeyScriptParse(const std::string& script, std::vector<int32_t>* keys, std::string* error);
+// ahead, when given, gets one mark per key: typed ahead ('~').
+PANELKIT_EXPORT bool PkKeyScriptParse(const std::string& script, std::vector<int32_t>* keys, std::string* error,
+                                      std::vector<bool>* ahead = nullptr);
 
 // ---- Character set ----------------------------------------------------------
 // The Unicode character of a CP437 byte, and a CP437 text (a screen dump) as

@@ -153,6 +153,10 @@ PANELKIT_EXPORT void PkTransactionCheckSet(bool on);
 // Puts a key in front of the keys still to come.
 PANELKIT_EXPORT void PkKeyQueue(int32_t key);
 PANELKIT_EXPORT bool PkKeyPending();
+// Throws away the keys typed ahead that no one has read: those the front end
+// holds and those a job took from it into the queue (keys the program queued
+// itself stay).
+PANELKIT_EXPORT void PkTypeAheadDiscard();
 // The F2 options menu of a table: every key the table takes (all but F2
 // itself and disabled keys), the F2 keys' menu texts and the others' key-bar
 // captions. Returns the chosen key, 0 when left with Esc.
