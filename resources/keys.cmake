@@ -10,6 +10,7 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E touch ${KEYS_STAMP}
   DEPENDS zorrc ${KEYS_SOURCE}
   COMMENT "Compiling key definitions into ZOR4BASE/WZORIDX.DB"
+  JOB_POOL zor4base
   VERBATIM)
 add_custom_target(resources_keys DEPENDS ${KEYS_STAMP})
 add_dependencies(resources resources_keys)

@@ -9,6 +9,7 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E touch ${MESSAGE_STAMP}
   DEPENDS zorrc ${MESSAGE_SOURCES}
   COMMENT "Compiling the numbered messages into WZORRSC6.DAT"
+  JOB_POOL zor4base
   VERBATIM)
 add_custom_target(resources_messages DEPENDS ${MESSAGE_STAMP})
 add_dependencies(resources resources_messages)

@@ -10,6 +10,7 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E touch ${SCREEN_STAMP}
   DEPENDS zorrc ${SCREEN_SOURCES}
   COMMENT "Compiling the screen layouts into WZORRSC1..5.DAT"
+  JOB_POOL zor4base
   VERBATIM)
 add_custom_target(resources_screens DEPENDS ${SCREEN_STAMP})
 add_dependencies(resources resources_screens)

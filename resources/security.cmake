@@ -12,6 +12,7 @@ add_custom_command(
   DEPENDS zorrc ${SECURITY_SOURCE} ${CMAKE_SOURCE_DIR}/inc/zormenu.h ${KEYS_STAMP}
   BYPRODUCTS ${SECURITY_HEADER}
   COMMENT "Compiling the function table into ZOR4BASE/ZORGEN2.DB and security/function.h"
+  JOB_POOL zor4base
   VERBATIM)
 add_custom_target(resources_security DEPENDS ${SECURITY_STAMP})
 add_dependencies(resources_security resources_keys)

@@ -9,6 +9,7 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E touch ${TEMPLATES_STAMP}
   DEPENDS zortmpl ${KEYS_STAMP} ${TEMPLATE_SOURCES} ${FORM_SOURCES}
   COMMENT "Building the company templates into ZOR4BASE"
+  JOB_POOL zor4base
   VERBATIM)
 add_custom_target(resources_templates DEPENDS ${TEMPLATES_STAMP})
 add_dependencies(resources_templates resources_keys)

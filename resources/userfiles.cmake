@@ -11,6 +11,7 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E touch ${EMPTY_BASE_STAMP}
   DEPENDS zorrc ${KEYS_STAMP} ${VARIABLES_SOURCE}
   COMMENT "Creating WZORPRN.DB and building WZORVAR.DB"
+  JOB_POOL zor4base
   VERBATIM)
 add_custom_target(resources_basefiles DEPENDS ${EMPTY_BASE_STAMP})
 add_dependencies(resources_basefiles resources_keys)

@@ -19,7 +19,7 @@ int EntryGroup::Open(std::function<void()> lost) {
   const int st = txn->Begin();
   if (st != 0) return st;
   txn_ = std::move(txn);
-  end_ = std::chrono::steady_clock::now() + kTime;
+  end_ = std::chrono::steady_clock::now() + time_;
   made_ = 0;
   lost_ = std::move(lost);
   return 0;

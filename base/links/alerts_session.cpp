@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "core/dberror.h"
 #include "core/periods.h"
@@ -580,7 +581,7 @@ bool AlertsSession::CheckCustomers(const AlertRuleRec& rule) {
     if (!Trimmed(customer.salesPersonCode, sizeof customer.salesPersonCode).empty()) {
       SalesPersonRec person{};
       char key[nx::kMaxKeyLength + 1] = {};
-      std::memcpy(key, customer.salesPersonCode, sizeof customer.salesPersonCode);
+      SalesPersonCodeForm(key, Trimmed(customer.salesPersonCode, sizeof customer.salesPersonCode));
       NxSetDefaults(Handle(kAlertsSper), 0, -1);
       const int read = NxRead(nx::kOpGetEqual, Handle(kAlertsSper), key, &person, sizeof person);
       if (read == nx::kOk) {

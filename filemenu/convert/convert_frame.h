@@ -39,6 +39,8 @@ void ConvertText(char (&target)[N], const char (&source)[M]) {
 // The same, blank-padded to targetWidth - 1 characters (short codes are
 // keyed that way).
 void ConvertCode(char* target, size_t targetWidth, const char* source, size_t sourceWidth);
+// The same in capitals.
+void ConvertUpperCode(char* target, size_t targetWidth, const char* source, size_t sourceWidth);
 template <size_t N, size_t M>
 void ConvertCode(char (&target)[N], const char (&source)[M]) {
   ConvertCode(target, N, source, M);

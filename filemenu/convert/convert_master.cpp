@@ -46,7 +46,7 @@ void CustVendBuild(TagCustVend& c, const Old& old, int variant) {
   ConvertText(c.messageCode, old.messageCode);
   ConvertText(c.defaultAccount, old.defaultAccount);
   ConvertCode(c.departmentCode, old.departmentCode);
-  ConvertUpperCopy(c.salesPersonCode, sizeof c.salesPersonCode, old.salesPersonCode, sizeof old.salesPersonCode);
+  ConvertUpperCode(c.salesPersonCode, sizeof c.salesPersonCode, old.salesPersonCode, sizeof old.salesPersonCode);
   ConvertText(c.territoryCode, old.territoryCode);
   ConvertText(c.vendorTypeCode, old.vendorTypeCode);
   ConvertText(c.billingGroupCode, old.billingGroupCode);
@@ -85,7 +85,7 @@ int SalesPersons(int16_t newHandle, int16_t oldHandle) {
   return ConvertFrame(newHandle, oldHandle, kSalesPersonRecordSize, [](const uint8_t* older, uint8_t* record, ConvertRecord*) {
     const auto& old = ConvertOlder<OldSalesPerson>(older);
     auto& s = ConvertNew<SalesPersonRec>(record);
-    ConvertText(s.code, old.code);
+    ConvertUpperCode(s.code, sizeof s.code, old.code, sizeof old.code);
     ConvertText(s.name, old.name);
     ConvertText(s.text59, old.text47);
     s.flag1 = s.flag2 = s.flag3 = 'Y';
@@ -198,7 +198,7 @@ int ConvertFixedAssets(int16_t newHandle, int16_t oldHandle) {
   return ConvertFrame(newHandle, oldHandle, kFixedAssetRecordSize, [](const uint8_t* older, uint8_t* record, ConvertRecord*) {
     const auto& old = ConvertOlder<OldFixedAsset>(older);
     auto& f = ConvertNew<TagFixedAsset>(record);
-    ConvertText(f.code, old.code);
+    ConvertUpperCode(f.code, sizeof f.code, old.code, sizeof old.code);
     ConvertText(f.description, old.description);
     ConvertText(f.text1, old.text1);
     ConvertText(f.text2, old.text2);

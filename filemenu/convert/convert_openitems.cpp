@@ -186,7 +186,7 @@ int DocHeaders(int16_t newHandle, int16_t oldHandle, int16_t newOpenItems, int16
     ConvertText(h.termsCode, old.termsCode);
     ConvertText(h.yourRef, old.yourRef);
     ConvertText(h.ourRef, old.ourRef);
-    ConvertUpperCopy(h.salesPerson, sizeof h.salesPerson, old.salesPerson, sizeof old.salesPerson);
+    ConvertUpperCode(h.salesPerson, sizeof h.salesPerson, old.salesPerson, sizeof old.salesPerson);
     ConvertCode(h.tax1.code, old.taxCode);
     h.deleted = old.deleted;
     h.posted = old.posted;

@@ -80,10 +80,19 @@ void ConvertText(char* target, size_t targetWidth, const char* source, size_t so
   std::memset(target + n, 0, targetWidth - n);
 }
 
-void ConvertCode(char* target, size_t targetWidth, const char* source, size_t sourceWidth) {
-  ConvertText(target, targetWidth, source, sourceWidth);
+namespace {
+
+// A code's stored form: blank-padded to the width of a member of targetWidth bytes.
+void PadCode(char* target, size_t targetWidth) {
   if (targetWidth == 0) return;
   for (size_t i = std::strlen(target); i + 1 < targetWidth; ++i) target[i] = ' ';
+}
+
+}  // namespace
+
+void ConvertCode(char* target, size_t targetWidth, const char* source, size_t sourceWidth) {
+  ConvertText(target, targetWidth, source, sourceWidth);
+  PadCode(target, targetWidth);
 }
 
 bool ConvertIsDeletedName(const char* text, size_t width) {
@@ -107,6 +116,11 @@ int ConvertUpperCopy(char* target, int targetWidth, const char* source, int sour
   return 0;
 }
 
+void ConvertUpperCode(char* target, size_t targetWidth, const char* source, size_t sourceWidth) {
+  ConvertUpperCopy(target, int(targetWidth), source, int(sourceWidth));
+  PadCode(target, targetWidth);
+}
+
 int ConvertOpenItemBuild(void* openItem, const void* older, int variant) {
   auto* item = static_cast<TagOpenInvoice*>(openItem);
   if (variant != kConvertVariantMain && variant != kConvertVariantSecond) return -1;
@@ -115,7 +129,7 @@ int ConvertOpenItemBuild(void* openItem, const void* older, int variant) {
   const auto* old = static_cast<const OldOpenItem*>(older);
   ConvertText(item->code, old->code);
   ConvertText(item->invoiceNumber, old->invoiceNumber);
-  ConvertUpperCopy(item->salesperson, sizeof item->salesperson, old->salesperson, sizeof old->salesperson);
+  ConvertUpperCode(item->salesperson, sizeof item->salesperson, old->salesperson, sizeof old->salesperson);
   ConvertText(item->reference, old->reference);
   item->type = old->kindLetter;
   item->source = old->source;

@@ -246,7 +246,7 @@ int ConvertSalesDetails(int16_t newHandle, int16_t oldHandle) {
     text(sldt::kDescription, 40, old.description, sizeof old.description);
     ConvertCode(reinterpret_cast<char*>(r + sldt::kTaxCode), 7, old.taxCode, sizeof old.taxCode);
     text(sldt::kCustomer, 11, old.customerCode, sizeof old.customerCode);
-    ConvertUpperCopy(reinterpret_cast<char*>(r + sldt::kSalesPerson), 6, old.salesPerson, sizeof old.salesPerson);
+    ConvertUpperCode(reinterpret_cast<char*>(r + sldt::kSalesPerson), 6, old.salesPerson, sizeof old.salesPerson);
     std::memset(r + sldt::kFlags, 'N', 3);
     double quantity = old.quantity;
     double cost = old.cost;

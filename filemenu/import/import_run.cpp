@@ -194,17 +194,8 @@ int ImportRecordRead(ImportContext* c, int16_t handle, uint8_t* stored, int leng
   if (!t) return nx::kKeyNotFound;
   const std::string code = ImportRecordCode(c);
   char key[nx::kMaxKeyLength] = {};
-  int st = nx::kKeyNotFound;
-  // Fixed assets' codes are still kept as typed by their screen as well.
-  const int forms = c->type == kImportAssets ? 2 : 1;
-  for (int form = 0; form < forms && (st == nx::kKeyNotFound || st == nx::kEndOfFile); ++form) {
-    std::memset(key, 0, sizeof key);
-    if (form == 0)
-      CodeStoredForm(key, code, t->keyLength - 1);
-    else
-      std::memcpy(key, code.data(), std::min(code.size(), size_t(t->keyLength - 1)));
-    st = NxRead(nx::kOpGetEqual, handle, key, stored, length);
-  }
+  CodeStoredForm(key, code, t->keyLength - 1);
+  const int st = NxRead(nx::kOpGetEqual, handle, key, stored, length);
   if (st == 0) std::memcpy(Record(c), stored, size_t(t->keyLength));
   return st;
 }

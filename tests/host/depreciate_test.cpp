@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/codekeys.h"
 #include "core/filehandle.h"
 #include "core/periods.h"
 #include "hostprog.h"
@@ -44,7 +45,7 @@ TEST_F(DepreciateMenu, TheRunFromTheTransactionsMenuWritesTheAssetAndAnFATransac
   const int32_t date = CurrentPeriodEnd();
   ASSERT_NE(date, 0);
   TagFixedAsset asset{};
-  std::strcpy(asset.code, "TRUCK");
+  FixedAssetCodeForm(asset.code, "TRUCK");
   std::strcpy(asset.description, "Delivery truck");
   AcctNumberPut(asset.accumAccount, "1900");
   AcctNumberPut(asset.expenseAccount, "6100");
@@ -66,9 +67,9 @@ TEST_F(DepreciateMenu, TheRunFromTheTransactionsMenuWritesTheAssetAndAnFATransac
   PkDateSplit(date, &year, &month, &day);
   char typed[16];
   std::snprintf(typed, sizeof typed, "%02d%02d%02d", month, day, year % 100);
-  // The entry above the last one; the range is left open.
-  const std::string script =
-      std::string("Alt+T End Up Enter \"") + typed + "\" Enter Enter Enter \"RUN1\" Enter F10 Enter";
+  // The entry above the last one; the range is the asset's code, typed.
+  const std::string script = std::string("Alt+T End Up Enter \"") + typed +
+                             "\" Enter \"truck\" Enter \"truck\" Enter \"RUN1\" Enter F10 Enter";
   const testrun::Result r = testrun::Run({prog_ + "/vantrel", "--keys", script, company_});
   EXPECT_EQ(r.exitCode, 0) << r.err;
 

@@ -12,33 +12,8 @@ namespace storedforms {
 
 namespace {
 
-// Fields whose writers are still being brought to the one stored form. Each
-// leaves this list with the change that mends its writers; every other field
-// is held to its form now.
-struct Pending {
-  const char* file;
-  const char* field;
-};
-constexpr Pending kPending[] = {
-    {"ZORASST", "CODE"},
-    // The depreciation run still writes an asset's accounts back as typed.
-    {"ZORASST", "ACCUMACCT"}, {"ZORASST", "EXPENSEACCT"},
-    // Salesperson codes: their screen and the fields that name them keep them
-    // as typed.
-    {"ZORSPER", "CODE"},      {"*", "SALESPER"},
-};
-
-bool IsPending(const StoredFormFinding& f) {
-  const std::string file = f.file.substr(0, f.file.find('.'));
-  for (const Pending& p : kPending)
-    if ((p.file[0] == '*' || file == p.file) && f.field == p.field) return true;
-  return false;
-}
-
 int Check(const std::string& folder, std::vector<StoredFormFinding>* findings) {
-  const int st = StoredFormCheck(folder, findings);
-  std::erase_if(*findings, IsPending);
-  return st;
+  return StoredFormCheck(folder, findings);
 }
 
 void Expect(const std::string& folder, bool damagedPasses) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "core/dberror.h"
 #include "docs/doc_guards.h"
@@ -54,7 +55,7 @@ int DocHeaderSetCustomer(int16_t addressHandle, const TagCustVend* customer, con
     header->shipToMode = 'N';
   }
   CopyText(header->custVendCode, customer->code);
-  CopyText(header->salesPerson, customer->salesPersonCode);
+  SalesPersonCodeForm(header->salesPerson, FieldTextOf(customer->salesPersonCode, sizeof customer->salesPersonCode));
   header->billTo = source != nullptr ? source->billTo : customer->address;
   CopyText(header->tax1.code, customer->taxCode);
   TermsCodeCopy(header->termsCode, customer->termsCode);

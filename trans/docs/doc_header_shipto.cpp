@@ -213,7 +213,8 @@ void DocPartyDefaults(TagForm* form) {
   TagBiPoHeader& h = s.header;
   const TagCustVend& party = p.st->party;
   Copy(h.custVendCode, party.code);
-  if (!DocKindIsPurchase(s.kind)) Copy(h.salesPerson, party.salesPersonCode);
+  if (!DocKindIsPurchase(s.kind))
+    SalesPersonCodeForm(h.salesPerson, FieldTextOf(party.salesPersonCode, sizeof party.salesPersonCode));
   h.billTo = party.address;
   const bool fromParty = SourceIsParty(s.kind);
   char owner[sizeof party.code + 1] = {};

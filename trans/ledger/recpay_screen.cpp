@@ -739,8 +739,8 @@ int32_t RecPaySalesCheck(TagForm* form) {
   if (!s || !s->receivables || PassKey(form->lastKey)) return kPkGoOn;
   const std::string text = PkFieldText(s->header, kSalesOrType);
   if (!SysPrefIsYes(kSysOptSalesPersonTotals) || PkTextIsBlank(text.c_str())) return kPkGoOn;
-  char key[6] = {};
-  CodeKeyForm(key, text);
+  char key[kSalesPersonCodeSize] = {};
+  SalesPersonCodeForm(key, text);
   char record[600] = {};
   const int st = NxRead(nx::kOpGetEqual, s->Handle(kRecPaySlotSalesPersons), key, record, sizeof record);
   if (st == nx::kOk) return kPkGoOn;

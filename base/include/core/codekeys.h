@@ -26,6 +26,7 @@ inline constexpr int kPriceBreakCodeChars = 5;
 inline constexpr int kBiPoCodeChars = 5;  // billing and purchase codes
 inline constexpr int kDepartmentCodeChars = 5;
 inline constexpr int kCodeLineChars = 14;  // a code line's item: "C " and the code
+inline constexpr int kFixedAssetChars = 8;
 
 // Text of at most size bytes up to its NUL (none for a null pointer): a
 // stored member or a typed C string as the form routines take it.
@@ -57,6 +58,10 @@ template <size_t N>
 void ShipViaCodeForm(char (&m)[N], std::string_view typed) { CodeStoredForm(m, typed, kShipViaCodeChars); }
 template <size_t N>
 void SalesPersonCodeForm(char (&m)[N], std::string_view typed) { CodeStoredForm(m, typed, kSalesPersonCodeChars); }
+inline void SalesPersonCodeForm(char* key, std::string_view typed) { CodeStoredForm(key, typed, kSalesPersonCodeChars); }
+template <size_t N>
+void FixedAssetCodeForm(char (&m)[N], std::string_view typed) { CodeStoredForm(m, typed, kFixedAssetChars); }
+inline void FixedAssetCodeForm(char* key, std::string_view typed) { CodeStoredForm(key, typed, kFixedAssetChars); }
 template <size_t N>
 void WarehouseCodeForm(char (&m)[N], std::string_view typed) { CodeStoredForm(m, typed, kWarehouseCodeChars); }
 inline void WarehouseCodeForm(char* key, std::string_view typed) { CodeStoredForm(key, typed, kWarehouseCodeChars); }

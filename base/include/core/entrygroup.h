@@ -20,8 +20,9 @@ class EntryGroup {
   static constexpr int kSize = 64;
   static constexpr std::chrono::milliseconds kTime{40};
 
-  // file: the data-file number named when a begin, savepoint or end fails.
-  explicit EntryGroup(int file) : file_(file) {}
+  // file: the data-file number named when a begin, savepoint or end fails;
+  // time: how long a group stays open before Full.
+  explicit EntryGroup(int file, std::chrono::milliseconds time = kTime) : file_(file), time_(time) {}
   // Commits what is open: only whole entries are in it.
   ZORBASE_API ~EntryGroup();
   EntryGroup(const EntryGroup&) = delete;
@@ -32,7 +33,7 @@ class EntryGroup {
   // 0, or the status (reported).
   ZORBASE_API int Open(std::function<void()> lost = {});
   bool IsOpen() const { return txn_ != nullptr; }
-  // kSize entries kept, or open kTime: time to commit.
+  // kSize entries kept, or open its time: time to commit.
   ZORBASE_API bool Full() const;
   // One entry, in the group (opened as by Open when it is not): write's 0
   // keeps what it wrote, any other status takes all of it back. The status;
@@ -49,6 +50,7 @@ class EntryGroup {
 
  private:
   int file_;
+  std::chrono::milliseconds time_;
   std::unique_ptr<TxnScope> txn_;
   std::chrono::steady_clock::time_point end_;
   int made_ = 0;

@@ -102,12 +102,9 @@ FieldBindings CustVendBindings(bool customer) {
   auto account = [](int n, FieldMember m, int16_t h, int dict, PkRoutine exit) {
     return FieldBind(n, K::kCode, m, "%-10sC", h).Dict(dict).OnExit(exit).OnEntry(FieldEnterRoutine);
   };
-  // Codes of the code files are kept in their key form; salesperson codes as typed.
+  // Codes of the code files are kept in their key form.
   auto code = [](int n, FieldMember m, int16_t h, int dict, PkRoutine exit = nullptr) {
     return FieldBind(n, K::kCode, m, "%-5sC", h).Dict(dict).OnExit(exit);
-  };
-  auto typed = [](int n, FieldMember m, int16_t h, int dict, PkRoutine exit) {
-    return FieldBind(n, K::kText, m, "%-5sC", h).Dict(dict).OnExit(exit);
   };
   auto credit = [](int n, int16_t h) {
     return FieldBind(n, K::kAmount, FIELD_AT(R, creditLimit), "%12.2f", h, 0x90).Dict(21).OnExit(CreditShowRoutine);
@@ -150,7 +147,7 @@ FieldBindings CustVendBindings(bool customer) {
       C(FieldBind(kCFieldPriceLevel, K::kOption, FIELD_AT(R, priceLevel), "%-19sm", help(55, 632), 0x90)
             .Choices(kLevels, kLevelCodes, 1)
             .Dict(13)),
-      C(typed(kCFieldSalesPerson, FIELD_AT(R, salesPersonCode), 56, 7, SalespersonExitRoutine)),
+      C(code(kCFieldSalesPerson, FIELD_AT(R, salesPersonCode), 56, 7, SalespersonExitRoutine)),
       C(FieldBind(kCFieldShortCode, K::kCode, FIELD_AT(R, billingGroupCode), "%-5sC", 57, 0x90).Dict(10)),
       C(credit(kCFieldCreditLimit, help(58, 614))),
       C(FieldBind(kCFieldRate, K::kFloat, FIELD_AT(R, customerRate), "%6.3fu", 59, 0x90).Dict(18)),
@@ -584,14 +581,7 @@ int32_t CustVendScreen::CodeCheck(int field, int slot, int file, int missing, in
   const std::string text = PkFieldText(Fields(), field);
   if (text.empty()) return kPkGoOn;
   char rec[1024] = {};
-  int16_t st = 0;
-  if (width) {
-    st = CodeRead(Handle(slot), text, width, rec, sizeof rec);
-  } else {
-    char key[nx::kMaxKeyLength] = {};
-    std::memcpy(key, text.data(), std::min<size_t>(text.size(), 15));
-    st = NxRead(nx::kOpGetEqual, Handle(slot), key, rec, sizeof rec);
-  }
+  const int16_t st = CodeRead(Handle(slot), text, width, rec, sizeof rec);
   if (st == nx::kKeyNotFound || st == nx::kEndOfFile) {
     MsgShow(missing, 1);
     return kPkStay;
@@ -624,7 +614,8 @@ int32_t CustVendScreen::MessageCheck() {
 
 int32_t CustVendScreen::SalespersonExit() {
   if (!SysPrefIsYes(11)) return kPkGoOn;
-  return CodeCheck(kCFieldSalesPerson, kSlotSalesPerson, kSalesPersonFile, kMsgCVSalesPersonMissing, 0, 0);
+  return CodeCheck(kCFieldSalesPerson, kSlotSalesPerson, kSalesPersonFile, kMsgCVSalesPersonMissing, 0,
+                   kSalesPersonCodeChars);
 }
 
 int32_t CustVendScreen::ShipViaExit() {
@@ -691,7 +682,7 @@ int32_t CustVendScreen::EditCodeKey() {
   }
   if (customer_ && field == kCFieldSalesPerson) {
     SalesPersonRec s{};
-    std::snprintf(s.code, sizeof s.code, "%s", text.c_str());
+    SalesPersonCodeForm(s.code, text);
     if (run(kSalesPersonFile, sizeof s, kSlotSalesPerson, &s, &EditSalesPerson) != kPkKeyF10) return kPkStay;
     PkFieldSet(f, field, FieldTextOf(s.code, sizeof s.code).c_str());
     return kPkAccepted;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "core/dbtable.h"
 #include "core/dberror.h"
@@ -94,7 +95,7 @@ int32_t DeprCodeCheck(TagForm* form) {
   }
   if (code == checked) return kPkGoOn;
   char key[kKeyBufferSize] = {};
-  std::snprintf(key, kFixedAssetCodeSize, "%s", code.c_str());
+  FixedAssetCodeForm(key, code);
   TagFixedAsset asset{};
   // The key path and lock default come back when the check ends.
   LookScope look(s->files[kSlotAssets], false);
@@ -126,9 +127,7 @@ int32_t DeprAssetLookup(TagForm* form) {
   const std::string start = Trimmed(s->Fields(), field);
   TagFixedAsset chosen{};
   if (!FlyFixedAssets(start.c_str(), 1, s->files[kSlotAssets], &chosen, 4, 9, 13, 62, nullptr)) return kPkStay;
-  char code[kFixedAssetCodeSize] = {};
-  std::memcpy(code, chosen.code, kFixedAssetCodeChars);
-  PkFieldSet(s->Fields(), field, code);
+  PkFieldSet(s->Fields(), field, FieldTextOf(chosen.code, sizeof chosen.code).c_str());
   PkFieldRedisplay(s->Fields(), field);
   const int32_t check = DeprCodeCheck(form);
   return check != kPkGoOn ? check : kPkAccepted;

@@ -58,7 +58,7 @@ FieldBindings AssetBindings() {
     return FieldBind(field, K::kCode, member, "%-10sC", help).Dict(dict).OnExit(&AccountExitRoutine);
   };
   return {
-      FieldBind(kFaCode, K::kText, FIELD_AT(TagFixedAsset, code), "%-8sC", 396, 128).Dict(1),
+      FieldBind(kFaCode, K::kCode, FIELD_AT(TagFixedAsset, code), "%-8sC", 396, 128).Dict(1),
       FieldBind(kFaDescription, K::kText, FIELD_AT(TagFixedAsset, description), "%-25s", 397, 144).Dict(2),
       FieldBind(kFaStatus, K::kOption, FIELD_AT(TagFixedAsset, status), "%-25sm", 398, 144)
           .Choices(kStatuses, kStatusCodes)
@@ -117,6 +117,7 @@ MaintFrame::Settings AssetSettings() {
   s.file = kFixedAssetFile;
   s.recordLength = kFixedAssetRecordSize;
   s.codeLength = kFixedAssetCodeSize;
+  s.padCode = true;
   s.menuCommand = kEditFixedAssetsCommand;
   s.deleteRight = kRightDeleteAsset;
   s.addRight = kRightAddAsset;
@@ -526,7 +527,7 @@ int32_t FixedAssetScreen::NotesKey() {
 int32_t FixedAssetScreen::NoteNameKey() {
   if (int32_t r = SaveChecks()) return r;
   TagFixedAsset& a = Asset();
-  const std::string code(a.code, strnlen(a.code, sizeof a.code));
+  const std::string code = FieldTextOf(a.code, sizeof a.code);
   EditNoteName(a.noteFile, code.c_str(), kFixedAssetFile);
   return kPkStay;
 }

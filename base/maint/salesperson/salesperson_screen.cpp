@@ -26,6 +26,7 @@ MaintFrame::Settings SalesPersonSettings() {
   s.file = kSalesPersonFile;
   s.recordLength = kSalesPersonRecordSize;
   s.codeLength = kSalesPersonCodeSize;
+  s.padCode = true;
   s.menuCommand = kEditSalesPersonsCommand;
   s.commandRightWithCaller = true;
   s.deleteQuestion = kMsgSalesPersonDeleteQuestion;
@@ -45,7 +46,7 @@ MaintFrame::Settings SalesPersonSettings() {
 FieldBindings SalesPersonBindings() {
   using K = FieldKind;
   return {
-      FieldBind(1, K::kText, FIELD_AT(SalesPersonRec, code), "%-5sC", 1, 128).Dict(1),
+      FieldBind(1, K::kCode, FIELD_AT(SalesPersonRec, code), "%-5sC", 1, 128).Dict(1),
       FieldBind(2, K::kText, FIELD_AT(SalesPersonRec, name), "%-40s", 1, 144).Dict(2),
       FieldBind(3, K::kText, FIELD_AT(SalesPersonRec, text531), "%-40s", 1, 144),
       FieldBind(4, K::kText, FIELD_AT(SalesPersonRec, text47), "%-11s", 1, 144).Dict(3),

@@ -1,7 +1,9 @@
 #include "posting/documents/salesterms.h"
 
 #include <cstring>
+#include <string_view>
 
+#include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "core/dberror.h"
 #include "core/messages.h"
@@ -24,16 +26,19 @@ bool BlankCode(const char* code) {
   return true;
 }
 
-bool SameCode(const char* a, const char* b) { return std::strncmp(a, b, kSalesPersonCodeSize - 1) == 0; }
+std::string_view CodeText(const char* code) { return {code, strnlen(code, kSalesPersonCodeSize)}; }
 
-// Up to 5 characters, the rest of the field zero.
-void CodeCopy(char* out, const char* code) {
-  std::memcpy(out, code, strnlen(code, kSalesPersonCodeSize - 1));
+// Codes typed, stored or handed over compare in their stored form.
+bool SameCode(const char* a, const char* b) {
+  char formA[kSalesPersonCodeSize] = {}, formB[kSalesPersonCodeSize] = {};
+  SalesPersonCodeForm(formA, CodeText(a));
+  SalesPersonCodeForm(formB, CodeText(b));
+  return std::memcmp(formA, formB, sizeof formA) == 0;
 }
 
 void CodeKey(char* key, const char* code) {
   std::memset(key, 0, kKeyBufferSize);
-  CodeCopy(key, code);
+  SalesPersonCodeForm(key, CodeText(code));
 }
 
 bool TotalsKept() { return SysPrefIsYes(kSysOptSalesPersonTotals); }
@@ -77,7 +82,7 @@ int SalesPersonCreate(int16_t handle, char* code, void* record) {
   PkTextUpper(code);
   auto* rec = static_cast<SalesPersonRec*>(record);
   std::memset(rec, 0, sizeof *rec);
-  CodeCopy(rec->code, code);
+  SalesPersonCodeForm(rec->code, CodeText(code));
   int st = NxWrite(nx::kOpInsert, handle, nullptr, rec, sizeof *rec);
   if (st != 0) {
     MsgDbError(st, 1, nx::kOpInsert, kSalesPersonFile, 0);
@@ -107,7 +112,7 @@ int SalesPersonPeriodUpdate(int16_t handle, int operation, const PeriodsPref* pe
   int st = NxRead(nx::kOpGetEqual, handle, key, &rec, sizeof rec);
   if (st == nx::kKeyNotFound || st == nx::kEndOfFile) {
     char code[kSalesPersonCodeSize] = {};
-    CodeCopy(code, header->salesPerson);
+    SalesPersonCodeForm(code, CodeText(header->salesPerson));
     st = SalesPersonCreate(handle, code, &rec);
     if (st != 0) return st;
   } else if (st != 0) {
@@ -134,8 +139,7 @@ int SalesPersonChange(int16_t handle, const char* newCode, const PeriodsPref* pe
   int st = 0;
   if (!BlankCode(item->salesperson)) st = SalesPersonPeriodUpdate(handle, kSalesPersonTakeOut, periods, item, &copy);
   if (st == 0 && !BlankCode(newCode)) {
-    std::memset(copy.salesPerson, 0, sizeof copy.salesPerson);
-    CodeCopy(copy.salesPerson, newCode);
+    SalesPersonCodeForm(copy.salesPerson, CodeText(newCode));
     st = SalesPersonPeriodUpdate(handle, kSalesPersonAdd, periods, item, &copy);
   }
   if (st > 0 && st != nx::kKeyNotFound && st != nx::kEndOfFile)

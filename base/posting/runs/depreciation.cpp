@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "core/dberror.h"
 #include "core/dbtable.h"
@@ -55,7 +56,7 @@ class KeyPathScope {
 // The last code of a range: a blank one is above every code.
 void RangeLast(const char* last, char* out) {
   if (last[0] && std::strspn(last, " ") < std::strlen(last)) {
-    std::snprintf(out, kFixedAssetCodeSize, "%s", last);
+    FixedAssetCodeForm(out, last);
   } else {
     std::memset(out, 127, kFixedAssetCodeChars);
     out[kFixedAssetCodeChars] = 0;
@@ -69,9 +70,7 @@ bool CodeNotAfter(const char* code, const char* last) {
 void ShowProgress(DeprJob* job, const TagFixedAsset* asset) {
   if (!job->fields) return;
   if (asset) {
-    char code[kFixedAssetCodeSize] = {};
-    std::memcpy(code, asset->code, kFixedAssetCodeChars);
-    PkFieldSet(job->fields, kDeprFieldAsset, code);
+    PkFieldSet(job->fields, kDeprFieldAsset, FieldTextOf(asset->code, sizeof asset->code).c_str());
     PkFieldRedisplay(job->fields, kDeprFieldAsset);
   }
   PkFieldSetNumber(job->fields, kDeprFieldCount, job->count);
@@ -84,9 +83,7 @@ void ShowProgress(DeprJob* job, const TagFixedAsset* asset) {
 void ShowLifeZero(const TagFixedAsset& asset) {
   std::vector<std::string> lines;
   if (PkMessageRead(kMsgDeprLifeZero, &lines) != 0) lines.clear();
-  char code[kFixedAssetCodeSize] = {};
-  std::memcpy(code, asset.code, kFixedAssetCodeChars);
-  lines.push_back(std::string("Asset ") + code + " is passed over.");
+  lines.push_back("Asset " + FieldTextOf(asset.code, sizeof asset.code) + " is passed over.");
   PkMessageBox(lines, nullptr, MsgHelpContext(kMsgDeprLifeZero), kPkBoxPlain, nullptr);
 }
 
@@ -176,8 +173,18 @@ int WriteLines(DeprJob* job, const TagFixedAsset& asset, double amount, bool und
   return st;
 }
 
+// The accounts an asset names, in the form accounts are keyed by.
+void AccountsKeyForm(TagFixedAsset* asset) {
+  for (char* account : {asset->assetAccount, asset->accumAccount, asset->expenseAccount}) {
+    char typed[kAccountChars + 1] = {};
+    std::memcpy(typed, account, kAccountChars);
+    if (typed[0]) AcctNumberPut(account, typed);
+  }
+}
+
 // Rewrites the asset as the step leaves it, on key 0.
 int UpdateAsset(DeprJob* job, DeprStep* step) {
+  AccountsKeyForm(&step->after);
   char key[kKeyBufferSize] = {};
   std::memcpy(key, step->before.code, kFixedAssetCodeSize);
   TagFixedAsset stored{};
@@ -323,7 +330,7 @@ int DeprRun(DeprJob* job) {
     char key[kKeyBufferSize] = {};
     FixedAssetStatusKey start{};
     start.status = kAssetOpen;
-    std::snprintf(start.code, sizeof start.code, "%s", job->first);
+    FixedAssetCodeForm(start.code, job->first);
     std::memcpy(key, &start, sizeof start);
     TagFixedAsset asset{};
     int st = NxRead(nx::kOpGetGreaterOrEqual, job->assets, key, &asset, sizeof asset);
@@ -369,7 +376,7 @@ int DeprUndoRun(DeprJob* job) {
   {
     KeyPathScope path(job->assets, kFixedAssetKeyCode);
     char key[kKeyBufferSize] = {};
-    std::snprintf(key, kFixedAssetCodeSize, "%s", job->first);
+    FixedAssetCodeForm(key, job->first);
     TagFixedAsset asset{};
     int st = NxRead(nx::kOpGetGreaterOrEqual, job->assets, key, &asset, sizeof asset);
     while (st == 0 && CodeNotAfter(asset.code, last)) {

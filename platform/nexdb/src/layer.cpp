@@ -43,12 +43,25 @@ constexpr int kOwnPath = 10000;  // the read path of a handle's own key: this + 
 
 using Entry = std::pair<std::vector<uint8_t>, int64_t>;  // encoded key, sequence
 
+// Encoded keys in byte order, a key before the longer ones it begins, then by
+// sequence: std::vector's own ordering, spelt out since GCC 12 at -O3 takes
+// the memcmp inside that ordering for a read past the largest object.
+struct EntryOrder {
+  bool operator()(const Entry& a, const Entry& b) const {
+    const size_t an = a.first.size(), bn = b.first.size();
+    const int c = std::memcmp(a.first.data(), b.first.data(), std::min(an, bn));
+    if (c != 0) return c < 0;
+    if (an != bn) return an < bn;
+    return a.second < b.second;
+  }
+};
+
 struct OwnKey {
   KeyDef def;
   std::vector<uint8_t> acs;  // the collating sequence it names when the file has none
   bool temp = false;
   int level = -1;  // savepoint depth of the user transaction that made it; -1: made outside one
-  std::map<Entry, int64_t> order;          // -> position
+  std::map<Entry, int64_t, EntryOrder> order;  // -> position
   std::unordered_map<int64_t, Entry> at;   // position ->
   // What an entry was before each change in the running user transaction.
   struct Undo {

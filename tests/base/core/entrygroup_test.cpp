@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -83,7 +84,8 @@ TEST_F(EntryGroupTest, AFailedCommitKeepsNoneOfTheGroupPutsBackAndDropsTheWorkAf
 }
 
 TEST_F(EntryGroupTest, AGroupIsFullAfterItsSizeOfEntries) {
-  EntryGroup group(kTermsFile);
+  // Open far longer than the entries take on any machine: only their count closes it.
+  EntryGroup group(kTermsFile, std::chrono::hours(1));
   EXPECT_FALSE(group.Full()) << "no group open";
   for (int i = 0; i < EntryGroup::kSize; ++i) {
     EXPECT_FALSE(group.Full()) << i;
@@ -93,6 +95,16 @@ TEST_F(EntryGroupTest, AGroupIsFullAfterItsSizeOfEntries) {
   ASSERT_TRUE(group.Commit());
   EXPECT_FALSE(group.Full());
   EXPECT_EQ(Codes().size(), size_t(EntryGroup::kSize));
+}
+
+TEST_F(EntryGroupTest, AGroupIsFullOnceItsTimeIsUpWhateverItsEntries) {
+  EntryGroup group(kTermsFile, std::chrono::milliseconds(0));
+  ASSERT_EQ(group.Entry([&] { return Write("T1"); }), 0);
+  EXPECT_EQ(group.Made(), 1);
+  EXPECT_TRUE(group.Full());
+  ASSERT_TRUE(group.Commit());
+  EXPECT_FALSE(group.Full()) << "no group open";
+  EXPECT_EQ(Codes(), std::vector<std::string>{"T1"});
 }
 
 }  // namespace entrygroup_test

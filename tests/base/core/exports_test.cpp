@@ -166,6 +166,9 @@ void ExpectOnlyTheMarkedInterface(const Library& lib, size_t atLeast) {
     size_t type = line.find(' ');
     if (type == std::string::npos || line.size() < type + 3) continue;
     const std::string symbol = line.substr(type + 3);
+    // AddressSanitizer's one-definition mark of an exported variable; the
+    // variable itself is checked under its own name.
+    if (symbol.rfind("__odr_asan.", 0) == 0) continue;
     // The standard library's instances belong to every program that uses
     // them; exported, another library could come to use this one's.
     EXPECT_FALSE(FromStandardLibrary(symbol)) << lib.file << " exports " << symbol;

@@ -269,6 +269,11 @@ TEST_F(AcctTableTest, AnEmptyChartGivesATableThatFindsNothing) {
 }
 
 TEST_F(AcctTableTest, NoMemoryShowsMessageOneAndLeavesNoTable) {
+#if defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer ends the program where a failed new would throw; every
+  // other build takes this path.
+  GTEST_SKIP() << "no failed allocation reaches the program under AddressSanitizer";
+#endif
   Chain(kAcctTypeAsset);
   AcctTable table;
   ASSERT_EQ(Make(table), 0);

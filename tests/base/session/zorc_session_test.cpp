@@ -11,6 +11,7 @@
 
 #include "core/codekeys.h"
 #include "company.h"
+#include "core/codekeys.h"
 #include "core/sessiondates.h"
 #include "panelkit/util.h"
 #include "core/companylist.h"
@@ -352,7 +353,7 @@ TEST_F(SessionUsers, LookupsCopyTheChosenRecordsFields) {
   PkTextPadCopy(c.code, "C1", 10);
   std::strcpy(c.address.name, "Acme Stores");
   std::strcpy(c.address.zipCode, "62701");
-  std::strcpy(c.salesPersonCode, "SP1");
+  SalesPersonCodeForm(c.salesPersonCode, "SP1");
   std::strcpy(c.controlAccount, "1200");
   DepartmentCodeForm(c.departmentCode, "DEP");
   std::strcpy(c.billingGroupCode, "GRP");
@@ -386,7 +387,7 @@ TEST_F(SessionUsers, LookupsCopyTheChosenRecordsFields) {
       {"customer",
        ZORCLookupCustomer,
        ZORC_CUSTOMER_RESULT_SIZE,
-       {{0, "C1        "}, {11, "Acme Stores"}, {52, "62701"}, {63, "SP1"}, {69, "1200"}, {80, "DEP  "}, {86, "GRP"}}},
+       {{0, "C1        "}, {11, "Acme Stores"}, {52, "62701"}, {63, "SP1  "}, {69, "1200"}, {80, "DEP  "}, {86, "GRP"}}},
       {"vendor",
        ZORCLookupVendor,
        ZORC_VENDOR_RESULT_SIZE,

@@ -178,7 +178,7 @@ TEST_F(ConvertMaster, CustomersAndVendorsTakeTheirControlAccountAndTheirMark) {
     EXPECT_EQ(Text(r.defaultAccount), "XXXXXX");
     // Department codes are keyed blank-padded to their width, then NUL.
     EXPECT_EQ(std::string(r.departmentCode, sizeof r.departmentCode), std::string("AB   ", 6));
-    EXPECT_EQ(Text(r.salesPersonCode), "JO");
+    EXPECT_EQ(std::string(r.salesPersonCode, sizeof r.salesPersonCode), std::string("JO   ", 6));
     EXPECT_EQ(r.priceLevel, 'A');
     EXPECT_EQ(r.vendor1099, 'N');
     EXPECT_EQ(std::memcmp(At(r, 122), FullCustomer().values, 68), 0);
@@ -258,7 +258,7 @@ TEST_F(ConvertMaster, SalesPersonAmountWidensAndTheFlagsAreSet) {
   for (int number : {89, 90}) {
     SCOPED_TRACE(number);
     OldSalesPerson old{};
-    Set(old.code, "JO");
+    Set(old.code, "jo");
     Fill(old.name, 'N');
     Set(old.text47, "east");
     old.amount = 19.99f;
@@ -266,6 +266,8 @@ TEST_F(ConvertMaster, SalesPersonAmountWidensAndTheFlagsAreSet) {
     auto all = All<SalesPersonRec>(kSalesPersonFile);
     ASSERT_EQ(all.size(), 1u);
     const SalesPersonRec& s = all[0];
+    // Keyed as the customers' converted salesperson codes name it.
+    EXPECT_EQ(std::string(s.code, sizeof s.code), std::string("JO   ", 6));
     EXPECT_EQ(s.number99, 19.99);
     EXPECT_EQ(s.number107, 0.0);
     EXPECT_EQ(std::string(&s.flag1, 3), "YYY");
@@ -307,7 +309,7 @@ TEST_F(ConvertMaster, FixedAssetFieldsLandWhereTheScreenReadsThem) {
   auto all = All<TagFixedAsset>(kFixedAssetFile);
   ASSERT_EQ(all.size(), 1u);
   const TagFixedAsset& f = all[0];
-  EXPECT_EQ(Text(f.code), "TRUCK1");
+  EXPECT_EQ(std::string(f.code, sizeof f.code), std::string("TRUCK1  ", 9)) << "keyed as the screen keys it";
   EXPECT_EQ(Text(f.description), "Delivery truck");
   EXPECT_EQ(Text(f.text1), "one");
   EXPECT_EQ(Text(f.text2), "two");

@@ -14,6 +14,7 @@
 #include "convert_fixture.h"
 #include "memberbytes.h"
 #include "convert/convert.h"
+#include "core/codekeys.h"
 #include "convert/oldrecords.h"
 #include "core/datafiles.h"
 #include "core/datafiletable.h"
@@ -183,7 +184,7 @@ TEST_F(Convert, OpenItemKindLettersGivePrecedence) {
   TagOpenInvoice item{};
   ConvertOpenItemBuild(&item, &old, kConvertVariantMain);
   EXPECT_EQ(Text(item.code), "C1");
-  EXPECT_EQ(Text(item.salesperson), "JO");
+  EXPECT_EQ(std::string(item.salesperson, sizeof item.salesperson), std::string("JO   ") + '\0');
   EXPECT_EQ(Text(item.reference), "REF");
   EXPECT_EQ(item.documentDate, PkDateMake(2024, 2, 10));
   EXPECT_EQ(item.amount, 150.0);
@@ -612,7 +613,7 @@ TEST_F(Convert, SalesDetailsOfReturnsArePositive) {
     return v;
   };
   EXPECT_EQ(text(sldt::kTaxCode), "ST    ");
-  EXPECT_EQ(text(sldt::kSalesPerson), "AB");
+  EXPECT_EQ(text(sldt::kSalesPerson), "AB   ");
   EXPECT_EQ(text(sldt::kCustomer), "C1");
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.data() + sldt::kFlags), 4), "NNNN");  // amount 0
   EXPECT_EQ(amount(sldt::kCost), -1.5);
@@ -674,7 +675,7 @@ TEST_F(Convert, RecPayHeadersCarryTheirOpenItems) {
   Set(want.transNumber, "1");
   Set(want.custVendCode, "C1");
   Set(want.invoiceNumber, "100");
-  Set(want.salesOrType, "JO");
+  SalesPersonCodeForm(want.salesOrType, "JO");
   want.transType = 'I';
   want.posted = 'N';
   want.deleted = 'N';
@@ -800,7 +801,7 @@ TEST_F(Convert, InvoiceHeadersBringBothOpenItemsAndTheTaxRate) {
   EXPECT_EQ(all[0].advOpenItemId, 2);
   EXPECT_EQ(all[0].tax1.rate, 6.5f);
   EXPECT_EQ(std::string(all[0].tax1.code, 7), std::string("ST    ") + '\0');
-  EXPECT_EQ(Text(all[0].salesPerson), "SAM");
+  EXPECT_EQ(std::string(all[0].salesPerson, 6), std::string("SAM  ") + '\0');
   EXPECT_EQ(all[0].period, 20240801);
   EXPECT_EQ(Text(all[0].billTo.name), "Bill to");
   EXPECT_EQ(Text(all[0].shipTo.name), "Ship to");

@@ -171,6 +171,8 @@ TEST_F(ImporterTable, FixedAssets) {
                 nullptr,
                 [] {
                   const TagFixedAsset a = Only<TagFixedAsset>(kFixedAssetFile);
+                  EXPECT_EQ(std::string(a.code, sizeof a.code), std::string("F1      ", 9));
+                  EXPECT_EQ(std::string(a.accumAccount, sizeof a.accumAccount), std::string("1600      ", 11));
                   EXPECT_EQ(a.acquisitionDate, 20260115);
                   EXPECT_EQ(a.endDate, 20270115);
                 }},

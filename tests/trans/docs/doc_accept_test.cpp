@@ -71,7 +71,7 @@ class DocAcceptTest : public DocCompany {
     TagCustVend c = build::PartyRecord({.code = "C1", .controlAccount = "1200", .name = "Acme Stores",
                                         .terms = "N30", .tax = "ST"});
     DepartmentCodeForm(c.departmentCode, "D1");
-    std::strcpy(c.salesPersonCode, "S1");
+    SalesPersonCodeForm(c.salesPersonCode, "S1");
     c.priceLevel = 'B';
     std::strcpy(c.address.addressLine1, "1 Main Street");
     ShipViaCodeForm(c.shipViaCode, "UPS");

@@ -8,6 +8,7 @@
 
 #include "core/codekeys.h"
 #include "company.h"
+#include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
 #include "docs/doc_genheader.h"
@@ -26,7 +27,7 @@ TagCustVend Customer() {
   std::strcpy(c.taxCode, "ST   ");
   std::strcpy(c.termsCode, "N30  ");
   DepartmentCodeForm(c.departmentCode, "DEP  ");
-  std::strcpy(c.salesPersonCode, "SP1");
+  SalesPersonCodeForm(c.salesPersonCode, "SP1");
   std::strcpy(c.address.name, "Customer Name");
   std::strcpy(c.address.contact, "Customer Contact");
   return c;
@@ -57,7 +58,7 @@ TEST_F(GenHeader, CustomerFillsCodesAndTheShipToOrBlankLines) {
   EXPECT_STREQ(h.shipTo.city, " ");
   EXPECT_STREQ(h.shipTo.state, " ");
   EXPECT_STREQ(h.custVendCode, "CUST1     ");
-  EXPECT_STREQ(h.salesPerson, "SP1");
+  EXPECT_EQ(std::string(h.salesPerson, sizeof h.salesPerson), std::string("SP1  ", 6));
   EXPECT_STREQ(h.tax1.code, "ST   ");
   EXPECT_STREQ(h.termsCode, "N30  ");
   EXPECT_STREQ(h.department, "DEP  ");
@@ -108,7 +109,7 @@ TEST_F(GenHeader, OpenItemOfAnInvoiceGoesOnFileAndIntoTheHeader) {
   BiPoHeaderKey key = DocHeaderKeyBuild(kDocInvoice, "77", 0);
   std::memcpy(&h, &key, sizeof key);
   std::strcpy(h.custVendCode, "CUST1     ");
-  std::strcpy(h.salesPerson, "SP1");
+  SalesPersonCodeForm(h.salesPerson, "SP1");
   std::strcpy(h.yourRef, "PO-9");
   h.taxableTotal1 = 100;
   h.taxableTotal2 = 123.45;
@@ -126,7 +127,7 @@ TEST_F(GenHeader, OpenItemOfAnInvoiceGoesOnFileAndIntoTheHeader) {
   EXPECT_STREQ(i.code, "CUST1     ");
   EXPECT_STREQ(i.invoiceNumber, "        77");
   EXPECT_STREQ(i.reference, "        77");
-  EXPECT_STREQ(i.salesperson, "SP1");
+  EXPECT_EQ(std::string(i.salesperson, sizeof i.salesperson), std::string("SP1  ", 6));
   EXPECT_STREQ(i.reference2, "PO-9");
   EXPECT_EQ(std::string({i.type, i.source, i.kind}), "IB1");
   EXPECT_EQ(i.origin, 'I');

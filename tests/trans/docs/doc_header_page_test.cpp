@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "builders.h"
+#include "core/codekeys.h"
 #include "company.h"
 #include "core/datafiletable.h"
 #include "core/sharedstate.h"
@@ -291,6 +292,19 @@ TEST_F(DocHeaderPageTest, AnUnknownSalespersonKeepsTheCursor) {
   EXPECT_TRUE(All<SalesPersonRec>(kSalesPersonFile).empty());
 }
 
+// A salesperson on file is taken whatever the case and padding it is typed in.
+TEST_F(DocHeaderPageTest, ASalespersonOnFileIsTakenAsTyped) {
+  SystemOptions({{kSysOptSalesPersonTotals, 'Y'}});
+  SalesPersonRec person{};
+  SalesPersonCodeForm(person.code, "S1");
+  Insert(kSalesPersonFile, &person, sizeof person);
+  FormProbe probe("\"s1\" Enter Enter \"x\"");
+  Run(kDocInvoice, "", &probe, &kPagesBack);
+  EXPECT_FALSE(probe.SawMessage(kMsgSalesPersonMissing)) << probe.All();
+  ASSERT_FALSE(probe.visited.empty());
+  EXPECT_NE(probe.visited.back(), kHfSalesPerson) << probe.All();
+}
+
 // Two receipts of one order: the second picked from the list opens that
 // receipt, not the first of the number.
 TEST_F(DocHeaderPageTest, AReceiptPickedWithF5IsReadExactly) {
@@ -365,6 +379,7 @@ TEST_F(DocHeaderPageTest, F8OnTheSalespersonFieldAddsOneAndTakesItsCode) {
   const auto people = All<SalesPersonRec>(kSalesPersonFile);
   ASSERT_EQ(people.size(), 1u);
   EXPECT_STREQ(people[0].name, "Sam");
+  EXPECT_EQ(std::string(people[0].code, sizeof people[0].code), std::string("S7   ", 6));
 }
 
 }  // namespace docheaderpagetest

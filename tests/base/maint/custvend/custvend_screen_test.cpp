@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "builders.h"
+#include "core/codekeys.h"
 #include "callerblock.h"
 #include "core/auditlog.h"
 #include "core/datafiles.h"
@@ -226,7 +227,7 @@ TEST_F(CustVendTest, DefaultsGiveTheAreaCodeAloneInEachPhone) {
 TEST_F(CustVendTest, ARoundTripKeepsTheBytesNotOnTheScreen) {
   TagCustVend v = Party("V1", kVend);
   DepartmentCodeForm(v.departmentCode, "DPX");
-  std::snprintf(v.salesPersonCode, sizeof v.salesPersonCode, "SPX");
+  SalesPersonCodeForm(v.salesPersonCode, "SPX");
   std::snprintf(v.billingGroupCode, sizeof v.billingGroupCode, "BGX");
   v.priceLevel = 'C';
   v.customerRate = 2.5f;

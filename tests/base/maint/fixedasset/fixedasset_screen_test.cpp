@@ -8,13 +8,16 @@
 #include <string>
 
 #include "builders.h"
+#include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
 #include "core/prefread.h"
 #include "core/sessiondates.h"
 #include "maint/fixedasset/fixedasset_screen.h"
 #include "panelkit/text.h"
+#include "posting/runs/depreciation.h"
 #include "panelkit/util.h"
+#include "records/acctnumber.h"
 #include "screens.h"
 #include "usersfolder.h"
 
@@ -45,7 +48,7 @@ class FixedAssetTest : public users::Company {
   }
   TagFixedAsset Open(const char* code) {
     TagFixedAsset a{};
-    std::snprintf(a.code, sizeof a.code, "%s", code);
+    FixedAssetCodeForm(a.code, code);
     std::snprintf(a.description, sizeof a.description, "Asset %s", code);
     a.status = kAssetOpen;
     a.method = kAssetStraightLine;
@@ -53,9 +56,9 @@ class FixedAssetTest : public users::Company {
     a.life = 36;
     a.monthsRemaining = 36;
     a.endDate = PkDateAddMonths(a.acquisitionDate, 36);
-    PkTextPadCopy(a.assetAccount, "1500", 10);
-    PkTextPadCopy(a.accumAccount, "1550", 10);
-    PkTextPadCopy(a.expenseAccount, "6100", 10);
+    AcctNumberPut(a.assetAccount, "1500");
+    AcctNumberPut(a.accumAccount, "1550");
+    AcctNumberPut(a.expenseAccount, "6100");
     a.cost = 3600;
     a.depreciable = 3600;
     return a;
@@ -66,7 +69,7 @@ class FixedAssetTest : public users::Company {
   bool Get(const char* code, TagFixedAsset* out) {
     NxSetDefaults(h_.get(), 0, -1);
     char key[16] = {};
-    std::snprintf(key, sizeof key, "%s", code);
+    FixedAssetCodeForm(key, code);
     return NxRead(nx::kOpGetEqual, h_.get(), key, out, sizeof *out) == 0;
   }
   void Run(const std::string& script) {
@@ -106,16 +109,16 @@ TEST_F(FixedAssetTest, RetiredLifeFromTheDates) {
   int n = 0;
   for (const auto& c : cases) {
     TagFixedAsset a{};
-    std::snprintf(a.code, sizeof a.code, "R%d", ++n);
+    FixedAssetCodeForm(a.code, "R" + std::to_string(++n));
     a.status = kAssetRetired;
     a.method = kAssetStraightLine;
     a.acquisitionDate = 20240101;
     a.endDate = c.retired;
     Store(a);
     // Typing the acquisition date recomputes the life of a retired asset.
-    Run("\"" + std::string(a.code) + "\" Enter Enter Enter " + Date(20240315) + " Enter F10 Esc");
+    Run("\"R" + std::to_string(n) + "\" Enter Enter Enter " + Date(20240315) + " Enter F10 Esc");
     TagFixedAsset now{};
-    ASSERT_TRUE(Get(a.code, &now));
+    ASSERT_TRUE(Get(("R" + std::to_string(n)).c_str(), &now));
     EXPECT_EQ(now.acquisitionDate, 20240315) << keys_->All();
     EXPECT_EQ(now.life, c.life) << c.retired;
   }
@@ -195,8 +198,32 @@ TEST_F(FixedAssetTest, ANewAssetTakesTheWorkingDate) {
   SessionDatesSet(0, 0);
   TagFixedAsset now{};
   ASSERT_TRUE(Get("N1", &now)) << keys_->All();
+  EXPECT_EQ(std::string(now.code, sizeof now.code), std::string("N1      \0", 9)) << "the code as codes are keyed";
   EXPECT_EQ(now.acquisitionDate, 20240306);
   EXPECT_EQ(now.endDate, 20240306);
+}
+
+// An open asset typed on the screen is the one a run over its code finds.
+TEST_F(FixedAssetTest, AnAssetTypedHereIsFoundByTheDepreciationRun) {
+  SessionDatesSet(0, PkDayNumber(20240306));
+  Run("\"d1\"" + kToMethod + " Enter \"36\" Enter \"1500\" Enter \"1550\" Enter \"6100\" Enter \"3600\" F10 Esc");
+  SessionDatesSet(0, 0);
+  TagFixedAsset now{};
+  ASSERT_TRUE(Get("D1", &now)) << keys_->All();
+  EXPECT_EQ(std::string(now.accumAccount, sizeof now.accumAccount), std::string("1550      ", 11));
+
+  DeprJob job;
+  job.assets = h_.get();
+  job.post = false;
+  job.date = 20240430;
+  std::snprintf(job.first, sizeof job.first, "D1");
+  std::snprintf(job.last, sizeof job.last, "D1");
+  ASSERT_EQ(DeprRun(&job), 0);
+  EXPECT_EQ(job.count, 1);
+  ASSERT_TRUE(Get("D1", &now));
+  EXPECT_DOUBLE_EQ(now.accumulated, 100.00);
+  EXPECT_EQ(std::string(now.expenseAccount, sizeof now.expenseAccount), std::string("6100      ", 11))
+      << "written back as accounts are keyed";
 }
 
 TEST_F(FixedAssetTest, AFailedCodeReadBeginsNothingNew) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/auditlog.h"
+#include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
 #include "maint/salesperson/salesperson_screen.h"
@@ -38,7 +39,7 @@ class SalesPersonTest : public users::Company {
   bool Get(const char* code, SalesPersonRec* out) {
     NxSetDefaults(h_.get(), 0, -1);
     char key[8] = {};
-    std::snprintf(key, sizeof key, "%s", code);
+    SalesPersonCodeForm(key, code);
     return NxRead(nx::kOpGetEqual, h_.get(), key, out, sizeof *out) == 0;
   }
   std::vector<AuditEntry> Entries() {
@@ -60,7 +61,7 @@ class SalesPersonTest : public users::Company {
 
 TEST_F(SalesPersonTest, HistoryRowsBeyondThePeriodsAreDisabledButCountInTheTotals) {
   SalesPersonRec p{};
-  std::snprintf(p.code, sizeof p.code, "S1");
+  SalesPersonCodeForm(p.code, "S1");
   p.sales[0] = 10;
   p.sales[5] = 5;       // a period this company does not have
   p.secondNextYear[12] = 7;
@@ -93,6 +94,7 @@ TEST_F(SalesPersonTest, ShiftF3OnANewRecordInsertsItAndALaterF10Updates) {
   EXPECT_EQ(EditSalesPerson(nullptr), 0);
   SalesPersonRec stored{};
   ASSERT_TRUE(Get("S2", &stored)) << keys_->All();
+  EXPECT_EQ(std::string(stored.code, sizeof stored.code), std::string("S2   \0", 6)) << "blank-padded, NUL after";
   EXPECT_STREQ(stored.name, "Sam");
   EXPECT_EQ(stored.flag1, 'Y');
   EXPECT_EQ(stored.flag3, 'Y');

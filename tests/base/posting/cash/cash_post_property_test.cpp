@@ -13,12 +13,14 @@
 #include <vector>
 
 #include "cash_post_company.h"
+#include "core/codekeys.h"
 #include "core/filehandle.h"
 #include "core/txnscope.h"
 #include "corefiles.h"
 #include "posting/cash/autopay.h"
 #include "posting/runs/depreciation.h"
 #include "posting/runs/tran_remove.h"
+#include "records/acctnumber.h"
 #include "records/fixedasset_record.h"
 #include "records/transinfopref_record.h"
 #include "posting/register/checkreg_repair.h"
@@ -362,9 +364,9 @@ class CashPostSeries : public CashPost {
     }
     for (int i = 0; i < 2; ++i) {
       TagFixedAsset a{};
-      std::snprintf(a.code, sizeof a.code, "A%d", i);
-      std::snprintf(a.accumAccount, sizeof a.accumAccount, "%s", "1950");
-      std::snprintf(a.expenseAccount, sizeof a.expenseAccount, "%s", "6100");
+      FixedAssetCodeForm(a.code, "A" + std::to_string(i));
+      AcctNumberPut(a.accumAccount, "1950");
+      AcctNumberPut(a.expenseAccount, "6100");
       a.status = kAssetOpen;
       a.method = i == 0 ? kAssetStraightLine : kAssetAccelerated;
       a.acquisitionDate = PkDateMake(2024, 3, 1);

@@ -1,6 +1,7 @@
 // Payment terms (due dates, discount dates and discounts, days of the month)
 // and the salesperson period totals on file.
 #include "posting/documents/salesterms.h"
+#include "core/codekeys.h"
 #include "core/filehandle.h"
 
 #include <cstring>
@@ -50,7 +51,7 @@ class SalesFolder : public company::CompanyFolder {
   static TagBiPoHeader Doc(char type, const char* person, int32_t date, double sales) {
     TagBiPoHeader h{};
     h.docType = type;
-    std::strcpy(h.salesPerson, person);
+    SalesPersonCodeForm(h.salesPerson, person);
     h.docDate = date;
     h.subtotal = sales;
     return h;
@@ -122,7 +123,7 @@ class SalesPerson : public salestermstest::SalesFolder {};
 TEST_F(SalesPerson, InvoicesAddReturnsSubtractAndAChangeMovesTheAmounts) {
   TagBiPoHeader inv = Doc('I', "ann", 20240315, 500.0);
   TagOpenInvoice item{};
-  std::strcpy(item.salesperson, "ann");
+  SalesPersonCodeForm(item.salesperson, "ann");
   item.documentDate = 20240315;
   item.amount2 = 40.0;
   // A salesperson not on file is made (in capitals when made here).
@@ -143,7 +144,7 @@ TEST_F(SalesPerson, InvoicesAddReturnsSubtractAndAChangeMovesTheAmounts) {
   EXPECT_DOUBLE_EQ(Read("bob").second[2], 40.0);
   // A blank new code only takes them out.
   TagBiPoHeader bobs = Doc('I', "bob", 20240315, 500.0);
-  std::strcpy(item.salesperson, "bob");
+  SalesPersonCodeForm(item.salesperson, "bob");
   ASSERT_EQ(SalesPersonChange(handle_.get(), "", &periods_, &item, &bobs), 0);
   EXPECT_DOUBLE_EQ(Read("bob").sales[2], 0.0);
   // The same code changes nothing.
@@ -179,7 +180,8 @@ TEST_F(SalesPerson, ReadAndCreate) {
   char code[6] = "zed";
   ASSERT_EQ(SalesPersonCreate(handle_.get(), code, &rec), 0);
   EXPECT_STREQ(code, "ZED");
-  EXPECT_STREQ(Read("ZED").code, "ZED");
+  const SalesPersonRec made = Read("ZED");
+  EXPECT_EQ(std::string(made.code, sizeof made.code), std::string("ZED  ", 6)) << "keyed as the screen keys it";
   EXPECT_EQ(SalesPersonCreate(handle_.get(), code, &rec), nx::kDuplicateKey);
 }
 

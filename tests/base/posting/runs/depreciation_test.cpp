@@ -2,6 +2,7 @@
 // depreciated, retirement at the end of life, undo with reversed lines, the
 // GL transaction in detail and summary, all or nothing under a failure, and
 // the screen's range checks.
+#include "core/codekeys.h"
 #include "core/filehandle.h"
 #include "maint/fixedasset/depreciation_screen.h"
 #include "posting/runs/depreciation.h"
@@ -13,6 +14,7 @@
 #include "glpost_company.h"
 #include "panelkit/text.h"
 #include "posting/ledger/journal.h"
+#include "records/acctnumber.h"
 
 namespace depreciation_test {
 
@@ -38,11 +40,11 @@ class Depreciation : public glposttest::GLPostFolder {
   static TagFixedAsset Asset(const char* code, char method, double cost, double salvage, int32_t life,
                              double rate = 0) {
     TagFixedAsset a{};
-    std::snprintf(a.code, sizeof a.code, "%s", code);
+    FixedAssetCodeForm(a.code, code);
     // Longer than the field: it keeps what fits.
     PkTextCopy(a.description, sizeof a.description, ("Asset " + std::string(code) + " described at length").c_str());
-    std::snprintf(a.accumAccount, sizeof a.accumAccount, "%s", "1900");
-    std::snprintf(a.expenseAccount, sizeof a.expenseAccount, "%s", "6100");
+    AcctNumberPut(a.accumAccount, "1900");
+    AcctNumberPut(a.expenseAccount, "6100");
     a.status = kAssetOpen;
     a.method = method;
     a.acquisitionDate = 20240301;
@@ -58,7 +60,7 @@ class Depreciation : public glposttest::GLPostFolder {
   void Put(const TagFixedAsset& a) { company::CompanyFolder::Insert(kFixedAssetFile, &a, sizeof a); }
   TagFixedAsset Get(const char* code) {
     char key[kFixedAssetCodeSize] = {};
-    std::snprintf(key, sizeof key, "%s", code);
+    FixedAssetCodeForm(key, code);
     return ReadBack<TagFixedAsset>(kFixedAssetFile, key, sizeof key);
   }
 
