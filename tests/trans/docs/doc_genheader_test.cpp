@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "core/codekeys.h"
 #include "company.h"
 #include "core/codekeys.h"
 #include "core/datafiletable.h"
