@@ -1,9 +1,13 @@
 // A promotion typed on its screen, saved with F10 as soon as its lines are
 // filled, as invoices then meet it: every line kept in the products' stored
 // form, each product priced at the promotion, the promotion opened again
-// with all its lines, and a second promotion on the same days refused.
+// with all its lines, listed whole by its report, and a second promotion on
+// the same days refused.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,13 +17,16 @@
 #include "core/datafiletable.h"
 #include "docs/doc_linebuild.h"
 #include "docs/doc_price.h"
+#include "maint/promo/promo_report_screen.h"
 #include "maint/promo/promo_screen.h"
 #include "memberbytes.h"
+#include "records/companypref_record.h"
 #include "records/doc_record.h"
 #include "records/product_record.h"
 #include "records/promo_record.h"
 #include "screens.h"
 #include "usersfolder.h"
+#include "writertest.h"
 
 namespace docpromolinestest {
 
@@ -33,6 +40,26 @@ class PromoLines : public users::Company {
       ASSERT_EQ(FileCreate(file, 0, nullptr, nullptr, nullptr), 0) << file;
     build::PutProduct({.code = "APPLE", .price = 20});
     build::PutProduct({.code = "PEAR", .price = 40});
+    CompanyRec company{};
+    std::memcpy(company.key, kPrefKeyCompany, sizeof company.key);
+    std::snprintf(company.address.name, sizeof company.address.name, "Acme Supply Co.");
+    PutPref(kPrefKeyCompany, &company, sizeof company);
+    output_.Install();
+  }
+  void TearDown() override {
+    output_.Restore();
+    Company::TearDown();
+  }
+  // The promotional price report of every promotion (F7 on the screen), as
+  // the report file's lines.
+  std::vector<std::string> Report() {
+    std::remove(wt::TextReportPath().c_str());
+    ScreenRecorder keys{"F10"};
+    EXPECT_EQ(PromoPriceReportTo(&wt::StartTextReport, const_cast<char*>(kPromoReportTitle)), 1) << keys.All();
+    std::vector<std::string> out;
+    std::ifstream in(wt::TextReportPath(), std::ios::binary);
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
   }
   ScreenRecorder& Run(const std::string& script) {
     probe_ = std::make_unique<FormProbe>(script);
@@ -51,6 +78,7 @@ class PromoLines : public users::Company {
     return line.UnitPrice;
   }
   std::unique_ptr<FormProbe> probe_;
+  wt::RecordingOutput output_;
 };
 
 const std::string kJanuary = "Enter \"01012006\" Enter \"01312006\" Enter ";
@@ -68,6 +96,16 @@ TEST_F(PromoLines, BothLinesOfAPromotionSavedAtOnceStandEverywhere) {
   ASSERT_EQ(products.size(), 2u);
   EXPECT_DOUBLE_EQ(InvoicePrice(products[0]), 18);
   EXPECT_DOUBLE_EQ(InvoicePrice(products[1]), 36);
+
+  // F7's report lists the promotion's line of each product.
+  std::vector<std::string> reported;
+  for (const std::string& l : Report())
+    if (l.size() > 40 && l.compare(9, 2, "1 ") == 0) {
+      std::string product = l.substr(20, 20);
+      product.erase(product.find_last_not_of(' ') + 1);
+      reported.push_back(product);
+    }
+  EXPECT_EQ(reported, (std::vector<std::string>{"APPLE", "PEAR"}));
 
   ScreenRecorder& opened = Run("\"1\" Enter Esc");
   EXPECT_TRUE(opened.Saw("Winter")) << opened.All();
