@@ -881,9 +881,9 @@ class Loop {
       StartOver();
     }
     while (!st_->ended) {
+      // The form is painted by whoever looks at the screen next, and by the
+      // key read when it has to wait.
       PkKeyBarShow(&form_->keys);
-      PaintForm(st_);
-      PkScreenFlush();
       int32_t key = PkKeyRead();
       if (key == kPkKeyNone) {
         form_->lastKey = kPkKeyEsc;

@@ -109,7 +109,7 @@ void PaintForm(PkFormState* st) {
   }
   if (st->running && !cursorSet) {
     int r, c;
-    PkCursor(&r, &c, nullptr);
+    CursorPlaced(&r, &c);
     PkCursorSet(r, c, false);
   }
 }

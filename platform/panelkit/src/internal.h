@@ -56,6 +56,11 @@ void WinText(Win* w, int row, int col, uint8_t attr, const std::string& text, in
 void WinFill(Win* w, int row, int col, int rows, int cols, uint8_t ch, uint8_t attr);
 void WinFrame(Win* w);
 void MarkDirty();
+// The screen as it shows now (every form painted first): rows of
+// kPkScreenColumns cells.
+const Cell* ScreenCells();
+// The cursor as last placed, without painting (for painting itself).
+void CursorPlaced(int* row, int* column, bool* visible = nullptr);
 // Whether a wait for a key is refused now: the check is on and a write
 // transaction of the record manager is open (PkTransactionCheckSet). Then
 // RefuseWait ends the process naming what waits.

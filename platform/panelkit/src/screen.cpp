@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "form_state.h"
 #include "internal.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/frontend.h"
@@ -33,6 +34,8 @@ struct Screen {
   std::string status;
   std::string keyBar;
   std::string keyBarIdle;
+  const PkKeyTable* barFrom = nullptr;  // the key bar's table and a copy as shown
+  PkKeyTable barTable{};
   std::string title;
   std::string lastError;
   struct Queued {
@@ -77,10 +80,13 @@ void BottomLine(Cell* row) {
   }
 }
 
+// Paints the forms (a form's loop leaves its paint to whoever looks next)
+// and, when anything was drawn, lays the windows over the desktop.
 void Compose() {
   Screen& s = S();
+  // A running form paints even in a hidden window: it places the cursor.
   for (auto& w : s.stack)
-    if (w->visible && w->form) PaintForm(w->form);
+    if (w->form && (w->visible || w->form->running)) PaintForm(w->form);
   if (!s.dirty) return;
   std::memcpy(s.composed, s.desktop, sizeof(s.composed));
   if (!s.title.empty()) {
@@ -94,15 +100,11 @@ void Compose() {
   for (auto& wp : s.stack) {
     Win* w = wp.get();
     if (!w->visible) continue;
-    for (int r = 0; r < w->rows; ++r) {
-      int sr = w->top + r;
-      if (sr < 0 || sr >= kPkScreenRows) continue;
-      for (int c = 0; c < w->cols; ++c) {
-        int sc = w->left + c;
-        if (sc < 0 || sc >= kPkScreenColumns) continue;
-        s.composed[sr][sc] = w->At(r, c);
-      }
-    }
+    const int c0 = std::max(0, -w->left), c1 = std::min(w->cols, kPkScreenColumns - w->left);
+    const int r0 = std::max(0, -w->top), r1 = std::min(w->rows, kPkScreenRows - w->top);
+    if (c0 < c1)
+      for (int r = r0; r < r1; ++r)
+        std::memcpy(&s.composed[w->top + r][w->left + c0], &w->At(r, c0), sizeof(Cell) * (c1 - c0));
     if (w->shadow) {
       auto shade = [&](int sr, int sc) {
         if (sr >= 0 && sr < kPkScreenRows && sc >= 0 && sc < kPkScreenColumns)
@@ -133,22 +135,22 @@ Win* WinOf(const PkWindowBlock* block) { return block ? WinFind(block->id) : nul
 
 void WinText(Win* w, int row, int col, uint8_t attr, const std::string& text, int width) {
   if (!w || row < 0 || row >= w->rows) return;
-  int n = width < 0 ? static_cast<int>(text.size()) : width;
-  for (int i = 0; i < n; ++i) {
-    int c = col + i;
-    if (c < 0) continue;
-    if (c >= w->cols) break;
-    uint8_t ch = i < static_cast<int>(text.size()) ? static_cast<uint8_t>(text[i]) : ' ';
-    if (ch == 0) ch = ' ';
-    w->At(row, c) = {ch, attr};
+  const int n = width < 0 ? static_cast<int>(text.size()) : width;
+  const int from = std::max(0, -col), to = std::min(n, w->cols - col);
+  const int len = static_cast<int>(text.size());
+  Cell* cells = &w->At(row, 0);
+  for (int i = from; i < to; ++i) {
+    uint8_t ch = i < len ? static_cast<uint8_t>(text[i]) : ' ';
+    cells[col + i] = {ch ? ch : static_cast<uint8_t>(' '), attr};
   }
   MarkDirty();
 }
 
 void WinFill(Win* w, int row, int col, int rows, int cols, uint8_t ch, uint8_t attr) {
-  for (int r = row; r < row + rows; ++r)
-    for (int c = col; c < col + cols; ++c)
-      if (r >= 0 && r < w->rows && c >= 0 && c < w->cols) w->At(r, c) = {ch, attr};
+  const int r0 = std::max(row, 0), r1 = std::min(row + rows, w->rows);
+  const int c0 = std::max(col, 0), c1 = std::min(col + cols, w->cols);
+  if (c0 < c1)
+    for (int r = r0; r < r1; ++r) std::fill(&w->At(r, c0), &w->At(r, c0) + (c1 - c0), Cell{ch, attr});
   MarkDirty();
 }
 
@@ -336,44 +338,69 @@ void PkDesktopFill(uint8_t ch, uint8_t attribute) {
   MarkDirty();
 }
 
+const Cell* pk::ScreenCells() {
+  Compose();
+  return &S().composed[0][0];
+}
+
 std::string PkScreenRow(int row) {
   if (row < 0 || row >= kPkScreenRows) return {};
-  Compose();
+  const Cell* cells = ScreenCells() + row * kPkScreenColumns;
   std::string out(kPkScreenColumns, ' ');
-  for (int c = 0; c < kPkScreenColumns; ++c) out[c] = static_cast<char>(S().composed[row][c].ch);
+  for (int c = 0; c < kPkScreenColumns; ++c) out[c] = static_cast<char>(cells[c].ch);
   return out;
 }
 
 uint8_t PkScreenChar(int row, int column) {
   if (row < 0 || row >= kPkScreenRows || column < 0 || column >= kPkScreenColumns) return 0;
-  Compose();
-  return S().composed[row][column].ch;
+  return ScreenCells()[row * kPkScreenColumns + column].ch;
 }
 
 uint8_t PkScreenAttr(int row, int column) {
   if (row < 0 || row >= kPkScreenRows || column < 0 || column >= kPkScreenColumns) return 0;
-  Compose();
-  return S().composed[row][column].attr;
+  return ScreenCells()[row * kPkScreenColumns + column].attr;
 }
 
+namespace {
+// A row of the screen composed last, trailing blanks dropped.
+std::string ComposedRow(int row) {
+  const Cell* cells = &S().composed[row][0];
+  int end = kPkScreenColumns;
+  while (end > 0 && cells[end - 1].ch == ' ') --end;
+  std::string out(static_cast<size_t>(end), ' ');
+  for (int c = 0; c < end; ++c) out[c] = static_cast<char>(cells[c].ch);
+  return out;
+}
+}  // namespace
+
 std::string PkScreenDump() {
+  Compose();
   std::string out;
   for (int r = 0; r < kPkScreenRows; ++r) {
-    std::string row = PkScreenRow(r);
-    row.erase(row.find_last_not_of(' ') + 1);
-    out += row;
+    out += ComposedRow(r);
     out += '\n';
   }
   return out;
 }
 
 bool PkScreenContains(const std::string& text) {
-  for (int r = 0; r < kPkScreenRows; ++r)
-    if (PkScreenRow(r).find(text) != std::string::npos) return true;
+  Compose();
+  for (int r = 0; r < kPkScreenRows; ++r) {
+    std::string row(kPkScreenColumns, ' ');
+    for (int c = 0; c < kPkScreenColumns; ++c) row[c] = static_cast<char>(S().composed[r][c].ch);
+    if (row.find(text) != std::string::npos) return true;
+  }
   return false;
 }
 
+void pk::CursorPlaced(int* row, int* column, bool* visible) {
+  *row = S().curRow;
+  *column = S().curCol;
+  if (visible) *visible = S().curVisible;
+}
+
 void PkCursor(int* row, int* column, bool* visible) {
+  Compose();  // a running form places it when painted
   if (row) *row = S().curRow;
   if (column) *column = S().curCol;
   if (visible) *visible = S().curVisible;
@@ -400,6 +427,12 @@ void PkStatusText(const char* text) {
 }
 
 void PkKeyBarShow(const PkKeyTable* table) {
+  // A form shows its keys before every key it reads: a table as it stood
+  // when last shown needs no second look.
+  Screen& sc = S();
+  if (table && table == sc.barFrom && std::memcmp(table, &sc.barTable, sizeof *table) == 0) return;
+  sc.barFrom = table;
+  if (table) std::memcpy(&sc.barTable, table, sizeof *table);
   // The screen's own keys first, then the keys every screen has (help, the
   // options menu, leaving); a key that no longer fits is left out, except F2,
   // whose menu names every key.
@@ -523,6 +556,9 @@ int32_t pk::KeyTake() {
     key = s.queue.front().key;
     s.queue.pop_front();
   } else {
+    // Painting waits for this: keys already typed are taken unseen, as a
+    // terminal program does, and a wait shows the screen whole.
+    if (s.front && !s.front->KeyWaiting()) PkScreenFlush();
     NxIdle();
     key = s.front ? s.front->ReadKey() : kPkKeyNone;
   }

@@ -2,6 +2,9 @@
 // screen drawn with its colours and CP437 shown as Unicode. The terminal is
 // given back as it was on every way out: the object's end, exit, the fatal
 // signals, and while the program is stopped (Ctrl+Z).
+// The run-time's own header before curses, whose macros would rename its words.
+#include "internal.h"
+
 #define NCURSES_WIDECHAR 1
 #include <ncursesw/curses.h>
 
@@ -171,10 +174,11 @@ class Terminal : public PkFrontEnd {
 
   void Present() override {
     if (small_) return;
+    const pk::Cell* cells = pk::ScreenCells();
     for (int r = 0; r < kPkScreenRows; ++r) {
       for (int c = 0; c < kPkScreenColumns; ++c) {
-        uint8_t ch = PkScreenChar(r, c);
-        uint8_t a = PkScreenAttr(r, c);
+        const uint8_t ch = cells[r * kPkScreenColumns + c].ch;
+        const uint8_t a = cells[r * kPkScreenColumns + c].attr;
         wchar_t w[2] = {static_cast<wchar_t>(PkCp437Char(ch)), 0};
         attr_t attrs = 0;
         short pair = Pair(a, &attrs);
@@ -185,7 +189,7 @@ class Terminal : public PkFrontEnd {
     }
     int row, col;
     bool visible;
-    PkCursor(&row, &col, &visible);
+    pk::CursorPlaced(&row, &col, &visible);
     curs_set(visible ? 1 : 0);
     move(row, col);
     refresh();

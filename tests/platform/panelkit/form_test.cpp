@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "panelkit/boxes.h"
 #include "panelkit/frontend.h"
 #include "panelkit/panelkit.h"
 #include "panelkit/text.h"
@@ -391,6 +392,62 @@ TEST_F(FormTest, AFieldsModeReadsAsTheRoutinesLastSetIt) {
   EXPECT_EQ(PkFieldModeOf(fields_.data(), 99), -1);
   FieldTableEntry unloaded[2] = {Field(1, 1, "%-5s"), FieldTableEntry{}};
   EXPECT_EQ(PkFieldModeOf(unloaded, 1), -1);
+}
+
+// A key routine's look at the screen while later keys of the script are
+// already waiting: what the keys before it typed, its cursor and the key bar
+// as the routine before it left it, though nothing was drawn between keys.
+std::vector<std::string> g_looks;
+int32_t LookRoutine(TagForm*) {
+  int row = 0, column = 0;
+  bool shown = false;
+  PkCursor(&row, &column, &shown);
+  g_looks.push_back(PkScreenRow(3).substr(17, 10) + "|" + std::to_string(row) + "," + std::to_string(column) +
+                    (shown ? "" : " hidden") + "|" + PkScreenRow(kPkKeyBarRow));
+  return kPkGoOn;
+}
+int32_t RenameRoutine(TagForm* form) {
+  PkKeyCaption(&form->keys, kPkKeyF9, "Seen");
+  return kPkGoOn;
+}
+
+TEST_F(FormTest, AScreenReadBetweenScriptedKeysShowsWhatTheKeysBeforeItDid) {
+  g_looks.clear();
+  ASSERT_GE(PkKeyInsertAt(&form_.keys, 0, kPkKeyF9, "F9", "Look", "", 0), 0);
+  PkKeyBind(&form_.keys, kPkKeyF9, LookRoutine);
+  PkKeyBind(&form_.keys, kPkKeyF8, RenameRoutine);
+  Run("\"acme\" F9 End Backspace F8 F9 F10");
+  ASSERT_EQ(g_looks.size(), 2u);
+  EXPECT_EQ(g_looks[0].substr(0, 17), "ACME      |3,21|F") << g_looks[0];
+  EXPECT_NE(g_looks[0].find("F9 Look"), std::string::npos) << g_looks[0];
+  EXPECT_EQ(g_looks[1].substr(0, 17), "ACM       |3,17|F") << g_looks[1];
+  EXPECT_NE(g_looks[1].find("F9 Seen"), std::string::npos) << g_looks[1];
+}
+
+// A front end that keeps every screen it was asked to show.
+struct Shows : PkHeadless {
+  std::vector<std::string> shown;
+  void Present() override { shown.push_back(PkScreenDump()); }
+};
+
+int32_t NoticeRoutine(TagForm*) {
+  PkMessageBox({"Noted so far."}, nullptr, 0, kPkBoxPlain, nullptr);
+  return kPkGoOn;
+}
+
+// Keys typed ahead are taken without drawing, as a terminal program takes
+// them; a box shows the screen whole, and so does the wait once they run out.
+TEST_F(FormTest, TheScreenIsShownWholeWhenItWaitsAndNotForKeysTypedAhead) {
+  PkKeyBind(&form_.keys, kPkKeyF7, NoticeRoutine);
+  Shows shows;
+  ASSERT_TRUE(shows.Feed("\"acme\" F7 Enter Enter \"main\""));
+  PkFormRun(&form_);
+  ASSERT_TRUE(shows.Dry());
+  ASSERT_EQ(shows.shown.size(), 2u) << "the box and the last wait, nothing between";
+  EXPECT_NE(shows.shown[0].find("Noted so far."), std::string::npos) << shows.shown[0];
+  EXPECT_NE(shows.shown[0].find("ACME"), std::string::npos) << shows.shown[0];
+  EXPECT_EQ(shows.shown[1].find("Noted so far."), std::string::npos) << shows.shown[1];
+  EXPECT_NE(shows.shown[1].find("main"), std::string::npos) << shows.shown[1];
 }
 
 TEST(WindowRect, AWindowNotOpenHasNoPlace) {

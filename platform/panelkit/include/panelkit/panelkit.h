@@ -269,8 +269,9 @@ PANELKIT_EXPORT bool PkScreenContains(const std::string& text);
 // Cursor (screen row and column) and whether it shows.
 PANELKIT_EXPORT void PkCursor(int* row, int* column, bool* visible);
 PANELKIT_EXPORT void PkCursorSet(int row, int column, bool visible);
-// Draws the screen through the front end (the input loop does it before
-// every key).
+// Draws the screen through the front end. A key read that has to wait does
+// it; a key already typed is read without it. Every reader of the screen
+// (rows, cells, the cursor) sees the forms painted as they stand.
 PANELKIT_EXPORT void PkScreenFlush();
 PANELKIT_EXPORT void PkBeep();
 // A short text on the key-bar row in place of the key bar, until cleared.
