@@ -394,7 +394,11 @@ class Loop {
 
     form_->sections[st_->curSec].fieldChanged = 1;
     form_->sections[st_->curSec].sectionChanged = 1;
-    if (f->entry->lookup) FillDrop();
+    if (f->entry->lookup) {
+      // Typing on reads the list again: it is read once the typing stops.
+      CloseDrop();
+      st_->dropOwed = true;
+    }
   }
 
   bool EditKey(int32_t key) {
@@ -495,6 +499,7 @@ class Loop {
         break;
     }
     if (key == kPkKeyUnstorable) {
+      DropSettle();
       PkMessageBox({"This character cannot be kept in the books' text.", "It was not typed; the field is as it was."},
                    nullptr, 0, kPkBoxPlain, nullptr);
       return true;
@@ -559,6 +564,7 @@ class Loop {
 
   // ---- Type-ahead drop-down ----
   void CloseDrop() {
+    st_->dropOwed = false;
     if (st_->drop.id) PkWindowClose(&st_->drop);
     st_->dropItems.clear();
     st_->dropLines.clear();
@@ -622,6 +628,22 @@ class Loop {
     st_->dropSel = -1;
     st_->dropTop = 0;
     DropPaint();
+  }
+
+  void DropSettle() {
+    if (st_->dropOwed) FillDrop();
+  }
+
+  // Keys that type on or move along the text, or leave the field (which
+  // closes the list): none of them needs the list that is owed.
+  static bool TypingKey(int32_t key) {
+    switch (key) {
+      case kPkKeyBackspace: case kPkKeyDel: case kPkKeyLeft: case kPkKeyRight: case kPkKeyHome:
+      case kPkKeyEnd: case kPkKeyIns: case kPkKeyEnter: case kPkKeyTab:
+        return true;
+      default:
+        return key >= 32 && key <= 255;
+    }
   }
 
   // The heading, then the rows from dropTop, the chosen one highlighted.
@@ -732,6 +754,9 @@ class Loop {
   }
 
   void HandleKey(int32_t key) {
+    // The list shows before a key that picks from it, closes it, or opens
+    // anything over it.
+    if (!TypingKey(key)) DropSettle();
     if (DropKey(key)) return;
     SectionRt& s = Sec();
     PkSection& ps = form_->sections[st_->curSec];
@@ -845,6 +870,7 @@ class Loop {
     if (EditKey(key)) return;
     PkRoutine refuse = ps.refuse ? ps.refuse : form_->refuseRoutine;
     if (refuse) {
+      DropSettle();
       int32_t r = refuse(form_);
       if (r != kPkStay) ApplyKeyResult(r);
       else PkBeep();
@@ -910,6 +936,16 @@ class Loop {
 }  // namespace
 
 namespace pk {
+
+void LoopDropsSettle() {
+  static bool settling = false;  // the lists' reads may look at the screen
+  if (settling) return;
+  settling = true;
+  // By index: a list read may start another form.
+  for (size_t i = 0; i < Running().size(); ++i)
+    if (Running()[i]->dropOwed) Loop(Running()[i]).DropSettle();
+  settling = false;
+}
 
 void LoopEditRestart(PkFormState* st) {
   Loop loop(st);

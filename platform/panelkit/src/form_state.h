@@ -140,6 +140,9 @@ struct PkFormState {
   int dropSel = -1;
   int dropTop = 0;   // first row shown
   int dropRows = 0;  // rows the window shows
+  // Typed text whose list is not read yet: read when the screen is looked at,
+  // or by a key that would use or cover it.
+  bool dropOwed = false;
 };
 
 namespace pk {
@@ -169,6 +172,8 @@ inline bool AnySlot(const Picture& p, const std::string& text) {
 }
 SectionRt* GridOf(const FieldTableEntry* grid);
 
+// Reads the type-ahead lists the running forms owe, before the screen is looked at.
+void LoopDropsSettle();
 // The input loop's steps that fields and grids call from outside it: the
 // edit text of the field under the cursor starts again from its value, and a
 // grid's visible rows are shown again through its row-show routine.

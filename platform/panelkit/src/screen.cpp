@@ -84,6 +84,7 @@ void BottomLine(Cell* row) {
 // and, when anything was drawn, lays the windows over the desktop.
 void Compose() {
   Screen& s = S();
+  LoopDropsSettle();
   // A running form paints even in a hidden window: it places the cursor.
   for (auto& w : s.stack)
     if (w->form && (w->visible || w->form->running)) PaintForm(w->form);
