@@ -29,6 +29,7 @@ namespace {
 
 constexpr int kFolderFormat = 2;
 constexpr int kPageBytes = 1024;
+constexpr int kCheckpointBytes = 4 << 20;
 constexpr const char* kCatalogSql =
     "CREATE TABLE nx_files(id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL UNIQUE COLLATE NOCASE,"
     " spec BLOB NOT NULL, keys BLOB NOT NULL, acs BLOB, nextcol INTEGER NOT NULL, gen INTEGER NOT NULL DEFAULT 0)";
@@ -364,7 +365,10 @@ int16_t Connect(const std::string& dir, const struct stat& ds, Folder** out) {
   }
   // A killed process loses nothing committed; only a power cut may lose the
   // last commits, and the files stay whole and in step either way.
-  Exec(fo->db, "PRAGMA synchronous=NORMAL; PRAGMA mmap_size=" + std::to_string(kMmapBytes) +
+  // The log is checkpointed at 4 MB whatever the page size.
+  const int64_t pageBytes = std::max<int64_t>(512, Scalar(fo->db, "PRAGMA page_size", 4096));
+  Exec(fo->db, "PRAGMA wal_autocheckpoint=" + std::to_string(kCheckpointBytes / pageBytes) +
+                   "; PRAGMA synchronous=NORMAL; PRAGMA mmap_size=" + std::to_string(kMmapBytes) +
                    "; PRAGMA cache_size=-" + std::to_string(kCacheKiB));
   RegisterKeyFunction(fo->db, nullptr);
   fo->schemaVersion = Scalar(fo->db, "PRAGMA schema_version", -1);
