@@ -4,18 +4,17 @@
 // screen. A call added to pdf.cpp needs its line here: the link says which
 // is missing.
 //
+// The font library's two calls are in freetype_load.cpp.
+//
 // Without them nothing is drawn: the surface is never made, its status is
 // an error, and the writer's finish gives the reason.
 
 #include <cairo-ft.h>
 #include <cairo-pdf.h>
 #include <cairo.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
 #include <lazyload.h>
 
 LAZYLOAD_LIBRARY(CairoSymbol, REPTOR_CAIRO_SONAME)
-LAZYLOAD_LIBRARY(FreetypeSymbol, REPTOR_FREETYPE_SONAME)
 
 #define RP_CAIRO(ret, name, params, args, fallback) LAZYLOAD_CALL(CairoSymbol, ret, name, params, args, fallback)
 
@@ -23,11 +22,6 @@ namespace {
 constexpr cairo_status_t kNotLoaded = CAIRO_STATUS_NO_MEMORY;
 const char notLoaded[] = "the drawing library (" REPTOR_CAIRO_SONAME ") cannot be loaded";
 }  // namespace
-
-LAZYLOAD_CALL(FreetypeSymbol, FT_Error, FT_Init_FreeType, (FT_Library * alibrary), (alibrary), FT_Err_Cannot_Open_Resource)
-LAZYLOAD_CALL(FreetypeSymbol, FT_Error, FT_New_Face,
-              (FT_Library library, const char* filepathname, FT_Long face_index, FT_Face* aface),
-              (library, filepathname, face_index, aface), FT_Err_Cannot_Open_Resource)
 
 RP_CAIRO(cairo_surface_t*, cairo_pdf_surface_create_for_stream,
          (cairo_write_func_t write_func, void* closure, double width_in_points, double height_in_points),
