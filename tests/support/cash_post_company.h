@@ -129,6 +129,21 @@ class CashPost : public gltest::GLCompany {
     }
   }
 
+  // One option of "0System" changed as System Preferences changes it, the
+  // others kept.
+  void Option(int option, char value) {
+    TagSystemPref pref{};
+    FileHandle h;
+    ASSERT_EQ(h.Open(kFileGnrl), 0);
+    char key[256] = {};
+    std::memcpy(key, kPrefKeySystem, 15);
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &pref, sizeof pref), 0);
+    pref.options[option] = value;
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &pref, sizeof pref), 0);
+    h.Close();
+    SysPrefLoad(0, nullptr);
+  }
+
   void SetJournalFlag(int flag, char value) {
     TagSystemPref pref{};
     FileHandle h;
@@ -153,6 +168,18 @@ class CashPost : public gltest::GLCompany {
     a.bankFlag = flag;
     a.balance = balance;
     if (nextCheck) a.nextCheckNumber = nextCheck;
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &a, sizeof a), 0);
+  }
+
+  // The account's type, as the chart of accounts changes it before use.
+  void AccountType(const char* number, uint8_t type) {
+    FileHandle h;
+    ASSERT_EQ(h.Open(kAcctFile), 0);
+    char key[256] = {};
+    PkTextPadCopy(key, number, 10);
+    TagAccount a{};
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &a, sizeof a), 0);
+    a.accountType = type;
     ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &a, sizeof a), 0);
   }
 

@@ -64,16 +64,6 @@ class CashScreen : public CashPost {
     RsStoreSet(nullptr);
     CashPost::TearDown();
   }
-  void Option(int option, char value) {
-    TagSystemPref pref{};
-    FileHandle h;
-    ASSERT_EQ(h.Open(kFileGnrl), 0);
-    char key[256] = {};
-    std::memcpy(key, kPrefKeySystem, 15);
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &pref, sizeof pref), 0);
-    pref.options[option] = value;
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &pref, sizeof pref), 0);
-  }
   static void Run(int32_t command, const std::string& number = "") {
     SharedStateGet()->command = command;
     const std::string params = number.empty() ? "" : "cdno='" + number + "'";
