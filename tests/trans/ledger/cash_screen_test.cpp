@@ -102,25 +102,30 @@ class CashScreen : public CashPost {
             Bytes<TagGLHeader>(kGLHeaderFile),      Bytes<TagLedgerDetail>(kGLLineFile),
             Bytes<TagOpenInvoice>(kOIFilePayables)};
   }
-  // An invoice of the party with the discount it offers through March.
+  // An invoice of the party of 1 March, due 10 April with the discount it
+  // offers through March, typed and saved on the receivables or payables screen
+  // with one line to sales or supplies.
   void Invoice(int file, const char* code, const char* invoice, double amount, double discount) {
-    build::OpenItem it;
-    it.file = file;
-    it.code = code;
-    it.invoice = invoice;
-    it.amount = amount;
-    it.discountAvailable = discount;
-    it.date = 20240301;
-    it.due = 20240410;
-    it.id = ++lastId_;
-    TagOpenInvoice item = build::OpenItemRecord(it);
-    item.discountDate = 20240331;
-    FileHandle details, headers;
-    ASSERT_EQ(details.Open(file), 0);
-    ASSERT_EQ(headers.Open(KyOIHeader::GetHdrFileId(file)), 0);
-    ASSERT_EQ(NxWrite(nx::kOpInsert, details.get(), nullptr, &item, sizeof item), 0);
-    KyOIHeader oih(KyOIHeader::GetHdrFileId(file), headers.get(), details.get());
-    ASSERT_TRUE(oih.Init() && oih.UpdateDtlInsertion(item));
+    Create({kRecHeaderFile, kRecLineFile, kPayHeaderFile, kPayLineFile, kTermsFile, kSalesPersonFile,
+            kDocReceivingHeaderFile});
+    const bool receivables = file == kOIFileReceivables;
+    char money[32], rate[32];
+    std::snprintf(money, sizeof money, "%.2f", amount);
+    std::snprintf(rate, sizeof rate, "%.3f", discount * 100 / amount);
+    const std::string q = "\"";
+    // Number, party, type, invoice, reference, date, (payables: the order),
+    // salesperson or vendor type, the original and due dates, the discount
+    // date and the rate that gives the discount.
+    std::string script = "Enter " + q + code + q + " Enter Enter " + q + invoice + q + " Enter Enter \"030124\" Enter " +
+                         (receivables ? "" : "Enter ") + "Enter \"030124\" Enter \"041024\" Enter \"033124\" Enter " +
+                         (discount ? q + rate + q + " " : std::string()) + "Enter ";
+    // The control line's amount, then the other side on 4000 or 6000.
+    script += "Enter " + q + money + q + " Enter " + (receivables ? "\"4000\" Enter Enter Enter " : "\"6000\" Enter Enter ") +
+              q + money + q + " F10 Esc";
+    const size_t before = All<TagOpenInvoice>(file).size();
+    ScreenRecorder keys(script);
+    Run(receivables ? kCmdReceivablesTransactions : kCmdPayablesTransactions);
+    ASSERT_EQ(All<TagOpenInvoice>(file).size(), before + 1) << keys.All();
   }
   std::vector<TagCashHeader> Headers() { return All<TagCashHeader>(kCashHeaderFile); }
   std::vector<TagCashDetail> Lines() { return All<TagCashDetail>(kCashLineFile); }
@@ -130,7 +135,6 @@ class CashScreen : public CashPost {
            "\" Enter Enter Enter Enter Enter Enter Enter Enter \"" + amount + "\" Enter \"R1\" Enter ";
   }
   std::string store_;
-  int32_t lastId_ = 100;
 };
 
 TEST_F(CashScreen, LeavingTheHeaderReservesTheNumberAndWritesTheCheckWithItsLine) {
