@@ -69,12 +69,32 @@ class CashScreen : public CashPost {
     const std::string params = number.empty() ? "" : "cdno='" + number + "'";
     EXPECT_EQ(TransMenuDispatch(params.c_str()), 0);
   }
-  // A ledger-source transaction of one 40.00 line to 6000, on file unsaved.
-  TagCashHeader Distributed(const std::string& number, char kind, char mode) {
-    TagCashHeader h = Cash(number.c_str(), mode, kCashPayeeGL, kCashSourceGL, "", 40, 0);
-    h.kind = kind;
-    Put(h, {CashLine(h, 0, "6000", 40)});
-    return h;
+  // A transaction of a ledger payee with one 40.00 line to 6000, typed and
+  // saved: a check written by hand or by computer, or a deposit. Its number.
+  std::string Distributed(char kind, char mode) {
+    const bool deposit = kind == kCashKindDeposit;
+    // Number, date, then the mode and account of a check or the account and
+    // check number of a deposit.
+    std::string script = "Enter Enter ";
+    if (deposit) script += "Enter Enter ";
+    else if (mode == kCashModeComputer) script += "\"C\" Enter Enter ";
+    else script += "\"M\" Enter Enter \"1044\" Enter ";
+    // A ledger payee, its name and address, and the memo or the deposit's form and check.
+    script += "\"G\" Enter Enter \"Walk-in\" Enter Enter Enter Enter Enter Enter Enter ";
+    if (deposit) script += "Enter ";
+    // The amount unless the lines give it, the reference, the line.
+    if (mode != kCashModeComputer) script += "\"40\" Enter ";
+    script += "\"R1\" Enter \"6000\" Enter Enter \"40\" Enter Enter Enter F10 Esc";
+    const size_t before = Headers().size();
+    ScreenRecorder keys(script);
+    Run(deposit ? kCmdDeposits : kCmdChecks);
+    const std::vector<TagCashHeader> headers = Headers();
+    EXPECT_EQ(headers.size(), before + 1) << keys.All();
+    if (headers.size() != before + 1) return "";
+    EXPECT_DOUBLE_EQ(headers.back().amount, 40) << keys.All();
+    EXPECT_EQ(LinesOf(headers.back()).size(), 1u) << keys.All();
+    const std::string number = Trim(headers.back().transNumber);
+    return number.substr(number.find_first_not_of(' '));
   }
   std::vector<TagCashDetail> LinesOf(const TagCashHeader& h) {
     std::vector<TagCashDetail> out;
@@ -242,13 +262,9 @@ TEST_F(CashScreen, F6DeletesTheTransactionWithItsLinesAndRegisterEntryByKind) {
   int n = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string number = std::to_string(++n);
     const int32_t command = c.kind == kCashKindDeposit ? kCmdDeposits : kCmdChecks;
-    Distributed(number, c.kind, c.mode);
-    {
-      ScreenRecorder keys("F10 Esc");
-      Run(command, number);
-    }
+    const std::string number = Distributed(c.kind, c.mode);
+    ASSERT_EQ(number, std::to_string(++n));
     const TagCashHeader saved = HeaderOf(number.c_str());
     ASSERT_NE(saved.regTranKey, 0);
     ASSERT_NE(saved.glTranKey, 0);
@@ -317,16 +333,18 @@ TEST_F(CashScreen, AFailedSaveOrDeletionLeavesEverythingAsItWas) {
 // The number field opens only an unposted, undeleted transaction of the
 // screen's own kind; what it refuses leaves the field blank for the next.
 TEST_F(CashScreen, TheNumberFieldRefusesOtherKindsDeletedAndUnknownNumbers) {
-  TagCashHeader deposit = Cash("5", kCashModeDeposit, kCashPayeeGL, kCashSourceGL, "", 10, 0);
-  deposit.kind = kCashKindDeposit;
-  Put(deposit, {});
-  TagCashHeader deleted = Cash("6", kCashModeManual, kCashPayeeGL, kCashSourceGL, "", 10, 0);
-  CashMarkDeleted(&deleted);
-  Put(deleted, {});
+  // Deposit 1, and check 2 saved and deleted.
+  ASSERT_EQ(Distributed(kCashKindDeposit, kCashModeDeposit), "1");
+  ASSERT_EQ(Distributed(kCashKindCheck, kCashModeManual), "2");
+  {
+    ScreenRecorder keys("F6 Enter Esc");
+    Run(kCmdChecks, "2");
+    ASSERT_EQ(HeaderOf("2").deleted, 'Y') << keys.All();
+  }
   const struct {
     const char* number;
     int message;
-  } cases[] = {{"5", 313}, {"6", 255}, {"7", 6803}};
+  } cases[] = {{"1", 313}, {"2", 255}, {"7", 6803}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.number);
     ScreenRecorder keys(std::string("\"") + c.number + "\" Enter Esc");
@@ -428,12 +446,10 @@ TEST_F(CashScreen, PostingAtOnceWaitsForAComputerChecksPrint) {
   } cases[] = {{"1", kCashModeManual, 'Y'}, {"2", kCashModeComputer, 'N'}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);
-    Distributed(c.number, kCashKindCheck, c.mode);
-    ScreenRecorder keys("F10 Esc");
-    Run(kCmdChecks, c.number);
+    ASSERT_EQ(Distributed(kCashKindCheck, c.mode), c.number);
     const TagCashHeader h = HeaderOf(c.number);
-    EXPECT_NE(h.regTranKey, 0) << keys.All();
-    EXPECT_EQ(h.posted, c.posted) << keys.All();
+    EXPECT_NE(h.regTranKey, 0);
+    EXPECT_EQ(h.posted, c.posted);
   }
 }
 
@@ -598,16 +614,18 @@ TEST_F(CashScreen, LeavingTheHeaderChecksTheAmountALaunchSkipped) {
 // The header this screen holds once its header was left: another station
 // can neither lock it nor write it until the save.
 TEST_F(CashScreen, AnotherStationCannotWriteAHeaderTheScreenHolds) {
-  Distributed("3", kCashKindCheck, kCashModeManual);
+  const std::string number = Distributed(kCashKindCheck, kCashModeManual);
+  ASSERT_FALSE(number.empty());
   const std::string path = FilePath(kCashHeaderFile);
+  const std::string stored = cashposttest::Number(number.c_str());
   int peer = -1;
   HookRecorder keys("F10 Esc");
   keys.hookAt = 1;
   keys.hook = [&] {
-    Peer other([path](Peer&) {
+    Peer other([path, stored](Peer&) {
       FileHandle h;
       PEER_CHECK(h.OpenPath(path.c_str()) == 0);
-      CashTranKey key = CashTranKeyMake(nullptr, "         3");
+      CashTranKey key = CashTranKeyMake(nullptr, stored.c_str());
       TagCashHeader r{};
       PEER_CHECK(NxRead(nx::kOpGetEqual + nx::kLockSingleNoWait, h.get(), &key, &r, sizeof r) != nx::kOk);
       PEER_CHECK(NxRead(nx::kOpGetEqual, h.get(), &key, &r, sizeof r) == nx::kOk);
@@ -617,9 +635,9 @@ TEST_F(CashScreen, AnotherStationCannotWriteAHeaderTheScreenHolds) {
     });
     peer = other.Join();
   };
-  Run(kCmdChecks, "3");
+  Run(kCmdChecks, number);
   EXPECT_EQ(peer, 0) << keys.All();
-  const TagCashHeader h = HeaderOf("3");
+  const TagCashHeader h = HeaderOf(number.c_str());
   EXPECT_NE(Trim(h.memo), "other station");
   EXPECT_NE(h.regTranKey, 0) << "the screen's own save went through";
 }
