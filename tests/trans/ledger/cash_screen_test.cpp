@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bookscheck.h"
 #include "cash_post_company.h"
 #include "corefiles.h"
 #include "formtextout.h"
@@ -244,6 +245,7 @@ TEST_F(CashScreen, F10SavesTheCheckWithItsRegisterEntryAndLedger) {
   const std::vector<AuditEntry> audit = All<AuditEntry>(kAuditFile);
   ASSERT_FALSE(audit.empty());
   EXPECT_EQ(audit.back().entity, 23);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // F6 on a saved transaction: the header stays marked "DELETED", its lines
@@ -289,6 +291,7 @@ TEST_F(CashScreen, F6DeletesTheTransactionWithItsLinesAndRegisterEntryByKind) {
     EXPECT_EQ(audit.back().changeType, 4);
     EXPECT_EQ(audit.back().entity, c.kind == kCashKindDeposit ? 21 : 23);
   }
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // A check paying three invoices, saved; then a save whose GL write fails and
@@ -328,6 +331,7 @@ TEST_F(CashScreen, AFailedSaveOrDeletionLeavesEverythingAsItWas) {
   Run(kCmdChecks, number);
   EXPECT_TRUE(Lines().empty()) << keys.All();
   EXPECT_EQ(Bytes<TagOpenInvoice>(kOIFilePayables), items);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // The number field opens only an unposted, undeleted transaction of the
@@ -451,6 +455,7 @@ TEST_F(CashScreen, PostingAtOnceWaitsForAComputerChecksPrint) {
     EXPECT_NE(h.regTranKey, 0);
     EXPECT_EQ(h.posted, c.posted);
   }
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // A new deposit proposes the account's next deposit number; closing the

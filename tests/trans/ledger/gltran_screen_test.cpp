@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bookscheck.h"
 #include "builders.h"
 #include "journalcompany.h"
 #include "core/datafiletable.h"
@@ -161,6 +162,7 @@ TEST_F(Journal, ThreeLinesSaveWithTheirRegisterEntryAndPostAtOnce) {
   for (const char* a : {"6000", "6900"}) EXPECT_DOUBLE_EQ(Acct(a).yearDebits, 500) << a;
   for (const char* a : {"1000", "1900"}) EXPECT_DOUBLE_EQ(Acct(a).yearCredits, 300) << a;
   for (const char* a : {"2100", "2900"}) EXPECT_DOUBLE_EQ(Acct(a).yearCredits, 200) << a;
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(Journal, WithoutPostingTheEntryStaysUnpostedAndTheAccountsUnchanged) {
