@@ -21,6 +21,7 @@
 #include "ledger/cash_tran_screen.h"
 #include "nexdb/nexdb.h"
 #include "peer.h"
+#include "recpay_keys.h"
 #include "panelkit/sysquery.h"
 #include "posting/openitems/oiheader.h"
 #include "records/audit_record.h"
@@ -124,29 +125,13 @@ class CashScreen : public CashPost {
             Bytes<TagOpenInvoice>(kOIFilePayables)};
   }
   // An invoice of the party of 1 March, due 10 April with the discount it
-  // offers through March, typed and saved on the receivables or payables screen
-  // with one line to sales or supplies.
+  // offers through March, typed and saved on the receivables or payables
+  // screen.
   void Invoice(int file, const char* code, const char* invoice, double amount, double discount) {
     Create({kRecHeaderFile, kRecLineFile, kPayHeaderFile, kPayLineFile, kTermsFile, kSalesPersonFile,
             kDocReceivingHeaderFile});
-    const bool receivables = file == kOIFileReceivables;
-    char money[32], rate[32];
-    std::snprintf(money, sizeof money, "%.2f", amount);
-    std::snprintf(rate, sizeof rate, "%.3f", discount * 100 / amount);
-    const std::string q = "\"";
-    // Number, party, type, invoice, reference, date, (payables: the order),
-    // salesperson or vendor type, the original and due dates, the discount
-    // date and the rate that gives the discount.
-    std::string script = "Enter " + q + code + q + " Enter Enter " + q + invoice + q + " Enter Enter \"030124\" Enter " +
-                         (receivables ? "" : "Enter ") + "Enter \"030124\" Enter \"041024\" Enter \"033124\" Enter " +
-                         (discount ? q + rate + q + " " : std::string()) + "Enter ";
-    // The control line's amount, then the other side on 4000 or 6000.
-    script += "Enter " + q + money + q + " Enter " + (receivables ? "\"4000\" Enter Enter Enter " : "\"6000\" Enter Enter ") +
-              q + money + q + " F10 Esc";
-    const size_t before = All<TagOpenInvoice>(file).size();
-    ScreenRecorder keys(script);
-    Run(receivables ? kCmdReceivablesTransactions : kCmdPayablesTransactions);
-    ASSERT_EQ(All<TagOpenInvoice>(file).size(), before + 1) << keys.All();
+    recpaykeys::Enter({.receivables = file == kOIFileReceivables, .party = code, .invoice = invoice,
+                       .amount = amount, .discount = discount});
   }
   std::vector<TagCashHeader> Headers() { return All<TagCashHeader>(kCashHeaderFile); }
   std::vector<TagCashDetail> Lines() { return All<TagCashDetail>(kCashLineFile); }
