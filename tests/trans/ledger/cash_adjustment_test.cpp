@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bookscheck.h"
+#include "cash_keys.h"
 #include "cash_post_company.h"
 #include "core/sharedstate.h"
 #include "core/syspref.h"
@@ -146,26 +147,55 @@ TEST(CashAdjustmentItems, TheSignOfTheAmountChoosesTheMemo) {
 }
 
 TEST_F(CashAdjustment, TheHeaderRefusesOtherKindsDeletedNumbersAndCashBalanceParties) {
-  TagCashHeader check = Base("5", "", 10, 0);
-  check.kind = kCashKindCheck;
-  Put(check, {});
-  TagCashHeader deleted = Base("6", "", 0, 0);
-  deleted.kind = kCashKindAdjustment;
-  CashMarkDeleted(&deleted);
-  Put(deleted, {});
-  Insert(kCustomerFile, build::PartyRecord({.code = "CASH", .controlAccount = "1100", .balanceMethod = kBalanceCash}));
-  TagCashHeader cashParty = Base("7", "CASH", 0, 0);
-  cashParty.kind = kCashKindAdjustment;
-  cashParty.payeeType = kCashPayeeCustomer;
-  cashParty.source = kCashSourceReceivables;
-  Put(cashParty, {});
+  // A check typed on the Checks screen, from the bank account 1000.
+  Bank("1000", 'Y', 0);
+  {
+    ScreenRecorder keys(cashkeys::Distributed(kCashKindCheck, kCashModeManual));
+    SharedStateGet()->command = kCmdChecks;
+    EXPECT_EQ(TransMenuDispatch(""), 0);
+    ASSERT_EQ(Headers().size(), 1u) << keys.All();
+  }
+  // An adjustment of C9 stored and deleted with F6.
+  Owing("C9", "INV1", nullptr);
+  {
+    ScreenRecorder keys(NewAdjustment("C9") + "Esc Enter F6 Enter Esc");
+    Run();
+    ASSERT_EQ(Headers().size(), 2u) << keys.All();
+  }
+  // An adjustment of CASH saved while it kept open items; the customer then
+  // goes over to the cash method on its own screen.
+  Owing("CASH", "INV2", nullptr);
+  {
+    ScreenRecorder keys(NewAdjustment("CASH") + "F10 Esc");
+    Run();
+    ASSERT_EQ(Headers().size(), 3u) << keys.All();
+  }
+  TagCustVend cash = PartyOf(kCustomerFile, "CASH");
+  cash.balanceMethod = kBalanceCash;
+  {
+    FileHandle h;
+    ASSERT_EQ(h.Open(kCustomerFile), 0);
+    char key[256] = {};
+    std::memcpy(key, cash.code, sizeof cash.code);
+    TagCustVend onFile{};
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &onFile, sizeof onFile), 0);
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &cash, sizeof cash), 0);
+  }
+  std::string numbers[3];
+  for (const TagCashHeader& h : Headers()) {
+    const std::string n = Trim(h.transNumber);
+    const std::string shown = n.substr(n.find_first_not_of(' '));
+    if (h.kind == kCashKindCheck) numbers[0] = shown;
+    else if (CashIsDeleted(h)) numbers[1] = shown;
+    else numbers[2] = shown;
+  }
   const struct {
-    const char* keys;
+    std::string keys;
     int message;
   } cases[] = {
-      {"\"5\" Enter Esc Esc", 313},
-      {"\"6\" Enter Esc Esc", 255},
-      {"\"7\" Enter Esc Esc", 493},
+      {"\"" + numbers[0] + "\" Enter Esc Esc", 313},
+      {"\"" + numbers[1] + "\" Enter Esc Esc", 255},
+      {"\"" + numbers[2] + "\" Enter Esc Esc", 493},
       {"Enter Enter Enter \"CASH\" Enter Esc Enter Esc", 425},
       {"Enter Enter Enter Enter Esc Enter Esc", 31},
   };

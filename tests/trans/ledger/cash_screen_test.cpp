@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bookscheck.h"
+#include "cash_keys.h"
 #include "cash_post_company.h"
 #include "corefiles.h"
 #include "formtextout.h"
@@ -75,18 +76,7 @@ class CashScreen : public CashPost {
   // saved: a check written by hand or by computer, or a deposit. Its number.
   std::string Distributed(char kind, char mode) {
     const bool deposit = kind == kCashKindDeposit;
-    // Number, date, then the mode and account of a check or the account and
-    // check number of a deposit.
-    std::string script = "Enter Enter ";
-    if (deposit) script += "Enter Enter ";
-    else if (mode == kCashModeComputer) script += "\"C\" Enter Enter ";
-    else script += "\"M\" Enter Enter \"1044\" Enter ";
-    // A ledger payee, its name and address, and the memo or the deposit's form and check.
-    script += "\"G\" Enter Enter \"Walk-in\" Enter Enter Enter Enter Enter Enter Enter ";
-    if (deposit) script += "Enter ";
-    // The amount unless the lines give it, the reference, the line.
-    if (mode != kCashModeComputer) script += "\"40\" Enter ";
-    script += "\"R1\" Enter \"6000\" Enter Enter \"40\" Enter Enter Enter F10 Esc";
+    const std::string script = cashkeys::Distributed(kind, mode);
     const size_t before = Headers().size();
     ScreenRecorder keys(script);
     Run(deposit ? kCmdDeposits : kCmdChecks);
