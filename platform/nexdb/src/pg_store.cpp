@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "link.h"
@@ -69,6 +70,18 @@ std::vector<uint8_t> GetBytes(const PGresult* r, int row, int col) {
 
 // A 32-bit position as the second half of an advisory lock key.
 int32_t LockKey(int64_t pos) { return int32_t(uint32_t(pos)); }
+
+// A lock that is free is taken at once, without the waiting function: the
+// usual case costs no procedural call (nor, in a new session, the function's
+// compilation). OR stops at its first true operand.
+std::string RecordLockSql(bool wait) {
+  return "SELECT pg_try_advisory_lock($1::int4, $2::int4) OR nx.lock_wait($1::int4, $2::int4, " +
+         std::to_string(wait ? kLockWaitMs : kSessionEndMs) + ")";
+}
+std::string WriteLockSql(int f, int p) {
+  const std::string a = "$" + std::to_string(f) + "::int4, $" + std::to_string(p) + "::int4";
+  return "pg_try_advisory_xact_lock(" + a + ") OR nx.write_lock(" + a + ", " + std::to_string(kSessionEndMs) + ")";
+}
 
 struct Stmt {
   std::string sql;
@@ -300,6 +313,15 @@ class PgStore final : public Store {
   bool endSnap_ = false;  // it ends before the next read
   int hold_ = 0;          // kept past its time (a whole file read as one)
   int64_t snapStart_ = 0;
+  uint64_t snapGen_ = 0;  // snapshots begun on this connection
+  // The catalogue's file names as the snapshot of generation namesGen_ sees
+  // them (0: none read).
+  std::unordered_set<std::string> names_;
+  uint64_t namesGen_ = 0;
+  // Whether the next read is served by the snapshot open now.
+  bool SnapshotKept() const {
+    return snap_ && !endSnap_ && !(want_ && open_) && (hold_ > 0 || NowMs() - snapStart_ <= kSnapshotHoldMs);
+  }
   // Statements prepared on this connection, by their text.
   std::unordered_map<std::string, std::string> prepared_;
   uint64_t nextName_ = 0;
@@ -416,6 +438,7 @@ int16_t PgStore::Run(std::vector<Stmt> sts, Results* out, bool write, Snap snap)
     pre.push_back({"BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", {}});
     pre.push_back({"SET LOCAL idle_in_transaction_session_timeout = 0", {}});
     snap_ = true;
+    ++snapGen_;
     snapStart_ = NowMs();
   }
   const size_t ends = pre.size();  // what a failure at the start may leave
@@ -645,8 +668,7 @@ int16_t PgStore::SavepointRollback(int level) {
 int16_t PgStore::LockRecord(Table* t, int64_t pos, bool wait) {
   auto* pt = static_cast<PgTable*>(t);
   Results r;
-  std::string sql = "SELECT nx.lock_wait($1::int4, $2::int4, " + std::to_string(wait ? kLockWaitMs : kSessionEndMs) + ")";
-  int16_t s = Run({{sql, {Int4(int32_t(pt->id())), Int4(LockKey(pos))}}}, &r, false);
+  int16_t s = Run({{RecordLockSql(wait), {Int4(int32_t(pt->id())), Int4(LockKey(pos))}}}, &r, false);
   if (s != kOk) return s;
   return GetBool(r[0], 0, 0) ? kOk : kRecordLocked;
 }
@@ -663,7 +685,9 @@ int16_t PgStore::LockOpenMode(Table* t, bool exclusive) {
   Results r;
   // Position 0 names no record: it is the file's open-mode lock. An
   // exclusive open takes it over the shared one this process may hold.
-  int16_t s = Run({{"SELECT nx.mode_lock($1::int4, $2::bool, " + std::to_string(kSessionEndMs) + ")",
+  int16_t s = Run({{"SELECT CASE WHEN $2::bool THEN pg_try_advisory_lock($1::int4, 0) ELSE "
+                    "pg_try_advisory_lock_shared($1::int4, 0) END OR nx.mode_lock($1::int4, $2::bool, " +
+                        std::to_string(kSessionEndMs) + ")",
                     {Int4(int32_t(pt->id())), std::string(1, exclusive ? '\1' : '\0')}}},
                   &r, false);
   if (s != kOk) return s;
@@ -1043,6 +1067,19 @@ int16_t PgStore::Rename(const std::string& from, const std::string& to) {
 }
 
 int16_t PgStore::Exists(const std::string& name) {
+  // A read snapshot sees the catalogue stand still: its names are read once
+  // for every check of it (a program checks each company file at start).
+  if (!(want_ && open_)) {
+    if (namesGen_ != snapGen_ || !SnapshotKept()) {
+      Results r;
+      if (Read({{"SELECT uname FROM nx.files", {}}}, &r) == kOk && snap_) {
+        names_.clear();
+        for (int i = 0; i < PQntuples(r[0]); ++i) names_.insert(PQgetvalue(r[0], i, 0));
+        namesGen_ = snapGen_;
+      }
+    }
+    if (snap_ && namesGen_ == snapGen_) return names_.count(Upper(name)) ? kOk : kFileNotFound;
+  }
   int64_t id = 0;
   Results r;
   int16_t s = Lookup(name, &id, nullptr, &r, nullptr);
@@ -1193,9 +1230,7 @@ int16_t PgTable::ReadAt(int64_t pos, StoredRow* out) {
 int16_t PgTable::LockAndReadAt(int64_t pos, bool wait, StoredRow* out) {
   Results r;
   std::vector<std::string> key{Int4(int32_t(id_)), Int4(LockKey(pos))};
-  int16_t s = st_->Run({{"SELECT nx.lock_wait($1::int4, $2::int4, " + std::to_string(wait ? kLockWaitMs : kSessionEndMs) +
-                             ")",
-                         key},
+  int16_t s = st_->Run({{RecordLockSql(wait), key},
                         {"SELECT " + cols_ + " FROM " + table_ + " WHERE pos = $1::int8", {Int8(pos)}}},
                        &r, false);
   if (s != kOk) return s;
@@ -1281,8 +1316,7 @@ int16_t PgTable::Update(int64_t pos, int64_t ver, const std::vector<uint8_t>& re
     set += ", " + K(int(i)) + " = " + p + ", " + S(int(i)) + " = q.v";
     if (!meta_.keys[i].duplicates) dup += (dup.empty() ? "" : " OR ") + ("o." + K(int(i)) + " = " + p);
   }
-  std::string sql = "WITH free AS (SELECT nx.write_lock($4::int4, $5::int4, " + std::to_string(kSessionEndMs) +
-                    ") AS ok), dup AS (SELECT " +
+  std::string sql = "WITH free AS (SELECT " + WriteLockSql(4, 5) + " AS ok), dup AS (SELECT " +
                     (dup.empty() ? std::string("false") :
                                    "EXISTS (SELECT 1 FROM " + table_ + " o WHERE (" + dup + ") AND o.pos <> $1::int8)") +
                     " AS taken), q AS (SELECT " + (any ? "nextval('" + seq_ + "')" : std::string("0::int8")) +
@@ -1311,8 +1345,7 @@ int16_t PgTable::Delete(int64_t pos, int64_t ver) {
     params.push_back(Int8(id_));
     count = "c AS (UPDATE nx.files SET nrec = nrec - (SELECT count(*) FROM d) WHERE id = $5::int8) ";
   }
-  std::string sql = "WITH free AS (SELECT nx.write_lock($3::int4, $4::int4, " + std::to_string(kSessionEndMs) +
-                    ") AS ok), d AS (DELETE FROM " +
+  std::string sql = "WITH free AS (SELECT " + WriteLockSql(3, 4) + " AS ok), d AS (DELETE FROM " +
                     table_ + " t USING free WHERE free.ok AND t.pos = $1::int8 AND t.ver = $2::int8 RETURNING t.pos)" +
                     (deferred ? std::string(" ") : ", " + count) + "SELECT (SELECT ok FROM free), (SELECT pos FROM d)";
   Results r;

@@ -506,4 +506,38 @@ TEST_F(Server, AStationsTcpConnectionCarriesKeepalives) {
   EXPECT_EQ(got, (std::vector<int>{1, 30, 10, 3})) << "SO_KEEPALIVE, TCP_KEEPIDLE, TCP_KEEPINTVL, TCP_KEEPCNT";
 }
 
+// A program checks each company file at start, all in one run of reads: the
+// checks answer from the catalogue as that run sees it, and whatever ends the
+// run (a file made or removed here, a transaction's end, waiting for a key)
+// shows in the next check.
+TEST_F(Server, FileChecksSeeWhatEndsTheirRunOfReads) {
+  Link("service=nxtest dbname=" + db);
+  const std::string a = dir.File("A.DB"), b = dir.File("B.DB"), c = dir.File("C.DB"), d = dir.File("D.DB");
+  ASSERT_EQ(KeyedByInt().Create(a), kOk);
+  EXPECT_EQ(NxExists(a.c_str()), kOk);
+  EXPECT_EQ(NxExists(dir.File("a.db").c_str()), kOk);
+  EXPECT_EQ(NxExists(b.c_str()), kFileNotFound);
+
+  ASSERT_EQ(KeyedByInt().Create(c), kOk);
+  EXPECT_EQ(NxExists(c.c_str()), kOk);
+  ASSERT_EQ(NxDelete(c.c_str()), kOk);
+  EXPECT_EQ(NxExists(c.c_str()), kFileNotFound);
+
+  ASSERT_EQ(NxBegin(), kOk);
+  ASSERT_EQ(KeyedByInt().Create(d), kOk);
+  EXPECT_EQ(NxExists(d.c_str()), kOk);
+  ASSERT_EQ(NxAbort(), kOk);
+  EXPECT_EQ(NxExists(d.c_str()), kFileNotFound);
+
+  std::string p = b;
+  Peer peer([p](Peer&) {
+    PEER_CHECK(KeyedByInt().Create(p) == kOk);
+    return 0;
+  });
+  ASSERT_EQ(peer.Join(), 0);
+  NxIdle();
+  EXPECT_EQ(NxExists(b.c_str()), kOk);
+  EXPECT_EQ(NxExists(a.c_str()), kOk);
+}
+
 }  // namespace
