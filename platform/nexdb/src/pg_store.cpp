@@ -235,7 +235,12 @@ class PgStore final : public Store {
   void Abandon() { conn_ = nullptr; }
 
   int16_t Connect();
-  int16_t Open(const std::string& name, bool write, std::unique_ptr<Table>* out) override;
+  // A file the caller opens is locked in its open mode next: the shared
+  // lock is had with the catalogue's answer, and given back with the next
+  // trip when no lock of that mode is asked for at once.
+  int16_t Open(const std::string& name, bool write, std::unique_ptr<Table>* out) override {
+    return OpenTable(name, write, true, out);
+  }
   int16_t Create(const std::string& name, const Meta& meta, bool overwrite) override;
   int16_t Drop(const std::string& name) override;
   int16_t Rename(const std::string& from, const std::string& to) override;
@@ -286,7 +291,11 @@ class PgStore final : public Store {
   int16_t Finish(bool commit);
   int16_t Failure(const char* what, const PGresult* r);
   int16_t EnsureSchema();
-  int16_t Lookup(const std::string& name, int64_t* id, std::string* stored, Results* keep, const PGresult** row);
+  // ahead: the file's shared open-mode lock is asked for in the same trip
+  // (column 7 says whether it was had).
+  int16_t Lookup(const std::string& name, int64_t* id, std::string* stored, Results* keep, const PGresult** row,
+                 bool ahead = false);
+  int16_t OpenTable(const std::string& name, bool write, bool ahead, std::unique_ptr<Table>* out);
   // Where a new file name goes: *old receives the file it replaces (0: none);
   // 59 when one is there and overwrite is not asked.
   int16_t Target(const std::string& name, bool overwrite, int64_t* old);
@@ -314,6 +323,7 @@ class PgStore final : public Store {
   int hold_ = 0;          // kept past its time (a whole file read as one)
   int64_t snapStart_ = 0;
   uint64_t snapGen_ = 0;  // snapshots begun on this connection
+  int64_t ahead_ = 0;     // the file whose shared open-mode lock Open had ahead (0: none)
   // The catalogue's file names as the snapshot of generation namesGen_ sees
   // them (0: none read).
   std::unordered_set<std::string> names_;
@@ -376,6 +386,7 @@ int16_t PgStore::Connect() {
     ++epoch_;  // every lock of the old session went with it
     modeHolds_.clear();
   }
+  ahead_ = 0;
   snap_ = endSnap_ = false;
   prepared_.clear();
   // Only the service and the database come from the link file, each as its
@@ -421,6 +432,10 @@ int16_t PgStore::Run(std::vector<Stmt> sts, Results* out, bool write, Snap snap)
   }
   if (snap_ && PQtransactionStatus(conn_) != PQTRANS_INTRANS) snap_ = endSnap_ = false;
   std::vector<Stmt> pre;
+  if (ahead_ != 0) {
+    pre.push_back({"SELECT pg_advisory_unlock_shared($1::int4, 0)", {Int4(int32_t(ahead_))}});
+    ahead_ = 0;
+  }
   // Inside a write transaction reads see it, and nobody else commits
   // meanwhile (the writer lock): no snapshot of their own. So inside a
   // transaction of a call's own (a whole file written).
@@ -595,10 +610,13 @@ int16_t PgStore::Run(std::vector<Stmt> sts, Results* out, bool write, Snap snap)
 
 void PgStore::Idle() {
   // Nobody waits on a snapshot while the program waits for a key: it ends
-  // now, not when the server's patience does.
-  if (!snap_ || conn_ == nullptr || PQstatus(conn_) != CONNECTION_OK) return;
-  PQclear(PQexec(conn_, "COMMIT"));
+  // now, not when the server's patience does; nor on a lock had ahead.
+  if ((!snap_ && ahead_ == 0) || conn_ == nullptr || PQstatus(conn_) != CONNECTION_OK) return;
+  std::string sql = ahead_ != 0 ? "SELECT pg_advisory_unlock_shared(" + std::to_string(int32_t(ahead_)) + ", 0)" : "";
+  if (snap_) sql += sql.empty() ? "COMMIT" : "; COMMIT";
+  PQclear(PQexec(conn_, sql.c_str()));
   ++trips_;
+  ahead_ = 0;
   snap_ = endSnap_ = false;
 }
 
@@ -682,6 +700,14 @@ void PgStore::UnlockRecord(Table* t, int64_t pos) {
 
 int16_t PgStore::LockOpenMode(Table* t, bool exclusive) {
   auto* pt = static_cast<PgTable*>(t);
+  if (!exclusive && ahead_ == pt->id()) {
+    // Had after the snapshot began: reads from now on see what was
+    // committed before it, as after a lock of a trip of its own.
+    ahead_ = 0;
+    if (snap_) endSnap_ = true;
+    ++modeHolds_[pt->id()].first;
+    return kOk;
+  }
   Results r;
   // Position 0 names no record: it is the file's open-mode lock. An
   // exclusive open takes it over the shared one this process may hold.
@@ -800,15 +826,18 @@ int16_t PgStore::EnsureSchema() {
 }
 
 int16_t PgStore::Lookup(const std::string& name, int64_t* id, std::string* stored, Results* keep,
-                        const PGresult** row) {
+                        const PGresult** row, bool ahead) {
   *id = 0;
-  int16_t s = Run({{"SELECT id, name, spec, keys, acs, nextcol, coalesce((SELECT has_table_privilege(t, 'INSERT') AND "
-                    "has_table_privilege(t, 'UPDATE') AND has_table_privilege(t, 'DELETE') FROM "
-                    "to_regclass(format('nx.%I', 'f_' || id)) t), false) FROM nx.files WHERE uname = $1::text",
+  int16_t s = Run({{std::string("SELECT id, name, spec, keys, acs, nextcol, coalesce((SELECT has_table_privilege(t, "
+                                "'INSERT') AND has_table_privilege(t, 'UPDATE') AND has_table_privilege(t, 'DELETE') "
+                                "FROM to_regclass(format('nx.%I', 'f_' || id)) t), false)") +
+                        (ahead ? ", pg_try_advisory_lock_shared(id::int4, 0)" : "") +
+                        " FROM nx.files WHERE uname = $1::text",
                     {Upper(name)}}},
                   keep, false, Snap::kRead);
   if (s == kOk && PQresultStatus((*keep)[0]) == PGRES_TUPLES_OK && PQntuples((*keep)[0]) == 1) {
     *id = GetInt8((*keep)[0], 0, 0);
+    if (ahead && GetBool((*keep)[0], 0, 7)) ahead_ = *id;
     if (stored) *stored = PQgetvalue((*keep)[0], 0, 1);
     if (row) *row = (*keep)[0];
   }
@@ -822,12 +851,12 @@ int16_t PgStore::Lookup(const std::string& name, int64_t* id, std::string* store
   return s;
 }
 
-int16_t PgStore::Open(const std::string& name, bool write, std::unique_ptr<Table>* out) {
+int16_t PgStore::OpenTable(const std::string& name, bool write, bool ahead, std::unique_ptr<Table>* out) {
   int64_t id = 0;
   std::string stored;
   Results r;
   const PGresult* row = nullptr;
-  int16_t s = Lookup(name, &id, &stored, &r, &row);
+  int16_t s = Lookup(name, &id, &stored, &r, &row, ahead);
   if (s != kOk) return s;
   if (id == 0) return kFileNotFound;
   // A role that may only read the company's files.
@@ -916,7 +945,7 @@ int16_t PgStore::DropIn(int64_t id) {
 
 int16_t PgStore::Copy(const std::string& from, const std::string& to, bool overwrite) {
   std::unique_ptr<Table> src;
-  int16_t s = Open(from, false, &src);
+  int16_t s = OpenTable(from, false, false, &src);
   if (s != kOk) return s;
   auto* ps = static_cast<PgTable*>(src.get());
   int64_t old = 0;
@@ -946,7 +975,7 @@ int16_t PgStore::Export(const std::string& name, const RowSink& sink, int64_t* t
   *top = 0;
   return InSnapshot([&]() -> int16_t {
     std::unique_ptr<Table> t;
-    int16_t s = Open(name, false, &t);
+    int16_t s = OpenTable(name, false, false, &t);
     if (s != kOk) return s;
     auto* pt = static_cast<PgTable*>(t.get());
     ReadBound b;  // by position, after 0
@@ -1135,7 +1164,7 @@ int16_t PgStore::InSnapshot(const std::function<int16_t()>& fn) {
 
 int16_t PgStore::VerifyIn(const std::string& name) {
   std::unique_ptr<Table> t;
-  int16_t s = Open(name, false, &t);
+  int16_t s = OpenTable(name, false, false, &t);
   if (s != kOk) return s;
   auto* pt = static_cast<PgTable*>(t.get());
   const Meta& m = pt->meta();

@@ -540,4 +540,38 @@ TEST_F(Server, FileChecksSeeWhatEndsTheirRunOfReads) {
   EXPECT_EQ(NxExists(a.c_str()), kOk);
 }
 
+// Opening a file asks for it and locks it in its mode in one trip; an open
+// that locks nothing more (the file open here already) leaves no lock behind,
+// so once every handle is closed another station opens it alone.
+TEST_F(Server, AnOpenIsOneTripAndLeavesNoLockBehind) {
+  Link("service=nxtest dbname=" + db);
+  const std::string path = dir.File("OPEN.DB");
+  ASSERT_EQ(KeyedByInt().Create(path), kOk);
+  uint64_t before = 0, after = 0;
+  int16_t reader = 0, writer = 0;
+  NxServerRoundTrips(dir.Path().c_str(), &before);
+  ASSERT_EQ(NxOpen(&reader, path.c_str(), kModeReadOnly), kOk);
+  NxServerRoundTrips(dir.Path().c_str(), &after);
+  EXPECT_EQ(after - before, 1u);
+  ASSERT_EQ(NxOpen(&writer, path.c_str(), kModeNormal), kOk);
+  ASSERT_EQ(Insert(writer, 1), kOk);
+  EXPECT_EQ(Read(reader, 1), kOk);
+
+  std::string p = path;
+  auto alone = [p](Peer&) {
+    int16_t x = 0;
+    const int16_t st = NxOpen(&x, p.c_str(), kModeExclusive);
+    if (st == kOk) NxClose(x);
+    return st == kOk ? 0 : 1;
+  };
+  {
+    Peer refused(alone);
+    EXPECT_EQ(refused.Join(), 1) << "refused while this station has it open";
+  }
+  EXPECT_EQ(NxClose(writer), kOk);
+  EXPECT_EQ(NxClose(reader), kOk);
+  Peer peer(alone);
+  EXPECT_EQ(peer.Join(), 0);
+}
+
 }  // namespace
