@@ -224,6 +224,9 @@ static int32_t OpenShown(TagForm* form, const Page& p) {
   }
   if (kind == kDocReceiving || kind == kDocPurchaseReturn) OnAccountTake(p);
   st.workingDate = h.docDate < 19000000 && h.docDate > 0 ? h.docDate + 19000000 : h.docDate;
+  // A receiving just made from its order is dated today; a date typed over
+  // it is the document's from then on.
+  if (kind == kDocReceiving && s.fromOrder && !s.docFlag1) h.docDate = SessionWorkingDate();
   DocHeaderToScreen(form);
   if (kind >= kDocInvoice && !PkTextIsBlank(h.custVendCode)) {
     st.priceLevel = CustVendReadActive(0, s.files[kDocSlotCustVend], kCustomerFile, 0, h.custVendCode, &st.party)

@@ -108,7 +108,9 @@ int ReorderHistoryFile::Make() {
   nx::NxKeySpec key{};
   key.position = 1;
   key.length = 4;
-  key.flags = nx::kKeyDuplicates | nx::kKeyDescending;
+  // Without the extended type the engine compares the date's bytes, low
+  // byte first, and the list is not newest first.
+  key.flags = nx::kKeyDuplicates | nx::kKeyDescending | nx::kKeyExtendedType;
   key.type = nx::kTypeInteger;
   int st = NxCreate(path_.c_str(), &spec, &key, sizeof key, 1);
   if (st == 0) st = NxOpen(&handle_, path_.c_str(), nx::kModeNormal);

@@ -111,8 +111,7 @@ void DocHeaderToScreen(TagForm* form) {
     Put(t, kHfTaxCode, h.tax1.code);
     if (h.tax1.code[0] != '\0') PkFieldSetNumber(t, kHfTaxRate, h.tax1.rate);
     else PkFieldSet(t, kHfTaxRate, "");
-    const bool madeFromOrder = kind == kDocReceiving && s.fromOrder && !s.docFlag1;
-    PkFieldSetDate(t, kHfDate, madeFromOrder ? SessionWorkingDate() : h.docDate);
+    PkFieldSetDate(t, kHfDate, h.docDate);
     PkFieldSetDate(t, kHfDiscountDate, h.discountDate);
     PkFieldSetDate(t, kHfDueDate, h.dueDate);
   }

@@ -18,6 +18,7 @@
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
 #include "docs/doc_company.h"
+#include "docs/doc_header.h"
 #include "docs/doc_kinds.h"
 #include "docs/doc_lines.h"
 #include "docs/doc_session.h"
@@ -29,7 +30,10 @@
 #include "records/assembly_record.h"
 #include "records/bom_record.h"
 #include "records/journal_record.h"
+#include "records/acctnumber.h"
 #include "records/systempref_record.h"
+#include "records/taxcode_record.h"
+#include "records/terms_record.h"
 #include "records/bipocode_record.h"
 #include "records/msgcode_record.h"
 #include "records/product_record.h"
@@ -41,13 +45,13 @@
 
 namespace doclinestest {
 
-// What the header page hands the lines page: the test's header, stored or
-// new; the second visit ends the window.
+// The window over one document: the header page as it runs, the lines page
+// seen from the header it was handed; the second visit to the header ends
+// the window.
 struct Script {
-  TagBiPoHeader header{};
-  bool loaded = false;
-  char posted = 'N';
-  bool fromOrder = false;
+  TagBiPoHeader header{};  // as the header page handed it to the lines page
+  std::string open;        // number of the stored document the window opens; "" a new one
+  bool viewOnly = false;   // it is posted: the header page shows it and goes on without a key
   int headerVisits = 0;
   int32_t linesEnteredSeen = 0;  // the header page's mark, as the second visit found it
   std::vector<int32_t> pageResults;
@@ -60,13 +64,10 @@ int32_t Header(TagForm* form) {
     g_script->linesEnteredSeen = w->session.docFlag1;
     return kPkKeyEsc;
   }
-  w->session.header = g_script->header;
-  w->session.existingLoaded = g_script->loaded ? 1 : 0;
-  w->session.posted = g_script->posted;
-  w->session.fromOrder = g_script->fromOrder ? 1 : 0;
-  return kPkKeyF10;
+  return DocHeaderPage(form);
 }
 int32_t Lines(TagForm* form, int32_t key) {
+  g_script->header = DocWindowOf(form)->session.header;
   const int32_t result = DocLinesPage(form, key);
   g_script->pageResults.push_back(result);
   return result;
@@ -90,13 +91,24 @@ std::string Trim(const char* s, size_t n) {
   return t;
 }
 
+// A row of a document typed on its window: the item, the quantity and keys
+// typed after it (a price), or keys of its own after the item (a code).
+struct Row {
+  const char* item = "P1";
+  double qty = 1;
+  std::string after = "";
+  std::string keys = "";
+};
+
 class DocLinesTest : public DocCompany {
  protected:
   void SetUp() override {
     DocSetUp();
     Create({kFileItemDetail});
+    // Numbers from the counters, as a new company keeps them.
     TransInfoPref info{};
     std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
+    for (TransInfoEntry& e : info.entries) e.numberingFlag = 'N';
     Put(info);
     g_script = &script_;
     TagProduct p1 = Product({.code = "P1", .price = 20, .cost = 8, .onHand = 10});
@@ -128,6 +140,20 @@ class DocLinesTest : public DocCompany {
     std::snprintf(msg.lines[1], sizeof msg.lines[1], "for your order");
     std::snprintf(msg.lines[2], sizeof msg.lines[2], "of today");
     Insert(kMessageCodeFile, msg);
+    Insert(kAcctFile, build::Account("1000", "", '1', kAcctTypeAsset, 'D'));
+    TagTax tax{};
+    TaxCodeForm(tax.code, "T0");
+    AcctNumberPut(tax.billing[0].account, "1000");
+    AcctNumberPut(tax.purchase.account, "1000");
+    tax.freightTaxable = 'N';
+    Insert(kTaxFile, tax);
+    TermsRec terms{};
+    PkTextPadCopy(terms.code, "N30", 5);
+    terms.kind = kTermsNetDays;
+    terms.netDays = 30;
+    Insert(kTermsFile, terms);
+    build::PutCustomer({.code = "C1", .controlAccount = "1000", .terms = "N30", .tax = "T0"});
+    build::PutVendor({.code = "V1", .controlAccount = "1000", .terms = "N30", .tax = "T0"});
   }
   void TearDown() override {
     g_script = nullptr;
@@ -135,35 +161,83 @@ class DocLinesTest : public DocCompany {
   }
 
   static TagProduct Product(const build::Product& spec) { return build::ProductRecord(spec); }
-  static TagBiPoHeader NewHeader(int kind, const char* number = "1001") {
-    TagBiPoHeader h{};
-    h.docType = DocTypeLetter(kind);
-    DocNumberPut(h.docNumber, number);
-    CustVendCodeForm(h.custVendCode, DocKindIsPurchase(kind) ? "V1" : "C1");
-    h.posted = 'N';
-    return h;
+  static const char* PartyOf(int kind) { return DocKindIsPurchase(kind) ? "V1" : "C1"; }
+  // The header page's keys for a new document of the kind: the next number,
+  // the date as MMDDYY (in the working period when none is given), the party
+  // and F10 to the lines.
+  static std::string NewHeaderKeys(int kind, const char* date = nullptr, const char* party = nullptr) {
+    return std::string("Enter \"") + (date ? date : "011524") + "\" Enter \"" + (party ? party : PartyOf(kind)) +
+           "\" Enter F10";
   }
-  // A stored document of the kind with the lines given.
-  build::Document Stored(int kind, std::vector<build::DocLine> lines, char posted = 'N', const char* number = "2001") {
-    build::Document d = build::DocumentRecords(
-        {.kind = kind, .number = number, .party = DocKindIsPurchase(kind) ? "V1" : "C1", .lines = lines});
-    d.header.posted = posted;
-    for (TagBiPoDetail& l : d.lines) l.LineNo = static_cast<int16_t>(l.LineNo * 5);
-    Insert(DocKindInfoOf(kind)->headerFile, d.header);
-    for (const TagBiPoDetail& l : d.lines) Insert(DocKindInfoOf(kind)->lineFile, l);
-    script_.header = d.header;
-    script_.loaded = true;
-    script_.posted = posted;
-    return d;
+  // Keys of a row typed on the lines page: the item, past its description,
+  // the quantity; End saves it and goes on to the empty row.
+  static std::string RowKeys(const Row& r) {
+    if (!r.keys.empty()) return "\"" + std::string(r.item) + "\" " + r.keys + " ";
+    char qty[32];
+    std::snprintf(qty, sizeof qty, "%g", r.qty);
+    return "\"" + std::string(r.item) + "\" Enter Enter " + Typed(qty) + " " + r.after + " End ";
+  }
+  // A document of the kind typed on its window with the rows given, dated
+  // (MMDDYY) and for the party when given, and saved with F10 on the footer;
+  // the next Run opens it. Its header as stored. saved: the lines it holds
+  // then (-1: one for each row).
+  TagBiPoHeader Stored(int kind, const std::vector<Row>& rows, int saved = -1, const char* date = nullptr,
+                       bool posted = false, const char* party = nullptr) {
+    std::string keys = NewHeaderKeys(kind, date, party) + " ";
+    for (const Row& r : rows) keys += RowKeys(r);
+    FormProbe typed(keys + "F10 F10 Esc Esc");
+    TagBiPoHeader h{};
+    typed.probe = [&](int, TagForm* form) {
+      if (DocWindow* w = DocWindowOf(form); w && w->session.header.docNumber[0]) h = w->session.header;
+    };
+    EXPECT_EQ(DocEntrySession(kind, {}), 1);
+    char key[nx::kMaxKeyLength] = {};
+    std::memcpy(key, &h, kBiPoHeaderKeySize);
+    h = ReadBack<TagBiPoHeader>(DocKindInfoOf(kind)->headerFile, key, kBiPoHeaderKeySize);
+    EXPECT_EQ(LinesOf(kind, h).size(), saved < 0 ? rows.size() : static_cast<size_t>(saved)) << typed.All();
+    script_.open = Trim(h.docNumber, sizeof h.docNumber);
+    script_.header = h;
+    if (posted) MarkPosted(kind, &script_.header);
+    script_.viewOnly = posted;
+    return script_.header;
+  }
+  // The same, then marked posted as the conversion of older files carries
+  // a posted document: the only way one not deleted comes to be so.
+  TagBiPoHeader StoredPosted(int kind, const std::vector<Row>& rows) { return Stored(kind, rows, -1, nullptr, true); }
+
+  // The script's stored document opened on its window, the keys typed on
+  // its lines page and the document saved again with F10 on the footer.
+  void Changed(int kind, const std::string& keys) {
+    ScreenRecorder typed("F10 " + keys + " F10 F10 Esc Esc");
+    const std::string launch = "tranno='" + script_.open + "'";
+    EXPECT_EQ(DocEntrySession(kind, DocLaunchParse(launch.c_str())), 1);
+    const std::string shown = typed.All();
+    EXPECT_EQ(shown.find("rror"), std::string::npos) << shown;
   }
 
-  // Runs the kind's window on the script; seen(i) keeps the row editor at
-  // the i-th key read.
-  void Run(int kind, const std::string& keys) {
-    if (!script_.loaded) script_.header = NewHeader(kind, newNumber_);
-    seen_.assign(KeyCount(keys) + 1, RowSeen{});
-    FormProbe probe(keys);
+  static void MarkPosted(int kind, TagBiPoHeader* h) {
+    FileHandle f;
+    ASSERT_EQ(f.Open(DocKindInfoOf(kind)->headerFile), 0);
+    char key[nx::kMaxKeyLength] = {};
+    std::memcpy(key, h, kBiPoHeaderKeySize);
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, f.get(), key, h, sizeof *h), 0);
+    h->posted = 'Y';
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, f.get(), nullptr, h, sizeof *h), 0);
+  }
+
+  // Runs the kind's window on the script's document, the keys after the
+  // header page's (head: other keys there); seen(i) keeps the row editor at
+  // the i-th key read of keys.
+  void Run(int kind, const std::string& keys, const std::string& headKeys = "") {
+    const std::string head = !headKeys.empty()   ? headKeys
+                             : script_.viewOnly  ? ""
+                             : script_.open.empty() ? NewHeaderKeys(kind)
+                                                    : "F10";
+    headKeys_ = KeyCount(head);
+    seen_.assign(headKeys_ + KeyCount(keys) + 1, RowSeen{});
+    FormProbe probe(head.empty() ? keys : head + " " + keys);
     probe.probe = [&](int index, TagForm* form) {
+      if (atRead_ && index >= static_cast<int>(headKeys_)) atRead_(index - static_cast<int>(headKeys_));
       DocWindow* w = DocWindowOf(form);
       if (!w || !w->rowEdit || index < 0 || index >= static_cast<int>(seen_.size())) return;
       RowSeen r;
@@ -180,7 +254,8 @@ class DocLinesTest : public DocCompany {
     };
     DocEntryParts parts;
     parts.pages = &kPages;
-    EXPECT_EQ(DocEntrySession(kind, {}, parts), 1);
+    const std::string launch = script_.open.empty() ? "" : "tranno='" + script_.open + "'";
+    EXPECT_EQ(DocEntrySession(kind, DocLaunchParse(launch.c_str()), parts), 1);
     screen_ = probe.All();
     if (probe.Saw("not available yet")) messages_.push_back(0);
     for (int m : {kMsgItemNotFound, kMsgItemBlank, kMsgPurchaseService, kMsgPurchaseNonInventory, kMsgLineWarehouse,
@@ -234,10 +309,11 @@ class DocLinesTest : public DocCompany {
     return keys + "\"" + text + "\"";
   }
   // The row editor as it waited after the keys of the script's start.
-  const RowSeen& After(const std::string& start) const { return seen_.at(KeyCount(start)); }
+  const RowSeen& After(const std::string& start) const { return seen_.at(headKeys_ + KeyCount(start)); }
 
   Script script_;
-  const char* newNumber_ = "1001";  // of a new document
+  size_t headKeys_ = 0;  // the header page's keys before the script's
+  std::function<void(int)> atRead_;  // called at each key read of the script's keys, by index
   std::vector<RowSeen> seen_;
   TagBiPoHeader header_{};
   std::string screen_;
@@ -312,9 +388,9 @@ TEST_F(DocLinesTest, PurchaseDocumentsRefuseServicesNonInventoryAndOtherWarehous
     int kind;
     const char* typed;
     int message;
-  } cases[] = {{kDocPurchaseOrder, "SRV", kMsgPurchaseService},
-               {kDocPurchaseOrder, "NI", kMsgPurchaseNonInventory},
-               {kDocReceiving, "NI", kMsgPurchaseNonInventory}};
+  } cases[] = {{kDocReceiving, "NI", kMsgPurchaseNonInventory},  // before any order of its number
+               {kDocPurchaseOrder, "SRV", kMsgPurchaseService},
+               {kDocPurchaseOrder, "NI", kMsgPurchaseNonInventory}};
   for (const Case& c : cases) {
     script_ = Script{};
     messages_.clear();
@@ -340,8 +416,7 @@ TEST_F(DocLinesTest, PurchaseDocumentsRefuseServicesNonInventoryAndOtherWarehous
 
 TEST_F(DocLinesTest, ReplacingAStoredInvoiceLinesProductGivesItsCommittedStockBack) {
   // The stored line holds 2 of P1 committed.
-  ProductOf("P1", [](TagProduct* p) { p->quantityCommitted = 2; });
-  Stored(kDocInvoice, {{.item = "P1", .qty = 2, .price = 20}});
+  Stored(kDocInvoice, {{.item = "P1", .qty = 2}});
   Run(kDocInvoice, "Home \"P12\" Enter Esc Esc");
   EXPECT_DOUBLE_EQ(ProductOf("P1").quantityCommitted, 0) << screen_;
   EXPECT_DOUBLE_EQ(ProductOf("P12").quantityCommitted, 0) << "the new product takes nothing until a quantity";
@@ -417,7 +492,7 @@ TEST_F(DocLinesTest, LeavingThePageByKind) {
   EXPECT_EQ(script_.pageResults, std::vector<int32_t>{kPkKeyEsc});
   // F10 on an unchanged row goes on to the footer; F7 on a quote leaves to print.
   script_ = Script{};
-  Stored(kDocInvoice, {{.item = "P1", .qty = 1, .price = 20}}, 'N', "2002");
+  Stored(kDocInvoice, {{.item = "P1", .qty = 1}});
   Run(kDocInvoice, "Home F10");
   EXPECT_EQ(script_.pageResults, std::vector<int32_t>{kPkKeyF10}) << screen_;
   script_ = Script{};
@@ -425,15 +500,15 @@ TEST_F(DocLinesTest, LeavingThePageByKind) {
   EXPECT_EQ(script_.pageResults, std::vector<int32_t>{kPkKeyF7}) << screen_;
   // A posted document stays on its first row with Up; Esc leaves it.
   script_ = Script{};
-  Stored(kDocInvoice, {{.item = "P1", .qty = 1, .price = 20}}, 'Y');
-    Run(kDocInvoice, "Home Up Esc");
+  StoredPosted(kDocInvoice, {{.item = "P1", .qty = 1}});
+  Run(kDocInvoice, "Home Up Esc");
   const RowSeen& stayed = After("Home Up");
   EXPECT_EQ(script_.pageResults, std::vector<int32_t>{kPkKeyEsc}) << screen_;
   EXPECT_EQ(stayed.row, 0);
 }
 
 TEST_F(DocLinesTest, ShiftF6OnTheEmptyLastRowDeletesNothing) {
-  Stored(kDocInvoice, {{.item = "P1", .qty = 1, .price = 20}});
+  Stored(kDocInvoice, {{.item = "P1", .qty = 1}});
   Run(kDocInvoice, "Shift+F6 Enter Esc");
   EXPECT_EQ(LinesOf(kDocInvoice, script_.header).size(), 1u) << screen_;
 }
@@ -446,8 +521,8 @@ TEST_F(DocLinesTest, TheRowsAreCappedAtThePagesRowTable) {
 }
 
 TEST_F(DocLinesTest, AStoredDocumentOpensAtItsEndAndHomeGoesToTheFirstLine) {
-  std::vector<build::DocLine> lines;
-  for (int i = 0; i < 12; ++i) lines.push_back({.item = "P1", .qty = 1, .price = 1});
+  std::vector<Row> lines;
+  for (int i = 0; i < 12; ++i) lines.push_back({.item = "P1", .qty = 1});
   Stored(kDocInvoice, lines);
   Run(kDocInvoice, "Home Esc");
   const RowSeen atEnd = After("");
@@ -460,7 +535,7 @@ TEST_F(DocLinesTest, AStoredDocumentOpensAtItsEndAndHomeGoesToTheFirstLine) {
 }
 
 TEST_F(DocLinesTest, APostedDocumentTakesNoBlankItemAndF10OnAnEmptyFirstRowIsRefused) {
-  Stored(kDocInvoice, {{.item = "P1", .qty = 1, .price = 20}}, 'Y');
+  StoredPosted(kDocInvoice, {{.item = "P1", .qty = 1}});
   Run(kDocInvoice, "Enter Esc Esc");
   EXPECT_TRUE(Saw(kMsgPostedNoChange)) << screen_;
   script_ = Script{};
@@ -524,7 +599,7 @@ TEST_F(DocLinesTest, AFailedLineWriteLeavesEverythingAsItWasAndTheRowOpen) {
 }
 
 TEST_F(DocLinesTest, ALineChangedByAnotherStationIsReadAgainAndWrittenOnce) {
-  Stored(kDocInvoice, {{.item = "P1", .qty = 1, .price = 20}});
+  Stored(kDocInvoice, {{.item = "P1", .qty = 1}});
   ASSERT_EQ(NxFaultSet("ZORINDT.DB", nx::kFaultWrite, 1, nx::kConflict), 0);
   Run(kDocInvoice, "Home Enter Enter \"3\" Enter Enter Enter Enter Esc");
   NxFaultClear();
@@ -551,7 +626,6 @@ TEST_F(DocLinesTest, AKitGetsItsComponentLinesWhenItsRowIsLeft) {
     EXPECT_EQ(Trim(lines[0].ItemCode, kItemCodeSize), "KIT");
     EXPECT_EQ(lines[1].LineKind, kLineDescription);
     EXPECT_GT(lines[1].LineNo, lines[0].LineNo);
-    newNumber_ = "1002";
   }
 }
 
@@ -583,13 +657,14 @@ TEST_F(DocLinesTest, F5ChoosesFromTheListsF8AsksTheScreenAndAltPASubstitute) {
 }
 
 TEST_F(DocLinesTest, AReceivingFromAnOrderStartsWithNothingReceivedAndLinesTakeTheHeadersParty) {
-  build::Document d = Stored(kDocReceiving, {{.item = "P1", .qty = 4, .price = 10}, {.item = "P1", .qty = 2, .price = 10}});
-  script_.fromOrder = true;
-  // The lines still name the vendor the document had before.
-  CustVendCodeForm(script_.header.custVendCode, "V2");
-  Run(kDocReceiving, "Esc");
-  const std::vector<TagBiPoDetail> lines = LinesOf(kDocReceiving, d.header);
-  ASSERT_EQ(lines.size(), 2u);
+  build::PutVendor({.code = "V2", .controlAccount = "1000", .terms = "N30", .tax = "T0"});
+  Stored(kDocPurchaseOrder, {{.item = "P1", .qty = 4}, {.item = "P1", .qty = 2}});
+  // The order received under its number, dated and its vendor changed on
+  // the header: the lines still name the vendor the order had.
+  script_ = Script{};
+  Run(kDocReceiving, "Esc", "\"1\" Enter Enter \"011524\" Enter " + Typed("V2") + " Enter F10");
+  const std::vector<TagBiPoDetail> lines = LinesOf(kDocReceiving, script_.header);
+  ASSERT_EQ(lines.size(), 2u) << screen_;
   for (const TagBiPoDetail& l : lines) {
     EXPECT_DOUBLE_EQ(l.QtyShipped, 0);
     EXPECT_DOUBLE_EQ(l.ExtendedAmount, 0);
@@ -599,8 +674,8 @@ TEST_F(DocLinesTest, AReceivingFromAnOrderStartsWithNothingReceivedAndLinesTakeT
 }
 
 TEST_F(DocLinesTest, DownPastTheLastRowScrollsOneLine) {
-  std::vector<build::DocLine> lines;
-  for (int i = 0; i < 6; ++i) lines.push_back({.item = "P1", .qty = 1, .price = 1});
+  std::vector<Row> lines;
+  for (int i = 0; i < 6; ++i) lines.push_back({.item = "P1", .qty = 1});
   Stored(kDocInvoice, lines);
   Run(kDocInvoice, "Home Down Down Down Down Up Esc");
   EXPECT_EQ(After("Home Down Down Down").row, 3);
@@ -617,8 +692,7 @@ TEST_F(DocLinesTest, ShiftF6OnTheEmptyRowRefusesTheBlankItem) {
 }
 
 TEST_F(DocLinesTest, ShiftF6DeletesTheLineWithItsStockAndTheNextNumberStartsAgain) {
-  ProductOf("P1", [](TagProduct* p) { p->quantityCommitted = 1; });
-  Stored(kDocInvoice, {{.item = "P1", .qty = 1, .price = 20}});
+  Stored(kDocInvoice, {{.item = "P1", .qty = 1}});
   Run(kDocInvoice, "Home Shift+F6 \"P12\" Enter Enter Enter Enter Enter Enter Esc");
   const std::vector<TagBiPoDetail> lines = LinesOf(kDocInvoice, script_.header);
   ASSERT_EQ(lines.size(), 1u) << screen_;
@@ -628,18 +702,15 @@ TEST_F(DocLinesTest, ShiftF6DeletesTheLineWithItsStockAndTheNextNumberStartsAgai
 }
 
 TEST_F(DocLinesTest, ShiftF6OnAKitTakesItsComponentLinesWithIt) {
+  Create({kAssemblyFile});
   TagProduct kit = Product({.code = "KIT", .price = 50, .onHand = 5});
   kit.kitFlag = 'Y';
   kit.assemblyFlag = 'Y';
   Insert(kProductFile, kit);
-  build::Document d = Stored(kDocInvoice, {{.item = "KIT", .qty = 1, .price = 50}, {.item = "P1", .qty = 1, .price = 20}});
-  // A component line right after the kit, as saving the kit puts it in.
-  TagBiPoDetail component = d.lines[0];
-  component.LineNo = 6;
-  component.LineKind = kLineDescription;
-  std::memset(component.ItemCode, 0, sizeof component.ItemCode);
-  component.ItemCode[0] = 'D';
-  Insert(kDocInvoiceLineFile, component);
+  Insert(kAssemblyFile, build::BomLine("KIT", 0, "P1", 2));
+  // The kit's component line follows it, as saving the kit puts it in.
+  const TagBiPoHeader d = Stored(kDocInvoice, {{.item = "KIT", .qty = 1}, {.item = "P1", .qty = 1}}, 3);
+  ASSERT_EQ(LinesOf(kDocInvoice, d)[1].LineKind, kLineDescription);
   Run(kDocInvoice, "Home Shift+F6 Esc");
   const std::vector<TagBiPoDetail> lines = LinesOf(kDocInvoice, script_.header);
   ASSERT_EQ(lines.size(), 1u) << screen_;
@@ -647,46 +718,42 @@ TEST_F(DocLinesTest, ShiftF6OnAKitTakesItsComponentLinesWithIt) {
 }
 
 TEST_F(DocLinesTest, F6DeletesTheDocumentOnlyWhenConfirmedAndInsideTheWorkingPeriod) {
-  // The document dated in the working period, as the header page keeps it.
-  auto dated = [&](const char* number, int32_t date) {
-    build::Document d = Stored(kDocInvoice, {{.item = "P1", .qty = 1, .price = 20}}, 'N', number);
-    FileHandle h;
-    ASSERT_EQ(h.Open(kDocInvoiceHeaderFile), 0);
-    BiPoHeaderKey key = DocHeaderKeyOf(d.header);
-    TagBiPoHeader onFile{};
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), &key, &onFile, sizeof onFile), 0);
-    onFile.docDate = date;
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &onFile, sizeof onFile), 0);
-    script_.header = onFile;
-  };
+  // The document dated as typed on its header.
+  auto dated = [&](const char*, const char* date) { Stored(kDocInvoice, {{.item = "P1", .qty = 1}}, -1, date); };
   // No: nothing changes.
-  dated("4001", 20240115);
+  dated("4001", "011524");
   Run(kDocInvoice, "Home F6 Enter Esc");
   EXPECT_EQ(LinesOf(kDocInvoice, script_.header).size(), 1u) << screen_;
   EXPECT_EQ(script_.pageResults, std::vector<int32_t>{kPkKeyF10});
   // Yes: the document goes and the page ends with F6.
   script_ = Script{};
-  dated("4002", 20240115);
+  dated("4002", "011524");
   Run(kDocInvoice, "Home F6 Left Enter Esc");
   EXPECT_TRUE(LinesOf(kDocInvoice, script_.header).empty()) << screen_;
   EXPECT_EQ(script_.pageResults, std::vector<int32_t>{kPkKeyF6});
-  // Dated outside the periods entries may change: refused before anything
-  // is touched.
+  // The period closed by another station while the document is open, the
+  // current one now March: refused before anything is touched.
   script_ = Script{};
   messages_.clear();
-  dated("4003", 20240315);
+  dated("4003", "011524");
+  atRead_ = [&](int index) {
+    if (index != 1) return;
+    PeriodsRec moved = gnrlfile::TwelvePeriods(2024, 3);
+    moved.entries[0].status = 'C';
+    Put(moved);
+  };
   Run(kDocInvoice, "Home F6 Left Enter Enter Esc");
   EXPECT_TRUE(Saw(15) || Saw(17) || Saw(19)) << screen_;
   EXPECT_EQ(LinesOf(kDocInvoice, script_.header).size(), 1u);
 }
 
 TEST_F(DocLinesTest, F9OpensTheSerialListOfASerialisedProductOnly) {
-  Stored(kDocInvoice, {{.item = "P1", .qty = 1, .price = 20}}, 'N', "5001");
+  Stored(kDocInvoice, {{.item = "P1", .qty = 1}});
   Run(kDocInvoice, "Home F9 Enter Esc");
   EXPECT_NE(screen_.find("not use serial numbers"), std::string::npos) << screen_;
   script_ = Script{};
   ProductOf("P1", [](TagProduct* p) { p->serialFlag = 'Y'; });
-  Stored(kDocInvoice, {{.item = "P1", .qty = 1, .price = 20}}, 'N', "5002");
+  Stored(kDocInvoice, {{.item = "P1", .qty = 1}});
   Create({kSerialDetailFile, kSerialNumberFile});
   Run(kDocInvoice, "Home F9 Esc Esc");
   EXPECT_EQ(screen_.find("not use serial numbers"), std::string::npos) << screen_;
@@ -730,7 +797,7 @@ TEST_F(DocLinesTest, AQuantityOfASerialisedProductAsksForItsSerialNumbers) {
 }
 
 TEST_F(DocLinesTest, ShiftF5OnAProductThatIsNoAssemblySaysSo) {
-  Stored(kDocInvoice, {{.item = "P1", .qty = 1, .price = 20}}, 'N', "6001");
+  Stored(kDocInvoice, {{.item = "P1", .qty = 1}});
   Run(kDocInvoice, "Home Shift+F5 Enter Esc");
   EXPECT_NE(screen_.find("is not an assembly"), std::string::npos) << screen_;
 }
@@ -739,14 +806,12 @@ TEST_F(DocLinesTest, ShiftF5AsksFirstWhenPurchasesOfThePeriodAreNotPosted) {
   TagProduct asm_ = Product({.code = "ASM", .price = 50, .onHand = 5});
   asm_.assemblyFlag = 'Y';
   Insert(kProductFile, asm_);
-  build::Document d = Stored(kDocInvoice, {{.item = "ASM", .qty = 1, .price = 50}}, 'N', "7001");
-  TagBiPoHeader receiving = NewHeader(kDocReceiving, "R1");
-  receiving.docDate = d.header.docDate;
-  receiving.deleted = 'N';
-  Insert(kDocReceivingHeaderFile, receiving);
+  // A receiving of the same day, saved and not posted.
+  Stored(kDocReceiving, {{.item = "P1", .qty = 1}});
+  const TagBiPoHeader d = Stored(kDocInvoice, {{.item = "ASM", .qty = 1}});
   Run(kDocInvoice, "Home Shift+F5 Enter Esc");
   EXPECT_NE(screen_.find("not posted yet"), std::string::npos) << screen_;
-  EXPECT_EQ(LinesOf(kDocInvoice, d.header).size(), 1u);
+  EXPECT_EQ(LinesOf(kDocInvoice, d).size(), 1u);
 }
 
 // F8, Master item: the product the master item screen makes (here by F7,
@@ -777,11 +842,10 @@ TEST_F(DocLinesTest, F8ToAMasterItemBringsTheProductItMadeToTheLine) {
 // typed and not yet saved is on file, with its stock, whatever the screen
 // then does.
 TEST_F(DocLinesTest, F8WritesTheRowWithItsStockBeforeTheMaintenanceScreen) {
-  ProductOf("P1", [](TagProduct* p) { p->quantityCommitted = 1; });
-  const build::Document d = Stored(kDocInvoice, {{.item = "P1", .qty = 1, .price = 20}});
+  const TagBiPoHeader d = Stored(kDocInvoice, {{.item = "P1", .qty = 1}});
   Run(kDocInvoice, "Home Enter Enter " + Typed("3") + " F8 Right Right Right Enter Esc Esc");
   EXPECT_NE(screen_.find("Add or change which kind of item?"), std::string::npos) << screen_;
-  const std::vector<TagBiPoDetail> lines = LinesOf(kDocInvoice, d.header);
+  const std::vector<TagBiPoDetail> lines = LinesOf(kDocInvoice, d);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_DOUBLE_EQ(lines[0].QtyOrdered, 3) << screen_;
   EXPECT_DOUBLE_EQ(ProductOf("P1").quantityCommitted, 3);
@@ -791,28 +855,26 @@ TEST_F(DocLinesTest, F8WritesTheRowWithItsStockBeforeTheMaintenanceScreen) {
 // deletion gives back the stock the line took, and a discount the exit
 // corrects keeps the line.
 TEST_F(DocLinesTest, ShiftF6FinishesTheFieldItLeavesFirst) {
-  ProductOf("P1", [](TagProduct* p) { p->quantityCommitted = 1; });
-  build::Document d = Stored(kDocInvoice, {{.item = "P1", .qty = 1, .price = 20}});
+  TagBiPoHeader d = Stored(kDocInvoice, {{.item = "P1", .qty = 1}});
   Run(kDocInvoice, "Home Enter Enter " + Typed("3") + " Shift+F6 Esc");
-  EXPECT_TRUE(LinesOf(kDocInvoice, d.header).empty()) << screen_;
+  EXPECT_TRUE(LinesOf(kDocInvoice, d).empty()) << screen_;
   EXPECT_DOUBLE_EQ(ProductOf("P1").quantityCommitted, 0) << "the 3 the line took went back";
 
   script_ = Script{};
-  d = Stored(kDocInvoice, {{.item = "P1", .qty = 1, .price = 20}}, 'N', "2002");
+  d = Stored(kDocInvoice, {{.item = "P1", .qty = 1}});
   const std::string refused = "Home Enter Enter Enter Enter Enter " + Typed("150") + " Shift+F6";
   Run(kDocInvoice, refused + " Esc");
   EXPECT_EQ(After(refused).field, kLfDiscount) << screen_;
   EXPECT_NE(After(refused).texts[kLfDiscount].find("100.000"), std::string::npos) << screen_;
-  EXPECT_EQ(LinesOf(kDocInvoice, d.header).size(), 1u);
+  EXPECT_EQ(LinesOf(kDocInvoice, d).size(), 1u);
 }
 
 // A stored row left from its price without the item checked in this visit:
 // the line is written with the product read for it, its stock unchanged.
 TEST_F(DocLinesTest, ARowWhoseProductWasNotReadIsWrittenWithTheProductAsStored) {
-  ProductOf("P1", [](TagProduct* p) { p->quantityCommitted = 1; });
-  const build::Document d = Stored(kDocInvoice, {{.item = "P1", .qty = 1, .price = 20}});
+  const TagBiPoHeader d = Stored(kDocInvoice, {{.item = "P1", .qty = 1}});
   Run(kDocInvoice, "Home Enter Enter Enter Enter " + Typed("30") + " F10 Esc");
-  const std::vector<TagBiPoDetail> lines = LinesOf(kDocInvoice, d.header);
+  const std::vector<TagBiPoDetail> lines = LinesOf(kDocInvoice, d);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_DOUBLE_EQ(lines[0].UnitPrice, 30) << screen_;
   EXPECT_DOUBLE_EQ(lines[0].ExtendedAmount, 30);
@@ -823,20 +885,19 @@ TEST_F(DocLinesTest, ARowWhoseProductWasNotReadIsWrittenWithTheProductAsStored) 
 // it had, whatever the product's cost is now.
 TEST_F(DocLinesTest, EscFromTheOnTheFlyAssemblyKeepsTheRowsCost) {
   Create({kAssemblyFile, kAssemblyLineFile, kGLHeaderFile, kGLLineFile, kJournalFile});
-  TagProduct asm_ = Product({.code = "ASM", .price = 50, .cost = 12, .onHand = 5});
+  TagProduct asm_ = Product({.code = "ASM", .price = 50, .cost = 7, .onHand = 5});
   asm_.assemblyFlag = 'Y';
   Insert(kProductFile, asm_);
-  build::Document d = build::DocumentRecords({.kind = kDocInvoice, .number = "7101", .party = "C1",
-                                             .lines = {{.item = "ASM", .qty = 1, .price = 50}}});
-  d.lines[0].LineNo = 5;
-  d.lines[0].UnitCost = 7;
-  Insert(kDocInvoiceHeaderFile, d.header);
-  Insert(kDocInvoiceLineFile, d.lines[0]);
-  script_.header = d.header;
-  script_.loaded = true;
-  Run(kDocInvoice, "Home Shift+F5 Esc Esc F10 Esc");
+  // Typed at a cost of 7; five more received at 17 since.
+  const TagBiPoHeader d = Stored(kDocInvoice, {{.item = "ASM", .qty = 1}});
+  const Script invoice = script_;
+  Stored(kDocReceiving, {{.item = "ASM", .qty = 5, .after = "Enter " + Typed("17")}});
+  script_ = invoice;
+  ASSERT_NE(ProductOf("ASM").averageCost, 7);
+  // Yes to assembling while the receiving is not posted, then Esc.
+  Run(kDocInvoice, "Home Shift+F5 Left Enter Esc Esc F10 Esc");
   EXPECT_NE(screen_.find("Assemble on the Fly"), std::string::npos) << screen_;
-  const std::vector<TagBiPoDetail> lines = LinesOf(kDocInvoice, d.header);
+  const std::vector<TagBiPoDetail> lines = LinesOf(kDocInvoice, d);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_DOUBLE_EQ(lines[0].UnitCost, 7) << screen_;
 }
@@ -845,7 +906,6 @@ TEST_F(DocLinesTest, EscFromTheOnTheFlyAssemblyKeepsTheRowsCost) {
 TEST_F(DocLinesTest, ShiftF5BuildsPostsAndTheRowTakesTheNewCost) {
   Create({kAssemblyFile, kAssemblyLineFile, kGLHeaderFile, kGLLineFile, kJournalFile, kProductHistoryFile});
   SystemOptions({{kSysOptCostingMethod, 'A'}});
-  Insert(kAcctFile, build::Account("1000", "", '1', kAcctTypeAsset, 'D'));
   JournalRec as{};
   CodeFormPut(as.code, "AS", kJournalCodeChars);
   Insert(kJournalFile, as);
@@ -854,18 +914,12 @@ TEST_F(DocLinesTest, ShiftF5BuildsPostsAndTheRowTakesTheNewCost) {
   Insert(kProductFile, asm_);
   Insert(kProductFile, Product({.code = "C", .price = 5, .cost = 4, .onHand = 10}));
   Insert(kAssemblyFile, build::BomLine("ASM", 0, "C", 2));
-  build::Document d = build::DocumentRecords({.kind = kDocInvoice, .number = "7201", .party = "C1",
-                                             .lines = {{.item = "ASM", .qty = 1, .price = 50}}});
-  d.lines[0].LineNo = 5;
-  Insert(kDocInvoiceHeaderFile, d.header);
-  Insert(kDocInvoiceLineFile, d.lines[0]);
-  script_.header = d.header;
-  script_.loaded = true;
+  const TagBiPoHeader d = Stored(kDocInvoice, {{.item = "ASM", .qty = 1}});
   Run(kDocInvoice, "Home Shift+F5 Enter \"KIT\" Enter \"1\" Enter F10 Enter F10 Esc");
   const std::vector<TagAssmHeader> built = All<TagAssmHeader>(kAssemblyHeaderFile);
   ASSERT_EQ(built.size(), 1u) << screen_;
   EXPECT_EQ(built[0].PostedFlag, 'Y') << screen_;
-  const std::vector<TagBiPoDetail> lines = LinesOf(kDocInvoice, d.header);
+  const std::vector<TagBiPoDetail> lines = LinesOf(kDocInvoice, d);
   ASSERT_FALSE(lines.empty()) << screen_;
   EXPECT_DOUBLE_EQ(lines[0].UnitCost, ProductOf("ASM").averageCost);
   EXPECT_GT(lines[0].UnitCost, 0);
@@ -874,20 +928,24 @@ TEST_F(DocLinesTest, ShiftF5BuildsPostsAndTheRowTakesTheNewCost) {
 // Shift+F7: an empty line put in before the current row.
 class DocLineInsertTest : public DocLinesTest {
  protected:
-  // A stored invoice whose lines carry the numbers given.
-  void StoredNumbered(int kind, const std::vector<int16_t>& numbers, const char* number = "2001") {
-    std::vector<build::DocLine> lines(numbers.size(), build::DocLine{.item = "P1", .qty = 1, .price = 20});
-    build::Document d = build::DocumentRecords({.kind = kind, .number = number,
-                                                .party = DocKindIsPurchase(kind) ? "V1" : "C1", .lines = lines});
-    d.header.posted = 'N';
-    for (size_t i = 0; i < d.lines.size(); ++i) {
-      TagBiPoDetail& l = d.lines[i];
-      l.LineNo = numbers[i];
-    }
-    Insert(DocKindInfoOf(kind)->headerFile, d.header);
-    for (const TagBiPoDetail& l : d.lines) Insert(DocKindInfoOf(kind)->lineFile, l);
-    script_.header = d.header;
-    script_.loaded = true;
+  // A stored document of the kind with lines of P1 numbered five apart,
+  // typed on its window.
+  void StoredRows(int kind, size_t count) { Stored(kind, std::vector<Row>(count, Row{.item = "P1", .qty = 1})); }
+  // A stored invoice of three lines, the last numbered 32765: typed five
+  // apart and renumbered, as no typing in a test reaches the highest numbers.
+  void StoredNearTheHighestNumber() {
+    StoredRows(kDocInvoice, 3);
+    FileHandle f;
+    ASSERT_EQ(f.Open(kDocInvoiceLineFile), 0);
+    for (const auto& [from, to] : {std::pair<int16_t, int16_t>{10, 6}, {15, 32765}})
+      for (TagBiPoDetail l : LinesOf(kDocInvoice, script_.header)) {
+        if (l.LineNo != from) continue;
+        BiPoLineKey k = DocLineKeyBuild(kDocInvoice, DocHeaderKeyOf(script_.header), from);
+        TagBiPoDetail onFile{};
+        ASSERT_EQ(NxRead(nx::kOpGetEqual, f.get(), &k, &onFile, sizeof onFile), 0);
+        onFile.LineNo = to;
+        ASSERT_EQ(NxWrite(nx::kOpUpdate, f.get(), nullptr, &onFile, sizeof onFile), 0);
+      }
   }
   std::vector<int> Numbers(int kind) const {
     std::vector<int> out;
@@ -902,7 +960,7 @@ class DocLineInsertTest : public DocLinesTest {
 };
 
 TEST_F(DocLineInsertTest, NumbersBetweenNeighboursThenMovesLaterLinesWhenNoneIsFree) {
-  StoredNumbered(kDocInvoice, {5, 10});
+  StoredRows(kDocInvoice, 2);
   Run(kDocInvoice,
       "Home Down Shift+F7 Shift+F7 Shift+F7 Shift+F7 End \"P12\" Enter Enter Enter Enter Enter Enter Esc");
   // Half the gap, cut toward zero, below the current line: 8, 7, 6.
@@ -928,7 +986,13 @@ TEST_F(DocLineInsertTest, AboveTheFirstLine) {
   for (const Case& c : {Case{5, {2, 5}}, Case{1, {1, 6}}}) {
     script_ = Script{};
     messages_.clear();
-    StoredNumbered(kDocInvoice, {c.first}, c.first == 5 ? "2005" : "2001");
+    StoredRows(kDocInvoice, 1);
+    // Line 1: a line put in above 5 (2), then above that (1), each filled,
+    // and the ones below taken out.
+    if (c.first == 1)
+      Changed(kDocInvoice, "Home Shift+F7 " + RowKeys({}) + "Home Down Shift+F6 Home Shift+F7 " + RowKeys({}) +
+                               "Home Down Shift+F6");
+    ASSERT_EQ(Numbers(kDocInvoice), std::vector<int>{c.first});
     Run(kDocInvoice, "Home Shift+F7 Esc");
     EXPECT_EQ(Numbers(kDocInvoice), c.after) << c.first << "\n" << screen_;
     EXPECT_EQ(After("Home Shift+F7").row, 0);
@@ -937,7 +1001,7 @@ TEST_F(DocLineInsertTest, AboveTheFirstLine) {
 }
 
 TEST_F(DocLineInsertTest, TheInsertedLineTakesItsItemAndKeepsItsNumber) {
-  StoredNumbered(kDocInvoice, {5, 10});
+  StoredRows(kDocInvoice, 2);
   Run(kDocInvoice, "Home Down Shift+F7 \"P12\" Enter Enter Enter Enter Enter Enter Esc");
   const std::vector<TagBiPoDetail> lines = LinesOf(kDocInvoice, script_.header);
   ASSERT_EQ(lines.size(), 3u) << screen_;
@@ -947,7 +1011,7 @@ TEST_F(DocLineInsertTest, TheInsertedLineTakesItsItemAndKeepsItsNumber) {
 }
 
 TEST_F(DocLineInsertTest, OnThePurchaseOrderTheLineTakesAFreshOrderLineId) {
-  StoredNumbered(kDocPurchaseOrder, {5, 10});
+  StoredRows(kDocPurchaseOrder, 2);
   Run(kDocPurchaseOrder, "Home Down Shift+F7 Esc");
   const std::vector<TagBiPoDetail> lines = LinesOf(kDocPurchaseOrder, script_.header);
   ASSERT_EQ(lines.size(), 3u) << screen_;
@@ -959,24 +1023,29 @@ TEST_F(DocLineInsertTest, OnThePurchaseOrderTheLineTakesAFreshOrderLineId) {
 }
 
 TEST_F(DocLineInsertTest, OnTheEmptyRowAfterTheLastLineNothingIsPutIn) {
-  StoredNumbered(kDocInvoice, {5});
+  StoredRows(kDocInvoice, 1);
   Run(kDocInvoice, "Shift+F7 \"P12\" Enter Enter Enter Enter Shift+F7 Esc");
   EXPECT_EQ(Numbers(kDocInvoice), (std::vector<int>{5, 10})) << screen_;
   EXPECT_EQ(After("Shift+F7 \"P12\" Enter Enter Enter Enter Shift+F7").row, 2) << "on to the next empty row";
 }
 
 TEST_F(DocLineInsertTest, AMovePastTheHighestNumberOrAFailedUpdateMovesNothing) {
-  StoredNumbered(kDocInvoice, {5, 6, 32765});
+  StoredNearTheHighestNumber();
   Run(kDocInvoice, "Home Down Shift+F7 Esc");
   EXPECT_EQ(Numbers(kDocInvoice), (std::vector<int>{5, 6, 32765})) << screen_;
   EXPECT_NE(screen_.find("pass the highest line number"), std::string::npos) << screen_;
 
   script_ = Script{};
-  StoredNumbered(kDocInvoice, {5, 6, 10, 15, 20}, "2002");
+  // Lines 5 to 20, and 8, 7 and 6 put in below 10 and left empty: no
+  // number is free between 5 and 6.
+  StoredRows(kDocInvoice, 4);
+  Changed(kDocInvoice, "Home Down Shift+F7 Shift+F7 Shift+F7");
+  const std::vector<int> before{5, 6, 7, 8, 10, 15, 20};
+  ASSERT_EQ(Numbers(kDocInvoice), before);
   ASSERT_EQ(NxFaultSet("ZORINDT.DB", nx::kFaultWrite, 3, nx::kDiskFull), 0);
   Run(kDocInvoice, "Home Down Shift+F7 Enter Esc");
   NxFaultClear();
-  EXPECT_EQ(Numbers(kDocInvoice), (std::vector<int>{5, 6, 10, 15, 20})) << screen_;
+  EXPECT_EQ(Numbers(kDocInvoice), before) << screen_;
 }
 
 // Alt+H: a line of the customer's earlier invoices put in as a new line.
@@ -993,6 +1062,20 @@ class DocReorderKeyTest : public DocLineInsertTest {
     std::filesystem::create_directories(tmp_);
     setenv("TMPDIR", tmp_.c_str(), 1);
     Insert(kProductFile, Product({.code = "P95", .price = 9.5, .cost = 4, .onHand = 50}));
+    for (const char* code : {"GONE", "BACK", "OTHER"})
+      Insert(kProductFile, Product({.code = code, .price = 1, .onHand = 5}));
+    build::PutCustomer({.code = "C2", .controlAccount = "1000", .terms = "N30", .tax = "T0"});
+  }
+  // An earlier document of the party typed on its window, dated (MMDDYY)
+  // and, when asked, deleted with F6 on its lines.
+  void Earlier(int kind, const char* party, const char* date, const std::vector<Row>& rows, bool deleted = false) {
+    Stored(kind, rows, -1, date, false, party);
+    if (deleted) {
+      ScreenRecorder typed("F10 Home F6 Left Enter Esc Esc");
+      const std::string launch = "tranno='" + script_.open + "'";
+      EXPECT_EQ(DocEntrySession(kind, DocLaunchParse(launch.c_str())), 1);
+    }
+    script_ = Script{};
   }
   void TearDown() override {
     if (hadTmp_) setenv("TMPDIR", tmpWas_.c_str(), 1);
@@ -1005,7 +1088,7 @@ class DocReorderKeyTest : public DocLineInsertTest {
 };
 
 TEST_F(DocReorderKeyTest, AnEmptyListLeavesTheDocumentAndNoWorkFile) {
-  Stored(kDocInvoice, {{.item = "P1", .qty = 1, .price = 20}}, 'N', "3000");
+  Stored(kDocInvoice, {{.item = "P1", .qty = 1}});
   Run(kDocInvoice, "Home Alt+H Esc Enter Esc");
   EXPECT_NE(screen_.find("Lookup Customer Purchase History"), std::string::npos) << screen_;
   EXPECT_EQ(script_.pageResults, std::vector<int32_t>{kPkKeyF10});
@@ -1013,8 +1096,8 @@ TEST_F(DocReorderKeyTest, AnEmptyListLeavesTheDocumentAndNoWorkFile) {
   EXPECT_TRUE(NothingLeft());
   // The work file failing as it is filled: an empty list, nothing left.
   script_ = Script{};
-  DocStoreDated(kDocInvoice, "100", "C1", 20260101, {{.item = "NI", .qty = 2, .price = 5}});
-  Stored(kDocInvoice, {{.item = "P1", .qty = 1, .price = 20}}, 'N', "3002");
+  Earlier(kDocInvoice, "C1", "010224", {{.item = "NI", .qty = 2}});
+  Stored(kDocInvoice, {{.item = "P1", .qty = 1}});
   ASSERT_EQ(NxFaultSet("REORDER.DB", nx::kFaultWrite, 1, nx::kDiskFull), 0);
   Run(kDocInvoice, "Home Alt+H F10 Esc Enter Esc");
   NxFaultClear();
@@ -1022,7 +1105,7 @@ TEST_F(DocReorderKeyTest, AnEmptyListLeavesTheDocumentAndNoWorkFile) {
   EXPECT_TRUE(NothingLeft());
   // No folder to be had: the key does nothing.
   script_ = Script{};
-  Stored(kDocInvoice, {{.item = "P1", .qty = 1, .price = 20}}, 'N', "3001");
+  Stored(kDocInvoice, {{.item = "P1", .qty = 1}});
   setenv("TMPDIR", (dir_ + "/none").c_str(), 1);
   Run(kDocInvoice, "Home Alt+H Esc Enter Esc");
   EXPECT_EQ(Numbers(kDocInvoice), std::vector<int>{5}) << screen_;
@@ -1031,13 +1114,14 @@ TEST_F(DocReorderKeyTest, AnEmptyListLeavesTheDocumentAndNoWorkFile) {
 // Listed newest first, without deleted invoices, sales returns, other
 // customers or the invoice itself: the first row is the newest live one.
 TEST_F(DocReorderKeyTest, TheChosenLineGoesAboveAFilledRowWithItsQuantity) {
-  DocStoreDated(kDocInvoice, "100", "C1", 20260101, {{.item = "NI", .qty = 2, .price = 5}});
-  DocStoreDated(kDocInvoice, "101", "C1", 20260301, {{.item = "P1", .qty = 4, .price = 20}});
-  DocStoreDated(kDocInvoice, "102", "C1", 20260401, {{.item = "GONE", .qty = 1, .price = 1}}, 'Y');
-  DocStoreDated(kDocSalesReturn, "103", "C1", 20260501, {{.item = "BACK", .qty = 1, .price = 1}});
-  DocStoreDated(kDocInvoice, "104", "C2", 20260501, {{.item = "OTHER", .qty = 1, .price = 1}});
+  Earlier(kDocInvoice, "C1", "010224", {{.item = "NI", .qty = 2}});
+  Earlier(kDocInvoice, "C1", "010524", {{.item = "P1", .qty = 4}});
+  Earlier(kDocInvoice, "C1", "010624", {{.item = "GONE", .qty = 1}}, true);
+  Earlier(kDocSalesReturn, "C1", "010724", {{.item = "BACK", .qty = 1}});
+  Earlier(kDocInvoice, "C2", "010724", {{.item = "OTHER", .qty = 1}});
   // The second row: the newer line is first, and nothing else comes before.
-  Stored(kDocInvoice, {{.item = "P12", .qty = 12, .price = 24}}, 'N', "4000");
+  // This invoice is the oldest, its lines last on the list of the next.
+  Stored(kDocInvoice, {{.item = "P12", .qty = 12}}, -1, "010124");
   Run(kDocInvoice, "Home Alt+H Down F10 F10 Esc");
   const std::vector<TagBiPoDetail> lines = LinesOf(kDocInvoice, script_.header);
   ASSERT_EQ(lines.size(), 2u) << screen_;
@@ -1054,7 +1138,7 @@ TEST_F(DocReorderKeyTest, TheChosenLineGoesAboveAFilledRowWithItsQuantity) {
 
   // A row typed and not saved yet is saved first, in the same key press.
   script_ = Script{};
-  Stored(kDocInvoice, {}, 'N', "4001");
+  Stored(kDocInvoice, {});
   Run(kDocInvoice, "\"P12\" Alt+H Down F10 F10 Esc");
   std::vector<std::pair<int, std::string>> typed;
   for (const TagBiPoDetail& l : LinesOf(kDocInvoice, script_.header))
@@ -1063,8 +1147,10 @@ TEST_F(DocReorderKeyTest, TheChosenLineGoesAboveAFilledRowWithItsQuantity) {
 }
 
 TEST_F(DocReorderKeyTest, ABillingCodeBringsOnlyItsCodeAndAmount) {
-  DocStoreDated(kDocInvoice, "100", "C1", 20260101, {{.item = "C FRT", .qty = 0, .price = 0, .kind = kLineCode}});
-  Stored(kDocInvoice, {}, 'N', "4100");
+  // Typed at 30; the code's own amount is 25.
+  Earlier(kDocInvoice, "C1", "010224", {{.item = "C FRT", .keys = "Enter Enter " + Typed("30") + " End"}});
+  ASSERT_DOUBLE_EQ(All<TagBiPoDetail>(kDocInvoiceLineFile).at(0).ExtendedAmount, 30);
+  Stored(kDocInvoice, {});
   Run(kDocInvoice, "Alt+H F10 F10 Esc");
   const std::vector<TagBiPoDetail> lines = LinesOf(kDocInvoice, script_.header);
   ASSERT_EQ(lines.size(), 1u) << screen_;
@@ -1078,17 +1164,14 @@ TEST_F(DocReorderKeyTest, ABillingCodeBringsOnlyItsCodeAndAmount) {
 
 // Today's price 9.50 against the earlier 10.00: the user chooses.
 TEST_F(DocReorderKeyTest, OnAnInvoiceADifferentPriceTodayAsksWhichToApply) {
-  DocStoreDated(kDocInvoice, "100", "C1", 20260101, {{.item = "P95", .qty = 3, .price = 10}});
+  Earlier(kDocInvoice, "C1", "010224", {{.item = "P95", .qty = 3, .after = "Enter Enter " + Typed("10")}});
   struct Case {
     const char* answer;
     double price;
   };
-  int n = 0;
   for (const Case& c : {Case{"Right Enter", 10}, Case{"Enter", 9.5}}) {
     script_ = Script{};
-    char number[16];
-    std::snprintf(number, sizeof number, "%d", 5000 + n++);
-    Stored(kDocInvoice, {}, 'N', number);
+    Stored(kDocInvoice, {});
     Run(kDocInvoice, std::string("Alt+H F10 ") + c.answer + " F10 Esc");
     EXPECT_NE(screen_.find("This item's price has changed."), std::string::npos) << screen_;
     EXPECT_NE(screen_.find("Current price: 9.5000"), std::string::npos) << screen_;
@@ -1102,7 +1185,7 @@ TEST_F(DocReorderKeyTest, OnAnInvoiceADifferentPriceTodayAsksWhichToApply) {
   }
   // A sales return keeps the earlier price without asking.
   script_ = Script{};
-  Stored(kDocSalesReturn, {}, 'N', "5100");
+  Stored(kDocSalesReturn, {});
   Run(kDocSalesReturn, "Alt+H F10 F10 Esc");
   EXPECT_EQ(screen_.find("price has changed"), std::string::npos) << screen_;
   const std::vector<TagBiPoDetail> lines = LinesOf(kDocSalesReturn, script_.header);

@@ -146,17 +146,21 @@ class AssemblyFly : public journaltest::JournalCompany {
   }
 
   void FailedPostingThenRetry(const char* file, int nth);
-  // Another unposted transaction, the one a walk past this screen's would find.
+  // Another unposted transaction, the one a walk past this screen's would
+  // find: a build of one Q saved on the assembly transactions screen.
   void OtherUnposted() {
-    TagAssmHeader other{};
-    AssmTranNumberForm("99", other.TranNumber);
-    ItemCodeForm(other.AssemblyCode, "Q");
-    other.TranDate = journaltest::kToday;
-    other.PostedFlag = 'N';
-    other.DeletedFlag = 'N';
-    other.Direction = 'A';
-    other.Quantity = 1;
-    Insert(kAssemblyHeaderFile, other);
+    ScreenRecorder keys("Enter \"BUILD\" Enter Enter Enter \"Q\" Enter \"1\" Enter F10 Esc");
+    EXPECT_EQ(AssemblyTranEntry(), 0);
+    const auto headers = AssmHeaders();
+    ASSERT_EQ(headers.size(), 1u) << Failures() << keys.All();
+    ASSERT_EQ(headers[0].PostedFlag, 'N');
+  }
+  // The transaction of the assembled product code, as stored.
+  TagAssmHeader HeaderOf(const char* code) {
+    for (const TagAssmHeader& h : AssmHeaders())
+      if (MemberBytes(h.AssemblyCode) == ItemCodeBytes(code)) return h;
+    ADD_FAILURE() << "no transaction of " << code;
+    return TagAssmHeader{};
   }
 
   FileHandle products_, services_;
@@ -337,6 +341,7 @@ TEST_F(AssemblyFly, ADateOutsideEveryPeriodPostsNothing) {
 // this transaction and not the other unposted one the walk would find next.
 void AssemblyFly::FailedPostingThenRetry(const char* file, int nth) {
   OtherUnposted();
+  if (HasFatalFailure()) return;
 
   std::vector<TagProduct> before, after;
   size_t historyBefore = 0, historyAfter = 99, glAfter = 99;
@@ -356,7 +361,7 @@ void AssemblyFly::FailedPostingThenRetry(const char* file, int nth) {
       after = All<TagProduct>(kProductFile);
       historyAfter = All<ProdTranRec>(kProductHistoryFile).size();
       glAfter = Headers().size() + Lines().size();
-      postedAfter = AssmHeaders().at(0).PostedFlag;
+      postedAfter = HeaderOf("P").PostedFlag;
     }
   };
   Run();
@@ -368,11 +373,11 @@ void AssemblyFly::FailedPostingThenRetry(const char* file, int nth) {
   EXPECT_EQ(historyAfter, historyBefore);
   EXPECT_EQ(glAfter, 0u);
   EXPECT_EQ(postedAfter, 'N');
-  const auto headers = AssmHeaders();
-  ASSERT_EQ(headers.size(), 2u) << keys.All();
-  EXPECT_EQ(headers[0].PostedFlag, 'Y') << Failures() << keys.All();
-  EXPECT_EQ(headers[1].PostedFlag, 'N');
-  EXPECT_EQ(Trim(number_, sizeof number_), Trim(headers[0].TranNumber, sizeof headers[0].TranNumber));
+  ASSERT_EQ(AssmHeaders().size(), 2u) << keys.All();
+  const TagAssmHeader mine = HeaderOf("P");
+  EXPECT_EQ(mine.PostedFlag, 'Y') << Failures() << keys.All();
+  EXPECT_EQ(HeaderOf("Q").PostedFlag, 'N');
+  EXPECT_EQ(Trim(number_, sizeof number_), Trim(mine.TranNumber, sizeof mine.TranNumber));
   EXPECT_DOUBLE_EQ(Prod("P").quantityOnHand, 4);
   EXPECT_DOUBLE_EQ(Prod("C").quantityOnHand, 7);
 }
@@ -386,6 +391,7 @@ TEST_F(AssemblyFly, FailedLedgerLinesLeaveAllAsBefore) { FailedPostingThenRetry(
 // not even the next unposted transaction.
 TEST_F(AssemblyFly, PostedElsewhereMeanwhilePostsNoOther) {
   OtherUnposted();
+  if (HasFatalFailure()) return;
   bool marked = false;
   FormProbe keys(Build(1, "F10 Enter F6 Enter"));
   keys.probe = [&](int, TagForm* form) {
@@ -395,16 +401,18 @@ TEST_F(AssemblyFly, PostedElsewhereMeanwhilePostsNoOther) {
     ASSERT_EQ(h.Open(kAssemblyHeaderFile), 0);
     char key[255] = {};
     TagAssmHeader mine{};
-    ASSERT_EQ(NxRead(nx::kOpGetFirst, h.get(), key, &mine, sizeof mine), 0);
+    int st = NxRead(nx::kOpGetFirst, h.get(), key, &mine, sizeof mine);
+    while (st == 0 && MemberBytes(mine.AssemblyCode) != ItemCodeBytes("P"))
+      st = NxRead(nx::kOpGetNext, h.get(), key, &mine, sizeof mine);
+    ASSERT_EQ(st, 0);
     mine.PostedFlag = 'Y';
     ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &mine, sizeof mine), 0);
   };
   Run();
   ASSERT_TRUE(marked);
   EXPECT_TRUE(keys.SawMessage(kMsgAssmFlyNothingPosted)) << keys.All();
-  const auto headers = AssmHeaders();
-  ASSERT_EQ(headers.size(), 2u);
-  EXPECT_EQ(headers[1].PostedFlag, 'N');
+  ASSERT_EQ(AssmHeaders().size(), 2u);
+  EXPECT_EQ(HeaderOf("Q").PostedFlag, 'N');
   EXPECT_TRUE(EntryLines().empty());
   EXPECT_DOUBLE_EQ(Prod("C").quantityOnHand, 10);
   EXPECT_DOUBLE_EQ(Prod("Q").quantityOnHand, 0);
