@@ -384,6 +384,8 @@ AutoLookupPurchaseItem& AutoLookupPurchaseItem::operator=(const AutoLookupPurcha
   if (this == &other) return *this;
   std::memcpy(prefix_, other.prefix_, sizeof prefix_);
   std::memcpy(rowText_, other.rowText_, sizeof rowText_);
+  delete spare_;
+  spare_ = nullptr;
   if (inner_) {
     inner_->FindClose();
     delete inner_;
@@ -407,6 +409,7 @@ AutoLookupPurchaseItem::~AutoLookupPurchaseItem() {
     inner_->FindClose();
     delete inner_;
   }
+  delete spare_;
 }
 
 AutoLookup* AutoLookupPurchaseItem::NewInner(const char* prefix) const {
@@ -431,7 +434,12 @@ bool AutoLookupPurchaseItem::FindOpen(const char* const text) {
     std::memcpy(prefix_, search, 2);
     search += 2;
   }
-  inner_ = NewInner(prefix_);
+  if (spare_ && std::memcmp(sparePrefix_, prefix_, sizeof prefix_) == 0) {
+    inner_ = spare_;
+    spare_ = nullptr;
+  } else {
+    inner_ = NewInner(prefix_);
+  }
   if (!inner_) return false;
   // The drop-down shows the inner lookup's columns.
   Columns unused{};
@@ -453,7 +461,9 @@ bool AutoLookupPurchaseItem::FindNext(Item& item) { return inner_ && Row(inner_-
 bool AutoLookupPurchaseItem::FindClose() {
   if (!inner_) return false;
   bool result = inner_->FindClose();
-  delete inner_;
+  delete spare_;
+  spare_ = inner_;
+  std::memcpy(sparePrefix_, prefix_, sizeof prefix_);
   inner_ = nullptr;
   return result;
 }

@@ -312,7 +312,9 @@ int32_t DocHeaderStore(TagForm* form) {
   } else {
     if (!PeriodActivate(s)) return kPkStay;
     char stored[sizeof h.docNumber] = {};
-    if (s.numberingFlag == 'N' || kind == kDocRecurringInvoice) {
+    // Numbers typed by hand only under 'Y': any other mark numbered the
+    // field from the counter, so the counter's number is taken here too.
+    if (s.numberingFlag != 'Y' || kind == kDocRecurringInvoice) {
       if (!DocNumberNext(static_cast<int16_t>(info->numberingEntry), s.files[kDocSlotGnrl], 1, stored))
         return kPkStay;
     } else {

@@ -384,7 +384,10 @@ int32_t LedgerAccountCheck(TagForm* form) {
     MsgShow(kMsgGroupAccount, kMsgOwnHelp);
     return kPkStay;
   }
-  if (AcctUsedByCustVend(number, &s->iface)) {
+  // A failed open is left to the check itself, which opens and reports it.
+  for (auto [file, fileNumber] : {std::pair{&s->customers, kCustomerFile}, std::pair{&s->vendors, kVendorFile}})
+    if (!file->IsOpen()) file->Open(fileNumber, nx::kModeNormal);
+  if (AcctUsedByCustVend(number, &s->iface, s->customers.get(), s->vendors.get())) {
     PkFieldSet(s->grid, kLedgerFieldAccount, "");
     return kPkStay;
   }

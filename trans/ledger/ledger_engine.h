@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/datafiletable.h"
+#include "core/filehandle.h"
 #include "export.h"
 #include "panelkit/panelkit.h"
 #include "records/account_record.h"
@@ -135,6 +136,9 @@ class LedgerScreen : public PkFormController {
   virtual bool Saved() const { return true; }
   // The screen's voucher printers: their reports end when the screen closes.
   std::unique_ptr<ns_LEDGERS_PRINT::CLedgersPrint> vouchers;
+  // Customers and vendors, opened at the first account checked against them
+  // and kept while the screen is open: every line's account is.
+  FileHandle customers, vendors;
 
   // The row under the cursor (or being drawn); null on the entry row.
   LedgerRow* RowCurrent();

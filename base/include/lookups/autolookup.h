@@ -209,6 +209,10 @@ class ZORBASE_API AutoLookupPurchaseItem : public AutoFill {
   AutoLookup* inner_ = nullptr;
   char prefix_[3] = {};
   char rowText_[4096] = {};
+  // The last inner lookup closed and its prefix: the next search with that
+  // prefix takes it back, columns read from the dictionary and all.
+  AutoLookup* spare_ = nullptr;
+  char sparePrefix_[3] = {};
 };
 
 // The same for a billing line: billing codes, messages, and active products

@@ -215,14 +215,14 @@ bool CustVendAcctUsed(const char* typed, int16_t handle, int fileNumber) {
   return std::memcmp(party.controlAccount, account, sizeof account) == 0;
 }
 
-bool AcctUsedByCustVend(const char* typed, const InterfacePref* iface) {
+bool AcctUsedByCustVend(const char* typed, const InterfacePref* iface, int16_t customers, int16_t vendors) {
   char account[kAccountNumberSize];
   AcctNumberPut(account, typed);
   bool control = SlotEquals(iface, kIfaceReceivables, account) || SlotEquals(iface, kIfacePayables, account) ||
                  SlotEquals(iface, kIfaceInventory, account);
-  bool customer = CustVendAcctUsed(account, 0, kCustomerFile);
+  bool customer = CustVendAcctUsed(account, customers, kCustomerFile);
   if (PkTextIsBlank(Slot(iface, kIfaceReceivables)) && customer) return false;
-  bool vendor = CustVendAcctUsed(account, 0, kVendorFile);
+  bool vendor = CustVendAcctUsed(account, vendors, kVendorFile);
   if (PkTextIsBlank(Slot(iface, kIfacePayables)) && vendor) return false;
   if (customer || vendor || control) {
     Show(kMsgIfaceAcctUsed);

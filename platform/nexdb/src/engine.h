@@ -111,6 +111,10 @@ struct File {
   sqlite3_stmt* del = nullptr;
   sqlite3_stmt* count = nullptr;
   std::vector<sqlite3_stmt*> maxKey;  // per key, autoincrement keys only
+  // Idle prepared reads by (path + 1) * 4 + kind, of the keys of readsGen:
+  // kept with the file, so a file opened again reads without preparing.
+  std::vector<std::vector<sqlite3_stmt*>> reads;
+  uint64_t readsGen = 0;
 };
 
 // A taken slot of the process-wide handle table (handles live in the
@@ -129,6 +133,14 @@ struct Global {
   uint8_t pathBlock[kPathBlockSize] = {};
   int64_t lastSweep = 0;
   std::vector<std::pair<dev_t, ino_t>> scratchDirs;  // NxFolderScratch
+  // A folder looked up once by one call of the layer (an open): the lookups
+  // that follow inside that call take its numbers instead of asking again.
+  struct FolderSeen {
+    bool on = false;
+    std::string dir;
+    dev_t dev = 0;
+    ino_t ino = 0;
+  } seen;
 
   // The test seam (NxFaultSet).
   struct Fault {

@@ -379,6 +379,9 @@ void FinalizeStatements(File* f) {
   Fin(f->count);
   for (auto& st : f->maxKey) Fin(st);
   f->maxKey.clear();
+  for (auto& idle : f->reads)
+    for (auto& st : idle) Fin(st);
+  f->reads.clear();
 }
 
 void DropClosedFiles(Folder* fo) {

@@ -28,6 +28,8 @@ namespace nx::detail {
 namespace {
 
 constexpr int kFolderFormat = 2;
+constexpr int kPageBytes = 1024;
+constexpr int kCheckpointBytes = 4 << 20;
 constexpr const char* kCatalogSql =
     "CREATE TABLE nx_files(id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL UNIQUE COLLATE NOCASE,"
     " spec BLOB NOT NULL, keys BLOB NOT NULL, acs BLOB, nextcol INTEGER NOT NULL, gen INTEGER NOT NULL DEFAULT 0)";
@@ -156,7 +158,9 @@ int16_t CreateDatabase(const std::string& dir) {
   int rc = sqlite3_open_v2(tmp.c_str(), &c, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   int e = c ? sqlite3_system_errno(c) : errno;
   if (rc == SQLITE_OK) {
-    std::string sql = "PRAGMA journal_mode=WAL; PRAGMA application_id=" + std::to_string(int32_t(kApplicationId)) +
+    // Every commit writes each page it changed to the log and again at the
+    // checkpoint: small pages keep the save of one entry to a few kilobytes.
+    std::string sql = "PRAGMA page_size=" + std::to_string(kPageBytes) + "; PRAGMA journal_mode=WAL; PRAGMA application_id=" + std::to_string(int32_t(kApplicationId)) +
                       "; PRAGMA user_version=" + std::to_string(kFolderFormat) + "; BEGIN; " + kCatalogSql +
                       "; COMMIT;";
     rc = sqlite3_exec(c, sql.c_str(), nullptr, nullptr, nullptr);
@@ -361,7 +365,10 @@ int16_t Connect(const std::string& dir, const struct stat& ds, Folder** out) {
   }
   // A killed process loses nothing committed; only a power cut may lose the
   // last commits, and the files stay whole and in step either way.
-  Exec(fo->db, "PRAGMA synchronous=NORMAL; PRAGMA mmap_size=" + std::to_string(kMmapBytes) +
+  // The log is checkpointed at 4 MB whatever the page size.
+  const int64_t pageBytes = std::max<int64_t>(512, Scalar(fo->db, "PRAGMA page_size", 4096));
+  Exec(fo->db, "PRAGMA wal_autocheckpoint=" + std::to_string(kCheckpointBytes / pageBytes) +
+                   "; PRAGMA synchronous=NORMAL; PRAGMA mmap_size=" + std::to_string(kMmapBytes) +
                    "; PRAGMA cache_size=-" + std::to_string(kCacheKiB));
   RegisterKeyFunction(fo->db, nullptr);
   fo->schemaVersion = Scalar(fo->db, "PRAGMA schema_version", -1);
@@ -402,9 +409,16 @@ bool SplitDataPath(const std::string& path, std::string* dir, std::string* name)
 
 int16_t FolderFor(const std::string& dir, bool create, Folder** out) {
   *out = nullptr;
-  struct stat ds;
-  if (stat(dir.c_str(), &ds) != 0) return ErrnoStatus(errno, kIoError);
-  if (!S_ISDIR(ds.st_mode)) return kFileNotFound;
+  struct stat ds{};
+  const Global::FolderSeen& seen = G().seen;
+  if (seen.on && seen.dir == dir) {
+    ds.st_dev = seen.dev;
+    ds.st_ino = seen.ino;
+    ds.st_mode = S_IFDIR;
+  } else {
+    if (stat(dir.c_str(), &ds) != 0) return ErrnoStatus(errno, kIoError);
+    if (!S_ISDIR(ds.st_mode)) return kFileNotFound;
+  }
   struct stat st;
   std::string db = Join(dir, kFolderDatabase);
   for (Folder* fo : G().folders) {

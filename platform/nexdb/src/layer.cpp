@@ -225,6 +225,23 @@ int16_t FolderOf(const std::string& dir, LayerFolder** out) {
   return kOk;
 }
 
+// For the rest of one call of the layer, the folder database's own lookups
+// of fo take the numbers FolderOf has just read.
+class SeenScope {
+ public:
+  explicit SeenScope(const LayerFolder* fo) {
+    if (!fo->local) return;
+    Global::FolderSeen& seen = G().seen;
+    seen.on = true;
+    seen.dir = fo->dir;
+    seen.dev = fo->dev;
+    seen.ino = fo->ino;
+  }
+  ~SeenScope() { G().seen.on = false; }
+  SeenScope(const SeenScope&) = delete;
+  SeenScope& operator=(const SeenScope&) = delete;
+};
+
 int16_t Locate(const char* path, LayerFolder** fo, std::string* name) {
   if (path == nullptr || *path == 0) return kInvalidFileName;
   std::string dir = DirOf(path, name);
@@ -1138,6 +1155,7 @@ int16_t LayerOpen(int16_t* handle, const char* path, int16_t mode) {
   std::string name;
   int16_t s = Locate(path, &fo, &name);
   if (s != kOk) return s;
+  SeenScope seen(fo);
   Global& g = G();
   if (g.openHandles >= kMaxOpenHandles) return kHandleTableFull;
   fo->store->EndReads();  // an open sees what others did since the snapshot
@@ -1246,7 +1264,7 @@ int16_t ReadOnce(int16_t op, int16_t handle, void* keyBuf, void* data, int32_t d
     path = PathOf(h);
     if (path < 0) return kInvalidKeyNumber;
   }
-  if (bias != 0) f->fo->store->EndReads();  // a locked read sees the latest commit
+  if (bias != 0) f->fo->store->EndReadsOf(f->t.get());  // a locked read sees the latest commit
   RowRef row;
   bool giveKey = !Physical(base) && base != kOpGetDirect;
   int16_t st = kOk;

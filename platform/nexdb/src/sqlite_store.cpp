@@ -128,7 +128,6 @@ class SqliteTable : public Table {
   }
 
   ~SqliteTable() override {
-    DropStatements();
     File* f = f_;
     if (--f->opens > 0) return;
     if (f->fo->txn == Txn::User) {
@@ -187,7 +186,7 @@ class SqliteTable : public Table {
       batch = made.get();
       *out = std::move(made);
     }
-    batch->Start(slot, readsGen_, st, f_->meta.keys.size(), b.path);
+    batch->Start(slot, f_->readsGen, st, f_->meta.keys.size(), b.path);
     return kOk;
   }
 
@@ -199,8 +198,8 @@ class SqliteTable : public Table {
       auto it = std::find(r.begin(), r.end(), st);
       if (it != r.end()) r.erase(it);
     }
-    if (gen == readsGen_ && readsGen_ == f_->metaGen) {
-      reads_[slot].push_back(st);
+    if (gen == f_->readsGen && f_->readsGen == f_->metaGen && slot < f_->reads.size()) {
+      f_->reads[slot].push_back(st);
     } else {
       sqlite3_finalize(st);
     }
@@ -424,12 +423,12 @@ class SqliteTable : public Table {
 
   // A prepared read of (path, kind) that no batch holds.
   int16_t TakeStatement(int path, int kind, size_t slot, sqlite3_stmt** out) {
-    if (readsGen_ != f_->metaGen) {
+    if (f_->readsGen != f_->metaGen) {
       DropStatements();
-      readsGen_ = f_->metaGen;
+      f_->readsGen = f_->metaGen;
     }
-    if (slot >= reads_.size()) reads_.resize(slot + 1);
-    std::vector<sqlite3_stmt*>& idle = reads_[slot];
+    if (slot >= f_->reads.size()) f_->reads.resize(slot + 1);
+    std::vector<sqlite3_stmt*>& idle = f_->reads[slot];
     if (!idle.empty()) {
       *out = idle.back();
       idle.pop_back();
@@ -445,7 +444,7 @@ class SqliteTable : public Table {
   }
 
   void DropStatements() {
-    for (std::vector<sqlite3_stmt*>& idle : reads_) {
+    for (std::vector<sqlite3_stmt*>& idle : f_->reads) {
       for (sqlite3_stmt* st : idle) sqlite3_finalize(st);
       idle.clear();
     }
@@ -454,8 +453,6 @@ class SqliteTable : public Table {
   File* f_;
   Meta meta_;
   uint64_t metaGen_;  // the file's key generation meta_ belongs to
-  std::vector<std::vector<sqlite3_stmt*>> reads_;  // idle, by (path + 1) * 4 + kind
-  uint64_t readsGen_ = 0;
 };
 
 void SqliteBatch::End() {
@@ -552,6 +549,10 @@ class SqliteStore : public Store {
   void EndReads() override {
     Folder* fo = nullptr;
     if (FolderFor(dir_, false, &fo) == kOk && fo->txn == Txn::Read) EndRead(fo);
+  }
+  void EndReadsOf(Table* t) override {
+    Folder* fo = FileOf(t)->fo;
+    if (fo->txn == Txn::Read) EndRead(fo);
   }
   int16_t Verify(const std::string& name) override { return VerifyLocal(dir_, name); }
   uint64_t Epoch() const override { return 0; }

@@ -209,6 +209,8 @@ class Store {
   // A locked read is about to start: reads after it see every commit so far
   // (an engine that holds read snapshots ends them).
   virtual void EndReads() {}
+  // The same for the folder of the open table t.
+  virtual void EndReadsOf(Table*) { EndReads(); }
   // The program waits for a key: nothing read is kept on the server.
   virtual void Idle() {}
   // Bumps each time the connection was made again: locks taken before are gone.

@@ -32,6 +32,7 @@
 #include "records/interfacepref_record.h"
 #include "records/systempref_record.h"
 #include "records/taxcode_record.h"
+#include "records/terms_record.h"
 #include "records/transinfopref_record.h"
 #include "screens.h"
 
@@ -98,6 +99,40 @@ class DocHeaderPageTest : public DocCompany {
     PkTextPadCopy(h.custVendCode, "ACME", 10);
     return h;
   }
+  // A document of the kind typed on the whole window for ACME, dated in the
+  // current period (or on date, MMDDYY), numbered after last by the counter
+  // and saved with F10 on its footer: its header as stored.
+  TagBiPoHeader Typed(int kind, int32_t last, const char* date = "031524") {
+    if (!partied_) {
+      partied_ = true;
+      Insert(kAcctFile, build::Account("1000", "", '1', kAcctTypeAsset, 'D'));
+      TagTax tax{};
+      TaxCodeForm(tax.code, "T0");
+      Insert(kTaxFile, tax);
+      TermsRec terms{};
+      PkTextPadCopy(terms.code, "N30", 5);
+      terms.kind = kTermsNetDays;
+      terms.netDays = 30;
+      Insert(kTermsFile, terms);
+      build::PutCustomer({.code = "ACME", .controlAccount = "1000", .terms = "N30", .tax = "T0"});
+      build::PutVendor({.code = "ACME", .controlAccount = "1000", .terms = "N30", .tax = "T0"});
+    }
+    TransInfoPref info{};
+    EXPECT_TRUE(gnrlfile::Stored(kPrefKeyTransInfo, &info));
+    info.lastNumbers[kind] = last;
+    Put(info);
+    TagBiPoHeader h{};
+    FormProbe typed(std::string("Enter \"") + date + "\" Enter \"ACME\" Enter F10 F10 F10 Esc Esc");
+    typed.probe = [&](int, TagForm* form) {
+      if (DocWindow* w = DocWindowOf(form); w && w->session.header.docNumber[0]) h = w->session.header;
+    };
+    EXPECT_EQ(DocEntrySession(kind, {}), 1);
+    std::string number = std::to_string(last + 1);
+    number.insert(0, 10 - number.size(), ' ');
+    EXPECT_EQ(std::string(h.docNumber), number) << typed.All();
+    return ReadBack<TagBiPoHeader>(DocKindInfoOf(kind)->headerFile, &h, kBiPoHeaderKeySize);
+  }
+  bool partied_ = false;
   static TagBiPoHeader Stored(int kind, const char* number, int32_t date) {
     TagBiPoHeader h = Header(kind, number, date);
     Insert(DocKindInfoOf(kind)->headerFile, &h, sizeof h);
@@ -169,7 +204,12 @@ TEST_F(DocHeaderPageTest, DatesOutsideTheOpenPeriodsAreRefusedWithThePeriodsOwnM
 }
 
 TEST_F(DocHeaderPageTest, F6OnAnInvoiceOfAClosedPeriodIsRefusedAndChangesNothing) {
-  const TagBiPoHeader stored = Stored(kDocInvoice, "300", 20240115);
+  // Typed while January was the current period; closed since.
+  PeriodsRec later{};
+  ASSERT_TRUE(gnrlfile::Stored(kPrefKeyPeriods, &later));
+  Put(gnrlfile::TwelvePeriods(2024, 1));
+  const TagBiPoHeader stored = Typed(kDocInvoice, 299, "011524");
+  Put(later);
   FormProbe probe("\"300\" Enter F6 Enter Enter Esc Esc");
   Run(kDocInvoice, "", &probe);
   EXPECT_TRUE(probe.SawMessage(15)) << probe.All();
@@ -250,7 +290,7 @@ TEST_F(DocHeaderPageTest, UnderHandNumberingGeneratedInvoicesOpenByTheirTypedNum
 
 // A window launched for one stored document opens it without a key.
 TEST_F(DocHeaderPageTest, ALaunchNumberOpensItsDocumentAtOnce) {
-  Stored(kDocInvoice, "300", 20240315);
+  Typed(kDocInvoice, 299);
   FormProbe probe("Esc");
   Run(kDocInvoice, "", &probe, &kPages, DocLaunchParse("tranno='300'"));
   ASSERT_FALSE(probe.visited.empty());

@@ -4,7 +4,10 @@
 // inside the save leaving every file as it was.
 #include <gtest/gtest.h>
 
+#include "bookscheck.h"
 #include "doc_session_fixture.h"
+#include "records/terms_record.h"
+#include "records/transinfopref_record.h"
 #include "posting/documents/doc_post.h"
 #include "screens.h"
 
@@ -118,35 +121,49 @@ TEST_F(DocSaveTest, AReceivingFromAnOrderWithAPostedItemMakesItsOwn) {
   EXPECT_EQ(audit[0].entity, kEntityReceivings);
 }
 
-// A stored receiving or purchase return on account, opened from its number
-// and saved again and again, keeps its one open item up to date.
+// A receiving and a purchase return on account typed on their window, then
+// opened from their numbers and saved again twice with another quantity:
+// each keeps its one open item, of the document's net to pay, and the books
+// agree.
 TEST_F(DocSaveTest, AStoredReceivingOrReturnSavedThreeTimesHoldsOneOpenItem) {
-  const struct {
-    int kind;
-    const char* number;
-  } cases[] = {{kDocReceiving, "R7"}, {kDocPurchaseReturn, "T7"}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.number);
-    build::Document d = build::DocumentRecords({.kind = c.kind, .number = c.number, .party = "V1",
-                                               .lines = {{.item = "P1", .qty = 1, .price = 20}}});
-    d.header.onAccount = 'Y';
-    d.header.subtotal = 20;
-    Store(d, c.kind);
+  TransInfoPref info{};
+  std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
+  for (TransInfoEntry& e : info.entries) e.numberingFlag = 'N';
+  PutPref(kPrefKeyTransInfo, &info, sizeof info);
+  TermsRec terms{};
+  PkTextPadCopy(terms.code, "N30", 5);
+  terms.kind = kTermsNetDays;
+  terms.netDays = 30;
+  Insert(kTermsFile, terms);
+  build::PutVendor({.code = "V7", .controlAccount = "2000", .terms = "N30", .tax = "T5"});
+  SignedOnAs(kAccessSupervisor, nullptr);
+  Create({kPhysicalCountFile, kAssemblyHeaderFile, kUserFile, kUserWarehouseFile});
+  const std::string quantity = "Del Del Del Del Del Del Del Del Del Del Del Del Del ";
+  for (int kind : {kDocReceiving, kDocPurchaseReturn}) {
+    SCOPED_TRACE(kind);
+    const char item = kind == kDocReceiving ? 'I' : 'D';  // an invoice, a debit memo
+    TagBiPoHeader typed{};
     for (int pass = 1; pass <= 3; ++pass) {
       SCOPED_TRACE(pass);
-      ScreenRecorder screen({kPkKeyEsc, kPkKeyEsc, kPkKeyEsc, kPkKeyEsc, kPkKeyEsc, kPkKeyEsc});
-      OpenAsThePage(c.kind, d.header);
-      S().header.freight = pass;
-      ASSERT_EQ(Save(), 1) << screen.All();
-      Close();
+      const std::string number = Trimmed(typed.docNumber);
+      const std::string row = "Enter Enter " + quantity + "\"" + std::to_string(pass) + "\" End F10 F10 Esc Esc";
+      FormProbe keys(pass == 1 ? "Enter \"011524\" Enter \"V7\" Enter F10 \"P1\" " + row : "F10 Home " + row);
+      keys.probe = [&](int, TagForm* form) {
+        if (DocWindow* w = DocWindowOf(form); w && w->session.header.docNumber[0]) typed = w->session.header;
+      };
+      const std::string launch = pass == 1 ? "" : "tranno='" + number + "'";
+      EXPECT_EQ(DocEntrySession(kind, DocLaunchParse(launch.c_str())), 1);
+      const TagBiPoHeader stored = OnFile(typed, kind);
+      ASSERT_GT(stored.netToPay, 0) << keys.All();
       std::vector<TagOpenInvoice> items;
       for (const TagOpenInvoice& i : All<TagOpenInvoice>(kOIFilePayables))
-        if (Trimmed(i.invoiceNumber) == c.number) items.push_back(i);
-      ASSERT_EQ(items.size(), 1u) << screen.All();
-      EXPECT_EQ(items[0].recordId, OnFile(d.header, c.kind).openItemId);
-      EXPECT_DOUBLE_EQ(items[0].amount, OnFile(d.header, c.kind).netToPay);
+        if (Trimmed(i.invoiceNumber) == Trimmed(stored.docNumber) && i.type == item) items.push_back(i);
+      ASSERT_EQ(items.size(), 1u) << keys.All();
+      EXPECT_EQ(items[0].recordId, stored.openItemId);
+      EXPECT_DOUBLE_EQ(items[0].amount, stored.netToPay);
     }
   }
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(DocSaveTest, AnOrderOrQuoteWritesItsHeaderAndOneAuditEntryOnly) {

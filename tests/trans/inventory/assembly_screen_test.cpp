@@ -18,6 +18,11 @@
 #include "layoutcheck.h"
 #include "nexdb/nexdb.h"
 #include "posting/assembly/assembly_lines.h"
+#include "posting/assembly/assembly_post.h"
+#include "inventory/assembly_fly_screen.h"
+#include "records/interfacepref_record.h"
+#include "records/journal_record.h"
+#include "core/auditlog.h"
 #include "records/assembly_record.h"
 #include "records/audit_record.h"
 #include "records/bom_record.h"
@@ -34,8 +39,8 @@ class AssemblyScreenTest : public journaltest::JournalCompany {
  protected:
   void SetUp() override {
     JournalSetUp({.files = {kAssemblyFile, kAssemblyHeaderFile, kAssemblyLineFile, kProductFile, kServiceFile,
-                            kPhysicalCountFile, kDocReceivingHeaderFile, kDocInvoiceHeaderFile},
-                  .accounts = {},
+                            kPhysicalCountFile, kDocReceivingHeaderFile, kDocInvoiceHeaderFile, kProductHistoryFile},
+                  .accounts = {{"1400", "1900", '2', kAcctTypeAsset, 'D'}, {"6100", "6900", '2', kAcctTypeExpense, 'D'}},
                   .counter = 0,
                   .interfaceAccounts = false,
                   .postAtOnce = false});
@@ -76,16 +81,35 @@ class AssemblyScreenTest : public journaltest::JournalCompany {
     b.quantity = quantity;
     Insert(kAssemblyFile, b);
   }
-  void Header(const char* number, const char* reference, char posted) {
-    TagAssmHeader h{};
-    AssmTranNumberForm(number, h.TranNumber);
-    ItemCodeForm(h.AssemblyCode, "A");
-    std::strcpy(h.Reference, reference);
-    h.PostedFlag = posted;
-    h.DeletedFlag = std::strcmp(reference, "DELETED") == 0 ? 'Y' : 'N';
-    h.Direction = 'A';
-    h.Quantity = 1;
-    Insert(kAssemblyHeaderFile, h);
+  // A build of one A saved on this screen and deleted with F6 on its list.
+  void Deleted() {
+    ScreenRecorder keys(New("A", 1, "F10 Esc"));
+    AssemblyTranEntry();
+    const std::string number = Trim(Headers().back().TranNumber, kAssmTranNumberSize);
+    ScreenRecorder again(Open(number.c_str(), "F6 Enter Esc"));
+    AssemblyTranEntry();
+    ASSERT_EQ(Headers().back().DeletedFlag, 'Y') << Failures() << keys.All() << again.All();
+  }
+  // A build of one A made and posted on the on-the-fly screen, as an invoice
+  // line opens it, with the inventory and service accounts and journal AS
+  // the posting takes.
+  void Posted() {
+    InterfacePref iface{};
+    std::memcpy(iface.key, kPrefKeyInterface, sizeof iface.key);
+    iface.departmentMode = 'N';
+    PkTextPadCopy(iface.accounts[kAssmInventorySlot], "1400", 10);
+    PkTextPadCopy(iface.accounts[kAssmServiceSlot], "6100", 10);
+    PutPref(kPrefKeyInterface, &iface, sizeof iface);
+    JournalRec as{};
+    CodeFormPut(as.code, kAssmJournal, kJournalCodeChars);
+    Insert(kJournalFile, as);
+    FileHandle products = company::Opened(kProductFile), services = company::Opened(kServiceFile);
+    TagProduct line{};
+    ItemCodeForm(line.code, "A");
+    char number[kAssmTranNumberSize] = {};
+    ScreenRecorder keys("Enter \"POSTED\" Enter \"1\" Enter F10 Enter");
+    AssemblyFlyTranEntry(&line, products.get(), services.get(), journaltest::kToday, number);
+    ASSERT_EQ(Headers().back().PostedFlag, 'Y') << Failures() << keys.All();
   }
   double Committed(const char* code) {
     for (const TagProduct& p : All<TagProduct>(kProductFile))
@@ -229,8 +253,9 @@ TEST_F(AssemblyScreenTest, DisassemblyHoldsTheAssemblyAndChecksWhatIsAvailable) 
 }
 
 TEST_F(AssemblyScreenTest, FieldRefusals) {
-  Header("8", "DELETED", 'N');
-  Header("9", "POSTED", 'Y');
+  Deleted();  // number 1
+  Posted();   // number 2
+  const double committed = Committed("C");
   const struct {
     std::string keys;
     int message;
@@ -239,8 +264,8 @@ TEST_F(AssemblyScreenTest, FieldRefusals) {
       {New("A", 0, "Esc"), kMsgAssmQuantityZero, true},
       {"Enter \"R\" Enter Enter Enter \"A\" Enter \"0\" Up Esc Esc", kMsgAssmQuantityZero, false},
       {"\"99\" Enter Esc", kMsgAssmNumberUnknown, true},
-      {"\"8\" Enter Esc", kMsgAssmDeleted, true},
-      {"\"9\" Enter Esc", kMsgAssmPosted, true},
+      {"\"1\" Enter Esc", kMsgAssmDeleted, true},
+      {"\"2\" Enter Esc", kMsgAssmPosted, true},
       {"Enter \"R\" Enter Enter Enter \"NONE\" Enter Esc Esc", kMsgAssmProductMissing, true},
       {"Enter \"R\" Enter Enter Enter \"C\" Enter Esc Esc", kMsgAssmNotAssembly, true},
       {"Enter \"R\" Enter Enter Enter Enter Esc Esc", kMsgAssmProductBlank, true},
@@ -252,7 +277,7 @@ TEST_F(AssemblyScreenTest, FieldRefusals) {
     EXPECT_EQ(keys.SawMessage(c.message), c.shown) << keys.All();
   }
   EXPECT_EQ(Headers().size(), 2u) << "nothing saved";
-  EXPECT_DOUBLE_EQ(Committed("C"), 4);
+  EXPECT_DOUBLE_EQ(Committed("C"), committed);
 }
 
 TEST_F(AssemblyScreenTest, AnAssemblyWithoutABillOrOfAnotherStockType) {
@@ -301,7 +326,7 @@ TEST_F(AssemblyScreenTest, ShiftF7SavesAndPrintsTheBillOfMaterials) {
 
 TEST_F(AssemblyScreenTest, PickListsOpenATransactionAndTakeAnAssembly) {
   { ScreenRecorder keys(New("A", 3, "F10 Esc")); AssemblyTranEntry(); }
-  Header("8", "DELETED", 'N');
+  Deleted();
   {
     // F5 on field 1: the first transaction is chosen and shown.
     ScreenRecorder keys("F5 Enter Esc Esc");
@@ -315,8 +340,8 @@ TEST_F(AssemblyScreenTest, PickListsOpenATransactionAndTakeAnAssembly) {
     AssemblyTranEntry();
     const auto headers = Headers();
     ASSERT_EQ(headers.size(), 3u) << keys.All();
-    EXPECT_STREQ(headers[1].Reference, "R");
-    EXPECT_EQ(MemberBytes(headers[1].AssemblyCode), ItemCodeBytes("K"));
+    EXPECT_STREQ(headers[2].Reference, "R") << "the next number, after the deleted one";
+    EXPECT_EQ(MemberBytes(headers[2].AssemblyCode), ItemCodeBytes("K"));
     EXPECT_TRUE(keys.SawMessage(kMsgAssmNotAssembly)) << "C is no assembly";
   }
 }
@@ -436,14 +461,29 @@ TEST_F(AssemblyScreenTest, TwoStationsShareAProposalAndEachBuildTakesItsOwnNumbe
   keys.probe = [&](int, TagForm* form) {
     if (PkFieldCurrent(form) != 2 || !proposedThere.empty()) return;
     // This station shows its proposal; the other leaves field 1 empty too,
-    // then builds its list and saves.
+    // then builds its list and saves, through the routines its screen calls.
     proposedHere = PkFieldText(form->fields, 1);
     char number[kAssmTranNumberSize];
     ASSERT_TRUE(AssmTranNumberNext(0, false, number));
     proposedThere = Trim(number, sizeof number);
     ASSERT_TRUE(AssmTranNumberNext(0, true, number));
     takenThere = Trim(number, sizeof number);
-    Header(number, "OTHER", 'N');
+    company::OpenedFiles other({kAssemblyFile, kAssemblyHeaderFile, kAssemblyLineFile, kProductFile, kServiceFile});
+    const AssmTranFiles files{other[0], other[1], other[2], other[3], other[4], 0};
+    std::vector<AssmTranRow> rows;
+    char assembly[15] = {};
+    ItemCodeForm(assembly, "A");
+    ASSERT_EQ(AssmRowsBuild(files, assembly, 1, kAssmDirectionAssemble, nullptr, &rows), 0);
+    TagAssmHeader h{};
+    std::memcpy(h.TranNumber, number, sizeof h.TranNumber);
+    ItemCodeForm(h.AssemblyCode, "A");
+    std::strcpy(h.Reference, "OTHER");
+    h.TranDate = journaltest::kToday;
+    h.Direction = kAssmDirectionAssemble;
+    h.Quantity = 1;
+    h.BuyFraction = 1;
+    AuditLog audit;
+    ASSERT_EQ(AssmTranSave(files, &audit, &h, rows, nullptr), 0);
   };
   AssemblyTranEntry();
   EXPECT_EQ(proposedHere, "1");

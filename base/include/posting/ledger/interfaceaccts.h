@@ -58,7 +58,10 @@ ZORBASE_API bool DeptAcctCheck(int16_t acctHandle, const char* code, TagAccount*
 ZORBASE_API bool CustVendAcctUsed(const char* account, int16_t handle, int fileNumber);
 // True (message 563 shown) when the account is a control account or a
 // customer's or vendor's account.
-ZORBASE_API bool AcctUsedByCustVend(const char* account, const InterfacePref* iface);
+// A screen that checks account after account hands in its open customer and
+// vendor handles (0: opened here for the check).
+ZORBASE_API bool AcctUsedByCustVend(const char* account, const InterfacePref* iface, int16_t customers = 0,
+                                    int16_t vendors = 0);
 // Whether a vendor has the account as its second account.
 ZORBASE_API bool VendAcctUsed(const char* account, int16_t handle);
 // Whether an unposted, live receiving or purchase return is paid at once
