@@ -129,31 +129,51 @@ class CashPost : public gltest::GLCompany {
     }
   }
 
-  void SetJournalFlag(int flag, char value) {
+  // "0System" changed as System Preferences changes it, the rest kept, and
+  // loaded again.
+  template <typename Change>
+  void ChangeSystemPref(Change change) {
     TagSystemPref pref{};
     FileHandle h;
     ASSERT_EQ(h.Open(kFileGnrl), 0);
     char key[256] = {};
     std::memcpy(key, kPrefKeySystem, 15);
     ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &pref, sizeof pref), 0);
-    pref.journalFlags[3][flag] = value;
+    change(pref);
     ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &pref, sizeof pref), 0);
     h.Close();
     SysPrefLoad(0, nullptr);
   }
+  void Option(int option, char value) {
+    ChangeSystemPref([&](TagSystemPref& pref) { pref.options[option] = value; });
+  }
+  void SetJournalFlag(int flag, char value) {
+    ChangeSystemPref([&](TagSystemPref& pref) { pref.journalFlags[3][flag] = value; });
+  }
 
-  // The account's bank flag and balance, and its next check number when given.
-  void Bank(const char* number, char flag, double balance, int32_t nextCheck = 0) {
+  // The account read, changed and written back.
+  template <typename Change>
+  void ChangeAccount(const char* number, Change change) {
     FileHandle h;
     ASSERT_EQ(h.Open(kAcctFile), 0);
     char key[256] = {};
     PkTextPadCopy(key, number, 10);
     TagAccount a{};
     ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &a, sizeof a), 0);
-    a.bankFlag = flag;
-    a.balance = balance;
-    if (nextCheck) a.nextCheckNumber = nextCheck;
+    change(a);
     ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &a, sizeof a), 0);
+  }
+  // The account's bank flag and balance, and its next check number when given.
+  void Bank(const char* number, char flag, double balance, int32_t nextCheck = 0) {
+    ChangeAccount(number, [&](TagAccount& a) {
+      a.bankFlag = flag;
+      a.balance = balance;
+      if (nextCheck) a.nextCheckNumber = nextCheck;
+    });
+  }
+  // The account's type, as the chart of accounts changes it before use.
+  void AccountType(const char* number, uint8_t type) {
+    ChangeAccount(number, [&](TagAccount& a) { a.accountType = type; });
   }
 
   void Party(int file, const char* code, const char* account) {

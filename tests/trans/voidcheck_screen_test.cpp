@@ -1,7 +1,8 @@
-// Void check through command 214 of the Transactions menu, headless: the
-// outstanding checks of the cash account, one picked, F10 on the void
-// screen; a check voided behind the list, and a void date outside the open
-// periods.
+// Void check through command 214 of the Transactions menu, headless, with
+// the on-line ledger and register on: a check typed on the Checks screen to
+// pay an invoice typed on the payables screen, posted, then one picked from
+// the outstanding checks and voided with F10; a check voided behind the list,
+// and a void date outside the open periods.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bookscheck.h"
 #include "cash_post_company.h"
 #include "core/filehandle.h"
 #include "core/sharedstate.h"
@@ -17,6 +19,7 @@
 #include "posting/cash/voidcheck.h"
 #include "records/passwordspref_record.h"
 #include "records/periodspref_record.h"
+#include "records/recpay_record.h"
 #include "records/pref_record.h"
 #include "screens.h"
 #include "transmenu.h"
@@ -46,22 +49,45 @@ class VoidCheckMenu : public cashposttest::CashPost {
   void SetUp() override {
     CashPost::SetUp();
     if (HasFatalFailure()) return;
+    Create({kPayHeaderFile, kPayLineFile, kTermsFile, kSalesPersonFile, kDocReceivingHeaderFile});
     AuditTrail();
     PasswordsPref passwords{};
     std::memcpy(passwords.key, kPrefKeyPasswords, sizeof passwords.key);
     PutPref(kPrefKeyPasswords, &passwords, sizeof passwords);
     SharedStateGet()->accessLevel = kAccessSupervisor;
-    PkProgramDateSet(PkDateMake(2024, 4, 10));
-    // A vendor check of 200.00 paying one invoice, posted.
-    Party(kVendorFile, "VEND", "2000");
-    SetBalance(kVendorFile, "VEND", -200);
-    OpenItem(kOIFilePayables, "VEND", "INV1", kOITypeInvoice, 200);
-    const int32_t pay = OpenItem(kOIFilePayables, "VEND", "INV1", kOITypePayment, 200);
-    TagCashHeader h = Payment("1", "VEND", 200, 0, kCashModeManual);
-    Put(h, {Apply(h, pay, 200, 0)});
+    Ledger(true, true);
+    Bank("1000", 'Y', 0);
+    // The vendors' control account is a liability, as the books check reads it.
+    AccountType("2000", kAcctTypeLiability);
+    // Checks are written by hand unless the user picks computer checks.
+    Option(17, 'M');
+    PeriodsRec march = gnrlfile::TwelvePeriods(2024, 3);
+    PutPref(kPrefKeyPeriods, &march, sizeof march);
+    PkProgramDateSet(PkDateMake(2024, 3, 15));
+    // The vendor's invoice of 200.00 typed on the payables screen, and a
+    // manual check of 200.00 paying it typed on the Checks screen, posted.
+    Insert(kVendorFile, build::PartyRecord({.code = "VEND", .controlAccount = "2000", .name = "Acme Supplies"}));
+    {
+      ScreenRecorder keys(
+          "Enter \"VEND\" Enter Enter \"INV1\" Enter Enter Enter Enter Enter Enter Enter Enter Enter "
+          "Enter \"200\" Enter \"6000\" Enter Enter \"200\" F10 Esc");
+      Run(kCmdPayablesTransactions);
+      ASSERT_EQ(All<TagOpenInvoice>(kOIFilePayables).size(), 1u) << keys.All();
+      ASSERT_NE(All<TagRecPayHeader>(kPayHeaderFile).at(0).glTranKey, 0) << keys.All();
+    }
+    {
+      ScreenRecorder keys(
+          "Enter Enter Enter Enter \"1044\" Enter Enter \"VEND\" Enter Enter Enter Enter Enter Enter Enter Enter "
+          "\"200\" Enter Enter F7 F10 Esc");
+      Run(kCmdChecks);
+      ASSERT_EQ(All<TagCashHeader>(kCashHeaderFile).size(), 1u) << keys.All();
+      ASSERT_EQ(All<TagCashDetail>(kCashLineFile).size(), 1u) << keys.All();
+    }
     ASSERT_EQ(RunPost(), 0) << recorder_.All();
     ASSERT_EQ(HeaderOf("1").posted, 'Y');
+    ASSERT_DOUBLE_EQ(PartyOf(kVendorFile, "VEND").balance, -200);
     // April is the current period: the void date must lie in it.
+    PkProgramDateSet(PkDateMake(2024, 4, 10));
     PeriodsRec p = ReadBack<PeriodsRec>(kFileGnrl, kPrefKeyPeriods, kPrefKeySize);
     p.currentPeriod = 4;
     PutPref(kPrefKeyPeriods, &p, sizeof p);
@@ -71,8 +97,9 @@ class VoidCheckMenu : public cashposttest::CashPost {
     CashPost::TearDown();
   }
 
-  static int Command214() {
-    SharedStateGet()->command = kCmdVoidCheck;
+  static int Command214() { return Run(kCmdVoidCheck); }
+  static int Run(int32_t command) {
+    SharedStateGet()->command = command;
     return TransMenuDispatch("");
   }
   TagCheckRegister Entry() {
@@ -104,9 +131,10 @@ TEST_F(VoidCheckMenu, APickedCheckIsVoidedWithF10) {
   EXPECT_EQ(VoidHeaders()[0].transDate, PkDateMake(2024, 4, 10));
   EXPECT_EQ(VoidHeaders()[0].postedFlag, 'Y');
   EXPECT_EQ(Trim(HeaderOf("1").reference), "VOID");
-  EXPECT_DOUBLE_EQ(PartyOf(kVendorFile, "VEND").balance, -200);
+  EXPECT_DOUBLE_EQ(PartyOf(kVendorFile, "VEND").balance, 0) << "the payment is taken back";
   EXPECT_DOUBLE_EQ(Balance("1000"), 0);
   EXPECT_DOUBLE_EQ(TrialBalance(), 0);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(VoidCheckMenu, ACheckVoidedBehindTheListGives1449WithoutTheScreen) {
@@ -190,6 +218,7 @@ TEST_F(VoidCheckMenu, AVoidDateOutsideTheOpenPeriodsKeepsTheCursorInTheDate) {
   EXPECT_NE(keys.Seen()[9].find(kScreenText), std::string::npos) << keys.Seen()[9];
   EXPECT_EQ(Entry().typeLetter, 'M');
   EXPECT_TRUE(VoidHeaders().empty());
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 }  // namespace voidcheckscreen

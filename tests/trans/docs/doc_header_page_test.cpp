@@ -288,6 +288,20 @@ TEST_F(DocHeaderPageTest, UnderHandNumberingGeneratedInvoicesOpenByTheirTypedNum
   EXPECT_EQ(All<TagBiPoHeader>(kDocInvoiceHeaderFile).size(), 2u) << "nothing new stored by typing";
 }
 
+// Under a numbering mark left blank the number field proposes from the
+// counter, and storing takes that number from it: two invoices typed one
+// after the other are two, numbered 300 and 301.
+TEST_F(DocHeaderPageTest, InvoicesTypedUnderABlankNumberingMarkTakeTheCountersNumbers) {
+  const TagBiPoHeader first = Typed(kDocInvoice, 299);
+  TransInfoPref info{};
+  ASSERT_TRUE(gnrlfile::Stored(kPrefKeyTransInfo, &info));
+  ASSERT_EQ(info.entries[kDocInvoice].numberingFlag, 0);
+  const TagBiPoHeader second = Typed(kDocInvoice, info.lastNumbers[kDocInvoice]);
+  EXPECT_EQ(std::string(first.docNumber), "       300");
+  EXPECT_EQ(std::string(second.docNumber), "       301");
+  EXPECT_EQ(All<TagBiPoHeader>(kDocInvoiceHeaderFile).size(), 2u);
+}
+
 // A window launched for one stored document opens it without a key.
 TEST_F(DocHeaderPageTest, ALaunchNumberOpensItsDocumentAtOnce) {
   Typed(kDocInvoice, 299);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "bookscheck.h"
+#include "cash_keys.h"
 #include "cash_post_company.h"
 #include "core/sharedstate.h"
 #include "core/syspref.h"
@@ -19,6 +21,7 @@
 #include "records/audit_record.h"
 #include "records/passwordspref_record.h"
 #include "records/systempref_record.h"
+#include "recpay_keys.h"
 #include "regstash/regstash.h"
 #include "screens.h"
 #include "transmenu.h"
@@ -47,6 +50,15 @@ class CashAdjustment : public CashPost {
     PutPref(kPrefKeyPeriods, &p, sizeof p);
     PkProgramDateSet(20240315);
     SharedStateGet()->accessLevel = kAccessSupervisor;
+    Create({kRecHeaderFile, kRecLineFile, kTermsFile, kSalesPersonFile});
+    Account("1100", 'D');
+  }
+  // Customer C9 on 1100 with an invoice of 100.00 and, unless memo is null,
+  // a credit memo of 40.00, typed and saved on the receivables screen.
+  void Owing(const char* code = "C9", const char* invoice = "INV1", const char* memo = "CM1") {
+    Party(kCustomerFile, code, "1100");
+    recpaykeys::Enter({.party = code, .invoice = invoice, .amount = 100});
+    if (memo) recpaykeys::Enter({.party = code, .type = 'C', .invoice = memo, .amount = 40});
   }
   void TearDown() override {
     PkProgramDateSet(0);
@@ -78,9 +90,7 @@ class CashAdjustment : public CashPost {
 };
 
 TEST_F(CashAdjustment, ACreditMemoNetsAgainstAnInvoiceAndSaves) {
-  Party(kCustomerFile, "C9", "1100");
-  OpenItem(kOIFileReceivables, "C9", "INV1", kOITypeInvoice, 100);
-  OpenItem(kOIFileReceivables, "C9", "CM1", kOITypeCreditMemo, 40);
+  Owing();
   ASSERT_DOUBLE_EQ(Owed("CM1"), -40);
   // In invoice order: CM1, then INV1.
   ScreenRecorder keys(NewAdjustment("C9") + "Enter \"40.00\" Enter Down Enter \"-40.00\" Enter F10 Esc");
@@ -93,7 +103,8 @@ TEST_F(CashAdjustment, ACreditMemoNetsAgainstAnInvoiceAndSaves) {
   EXPECT_DOUBLE_EQ(h.amount, 0);
   std::vector<TagOpenInvoice> written;
   for (const TagOpenInvoice& i : All<TagOpenInvoice>(kOIFileReceivables, kOIKeyRecordId))
-    if (std::memcmp(i.reference, h.transNumber, sizeof i.reference) == 0) written.push_back(i);
+    if (i.origin == kOIOriginCash && std::memcmp(i.reference, h.transNumber, sizeof i.reference) == 0)
+      written.push_back(i);
   ASSERT_EQ(written.size(), 2u) << keys.All();
   for (const TagOpenInvoice& i : written) {
     SCOPED_TRACE(Trim(i.invoiceNumber));
@@ -136,26 +147,55 @@ TEST(CashAdjustmentItems, TheSignOfTheAmountChoosesTheMemo) {
 }
 
 TEST_F(CashAdjustment, TheHeaderRefusesOtherKindsDeletedNumbersAndCashBalanceParties) {
-  TagCashHeader check = Base("5", "", 10, 0);
-  check.kind = kCashKindCheck;
-  Put(check, {});
-  TagCashHeader deleted = Base("6", "", 0, 0);
-  deleted.kind = kCashKindAdjustment;
-  CashMarkDeleted(&deleted);
-  Put(deleted, {});
-  Insert(kCustomerFile, build::PartyRecord({.code = "CASH", .controlAccount = "1100", .balanceMethod = kBalanceCash}));
-  TagCashHeader cashParty = Base("7", "CASH", 0, 0);
-  cashParty.kind = kCashKindAdjustment;
-  cashParty.payeeType = kCashPayeeCustomer;
-  cashParty.source = kCashSourceReceivables;
-  Put(cashParty, {});
+  // A check typed on the Checks screen, from the bank account 1000.
+  Bank("1000", 'Y', 0);
+  {
+    ScreenRecorder keys(cashkeys::Distributed(kCashKindCheck, kCashModeManual));
+    SharedStateGet()->command = kCmdChecks;
+    EXPECT_EQ(TransMenuDispatch(""), 0);
+    ASSERT_EQ(Headers().size(), 1u) << keys.All();
+  }
+  // An adjustment of C9 stored and deleted with F6.
+  Owing("C9", "INV1", nullptr);
+  {
+    ScreenRecorder keys(NewAdjustment("C9") + "Esc Enter F6 Enter Esc");
+    Run();
+    ASSERT_EQ(Headers().size(), 2u) << keys.All();
+  }
+  // An adjustment of CASH saved while it kept open items; the customer then
+  // goes over to the cash method on its own screen.
+  Owing("CASH", "INV2", nullptr);
+  {
+    ScreenRecorder keys(NewAdjustment("CASH") + "F10 Esc");
+    Run();
+    ASSERT_EQ(Headers().size(), 3u) << keys.All();
+  }
+  TagCustVend cash = PartyOf(kCustomerFile, "CASH");
+  cash.balanceMethod = kBalanceCash;
+  {
+    FileHandle h;
+    ASSERT_EQ(h.Open(kCustomerFile), 0);
+    char key[256] = {};
+    std::memcpy(key, cash.code, sizeof cash.code);
+    TagCustVend onFile{};
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &onFile, sizeof onFile), 0);
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &cash, sizeof cash), 0);
+  }
+  std::string numbers[3];
+  for (const TagCashHeader& h : Headers()) {
+    const std::string n = Trim(h.transNumber);
+    const std::string shown = n.substr(n.find_first_not_of(' '));
+    if (h.kind == kCashKindCheck) numbers[0] = shown;
+    else if (CashIsDeleted(h)) numbers[1] = shown;
+    else numbers[2] = shown;
+  }
   const struct {
-    const char* keys;
+    std::string keys;
     int message;
   } cases[] = {
-      {"\"5\" Enter Esc Esc", 313},
-      {"\"6\" Enter Esc Esc", 255},
-      {"\"7\" Enter Esc Esc", 493},
+      {"\"" + numbers[0] + "\" Enter Esc Esc", 313},
+      {"\"" + numbers[1] + "\" Enter Esc Esc", 255},
+      {"\"" + numbers[2] + "\" Enter Esc Esc", 493},
       {"Enter Enter Enter \"CASH\" Enter Esc Enter Esc", 425},
       {"Enter Enter Enter Enter Esc Enter Esc", 31},
   };
@@ -192,18 +232,21 @@ TEST_F(CashAdjustment, AGeneratedNumberOnFileOpensThatAdjustment) {
 // A posted adjustment opens straight into its lines, display only: typing
 // in them changes nothing, F10 saves nothing and Esc leaves freely.
 TEST_F(CashAdjustment, APostedAdjustmentOpensDisplayOnly) {
-  Party(kCustomerFile, "C9", "1100");
-  const int32_t invoice = OpenItem(kOIFileReceivables, "C9", "INV1", kOITypeInvoice, 100);
-  const int32_t credit = OpenItem(kOIFileReceivables, "C9", "CM1", kOITypeCreditMemo, 40);
-  TagCashHeader h = Base("8", "C9", 0, 0);
-  h.kind = kCashKindAdjustment;
-  h.payeeType = kCashPayeeCustomer;
-  h.source = kCashSourceReceivables;
-  h.posted = 'Y';
-  Put(h, {Apply(h, credit, 40, 0), Apply(h, invoice, -40, 0)});
+  // The credit memo netted against the invoice, saved and posted.
+  Owing();
+  {
+    ScreenRecorder keys(NewAdjustment("C9") + "Enter \"40.00\" Enter Down Enter \"-40.00\" Enter F10 Esc");
+    Run();
+    ASSERT_EQ(Headers().size(), 1u) << keys.All();
+  }
+  ASSERT_EQ(RunPost(), 0) << recorder_.All();
+  const std::string number = Trim(Headers()[0].transNumber);
+  ASSERT_EQ(Headers()[0].posted, 'Y');
   const std::vector<TagCashHeader> headersBefore = Headers();
   const std::vector<TagCashDetail> linesBefore = All<TagCashDetail>(kCashLineFile);
-  ScreenRecorder keys("\"8\" Enter Enter \"99.00\" Enter Down Enter \"-99.00\" Enter F10 Esc Esc Enter Esc");
+  ASSERT_EQ(linesBefore.size(), 2u);
+  const size_t auditBefore = All<AuditEntry>(kAuditFile).size();
+  ScreenRecorder keys("\"" + number.substr(number.find_first_not_of(' ')) + "\" Enter Enter \"99.00\" Enter Down Enter \"-99.00\" Enter F10 Esc Esc Enter Esc");
   Run();
   EXPECT_TRUE(keys.Saw("Posted")) << keys.All();
   EXPECT_FALSE(keys.SawMessage(275)) << keys.All();
@@ -213,14 +256,14 @@ TEST_F(CashAdjustment, APostedAdjustmentOpensDisplayOnly) {
   const std::vector<TagCashHeader> headersAfter = Headers();
   ASSERT_EQ(headersAfter.size(), 1u);
   EXPECT_EQ(std::memcmp(&headersAfter[0], &headersBefore[0], sizeof(TagCashHeader)), 0);
-  EXPECT_TRUE(All<AuditEntry>(kAuditFile).empty());
+  EXPECT_EQ(All<AuditEntry>(kAuditFile).size(), auditBefore);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // Once its header is stored an adjustment is left only by F10 or F6: Esc
 // in its lines says so (275); F6 then deletes it.
 TEST_F(CashAdjustment, AStoredAdjustmentIsLeftOnlyBySavingOrDeleting) {
-  Party(kCustomerFile, "C9", "1100");
-  OpenItem(kOIFileReceivables, "C9", "INV1", kOITypeInvoice, 100);
+  Owing("C9", "INV1", nullptr);
   ScreenRecorder keys(NewAdjustment("C9") + "Esc Enter F6 Enter Esc");
   Run();
   EXPECT_TRUE(keys.SawMessage(275)) << keys.All();
@@ -245,14 +288,15 @@ TEST_F(CashAdjustment, BackThroughTheHeaderKeepsTheAdjustmentThatHoldsTheItems) 
       {"saved", "Down Enter \"-40.00\" Enter F10 Esc", false, 60, 0},
       {"deleted", "F6 Enter Esc", true, 100, -40},
   };
+  // Each case its own customer and items.
+  const char* parties[][3] = {{"C9", "INV1", "CM1"}, {"C8", "INV2", "CM2"}};
+  int n = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Reset();
-    Party(kCustomerFile, "C9", "1100");
-    OpenItem(kOIFileReceivables, "C9", "INV1", kOITypeInvoice, 100);
-    OpenItem(kOIFileReceivables, "C9", "CM1", kOITypeCreditMemo, 40);
+    const auto& [code, invoice, memo] = parties[n++];
+    Owing(code, invoice, memo);
     const size_t before = Headers().size();
-    FormProbe keys(NewAdjustment("C9") + "Enter \"40.00\" Enter Up Up Esc Enter Enter " + c.ending);
+    FormProbe keys(NewAdjustment(code) + "Enter \"40.00\" Enter Up Up Esc Enter Enter " + c.ending);
     std::string sections;
     keys.probe = [&](int, TagForm* form) { sections += form->currentSlot ? 'L' : 'H'; };
     Run();
@@ -263,8 +307,8 @@ TEST_F(CashAdjustment, BackThroughTheHeaderKeepsTheAdjustmentThatHoldsTheItems) 
     const std::vector<TagCashHeader> headers = Headers();
     ASSERT_EQ(headers.size(), before + 1) << keys.All();
     EXPECT_EQ(CashIsDeleted(headers.back()), c.deleted);
-    EXPECT_DOUBLE_EQ(Owed("INV1"), c.owedInvoice) << keys.All();
-    EXPECT_DOUBLE_EQ(Owed("CM1"), c.owedMemo);
+    EXPECT_DOUBLE_EQ(Owed(invoice), c.owedInvoice) << keys.All();
+    EXPECT_DOUBLE_EQ(Owed(memo), c.owedMemo);
   }
 }
 
@@ -273,9 +317,7 @@ TEST_F(CashAdjustment, BackThroughTheHeaderKeepsTheAdjustmentThatHoldsTheItems) 
 // items where they were, no audit entry, and the adjustment on screen, to be
 // saved or deleted.
 TEST_F(CashAdjustment, ASaveThatFailsLeavesTheHeaderAndItsItemsAsTheyWere) {
-  Party(kCustomerFile, "C9", "1100");
-  OpenItem(kOIFileReceivables, "C9", "INV1", kOITypeInvoice, 100);
-  OpenItem(kOIFileReceivables, "C9", "CM1", kOITypeCreditMemo, 40);
+  Owing();
   {
     ScreenRecorder keys(NewAdjustment("C9") + "Enter \"40.00\" Enter Down Enter \"-40.00\" Enter F10 Esc");
     Run();

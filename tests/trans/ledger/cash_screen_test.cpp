@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "bookscheck.h"
+#include "cash_keys.h"
 #include "cash_post_company.h"
 #include "corefiles.h"
 #include "formtextout.h"
@@ -20,6 +22,7 @@
 #include "ledger/cash_tran_screen.h"
 #include "nexdb/nexdb.h"
 #include "peer.h"
+#include "recpay_keys.h"
 #include "panelkit/sysquery.h"
 #include "posting/openitems/oiheader.h"
 #include "records/audit_record.h"
@@ -64,27 +67,26 @@ class CashScreen : public CashPost {
     RsStoreSet(nullptr);
     CashPost::TearDown();
   }
-  void Option(int option, char value) {
-    TagSystemPref pref{};
-    FileHandle h;
-    ASSERT_EQ(h.Open(kFileGnrl), 0);
-    char key[256] = {};
-    std::memcpy(key, kPrefKeySystem, 15);
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &pref, sizeof pref), 0);
-    pref.options[option] = value;
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &pref, sizeof pref), 0);
-  }
   static void Run(int32_t command, const std::string& number = "") {
     SharedStateGet()->command = command;
     const std::string params = number.empty() ? "" : "cdno='" + number + "'";
     EXPECT_EQ(TransMenuDispatch(params.c_str()), 0);
   }
-  // A ledger-source transaction of one 40.00 line to 6000, on file unsaved.
-  TagCashHeader Distributed(const std::string& number, char kind, char mode) {
-    TagCashHeader h = Cash(number.c_str(), mode, kCashPayeeGL, kCashSourceGL, "", 40, 0);
-    h.kind = kind;
-    Put(h, {CashLine(h, 0, "6000", 40)});
-    return h;
+  // A transaction of a ledger payee with one 40.00 line to 6000, typed and
+  // saved: a check written by hand or by computer, or a deposit. Its number.
+  std::string Distributed(char kind, char mode) {
+    const bool deposit = kind == kCashKindDeposit;
+    const std::string script = cashkeys::Distributed(kind, mode);
+    const size_t before = Headers().size();
+    ScreenRecorder keys(script);
+    Run(deposit ? kCmdDeposits : kCmdChecks);
+    const std::vector<TagCashHeader> headers = Headers();
+    EXPECT_EQ(headers.size(), before + 1) << keys.All();
+    if (headers.size() != before + 1) return "";
+    EXPECT_DOUBLE_EQ(headers.back().amount, 40) << keys.All();
+    EXPECT_EQ(LinesOf(headers.back()).size(), 1u) << keys.All();
+    const std::string number = Trim(headers.back().transNumber);
+    return number.substr(number.find_first_not_of(' '));
   }
   std::vector<TagCashDetail> LinesOf(const TagCashHeader& h) {
     std::vector<TagCashDetail> out;
@@ -112,25 +114,14 @@ class CashScreen : public CashPost {
             Bytes<TagGLHeader>(kGLHeaderFile),      Bytes<TagLedgerDetail>(kGLLineFile),
             Bytes<TagOpenInvoice>(kOIFilePayables)};
   }
-  // An invoice of the party with the discount it offers through March.
+  // An invoice of the party of 1 March, due 10 April with the discount it
+  // offers through March, typed and saved on the receivables or payables
+  // screen.
   void Invoice(int file, const char* code, const char* invoice, double amount, double discount) {
-    build::OpenItem it;
-    it.file = file;
-    it.code = code;
-    it.invoice = invoice;
-    it.amount = amount;
-    it.discountAvailable = discount;
-    it.date = 20240301;
-    it.due = 20240410;
-    it.id = ++lastId_;
-    TagOpenInvoice item = build::OpenItemRecord(it);
-    item.discountDate = 20240331;
-    FileHandle details, headers;
-    ASSERT_EQ(details.Open(file), 0);
-    ASSERT_EQ(headers.Open(KyOIHeader::GetHdrFileId(file)), 0);
-    ASSERT_EQ(NxWrite(nx::kOpInsert, details.get(), nullptr, &item, sizeof item), 0);
-    KyOIHeader oih(KyOIHeader::GetHdrFileId(file), headers.get(), details.get());
-    ASSERT_TRUE(oih.Init() && oih.UpdateDtlInsertion(item));
+    Create({kRecHeaderFile, kRecLineFile, kPayHeaderFile, kPayLineFile, kTermsFile, kSalesPersonFile,
+            kDocReceivingHeaderFile});
+    recpaykeys::Enter({.receivables = file == kOIFileReceivables, .party = code, .invoice = invoice,
+                       .amount = amount, .discount = discount});
   }
   std::vector<TagCashHeader> Headers() { return All<TagCashHeader>(kCashHeaderFile); }
   std::vector<TagCashDetail> Lines() { return All<TagCashDetail>(kCashLineFile); }
@@ -140,7 +131,6 @@ class CashScreen : public CashPost {
            "\" Enter Enter Enter Enter Enter Enter Enter Enter \"" + amount + "\" Enter \"R1\" Enter ";
   }
   std::string store_;
-  int32_t lastId_ = 100;
 };
 
 TEST_F(CashScreen, LeavingTheHeaderReservesTheNumberAndWritesTheCheckWithItsLine) {
@@ -230,6 +220,7 @@ TEST_F(CashScreen, F10SavesTheCheckWithItsRegisterEntryAndLedger) {
   const std::vector<AuditEntry> audit = All<AuditEntry>(kAuditFile);
   ASSERT_FALSE(audit.empty());
   EXPECT_EQ(audit.back().entity, 23);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // F6 on a saved transaction: the header stays marked "DELETED", its lines
@@ -248,13 +239,9 @@ TEST_F(CashScreen, F6DeletesTheTransactionWithItsLinesAndRegisterEntryByKind) {
   int n = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string number = std::to_string(++n);
     const int32_t command = c.kind == kCashKindDeposit ? kCmdDeposits : kCmdChecks;
-    Distributed(number, c.kind, c.mode);
-    {
-      ScreenRecorder keys("F10 Esc");
-      Run(command, number);
-    }
+    const std::string number = Distributed(c.kind, c.mode);
+    ASSERT_EQ(number, std::to_string(++n));
     const TagCashHeader saved = HeaderOf(number.c_str());
     ASSERT_NE(saved.regTranKey, 0);
     ASSERT_NE(saved.glTranKey, 0);
@@ -279,6 +266,7 @@ TEST_F(CashScreen, F6DeletesTheTransactionWithItsLinesAndRegisterEntryByKind) {
     EXPECT_EQ(audit.back().changeType, 4);
     EXPECT_EQ(audit.back().entity, c.kind == kCashKindDeposit ? 21 : 23);
   }
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // A check paying three invoices, saved; then a save whose GL write fails and
@@ -318,21 +306,24 @@ TEST_F(CashScreen, AFailedSaveOrDeletionLeavesEverythingAsItWas) {
   Run(kCmdChecks, number);
   EXPECT_TRUE(Lines().empty()) << keys.All();
   EXPECT_EQ(Bytes<TagOpenInvoice>(kOIFilePayables), items);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // The number field opens only an unposted, undeleted transaction of the
 // screen's own kind; what it refuses leaves the field blank for the next.
 TEST_F(CashScreen, TheNumberFieldRefusesOtherKindsDeletedAndUnknownNumbers) {
-  TagCashHeader deposit = Cash("5", kCashModeDeposit, kCashPayeeGL, kCashSourceGL, "", 10, 0);
-  deposit.kind = kCashKindDeposit;
-  Put(deposit, {});
-  TagCashHeader deleted = Cash("6", kCashModeManual, kCashPayeeGL, kCashSourceGL, "", 10, 0);
-  CashMarkDeleted(&deleted);
-  Put(deleted, {});
+  // Deposit 1, and check 2 saved and deleted.
+  ASSERT_EQ(Distributed(kCashKindDeposit, kCashModeDeposit), "1");
+  ASSERT_EQ(Distributed(kCashKindCheck, kCashModeManual), "2");
+  {
+    ScreenRecorder keys("F6 Enter Esc");
+    Run(kCmdChecks, "2");
+    ASSERT_EQ(HeaderOf("2").deleted, 'Y') << keys.All();
+  }
   const struct {
     const char* number;
     int message;
-  } cases[] = {{"5", 313}, {"6", 255}, {"7", 6803}};
+  } cases[] = {{"1", 313}, {"2", 255}, {"7", 6803}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.number);
     ScreenRecorder keys(std::string("\"") + c.number + "\" Enter Esc");
@@ -434,13 +425,12 @@ TEST_F(CashScreen, PostingAtOnceWaitsForAComputerChecksPrint) {
   } cases[] = {{"1", kCashModeManual, 'Y'}, {"2", kCashModeComputer, 'N'}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);
-    Distributed(c.number, kCashKindCheck, c.mode);
-    ScreenRecorder keys("F10 Esc");
-    Run(kCmdChecks, c.number);
+    ASSERT_EQ(Distributed(kCashKindCheck, c.mode), c.number);
     const TagCashHeader h = HeaderOf(c.number);
-    EXPECT_NE(h.regTranKey, 0) << keys.All();
-    EXPECT_EQ(h.posted, c.posted) << keys.All();
+    EXPECT_NE(h.regTranKey, 0);
+    EXPECT_EQ(h.posted, c.posted);
   }
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // A new deposit proposes the account's next deposit number; closing the
@@ -604,16 +594,18 @@ TEST_F(CashScreen, LeavingTheHeaderChecksTheAmountALaunchSkipped) {
 // The header this screen holds once its header was left: another station
 // can neither lock it nor write it until the save.
 TEST_F(CashScreen, AnotherStationCannotWriteAHeaderTheScreenHolds) {
-  Distributed("3", kCashKindCheck, kCashModeManual);
+  const std::string number = Distributed(kCashKindCheck, kCashModeManual);
+  ASSERT_FALSE(number.empty());
   const std::string path = FilePath(kCashHeaderFile);
+  const std::string stored = cashposttest::Number(number.c_str());
   int peer = -1;
   HookRecorder keys("F10 Esc");
   keys.hookAt = 1;
   keys.hook = [&] {
-    Peer other([path](Peer&) {
+    Peer other([path, stored](Peer&) {
       FileHandle h;
       PEER_CHECK(h.OpenPath(path.c_str()) == 0);
-      CashTranKey key = CashTranKeyMake(nullptr, "         3");
+      CashTranKey key = CashTranKeyMake(nullptr, stored.c_str());
       TagCashHeader r{};
       PEER_CHECK(NxRead(nx::kOpGetEqual + nx::kLockSingleNoWait, h.get(), &key, &r, sizeof r) != nx::kOk);
       PEER_CHECK(NxRead(nx::kOpGetEqual, h.get(), &key, &r, sizeof r) == nx::kOk);
@@ -623,9 +615,9 @@ TEST_F(CashScreen, AnotherStationCannotWriteAHeaderTheScreenHolds) {
     });
     peer = other.Join();
   };
-  Run(kCmdChecks, "3");
+  Run(kCmdChecks, number);
   EXPECT_EQ(peer, 0) << keys.All();
-  const TagCashHeader h = HeaderOf("3");
+  const TagCashHeader h = HeaderOf(number.c_str());
   EXPECT_NE(Trim(h.memo), "other station");
   EXPECT_NE(h.regTranKey, 0) << "the screen's own save went through";
 }

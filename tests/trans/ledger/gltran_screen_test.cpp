@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bookscheck.h"
 #include "builders.h"
 #include "journalcompany.h"
 #include "core/datafiletable.h"
@@ -100,29 +101,17 @@ class Journal : public journaltest::JournalCompany {
 
   std::vector<TagCheckRegister> Register() { return All<TagCheckRegister>(kCheckRegFile); }
 
-  // A stored entry of journal GJ with its lines.
-  void Stored(int number, const std::vector<std::pair<const char*, double>>& lines, char posted = 'N',
-              const char* journal = "GJ") {
-    TagGLHeader h{};
-    PkTextPadCopy(h.journalCode, journal, kJournalCodeChars);
-    std::memcpy(h.transNumber, Num(number).c_str(), kTransNumberSize);
-    h.transDate = 20240315;
-    h.postedFlag = posted;
-    h.deletedFlag = 'N';
-    h.reversingFlag = 'N';
-    Insert(kGLHeaderFile, h);
-    int16_t n = 10;
-    for (auto& [account, amount] : lines) {
-      TagLedgerDetail d{};
-      std::memcpy(d.journalCode, h.journalCode, kGLTranKeySize);
-      d.lineNumber = n;
-      n = int16_t(n + 10);
-      PkTextPadCopy(d.account, account, 10);
-      d.side = amount < 0 ? 'C' : 'D';
-      d.amount = amount < 0 ? -amount : amount;
-      d.date = h.transDate;
-      Insert(kGLLineFile, d);
-    }
+  // An entry of journal GJ typed on the screen with its lines and saved
+  // (posted when the company posts at once); its number as typed to open it.
+  std::string Stored(const std::vector<std::pair<const char*, double>>& lines) {
+    std::string script = kNewEntry;
+    for (auto& [account, amount] : lines) script += Line(account, "Stored", amount);
+    ScreenRecorder keys(script + "F10 Esc");
+    const size_t before = Headers().size();
+    Run(&keys);
+    const std::vector<TagGLHeader> headers = Headers();
+    EXPECT_EQ(headers.size(), before + 1) << Failures() << keys.All();
+    return headers.empty() ? "" : Trim(headers.back().transNumber, kTransNumberSize);
   }
 
   // The header of GJ on a new entry, into its lines.
@@ -173,6 +162,7 @@ TEST_F(Journal, ThreeLinesSaveWithTheirRegisterEntryAndPostAtOnce) {
   for (const char* a : {"6000", "6900"}) EXPECT_DOUBLE_EQ(Acct(a).yearDebits, 500) << a;
   for (const char* a : {"1000", "1900"}) EXPECT_DOUBLE_EQ(Acct(a).yearCredits, 300) << a;
   for (const char* a : {"2100", "2900"}) EXPECT_DOUBLE_EQ(Acct(a).yearCredits, 200) << a;
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(Journal, WithoutPostingTheEntryStaysUnpostedAndTheAccountsUnchanged) {
@@ -210,7 +200,7 @@ TEST_F(Journal, F7BalancesOnTheShortSideAndF10RefusesAnUnbalancedEntry) {
 
 TEST_F(Journal, ALineInsertedBeforeLine20IsNumberedHalfwayAndRenumberedOnSave) {
   PostAtOnce(false);
-  Stored(1, {{"6000", 100}, {"1000", -100}});
+  ASSERT_EQ(Stored({{"6000", 100}, {"1000", -100}}), "1");
   // Nothing of the edit reaches the file before F10: the lines on file are
   // noted at every key.
   std::vector<std::vector<int16_t>> onFile;
@@ -250,7 +240,7 @@ TEST(LedgerLineNumbers, AnInsertedLineTakesTheNumberHalfwayOrWaitsForTheRenumber
 
 TEST_F(Journal, SavingReDatesTheLinesAndRewritesNoLineThatDidNotChange) {
   PostAtOnce(false);
-  Stored(1, {{"6000", 100}, {"1000", -100}});
+  ASSERT_EQ(Stored({{"6000", 100}, {"1000", -100}}), "1");
   {
     // Saved unchanged: any write to a line would fail here.
     NxFaultSet("ZORGLTD.DB", nx::kFaultWrite, 1, nx::kDiskFull);
@@ -293,9 +283,32 @@ TEST_F(Journal, TheNumberFieldTakesThePeekedNumberOrAnEntryOnFile) {
 }
 
 TEST_F(Journal, ASystemJournalEntryOpensReadOnly) {
-  PostAtOnce(false);
-  Stored(4, {{"6000", 40}, {"1000", -40}}, 'N', "CH");
-  ScreenRecorder keys("\"CH\" Enter \"4\" Enter Ctrl+End \"9999\" Enter Enter Esc Esc");
+  // The cash journal's entry of a check of 40.00 to 6000 typed on the Checks
+  // screen with the on-line ledger on, not posted.
+  SystemOptions({{kSysOptGLOnLine, 'Y'}, {kSysOptGLPostAtOnce, 'N'}, {kSysOptCheckRegisterOnLine, 'Y'}});
+  Create({kCashHeaderFile, kCashLineFile, kCustomerFile, kVendorFile, kOIFileReceivables, kOIFilePayables,
+          kOIHdrFileReceivables, kOIHdrFilePayables, kAuditFile, kTaxFile, kProductFile, kServiceFile,
+          kBillingCodeFile, kPurchaseCodeFile});
+  // The Checks screen wants the parties' and the discounts' interface accounts.
+  for (const char* a : {"1200", "2000", "4900", "5900"}) Insert(kAcctFile, build::Account(a));
+  InterfacePref iface{};
+  ASSERT_TRUE(gnrlfile::Stored(kPrefKeyInterface, &iface));
+  PkTextPadCopy(iface.accounts[kIfaceReceiptDiscounts], "4900", 10);
+  PkTextPadCopy(iface.accounts[kIfacePaymentDiscounts], "5900", 10);
+  gnrlfile::Put(iface);
+  {
+    ScreenRecorder keys(
+        "Enter Enter \"C\" Enter Enter \"G\" Enter Enter \"Harbour Cleaning\" Enter Enter Enter Enter Enter Enter Enter \"R1\" Enter "
+        "\"6000\" Enter Enter \"40\" Enter Enter Enter F10 Esc");
+    SharedStateGet()->command = kCmdChecks;
+    EXPECT_EQ(TransMenuDispatch(""), 0);
+    ASSERT_EQ(Headers().size(), 1u) << Failures() << keys.All();
+  }
+  const TagGLHeader cash = Headers()[0];
+  ASSERT_EQ(Trim(cash.journalCode, 7), "CH");
+  ASSERT_EQ(cash.postedFlag, 'N');
+  ASSERT_EQ(Lines().size(), 2u);
+  ScreenRecorder keys("\"CH\" Enter \"" + Trim(cash.transNumber, 11) + "\" Enter Ctrl+End \"9999\" Enter Enter Esc Esc");
   Run(&keys);
   EXPECT_TRUE(keys.Saw("Account 6000")) << "its lines are shown\n" << keys.All();
   EXPECT_TRUE(keys.SawMessage(1833)) << "no account goes onto a new line";
@@ -382,7 +395,7 @@ TEST_F(Journal, AFailedThirdLineLeavesNothingOfTheEntryAndItCanBeSavedAgain) {
 
 TEST_F(Journal, AnEntryOpenAtOneStationCannotBeChangedAtAnother) {
   PostAtOnce(false);
-  Stored(1, {{"6000", 100}, {"1000", -100}});
+  ASSERT_EQ(Stored({{"6000", 100}, {"1000", -100}}), "1");
   Peer peer([](Peer& self) {
     // The first station opens entry 1 and stays in its lines until told.
     return StationHeld(self, "\"GJ\" Enter \"1\" Enter Enter Enter Enter Down",
@@ -405,7 +418,7 @@ TEST_F(Journal, AnEntryOpenAtOneStationCannotBeChangedAtAnother) {
 
 TEST_F(Journal, AnEntryPostedElsewhereAfterItWasShownIsNotOpenedForChange) {
   PostAtOnce(false);
-  Stored(1, {{"6000", 100}, {"1000", -100}});
+  ASSERT_EQ(Stored({{"6000", 100}, {"1000", -100}}), "1");
   // Between the number and the date's Enter, another handle posts entry 1.
   KeyHook keys("\"GJ\" Enter \"1\" Enter Enter Enter Enter Up");
   keys.hook = [&] {
@@ -452,7 +465,7 @@ TEST_F(Journal, AnotherStationSavesAndPostsWhileLinesAreTypedHereUnsaved) {
 
 TEST_F(Journal, ALineChangedElsewhereSinceItWasShownIsNotWrittenOver) {
   PostAtOnce(false);
-  Stored(1, {{"6000", 100}, {"1000", -100}});
+  ASSERT_EQ(Stored({{"6000", 100}, {"1000", -100}}), "1");
   // In the first line's description "Mine" is typed; before F10 another
   // process changes that line. The stored line is shown, the user types
   // "Mine" again and saves.
@@ -497,7 +510,7 @@ TEST_F(Journal, ALineChangedElsewhereSinceItWasShownIsNotWrittenOver) {
 
 TEST_F(Journal, F6DeletesTheLinesOnlyWhenTheHeaderIsMarked) {
   PostAtOnce(false);
-  Stored(1, {{"6000", 100}, {"1000", -100}});
+  ASSERT_EQ(Stored({{"6000", 100}, {"1000", -100}}), "1");
   const std::string open = "\"GJ\" Enter \"1\" Enter Enter Enter Enter ";
   {
     // The header's update when it is marked deleted fails: the lines stay,
@@ -556,7 +569,9 @@ class ReportProbe {
 };
 
 TEST_F(Journal, AFailedSaveOrDeletionIsReportedAfterItsTransactionEnds) {
-  Stored(9, {{"6000", 100}, {"1000", -100}});
+  PostAtOnce(false);
+  ASSERT_EQ(Stored({{"6000", 100}, {"1000", -100}}), "1");
+  PostAtOnce(true);
   const struct {
     const char* name;
     const char* file;
@@ -564,7 +579,7 @@ TEST_F(Journal, AFailedSaveOrDeletionIsReportedAfterItsTransactionEnds) {
   } cases[] = {
       {"a line's write", "ZORGLTD.DB", std::string(kNewEntry) + Line("6000", "A", 5) + Line("1000", "A", -5) + "F10 Enter Esc"},
       {"the header's write", "ZORGLTH.DB", std::string(kNewEntry) + Line("6000", "A", 5) + Line("1000", "A", -5) + "F10 Enter Esc"},
-      {"the deletion's header", "ZORGLTH.DB", "\"GJ\" Enter \"9\" Enter Enter Enter Enter F6 Enter Enter Esc"},
+      {"the deletion's header", "ZORGLTH.DB", "\"GJ\" Enter \"1\" Enter Enter Enter Enter F6 Enter Enter Esc"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -629,8 +644,7 @@ std::string TotalsShown(const ScreenRecorder& keys) {
 
 TEST_F(Journal, LineEditsKeepTheTotalsRight) {
   PostAtOnce(false);
-  Stored(9, {{"6000", 50}, {"1000", -50}});
-  const std::string open = "\"GJ\" Enter \"9\" Enter Enter Enter Enter ";
+  const std::string open = "\"GJ\" Enter \"" + Stored({{"6000", 50}, {"1000", -50}}) + "\" Enter Enter Enter Enter ";
   const struct {
     const char* name;
     std::string script;

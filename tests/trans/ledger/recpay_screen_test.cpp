@@ -3,6 +3,7 @@
 // the failures that must leave nothing half written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -122,7 +123,7 @@ class RecPay : public company::CompanyFolder {
   }
 
   // A receivables invoice of C100 on file with its control and default lines.
-  TagRecPayHeader Stored(const char* number, char posted, double amount, bool deleted = false) {
+  TagRecPayHeader Stored(const char* number, char posted, double amount) {
     TagRecPayHeader h = RecPayHeaderNew(20240315);
     PkTextCopy(h.transNumber, sizeof h.transNumber, number);
     PkTextRightJustify(h.transNumber, kTransNumberSize - 1);
@@ -131,7 +132,6 @@ class RecPay : public company::CompanyFolder {
     h.transType = kRecPayInvoice;
     h.posted = posted;
     h.transTotal = amount;
-    if (deleted) RecPayMarkDeleted(&h);
     Insert(kRecHeaderFile, h);
     for (auto [n, account, side] : {std::tuple{kRecPayControlLine, "1200", 'D'}, {kRecPayDefaultLine, "4000", 'C'}}) {
       TagLedgerDetail l{};
@@ -146,16 +146,6 @@ class RecPay : public company::CompanyFolder {
     }
     return h;
   }
-  void OpenItem(const char* code, const char* invoice, char kind) {
-    TagOpenInvoice i{};
-    PkTextPadCopy(i.code, code, kOICodeSize - 1);
-    PkTextPadCopy(i.invoiceNumber, invoice, kOICodeSize - 1);
-    i.type = kind == kOIKindInvoice ? kOITypeInvoice : kOITypeCreditMemo;
-    i.kind = kind;
-    i.recordId = ++itemIds;
-    Insert(kOIFileReceivables, i);
-  }
-  int32_t itemIds = 0;
 
   // Header of a new receivables invoice for C100 up to the lines.
   static constexpr const char* kInvoiceHeader =
@@ -346,15 +336,24 @@ TEST_F(RecPay, AReturnsNumberWithTypeInvoiceIsRefused) {
 // The number field: an unknown number (85) and a deleted one (255) are
 // refused and the field blanked; the counter is not touched.
 TEST_F(RecPay, UnknownAndDeletedNumbersBlankTheField) {
-  Stored("120", 'N', 10, true);
-  for (auto [number, message] : {std::pair{"999", 85}, {"120", 255}}) {
+  {
+    // Invoice 131 typed, saved, then taken again and deleted.
+    ScreenRecorder keys(std::string(kInvoiceHeader) + "Enter \"10\" Enter Enter Enter Enter \"10\" F10 Esc");
+    EXPECT_EQ(Run(kCmdReceivablesTransactions), 0);
+    ScreenRecorder del("\"131\" Enter F10 F6 Enter Esc");
+    EXPECT_EQ(Run(kCmdReceivablesTransactions), 0);
+    ASSERT_EQ(Headers(kRecHeaderFile).size(), 1u) << keys.All() << del.All();
+    ASSERT_TRUE(RecPayIsDeleted(Headers(kRecHeaderFile)[0])) << del.All();
+  }
+  ASSERT_EQ(Counter(8), 131u);
+  for (auto [number, message] : {std::pair{"999", 85}, {"131", 255}}) {
     SCOPED_TRACE(number);
     ScreenRecorder keys(std::string("\"") + number + "\" Enter Esc Esc");
     EXPECT_EQ(Run(kCmdReceivablesTransactions), 0);
     EXPECT_TRUE(keys.SawMessage(message)) << keys.All();
     EXPECT_TRUE(keys.Saw("Number:                ")) << "blanked";
   }
-  EXPECT_EQ(Counter(8), 130u);
+  EXPECT_EQ(Counter(8), 131u);
   EXPECT_EQ(Headers(kRecHeaderFile).size(), 1u);
 }
 
@@ -385,8 +384,22 @@ TEST_F(RecPay, APostedTransactionIsShownAndNeverWritten) {
 // 1799 asks only about a new invoice whose number the customer has on an
 // open invoice of kind '1'; a credit memo of that number does not count.
 TEST_F(RecPay, ADuplicateInvoiceNumberIsAskedAboutOnlyAgainstInvoices) {
-  OpenItem("C100", "INV1", kOIKindInvoice);
-  OpenItem("C100", "CM1", kOIKindCreditMemo);
+  // Invoice INV1 and credit memo CM1 of C100 typed and saved.
+  for (const char* type : {"I", "C"}) {
+    ScreenRecorder keys(std::string("Enter \"C100\" Enter \"") + type + "\" Enter \"" +
+                        (*type == 'I' ? "INV1" : "CM1") +
+                        "\" Enter Enter Enter Enter Enter Enter Enter Enter "
+                        "Enter \"100\" Enter Enter Enter Enter \"100\" F10 Esc");
+    EXPECT_EQ(Run(kCmdReceivablesTransactions), 0);
+  }
+  const auto items = Items(kOIFileReceivables);
+  ASSERT_EQ(items.size(), 2u);
+  std::vector<char> kinds;
+  for (const TagOpenInvoice& i : items) kinds.push_back(i.kind);
+  std::sort(kinds.begin(), kinds.end());
+  std::vector<char> want = {kOIKindInvoice, kOIKindCreditMemo};
+  std::sort(want.begin(), want.end());
+  ASSERT_EQ(kinds, want);
   for (auto [invoice, asked] : {std::pair{"INV1", true}, {"CM1", false}, {"NEW9", false}}) {
     SCOPED_TRACE(invoice);
     // Cancel leaves the cursor on the invoice; Esc then leaves.

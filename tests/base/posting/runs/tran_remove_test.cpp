@@ -10,6 +10,7 @@
 
 #include "core/codekeys.h"
 #include "builders.h"
+#include "glsave.h"
 #include "core/datafiletable.h"
 #include "nexdb/nexdb.h"
 #include "oifolder.h"
@@ -38,8 +39,10 @@ class Remove : public oitest::OIFolder {
             kCashLineFile, kCashHeaderFile, kDocInvoiceLineFile, kDocInvoiceHeaderFile, kDocOrderLineFile,
             kDocOrderHeaderFile, kDocReceivingLineFile, kDocReceivingHeaderFile, kProductFile, kAssemblyLineFile,
             kAssemblyHeaderFile, kCustHistoryFile, kCustHistorySummaryFile, kVendHistoryFile,
-            kVendHistorySummaryFile});
+            kVendHistorySummaryFile, kJournalFile, kTaxFile, kServiceFile, kBillingCodeFile, kPurchaseCodeFile});
     SystemOptions({{kSysOptCustomerHistory, 'Y'}, {kSysOptVendorHistory, 'Y'}});
+    EntryPrefs("1000", "1200", "2000");
+    for (const char* a : {"1000", "4000", "4100"}) Insert(kAcctFile, build::Account(a));
   }
   void TearDown() override {
     NxFaultClear();
@@ -138,7 +141,9 @@ class Remove : public oitest::OIFolder {
 struct Family {
   const char* name;
   int hdrFile;
-  std::function<void(Remove&, const char*)> make;  // header and lines of a number
+  // Header and lines of a transaction, numbered as asked where the number is
+  // the caller's; the number it has.
+  std::function<std::string(Remove&, const char*)> make;
   std::function<int32_t(Remove&, int16_t op, const char* number, PostResult*)> remove;
   std::function<bool(Remove&, const char* number, bool* marked)> header;  // on file; marked as deleted
   std::function<size_t(Remove&, const char* number)> lines;
@@ -154,19 +159,21 @@ std::string Number(const char* n) {
 TEST_F(Remove, EveryFamilyRemovesItsLinesAndMarksOrDeletesItsHeader) {
   const Family families[] = {
       {"GL", kGLHeaderFile,
-       [](Remove& t, const char* n) {
-         TagGLHeader h{};
-         CodeFormPut(h.journalCode, "GJ", kJournalCodeChars);
-         std::memcpy(h.transNumber, Number(n).c_str(), 11);
-         h.postedFlag = 'N';
-         h.deletedFlag = 'N';
-         t.Insert(kGLHeaderFile, h);
-         for (int16_t line : {int16_t(-3), int16_t(1), int16_t(2)}) {  // numbered past 32767 too
-           TagLedgerDetail d{};
-           std::memcpy(&d, &h, kGLTranKeySize);
-           d.lineNumber = line;
-           t.Insert(kGLLineFile, d);
-         }
+       [](Remove& t, const char*) {
+         // Saved through the ledger writer, which numbers it from its journal.
+         const build::GLEntryRecords e =
+             glsave::Save({.lines = {{"1000", 'D', 5}, {"4000", 'C', 3}, {"4100", 'C', 2}}});
+         // One writer numbers lines on across a long run: past 32767 they
+         // are stored negative.
+         const int16_t lh = t.Open(kGLLineFile);
+         GLLineKey key{};
+         std::memcpy(&key, &e.lines.at(0), sizeof key);
+         TagLedgerDetail first{};
+         EXPECT_EQ(NxRead(nx::kOpGetEqual, lh, &key, &first, sizeof first), 0);
+         first.lineNumber = -3;
+         EXPECT_EQ(NxWrite(nx::kOpUpdate, lh, nullptr, &first, sizeof first), 0);
+         const std::string number = Text(e.header.transNumber, 11);
+         return number.substr(number.find_first_not_of(' '));
        },
        [](Remove& t, int16_t op, const char* n, PostResult* r) {
          int16_t hh = t.Open(kGLHeaderFile), lh = t.Open(kGLLineFile);
@@ -200,6 +207,7 @@ TEST_F(Remove, EveryFamilyRemovesItsLinesAndMarksOrDeletesItsHeader) {
            d.lineNumber = line;
            t.Insert(kRecLineFile, d);
          }
+         return std::string(n);
        },
        [](Remove& t, int16_t op, const char* n, PostResult* r) {
          int16_t hh = t.Open(kRecHeaderFile), lh = t.Open(kRecLineFile);
@@ -231,6 +239,7 @@ TEST_F(Remove, EveryFamilyRemovesItsLinesAndMarksOrDeletesItsHeader) {
            d.source = kCashSourceGL;
            t.Insert(kCashLineFile, d);
          }
+         return std::string(n);
        },
        [](Remove& t, int16_t op, const char* n, PostResult* r) {
          int16_t hh = t.Open(kCashHeaderFile), lh = t.Open(kCashLineFile);
@@ -257,6 +266,7 @@ TEST_F(Remove, EveryFamilyRemovesItsLinesAndMarksOrDeletesItsHeader) {
          h.openItemId = 77;
          t.Insert(kDocInvoiceHeaderFile, h);
          for (int16_t line : {1, 2, 3}) t.Insert(kDocInvoiceLineFile, Remove::DocLine(h, line, kLineDescription, "", 0));
+         return std::string(n);
        },
        [](Remove& t, int16_t op, const char* n, PostResult* r) {
          int16_t hh = t.Open(kDocInvoiceHeaderFile), lh = t.Open(kDocInvoiceLineFile), ph = t.Open(kProductFile);
@@ -292,6 +302,7 @@ TEST_F(Remove, EveryFamilyRemovesItsLinesAndMarksOrDeletesItsHeader) {
            d.Sequence = line;
            t.Insert(kAssemblyLineFile, d);
          }
+         return std::string(n);
        },
        [](Remove& t, int16_t op, const char* n, PostResult* r) {
          int16_t hh = t.Open(kAssemblyHeaderFile), lh = t.Open(kAssemblyLineFile);
@@ -316,9 +327,8 @@ TEST_F(Remove, EveryFamilyRemovesItsLinesAndMarksOrDeletesItsHeader) {
   for (const Family& f : families) {
     for (int16_t op : {int16_t(3), int16_t(4)}) {
       SCOPED_TRACE(std::string(f.name) + " operation " + std::to_string(op));
-      const std::string first = std::to_string(op * 10), next = std::to_string(op * 10 + 1);
-      f.make(*this, first.c_str());
-      f.make(*this, next.c_str());
+      const std::string first = f.make(*this, std::to_string(op * 10).c_str());
+      const std::string next = f.make(*this, std::to_string(op * 10 + 1).c_str());
       PostResult r{};
       EXPECT_EQ(f.remove(*this, op, first.c_str(), &r), 0);
       EXPECT_EQ(r.fileId, f.hdrFile);
@@ -359,14 +369,9 @@ TEST_F(Remove, AnOperationOtherThan3Or4ChangesNothing) {
 TEST_F(Remove, ChecksTellWhetherHeaderAndLinesExist) {
   int16_t gh = Open(kGLHeaderFile), gl = Open(kGLLineFile), ah = Open(kAssemblyHeaderFile),
           al = Open(kAssemblyLineFile), ch = Open(kCashHeaderFile), cl = Open(kCashLineFile);
-  TagGLHeader g{};
-  PkTextPadCopy(g.journalCode, "GJ", 6);
-  std::memcpy(g.transNumber, Number("1").c_str(), 11);
-  Insert(kGLHeaderFile, g);
-  TagLedgerDetail next{};
-  std::memcpy(&next, &g, kGLTranKeySize);
-  std::memcpy(next.transNumber, Number("2").c_str(), 11);
-  Insert(kGLLineFile, next);  // a line of the next transaction only
+  // An entry saved without lines, and the next one with its lines.
+  const TagGLHeader g = glsave::Save({}).header;
+  const TagLedgerDetail next = glsave::Save({.lines = {{"1000", 'D', 5}, {"4000", 'C', 5}}}).lines.at(0);
   PostResult r{};
   TagGLHeader gb{};
   TagLedgerDetail lb{};

@@ -8,11 +8,15 @@
 
 #include "core/datafiletable.h"
 #include "core/dberror.h"
+#include "builders.h"
+#include "glsave.h"
+#include "gnrlfile.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/files.h"
 #include "panelkit/text.h"
 #include "records/account_record.h"
 #include "records/custvend_record.h"
+#include "records/periodspref_record.h"
 #include "writertest.h"
 
 namespace vouchers_test {
@@ -47,29 +51,20 @@ class Vouchers : public WriterTest {
   void SetUp() override {
     WriterTest::SetUp();
     PutCompany();
-    Create({kAcctFile, kGLLineFile, kPayLineFile, kRecLineFile, kVendorFile, kCustomerFile});
+    Create({kAcctFile, kGLLineFile, kGLHeaderFile, kJournalFile, kTaxFile, kProductFile, kServiceFile,
+            kBillingCodeFile, kPurchaseCodeFile, kPayLineFile, kRecLineFile, kVendorFile, kCustomerFile});
+    PeriodsRec periods = gnrlfile::TwelvePeriods(2026);
+    PutPref(kPrefKeyPeriods, &periods, sizeof periods);
+    EntryPrefs("1010", "", "");
     Account("1010", "Operating Bank Account");
     Account("5000", "Office Supplies");
     starts_.path = dir_ + "/vouchers.txt";
     accounts_.OpenPath(FilePath(kAcctFile));
   }
   void Account(const char* number, const char* description) {
-    TagAccount a{};
-    PkTextPadCopy(a.accountNumber, number, 10);
+    TagAccount a = build::Account(number);
     std::snprintf(a.description, sizeof a.description, "%s", description);
     Insert(kAcctFile, a);
-  }
-  static TagLedgerDetail Line(const char* code, const char* number, int16_t n, const char* account, char side,
-                              double amount, const char* description) {
-    TagLedgerDetail l{};
-    PkTextPadCopy(l.journalCode, code, 6);
-    PkTextPadCopy(l.transNumber, number, 10);
-    l.lineNumber = n;
-    PkTextPadCopy(l.account, account, 10);
-    std::snprintf(l.description, sizeof l.description, "%s", description);
-    l.side = side;
-    l.amount = amount;
-    return l;
   }
   static TagGLHeader GLHeader(const char* number, double total) {
     TagGLHeader h{};
@@ -112,9 +107,13 @@ class Vouchers : public WriterTest {
 };
 
 TEST_F(Vouchers, AJournalEntryPrintsItsHeaderLinesCommentAndTotals) {
-  Insert(kGLLineFile, Line("GJ", "         7", 10, "1010", 'D', 125.5, "Deposit"));
-  Insert(kGLLineFile, Line("GJ", "         7", 20, "5000", 'C', 125.5, "Paper"));
-  Insert(kGLLineFile, Line("GJ", "         7", 30, "C", 'D', 0, "A note for the file"));
+  const TagGLHeader h = glsave::Save({.date = 20261215,
+                                      .lines = {{"1010", 'D', 125.5, "Deposit"},
+                                                {"5000", 'C', 125.5, "Paper"},
+                                                {"C", 'D', 0, "A note for the file"}},
+                                      .posted = kGLPosted})
+                            .header;
+  ASSERT_EQ(h.postedFlag, kGLPosted);
   FileHandle lines;
   ASSERT_EQ(lines.OpenPath(FilePath(kGLLineFile)), 0);
   {
@@ -122,12 +121,11 @@ TEST_F(Vouchers, AJournalEntryPrintsItsHeaderLinesCommentAndTotals) {
     CLedgersPrintVouchersGL& gl = printers.VoucherGL();
     gl.SetReportStarter(&StartVoucherFile, &starts_);
     gl.SetHandles(0, lines.get(), accounts_.get(), 0);
-    const TagGLHeader h = GLHeader("7", 125.5);
     gl.SetHeader(&h);
     EXPECT_TRUE(gl.LedgerPrint());
     EXPECT_STREQ(gl.ReportTitle(), "General Ledger Transaction");
   }
-  EXPECT_TRUE(Has("Journal Code:  GJ              Transaction: 7               Date:  12/15/2026")) << Read(starts_.path);
+  EXPECT_TRUE(Has("Journal Code:  GJ              Transaction: 1               Date:  12/15/2026")) << Read(starts_.path);
   EXPECT_TRUE(Has("Posted                         Reverse:  N"));
   EXPECT_TRUE(Has("Account #. Name           Description              Debits       Credits"));
   EXPECT_TRUE(Has("1010       Operating Bank Deposit                        125.50"));
