@@ -153,3 +153,14 @@ function(vantrel_file_version target)
   configure_file(${CMAKE_SOURCE_DIR}/cmake/fileversion_mark.c.in ${mark} @ONLY)
   target_sources(${target} PRIVATE ${mark})
 endfunction()
+
+# vantrel_soname(VAR library-file): the name the loader knows a shared
+# library by (its SONAME), for a library that is opened only when first used.
+function(vantrel_soname var lib)
+  get_filename_component(real ${lib} REALPATH)
+  execute_process(COMMAND ${CMAKE_OBJDUMP} -p ${real} OUTPUT_VARIABLE dump RESULT_VARIABLE rc ERROR_QUIET)
+  if(NOT rc EQUAL 0 OR NOT dump MATCHES "SONAME +([^\n ]+)")
+    message(FATAL_ERROR "no SONAME in ${lib}")
+  endif()
+  set(${var} ${CMAKE_MATCH_1} PARENT_SCOPE)
+endfunction()

@@ -167,11 +167,15 @@ int ProductFilesCheck(int* failing) {
   return 0;
 }
 
-// The menu libraries register their dispatchers when they are loaded.
+// The menu libraries register their dispatchers when they are loaded. Their
+// calls into the others are bound as each is first made, not all at the
+// start (some thirteen hundred, most never made in a session): each library
+// is linked against the ones it needs with none left unresolved, so a call
+// cannot miss what the loader would have found.
 bool MenuLibrariesLoad(const std::string& folder, std::string* error) {
   for (const char* name : {"libZor-2.so", "libZor-1.so"}) {
     std::string path = folder + "/" + name;
-    if (!dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL)) {
+    if (!dlopen(path.c_str(), RTLD_LAZY | RTLD_GLOBAL)) {
       const char* why = dlerror();
       *error = why ? why : path;
       return false;

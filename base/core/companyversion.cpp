@@ -93,13 +93,7 @@ bool VersionSetComplete(int code, const char* folder, int* missing) {
   const VersionSet* set = SetOf(code);
   if (!set) return false;
   const std::string dir = folder ? Trimmed(folder) : Trimmed(nullptr);
-  for (int n = 1; n < kDataFileCount; ++n) {
-    if (Required(*set, n) && !FileExists(dir.c_str(), n)) {
-      if (missing) *missing = n;
-      return false;
-    }
-  }
-  return true;
+  return FilesComplete(dir.c_str(), missing, [set](int n) { return Required(*set, n); });
 }
 
 bool CompanyFilesExistOld(const char* folder, int* missing) { return VersionSetComplete(8, folder, missing); }

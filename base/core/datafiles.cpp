@@ -3,10 +3,16 @@
 #include <strings.h>
 
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "core/dberror.h"
 #include "core/heldnotices.h"
@@ -144,16 +150,6 @@ bool FolderFilePath(const char* folder, int number, const char* extension, char*
   return true;
 }
 
-bool SetComplete(const char* folder, int* missing, bool (*inSet)(int)) {
-  for (int n = 1; n < kDataFileCount; ++n) {
-    if (inSet(n) && !FileExists(folder, n)) {
-      if (missing) *missing = n;
-      return false;
-    }
-  }
-  if (missing) *missing = 0;
-  return true;
-}
 
 // Keys the reports walk from end to end other than in the order records
 // were added: their index holds the records too, so the walk reads in key
@@ -336,15 +332,64 @@ bool FileExists(const char* folder, int number) {
   return NxExists(path) == nx::kOk;
 }
 
+namespace {
+// A name as the catalog matches it: letter case aside.
+std::string Upper(std::string name) {
+  for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return name;
+}
+}  // namespace
+
+bool FilesComplete(const char* folder, int* missing, const std::function<bool(int)>& inSet) {
+  // Each folder's catalog listed once for the set, not searched once a file:
+  // a company's set is some eighty files, looked for at every open. A folder
+  // that cannot be listed is asked file by file, as FileExists does.
+  std::map<std::string, std::optional<std::set<std::string>>> listed;
+  auto present = [&](int n) {
+    char path[kPathBufferSize];
+    if (IsPlainFile(n) || !FolderFilePath(folder, n, nullptr, path, sizeof path)) return FileExists(folder, n);
+    const std::string text = path;
+    const size_t slash = text.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : text.substr(0, slash);
+    auto it = listed.find(dir);
+    if (it == listed.end()) {
+      std::vector<char> names(16384);
+      int32_t count = 0;
+      int16_t st = NxListFiles(dir.c_str(), names.data(), int32_t(names.size()), &count);
+      if (st == nx::kDataBufferLength) {
+        names.resize(size_t(count) * 256 + 1);
+        st = NxListFiles(dir.c_str(), names.data(), int32_t(names.size()), &count);
+      }
+      std::optional<std::set<std::string>> upper;
+      if (st == nx::kOk) {
+        upper.emplace();
+        const char* at = names.data();
+        for (int32_t i = 0; i < count; ++i, at += std::strlen(at) + 1) upper->insert(Upper(at));
+      }
+      it = listed.emplace(dir, std::move(upper)).first;
+    }
+    if (!it->second) return NxExists(path) == nx::kOk;
+    return it->second->count(Upper(text.substr(slash == std::string::npos ? 0 : slash + 1))) > 0;
+  };
+  for (int n = 1; n < kDataFileCount; ++n) {
+    if (inSet(n) && !present(n)) {
+      if (missing) *missing = n;
+      return false;
+    }
+  }
+  if (missing) *missing = 0;
+  return true;
+}
+
 bool BaseFilesExist(const char* folder, int* missing) {
-  return SetComplete(folder, missing, [](int n) {
+  return FilesComplete(folder, missing, [](int n) {
     return Entry(n).kind == 'B' && n != kCompanyListFile && n != kStationFile && n != kSecurityFile;
   });
 }
 
 bool CompanyFilesExist(const char* folder, int* missing) {
-  return SetComplete(folder, missing,
-                     [](int n) { return FileIsCompanyFile(n) && n != kGraxFile && !IsReportFile(n); });
+  return FilesComplete(folder, missing,
+                       [](int n) { return FileIsCompanyFile(n) && n != kGraxFile && !IsReportFile(n); });
 }
 
 bool PreImageFileDelete(const char* path) {

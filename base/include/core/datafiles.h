@@ -10,6 +10,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "core/datafiletable.h"
@@ -64,6 +65,8 @@ std::string FileCompanyFirstPath(int number);
 ZORBASE_API bool FileExists(const char* folder, int number);
 // Walk 1..101 and stop at the first missing file of the set: false with its
 // number in *missing, or true with 0.
+// FilesComplete is the walk over the files inSet takes.
+bool FilesComplete(const char* folder, int* missing, const std::function<bool(int)>& inSet);
 ZORBASE_API bool BaseFilesExist(const char* folder, int* missing);     // base files but 87, 88, 93
 bool CompanyFilesExist(const char* folder, int* missing);  // company files but 30, 44-46, 49-51
 

@@ -7,6 +7,8 @@
 #include <signal.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -309,6 +311,43 @@ bool HasLegacyFiles(const std::string& dir) {
   return any;
 }
 
+// A database that passed the whole open check is marked so on the file
+// itself, with what the check saw: its inode, its length and its last write.
+// While all three stay and no log lies beside it, nothing has written it
+// since, and the next open checks only what every open reads anyway (as for
+// a database too large to check whole). Any write changes them (a cut, a
+// copy put in its place, a tool, a repair, a commit), and a copy made
+// elsewhere is a new inode: each is checked whole again.
+constexpr char kSoundMark[] = "user.vantrel.checked";
+
+std::string SoundKey(const struct stat& st) {
+  char key[96];
+  snprintf(key, sizeof key, "%llu %lld %lld.%09ld", static_cast<unsigned long long>(st.st_ino),
+           static_cast<long long>(st.st_size), static_cast<long long>(st.st_mtim.tv_sec), long(st.st_mtim.tv_nsec));
+  return key;
+}
+
+// The log beside the database holds no commit (none there, or empty).
+bool NoLog(const std::string& path) {
+  struct stat ws;
+  return stat((path + "-wal").c_str(), &ws) != 0 || ws.st_size == 0;
+}
+
+bool MarkedSound(const std::string& path, const struct stat& st) {
+  char mark[128];
+  ssize_t n = getxattr(path.c_str(), kSoundMark, mark, sizeof mark);
+  return n > 0 && std::string(mark, size_t(n)) == SoundKey(st);
+}
+
+// Marked only when its last write lies a whole second back: a write in the
+// same tick of the file system's clock would leave the time as it was.
+void MarkSound(const std::string& path, const struct stat& st) {
+  struct timespec now;
+  if (clock_gettime(CLOCK_REALTIME, &now) != 0 || st.st_mtim.tv_sec + 1 >= now.tv_sec) return;
+  const std::string key = SoundKey(st);
+  setxattr(path.c_str(), kSoundMark, key.data(), key.size(), 0);
+}
+
 // A descriptor of its own on the folder's database for record and open-mode
 // locks; read-only when this user may not write it.
 int OpenLockDescriptor(const std::string& db, bool* writable) {
@@ -342,8 +381,11 @@ int16_t Connect(const std::string& dir, const struct stat& ds, Folder** out) {
   sqlite3_extended_result_codes(fo->db, 1);
   sqlite3_busy_timeout(fo->db, kBusyTimeoutMs);
   fo->dbReadOnly = sqlite3_db_readonly(fo->db, "main") == 1;
+  // Taken before the open check: a write after it shows at the next open.
   struct stat dbs;
-  if (stat(path.c_str(), &dbs) == 0) fo->dbIno = dbs.st_ino;
+  const bool seen = stat(path.c_str(), &dbs) == 0;
+  if (seen) fo->dbIno = dbs.st_ino;
+  const bool settled = seen && NoLog(path);
   sqlite3_stmt* idQuery = nullptr;
   rc = sqlite3_prepare_v2(fo->db, "PRAGMA application_id", -1, &idQuery, nullptr);
   if (rc == SQLITE_OK) rc = sqlite3_step(idQuery);
@@ -351,7 +393,20 @@ int16_t Connect(const std::string& dir, const struct stat& ds, Folder** out) {
   sqlite3_finalize(idQuery);
   if (rc != SQLITE_ROW) return fail(UnreadableDatabase(path, rc));
   if (uint32_t(appId) != kApplicationId) return fail(CutBeforeItsFirstPage(path) ? kFileDamaged : kNotRecordManagerFile);
-  if (int16_t s = OpenCheck(fo->db, path)) {
+  // A killed process loses nothing committed; only a power cut may lose the
+  // last commits, and the files stay whole and in step either way.
+  // The log is checkpointed at 4 MB whatever the page size. Mapped before
+  // the open check, which then reads the pages where they lie rather than
+  // copying each into a cache page allocated for it (a quarter of the time).
+  const int64_t pageBytes = std::max<int64_t>(512, Scalar(fo->db, "PRAGMA page_size", 4096));
+  Exec(fo->db, "PRAGMA wal_autocheckpoint=" + std::to_string(kCheckpointBytes / pageBytes) +
+                   "; PRAGMA synchronous=NORMAL; PRAGMA mmap_size=" + std::to_string(kMmapBytes) +
+                   "; PRAGMA cache_size=-" + std::to_string(kCacheKiB));
+  const bool marked = settled && MarkedSound(path, dbs);
+  const int16_t checked =
+      marked ? (CutShort(fo->db, path) ? kFileDamaged : QuickCheck(fo->db, "nx_files")) : OpenCheck(fo->db, path);
+  if (checked == kOk && settled && !marked && canWrite && !fo->dbReadOnly) MarkSound(path, dbs);
+  if (int16_t s = checked) {
     // Damage in some data files' tables: the folder opens, those files only to be read.
     bool outside = false;
     if (s != kFileDamaged || CutShort(fo->db, path) || DamagedFiles(fo->db, &fo->damaged, &outside) != kOk)
@@ -363,13 +418,6 @@ int16_t Connect(const std::string& dir, const struct stat& ds, Folder** out) {
     FinalizeFolderStatements(fo);
     return fail(s);
   }
-  // A killed process loses nothing committed; only a power cut may lose the
-  // last commits, and the files stay whole and in step either way.
-  // The log is checkpointed at 4 MB whatever the page size.
-  const int64_t pageBytes = std::max<int64_t>(512, Scalar(fo->db, "PRAGMA page_size", 4096));
-  Exec(fo->db, "PRAGMA wal_autocheckpoint=" + std::to_string(kCheckpointBytes / pageBytes) +
-                   "; PRAGMA synchronous=NORMAL; PRAGMA mmap_size=" + std::to_string(kMmapBytes) +
-                   "; PRAGMA cache_size=-" + std::to_string(kCacheKiB));
   RegisterKeyFunction(fo->db, nullptr);
   fo->schemaVersion = Scalar(fo->db, "PRAGMA schema_version", -1);
 

@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 
 #include <fstream>
 #include <memory>
@@ -338,6 +339,51 @@ TEST_F(BadDatabase, ADamagedKeyPageRefusesOnlyItsFileUntilItIsReplaced) {
   std::memcpy(k, "100777  ", 8);
   EXPECT_EQ(NxRead(kOpGetEqual, h, k, r.data(), 0), kOk);
   NxClose(h);
+  folders.push_back(std::move(fresh));
+}
+
+// A database that passed the whole check at an open is not checked whole
+// again while it stays as that check saw it; damage written into it in place
+// afterwards (its length and inode kept, as a tool writing a page leaves
+// them) is found by the next process's open all the same, and named.
+TEST_F(BadDatabase, DamageWrittenAfterASoundOpenIsFoundByTheNextOpen) {
+  auto fresh = std::make_unique<nxtest::TempDir>();
+  nxtest::WriteBytes(fresh->Database(), whole);
+  int64_t page = 0, pageSize = 0;
+  {
+    nxtest::RawDb db(fresh->Database());
+    const std::string table = db.RecordTable("GOOD.DB");
+    page = db.Int("SELECT pageno FROM dbstat WHERE name = '" + table + "_i0' AND pagetype = 'leaf' LIMIT 1 OFFSET 2");
+    pageSize = db.Int("PRAGMA page_size");
+  }
+  ASSERT_GT(page, 1);
+  // Written a while ago, as a company's database is when a session starts.
+  const timespec past[2] = {{time(nullptr) - 60, 0}, {time(nullptr) - 60, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, fresh->Database().c_str(), past, 0), 0);
+  // The sound open in a process of its own, as the session before.
+  pid_t pid = fork();
+  if (pid == 0) {
+    char names[64] = {};
+    int32_t count = -1;
+    _exit(NxDamagedFiles(fresh->Path().c_str(), names, sizeof names, &count) == kOk && count == 0 ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const std::string before = nxtest::ReadBytes(fresh->Database());
+  ASSERT_EQ(before.size(), whole.size());
+  if (getxattr(fresh->Database().c_str(), "user.vantrel.checked", nullptr, 0) <= 0)
+    GTEST_SKIP() << "this file system keeps no mark of the check";
+
+  std::string image = before;
+  image.replace(size_t((page - 1) * pageSize), size_t(pageSize), size_t(pageSize), char(0x5A));
+  nxtest::WriteBytes(fresh->Database(), image);
+  char names[64] = {};
+  int32_t count = -1;
+  EXPECT_EQ(NxDamagedFiles(fresh->Path().c_str(), names, sizeof names, &count), kOk);
+  ASSERT_EQ(count, 1);
+  EXPECT_STREQ(names, "GOOD.DB");
+  EXPECT_EQ(OpenStatus(fresh->File("GOOD.DB")), kFileDamaged);
   folders.push_back(std::move(fresh));
 }
 
