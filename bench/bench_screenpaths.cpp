@@ -7,14 +7,22 @@
 //   (b) invoices of 10 product lines, each row stored as it is left, saved
 //       and posted with F10;
 //   (c) the program started on a company and left, on the sample company and
-//       on the company (a) left with 100,000 lines.
+//       on the company (a) left with 100,000 lines;
+//   (d) the same three on folders whose company is on a database server (a
+//       scratch one, reached over a Unix socket): each folder holds the link
+//       file, its database is made as File > New makes it, and the sample
+//       company's files are copied in as the company copy copies them.
 // Each figure is the run less a run that only starts and leaves, so program
 // start is not counted in (a) and (b). Bytes are those the program handed to
-// write calls (wchar of /proc/PID/io: the database, its log and checkpoints).
+// write calls (wchar of /proc/PID/io: the database, its log and checkpoints);
+// on a server, those its write-ahead log grew by (the whole server's).
 // Peak memory is the program's (VmHWM).
 //   --quick            (a) at 1,000 and 10,000 lines, (b) 100 invoices
 //   --lines=N          (a) at N and 10 x N lines
 //   --invoices=N       (b) with N invoices (default 500)
+//   --engine=pg        (d) as well; --engine=pg-only: (d) alone
+//   --service=NAME     (d) on that service's server, not a scratch one (its
+//                      role makes a database per company, left there after)
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -30,6 +38,8 @@
 #include <string>
 #include <vector>
 
+#include "nxengines.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -39,7 +49,7 @@ const std::string kProg = VANTREL_PROG_DIR;
 struct Run {
   bool ok = false;
   double seconds = 0;
-  long long written = 0;  // wchar
+  long long written = 0;  // wchar, or the server's log bytes
   long peakKb = 0;
 };
 
@@ -51,10 +61,27 @@ long long IoField(pid_t pid, const char* field) {
   return -1;
 }
 
+// The server's service when (d) runs: companies then go onto it, each a
+// database named from this run's folder and the company's.
+std::string g_service, g_dbPrefix;
+
+// Where the server's write-ahead log stands, in bytes; -1 when unknown.
+long long ServerLog() {
+  const std::string command = "psql 'service=" + g_service +
+                              " dbname=postgres' -XAtqc \"SELECT pg_wal_lsn_diff(pg_current_wal_lsn(), '0/0')::int8\" "
+                              "2>/dev/null";
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return -1;
+  char line[64] = {};
+  const bool read = std::fgets(line, sizeof line, p) != nullptr;
+  return pclose(p) == 0 && read ? std::atoll(line) : -1;
+}
+
 // vantrel on the company with the keys of the script file; its output to
 // /dev/null. The child is read before it is reaped, so its counters stay.
 Run Vantrel(const std::string& company, const std::string& script) {
   Run r;
+  const long long logBefore = g_service.empty() ? 0 : ServerLog();
   const auto start = std::chrono::steady_clock::now();
   const pid_t pid = fork();
   if (pid < 0) return r;
@@ -78,6 +105,7 @@ Run Vantrel(const std::string& company, const std::string& script) {
   wait4(pid, &status, 0, &usage);
   r.peakKb = usage.ru_maxrss;
   r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (!g_service.empty()) r.written = ServerLog() - logBefore;
   return r;
 }
 
@@ -108,13 +136,41 @@ long Records(const std::string& file) {
   return count;
 }
 
+// The sample company in folder company on the server, each folder its own
+// database: the database made as File > New makes it, every data file
+// copied whole and the form files beside them, as the company copy does.
+bool ServerSample(const std::string& company, const char* name) {
+  const std::string seed = company + ".seed";
+  std::error_code ec;
+  fs::copy(kProg + "/SAMPDATA", seed, fs::copy_options::recursive, ec);
+  if (ec || !fs::create_directories(company, ec)) return false;
+  std::ofstream(company + "/" + nx::kServerLinkFile) << "service=" << g_service << " dbname=" << g_dbPrefix << name << "\n";
+  if (NxServerCreateCompany(company.c_str()) != nx::kOk) return false;
+  std::vector<char> names(1 << 16);
+  int32_t count = 0;
+  if (NxListFiles(seed.c_str(), names.data(), int32_t(names.size()), &count) != nx::kOk) return false;
+  for (const char* p = names.data(); count-- > 0; p += std::strlen(p) + 1)
+    if (NxCopy((seed + "/" + p).c_str(), (company + "/" + p).c_str()) != nx::kOk) return false;
+  for (const auto& e : fs::directory_iterator(seed, ec)) {
+    const std::string file = e.path().filename().string();
+    if (e.is_regular_file() && file.rfind("nexdb.", 0) != 0) fs::copy_file(e.path(), company + "/" + file, ec);
+  }
+  NxIdle();
+  fs::remove_all(seed, ec);
+  return !ec;
+}
+
 // A copy of the sample company with the on-line ledger and register on, set
 // on System Preferences as a user sets them.
 std::string SampleCopy(const std::string& dir, const char* name) {
   const std::string company = dir + "/" + name;
   std::error_code ec;
-  fs::copy(kProg + "/SAMPDATA", company, fs::copy_options::recursive, ec);
-  if (ec) return {};
+  if (!g_service.empty()) {
+    if (!ServerSample(company, name)) return {};
+  } else {
+    fs::copy(kProg + "/SAMPDATA", company, fs::copy_options::recursive, ec);
+    if (ec) return {};
+  }
   if (!Keys(company, "Alt+S \"s\" Enter*6 \"Y\" Enter*3 \"Y\" F10 Enter Enter Esc").ok) return {};
   return company;
 }
@@ -163,27 +219,11 @@ void Report(const char* what, const Run& base, const Run& run, long units, const
               run.ok ? "" : "  (the run failed)");
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  bool quick = false;
-  int invoices = 500;
-  int lines = 0;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--quick") == 0) quick = true;
-    else if (std::strncmp(argv[i], "--invoices=", 11) == 0) invoices = std::max(1, std::atoi(argv[i] + 11));
-    else if (std::strncmp(argv[i], "--lines=", 8) == 0) lines = std::max(4, std::atoi(argv[i] + 8) / 4 * 4);
-    else {
-      std::fprintf(stderr, "usage: %s [--quick] [--lines=N] [--invoices=N]\n", argv[0]);
-      return 2;
-    }
-  }
-  if (quick) invoices = std::min(invoices, 100);
-  char tmpl[] = "/tmp/vantrel-bench-paths-XXXXXX";
-  if (!mkdtemp(tmpl)) return 1;
-  const std::string dir = tmpl;
+// (a), (b) and (c) on new companies in dir, each figure's name led by tag
+// ("(a)" or "(d) (a)"); the count of measures that failed.
+int Measure(const std::string& dir, const std::string& tag, int lines, int invoices) {
   int failed = 0;
-
+  const char* t = tag.c_str();
   // (c) and the start every other figure leaves out.
   const std::string sample = SampleCopy(dir, "sample");
   if (sample.empty()) {
@@ -191,32 +231,39 @@ int main(int argc, char** argv) {
     return 1;
   }
   const Run start = Keys(sample, "Esc\n");
-  std::printf("(c) start and leave, sample company: %.1f ms, peak %ld KB\n", start.seconds * 1000, start.peakKb);
+  std::printf("%s(c) start and leave, sample company: %.1f ms, peak %ld KB\n", t, start.seconds * 1000, start.peakKb);
 
   // (a) at two sizes: the larger within 1.5x the cost of a line of the smaller.
-  if (lines == 0) lines = quick ? 1000 : 10000;
   const int sizes[] = {lines, 10 * lines};
   double perLine[2] = {};
   std::string largest;
   for (int s = 0; s < 2; ++s) {
-    const std::string company = SampleCopy(dir, s == 0 ? "journal-small" : "journal-large");
+    const std::string company = SampleCopy(dir, s == 0 ? "journal_small" : "journal_large");
+    if (company.empty()) {
+      std::fprintf(stderr, "the journal company could not be made\n");
+      ++failed;
+      continue;
+    }
     const long before = Records(company + "/ZORGLTD.DB");
     const Run base = Keys(company, "Esc\n");
     const Run run = Keys(company, JournalKeys(sizes[s] / 4));
     const long lines = Records(company + "/ZORGLTD.DB") - before;
     char what[64];
-    std::snprintf(what, sizeof what, "(a) journal, %d lines", sizes[s]);
+    std::snprintf(what, sizeof what, "%s(a) journal, %d lines", t, sizes[s]);
     Report(what, base, run, lines, "GL line");
     failed += !run.ok || lines != sizes[s];
     perLine[s] = lines > 0 ? (run.seconds - base.seconds) / double(lines) : 0;
     largest = company;
   }
-  if (perLine[0] > 0) std::printf("(a) cost of a line at the larger size: %.2fx the smaller\n", perLine[1] / perLine[0]);
+  if (perLine[0] > 0)
+    std::printf("%s(a) cost of a line at the larger size: %.2fx the smaller\n", t, perLine[1] / perLine[0]);
 
   // (c) on the company of the larger journal.
-  const Run startLarge = Keys(largest, "Esc\n");
-  std::printf("(c) start and leave, %d GL lines: %.1f ms, peak %ld KB\n", sizes[1], startLarge.seconds * 1000,
-              startLarge.peakKb);
+  if (!largest.empty()) {
+    const Run startLarge = Keys(largest, "Esc\n");
+    std::printf("%s(c) start and leave, %d GL lines: %.1f ms, peak %ld KB\n", t, sizes[1],
+                startLarge.seconds * 1000, startLarge.peakKb);
+  }
 
   // (b)
   const std::string billing = SampleCopy(dir, "invoices");
@@ -228,9 +275,54 @@ int main(int argc, char** argv) {
     const Run base = Keys(billing, "Esc\n");
     const Run run = Keys(billing, InvoiceKeys(invoices));
     const long lines = Records(billing + "/ZORINDT.DB") - before;
-    Report("(b) invoices of 10 lines", base, run, lines / 10, "invoice");
-    Report("(b) the same by document line", base, run, lines, "doc line");
+    Report((tag + "(b) invoices of 10 lines").c_str(), base, run, lines / 10, "invoice");
+    Report((tag + "(b) the same by document line").c_str(), base, run, lines, "doc line");
     failed += !run.ok || lines != 10L * invoices;
+  }
+  return failed;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool quick = false, local = true, server = false;
+  std::string service;
+  int invoices = 500;
+  int lines = 0;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--quick") == 0) quick = true;
+    else if (std::strncmp(argv[i], "--invoices=", 11) == 0) invoices = std::max(1, std::atoi(argv[i] + 11));
+    else if (std::strncmp(argv[i], "--lines=", 8) == 0) lines = std::max(4, std::atoi(argv[i] + 8) / 4 * 4);
+    else if (std::strcmp(argv[i], "--engine=pg") == 0) server = true;
+    else if (std::strcmp(argv[i], "--engine=pg-only") == 0) server = true, local = false;
+    else if (std::strncmp(argv[i], "--service=", 10) == 0) service = argv[i] + 10;
+    else {
+      std::fprintf(stderr, "usage: %s [--quick] [--lines=N] [--invoices=N] [--engine=pg|pg-only [--service=NAME]]\n", argv[0]);
+      return 2;
+    }
+  }
+  if (quick) invoices = std::min(invoices, 100);
+  if (lines == 0) lines = quick ? 1000 : 10000;
+  char tmpl[] = "/tmp/vantrel-bench-paths-XXXXXX";
+  if (!mkdtemp(tmpl)) return 1;
+  const std::string dir = tmpl;
+  int failed = 0;
+  if (local) failed += Measure(dir, "", lines, invoices);
+  if (server) {
+    const std::string scratch = service.empty() ? nxengines::ScratchStart() : std::string();
+    if (service.empty() && scratch.empty()) {
+      std::fprintf(stderr, "the scratch database server would not start\n");
+      ++failed;
+    } else {
+      g_service = service.empty() ? "nxtest" : service;
+      g_dbPrefix = "vt_" + dir.substr(dir.size() - 6) + "_";
+      const std::string folders = dir + "/server";
+      fs::create_directories(folders);
+      std::printf("(d): the same on a database server over a Unix socket\n");
+      failed += Measure(folders, "(d) ", lines, invoices);
+      g_service.clear();
+      nxengines::ScratchStop(scratch);
+    }
   }
 
   std::error_code ec;

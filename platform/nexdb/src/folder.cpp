@@ -113,10 +113,12 @@ struct SyncedCommits {
 
 // A data file kept in a database of its own, as companies had them before.
 bool IsLegacyFile(const std::string& path) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without blocking: a pipe among the files must not hold the open.
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
+  struct stat st;
   uint8_t h[72];
-  bool ok = read(fd, h, sizeof h) == ssize_t(sizeof h);
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && read(fd, h, sizeof h) == ssize_t(sizeof h);
   close(fd);
   if (!ok || std::memcmp(h, "SQLite format 3", 16) != 0) return false;
   uint32_t app = uint32_t(h[68]) << 24 | uint32_t(h[69]) << 16 | uint32_t(h[70]) << 8 | h[71];

@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "link.h"
@@ -69,6 +70,18 @@ std::vector<uint8_t> GetBytes(const PGresult* r, int row, int col) {
 
 // A 32-bit position as the second half of an advisory lock key.
 int32_t LockKey(int64_t pos) { return int32_t(uint32_t(pos)); }
+
+// A lock that is free is taken at once, without the waiting function: the
+// usual case costs no procedural call (nor, in a new session, the function's
+// compilation). OR stops at its first true operand.
+std::string RecordLockSql(bool wait) {
+  return "SELECT pg_try_advisory_lock($1::int4, $2::int4) OR nx.lock_wait($1::int4, $2::int4, " +
+         std::to_string(wait ? kLockWaitMs : kSessionEndMs) + ")";
+}
+std::string WriteLockSql(int f, int p) {
+  const std::string a = "$" + std::to_string(f) + "::int4, $" + std::to_string(p) + "::int4";
+  return "pg_try_advisory_xact_lock(" + a + ") OR nx.write_lock(" + a + ", " + std::to_string(kSessionEndMs) + ")";
+}
 
 struct Stmt {
   std::string sql;
@@ -222,7 +235,12 @@ class PgStore final : public Store {
   void Abandon() { conn_ = nullptr; }
 
   int16_t Connect();
-  int16_t Open(const std::string& name, bool write, std::unique_ptr<Table>* out) override;
+  // A file the caller opens is locked in its open mode next: the shared
+  // lock is had with the catalogue's answer, and given back with the next
+  // trip when no lock of that mode is asked for at once.
+  int16_t Open(const std::string& name, bool write, std::unique_ptr<Table>* out) override {
+    return OpenTable(name, write, true, out);
+  }
   int16_t Create(const std::string& name, const Meta& meta, bool overwrite) override;
   int16_t Drop(const std::string& name) override;
   int16_t Rename(const std::string& from, const std::string& to) override;
@@ -273,7 +291,11 @@ class PgStore final : public Store {
   int16_t Finish(bool commit);
   int16_t Failure(const char* what, const PGresult* r);
   int16_t EnsureSchema();
-  int16_t Lookup(const std::string& name, int64_t* id, std::string* stored, Results* keep, const PGresult** row);
+  // ahead: the file's shared open-mode lock is asked for in the same trip
+  // (column 7 says whether it was had).
+  int16_t Lookup(const std::string& name, int64_t* id, std::string* stored, Results* keep, const PGresult** row,
+                 bool ahead = false);
+  int16_t OpenTable(const std::string& name, bool write, bool ahead, std::unique_ptr<Table>* out);
   // Where a new file name goes: *old receives the file it replaces (0: none);
   // 59 when one is there and overwrite is not asked.
   int16_t Target(const std::string& name, bool overwrite, int64_t* old);
@@ -300,6 +322,16 @@ class PgStore final : public Store {
   bool endSnap_ = false;  // it ends before the next read
   int hold_ = 0;          // kept past its time (a whole file read as one)
   int64_t snapStart_ = 0;
+  uint64_t snapGen_ = 0;  // snapshots begun on this connection
+  int64_t ahead_ = 0;     // the file whose shared open-mode lock Open had ahead (0: none)
+  // The catalogue's file names as the snapshot of generation namesGen_ sees
+  // them (0: none read).
+  std::unordered_set<std::string> names_;
+  uint64_t namesGen_ = 0;
+  // Whether the next read is served by the snapshot open now.
+  bool SnapshotKept() const {
+    return snap_ && !endSnap_ && !(want_ && open_) && (hold_ > 0 || NowMs() - snapStart_ <= kSnapshotHoldMs);
+  }
   // Statements prepared on this connection, by their text.
   std::unordered_map<std::string, std::string> prepared_;
   uint64_t nextName_ = 0;
@@ -354,6 +386,7 @@ int16_t PgStore::Connect() {
     ++epoch_;  // every lock of the old session went with it
     modeHolds_.clear();
   }
+  ahead_ = 0;
   snap_ = endSnap_ = false;
   prepared_.clear();
   // Only the service and the database come from the link file, each as its
@@ -399,6 +432,10 @@ int16_t PgStore::Run(std::vector<Stmt> sts, Results* out, bool write, Snap snap)
   }
   if (snap_ && PQtransactionStatus(conn_) != PQTRANS_INTRANS) snap_ = endSnap_ = false;
   std::vector<Stmt> pre;
+  if (ahead_ != 0) {
+    pre.push_back({"SELECT pg_advisory_unlock_shared($1::int4, 0)", {Int4(int32_t(ahead_))}});
+    ahead_ = 0;
+  }
   // Inside a write transaction reads see it, and nobody else commits
   // meanwhile (the writer lock): no snapshot of their own. So inside a
   // transaction of a call's own (a whole file written).
@@ -416,6 +453,7 @@ int16_t PgStore::Run(std::vector<Stmt> sts, Results* out, bool write, Snap snap)
     pre.push_back({"BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", {}});
     pre.push_back({"SET LOCAL idle_in_transaction_session_timeout = 0", {}});
     snap_ = true;
+    ++snapGen_;
     snapStart_ = NowMs();
   }
   const size_t ends = pre.size();  // what a failure at the start may leave
@@ -572,10 +610,13 @@ int16_t PgStore::Run(std::vector<Stmt> sts, Results* out, bool write, Snap snap)
 
 void PgStore::Idle() {
   // Nobody waits on a snapshot while the program waits for a key: it ends
-  // now, not when the server's patience does.
-  if (!snap_ || conn_ == nullptr || PQstatus(conn_) != CONNECTION_OK) return;
-  PQclear(PQexec(conn_, "COMMIT"));
+  // now, not when the server's patience does; nor on a lock had ahead.
+  if ((!snap_ && ahead_ == 0) || conn_ == nullptr || PQstatus(conn_) != CONNECTION_OK) return;
+  std::string sql = ahead_ != 0 ? "SELECT pg_advisory_unlock_shared(" + std::to_string(int32_t(ahead_)) + ", 0)" : "";
+  if (snap_) sql += sql.empty() ? "COMMIT" : "; COMMIT";
+  PQclear(PQexec(conn_, sql.c_str()));
   ++trips_;
+  ahead_ = 0;
   snap_ = endSnap_ = false;
 }
 
@@ -645,8 +686,7 @@ int16_t PgStore::SavepointRollback(int level) {
 int16_t PgStore::LockRecord(Table* t, int64_t pos, bool wait) {
   auto* pt = static_cast<PgTable*>(t);
   Results r;
-  std::string sql = "SELECT nx.lock_wait($1::int4, $2::int4, " + std::to_string(wait ? kLockWaitMs : kSessionEndMs) + ")";
-  int16_t s = Run({{sql, {Int4(int32_t(pt->id())), Int4(LockKey(pos))}}}, &r, false);
+  int16_t s = Run({{RecordLockSql(wait), {Int4(int32_t(pt->id())), Int4(LockKey(pos))}}}, &r, false);
   if (s != kOk) return s;
   return GetBool(r[0], 0, 0) ? kOk : kRecordLocked;
 }
@@ -660,10 +700,20 @@ void PgStore::UnlockRecord(Table* t, int64_t pos) {
 
 int16_t PgStore::LockOpenMode(Table* t, bool exclusive) {
   auto* pt = static_cast<PgTable*>(t);
+  if (!exclusive && ahead_ == pt->id()) {
+    // Had after the snapshot began: reads from now on see what was
+    // committed before it, as after a lock of a trip of its own.
+    ahead_ = 0;
+    if (snap_) endSnap_ = true;
+    ++modeHolds_[pt->id()].first;
+    return kOk;
+  }
   Results r;
   // Position 0 names no record: it is the file's open-mode lock. An
   // exclusive open takes it over the shared one this process may hold.
-  int16_t s = Run({{"SELECT nx.mode_lock($1::int4, $2::bool, " + std::to_string(kSessionEndMs) + ")",
+  int16_t s = Run({{"SELECT CASE WHEN $2::bool THEN pg_try_advisory_lock($1::int4, 0) ELSE "
+                    "pg_try_advisory_lock_shared($1::int4, 0) END OR nx.mode_lock($1::int4, $2::bool, " +
+                        std::to_string(kSessionEndMs) + ")",
                     {Int4(int32_t(pt->id())), std::string(1, exclusive ? '\1' : '\0')}}},
                   &r, false);
   if (s != kOk) return s;
@@ -776,15 +826,18 @@ int16_t PgStore::EnsureSchema() {
 }
 
 int16_t PgStore::Lookup(const std::string& name, int64_t* id, std::string* stored, Results* keep,
-                        const PGresult** row) {
+                        const PGresult** row, bool ahead) {
   *id = 0;
-  int16_t s = Run({{"SELECT id, name, spec, keys, acs, nextcol, coalesce((SELECT has_table_privilege(t, 'INSERT') AND "
-                    "has_table_privilege(t, 'UPDATE') AND has_table_privilege(t, 'DELETE') FROM "
-                    "to_regclass(format('nx.%I', 'f_' || id)) t), false) FROM nx.files WHERE uname = $1::text",
+  int16_t s = Run({{std::string("SELECT id, name, spec, keys, acs, nextcol, coalesce((SELECT has_table_privilege(t, "
+                                "'INSERT') AND has_table_privilege(t, 'UPDATE') AND has_table_privilege(t, 'DELETE') "
+                                "FROM to_regclass(format('nx.%I', 'f_' || id)) t), false)") +
+                        (ahead ? ", pg_try_advisory_lock_shared(id::int4, 0)" : "") +
+                        " FROM nx.files WHERE uname = $1::text",
                     {Upper(name)}}},
                   keep, false, Snap::kRead);
   if (s == kOk && PQresultStatus((*keep)[0]) == PGRES_TUPLES_OK && PQntuples((*keep)[0]) == 1) {
     *id = GetInt8((*keep)[0], 0, 0);
+    if (ahead && GetBool((*keep)[0], 0, 7)) ahead_ = *id;
     if (stored) *stored = PQgetvalue((*keep)[0], 0, 1);
     if (row) *row = (*keep)[0];
   }
@@ -798,12 +851,12 @@ int16_t PgStore::Lookup(const std::string& name, int64_t* id, std::string* store
   return s;
 }
 
-int16_t PgStore::Open(const std::string& name, bool write, std::unique_ptr<Table>* out) {
+int16_t PgStore::OpenTable(const std::string& name, bool write, bool ahead, std::unique_ptr<Table>* out) {
   int64_t id = 0;
   std::string stored;
   Results r;
   const PGresult* row = nullptr;
-  int16_t s = Lookup(name, &id, &stored, &r, &row);
+  int16_t s = Lookup(name, &id, &stored, &r, &row, ahead);
   if (s != kOk) return s;
   if (id == 0) return kFileNotFound;
   // A role that may only read the company's files.
@@ -892,7 +945,7 @@ int16_t PgStore::DropIn(int64_t id) {
 
 int16_t PgStore::Copy(const std::string& from, const std::string& to, bool overwrite) {
   std::unique_ptr<Table> src;
-  int16_t s = Open(from, false, &src);
+  int16_t s = OpenTable(from, false, false, &src);
   if (s != kOk) return s;
   auto* ps = static_cast<PgTable*>(src.get());
   int64_t old = 0;
@@ -922,7 +975,7 @@ int16_t PgStore::Export(const std::string& name, const RowSink& sink, int64_t* t
   *top = 0;
   return InSnapshot([&]() -> int16_t {
     std::unique_ptr<Table> t;
-    int16_t s = Open(name, false, &t);
+    int16_t s = OpenTable(name, false, false, &t);
     if (s != kOk) return s;
     auto* pt = static_cast<PgTable*>(t.get());
     ReadBound b;  // by position, after 0
@@ -1043,6 +1096,19 @@ int16_t PgStore::Rename(const std::string& from, const std::string& to) {
 }
 
 int16_t PgStore::Exists(const std::string& name) {
+  // A read snapshot sees the catalogue stand still: its names are read once
+  // for every check of it (a program checks each company file at start).
+  if (!(want_ && open_)) {
+    if (namesGen_ != snapGen_ || !SnapshotKept()) {
+      Results r;
+      if (Read({{"SELECT uname FROM nx.files", {}}}, &r) == kOk && snap_) {
+        names_.clear();
+        for (int i = 0; i < PQntuples(r[0]); ++i) names_.insert(PQgetvalue(r[0], i, 0));
+        namesGen_ = snapGen_;
+      }
+    }
+    if (snap_ && namesGen_ == snapGen_) return names_.count(Upper(name)) ? kOk : kFileNotFound;
+  }
   int64_t id = 0;
   Results r;
   int16_t s = Lookup(name, &id, nullptr, &r, nullptr);
@@ -1098,7 +1164,7 @@ int16_t PgStore::InSnapshot(const std::function<int16_t()>& fn) {
 
 int16_t PgStore::VerifyIn(const std::string& name) {
   std::unique_ptr<Table> t;
-  int16_t s = Open(name, false, &t);
+  int16_t s = OpenTable(name, false, false, &t);
   if (s != kOk) return s;
   auto* pt = static_cast<PgTable*>(t.get());
   const Meta& m = pt->meta();
@@ -1193,9 +1259,7 @@ int16_t PgTable::ReadAt(int64_t pos, StoredRow* out) {
 int16_t PgTable::LockAndReadAt(int64_t pos, bool wait, StoredRow* out) {
   Results r;
   std::vector<std::string> key{Int4(int32_t(id_)), Int4(LockKey(pos))};
-  int16_t s = st_->Run({{"SELECT nx.lock_wait($1::int4, $2::int4, " + std::to_string(wait ? kLockWaitMs : kSessionEndMs) +
-                             ")",
-                         key},
+  int16_t s = st_->Run({{RecordLockSql(wait), key},
                         {"SELECT " + cols_ + " FROM " + table_ + " WHERE pos = $1::int8", {Int8(pos)}}},
                        &r, false);
   if (s != kOk) return s;
@@ -1281,8 +1345,7 @@ int16_t PgTable::Update(int64_t pos, int64_t ver, const std::vector<uint8_t>& re
     set += ", " + K(int(i)) + " = " + p + ", " + S(int(i)) + " = q.v";
     if (!meta_.keys[i].duplicates) dup += (dup.empty() ? "" : " OR ") + ("o." + K(int(i)) + " = " + p);
   }
-  std::string sql = "WITH free AS (SELECT nx.write_lock($4::int4, $5::int4, " + std::to_string(kSessionEndMs) +
-                    ") AS ok), dup AS (SELECT " +
+  std::string sql = "WITH free AS (SELECT " + WriteLockSql(4, 5) + " AS ok), dup AS (SELECT " +
                     (dup.empty() ? std::string("false") :
                                    "EXISTS (SELECT 1 FROM " + table_ + " o WHERE (" + dup + ") AND o.pos <> $1::int8)") +
                     " AS taken), q AS (SELECT " + (any ? "nextval('" + seq_ + "')" : std::string("0::int8")) +
@@ -1311,8 +1374,7 @@ int16_t PgTable::Delete(int64_t pos, int64_t ver) {
     params.push_back(Int8(id_));
     count = "c AS (UPDATE nx.files SET nrec = nrec - (SELECT count(*) FROM d) WHERE id = $5::int8) ";
   }
-  std::string sql = "WITH free AS (SELECT nx.write_lock($3::int4, $4::int4, " + std::to_string(kSessionEndMs) +
-                    ") AS ok), d AS (DELETE FROM " +
+  std::string sql = "WITH free AS (SELECT " + WriteLockSql(3, 4) + " AS ok), d AS (DELETE FROM " +
                     table_ + " t USING free WHERE free.ok AND t.pos = $1::int8 AND t.ver = $2::int8 RETURNING t.pos)" +
                     (deferred ? std::string(" ") : ", " + count) + "SELECT (SELECT ok FROM free), (SELECT pos FROM d)";
   Results r;

@@ -196,6 +196,23 @@ TEST_F(BadFiles, OpenGivesAStatus) {
   EXPECT_EQ(NxVerify(good.c_str()), kOk);
 }
 
+// A folder without a database is looked through for data files of an older
+// form: a pipe or device among its files is passed over, never opened and
+// waited on (a pipe with no writer would hold the open for ever).
+TEST_F(BadFiles, AFolderWithAPipeIsLookedThroughWithoutWaiting) {
+  nxtest::TempDir fresh;
+  ASSERT_EQ(mkfifo(fresh.File("PIPE.DB").c_str(), 0600), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    alarm(120);  // a hang fails the test instead of holding the run
+    _exit(OpenStatus(fresh.File("X.DB")) == kFileNotFound ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
+
 // The folder's database itself damaged: each image goes into a fresh folder,
 // so that nothing of this process's earlier look at a folder is reused.
 class BadDatabase : public BadFiles {

@@ -506,4 +506,72 @@ TEST_F(Server, AStationsTcpConnectionCarriesKeepalives) {
   EXPECT_EQ(got, (std::vector<int>{1, 30, 10, 3})) << "SO_KEEPALIVE, TCP_KEEPIDLE, TCP_KEEPINTVL, TCP_KEEPCNT";
 }
 
+// A program checks each company file at start, all in one run of reads: the
+// checks answer from the catalogue as that run sees it, and whatever ends the
+// run (a file made or removed here, a transaction's end, waiting for a key)
+// shows in the next check.
+TEST_F(Server, FileChecksSeeWhatEndsTheirRunOfReads) {
+  Link("service=nxtest dbname=" + db);
+  const std::string a = dir.File("A.DB"), b = dir.File("B.DB"), c = dir.File("C.DB"), d = dir.File("D.DB");
+  ASSERT_EQ(KeyedByInt().Create(a), kOk);
+  EXPECT_EQ(NxExists(a.c_str()), kOk);
+  EXPECT_EQ(NxExists(dir.File("a.db").c_str()), kOk);
+  EXPECT_EQ(NxExists(b.c_str()), kFileNotFound);
+
+  ASSERT_EQ(KeyedByInt().Create(c), kOk);
+  EXPECT_EQ(NxExists(c.c_str()), kOk);
+  ASSERT_EQ(NxDelete(c.c_str()), kOk);
+  EXPECT_EQ(NxExists(c.c_str()), kFileNotFound);
+
+  ASSERT_EQ(NxBegin(), kOk);
+  ASSERT_EQ(KeyedByInt().Create(d), kOk);
+  EXPECT_EQ(NxExists(d.c_str()), kOk);
+  ASSERT_EQ(NxAbort(), kOk);
+  EXPECT_EQ(NxExists(d.c_str()), kFileNotFound);
+
+  std::string p = b;
+  Peer peer([p](Peer&) {
+    PEER_CHECK(KeyedByInt().Create(p) == kOk);
+    return 0;
+  });
+  ASSERT_EQ(peer.Join(), 0);
+  NxIdle();
+  EXPECT_EQ(NxExists(b.c_str()), kOk);
+  EXPECT_EQ(NxExists(a.c_str()), kOk);
+}
+
+// Opening a file asks for it and locks it in its mode in one trip; an open
+// that locks nothing more (the file open here already) leaves no lock behind,
+// so once every handle is closed another station opens it alone.
+TEST_F(Server, AnOpenIsOneTripAndLeavesNoLockBehind) {
+  Link("service=nxtest dbname=" + db);
+  const std::string path = dir.File("OPEN.DB");
+  ASSERT_EQ(KeyedByInt().Create(path), kOk);
+  uint64_t before = 0, after = 0;
+  int16_t reader = 0, writer = 0;
+  NxServerRoundTrips(dir.Path().c_str(), &before);
+  ASSERT_EQ(NxOpen(&reader, path.c_str(), kModeReadOnly), kOk);
+  NxServerRoundTrips(dir.Path().c_str(), &after);
+  EXPECT_EQ(after - before, 1u);
+  ASSERT_EQ(NxOpen(&writer, path.c_str(), kModeNormal), kOk);
+  ASSERT_EQ(Insert(writer, 1), kOk);
+  EXPECT_EQ(Read(reader, 1), kOk);
+
+  std::string p = path;
+  auto alone = [p](Peer&) {
+    int16_t x = 0;
+    const int16_t st = NxOpen(&x, p.c_str(), kModeExclusive);
+    if (st == kOk) NxClose(x);
+    return st == kOk ? 0 : 1;
+  };
+  {
+    Peer refused(alone);
+    EXPECT_EQ(refused.Join(), 1) << "refused while this station has it open";
+  }
+  EXPECT_EQ(NxClose(writer), kOk);
+  EXPECT_EQ(NxClose(reader), kOk);
+  Peer peer(alone);
+  EXPECT_EQ(peer.Join(), 0);
+}
+
 }  // namespace
