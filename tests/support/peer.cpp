@@ -15,6 +15,9 @@ Peer::Peer(const std::function<int(Peer&)>& fn) {
   close(up[1]);
   in_ = up[0];
   out_ = down[1];
+  // A word sent to a peer that has already ended is lost, not the end of the
+  // test: the test reads the peer's own verdict from Join.
+  signal(SIGPIPE, SIG_IGN);
 }
 
 Peer::~Peer() {
