@@ -9,6 +9,7 @@
 
 #include "docs/doc_accept.h"
 #include "docs/doc_header.h"
+#include "core/codekeys.h"
 #include "docs/doc_session_fixture.h"
 #include "docs/doc_tax.h"
 #include "docs/doc_transfer.h"
@@ -203,7 +204,7 @@ TEST_F(DocStoreTest, ACustomerChangeRepricesEveryLineFromThePromotions) {
 // dates typed by hand alone; a stored invoice keeps its own description.
 TEST_F(DocStoreTest, TermsDatesFollowTheDateAndTheCode) {
   TermsRec terms{};
-  PkTextPadCopy(terms.code, "N30", 5);
+  TermsCodeForm(terms.code, "N30");
   std::snprintf(terms.description, sizeof terms.description, "Net 30 days");
   terms.kind = kTermsNetDays;
   terms.netDays = 30;

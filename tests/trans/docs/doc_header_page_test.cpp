@@ -110,7 +110,7 @@ class DocHeaderPageTest : public DocCompany {
       TaxCodeForm(tax.code, "T0");
       Insert(kTaxFile, tax);
       TermsRec terms{};
-      PkTextPadCopy(terms.code, "N30", 5);
+      TermsCodeForm(terms.code, "N30");
       terms.kind = kTermsNetDays;
       terms.netDays = 30;
       Insert(kTermsFile, terms);

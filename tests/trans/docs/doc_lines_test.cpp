@@ -148,7 +148,7 @@ class DocLinesTest : public DocCompany {
     tax.freightTaxable = 'N';
     Insert(kTaxFile, tax);
     TermsRec terms{};
-    PkTextPadCopy(terms.code, "N30", 5);
+    TermsCodeForm(terms.code, "N30");
     terms.kind = kTermsNetDays;
     terms.netDays = 30;
     Insert(kTermsFile, terms);

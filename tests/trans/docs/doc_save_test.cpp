@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "bookscheck.h"
+#include "core/codekeys.h"
 #include "doc_session_fixture.h"
 #include "records/terms_record.h"
 #include "records/transinfopref_record.h"
@@ -131,7 +132,7 @@ TEST_F(DocSaveTest, AStoredReceivingOrReturnSavedThreeTimesHoldsOneOpenItem) {
   for (TransInfoEntry& e : info.entries) e.numberingFlag = 'N';
   PutPref(kPrefKeyTransInfo, &info, sizeof info);
   TermsRec terms{};
-  PkTextPadCopy(terms.code, "N30", 5);
+  TermsCodeForm(terms.code, "N30");
   terms.kind = kTermsNetDays;
   terms.netDays = 30;
   Insert(kTermsFile, terms);

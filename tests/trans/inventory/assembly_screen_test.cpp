@@ -15,6 +15,7 @@
 #include "formtextout.h"
 #include "inventory/assembly_screen.h"
 #include "journalcompany.h"
+#include "records/acctnumber.h"
 #include "layoutcheck.h"
 #include "nexdb/nexdb.h"
 #include "posting/assembly/assembly_lines.h"
@@ -97,8 +98,8 @@ class AssemblyScreenTest : public journaltest::JournalCompany {
     InterfacePref iface{};
     std::memcpy(iface.key, kPrefKeyInterface, sizeof iface.key);
     iface.departmentMode = 'N';
-    PkTextPadCopy(iface.accounts[kAssmInventorySlot], "1400", 10);
-    PkTextPadCopy(iface.accounts[kAssmServiceSlot], "6100", 10);
+    AcctNumberPut(iface.accounts[kAssmInventorySlot], "1400");
+    AcctNumberPut(iface.accounts[kAssmServiceSlot], "6100");
     PutPref(kPrefKeyInterface, &iface, sizeof iface);
     JournalRec as{};
     CodeFormPut(as.code, kAssmJournal, kJournalCodeChars);
