@@ -12,17 +12,23 @@
 
 #include "bookscheck.h"
 #include "cash_keys.h"
+#include "builders.h"
 #include "cash_post_company.h"
+#include "core/codekeys.h"
 #include "core/filehandle.h"
 #include "core/sharedstate.h"
 #include "core/users.h"
+#include "journalcompany.h"
 #include "nexdb/nexdb.h"
 #include "posting/runs/tran_remove.h"
 #include "posting/runs/tranview_remove.h"
 #include "recpay_keys.h"
+#include "records/assembly_record.h"
 #include "records/audit_record.h"
+#include "records/bom_record.h"
 #include "records/history_record.h"
 #include "records/passwordspref_record.h"
+#include "records/product_record.h"
 #include "records/recpay_record.h"
 #include "records/systempref_record.h"
 #include "regstash/regstash.h"
@@ -323,6 +329,117 @@ TEST_F(RemoveWalk, AFailureOnTheThirdLineLeavesEverythingAsItWas) {
   for (const char* invoice : {"INV1", "INV2", "INV3"})
     EXPECT_EQ(ItemsOf(invoice), (std::vector<std::pair<char, char>>{{kOITypeInvoice, kOISourceArAp}})) << invoice;
   EXPECT_BOOKS_AGREE(dir_);
+}
+
+// ---------------------------------------------------------------- assembly
+
+// A company that builds A of three C and one hour of labour S, with none of
+// C on hand.
+class AssemblyRemoveWalk : public journaltest::JournalCompany {
+ protected:
+  void SetUp() override {
+    JournalSetUp({.files = {kAssemblyFile, kAssemblyHeaderFile, kAssemblyLineFile, kProductFile, kServiceFile,
+                            kPhysicalCountFile, kDocReceivingHeaderFile, kDocInvoiceHeaderFile, kProductHistoryFile},
+                  .accounts = {},
+                  .counter = 0,
+                  .interfaceAccounts = false,
+                  .postAtOnce = false});
+    if (HasFatalFailure()) return;
+    for (const char* code : {"A", "C"}) {
+      TagProduct p = build::ProductRecord({.code = code, .cost = 2.00});
+      p.assemblyFlag = *code == 'A' ? 'Y' : 'N';
+      Insert(kProductFile, p);
+    }
+    ServiceRec labour{};
+    ItemCodeForm(labour.code, "S");
+    std::strcpy(labour.description, "Labour");
+    labour.unitsCount = 1;
+    labour.retailPrice = 5.00;
+    labour.activeFlag = kItemActive;
+    Insert(kServiceFile, labour);
+    Insert(kAssemblyFile, build::BomLine("A", 0, "C", 3));
+    Insert(kAssemblyFile, build::BomLine("A", 1, "S", 1));
+  }
+
+ public:
+  using company::CompanyFolder::All;
+
+  // A build of A typed on Assembly Transactions (command 204) and saved: its
+  // stored number.
+  std::string Build(int quantity) {
+    const std::vector<TagAssmHeader> before = All<TagAssmHeader>(kAssemblyHeaderFile);
+    ScreenRecorder keys("Enter \"BUILD\" Enter Enter Enter \"A\" Enter \"" + std::to_string(quantity) +
+                        "\" Enter F10 Esc");
+    SharedStateGet()->command = kCmdAssemblyTransactions;
+    EXPECT_EQ(TransMenuDispatch(""), 0);
+    const std::vector<TagAssmHeader> after = All<TagAssmHeader>(kAssemblyHeaderFile);
+    EXPECT_EQ(after.size(), before.size() + 1) << Failures() << keys.All();
+    return after.empty() ? std::string() : Text(after.back().TranNumber, kAssmTranNumberSize);
+  }
+  // The header on file (and marked deleted) and the count of its lines.
+  bool Header(const std::string& number, bool* marked) {
+    for (const TagAssmHeader& h : All<TagAssmHeader>(kAssemblyHeaderFile))
+      if (Text(h.TranNumber, kAssmTranNumberSize) == number) {
+        *marked = Text(h.Reference, sizeof h.Reference) == "DELETED" && h.DeletedFlag == 'Y';
+        return true;
+      }
+    return false;
+  }
+  size_t LinesOf(const std::string& number) {
+    size_t n = 0;
+    for (const TagAssmDetail& d : All<TagAssmDetail>(kAssemblyLineFile))
+      n += Text(d.TranNumber, kAssmTranNumberSize) == number;
+    return n;
+  }
+};
+
+TEST_F(AssemblyRemoveWalk, TheLinesGoAndTheHeaderIsMarkedOrDeleted) {
+  for (int16_t op : {int16_t(3), int16_t(4)}) {
+    SCOPED_TRACE(op);
+    const std::string first = Build(1), next = Build(2);
+    ASSERT_EQ(LinesOf(first), 2u);
+    ASSERT_EQ(LinesOf(next), 2u);
+    FileHandle hh = company::Opened(kAssemblyHeaderFile), lh = company::Opened(kAssemblyLineFile);
+    TagAssmHeader h{};
+    PostResult r{};
+    ASSERT_EQ(AssmTranHeaderCheck(hh.get(), first.c_str(), &h, &r), 0);
+    EXPECT_EQ(AssmTranRemove(op, hh.get(), lh.get(), &h, &r), 0);
+    EXPECT_EQ(r.fileId, kAssemblyHeaderFile);
+    EXPECT_EQ(r.operation, op);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(std::string(r.keyText, first.size()), first);
+    bool marked = false;
+    EXPECT_EQ(Header(first, &marked), op == 3);
+    if (op == 3) {
+      EXPECT_TRUE(marked);
+    }
+    EXPECT_EQ(LinesOf(first), 0u);
+    EXPECT_EQ(LinesOf(next), 2u);
+    EXPECT_TRUE(Header(next, &marked));
+    EXPECT_FALSE(marked);
+    // Any other operation changes nothing.
+    ASSERT_EQ(AssmTranHeaderCheck(hh.get(), next.c_str(), &h, &r), 0);
+    EXPECT_EQ(AssmTranRemove(2, hh.get(), lh.get(), &h, &r), kRemoveBadOperation);
+    EXPECT_EQ(LinesOf(next), 2u);
+    EXPECT_TRUE(Header(next, &marked));
+  }
+  EXPECT_BOOKS_AGREE(dir_);
+}
+
+// Inside the caller's transaction the caller's abort takes the removal back.
+TEST_F(AssemblyRemoveWalk, ARemovalJoinsTheCallersTransaction) {
+  const std::string number = Build(1);
+  FileHandle hh = company::Opened(kAssemblyHeaderFile), lh = company::Opened(kAssemblyLineFile);
+  TagAssmHeader h{};
+  PostResult r{};
+  ASSERT_EQ(AssmTranHeaderCheck(hh.get(), number.c_str(), &h, &r), 0);
+  ASSERT_EQ(NxBegin(), 0);
+  EXPECT_EQ(AssmTranRemove(4, hh.get(), lh.get(), &h, &r), 0);
+  NxAbort();
+  EXPECT_EQ(LinesOf(number), 2u);
+  bool marked = true;
+  EXPECT_TRUE(Header(number, &marked));
+  EXPECT_FALSE(marked);
 }
 
 }  // namespace removewalktest

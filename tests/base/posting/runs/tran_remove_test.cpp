@@ -1,6 +1,6 @@
-// Removing saved transactions: the GL, document and assembly families' header
-// mark and lines, the open items that stay, documents' product and order-line
-// effects, and the checks. Receivables, payables and cash transactions typed
+// Removing saved transactions: the GL and document families' header mark and
+// lines, the open items that stay, documents' product and order-line effects,
+// and the checks. Receivables, payables, cash and assembly transactions typed
 // on their screens are removed in tests/trans/ledger/tran_remove_walk_test.cpp.
 #include <gtest/gtest.h>
 
@@ -224,39 +224,6 @@ TEST_F(Remove, EveryFamilyRemovesItsLinesAndMarksOrDeletesItsHeader) {
          return t.Count<TagBiPoDetail>(kDocInvoiceLineFile,
                                        [&](const TagBiPoDetail& d) { return Text(d.DocNumber, 11) == Number(n); });
        }},
-      {"assembly", kAssemblyHeaderFile,
-       [](Remove& t, const char* n) {
-         TagAssmHeader h{};
-         std::memcpy(h.TranNumber, Number(n).c_str(), 11);
-         h.PostedFlag = 'N';
-         h.DeletedFlag = 'N';
-         t.Insert(kAssemblyHeaderFile, h);
-         for (int16_t line : {1, 2, 3}) {
-           TagAssmDetail d{};
-           std::memcpy(d.TranNumber, h.TranNumber, 11);
-           d.Sequence = line;
-           t.Insert(kAssemblyLineFile, d);
-         }
-         return std::string(n);
-       },
-       [](Remove& t, int16_t op, const char* n, PostResult* r) {
-         int16_t hh = t.Open(kAssemblyHeaderFile), lh = t.Open(kAssemblyLineFile);
-         TagAssmHeader h{};
-         EXPECT_EQ(AssmTranHeaderCheck(hh, Number(n).c_str(), &h, r), 0);
-         return AssmTranRemove(op, hh, lh, &h, r);
-       },
-       [](Remove& t, const char* n, bool* marked) {
-         for (const auto& h : t.All<TagAssmHeader>(kAssemblyHeaderFile))
-           if (Text(h.TranNumber, 11) == Number(n)) {
-             *marked = Text(h.Reference, 11) == "DELETED" && h.DeletedFlag == 'Y';
-             return true;
-           }
-         return false;
-       },
-       [](Remove& t, const char* n) {
-         return t.Count<TagAssmDetail>(kAssemblyLineFile,
-                                       [&](const TagAssmDetail& d) { return Text(d.TranNumber, 11) == Number(n); });
-       }},
   };
   const std::string gjPad = "GJ    ";
   for (const Family& f : families) {
@@ -284,21 +251,6 @@ TEST_F(Remove, EveryFamilyRemovesItsLinesAndMarksOrDeletesItsHeader) {
       EXPECT_FALSE(marked);
     }
   }
-}
-
-TEST_F(Remove, AnOperationOtherThan3Or4ChangesNothing) {
-  int16_t hh = Open(kAssemblyHeaderFile), lh = Open(kAssemblyLineFile);
-  TagAssmHeader h{};
-  std::memcpy(h.TranNumber, Number("5").c_str(), 11);
-  Insert(kAssemblyHeaderFile, h);
-  TagAssmDetail d{};
-  std::memcpy(d.TranNumber, h.TranNumber, 11);
-  Insert(kAssemblyLineFile, d);
-  PostResult r{};
-  ASSERT_EQ(AssmTranHeaderCheck(hh, h.TranNumber, &h, &r), 0);
-  EXPECT_EQ(AssmTranRemove(2, hh, lh, &h, &r), kRemoveBadOperation);
-  EXPECT_EQ(All<TagAssmDetail>(kAssemblyLineFile).size(), 1u);
-  EXPECT_EQ(All<TagAssmHeader>(kAssemblyHeaderFile).size(), 1u);
 }
 
 TEST_F(Remove, ChecksTellWhetherHeaderAndLinesExist) {
@@ -567,27 +519,6 @@ TEST_F(Receiving, RemovingTheOrderTakesItsQuantityOffOrder) {
   auto headers = All<TagBiPoHeader>(kDocOrderHeaderFile);
   ASSERT_EQ(headers.size(), 1u);
   EXPECT_EQ(headers[0].deleted, 'Y');
-}
-
-// Inside the caller's transaction the caller's abort takes the removal back.
-TEST_F(Remove, ARemovalJoinsTheCallersTransaction) {
-  int16_t hh = Open(kAssemblyHeaderFile), lh = Open(kAssemblyLineFile);
-  TagAssmHeader h{};
-  std::memcpy(h.TranNumber, Number("5").c_str(), 11);
-  Insert(kAssemblyHeaderFile, h);
-  for (int16_t n : {1, 2}) {
-    TagAssmDetail d{};
-    std::memcpy(d.TranNumber, h.TranNumber, 11);
-    d.Sequence = n;
-    Insert(kAssemblyLineFile, d);
-  }
-  PostResult r{};
-  ASSERT_EQ(AssmTranHeaderCheck(hh, h.TranNumber, &h, &r), 0);
-  ASSERT_EQ(NxBegin(), 0);
-  EXPECT_EQ(AssmTranRemove(4, hh, lh, &h, &r), 0);
-  NxAbort();
-  EXPECT_EQ(All<TagAssmDetail>(kAssemblyLineFile).size(), 2u);
-  EXPECT_EQ(All<TagAssmHeader>(kAssemblyHeaderFile).size(), 1u);
 }
 
 TEST_F(Receiving, HeaderCheckFindsAnOrderButNeverRetriesAnInvoice) {
