@@ -23,6 +23,8 @@
 //   --engine=pg        (d) as well; --engine=pg-only: (d) alone
 //   --service=NAME     (d) on that service's server, not a scratch one (its
 //                      role makes a database per company, left there after)
+//   --only=a|b|c       that measure alone ((c) without the larger company)
+//   --keep             the companies left in the folder named at the end
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -221,6 +223,8 @@ void Report(const char* what, const Run& base, const Run& run, long units, const
 
 // (a), (b) and (c) on new companies in dir, each figure's name led by tag
 // ("(a)" or "(d) (a)"); the count of measures that failed.
+char g_only = 0;
+
 int Measure(const std::string& dir, const std::string& tag, int lines, int invoices) {
   int failed = 0;
   const char* t = tag.c_str();
@@ -230,14 +234,16 @@ int Measure(const std::string& dir, const std::string& tag, int lines, int invoi
     std::fprintf(stderr, "the sample company could not be copied from %s\n", kProg.c_str());
     return 1;
   }
-  const Run start = Keys(sample, "Esc\n");
-  std::printf("%s(c) start and leave, sample company: %.1f ms, peak %ld KB\n", t, start.seconds * 1000, start.peakKb);
+  if (g_only == 0 || g_only == 'c') {
+    const Run start = Keys(sample, "Esc\n");
+    std::printf("%s(c) start and leave, sample company: %.1f ms, peak %ld KB\n", t, start.seconds * 1000, start.peakKb);
+  }
 
   // (a) at two sizes: the larger within 1.5x the cost of a line of the smaller.
   const int sizes[] = {lines, 10 * lines};
   double perLine[2] = {};
   std::string largest;
-  for (int s = 0; s < 2; ++s) {
+  for (int s = 0; s < 2 && (g_only == 0 || g_only == 'a'); ++s) {
     const std::string company = SampleCopy(dir, s == 0 ? "journal_small" : "journal_large");
     if (company.empty()) {
       std::fprintf(stderr, "the journal company could not be made\n");
@@ -265,6 +271,7 @@ int Measure(const std::string& dir, const std::string& tag, int lines, int invoi
                 startLarge.seconds * 1000, startLarge.peakKb);
   }
 
+  if (g_only != 0 && g_only != 'b') return failed;
   // (b)
   const std::string billing = SampleCopy(dir, "invoices");
   if (billing.empty() || !InvoiceCompany(billing)) {
@@ -285,7 +292,7 @@ int Measure(const std::string& dir, const std::string& tag, int lines, int invoi
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool quick = false, local = true, server = false;
+  bool quick = false, local = true, server = false, keep = false;
   std::string service;
   int invoices = 500;
   int lines = 0;
@@ -296,8 +303,10 @@ int main(int argc, char** argv) {
     else if (std::strcmp(argv[i], "--engine=pg") == 0) server = true;
     else if (std::strcmp(argv[i], "--engine=pg-only") == 0) server = true, local = false;
     else if (std::strncmp(argv[i], "--service=", 10) == 0) service = argv[i] + 10;
+    else if (std::strncmp(argv[i], "--only=", 7) == 0 && argv[i][7] >= 'a' && argv[i][7] <= 'c') g_only = argv[i][7];
+    else if (std::strcmp(argv[i], "--keep") == 0) keep = true;
     else {
-      std::fprintf(stderr, "usage: %s [--quick] [--lines=N] [--invoices=N] [--engine=pg|pg-only [--service=NAME]]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--quick] [--lines=N] [--invoices=N] [--engine=pg|pg-only [--service=NAME]] [--only=a|b|c] [--keep]\n", argv[0]);
       return 2;
     }
   }
@@ -326,7 +335,8 @@ int main(int argc, char** argv) {
   }
 
   std::error_code ec;
-  fs::remove_all(dir, ec);
+  if (keep) std::printf("companies kept in %s\n", dir.c_str());
+  else fs::remove_all(dir, ec);
   if (failed) std::fprintf(stderr, "%d measure(s) did not run as the program should\n", failed);
   return failed ? 1 : 0;
 }
