@@ -190,7 +190,7 @@ class DocSessionFixture : public company::CompanyFolder {
     char f[32], a[32];
     std::snprintf(f, sizeof f, "%.2f", freight);
     std::snprintf(a, sizeof a, "%.2f", advance);
-    return Typed(f) + " Enter Enter " + Typed(a) + " Enter \"" + reference + "\" Enter";
+    return Typed(f) + " Enter Enter " + Typed(a) + " Enter" + (*reference ? std::string(" \"") + reference + "\" Enter" : "");
   }
   // The invoice of the list typed on its window for C1 (tax T5, terms N30,
   // salesperson S1), dated 15 January 2024: the service SRV at 500.00, tax 5 % 25.00,
