@@ -20,6 +20,7 @@
 //   --quick            (a) at 1,000 and 10,000 lines, (b) 100 invoices
 //   --lines=N          (a) at N and 10 x N lines
 //   --invoices=N       (b) with N invoices (default 500)
+//   --journal          (a) alone
 //   --engine=pg        (d) as well; --engine=pg-only: (d) alone
 //   --service=NAME     (d) on that service's server, not a scratch one (its
 //                      role makes a database per company, left there after)
@@ -221,7 +222,7 @@ void Report(const char* what, const Run& base, const Run& run, long units, const
 
 // (a), (b) and (c) on new companies in dir, each figure's name led by tag
 // ("(a)" or "(d) (a)"); the count of measures that failed.
-int Measure(const std::string& dir, const std::string& tag, int lines, int invoices) {
+int Measure(const std::string& dir, const std::string& tag, int lines, int invoices, bool journalOnly) {
   int failed = 0;
   const char* t = tag.c_str();
   // (c) and the start every other figure leaves out.
@@ -257,6 +258,7 @@ int Measure(const std::string& dir, const std::string& tag, int lines, int invoi
   }
   if (perLine[0] > 0)
     std::printf("%s(a) cost of a line at the larger size: %.2fx the smaller\n", t, perLine[1] / perLine[0]);
+  if (journalOnly) return failed;
 
   // (c) on the company of the larger journal.
   if (!largest.empty()) {
@@ -285,19 +287,20 @@ int Measure(const std::string& dir, const std::string& tag, int lines, int invoi
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool quick = false, local = true, server = false;
+  bool quick = false, local = true, server = false, journalOnly = false;
   std::string service;
   int invoices = 500;
   int lines = 0;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--quick") == 0) quick = true;
+    else if (std::strcmp(argv[i], "--journal") == 0) journalOnly = true;
     else if (std::strncmp(argv[i], "--invoices=", 11) == 0) invoices = std::max(1, std::atoi(argv[i] + 11));
     else if (std::strncmp(argv[i], "--lines=", 8) == 0) lines = std::max(4, std::atoi(argv[i] + 8) / 4 * 4);
     else if (std::strcmp(argv[i], "--engine=pg") == 0) server = true;
     else if (std::strcmp(argv[i], "--engine=pg-only") == 0) server = true, local = false;
     else if (std::strncmp(argv[i], "--service=", 10) == 0) service = argv[i] + 10;
     else {
-      std::fprintf(stderr, "usage: %s [--quick] [--lines=N] [--invoices=N] [--engine=pg|pg-only [--service=NAME]]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--quick] [--journal] [--lines=N] [--invoices=N] [--engine=pg|pg-only [--service=NAME]]\n", argv[0]);
       return 2;
     }
   }
@@ -307,7 +310,7 @@ int main(int argc, char** argv) {
   if (!mkdtemp(tmpl)) return 1;
   const std::string dir = tmpl;
   int failed = 0;
-  if (local) failed += Measure(dir, "", lines, invoices);
+  if (local) failed += Measure(dir, "", lines, invoices, journalOnly);
   if (server) {
     const std::string scratch = service.empty() ? nxengines::ScratchStart() : std::string();
     if (service.empty() && scratch.empty()) {
@@ -319,7 +322,7 @@ int main(int argc, char** argv) {
       const std::string folders = dir + "/server";
       fs::create_directories(folders);
       std::printf("(d): the same on a database server over a Unix socket\n");
-      failed += Measure(folders, "(d) ", lines, invoices);
+      failed += Measure(folders, "(d) ", lines, invoices, journalOnly);
       g_service.clear();
       nxengines::ScratchStop(scratch);
     }
