@@ -11,6 +11,7 @@
 
 #include "cash_post_company.h"
 #include "cashlines_screen.h"
+#include "core/users.h"
 #include "core/sharedstate.h"
 #include "core/syspref.h"
 #include "core/txnscope.h"
@@ -20,6 +21,8 @@
 #include "panelkit/sysquery.h"
 #include "posting/cash/cash_apply.h"
 #include "posting/ledger/acctutil.h"
+#include "recpay_keys.h"
+#include "records/passwordspref_record.h"
 #include "records/systempref_record.h"
 #include "regstash/regstash.h"
 #include "screens.h"
@@ -37,35 +40,42 @@ class CashLines : public CashPost {
     RsStoreSet(store_.c_str());
     // Plenty of free memory unless a test says otherwise.
     PkMemoryFreeSet(64.0 * 1024 * 1024);
-    SysPrefSetChar(kSysOptOpenListOrder, kOpenListByDueDate);
+    // The company's order of the open-invoice list, as System Preferences
+    // keeps it: the screens load it again.
+    Option(kSysOptOpenListOrder, kOpenListByDueDate);
+    // The invoices are typed on the receivables and payables screens, in
+    // March.
+    Create({kRecHeaderFile, kRecLineFile, kPayHeaderFile, kPayLineFile, kTermsFile, kSalesPersonFile,
+            kDocReceivingHeaderFile});
+    AuditTrail();
+    PeriodsRec periods = gnrlfile::TwelvePeriods(2024, 3);
+    PutPref(kPrefKeyPeriods, &periods, sizeof periods);
+    PasswordsPref passwords{};
+    std::memcpy(passwords.key, kPrefKeyPasswords, sizeof passwords.key);
+    PutPref(kPrefKeyPasswords, &passwords, sizeof passwords);
+    PkProgramDateSet(20240315);
+    SharedStateGet()->accessLevel = kAccessSupervisor;
   }
   void TearDown() override {
+    PkProgramDateSet(0);
     PkMemoryFreeSet(-1);
     RsStoreSet(nullptr);
     CashPost::TearDown();
   }
-  // An invoice of the party with its balance and discount available.
+  // An invoice of the party of 1 March with its discount through March,
+  // typed on the receivables or payables screen; the id of its open item.
   int32_t Invoice(int file, const char* code, const char* invoice, double amount, double discount = 0,
                   int32_t due = 20240410) {
-    build::OpenItem it;
-    it.file = file;
-    it.code = code;
-    it.invoice = invoice;
-    it.amount = amount;
-    it.discountAvailable = discount;
-    it.date = 20240301;
-    it.due = due;
-    it.id = ++lastId_;
-    // The discount stays available through the transaction's date.
-    TagOpenInvoice item = build::OpenItemRecord(it);
-    item.discountDate = 20240331;
-    FileHandle details, headers;
-    EXPECT_EQ(details.Open(file), 0);
-    EXPECT_EQ(headers.Open(KyOIHeader::GetHdrFileId(file)), 0);
-    EXPECT_EQ(NxWrite(nx::kOpInsert, details.get(), nullptr, &item, sizeof item), 0);
-    KyOIHeader oih(KyOIHeader::GetHdrFileId(file), headers.get(), details.get());
-    EXPECT_TRUE(oih.Init() && oih.UpdateDtlInsertion(item));
-    return item.recordId;
+    char typedDue[16];
+    std::snprintf(typedDue, sizeof typedDue, "%02d%02d%02d", due / 100 % 100, due % 100, due / 10000 % 100);
+    recpaykeys::Enter({.receivables = file == kOIFileReceivables,
+                       .party = code,
+                       .invoice = invoice,
+                       .amount = amount,
+                       .discount = discount,
+                       .due = typedDue});
+    const std::vector<TagOpenInvoice> items = Items(file);
+    return items.empty() ? 0 : items.back().recordId;
   }
   std::vector<TagOpenInvoice> Items(int file) { return All<TagOpenInvoice>(file, kOIKeyRecordId); }
   std::vector<TagCashDetail> Lines() { return All<TagCashDetail>(kCashLineFile); }

@@ -1,6 +1,7 @@
 // The cash company for the check-printing tests: bank account 1010 numbering
-// from 1001, unprinted computer checks with their register entries, and the
-// report writer's engine recorded, the run's report on a text file.
+// from 1001, unprinted computer checks typed on the Checks screen with the
+// register on, and the report writer's engine recorded, the run's report on a
+// text file.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -11,6 +12,13 @@
 #include <vector>
 
 #include "cash_post_company.h"
+#include "core/sharedstate.h"
+#include "core/users.h"
+#include "posting/cash/cash_tran.h"
+#include "records/passwordspref_record.h"
+#include "regstash/regstash.h"
+#include "transmenu.h"
+#include "zormenu.h"
 #include "ledger/check_print.h"
 #include "panelkit/files.h"
 #include "reports/writer/writer.h"
@@ -18,6 +26,16 @@
 #include "writertest.h"
 
 namespace checkprinttest {
+
+// What a check typed on the screen carries besides its lines.
+struct Payee {
+  const char* name = "Acme Supplies";
+  const char* address = "";
+  const char* city = "";
+  const char* state = "";
+  const char* zip = "";
+  const char* memo = "";
+};
 
 // The run over the cash company, its report on a text file of the test's.
 class CheckRunTest : public cashposttest::CashPost {
@@ -29,8 +47,25 @@ class CheckRunTest : public cashposttest::CashPost {
     output_.Install();
     path_ = Path() + "/checks.txt";
     Bank("1010", 'Y', 0, 1001);
+    Bank("1000", 'Y', 0);
+    // What the Checks and Deposits screens need to be typed on: March the
+    // current period.
+    PeriodsRec periods = gnrlfile::TwelvePeriods(2024, 3);
+    PutPref(kPrefKeyPeriods, &periods, sizeof periods);
+    AuditTrail();
+    PasswordsPref passwords{};
+    std::memcpy(passwords.key, kPrefKeyPasswords, sizeof passwords.key);
+    PutPref(kPrefKeyPasswords, &passwords, sizeof passwords);
+    store_ = Path() + "/" + kRsStoreName;
+    RsStoreSet(store_.c_str());
+    PkMemoryFreeSet(64.0 * 1024 * 1024);
+    PkProgramDateSet(PkDateMake(2024, 3, 15));
+    SharedStateGet()->accessLevel = kAccessSupervisor;
   }
   void TearDown() override {
+    PkProgramDateSet(0);
+    PkMemoryFreeSet(-1);
+    RsStoreSet(nullptr);
     output_.Restore();
     CashPost::TearDown();
   }
@@ -42,10 +77,82 @@ class CheckRunTest : public cashposttest::CashPost {
     return ReadBack<TagAccount>(kAcctFile, key, 10).nextCheckNumber;
   }
 
-  // An unprinted computer check of account 1010 with its register entry.
+  // Types a new transaction on the Checks or Deposits screen and saves it;
+  // fails the test unless it took the number.
+  void Typed(int32_t command, const char* number, const std::string& keys) {
+    Close();
+    ScreenRecorder screen(keys + "Esc");
+    SharedStateGet()->command = command;
+    EXPECT_EQ(TransMenuDispatch(""), 0);
+    EXPECT_EQ(HeaderOf(number).transDate, PkDateMake(2024, 3, 15)) << screen.All();
+  }
+  // An unprinted check to a ledger payee, by computer unless mode says
+  // otherwise, typed on the Checks screen; its lines go to 6000 with stub
+  // invoices INV01, INV02, ... The register (on) gives it its entry.
   void Check(const char* number, const char* bank = "1010", double amount = 100, char mode = kCashModeComputer,
-             int lines = 1) {
+             int lines = 1, const Payee& payee = {}, const char* checkNumber = "1044") {
+    // The screen wants a bank account and, by computer, a total above zero
+    // in no more than 14 lines.
+    if (!*bank || (mode == kCashModeComputer && (lines == 0 || lines > 14)))
+      return UntypedCheck(number, bank, amount, mode, lines);
+    const std::string q = "\"";
+    char money[32];
+    std::snprintf(money, sizeof money, "%.2f", amount / lines);
+    std::string keys = "Enter Enter " + q + (mode == kCashModeComputer ? "C" : "M") + q + " Enter " + q + bank +
+                       q + " Enter ";
+    if (mode != kCashModeComputer) keys += q + checkNumber + q + " Enter ";
+    keys += "\"G\" Enter Enter " + q + payee.name + q + " Enter ";
+    for (const char* field : {payee.address, "", payee.city, payee.state, payee.zip, payee.memo})
+      keys += (*field ? q + field + q + " " : std::string()) + "Enter ";
+    if (mode != kCashModeComputer) {
+      char total[32];
+      std::snprintf(total, sizeof total, "%.2f", amount);
+      keys += q + total + q + " Enter ";
+    }
+    keys += "\"R1\" Enter ";
+    for (int i = 0; i < lines; ++i) {
+      char invoice[16];
+      std::snprintf(invoice, sizeof invoice, "INV%02d", i + 1);
+      keys += "\"6000\" Enter Enter " + q + money + q + " Enter " + q + invoice + q + " Enter " + q + money + q +
+              " Enter ";
+    }
+    Typed(kCmdChecks, number, keys + "F10 ");
+  }
+  // A deposit of a ledger payee of the account, form 'K' a check or 'C'
+  // cash, typed on the Deposits screen with one line to 4000.
+  void TypedDeposit(const char* tran, const char* bank, const char* number, double amount, char form,
+                    const char* check) {
+    const std::string q = "\"";
+    char money[32];
+    std::snprintf(money, sizeof money, "%.2f", amount);
+    Typed(kCmdDeposits, tran,
+          "Enter Enter " + q + bank + q + " Enter " + q + number + q + " Enter \"G\" Enter Enter \"Walk-in\" " +
+              "Enter Enter Enter Enter Enter Enter " + q + std::string(1, form) + q + " Enter " +
+              (*check ? q + check + q + " " : std::string()) + "Enter " + q + money + q +
+              " Enter \"R1\" Enter \"4000\" Enter Enter " + q + money + q + " Enter Enter Enter F10 ");
+  }
+  // The counter's next number, which must be the number given, as the
+  // screens draw it.
+  static void DrawNumber(const char* number) {
+    FileHandle gnrl;
+    ASSERT_EQ(gnrl.Open(kFileGnrl), 0);
+    char drawn[kCashTransNumberSize] = {};
+    ASSERT_TRUE(CashTranNumberNext(gnrl.get(), true, drawn));
+    ASSERT_EQ(cashposttest::Trim(drawn), cashposttest::Number(number));
+  }
+  // Deletes the saved transaction with F6 on its screen.
+  void TypedDelete(int32_t command, const char* number) {
+    Close();
+    ScreenRecorder keys("F6 Enter Esc");
+    SharedStateGet()->command = command;
+    EXPECT_EQ(TransMenuDispatch(("cdno='" + std::string(number) + "'").c_str()), 0);
+    EXPECT_EQ(HeaderOf(number).deleted, 'Y') << keys.All();
+  }
+  // A check no screen leaves, written as one was before the typed checks: its
+  // number drawn from the counter, its register entry written with it.
+  void UntypedCheck(const char* number, const char* bank, double amount, char mode, int lines) {
     TagCashHeader h = Payment(number, "", amount, 0, mode);
+    DrawNumber(number);
     std::memset(h.bankAccount, 0, sizeof h.bankAccount);
     if (*bank) PkTextPadCopy(h.bankAccount, bank, 10);
     std::memset(h.checkNumber, 0, sizeof h.checkNumber);
@@ -146,6 +253,7 @@ class CheckRunTest : public cashposttest::CashPost {
 
   company::OpenedFiles files_;
   std::string path_;
+  std::string store_;
   int linesPerPage_ = 0;
   wt::RecordingOutput output_;
 };

@@ -67,15 +67,16 @@ TEST_F(CheckRunTest, ThreeChecksTakeTheNextNumbersAndSkipWhatIsNotTheirs) {
   Check("4", "1000");                       // another account
   Check("5", "1010", 50, kCashModeManual);  // a manual check
   {
+    // Posting waits for a computer check's print: a posted one still
+    // unprinted is no screen's.
     TagCashHeader posted = Payment("6", "", 10, 0, kCashModeComputer);
     PkTextPadCopy(posted.bankAccount, "1010", 10);
     posted.posted = 'Y';
+    DrawNumber("6");
     Put(posted, {});
-    TagCashHeader deleted = Payment("7", "", 10, 0, kCashModeComputer);
-    PkTextPadCopy(deleted.bankAccount, "1010", 10);
-    CashMarkDeleted(&deleted);
-    Put(deleted, {});
-    Put(Receipt("8", "", 10, 0), {});
+    Check("7", "1010", 10);
+    TypedDelete(kCmdChecks, "7");
+    TypedDeposit("8", "1010", "501", 10, 'K', "77");
   }
   CheckRun run = Run();
   EXPECT_EQ(Print(&run), 1);
@@ -254,16 +255,7 @@ TEST_F(CheckRunTest, ASecondStationsRunOnTheAccountIsRefusedWhileOneRuns) {
 
 // "Forms"/"SelectChecks" not 0 moves the payee block and the memo one line up.
 TEST_F(CheckRunTest, TheSelectChecksSettingMovesThePayeeAndMemoUp) {
-  Check("1");
-  {
-    FileHandle h;
-    ASSERT_EQ(h.Open(kCashHeaderFile), 0);
-    char key[256] = {};
-    TagCashHeader c{};
-    ASSERT_EQ(NxRead(nx::kOpGetFirst, h.get(), key, &c, sizeof c), 0);
-    PkTextPadCopy(c.memo, "RENT MARCH", 40);
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &c, sizeof c), 0);
-  }
+  Check("1", "1010", 100, kCashModeComputer, 1, {.memo = "RENT MARCH"});
   const std::string store = Path() + "/" + kRsStoreName;
   RsStoreSet(store.c_str());
   const struct {
@@ -289,21 +281,8 @@ TEST_F(CheckRunTest, TheSelectChecksSettingMovesThePayeeAndMemoUp) {
 // line 16, the body from line 22 with the words unstarred and the payee in
 // natural order, and the lower stub's summary on line 60.
 TEST_F(CheckRunTest, TheOcrFormPrintsAtItsOwnPlaces) {
-  Check("1", "1010", 250, kCashModeComputer, 2);
-  {
-    FileHandle h;
-    ASSERT_EQ(h.Open(kCashHeaderFile), 0);
-    char key[256] = {};
-    TagCashHeader c{};
-    ASSERT_EQ(NxRead(nx::kOpGetFirst, h.get(), key, &c, sizeof c), 0);
-    std::memset(c.payee.name, 0, sizeof c.payee.name);
-    std::strcpy(c.payee.name, "SMITH, JOHN");
-    std::strcpy(c.payee.addressLine1, "12 Elm Street");
-    std::strcpy(c.payee.city, "Springfield");
-    std::strcpy(c.payee.state, "IL");
-    std::strcpy(c.payee.zipCode, "62701");
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &c, sizeof c), 0);
-  }
+  Check("1", "1010", 250, kCashModeComputer, 2,
+        {.name = "SMITH, JOHN", .address = "12 Elm Street", .city = "Springfield", .state = "IL", .zip = "62701"});
   CheckRun run = Run();
   run.form = CheckForm::kOcr;
   Print(&run);

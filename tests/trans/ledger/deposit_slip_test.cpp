@@ -17,21 +17,12 @@ namespace {
 
 class DepSlipTest : public checkprinttest::CheckRunTest {
  protected:
-  // A deposit of account 1010: form 'K' a check, 'C' cash.
-  void Deposit(const char* tran, const char* number, double amount, char form = 'K', const char* check = "501",
-               char mode = kCashModeDeposit, bool deleted = false) {
-    TagCashHeader h = Receipt(tran, "", amount, 0);
-    std::memset(h.bankAccount, 0, sizeof h.bankAccount);
-    PkTextPadCopy(h.bankAccount, "1010", 10);
-    char aligned[9];
-    DepSlipNumberAlign(number, aligned);
-    std::memcpy(h.checkNumber, aligned, sizeof h.checkNumber);
-    h.depositType = form;
-    std::memset(h.depositCheckNo, 0, sizeof h.depositCheckNo);
-    std::memcpy(h.depositCheckNo, check, std::min<size_t>(std::strlen(check), sizeof h.depositCheckNo));
-    h.checkMode = mode;
-    if (deleted) PkTextPadCopy(h.reference, kCashDeletedReference, 10);
-    Put(h, {});
+  // A deposit of account 1010 typed on the Deposits screen, form 'K' a
+  // check or 'C' cash, deleted with F6 when asked.
+  void Deposit(const char* number, double amount, char form = 'K', const char* check = "501", bool deleted = false) {
+    const std::string tran = std::to_string(++transactions_);
+    TypedDeposit(tran.c_str(), "1010", number, amount, form, check);
+    if (deleted) TypedDelete(kCmdDeposits, tran.c_str());
   }
 
   int PrintSlips(const char* from = "", const char* to = "", DepSlipStarter starter = &StartOnFile) {
@@ -81,13 +72,14 @@ class DepSlipTest : public checkprinttest::CheckRunTest {
   }
 
   bool toldNothing_ = false;
+  int transactions_ = 0;
 };
 
 TEST_F(DepSlipTest, CashAndThreeChecksFillOneSlipAndItsSummary) {
-  Deposit("1", "100", 100, 'C', "");
-  Deposit("2", "101", 50, 'K', "301");
-  Deposit("3", "102", 50, 'K', "302");
-  Deposit("4", "103", 50, 'K', "303");
+  Deposit("100", 100, 'C', "");
+  Deposit("101", 50, 'K', "301");
+  Deposit("102", 50, 'K', "302");
+  Deposit("103", 50, 'K', "303");
   EXPECT_EQ(PrintSlips(), 1);
   const auto pages = Pages();
   ASSERT_EQ(pages.size(), 1u);
@@ -127,7 +119,7 @@ TEST_F(DepSlipTest, CashAndThreeChecksFillOneSlipAndItsSummary) {
 TEST_F(DepSlipTest, TwentyChecksMakeTwoSlipsAndOnlyTheFirstCarriesCash) {
   for (int i = 0; i < 20; ++i) {
     const std::string n = std::to_string(200 + i);
-    Deposit(std::to_string(i + 1).c_str(), n.c_str(), 10, 'K', n.c_str());
+    Deposit(n.c_str(), 10, 'K', n.c_str());
   }
   EXPECT_EQ(PrintSlips(), 1);
   const auto pages = Pages();
@@ -144,19 +136,32 @@ TEST_F(DepSlipTest, TwentyChecksMakeTwoSlipsAndOnlyTheFirstCarriesCash) {
 }
 
 TEST_F(DepSlipTest, DeletedEmptyAndOtherModeDepositsAreNeverListed) {
-  Deposit("1", "100", 25, 'K', "401");
-  Deposit("2", "101", 30, 'K', "402", kCashModeDeposit, true);
-  Deposit("3", "102", 0, 'K', "403");
-  Deposit("4", "103", 40, 'K', "404", kCashModeManual);
-  Deposit("5", "104", 70, 'C', "", kCashModeDeposit, true);
+  Deposit("100", 25, 'K', "401");
+  Deposit("101", 30, 'K', "402", true);
+  Deposit("104", 70, 'C', "", true);
+  // A check of the account numbered among the deposits.
+  Check("4", "1010", 40, kCashModeManual, 1, {}, "103");
+  ++transactions_;
+  // The screen saves no deposit of 0.
+  {
+    TagCashHeader h = Receipt("5", "", 0, 0);
+    PkTextPadCopy(h.bankAccount, "1010", 10);
+    char aligned[9];
+    DepSlipNumberAlign("102", aligned);
+    std::memcpy(h.checkNumber, aligned, sizeof h.checkNumber);
+    h.depositType = 'K';
+    std::memcpy(h.depositCheckNo, "403", 3);
+    DrawNumber("5");
+    Put(h, {});
+  }
   double cash = -1;
   EXPECT_EQ(Selected("", "", &cash), (std::vector<std::string>{"100"}));
   EXPECT_EQ(cash, 0) << "a deleted cash deposit adds nothing";
 }
 
 TEST_F(DepSlipTest, CashAloneGivesOneSlipWithTheCashCellOnly) {
-  Deposit("1", "100", 60, 'C', "");
-  Deposit("2", "101", 15, 'C', "");
+  Deposit("100", 60, 'C', "");
+  Deposit("101", 15, 'C', "");
   EXPECT_EQ(PrintSlips(), 1);
   const auto pages = Pages();
   ASSERT_EQ(pages.size(), 1u);
@@ -166,7 +171,7 @@ TEST_F(DepSlipTest, CashAloneGivesOneSlipWithTheCashCellOnly) {
 }
 
 TEST_F(DepSlipTest, TheRangeComparesNumbersAsDepositsStoreThem) {
-  for (const char* n : {"99", "100", "110", "120", "1000"}) Deposit(n, n, 10, 'K', n);
+  for (const char* n : {"99", "100", "110", "120", "1000"}) Deposit(n, 10, 'K', n);
   const struct {
     const char* from;
     const char* to;
@@ -189,7 +194,7 @@ TEST_F(DepSlipTest, TheRangeComparesNumbersAsDepositsStoreThem) {
 TEST_F(DepSlipTest, NothingSelectedIsToldAndACancelledRunLeavesNoWorkFile) {
   EXPECT_EQ(PrintSlips(), 1);
   EXPECT_TRUE(toldNothing_);
-  Deposit("1", "100", 10, 'K', "1");
+  Deposit("100", 10, 'K', "1");
   EXPECT_EQ(PrintSlips("", "", &Cancelled), 0) << "the form stays after a cancelled set-up";
   EXPECT_EQ(PrintSlips(), 1);
   for (const auto& e : std::filesystem::directory_iterator(Path()))
@@ -197,7 +202,7 @@ TEST_F(DepSlipTest, NothingSelectedIsToldAndACancelledRunLeavesNoWorkFile) {
 }
 
 TEST_F(DepSlipTest, TheSlipsReachThePreview) {
-  Deposit("1", "100", 10, 'K', "777");
+  Deposit("100", 10, 'K', "777");
   EXPECT_EQ(PrintSlips("", "", &StartOnPreview), 1);
   bool saw = false;
   for (const wt::Sent& s : wt::Rec().sent)

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "bookscheck.h"
+#include "builders.h"
 #include "cash_post_company.h"
 #include "core/datafiles.h"
 #include "core/filehandle.h"
@@ -19,6 +21,7 @@
 #include "panelkit/text.h"
 #include "panelkit/util.h"
 #include "posting/cash/recurcheck_gen.h"
+#include "ledger/recurring_check_gen.h"
 #include "records/checkreg_record.h"
 #include "records/passwordspref_record.h"
 #include "regstash/regstash.h"
@@ -43,6 +46,7 @@ class RecurCheckGen : public CashPost {
     Ledger(true, true);
     Bank("1000", 'Y', 0);
     Create({kRecurCashHeaderFile, kRecurCashLineFile});
+    CashVendor("V5");
     PasswordsPref passwords{};
     std::memcpy(passwords.key, kPrefKeyPasswords, sizeof passwords.key);
     PutPref(kPrefKeyPasswords, &passwords, sizeof passwords);
@@ -60,37 +64,33 @@ class RecurCheckGen : public CashPost {
     CashPost::TearDown();
   }
 
-  // A pattern paying the vendor (blank: the ledger) through two lines.
-  void Pattern(const char* code, const char* vendor, char mode = kCashModeComputer, const char* check = "") {
-    TagCashHeader p{};
-    const CashTranKey key = CashTranKeyMake(code, "1");
-    std::memcpy(&p, &key, sizeof key);
-    PkTextPadCopy(p.bankAccount, "1000", 10);
-    std::snprintf(p.checkNumber, sizeof p.checkNumber, "%s", check);
-    if (*vendor) PkTextPadCopy(p.custVendCode, vendor, 10);
-    p.kind = kCashKindRecurring;
-    p.checkMode = mode;
-    p.payeeType = *vendor ? kCashPayeeVendor : kCashPayeeGL;
-    p.source = kCashSourceGL;
-    p.posted = 'N';
-    p.deleted = 'N';
-    p.transDate = 20230101;
-    p.printDate = 20230101;
-    p.amount = 50;
-    std::snprintf(p.payee.name, sizeof p.payee.name, "Payee %s", code);
-    Insert(kRecurCashHeaderFile, &p, sizeof p);
-    int16_t sequence = 10;  // renumbered 0, 1 on the checks
-    for (auto [account, amount] : {std::pair{"6000", 30.0}, std::pair{"6100", 20.0}}) {
-      TagCashDetail d{};
-      std::memcpy(&d, &key, sizeof key);
-      d.lineNumber = sequence;
-      sequence = int16_t(sequence + 10);
-      PkTextPadCopy(d.account, account, 10);
-      d.kind = kCashKindRecurring;
-      d.source = kCashSourceGL;
-      d.amount = amount;
-      d.grossAmount = amount;
-      Insert(kRecurCashLineFile, &d, sizeof d);
+  // A vendor that keeps no open invoices: the only kind a pattern pays.
+  void CashVendor(const char* code) {
+    Insert(kVendorFile, build::PartyRecord({.code = code, .balanceMethod = kBalanceCash}));
+  }
+
+  // A pattern typed on Recurring Checks (command 237) and saved: paying the
+  // vendor (blank: a ledger payee) "Payee <code>" 50.00 through lines of
+  // 30.00 to 6000 and 20.00 to 6100, written by computer or by hand.
+  void Pattern(const char* code, const char* vendor, char mode = kCashModeComputer) {
+    const std::string q = "\"";
+    const bool manual = mode == kCashModeManual;
+    std::string s = q + code + q + " Enter \"1\" Enter " + (manual ? "\"M\" Enter " : "Enter ");
+    s += *vendor ? "\"V\" Enter " + q + vendor + q + " Enter " : std::string("\"G\" Enter Enter ");
+    s += "\"Payee " + std::string(code) + "\" Enter Enter Enter Enter Enter Enter Enter ";
+    if (manual) s += "\"50\" Enter ";
+    s += "Enter \"6000\" Tab Tab \"30\" Enter Enter Enter \"6100\" Tab Tab \"20\" Enter Enter Enter F10 Esc";
+    const size_t before = All<TagCashHeader>(kRecurCashHeaderFile).size();
+    ScreenRecorder keys(s);
+    SharedStateGet()->command = kCmdRecurringChecks;
+    EXPECT_EQ(TransMenuDispatch(""), 0);
+    const std::vector<TagCashHeader> patterns = All<TagCashHeader>(kRecurCashHeaderFile);
+    ASSERT_EQ(patterns.size(), before + 1) << code << "\n" << keys.All();
+    for (const TagCashHeader& p : patterns) {
+      if (Trim(p.recurCode, kCashRecurCodeSize) != code) continue;
+      EXPECT_EQ(Trim(p.payee.name, sizeof p.payee.name), std::string("Payee ") + code) << keys.All();
+      EXPECT_EQ(p.checkMode, mode);
+      EXPECT_DOUBLE_EQ(p.amount, 50) << keys.All();
     }
   }
 
@@ -116,10 +116,22 @@ class RecurCheckGen : public CashPost {
     r.to = to;
     r.bankAccount = "1000";
     r.post = post;
+    // Manual checks are asked for as the screen asks: its pop-up.
+    int16_t accounts = files_[13].get();
+    r.ask = &Ask;
+    r.context = &accounts;
     const RecurCheckEnd end = RecurCheckGenerate(f, r, out);
     files_.clear();
     return end;
   }
+
+  static bool Ask(void* context, const TagCashHeader& pattern, RecurCheckManual* out) {
+    const int16_t accounts = *static_cast<const int16_t*>(context);
+    return RecurCheckNoAsk(accounts, out->bankAccount, out->checkNumber, &out->date, pattern) == 1;
+  }
+  // The keys of a manual check's pop-up: the bank account kept, the check
+  // number, done.
+  static std::string Written(const char* check) { return std::string("Enter \"") + check + "\" F10 "; }
 
   std::vector<TagCashHeader> Checks() { return All<TagCashHeader>(kCashHeaderFile); }
   std::vector<TagCashDetail> CheckLines() { return All<TagCashDetail>(kCashLineFile); }
@@ -139,7 +151,7 @@ class RecurCheckGen : public CashPost {
 // the next number, the screen's account and date, lines renumbered from 0,
 // with its register entry and GL transaction; patterns stay as they were.
 TEST_F(RecurCheckGen, BlankCodesTurnEveryPatternIntoAWholeCheck) {
-  for (const char* code : {"A", "B", "C"}) Pattern(code, "V1");
+  for (const char* code : {"A", "B", "C"}) Pattern(code, "V5");
   const std::vector<TagCashHeader> patternsBefore = All<TagCashHeader>(kRecurCashHeaderFile);
   const uint32_t counter = Counter();
   ScreenRecorder keys("Enter Enter Enter");
@@ -176,6 +188,7 @@ TEST_F(RecurCheckGen, BlankCodesTurnEveryPatternIntoAWholeCheck) {
   const std::vector<TagCashHeader> patternsAfter = All<TagCashHeader>(kRecurCashHeaderFile);
   ASSERT_EQ(patternsAfter.size(), patternsBefore.size());
   EXPECT_EQ(std::memcmp(patternsAfter.data(), patternsBefore.data(), sizeof(TagCashHeader) * patternsAfter.size()), 0);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(RecurCheckGen, TheCodeRangeChoosesThePatterns) {
@@ -200,14 +213,26 @@ TEST_F(RecurCheckGen, TheCodeRangeChoosesThePatterns) {
   }
   ScreenRecorder keys("Enter");
   EXPECT_EQ(Generate("X", ""), RecurCheckEnd::kNothingDue) << "nothing from X on";
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // A vendor no longer on file: that pattern is skipped, shown and logged;
 // the others are generated.
 TEST_F(RecurCheckGen, APatternOfAMissingVendorIsSkippedAndLogged) {
-  Pattern("A", "V1");
+  CashVendor("V9");
+  Pattern("A", "V5");
   Pattern("B", "V9");
   Pattern("C", "");
+  // V9 is gone before the run.
+  {
+    FileHandle h;
+    ASSERT_EQ(h.Open(kVendorFile), 0);
+    char key[nx::kMaxKeyLength] = {};
+    PkTextPadCopy(key, "V9", 10);
+    TagCustVend v{};
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &v, sizeof v), 0);
+    ASSERT_EQ(NxWrite(nx::kOpDelete, h.get(), nullptr, &v, sizeof v), 0);
+  }
   ScreenRecorder keys("Enter Enter Enter Enter");
   RecurCheckOutcome out;
   EXPECT_EQ(Generate("", "", false, &out), RecurCheckEnd::kDone);
@@ -220,13 +245,14 @@ TEST_F(RecurCheckGen, APatternOfAMissingVendorIsSkippedAndLogged) {
   EXPECT_NE(MessageLog().find("V9"), std::string::npos) << MessageLog();
   EXPECT_TRUE(keys.Saw("vendor V9 is not on file")) << "the log's preview" << keys.All();
   EXPECT_FALSE(MsgLogIsOpen());
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // A write of the second check fails (its second line, its GL transaction,
 // its register entry): the first check stays whole, nothing of the second
 // (its number given back), no third.
 TEST_F(RecurCheckGen, AFailureOnTheSecondCheckKeepsTheFirstWholeAndEndsTheRun) {
-  for (const char* code : {"A", "B", "C"}) Pattern(code, "V1");
+  for (const char* code : {"A", "B", "C"}) Pattern(code, "V5");
   const struct {
     const char* file;
     int nth;
@@ -234,7 +260,7 @@ TEST_F(RecurCheckGen, AFailureOnTheSecondCheckKeepsTheFirstWholeAndEndsTheRun) {
   for (const auto& fault : faults) {
     SCOPED_TRACE(fault.file);
     Reset();
-    Party(kVendorFile, "V1", "");
+    CashVendor("V5");
     const uint32_t counter = Counter();
     NxFaultSet(fault.file, nx::kFaultWrite, fault.nth, nx::kIoError);
     ScreenRecorder keys("Enter Enter Enter Enter");
@@ -251,14 +277,16 @@ TEST_F(RecurCheckGen, AFailureOnTheSecondCheckKeepsTheFirstWholeAndEndsTheRun) {
     std::vector<int32_t> glKeys;
     for (const TagGLHeader& g : All<TagGLHeader>(kGLHeaderFile)) glKeys.push_back(g.tranKey);
     EXPECT_EQ(glKeys, (std::vector<int32_t>{checks[0].glTranKey}));
+    EXPECT_BOOKS_AGREE(dir_);
   }
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // Posting at once lands with the check: when the second check's posting
 // fails (on its accounts), neither that check nor any of its posting
 // stays; the books hold exactly what the first check alone makes.
 TEST_F(RecurCheckGen, AFailedPostingLeavesNeitherTheCheckNorItsPosting) {
-  Pattern("A", "", kCashModeManual, "501");
+  Pattern("A", "", kCashModeManual);
   struct Books {
     size_t checks, glHeaders, glLines, entries;
     std::vector<double> balances;
@@ -270,7 +298,7 @@ TEST_F(RecurCheckGen, AFailedPostingLeavesNeitherTheCheckNorItsPosting) {
     for (const TagAccount& a : All<TagAccount>(kAcctFile)) b.balances.push_back(a.balance);
     return b;
   };
-  ScreenRecorder alone("Enter Enter Enter Enter");
+  ScreenRecorder alone(Written("501") + "Enter Enter Enter Enter");
   RecurCheckOutcome out;
   ASSERT_EQ(Generate("", "", true, &out), RecurCheckEnd::kDone) << alone.All();
   ASSERT_EQ(out.posted, 1);
@@ -278,12 +306,12 @@ TEST_F(RecurCheckGen, AFailedPostingLeavesNeitherTheCheckNorItsPosting) {
   ASSERT_NE(first.balances, std::vector<double>(first.balances.size(), 0.0)) << "the posting reached the accounts";
 
   Reset();
-  Pattern("B", "", kCashModeManual, "502");
-  Pattern("C", "", kCashModeManual, "503");
+  Pattern("B", "", kCashModeManual);
+  Pattern("C", "", kCashModeManual);
   const uint32_t counter = Counter();
   // Three account writes post a check: the fourth is the second check's.
   NxFaultSet("ZORACCT.DB", nx::kFaultWrite, 4, nx::kIoError);
-  ScreenRecorder keys("Enter Enter Enter Enter");
+  ScreenRecorder keys(Written("501") + Written("502") + "Enter Enter Enter Enter");
   EXPECT_EQ(Generate("", "", true, &out), RecurCheckEnd::kStopped) << keys.All();
   NxFaultClear();
   EXPECT_EQ(out.generated, 1);
@@ -294,15 +322,16 @@ TEST_F(RecurCheckGen, AFailedPostingLeavesNeitherTheCheckNorItsPosting) {
   EXPECT_EQ(Trim(checks[0].payee.name), "Payee A");
   EXPECT_EQ(checks[0].posted, 'Y');
   EXPECT_EQ(books(), first);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // Checks are committed in groups: a failed commit of the group keeps none
 // of its checks, their numbers, postings or counts.
 TEST_F(RecurCheckGen, AFailedCommitOfAGroupOfChecksKeepsNoneOfThem) {
-  for (const char* code : {"A", "B", "C"}) Pattern(code, "", kCashModeManual, code);
+  for (const char* code : {"A", "B", "C"}) Pattern(code, "", kCashModeManual);
   const uint32_t counter = Counter();
   NxFaultSet(nullptr, nx::kFaultCommit, 1, nx::kIoError);
-  ScreenRecorder keys("Enter Enter Enter Enter");
+  ScreenRecorder keys(Written("501") + Written("502") + Written("503") + "Enter Enter Enter Enter");
   RecurCheckOutcome out;
   EXPECT_EQ(Generate("", "", true, &out), RecurCheckEnd::kStopped) << keys.All();
   NxFaultClear();
@@ -314,12 +343,13 @@ TEST_F(RecurCheckGen, AFailedCommitOfAGroupOfChecksKeepsNoneOfThem) {
   EXPECT_TRUE(All<TagGLHeader>(kGLHeaderFile).empty());
   EXPECT_TRUE(All<TagCheckRegister>(kCheckRegFile).empty());
   for (const TagAccount& a : All<TagAccount>(kAcctFile)) EXPECT_EQ(a.balance, 0.0);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // With posting asked, open-invoice headers that cannot be set up end the
 // run before its first check, its Message Log closed.
 TEST_F(RecurCheckGen, OpenInvoiceHeadersThatCannotBeSetUpEndTheRun) {
-  Pattern("A", "", kCashModeManual, "501");
+  Pattern("A", "", kCashModeManual);
   Close();
   ASSERT_EQ(NxDelete(FilePath(kOIHdrFilePayables)), 0);
   const uint32_t counter = Counter();
@@ -330,25 +360,27 @@ TEST_F(RecurCheckGen, OpenInvoiceHeadersThatCannotBeSetUpEndTheRun) {
   EXPECT_TRUE(Checks().empty());
   EXPECT_EQ(Counter(), counter);
   EXPECT_FALSE(MsgLogIsOpen());
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // With post: a manual check is posted at once; a computer check not yet
 // printed waits for its print. Without post, neither.
 TEST_F(RecurCheckGen, OnlyPrintableChecksWaitWhenPosting) {
-  Pattern("A", "", kCashModeManual, "501");
+  Pattern("A", "", kCashModeManual);
   Pattern("B", "", kCashModeComputer);
   for (bool post : {false, true}) {
     SCOPED_TRACE(post ? "post" : "no post");
     Reset();
-    ScreenRecorder keys("Enter Enter Enter Enter");
+    ScreenRecorder keys(Written("501") + "Enter Enter Enter Enter");
     RecurCheckOutcome out;
     EXPECT_EQ(Generate("", "", post, &out), RecurCheckEnd::kDone) << keys.All();
     const std::vector<TagCashHeader> checks = Checks();
     ASSERT_EQ(checks.size(), 2u);
-    EXPECT_EQ(Trim(checks[0].checkNumber), "501") << "the pattern's own number";
+    EXPECT_EQ(std::string(checks[0].checkNumber), "     501") << "the number typed, right-aligned";
     EXPECT_EQ(checks[0].posted == 'N', !post) << keys.All();
     EXPECT_EQ(checks[1].posted, 'N');
   }
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // Command 244 on the keys: the form's date and account, F10; then a manual
@@ -366,6 +398,7 @@ TEST_F(RecurCheckGen, TheScreenGeneratesAndEscInTheManualPopUpEndsTheRun) {
   ASSERT_EQ(checks.size(), 1u) << keys.All();
   EXPECT_EQ(Trim(checks[0].payee.name), "Payee A");
   EXPECT_FALSE(keys.SawMessage(12271));
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 

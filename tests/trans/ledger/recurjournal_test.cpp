@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bookscheck.h"
 #include "journalcompany.h"
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
@@ -20,6 +21,7 @@
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
+#include "peer.h"
 #include "posting/ledger/glpost.h"
 #include "records/account_record.h"
 #include "records/audit_record.h"
@@ -49,40 +51,56 @@ class Recurring : public journaltest::JournalCompany {
  protected:
   void SetUp() override {
     JournalSetUp({.files = {kRecurGLHeaderFile, kRecurGLLineFile},
-                  .accounts = {{"4000", "", '1', kAcctTypeRevenue, 'D', 1234.56}},
+                  .accounts = {{"4000", "", '1', kAcctTypeRevenue, 'D'}, {"1200", "", '1', kAcctTypeAsset, 'D'}},
                   .counter = 7,
                   .interfaceAccounts = false,
                   .postAtOnce = false});
+    SystemOptions({{kSysOptGLOnLine, 'Y'}});
   }
 
-  // A recurring entry of journal GJ with its lines (percentages for kind 'P').
-  void Pattern(const char* code, const char* number, char limit, int32_t times, int32_t generated, int32_t end,
-               const std::vector<Line>& lines, char kind = kGLRecurKindFlat, const char* base = "") {
-    TagGLRecurHeader r{};
-    const GLTranKey key = GLRecurKeyMake(code, number);
-    std::memcpy(&r, &key, sizeof key);
-    PkTextPadCopy(r.journalCode, "GJ", kJournalCodeChars);
-    std::snprintf(r.reference, sizeof r.reference, "REF-%s", code);
-    if (*base) PkTextPadCopy(r.baseAccount, base, 10);
-    r.alwaysN = 'N';
-    r.kind = kind;
-    r.limitKind = limit;
-    r.timesLimit = times;
-    r.timesGenerated = generated;
-    r.endDate = end;
-    Insert(kRecurGLHeaderFile, r);
-    int16_t n = 10;
-    for (const Line& l : lines) {
-      TagLedgerDetail d{};
-      std::memcpy(d.journalCode, &key, kGLTranKeySize);
-      d.lineNumber = n;
-      n = int16_t(n + 10);
-      PkTextPadCopy(d.account, l.account, 10);
-      std::snprintf(d.description, sizeof d.description, "Line %d", int(d.lineNumber));
-      d.side = l.amount < 0 ? kGLSideCredit : kGLSideDebit;
-      d.amount = l.amount < 0 ? -l.amount : l.amount;
-      Insert(kRecurGLLineFile, d);
+  // A recurring entry of journal GJ typed on its screen (command 240) and
+  // saved: limited to times, or to an end date when one is given (mmddyy);
+  // percentages of base when one is given.
+  struct Typed {
+    const char* code;
+    std::vector<Line> lines;
+    int times = 12;
+    const char* endDate = nullptr;
+    const char* base = nullptr;
+  };
+  void Type(const Typed& p) {
+    const std::string q = "\"";
+    std::string s = q + p.code + q + " Enter \"1\" Enter \"GJ\" Enter ";
+    s += p.base ? "Space Enter " + q + p.base + q + " Enter " : std::string("Enter ");
+    s += p.endDate ? "Space Enter " + q + p.endDate + q + " Enter " : "Enter " + q + std::to_string(p.times) + q + " Enter ";
+    for (size_t i = 0; i < p.lines.size(); ++i) {
+      const Line& l = p.lines[i];
+      char amount[32];
+      std::snprintf(amount, sizeof amount, "%g", l.amount < 0 ? -l.amount : l.amount);
+      s += q + l.account + q + " Enter \"Line " + std::to_string(i + 1) + "\" Enter " + (l.amount < 0 ? "Enter " : "") +
+           q + amount + q + (i + 1 == p.lines.size() ? " F10 " : " Enter ");
     }
+    ScreenRecorder keys(s + "Esc");
+    SharedStateGet()->command = kCmdRecurringJournalEntries;
+    EXPECT_EQ(TransMenuDispatch(""), 0);
+    size_t lines = 0;
+    const GLTranKey key = GLRecurKeyMake(p.code, "1");
+    for (const TagLedgerDetail& d : RecurLines()) lines += std::memcmp(d.journalCode, &key, kGLTranKeySize) == 0;
+    EXPECT_EQ(lines, p.lines.size()) << p.code << " saved\n" << Failures() << keys.All();
+  }
+
+  // The base account's balance of 1234.56, from a journal entry typed on
+  // the general journal and posted at once; it takes the journal's next
+  // number.
+  TagGLHeader BaseBalance() {
+    ScreenRecorder keys(
+        "\"GJ\" Enter Enter \"OPEN\" Enter Enter Enter \"1200\" Enter \"Opening\" Enter \"1234.56\" Enter "
+        "\"4000\" Enter \"Opening\" Enter Enter \"1234.56\" F10 Esc");
+    SharedStateGet()->command = kCmdGeneralJournal;
+    EXPECT_EQ(TransMenuDispatch(""), 0);
+    const std::vector<TagGLHeader> saved = Headers();
+    EXPECT_EQ(saved.size(), 1u) << Failures() << keys.All();
+    return saved.empty() ? TagGLHeader{} : saved[0];
   }
 
   TagGLRecurHeader Recur(const char* code, const char* number = "1") {
@@ -103,19 +121,37 @@ class Recurring : public journaltest::JournalCompany {
     EXPECT_EQ(TransMenuDispatch(""), 0);
     (void)keys;
   }
-  static std::string RangeKeys(const char* from, const char* to) {
-    return std::string("Enter \"") + from + "\" Enter \"" + to + "\" Enter F10 Enter";
+  // The date kept, or typed (mmddyy) when given.
+  static std::string RangeKeys(const char* from, const char* to, const char* date = nullptr) {
+    const std::string day = date ? std::string("\"") + date + "\" Enter " : "Enter ";
+    return day + "\"" + from + "\" Enter \"" + to + "\" Enter F10 Enter";
   }
 };
 
 const std::vector<Line> kTwoLines = {{"6000", 100}, {"2100", -100}};
+// Two lines of the amount: the entries it makes are told apart by their total.
+std::vector<Line> Flat(double amount) { return {{"6000", amount}, {"2100", -amount}}; }
 
 TEST_F(Recurring, OnlyDueEntriesOfTheRangeAreGeneratedAndEachGenerationCounts) {
-  Pattern("A", "1", 'T', 3, 2, 0, kTwoLines);
-  Pattern("B", "1", 'T', 3, 3, 0, kTwoLines);
-  Pattern("C", "1", 'D', 0, 5, kToday, kTwoLines);
-  Pattern("D", "1", 'D', 0, 5, kToday - 1, kTwoLines);
-  Pattern("E", "1", 'T', 1, 0, 0, kTwoLines);
+  Type({"A", Flat(100), 3});
+  Type({"B", Flat(200), 3});
+  Type({"C", Flat(300), 0, "031524"});
+  Type({"D", Flat(400), 0, "031424"});
+  Type({"E", Flat(500), 1});
+  // Generated on the 13th: twice from A to D, then B once more; A has made 2
+  // of its 3, B all 3, C and D 2 each.
+  for (const char* to : {"D", "D"}) {
+    ScreenRecorder keys(RangeKeys("", to, "031324"));
+    Generate(&keys);
+    ASSERT_TRUE(keys.SawMessage(1227)) << Failures() << keys.All();
+  }
+  {
+    ScreenRecorder keys(RangeKeys("B", "B", "031324"));
+    Generate(&keys);
+    ASSERT_TRUE(keys.SawMessage(1227)) << Failures() << keys.All();
+  }
+  constexpr int32_t kThirteenth = 20240313;
+  ASSERT_EQ(Headers().size(), 9u) << Failures();
   {
     // From "B" on: A lies before it, B has made its 3, D ended yesterday.
     ScreenRecorder keys(RangeKeys("B", ""));
@@ -126,42 +162,50 @@ TEST_F(Recurring, OnlyDueEntriesOfTheRangeAreGeneratedAndEachGenerationCounts) {
     const char* code;
     int32_t generated;
     int32_t lastDate;
-  } after[] = {{"A", 2, 0}, {"B", 3, 0}, {"C", 6, kToday}, {"D", 5, 0}, {"E", 1, kToday}};
+  } after[] = {{"A", 2, kThirteenth}, {"B", 3, kThirteenth}, {"C", 3, kToday}, {"D", 2, kThirteenth}, {"E", 1, kToday}};
   for (const auto& c : after) {
     EXPECT_EQ(Recur(c.code).timesGenerated, c.generated) << c.code;
     EXPECT_EQ(Recur(c.code).lastDate, c.lastDate) << c.code;
   }
-  std::vector<std::string> references;
-  for (const TagGLHeader& h : Headers()) references.push_back(Trim(h.reference, 11));
-  EXPECT_EQ(references, (std::vector<std::string>{"REF-C", "REF-E"}));
+  std::vector<double> today;
+  for (const TagGLHeader& h : Headers())
+    if (h.transDate == kToday) today.push_back(h.total);
+  EXPECT_EQ(today, (std::vector<double>{300, 500})) << "C and E";
   {
     // The whole range: A makes its third; then it is done too.
     ScreenRecorder keys(RangeKeys("", ""));
     Generate(&keys);
     EXPECT_EQ(Recur("A").timesGenerated, 3);
     EXPECT_EQ(Recur("E").timesGenerated, 1) << "its one time was made";
-    EXPECT_EQ(Headers().size(), 4u) << "A and C";
+    EXPECT_EQ(Headers().size(), 13u) << "A and C";
   }
   {
     ScreenRecorder keys(RangeKeys("C", "B"));
     Generate(&keys);
     EXPECT_TRUE(keys.SawMessage(205)) << keys.All();
-    EXPECT_EQ(Headers().size(), 4u);
+    EXPECT_EQ(Headers().size(), 13u);
   }
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(Recurring, NothingDueSaysSoAndTakesNoNumber) {
-  Pattern("B", "1", 'T', 3, 3, 0, kTwoLines);
+  Type({"B", kTwoLines, 1});
+  {
+    ScreenRecorder keys(RangeKeys("", ""));
+    Generate(&keys);
+    ASSERT_EQ(Recur("B").timesGenerated, 1) << Failures() << keys.All();
+  }
+  const size_t made = Headers().size();
   ScreenRecorder keys(RangeKeys("", ""));
   Generate(&keys);
   EXPECT_TRUE(keys.SawMessage(19701)) << keys.All();
-  EXPECT_TRUE(Headers().empty());
-  EXPECT_EQ(Counter(), 7);
+  EXPECT_EQ(Headers().size(), made);
+  EXPECT_EQ(Counter(), 8) << "only the first run's entry took one";
 }
 
 TEST_F(Recurring, AGeneratedEntryTakesTheJournalsNumberItsLinesAndRegisterAndPostsWhenAsked) {
   PostAtOnce(true);
-  Pattern("RENT", "1", 'T', 12, 0, 0, {{"6000", 500}, {"1000", -300}, {"2100", -200}});
+  Type({"RENT", {{"6000", 500}, {"1000", -300}, {"2100", -200}}});
   ScreenRecorder keys(RangeKeys("", ""));
   Generate(&keys);
   ASSERT_EQ(Headers().size(), 1u) << Failures() << keys.All();
@@ -169,7 +213,6 @@ TEST_F(Recurring, AGeneratedEntryTakesTheJournalsNumberItsLinesAndRegisterAndPos
   EXPECT_EQ(Trim(h.journalCode, 7), "GJ");
   EXPECT_EQ(Trim(h.transNumber, 11), "8");
   EXPECT_EQ(Counter(), 8);
-  EXPECT_EQ(Trim(h.reference, 11), "REF-RENT");
   EXPECT_EQ(h.transDate, kToday);
   EXPECT_DOUBLE_EQ(h.total, 500);
   EXPECT_EQ(h.postedFlag, 'Y');
@@ -187,6 +230,7 @@ TEST_F(Recurring, AGeneratedEntryTakesTheJournalsNumberItsLinesAndRegisterAndPos
   for (const char* a : {"6000", "6900"}) EXPECT_DOUBLE_EQ(Acct(a).yearDebits, 500) << a;
   for (const char* a : {"1000", "1900"}) EXPECT_DOUBLE_EQ(Acct(a).yearCredits, 300) << a;
   EXPECT_EQ(RecurLines().size(), 3u) << "the pattern keeps its lines";
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST(RecurringPercentages, EachSideIsItsSumTimesTheFactorWithTheRestOnItsLargestLine) {
@@ -220,21 +264,28 @@ TEST(RecurringPercentages, EachSideIsItsSumTimesTheFactorWithTheRestOnItsLargest
 
 TEST_F(Recurring, APercentageEntryGeneratesOnTheBaseBalanceAndPosts) {
   PostAtOnce(true);
-  Pattern("P", "1", 'T', 1, 0, 0, {{"6000", 33.333}, {"6000", 33.333}, {"6000", 33.334}, {"2100", -100}},
-          kGLRecurKindPercent, "4000");
+  const TagGLHeader opening = BaseBalance();
+  ASSERT_DOUBLE_EQ(Acct("4000").balance, 1234.56);
+  Type({"P", {{"6000", 33.333}, {"6000", 33.333}, {"6000", 33.334}, {"2100", -100}}, 1, nullptr, "4000"});
   ScreenRecorder keys(RangeKeys("", ""));
   Generate(&keys);
-  ASSERT_EQ(Headers().size(), 1u) << Failures() << keys.All();
-  EXPECT_EQ(Headers()[0].postedFlag, 'Y') << "balanced to the cent";
-  EXPECT_NEAR(Headers()[0].total, 1234.56, 0.001);
-  for (const TagLedgerDetail& d : Lines())
+  std::vector<TagGLHeader> made;
+  for (const TagGLHeader& h : Headers())
+    if (std::memcmp(&h, &opening, kGLTranKeySize) != 0) made.push_back(h);
+  ASSERT_EQ(made.size(), 1u) << Failures() << keys.All();
+  EXPECT_EQ(made[0].postedFlag, 'Y') << "balanced to the cent";
+  EXPECT_NEAR(made[0].total, 1234.56, 0.001);
+  for (const TagLedgerDetail& d : Lines()) {
+    if (std::memcmp(d.journalCode, &made[0], kGLTranKeySize) != 0) continue;
     EXPECT_NEAR(d.amount, d.side == kGLSideDebit ? 411.52 : 1234.56, 0.001) << d.lineNumber;
+  }
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(Recurring, AFailureOnTheSecondEntryKeepsTheFirstWholeAndNothingOfTheSecond) {
-  Pattern("A", "1", 'T', 5, 0, 0, kTwoLines);
-  Pattern("B", "1", 'T', 5, 0, 0, {{"6000", 100}, {"1000", -60}, {"2100", -40}});
-  Pattern("C", "1", 'T', 5, 0, 0, kTwoLines);
+  Type({"A", Flat(100), 5});
+  Type({"B", {{"6000", 200}, {"1000", -120}, {"2100", -80}}, 5});
+  Type({"C", Flat(300), 5});
   // Writes 1 and 2 are the first entry's lines; 5 the second's third.
   NxFaultSet("ZORGLTD.DB", nx::kFaultWrite, 5, nx::kDiskFull);
   ScreenRecorder keys(RangeKeys("", ""));
@@ -242,21 +293,22 @@ TEST_F(Recurring, AFailureOnTheSecondEntryKeepsTheFirstWholeAndNothingOfTheSecon
   NxFaultClear();
   EXPECT_FALSE(keys.SawMessage(1227)) << keys.All();
   ASSERT_EQ(Headers().size(), 1u) << Failures();
-  EXPECT_EQ(Trim(Headers()[0].reference, 11), "REF-A");
+  EXPECT_DOUBLE_EQ(Headers()[0].total, 100) << "A's";
   EXPECT_EQ(Lines().size(), 2u);
   EXPECT_EQ(Counter(), 8) << "the second entry's number was given back";
   EXPECT_EQ(Recur("A").timesGenerated, 1);
   EXPECT_EQ(Recur("B").timesGenerated, 0);
   EXPECT_EQ(Recur("C").timesGenerated, 0) << "the run stopped";
   EXPECT_TRUE(All<TagCheckRegister>(kCheckRegFile).empty());
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(Recurring, AnEntryWhosePostingFailsStaysSavedUnpostedAndEndsTheRun) {
   PostAtOnce(true);
-  Pattern("A", "1", 'T', 5, 0, 0, kTwoLines);
+  Type({"A", Flat(100), 5});
   // A percentage entry's base balance counts the entries before it: A is
   // posted before P is made.
-  Pattern("P", "1", 'T', 5, 0, 0, {{"6000", 10}, {"2100", -10}}, kGLRecurKindPercent, "4000");
+  Type({"P", {{"6000", 10}, {"2100", -10}}, 5, nullptr, "4000"});
   // Write 1 is A's header as made, 2 its posted mark.
   NxFaultSet("ZORGLTH.DB", nx::kFaultWrite, 2, nx::kDiskFull);
   ScreenRecorder keys(RangeKeys("", ""));
@@ -265,13 +317,14 @@ TEST_F(Recurring, AnEntryWhosePostingFailsStaysSavedUnpostedAndEndsTheRun) {
   EXPECT_TRUE(keys.SawMessage(kMsgPostGLFailed)) << keys.All();
   EXPECT_FALSE(keys.SawMessage(1227)) << keys.All();
   ASSERT_EQ(Headers().size(), 1u) << Failures();
-  EXPECT_EQ(Trim(Headers()[0].reference, 11), "REF-A");
+  EXPECT_DOUBLE_EQ(Headers()[0].total, 100) << "A's";
   EXPECT_EQ(Headers()[0].postedFlag, kGLNotPosted);
   EXPECT_EQ(Lines().size(), 2u);
   EXPECT_EQ(Recur("A").timesGenerated, 1);
   EXPECT_EQ(Recur("P").timesGenerated, 0) << "no entry after it";
   EXPECT_EQ(Counter(), 8);
   EXPECT_DOUBLE_EQ(Acct("6000").yearDebits, 0);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // ---- the recurring screen ----
@@ -317,15 +370,16 @@ TEST_F(Recurring, AFlatEntrySavesOpensAgainAndKeepsItsNumbersAsPercentages) {
 }
 
 TEST_F(Recurring, F6RemovesTheHeaderAndItsLinesWithAnAuditEntry) {
-  Pattern("RENT", "1", 'T', 12, 0, 0, kTwoLines);
+  Type({"RENT", kTwoLines});
+  const size_t audited = All<AuditEntry>(kAuditFile).size();
   ScreenRecorder keys("\"RENT\" Enter \"1\" Enter Enter Enter Enter Enter F6 Enter Esc");
   EXPECT_EQ(GLRecurEntry(), 0);
   EXPECT_TRUE(All<TagGLRecurHeader>(kRecurGLHeaderFile).empty()) << Failures() << keys.All();
   EXPECT_TRUE(RecurLines().empty());
   const auto audit = All<AuditEntry>(kAuditFile);
-  ASSERT_EQ(audit.size(), 1u);
-  EXPECT_EQ(audit[0].entity, 18);
-  EXPECT_EQ(audit[0].changeType, 4);
+  ASSERT_EQ(audit.size(), audited + 1);
+  EXPECT_EQ(audit.back().entity, 18);
+  EXPECT_EQ(audit.back().changeType, 4);
 }
 
 TEST_F(Recurring, AHeaderAnotherStationWroteMeanwhileGives84AndField1) {
@@ -338,7 +392,14 @@ TEST_F(Recurring, AHeaderAnotherStationWroteMeanwhileGives84AndField1) {
     fields.push_back(PkFieldCurrent(form));
     if (!written && PkFieldCurrent(form) == 7) {
       written = true;
-      Pattern("RENT", "1", 'T', 3, 0, 0, kTwoLines);
+      // The other station types and saves the same entry, limited to 3.
+      Peer other([](Peer&) {
+        ScreenRecorder theirs("\"RENT\" Enter \"1\" Enter \"GJ\" Enter Enter Enter \"3\" Enter " +
+                              GridLine("6000", "Rent", "100", false) + "\"2100\" Enter \"Rent due\" Enter Enter \"100\" F10 Esc");
+        PEER_CHECK(GLRecurEntry() == 0);
+        return 0;
+      });
+      EXPECT_EQ(other.Join(), 0);
     }
   };
   EXPECT_EQ(GLRecurEntry(), 0);

@@ -1,6 +1,8 @@
-// The on-line GL updater: golden line lists of cash and receivables/payables
-// transactions, whole-or-nothing writes, the off switch, replacing, posted
-// transactions, and what a failure tells.
+// The on-line GL updater: golden line lists of receivables/payables
+// transactions, the cash transactions no check or deposit typed on its screen
+// leaves (the typed ones are booked in the Transactions tests), whole-or-
+// nothing writes, the off switch, replacing, posted transactions, and what a
+// failure tells.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -44,30 +46,9 @@ class GL : public GLCompany {
   }
 };
 
-TEST_F(GL, ReceiptWithDiscountGivesControlDiscountAndBankLines) {
-  TagCashHeader h = Cash("5", 'D', 'C', 'R', "C1", 100.00, 2.00);
-  Insert(kCashHeaderFile, &h, sizeof h);
-  CBaseGL gl;
-  ASSERT_TRUE(gl.IsOnLine());
-  ASSERT_TRUE(gl.UpdateFromCashTran(h));
-
-  TagGLHeader g = OnlyHeader();
-  EXPECT_EQ(std::string(g.journalCode), "CH    ");
-  EXPECT_EQ(std::string(g.transNumber), "         1");
-  EXPECT_EQ(std::string(g.reference), "         5");
-  EXPECT_EQ(g.transDate, 20240315);
-  EXPECT_NEAR(g.total, 102.00, 0.001);
-  EXPECT_EQ(GLLines(g), (std::vector<Line>{{"1210      ", 'C', 102.00},   // the customer's own account
-                                          {"4900      ", 'D', 2.00},
-                                          {"1000      ", 'D', 100.00}}));
-  // The key goes to the header on file, not into the caller's buffer.
-  EXPECT_EQ(h.glTranKey, 0);
-  EXPECT_EQ(CashOnFile(h).glTranKey, g.tranKey);
-  EXPECT_GT(g.tranKey, 0);
-  EXPECT_EQ(gl.GetTranKey(), g.tranKey);
-}
-
-TEST_F(GL, PaymentsTakeThePayablesSlotUnlessTheVendorHasItsOwnAccount) {
+// Checks to a vendor are typed only to one on file, and a ledger payee's are
+// distributed: these two are the updater's own fallback.
+TEST_F(GL, PaymentsWithoutAPartyOnFileTakeThePayablesSlot) {
   struct Case {
     char payee;
     const char* vendor;
@@ -75,7 +56,6 @@ TEST_F(GL, PaymentsTakeThePayablesSlotUnlessTheVendorHasItsOwnAccount) {
   } cases[] = {
       {'G', "", "2000      "},    // no party
       {'V', "V9", "2000      "},  // not on file
-      {'V', "V2", "2010      "},  // its own account
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -91,26 +71,6 @@ TEST_F(GL, PaymentsTakeThePayablesSlotUnlessTheVendorHasItsOwnAccount) {
   }
 }
 
-TEST_F(GL, DistributionLinesSkipZeroAmountsAndCommentLines) {
-  TagCashHeader h = Cash("7", 'C', 'G', 'G', "", 80.00, 0);
-  Insert(kCashHeaderFile, &h, sizeof h);
-  TagCashDetail lines[] = {CashLine(h, 0, "6000", 30.00), CashLine(h, 1, "6100", 0), CashLine(h, 2, "C", 0),
-                           CashLine(h, 3, "6100", 50.00)};
-  for (auto& d : lines) Insert(kCashLineFile, &d, sizeof d);
-  // A line of another transaction right after must not be taken.
-  TagCashHeader other = Cash("8", 'C', 'G', 'G', "", 1.00, 0);
-  TagCashDetail stray = CashLine(other, 0, "6000", 1.00);
-  Insert(kCashLineFile, &stray, sizeof stray);
-
-  CBaseGL gl;
-  ASSERT_TRUE(gl.UpdateFromCashTran(h));
-  TagGLHeader g = OnlyHeader();
-  EXPECT_EQ(GLLines(g), (std::vector<Line>{{"6000      ", 'D', 30.00},
-                                          {"6100      ", 'D', 50.00},
-                                          {"1000      ", 'C', 80.00}}));
-  EXPECT_NEAR(g.total, 80.00, 0.001);
-}
-
 TEST_F(GL, LineDescriptionCutsThePayeeAt13) {
   char out[25];
   GLLineDescription(out, sizeof out, "Twenty-one characters", "1044");
@@ -119,6 +79,8 @@ TEST_F(GL, LineDescriptionCutsThePayeeAt13) {
   EXPECT_STREQ(out, "Acme-         5");
 }
 
+// The screens save only totals above zero and lines on detail accounts; the
+// updater guards the rest for the other callers.
 TEST_F(GL, CashWithNothingToBookWritesNoGLTransaction) {
   for (char payee : {'G', 'V'}) {
     SCOPED_TRACE(payee);
@@ -166,23 +128,19 @@ TEST_F(GL, ResavedWithNothingToBookTakesTheOldTransactionAway) {
   EXPECT_EQ(CashOnFile(h).glTranKey, 0);
 }
 
-// A party on file whose own account is blank is refused by cash and by
-// documents alike, naming the party.
+// A party on file whose own account is blank is refused by a receipt of a
+// discount alone and by documents alike, naming the party.
 TEST_F(GL, PartyWithABlankAccountIsRefusedEverywhere) {
-  TagCashHeader receipt = Cash("20", 'D', 'C', 'R', "C2", 100.00, 0);
   TagCashHeader discountOnly = Cash("21", 'D', 'C', 'R', "C2", 0, 5.00);
-  TagCashHeader payment = Cash("22", 'C', 'V', 'P', "V1", 50.00, 0);
-  for (TagCashHeader* h : {&receipt, &discountOnly, &payment}) Insert(kCashHeaderFile, h, sizeof *h);
+  Insert(kCashHeaderFile, &discountOnly, sizeof discountOnly);
   TagBiPoHeader invoice = Invoice("900", "C2", 100.00);
   const struct {
     const char* name;
     std::function<bool(CBaseGL&)> update;
     const char* text;
   } cases[] = {
-      {"receipt", [&](CBaseGL& gl) { return gl.UpdateFromCashTran(receipt); }, "Customer C2 has a blank account"},
       {"discount only", [&](CBaseGL& gl) { return gl.UpdateFromCashTran(discountOnly); },
        "Customer C2 has a blank account"},
-      {"payment", [&](CBaseGL& gl) { return gl.UpdateFromCashTran(payment); }, "Vendor V1 has a blank account"},
       {"invoice", [&](CBaseGL& gl) { return gl.UpdateFromBiTran(invoice); }, "Customer C2 has a blank account"},
   };
   for (const auto& c : cases) {
@@ -198,29 +156,23 @@ TEST_F(GL, PartyWithABlankAccountIsRefusedEverywhere) {
   }
   EXPECT_TRUE(All<TagGLHeader>(kGLHeaderFile).empty());
   EXPECT_TRUE(All<TagLedgerDetail>(kGLLineFile).empty());
-  for (TagCashHeader* h : {&receipt, &discountOnly, &payment}) EXPECT_EQ(CashOnFile(*h).glTranKey, 0);
+  EXPECT_EQ(CashOnFile(discountOnly).glTranKey, 0);
   EXPECT_EQ(ReadBack<TagBiPoHeader>(kDocInvoiceHeaderFile, &invoice, kBiPoHeaderKeySize).glTranKey, 0);
   EXPECT_TRUE(corefiles::Reports().empty());
 }
 
 TEST_F(GL, OffLineEveryUpdateSucceedsAndWritesNothing) {
   SetOnLineOption('N');
-  TagCashHeader h = Cash("5", 'D', 'C', 'R', "C1", 100.00, 2.00);
-  Insert(kCashHeaderFile, &h, sizeof h);
   TagRecPayHeader rp{};
   PkTextPadCopy(rp.transNumber, "1", 10);
   Insert(kRecHeaderFile, &rp, sizeof rp);
-  TagBiPoHeader doc{};
   CBaseGL gl;
   EXPECT_FALSE(gl.IsOnLine());
-  EXPECT_TRUE(gl.UpdateFromCashTran(h));
   EXPECT_TRUE(gl.UpdateFromArTran(rp));
   EXPECT_TRUE(gl.UpdateFromApTran(rp));
   EXPECT_TRUE(gl.UpdateFromArApTran(rp, 0, kRecHeaderFile, kRecLineFile));
-  (void)doc;
   EXPECT_TRUE(All<TagGLHeader>(kGLHeaderFile).empty());
   EXPECT_TRUE(All<TagLedgerDetail>(kGLLineFile).empty());
-  EXPECT_EQ(CashOnFile(h).glTranKey, 0);
 }
 
 TEST_F(GL, HeadingAccountFailsWith1000AndWritesNothing) {
@@ -241,84 +193,6 @@ TEST_F(GL, HeadingAccountFailsWith1000AndWritesNothing) {
   EXPECT_STREQ(text,
                "An error occurred creating General Ledger transaction.\n\nAccount not found: 1900      \n\n"
                "Transaction: CH          7");
-}
-
-TEST_F(GL, FailingThirdLineLeavesNoGLRecordsAndNoNumberUsed) {
-  TagCashHeader h = Cash("5", 'D', 'C', 'R', "C1", 100.00, 2.00);
-  Insert(kCashHeaderFile, &h, sizeof h);
-  ASSERT_EQ(NxFaultSet("ZORGLTD.DB", nx::kFaultWrite, 3, nx::kDiskFull), 0);
-  CBaseGL gl;
-  EXPECT_FALSE(gl.UpdateFromCashTran(h));
-  EXPECT_EQ(gl.GetError(), kGLErrLineWrite);
-  EXPECT_EQ(gl.GetLastFile(), kGLLineFile);
-  EXPECT_TRUE(All<TagGLHeader>(kGLHeaderFile).empty());
-  EXPECT_TRUE(All<TagLedgerDetail>(kGLLineFile).empty());
-  EXPECT_EQ(CashOnFile(h).glTranKey, 0);
-  char text[kGLDisplayErrorSize];
-  gl.DisplayError("         5", text, false);
-  EXPECT_EQ(std::string(text).find("Account not found"), std::string::npos);
-
-  // The next try, with nothing failing, takes the first number.
-  NxFaultClear();
-  ASSERT_TRUE(gl.UpdateFromCashTran(h));
-  EXPECT_EQ(std::string(OnlyHeader().transNumber), "         1");
-  EXPECT_EQ(GLLines(OnlyHeader()).size(), 3u);
-}
-
-// Once posted, a GL transaction is in the account balances: saving its
-// source again must leave transaction, balances and source as they are.
-TEST_F(GL, PostedTransactionIsNeverReplaced) {
-  TagCashHeader h = Cash("30", 'D', 'C', 'R', "C1", 100.00, 2.00);
-  Insert(kCashHeaderFile, &h, sizeof h);
-  {
-    CBaseGL gl;
-    ASSERT_TRUE(gl.UpdateFromCashTran(h));
-  }
-  TagGLHeader posted = OnlyHeader();
-  {
-    FileHandle hh, lh, ah;
-    ASSERT_EQ(hh.Open(kGLHeaderFile), 0);
-    ASSERT_EQ(lh.Open(kGLLineFile), 0);
-    ASSERT_EQ(ah.Open(kAcctFile), 0);
-    EXPECT_EQ(GLEntryPostToAccounts(hh.get(), lh.get(), ah.get(), 0, 0, &posted), 0);
-  }
-  posted = OnlyHeader();
-  ASSERT_EQ(posted.postedFlag, 'Y');
-  const auto accountsBefore = All<TagAccount>(kAcctFile);
-  const auto linesBefore = GLLines(posted);
-
-  // The receipt is changed and saved again.
-  FileHandle ch;
-  ASSERT_EQ(ch.Open(kCashHeaderFile), 0);
-  char kb[256] = {};
-  std::memcpy(kb, &h, kCashKeySize);
-  TagCashHeader cur{};
-  ASSERT_EQ(NxRead(nx::kOpGetEqual, ch.get(), kb, &cur, sizeof cur), 0);
-  cur.amount = 150.00;
-  ASSERT_EQ(NxWrite(nx::kOpUpdate, ch.get(), nullptr, &cur, sizeof cur), 0);
-  ch.Close();
-
-  CBaseGL gl;
-  EXPECT_FALSE(gl.UpdateFromCashTran(h));
-  EXPECT_EQ(gl.GetError(), kGLErrPosted);
-  EXPECT_STREQ(gl.GetErrorStr(), "GL transaction CH 1 is posted and cannot be changed");
-  TagGLHeader after = OnlyHeader();
-  EXPECT_EQ(std::memcmp(&after, &posted, sizeof after), 0);
-  EXPECT_EQ(GLLines(after), linesBefore);
-  const auto accountsAfter = All<TagAccount>(kAcctFile);
-  ASSERT_EQ(accountsAfter.size(), accountsBefore.size());
-  for (size_t i = 0; i < accountsAfter.size(); ++i)
-    EXPECT_EQ(std::memcmp(&accountsAfter[i], &accountsBefore[i], sizeof(TagAccount)), 0) << i;
-  EXPECT_EQ(CashOnFile(h).glTranKey, posted.tranKey);
-
-  // Replacing by journal and number is refused the same way.
-  ASSERT_TRUE(gl.OpenTables());
-  ASSERT_TRUE(gl.BeginTran());
-  gl.InsertHeader(&posted);
-  EXPECT_FALSE(gl.UpdateTran(posted.journalCode, posted.transNumber));
-  EXPECT_EQ(gl.GetError(), kGLErrPosted);
-  gl.EndTran();
-  EXPECT_EQ(GLLines(OnlyHeader()), linesBefore);
 }
 
 // What a failing update tells: the report names the file and the status,
