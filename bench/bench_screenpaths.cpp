@@ -20,10 +20,11 @@
 //   --quick            (a) at 1,000 and 10,000 lines, (b) 100 invoices
 //   --lines=N          (a) at N and 10 x N lines
 //   --invoices=N       (b) with N invoices (default 500)
-//   --journal          (a) alone
 //   --engine=pg        (d) as well; --engine=pg-only: (d) alone
 //   --service=NAME     (d) on that service's server, not a scratch one (its
 //                      role makes a database per company, left there after)
+//   --only=a|b|c       that measure alone ((c) without the larger company)
+//   --keep             the companies left in the folder named at the end
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -222,7 +223,9 @@ void Report(const char* what, const Run& base, const Run& run, long units, const
 
 // (a), (b) and (c) on new companies in dir, each figure's name led by tag
 // ("(a)" or "(d) (a)"); the count of measures that failed.
-int Measure(const std::string& dir, const std::string& tag, int lines, int invoices, bool journalOnly) {
+char g_only = 0;
+
+int Measure(const std::string& dir, const std::string& tag, int lines, int invoices) {
   int failed = 0;
   const char* t = tag.c_str();
   // (c) and the start every other figure leaves out.
@@ -231,14 +234,16 @@ int Measure(const std::string& dir, const std::string& tag, int lines, int invoi
     std::fprintf(stderr, "the sample company could not be copied from %s\n", kProg.c_str());
     return 1;
   }
-  const Run start = Keys(sample, "Esc\n");
-  std::printf("%s(c) start and leave, sample company: %.1f ms, peak %ld KB\n", t, start.seconds * 1000, start.peakKb);
+  if (g_only == 0 || g_only == 'c') {
+    const Run start = Keys(sample, "Esc\n");
+    std::printf("%s(c) start and leave, sample company: %.1f ms, peak %ld KB\n", t, start.seconds * 1000, start.peakKb);
+  }
 
   // (a) at two sizes: the larger within 1.5x the cost of a line of the smaller.
   const int sizes[] = {lines, 10 * lines};
   double perLine[2] = {};
   std::string largest;
-  for (int s = 0; s < 2; ++s) {
+  for (int s = 0; s < 2 && (g_only == 0 || g_only == 'a'); ++s) {
     const std::string company = SampleCopy(dir, s == 0 ? "journal_small" : "journal_large");
     if (company.empty()) {
       std::fprintf(stderr, "the journal company could not be made\n");
@@ -258,7 +263,6 @@ int Measure(const std::string& dir, const std::string& tag, int lines, int invoi
   }
   if (perLine[0] > 0)
     std::printf("%s(a) cost of a line at the larger size: %.2fx the smaller\n", t, perLine[1] / perLine[0]);
-  if (journalOnly) return failed;
 
   // (c) on the company of the larger journal.
   if (!largest.empty()) {
@@ -267,6 +271,7 @@ int Measure(const std::string& dir, const std::string& tag, int lines, int invoi
                 startLarge.seconds * 1000, startLarge.peakKb);
   }
 
+  if (g_only != 0 && g_only != 'b') return failed;
   // (b)
   const std::string billing = SampleCopy(dir, "invoices");
   if (billing.empty() || !InvoiceCompany(billing)) {
@@ -287,20 +292,21 @@ int Measure(const std::string& dir, const std::string& tag, int lines, int invoi
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool quick = false, local = true, server = false, journalOnly = false;
+  bool quick = false, local = true, server = false, keep = false;
   std::string service;
   int invoices = 500;
   int lines = 0;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--quick") == 0) quick = true;
-    else if (std::strcmp(argv[i], "--journal") == 0) journalOnly = true;
     else if (std::strncmp(argv[i], "--invoices=", 11) == 0) invoices = std::max(1, std::atoi(argv[i] + 11));
     else if (std::strncmp(argv[i], "--lines=", 8) == 0) lines = std::max(4, std::atoi(argv[i] + 8) / 4 * 4);
     else if (std::strcmp(argv[i], "--engine=pg") == 0) server = true;
     else if (std::strcmp(argv[i], "--engine=pg-only") == 0) server = true, local = false;
     else if (std::strncmp(argv[i], "--service=", 10) == 0) service = argv[i] + 10;
+    else if (std::strncmp(argv[i], "--only=", 7) == 0 && argv[i][7] >= 'a' && argv[i][7] <= 'c') g_only = argv[i][7];
+    else if (std::strcmp(argv[i], "--keep") == 0) keep = true;
     else {
-      std::fprintf(stderr, "usage: %s [--quick] [--journal] [--lines=N] [--invoices=N] [--engine=pg|pg-only [--service=NAME]]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--quick] [--lines=N] [--invoices=N] [--engine=pg|pg-only [--service=NAME]] [--only=a|b|c] [--keep]\n", argv[0]);
       return 2;
     }
   }
@@ -310,7 +316,7 @@ int main(int argc, char** argv) {
   if (!mkdtemp(tmpl)) return 1;
   const std::string dir = tmpl;
   int failed = 0;
-  if (local) failed += Measure(dir, "", lines, invoices, journalOnly);
+  if (local) failed += Measure(dir, "", lines, invoices);
   if (server) {
     const std::string scratch = service.empty() ? nxengines::ScratchStart() : std::string();
     if (service.empty() && scratch.empty()) {
@@ -322,14 +328,15 @@ int main(int argc, char** argv) {
       const std::string folders = dir + "/server";
       fs::create_directories(folders);
       std::printf("(d): the same on a database server over a Unix socket\n");
-      failed += Measure(folders, "(d) ", lines, invoices, journalOnly);
+      failed += Measure(folders, "(d) ", lines, invoices);
       g_service.clear();
       nxengines::ScratchStop(scratch);
     }
   }
 
   std::error_code ec;
-  fs::remove_all(dir, ec);
+  if (keep) std::printf("companies kept in %s\n", dir.c_str());
+  else fs::remove_all(dir, ec);
   if (failed) std::fprintf(stderr, "%d measure(s) did not run as the program should\n", failed);
   return failed ? 1 : 0;
 }

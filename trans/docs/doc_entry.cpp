@@ -21,6 +21,7 @@
 #include "panelkit/text.h"
 #include "posting/ledger/interfaceaccts.h"
 #include "posting/openitems/histkeeping.h"
+#include "records/user_record.h"
 
 namespace {
 
@@ -139,7 +140,28 @@ void DocSession::DocumentReset() {
   receivingOpenItem = 0;
   posted = 'N';
   lines = DocLinesState{};
+  rights.clear();
 }
+
+bool DocSession::HasRight(int right) {
+  if (right < 1 || right > kUserRightCount) return UserHasRight(right, 0, SignedOnUserId().c_str(), kRightNoMessage);
+  if (rights.size() <= static_cast<size_t>(right)) rights.resize(static_cast<size_t>(right) + 1, 0);
+  uint8_t& known = rights[static_cast<size_t>(right)];
+  if (known == 0) known = UserHasRight(right, 0, SignedOnUserId().c_str(), kRightNoMessage) ? 1 : 2;
+  return known == 1;
+}
+
+namespace {
+
+int16_t Kept(FileHandle& file, int fileNumber) {
+  if (!file.IsOpen() && file.Open(fileNumber, nx::kModeNormal, OpenReport::kNone) != 0) return 0;
+  return file.get();
+}
+
+}  // namespace
+
+int16_t DocSession::ItemMsgsHandle() { return Kept(itemMsgs, kFileItemDetail); }
+int16_t DocSession::WeightProductsHandle() { return Kept(weightProducts, kProductFile); }
 
 const TransInfoEntry& DocSession::TransEntry() const {
   return billing.transInfo.entries[DocKindInfoOf(kind)->numberingEntry];

@@ -67,7 +67,6 @@ FieldTableEntry* Table(DocWindow* w) {
   return w && w->footerFields && !w->footerFields->empty() ? w->footerFields->data() : nullptr;
 }
 
-bool HasRight(int right) { return UserHasRight(right, 0, SignedOnUserId().c_str(), kRightNoMessage); }
 
 template <size_t N>
 std::string Text(const char (&field)[N]) {
@@ -329,7 +328,7 @@ int32_t DocFooterShow(TagForm* form) {
   if (IsBilling(s.kind) && PkTextIsBlank(Text(s.header.weightUnit).c_str())) {
     TagWeightUnit unit{};
     if (WeightUnitDefaultRead(&unit, s.files[kDocSlotWeightUnits])) Put(s.header.weightUnit, Text(unit.code));
-    if (!HasRight(kRightTaxChange)) PkFieldState(t, kFieldTax, kPkStateProtected);
+    if (!s.HasRight(kRightTaxChange)) PkFieldState(t, kFieldTax, kPkStateProtected);
   }
   return kPkGoOn;
 }
@@ -361,11 +360,11 @@ int32_t DocFooterPage(TagForm* form) {
   ScreenKeysInit(&form->keys, kFooterKeyGroups, kFooterKeyTexts);
   ScreenKeyBind(&form->keys, kPkKeyF5, &Nothing);
   const bool mayDelete = s.posted != 'Y' &&
-                         HasRight(DocKindIsPurchase(s.kind) ? kRightDeletePurchasing : kRightDeleteBilling);
+                         s.HasRight(DocKindIsPurchase(s.kind) ? kRightDeletePurchasing : kRightDeleteBilling);
   ScreenKeyBind(&form->keys, kPkKeyF6, mayDelete ? &DocFooterDelete : &Nothing);
   ScreenKeyBind(&form->keys, kPkKeyF7, &SavePrintKey);
   ScreenKeyBind(&form->keys, kPkKeyF8, &Nothing);
-  if (s.kind == kDocInvoice && (HasRight(kRightAdvanceBank) || HasRight(kRightAdvanceCheck)))
+  if (s.kind == kDocInvoice && (s.HasRight(kRightAdvanceBank) || s.HasRight(kRightAdvanceCheck)))
     ScreenKeyBind(&form->keys, kPkKeyF9, &BankKey);
   ScreenKeyBind(&form->keys, kPkKeyF10, &SaveKey);
   ScreenKeyBind(&form->keys, kPkKeyShiftF6, &Nothing);
@@ -450,7 +449,7 @@ int32_t BankStart(TagForm* form) {
   BankScreen* b = BankOf(form);
   if (!b) return kPkEnd;
   DocSession& s = b->window->session;
-  if (!HasRight(kRightAdvanceBank) && !HasRight(kRightAdvanceCheck)) {
+  if (!s.HasRight(kRightAdvanceBank) && !s.HasRight(kRightAdvanceCheck)) {
     MsgShow(kMsgRightMissing, 0);
     return kPkEnd;
   }
@@ -461,9 +460,9 @@ int32_t BankStart(TagForm* form) {
   PkFieldSet(b->fields.data(), kBankAccount, Text(s.header.advBankAcct).c_str());
   PkFieldSet(b->fields.data(), kBankCheck, check);
   PkFieldRedisplay(b->fields.data(), 0);
-  if (!HasRight(kRightAdvanceCheck)) {
+  if (!s.HasRight(kRightAdvanceCheck)) {
     PkFieldState(b->fields.data(), kBankCheck, kPkStateProtected);
-  } else if (!HasRight(kRightAdvanceBank)) {
+  } else if (!s.HasRight(kRightAdvanceBank)) {
     PkFieldState(b->fields.data(), kBankAccount, kPkStateProtected);
     PkFieldCursor(b->fields.data(), kBankCheck);
   }

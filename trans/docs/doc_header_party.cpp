@@ -312,7 +312,7 @@ int DocPromoRecalc(TagForm* form) {
       if (price != line.UnitPrice) {
         const TagBiPoDetail old = line;
         line.UnitPrice = price;
-        BillingLineCompute(s.kind, &line);
+        BillingLineCompute(s.kind, &line, s.WeightProductsHandle(), s.files[kDocSlotWeightUnits]);
         BillingLineTaxCompute(&line, &line.Tax1, false);
         BillingLineTaxCompute(&line, &line.Tax2, false);
         op = nx::kOpUpdate;

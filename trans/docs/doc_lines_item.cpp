@@ -324,7 +324,7 @@ int32_t DocLineItemCheck(TagForm* form) {
   if (itemKind && std::strncmp(found.code, r.product.code, sizeof found.code) != 0) {
     r.product = found;
     if (rowChanged && key != kPkKeyShiftF6 && s.kind == kDocInvoice)
-      ProdServMsgShow(0, s.files[kDocSlotMessages], s.kind, &r.product);
+      ProdServMsgShow(s.ItemMsgsHandle(), s.files[kDocSlotMessages], s.kind, &r.product);
     if (s.kind == kDocReceiving && (kindFound == kLineProduct || kindFound == kLineNegativeStock)) {
       if (!OrderLineRead(row, text)) return kPkStay;
     } else {
@@ -367,7 +367,7 @@ int32_t DocLineItemCheck(TagForm* form) {
     form->lastKey = kDocKeyRowRestart;
     return kPkEnd;
   }
-  BillingLineCompute(s.kind, &r.line);
+  BillingLineCompute(s.kind, &r.line, s.WeightProductsHandle(), s.files[kDocSlotWeightUnits]);
   std::memcpy(r.line.CustVendCode, s.header.custVendCode, sizeof r.line.CustVendCode);
   DocRowShow(row.w, &r.line);
   BillingTotalsUpdate(&s.header, &r.line, &r.before);

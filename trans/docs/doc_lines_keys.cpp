@@ -54,9 +54,9 @@ bool LeaveKey(int32_t key) {
 bool MessagesKind(int kind) { return kind == kDocInvoice || kind == kDocQuote; }
 
 // The item has message rows that become lines of their own (not pop-ups).
-bool LineMessagesExist(const DocSession& s, const char* item) {
+bool LineMessagesExist(DocSession& s, const char* item) {
   std::vector<ItemMsgLine> lines;
-  if (ItemMsgLinesRead(0, s.files[kDocSlotMessages], item, false, &lines) != 0) return false;
+  if (ItemMsgLinesRead(s.ItemMsgsHandle(), s.files[kDocSlotMessages], item, false, &lines) != 0) return false;
   for (const ItemMsgLine& l : lines)
     if (l.kind != kItemMsgPopup) return true;
   return false;
@@ -137,7 +137,7 @@ int DependentsInsert(DocSession& s, DocRowEdit& r, bool kit, bool msgs, int32_t*
   }
   if (msgs) {
     int32_t n = 0;
-    const int st = DocItemMsgsInsert(s.kind, 0, s.files[kDocSlotMessages], s.files[kDocSlotDetail], &n, &r.line,
+    const int st = DocItemMsgsInsert(s.kind, s.ItemMsgsHandle(), s.files[kDocSlotMessages], s.files[kDocSlotDetail], &n, &r.line,
                                      &s.header);
     if (st != 0) return st;
     *count += n;

@@ -80,7 +80,7 @@ int ReceivingFromOrderReset(DocSession& s) {
   while (st == 0 && DocLineBelongs(line, walk)) {
     const TagBiPoDetail read = line;
     line.QtyShipped = 0;
-    BillingLineCompute(s.kind, &line);
+    BillingLineCompute(s.kind, &line, s.WeightProductsHandle(), s.files[kDocSlotWeightUnits]);
     BillingTotalsUpdate(&s.header, &line, &read);
     st = NxWrite(nx::kOpUpdate, detail, nullptr, &line, sizeof line);
     if (st != 0) {

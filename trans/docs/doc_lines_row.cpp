@@ -74,7 +74,6 @@ bool ReceivingOrReturn(int kind) { return kind == kDocReceiving || kind == kDocP
 bool ShipmentShown(int kind) {
   return kind == kDocPurchaseOrder || kind == kDocReceiving || kind == kDocInvoice || kind == kDocQuote;
 }
-bool HasRight(int right) { return UserHasRight(right, 0, SignedOnUserId().c_str(), kRightNoMessage); }
 
 FieldTableEntry* Fields(DocWindow* w) { return w && w->rowEdit ? w->rowEdit->fields.data() : nullptr; }
 
@@ -211,7 +210,7 @@ int32_t QuantityExit(TagForm* form, bool shipped) {
     return kPkStay;
   }
   ProductStockNormalise(&r.product);
-  BillingLineCompute(s.kind, &r.line);
+  BillingLineCompute(s.kind, &r.line, s.WeightProductsHandle(), s.files[kDocSlotWeightUnits]);
   if (!shipped && s.kind == kDocPurchaseReturn) ReturnValueFollow(s, r);
   if (shipped && s.kind == kDocReceiving) ReceivedValueFollow(s, r);
   ChangeShow(w);
@@ -243,7 +242,7 @@ int32_t PriceFieldExit(TagForm* form, int field) {
     PkFieldCursor(t, kLfDiscount);
     return kPkCursorPlaced;
   }
-  BillingLineCompute(s.kind, &r.line);
+  BillingLineCompute(s.kind, &r.line, s.WeightProductsHandle(), s.files[kDocSlotWeightUnits]);
   if (s.kind == kDocReceiving && QuantityKind(r.line.LineKind) && r.line.LineKind != kLineService)
     ReceivedValueFollow(s, r);
   if (s.kind == kDocPurchaseReturn && QuantityKind(r.line.LineKind) && r.line.LineKind != kLineService)
@@ -405,7 +404,7 @@ void KeysBind(DocWindow* w) {
     ScreenKeyBind(&keys, kPkKeyAltP, &SubstituteKey);
     PkKeyCaption(&keys, kPkKeyAltP, "Substitutes");
   }
-  const bool mayDelete = HasRight(ReceivingOrReturn(s.kind) ? kRightDeletePurchasing : kRightDeleteBilling);
+  const bool mayDelete = s.HasRight(ReceivingOrReturn(s.kind) ? kRightDeletePurchasing : kRightDeleteBilling);
   ScreenKeyBind(&keys, kPkKeyF6, &DocDocumentDeleteKey);
   if (!mayDelete) PkKeyEnable(&keys, kPkKeyF6, false);
   if (s.kind != kDocPurchaseOrder && s.kind != kDocRecurringInvoice && s.kind != kDocQuote)
@@ -448,7 +447,7 @@ int32_t DocRowFieldFinish(TagForm* form) {
 void DocRowFieldStates(DocWindow* w, uint8_t lineKind) {
   FieldTableEntry* t = Fields(w);
   if (!t) return;
-  const DocSession& s = w->session;
+  DocSession& s = w->session;
   const int k = s.kind;
   const bool text = lineKind == kLineDescription || lineKind == kLineMessage || lineKind == kLineHidden;
   const bool code = lineKind == kLineCode;
@@ -464,8 +463,8 @@ void DocRowFieldStates(DocWindow* w, uint8_t lineKind) {
   if (ShipmentShown(k) && k != kDocQuote)
     open(kLfShipped, product && (k == kDocReceiving || k == kDocInvoice || k == kDocQuote));
   const bool billingRights = k == kDocInvoice || k == kDocSalesReturn || k == kDocQuote;
-  open(kLfPrice, product && HasRight(Billing(k) ? kRightPriceBilling : kRightPricePurchase));
-  open(kLfDiscount, product && HasRight(billingRights ? kRightDiscountBilling : kRightDiscountPurchase));
+  open(kLfPrice, product && s.HasRight(Billing(k) ? kRightPriceBilling : kRightPricePurchase));
+  open(kLfDiscount, product && s.HasRight(billingRights ? kRightDiscountBilling : kRightDiscountPurchase));
   open(kLfAmount, code || (product && !service && ReceivingOrReturn(k)));
 }
 

@@ -1,7 +1,8 @@
 // Saving a document from its footer: the credit check, the totals taken
 // from the footer, then in one record-manager transaction its open items,
-// history, salesperson totals, header and audit entry; after the commit the
-// check-register entry and the GL transaction.
+// history, salesperson totals, header, audit entry, check-register entry and
+// GL transaction: a posting is one user action, so it lands whole or not at
+// all.
 #include <cmath>
 #include <cstring>
 
@@ -38,7 +39,8 @@ bool CreditAllows(DocSession& s) {
 }
 
 // Steps that land together: open items, history, salesperson totals, the
-// header and its audit entry. 0, or the status that ended it (shown).
+// header, its audit entry, its register entry and its GL transaction. 0, or
+// the status or message that ended it, shown once nothing is left open.
 int DocumentWrite(DocSession& s) {
   const DocKindInfo* info = DocKindInfoOf(s.kind);
   TxnScope txn(info->headerFile);
@@ -73,6 +75,12 @@ int DocumentWrite(DocSession& s) {
       txn.Abort();
       return a;
     }
+  }
+  if (int msg = DocRegisterLedgerPost(s.kind, &h); msg != 0) {
+    txn.Abort();
+    // The box waits for a key: shown after the rollback, with no station held.
+    MsgShow(msg, 0);
+    return msg;
   }
   if (int c = txn.Commit(); c != 0) return c;
   s.header = h;
@@ -153,6 +161,5 @@ int32_t DocSavePost(TagForm* form) {
   DocFooterTotalsCompute(&s.header);
   if (!IsPosting(key)) return 1;
   if (DocumentWrite(s) != 0) return 32;
-  DocRegisterLedgerPost(s.kind, &s.header);
   return 1;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/auditlog.h"
+#include "core/filehandle.h"
 #include "core/filesets.h"
 #include "core/paramstring.h"
 #include "docs/doc_formprint.h"
@@ -125,9 +126,24 @@ struct DocSession {
   int32_t footerKey = 0;
   int32_t footerField = 0;
   double footerTax = 0;
+  // Opened on first need and kept while the window is open: the item
+  // message rows, and products of their own for line weights (the set's
+  // handle keeps the row's place and lock).
+  FileHandle itemMsgs;
+  FileHandle weightProducts;
+  // The signed-on user's rights as read for this document: 0 not read, 1
+  // held, 2 not held.
+  std::vector<uint8_t> rights;
 
   // Clears every per-document field and the posted mark.
   void DocumentReset();
+  // Whether the signed-on user holds the right; read once a document, as
+  // rights change only from the security screens, never within an entry.
+  bool HasRight(int right);
+  // The kept handles, 0 when the file cannot be opened (the callers then
+  // open it themselves and say why).
+  int16_t ItemMsgsHandle();
+  int16_t WeightProductsHandle();
   // The kind's entry of "0TransInfo" (recurring invoices use the invoices').
   const TransInfoEntry& TransEntry() const;
 };

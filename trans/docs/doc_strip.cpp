@@ -7,6 +7,7 @@
 #include <string>
 
 #include "docs/doc_session.h"
+#include "panelkit/messages.h"
 #include "panelkit/resources.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
@@ -100,6 +101,21 @@ std::string Cut(const char* text, size_t size, size_t width) {
   return std::string(text, strnlen(text, std::min(size, width)));
 }
 
+// The window's layout, parsed once for its resource and folder: the strip is
+// shown again at every change of a row.
+const PkLayout& StripLayout(const char* resource) {
+  static std::string folder, name;
+  static PkLayout layout;
+  const std::string now = PkResourceFolder();
+  if (name != resource || folder != now) {
+    layout = PkLayout{};
+    if (!PkLayoutGet(resource, &layout)) layout = PkLayout{};
+    name = resource;
+    folder = now;
+  }
+  return layout;
+}
+
 }  // namespace
 
 const DocStripCell* DocStripTable(int kind) {
@@ -110,8 +126,8 @@ const DocStripCell* DocStripTable(int kind) {
 void DocTotalsStripShow(int kind, const TagBiPoHeader* header, PkWindowBlock* window, int serviceLayout) {
   DocStripCell cells[kDocStripCells + 1];
   std::memcpy(cells, DocStripTable(kind), sizeof cells);
-  PkLayout layout;
-  if (window->resource[0]) PkLayoutGet(window->resource, &layout);
+  static const PkLayout none;
+  const PkLayout& layout = window->resource[0] ? StripLayout(window->resource) : none;
   const int saved = PkWindowOutputGet(window);
   PkWindowOutputSet(window, window->colors[kPkColorField]);
   // A value from the last document never stays in a cell left unfilled now.

@@ -8,6 +8,7 @@
 #include "core/dberror.h"
 #include "core/dbtable.h"
 #include "core/filehandle.h"
+#include "core/keypath.h"
 #include "core/messages.h"
 #include "core/periods.h"
 #include "core/prefread.h"
@@ -79,10 +80,10 @@ void ServiceFieldsCopy(void* to, const void* from, bool toItem) {
 
 }  // namespace
 
-double ProdWeightPerItem(const char* itemCode) {
+double ProdWeightPerItem(const char* itemCode, int16_t productsHandle, int16_t unitsHandle) {
   FileHandle products;
-  if (products.Open(kProductFile, nx::kModeNormal, OpenReport::kAll) != 0) return 0;
-  NxSetDefaults(products.get(), 0, -1);
+  if (products.Use(productsHandle, kProductFile, nx::kModeNormal, OpenReport::kAll) != 0) return 0;
+  KeyPath byCode(products.get(), 0);
   char key[nx::kMaxKeyLength] = {};
   ItemCodeForm(key, CodeView(itemCode, kItemCodeSize));
   TagProduct product{};
@@ -102,7 +103,7 @@ double ProdWeightPerItem(const char* itemCode) {
   if (product.weight == 0 || PkTextIsBlank(unitCode)) return 0;
 
   FileHandle units;
-  if (units.Open(kWeightUnitFile, nx::kModeNormal, OpenReport::kAll) != 0) return 0;
+  if (units.Use(unitsHandle, kWeightUnitFile, nx::kModeNormal, OpenReport::kAll) != 0) return 0;
   TagWeightUnit unit{};
   if (!GetWUnitRecord(product.weightUnit, &unit, units.get(), nullptr)) return 0;
   return product.weight * unit.factor;
@@ -117,9 +118,10 @@ bool BillingSettingsRead(int32_t docKind, int16_t gnrlHandle, BillingSettings* s
   return true;
 }
 
-int BillingLineCompute(int32_t docKind, TagBiPoDetail* line) {
+int BillingLineCompute(int32_t docKind, TagBiPoDetail* line, int16_t products, int16_t weightUnits) {
   const bool sales = IsSalesKind(docKind);
-  const double weightPerItem = sales && IsStockItem(line->LineKind) ? ProdWeightPerItem(line->ItemCode) : 0;
+  const double weightPerItem =
+      sales && IsStockItem(line->LineKind) ? ProdWeightPerItem(line->ItemCode, products, weightUnits) : 0;
   if (!IsStockItem(line->LineKind) && line->LineKind != kLineService) return 1;
 
   const double units = sales ? line->SellFraction : line->BuyFraction;

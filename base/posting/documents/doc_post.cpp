@@ -290,7 +290,7 @@ int DocOpenItemsPost(const DocPostScope& s, TagBiPoHeader* h, TagOpenInvoice* it
   return 0;
 }
 
-void DocRegisterLedgerPost(int kind, TagBiPoHeader* h) {
+int DocRegisterLedgerPost(int kind, TagBiPoHeader* h) {
   if (kind == kDocInvoice) {
     bool ok = true;
     CBaseCheckReg reg;
@@ -299,14 +299,15 @@ void DocRegisterLedgerPost(int kind, TagBiPoHeader* h) {
       if (ok) h->regTranKey = 0;
     } else {
       ok = reg.UpdateFromBiTran(*h);
-      h->regTranKey = ok ? reg.GetTranKey() : 0;
+      if (ok) h->regTranKey = reg.GetTranKey();
     }
-    if (!ok) MsgShow(kMsgDocRegisterFailed, 0);
+    if (!ok) return kMsgDocRegisterFailed;
   }
   if (kind >= kDocReceiving && kind <= kDocSalesReturn) {
     CBaseGL gl;
     const bool ok = kind >= kDocInvoice ? gl.UpdateFromBiTran(*h) : gl.UpdateFromPoTran(*h);
-    if (ok) h->glTranKey = gl.GetTranKey();
-    else MsgShow(kMsgDocLedgerFailed, 0);
+    if (!ok) return kMsgDocLedgerFailed;
+    h->glTranKey = gl.GetTranKey();
   }
+  return 0;
 }

@@ -21,6 +21,7 @@
 #include "zormenu.h"
 #include "ledger/check_print.h"
 #include "panelkit/files.h"
+#include "panelkit/sysquery.h"
 #include "reports/writer/writer.h"
 #include "screens.h"
 #include "writertest.h"

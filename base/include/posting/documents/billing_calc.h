@@ -67,8 +67,10 @@ inline constexpr int kMsgDocsNotReady = 319;
 ZORBASE_API bool BillingSettingsRead(int32_t docKind, int16_t gnrlHandle, BillingSettings* settings);
 // Quantities, discount, taxes, extended cost and amount, back order and
 // weight of one line of a document of the kind. 0, or 1 for a line of an
-// item type other than 1, 2, 3 and 6 (left as it was).
-ZORBASE_API int BillingLineCompute(int32_t docKind, TagBiPoDetail* line);
+// item type other than 1, 2, 3 and 6 (left as it was). products and units:
+// handles the weight is read through, a products one whose place nothing
+// else needs (0: opened for the call).
+ZORBASE_API int BillingLineCompute(int32_t docKind, TagBiPoDetail* line, int16_t products = 0, int16_t units = 0);
 // 1 when an unposted document (not void, not an order) is dated in the range
 // on the header handle, also after a read error (reported). A date of 0 is an
 // open end. The handle's key path and position are put back.
@@ -112,4 +114,4 @@ ZORBASE_API int DocUnpostedToPeriodEnd(int32_t headerFile, int32_t date);
 
 // The weight of one stocking unit of the product in its weight unit: weight
 // x the unit's factor; 0 when the product or its unit cannot be read.
-double ProdWeightPerItem(const char* itemCode);
+double ProdWeightPerItem(const char* itemCode, int16_t products = 0, int16_t units = 0);

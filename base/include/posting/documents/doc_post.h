@@ -1,7 +1,7 @@
 // What saving a billing or purchasing document makes outside its own files:
 // its open item (and an invoice's advance-payment item) with their
-// open-invoice headers and history, the salesperson's period totals, and
-// after the commit the check-register entry and the on-line GL transaction.
+// open-invoice headers and history, the salesperson's period totals, the
+// check-register entry and the on-line GL transaction.
 #pragma once
 #include <cstdint>
 
@@ -11,6 +11,9 @@
 #include "records/periodspref_record.h"
 
 class KyOIHeader;
+
+inline constexpr int kMsgDocRegisterFailed = 1803;
+inline constexpr int kMsgDocLedgerFailed = 1809;
 
 // The receiving decision: 1 insert, 2 nothing, 3 update, 4 nothing, 5
 // remove, 6 insert. Kinds other than receivings and purchase returns: 0.
@@ -50,9 +53,9 @@ struct DocPostScope {
 ZORBASE_API int DocOpenItemsPost(const DocPostScope& scope, TagBiPoHeader* header, TagOpenInvoice* item);
 
 // The check-register entry of an invoice's advance payment and the GL
-// transaction of kinds 2 to 5, after the document is saved; their keys come
-// back in header. A failure shows 1803 or 1809; the document stays saved.
-ZORBASE_API void DocRegisterLedgerPost(int kind, TagBiPoHeader* header);
+// transaction of kinds 2 to 5, inside the caller's record-manager transaction
+// that wrote the header; their keys come back in header. 0, or the message to
+// show once the caller has rolled its transaction back: kMsgDocRegisterFailed
+// or kMsgDocLedgerFailed.
+ZORBASE_API int DocRegisterLedgerPost(int kind, TagBiPoHeader* header);
 
-inline constexpr int kMsgDocRegisterFailed = 1803;
-inline constexpr int kMsgDocLedgerFailed = 1809;

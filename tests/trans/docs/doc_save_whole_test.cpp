@@ -1,0 +1,93 @@
+// Saving and posting a document is one user action: its open items,
+// history, header, audit entry, register entry and GL transaction land in one
+// commit. A failure of the register or the ledger leaves every file as it was
+// and says so once nothing is held; a station killed at any write of the save
+// leaves the document whole or untouched.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "bookscheck.h"
+#include "doc_session_fixture.h"
+#include "posting/documents/doc_post.h"
+#include "screens.h"
+
+namespace docsavewholetest {
+
+using DocSaveWholeTest = docsessiontest::DocSessionFixture;
+
+TEST_F(DocSaveWholeTest, ARegisterOrLedgerFailureLeavesEveryFileAsBeforeAndTellsTheUser) {
+  const struct {
+    const char* file;
+    int message;
+  } cases[] = {{"ZORCHCK.DB", kMsgDocRegisterFailed}, {"ZORGLTH.DB", kMsgDocLedgerFailed},
+               {"ZORGLTD.DB", kMsgDocLedgerFailed}};
+  build::Document d = Invoice();
+  Store(d);
+  Open(kDocInvoice, d.header);
+  const auto before = Snapshot();
+  const TagBiPoHeader session = S().header;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    ASSERT_EQ(NxFaultSet(c.file, nx::kFaultWrite, 1, nx::kDiskFull), 0);
+    {
+      ScreenRecorder screen({kPkKeyEsc, kPkKeyEsc, kPkKeyEsc, kPkKeyEsc, kPkKeyEsc, kPkKeyEsc});
+      EXPECT_EQ(Save(), 32) << "the footer stays open";
+      EXPECT_TRUE(screen.SawMessage(c.message)) << screen.All();
+    }
+    NxFaultClear();
+    EXPECT_TRUE(Snapshot() == before) << "nothing of the save is kept";
+    EXPECT_EQ(S().header.openItemId, session.openItemId);
+    EXPECT_EQ(S().header.advOpenItemId, session.advOpenItemId);
+    EXPECT_EQ(S().header.glTranKey, 0);
+    EXPECT_EQ(S().auditOp, nx::kOpUpdate) << "the audit entry is still to be made";
+  }
+  // Once the files take writes again the same save goes through whole.
+  ScreenRecorder screen({kPkKeyEsc, kPkKeyEsc, kPkKeyEsc});
+  ASSERT_EQ(Save(), 1) << screen.All();
+  EXPECT_EQ(All<TagGLHeader>(kGLHeaderFile).size(), 1u);
+  EXPECT_EQ(All<TagCheckRegister>(kCheckRegFile).size(), 1u);
+  EXPECT_EQ(OnFile(d.header).glTranKey, S().header.glTranKey);
+  EXPECT_BOOKS_AGREE(dir_);
+}
+
+// The save run in a child killed at its nth write, for every n until one
+// save finishes: each killed save leaves the files as they were.
+TEST_F(DocSaveWholeTest, ASaveKilledAtAnyWriteLeavesTheDocumentWholeOrUntouched) {
+  build::Document d = Invoice();
+  Store(d);
+  const auto before = Snapshot();
+  int killed = 0;
+  for (int32_t nth = 1;; ++nth) {
+    SCOPED_TRACE(nth);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ScreenRecorder screen({kPkKeyEsc, kPkKeyEsc, kPkKeyEsc});
+      Open(kDocInvoice, d.header);
+      if (NxFaultSet(nullptr, nx::kFaultWrite, nth, nx::kFaultKill) != 0) _exit(3);
+      const int32_t saved = Save();
+      NxFaultClear();
+      Close();
+      _exit(saved == 1 ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    if (WIFSIGNALED(status)) {
+      ++killed;
+      ASSERT_TRUE(Snapshot() == before) << "a part of the save was kept";
+      continue;
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    break;
+  }
+  EXPECT_GT(killed, 0);
+  const TagBiPoHeader stored = OnFile(d.header);
+  EXPECT_GT(stored.glTranKey, 0);
+  EXPECT_GT(stored.regTranKey, 0);
+  EXPECT_EQ(All<TagOpenInvoice>(kOIFileReceivables).size(), 2u);
+  EXPECT_BOOKS_AGREE(dir_);
+}
+
+}  // namespace docsavewholetest
