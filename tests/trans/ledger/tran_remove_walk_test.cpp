@@ -17,13 +17,11 @@
 #include "cash_post_company.h"
 #include "core/codekeys.h"
 #include "corefiles.h"
+#include "core/users.h"  // before the document fixture, which uses it
 #include "docs/doc_session_fixture.h"
 #include "memberbytes.h"
-#include "records/terms_record.h"
-#include "records/transinfopref_record.h"
 #include "core/filehandle.h"
 #include "core/sharedstate.h"
-#include "core/users.h"
 #include "journalcompany.h"
 #include "nexdb/nexdb.h"
 #include "posting/runs/tran_remove.h"
@@ -445,7 +443,7 @@ TEST_F(AssemblyRemoveWalk, ARemovalJoinsTheCallersTransaction) {
   EXPECT_EQ(LinesOf(number), 2u);
   bool marked = true;
   EXPECT_TRUE(Header(number, &marked));
-  EXPECT_FALSE(marked);
+  EXPECT_FALSE(marked);  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // ---------------------------------------------------------------- documents
@@ -464,20 +462,10 @@ class DocRemoveWalk : public docsessiontest::DocSessionFixture {
                    {kSysOptSalesPersonTotals, 'Y'},
                    {kSysOptCustomerHistory, 'Y'},
                    {kSysOptVendorHistory, 'Y'}});
-    TransInfoPref info{};
-    std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
-    for (TransInfoEntry& e : info.entries) e.numberingFlag = 'N';
-    PutPref(kPrefKeyTransInfo, &info, sizeof info);
-    TermsRec terms{};
-    TermsCodeForm(terms.code, "N30");
-    terms.kind = kTermsNetDays;
-    terms.netDays = 30;
-    Insert(kTermsFile, terms);
     build::PutCustomer({.code = "C7", .controlAccount = "1200", .terms = "N30", .tax = "T5"});
     build::PutVendor({.code = "V7", .controlAccount = "2000", .terms = "N30", .tax = "T5"});
     Insert(kProductFile, build::ProductRecord({.code = "P2", .price = 250, .cost = 100}));
-    Create({kPhysicalCountFile, kAssemblyHeaderFile, kUserFile, kUserWarehouseFile, kFileItemDetail,
-            kPromoHeaderFile, kPromoDetailFile, kPromoCustomerFile});
+    Create({kPromoHeaderFile, kPromoDetailFile, kPromoCustomerFile});
     ScreenRecorder keys("Enter \"011524\" Enter \"V7\" Enter F10 \"P2\" Enter Enter "
                         "Del Del Del Del Del Del Del Del Del Del Del Del Del \"10\" End F10 F10 Esc Esc");
     EXPECT_EQ(DocEntrySession(kDocReceiving, DocLaunchParse("")), 1);
