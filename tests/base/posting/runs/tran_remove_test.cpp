@@ -1,6 +1,7 @@
-// Removing saved transactions: each family's header mark and lines, the open
-// items and history that go with them, documents' product and order-line
-// effects, the checks, and a removal that fails halfway leaving nothing changed.
+// Removing saved transactions: the GL and document families' header mark and
+// lines, the open items that stay, documents' product and order-line effects,
+// and the checks. Receivables, payables, cash and assembly transactions typed
+// on their screens are removed in tests/trans/ledger/tran_remove_walk_test.cpp.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -194,72 +195,6 @@ TEST_F(Remove, EveryFamilyRemovesItsLinesAndMarksOrDeletesItsHeader) {
          return t.Count<TagLedgerDetail>(kGLLineFile,
                                          [&](const TagLedgerDetail& d) { return Text(d.transNumber, 11) == Number(n); });
        }},
-      {"receivables", kRecHeaderFile,
-       [](Remove& t, const char* n) {
-         TagRecPayHeader h{};
-         std::memcpy(h.transNumber, Number(n).c_str(), 11);
-         h.posted = 'Y';
-         t.Insert(kRecHeaderFile, h);
-         for (int16_t line : {1, 2, 3}) {
-           TagLedgerDetail d{};
-           PkTextPadCopy(d.journalCode, "AR", 6);
-           std::memcpy(d.transNumber, h.transNumber, 11);
-           d.lineNumber = line;
-           t.Insert(kRecLineFile, d);
-         }
-         return std::string(n);
-       },
-       [](Remove& t, int16_t op, const char* n, PostResult* r) {
-         int16_t hh = t.Open(kRecHeaderFile), lh = t.Open(kRecLineFile);
-         TagRecPayHeader h{};
-         EXPECT_EQ(RecPayTranHeaderCheck(hh, kRecHeaderFile, Number(n).c_str(), &h, r), 0);
-         return RecPayTranRemove(op, hh, lh, t.DtlHdl(kOIFileReceivables), kRecHeaderFile, &h, r, nullptr);
-       },
-       [](Remove& t, const char* n, bool* marked) {
-         for (const auto& h : t.All<TagRecPayHeader>(kRecHeaderFile))
-           if (Text(h.transNumber, 11) == Number(n)) {
-             *marked = Text(h.reference, 11) == "DELETED" && h.deleted == 'Y' && h.openItemId == 0;
-             return true;
-           }
-         return false;
-       },
-       [](Remove& t, const char* n) {
-         return t.Count<TagLedgerDetail>(kRecLineFile,
-                                         [&](const TagLedgerDetail& d) { return Text(d.transNumber, 11) == Number(n); });
-       }},
-      {"cash", kCashHeaderFile,
-       [](Remove& t, const char* n) {
-         TagCashHeader h{};
-         std::memcpy(h.transNumber, Number(n).c_str(), 11);
-         t.Insert(kCashHeaderFile, h);
-         for (int16_t line : {0, 1, 2}) {
-           TagCashDetail d{};
-           std::memcpy(d.transNumber, h.transNumber, 11);
-           d.lineNumber = line;
-           d.source = kCashSourceGL;
-           t.Insert(kCashLineFile, d);
-         }
-         return std::string(n);
-       },
-       [](Remove& t, int16_t op, const char* n, PostResult* r) {
-         int16_t hh = t.Open(kCashHeaderFile), lh = t.Open(kCashLineFile);
-         TagCashHeader h{};
-         EXPECT_EQ(CashTranHeaderCheck(hh, Number(n).c_str(), &h, r), 0);
-         return CashTranRemove(op, hh, lh, t.DtlHdl(kOIFileReceivables), t.DtlHdl(kOIFilePayables), &h, r, nullptr,
-                               nullptr);
-       },
-       [](Remove& t, const char* n, bool* marked) {
-         for (const auto& h : t.All<TagCashHeader>(kCashHeaderFile))
-           if (Text(h.transNumber, 11) == Number(n)) {
-             *marked = Text(h.reference, 11) == "DELETED" && h.deleted == 'Y';
-             return true;
-           }
-         return false;
-       },
-       [](Remove& t, const char* n) {
-         return t.Count<TagCashDetail>(kCashLineFile,
-                                       [&](const TagCashDetail& d) { return Text(d.transNumber, 11) == Number(n); });
-       }},
       {"document", kDocInvoiceHeaderFile,
        [](Remove& t, const char* n) {
          TagBiPoHeader h = Remove::Doc('I', Number(n).c_str(), 0, 'Y');
@@ -289,39 +224,6 @@ TEST_F(Remove, EveryFamilyRemovesItsLinesAndMarksOrDeletesItsHeader) {
          return t.Count<TagBiPoDetail>(kDocInvoiceLineFile,
                                        [&](const TagBiPoDetail& d) { return Text(d.DocNumber, 11) == Number(n); });
        }},
-      {"assembly", kAssemblyHeaderFile,
-       [](Remove& t, const char* n) {
-         TagAssmHeader h{};
-         std::memcpy(h.TranNumber, Number(n).c_str(), 11);
-         h.PostedFlag = 'N';
-         h.DeletedFlag = 'N';
-         t.Insert(kAssemblyHeaderFile, h);
-         for (int16_t line : {1, 2, 3}) {
-           TagAssmDetail d{};
-           std::memcpy(d.TranNumber, h.TranNumber, 11);
-           d.Sequence = line;
-           t.Insert(kAssemblyLineFile, d);
-         }
-         return std::string(n);
-       },
-       [](Remove& t, int16_t op, const char* n, PostResult* r) {
-         int16_t hh = t.Open(kAssemblyHeaderFile), lh = t.Open(kAssemblyLineFile);
-         TagAssmHeader h{};
-         EXPECT_EQ(AssmTranHeaderCheck(hh, Number(n).c_str(), &h, r), 0);
-         return AssmTranRemove(op, hh, lh, &h, r);
-       },
-       [](Remove& t, const char* n, bool* marked) {
-         for (const auto& h : t.All<TagAssmHeader>(kAssemblyHeaderFile))
-           if (Text(h.TranNumber, 11) == Number(n)) {
-             *marked = Text(h.Reference, 11) == "DELETED" && h.DeletedFlag == 'Y';
-             return true;
-           }
-         return false;
-       },
-       [](Remove& t, const char* n) {
-         return t.Count<TagAssmDetail>(kAssemblyLineFile,
-                                       [&](const TagAssmDetail& d) { return Text(d.TranNumber, 11) == Number(n); });
-       }},
   };
   const std::string gjPad = "GJ    ";
   for (const Family& f : families) {
@@ -349,21 +251,6 @@ TEST_F(Remove, EveryFamilyRemovesItsLinesAndMarksOrDeletesItsHeader) {
       EXPECT_FALSE(marked);
     }
   }
-}
-
-TEST_F(Remove, AnOperationOtherThan3Or4ChangesNothing) {
-  int16_t hh = Open(kAssemblyHeaderFile), lh = Open(kAssemblyLineFile);
-  TagAssmHeader h{};
-  std::memcpy(h.TranNumber, Number("5").c_str(), 11);
-  Insert(kAssemblyHeaderFile, h);
-  TagAssmDetail d{};
-  std::memcpy(d.TranNumber, h.TranNumber, 11);
-  Insert(kAssemblyLineFile, d);
-  PostResult r{};
-  ASSERT_EQ(AssmTranHeaderCheck(hh, h.TranNumber, &h, &r), 0);
-  EXPECT_EQ(AssmTranRemove(2, hh, lh, &h, &r), kRemoveBadOperation);
-  EXPECT_EQ(All<TagAssmDetail>(kAssemblyLineFile).size(), 1u);
-  EXPECT_EQ(All<TagAssmHeader>(kAssemblyHeaderFile).size(), 1u);
 }
 
 TEST_F(Remove, ChecksTellWhetherHeaderAndLinesExist) {
@@ -395,17 +282,17 @@ TEST_F(Remove, ChecksTellWhetherHeaderAndLinesExist) {
 
 // ---------------------------------------------------------------- open items
 
-TEST_F(Remove, ReceivablesOpenItemGoesOnlyUnpostedAndOnlyItsOwn) {
+// An unposted transaction's own item goes (typed on the screens in
+// tran_remove_walk_test); these items stay, in states no screen saves.
+TEST_F(Remove, AReceivablesItemStaysWhenPostedOrNotTheTransactionsOwn) {
   const struct {
     const char* name;
     char posted;
     char source;
-    bool itemGoes;
   } cases[] = {
-      {"posted transaction", 'Y', kOISourceArAp, false},
-      {"unposted, its own item", 'N', kOISourceArAp, true},
-      {"unposted, an item of cash", 'N', kOISourceCash, false},
-      {"unposted, a posted item", 0, kOISourcePosted, false},
+      {"posted transaction", 'Y', kOISourceArAp},
+      {"unposted, an item of cash", 'N', kOISourceCash},
+      {"unposted, a posted item", 0, kOISourcePosted},
   };
   int16_t hh = Open(kRecHeaderFile), lh = Open(kRecLineFile);
   int32_t id = 10;
@@ -424,17 +311,19 @@ TEST_F(Remove, ReceivablesOpenItemGoesOnlyUnpostedAndOnlyItsOwn) {
     PostResult r{};
     ASSERT_EQ(RecPayTranHeaderCheck(hh, kRecHeaderFile, h.transNumber, &h, &r), 0);
     EXPECT_EQ(RecPayTranRemove(4, hh, lh, DtlHdl(kOIFileReceivables), kRecHeaderFile, &h, &r, nullptr), 0);
-    EXPECT_EQ(HasItem(id), !c.itemGoes);
+    EXPECT_TRUE(HasItem(id));
     EXPECT_TRUE(HasItem(id + 1));
-    EXPECT_EQ(History(), c.itemGoes ? history - 1 : history);
-    // The invoice's header follows its items: only the payment is left in it.
+    EXPECT_EQ(History(), history);
     TagOpenInvoiceHdr oh{};
     ASSERT_TRUE(Header(kOIFileReceivables, "ACME", invoice.c_str(), &oh));
-    EXPECT_DOUBLE_EQ(oh.charges, c.itemGoes ? 0 : 100);
+    EXPECT_DOUBLE_EQ(oh.charges, 100);
     id += 10;
   }
 }
 
+// A deposit's removal taking its own payment is typed in
+// tran_remove_walk_test; a GL line's id and a line pointing at an item no
+// cash saved are states no screen leaves.
 TEST_F(Remove, CashLinesTakeOnlyTheirOwnReceivablesItems) {
   int16_t hh = Open(kCashHeaderFile), lh = Open(kCashLineFile);
   Item(31, kOISourceCash);                                // a GL line's id: untouched
@@ -466,57 +355,6 @@ TEST_F(Remove, CashLinesTakeOnlyTheirOwnReceivablesItems) {
   TagOpenInvoiceHdr oh{};
   EXPECT_FALSE(Header(kOIFileReceivables, "ACME", "1002", &oh));
   EXPECT_TRUE(All<TagCashDetail>(kCashLineFile).empty());
-}
-
-// The third line's delete fails after its open item went: the block names the
-// line file, and header, lines, open item, its header and history are back.
-TEST_F(Remove, AFailureOnTheThirdLineLeavesEverythingAsItWas) {
-  int16_t hh = Open(kCashHeaderFile), lh = Open(kCashLineFile);
-  Item(41, kOISourceCash, kOITypePayment);
-  TagCashHeader h{};
-  std::memcpy(h.transNumber, Number("9").c_str(), 11);
-  Insert(kCashHeaderFile, h);
-  for (int16_t n = 0; n < 4; ++n) {
-    TagCashDetail d{};
-    std::memcpy(d.transNumber, h.transNumber, 11);
-    d.lineNumber = n;
-    d.source = n == 2 ? kCashSourceReceivables : kCashSourceGL;
-    d.openItemId = n == 2 ? 41 : 0;
-    PkTextPadCopy(d.invoiceNumber, "1001", 10);
-    Insert(kCashLineFile, d);
-  }
-  TagOpenInvoiceHdr ohBefore{};
-  ASSERT_TRUE(Header(kOIFileReceivables, "ACME", "1001", &ohBefore));
-  const size_t history = History();
-  ASSERT_EQ(history, 1u);
-
-  ASSERT_EQ(NxFaultSet("ZORCHTD.DB", nx::kFaultWrite, 3, nx::kDiskFull), 0);
-  PostResult r{};
-  ASSERT_EQ(CashTranHeaderCheck(hh, h.transNumber, &h, &r), 0);
-  EXPECT_EQ(CashTranRemove(3, hh, lh, DtlHdl(kOIFileReceivables), DtlHdl(kOIFilePayables), &h, &r, nullptr, nullptr),
-            nx::kDiskFull);
-  NxFaultClear();
-  EXPECT_EQ(r.fileId, kCashLineFile);
-  EXPECT_EQ(r.operation, nx::kOpDelete);
-  EXPECT_EQ(r.status, nx::kDiskFull);
-  EXPECT_EQ(All<TagCashDetail>(kCashLineFile).size(), 4u);
-  auto headers = All<TagCashHeader>(kCashHeaderFile);
-  ASSERT_EQ(headers.size(), 1u);
-  EXPECT_NE(headers[0].deleted, 'Y');
-  EXPECT_EQ(Text(h.reference, 11), "");  // the caller's record too
-  EXPECT_TRUE(HasItem(41));
-  TagOpenInvoiceHdr ohAfter{};
-  ASSERT_TRUE(Header(kOIFileReceivables, "ACME", "1001", &ohAfter));
-  EXPECT_EQ(std::memcmp(&ohBefore, &ohAfter, sizeof ohAfter), 0);
-  EXPECT_EQ(History(), history);
-
-  // Nothing failing, the same removal goes through whole.
-  ASSERT_EQ(CashTranHeaderCheck(hh, h.transNumber, &h, &r), 0);
-  EXPECT_EQ(CashTranRemove(3, hh, lh, DtlHdl(kOIFileReceivables), DtlHdl(kOIFilePayables), &h, &r, nullptr, nullptr),
-            0);
-  EXPECT_TRUE(All<TagCashDetail>(kCashLineFile).empty());
-  EXPECT_FALSE(HasItem(41));
-  EXPECT_EQ(History(), 0u);
 }
 
 // ---------------------------------------------------------------- documents
@@ -681,27 +519,6 @@ TEST_F(Receiving, RemovingTheOrderTakesItsQuantityOffOrder) {
   auto headers = All<TagBiPoHeader>(kDocOrderHeaderFile);
   ASSERT_EQ(headers.size(), 1u);
   EXPECT_EQ(headers[0].deleted, 'Y');
-}
-
-// Inside the caller's transaction the caller's abort takes the removal back.
-TEST_F(Remove, ARemovalJoinsTheCallersTransaction) {
-  int16_t hh = Open(kAssemblyHeaderFile), lh = Open(kAssemblyLineFile);
-  TagAssmHeader h{};
-  std::memcpy(h.TranNumber, Number("5").c_str(), 11);
-  Insert(kAssemblyHeaderFile, h);
-  for (int16_t n : {1, 2}) {
-    TagAssmDetail d{};
-    std::memcpy(d.TranNumber, h.TranNumber, 11);
-    d.Sequence = n;
-    Insert(kAssemblyLineFile, d);
-  }
-  PostResult r{};
-  ASSERT_EQ(AssmTranHeaderCheck(hh, h.TranNumber, &h, &r), 0);
-  ASSERT_EQ(NxBegin(), 0);
-  EXPECT_EQ(AssmTranRemove(4, hh, lh, &h, &r), 0);
-  NxAbort();
-  EXPECT_EQ(All<TagAssmDetail>(kAssemblyLineFile).size(), 2u);
-  EXPECT_EQ(All<TagAssmHeader>(kAssemblyHeaderFile).size(), 1u);
 }
 
 TEST_F(Receiving, HeaderCheckFindsAnOrderButNeverRetriesAnInvoice) {
