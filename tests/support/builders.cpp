@@ -86,6 +86,7 @@ TagCustVend PartyRecord(const Party& p) {
   if (*p.secondAccount) PkTextPadCopy(r.secondAccount, p.secondAccount, 10);
   if (*p.terms) PkTextPadCopy(r.termsCode, p.terms, 5);
   if (*p.tax) PkTextPadCopy(r.taxCode, p.tax, 5);
+  if (*p.salesPerson) SalesPersonCodeForm(r.salesPersonCode, p.salesPerson);
   std::snprintf(r.address.name, sizeof r.address.name, "%s", p.name ? p.name : p.code);
   r.balanceMethod = p.balanceMethod;
   r.activeFlag = kCustVendActive;

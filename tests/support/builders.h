@@ -54,6 +54,7 @@ struct Party {
   char balanceMethod = kBalanceOpenItem;
   const char* terms = "";
   const char* tax = "";
+  const char* salesPerson = "";      // a customer's
 };
 TagCustVend PartyRecord(const Party& p);
 TagCustVend PutCustomer(const Party& p);

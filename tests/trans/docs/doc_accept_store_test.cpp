@@ -204,7 +204,7 @@ TEST_F(DocStoreTest, ACustomerChangeRepricesEveryLineFromThePromotions) {
 // dates typed by hand alone; a stored invoice keeps its own description.
 TEST_F(DocStoreTest, TermsDatesFollowTheDateAndTheCode) {
   TermsRec terms{};
-  TermsCodeForm(terms.code, "N30");
+  TermsCodeForm(terms.code, "D30");
   std::snprintf(terms.description, sizeof terms.description, "Net 30 days");
   terms.kind = kTermsNetDays;
   terms.netDays = 30;
@@ -212,7 +212,7 @@ TEST_F(DocStoreTest, TermsDatesFollowTheDateAndTheCode) {
   Insert(kTermsFile, terms);
   FieldTableEntry* t = state_.fields;
   PkFieldSet(t, kHfTermsDesc, "Agreed in March");
-  PkFieldSet(t, kHfTerms, "N30");
+  PkFieldSet(t, kHfTerms, "D30");
   PkFieldSetDate(t, kHfDate, 20240320);
   ScreenRecorder screen({kPkKeyEsc, kPkKeyEsc});
   ASSERT_EQ(DocTermsApply(&w_->form), 0) << screen.All();
@@ -223,7 +223,7 @@ TEST_F(DocStoreTest, TermsDatesFollowTheDateAndTheCode) {
 
   // Dates typed by hand stay while neither the date nor the terms change.
   PkFieldSetDate(t, kHfDueDate, 20240501);
-  std::snprintf(state_.textOnEntry, sizeof state_.textOnEntry, "N30");
+  std::snprintf(state_.textOnEntry, sizeof state_.textOnEntry, "D30");
   ASSERT_EQ(DocTermsApply(&w_->form), 0);
   EXPECT_EQ(PkFieldDate(t, kHfDueDate), 20240501);
   PkFieldSetDate(t, kHfDate, 20240322);

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "bookscheck.h"
 #include "core/sessiondates.h"
 #include "core/sharedstate.h"
 #include "panelkit/util.h"
@@ -21,32 +22,11 @@ namespace docfootertest {
 
 class DocFooterTest : public docsessiontest::DocSessionFixture {
  protected:
-  // The session on the stored document with its window open, as the page
-  // loop hands it to the footer.
-  void OpenWindow(int kind, const TagBiPoHeader& stored) {
-    Open(kind, stored);
-    DocSession& s = S();
-    ASSERT_EQ(PrefRead(s.files[kDocSlotGnrl], &s.interface), 0);
-    TagForm& form = w_->form;
-    ASSERT_EQ(PkWindowOpen(&form.window, 0, 0, kPkLastWindowRow, kPkScreenColumns - 1, kPkFrameSingle, 0, 32, nullptr),
-              0);
-    std::snprintf(form.window.resource, sizeof form.window.resource, "%s", DocKindInfoOf(kind)->screen);
-    PkWindowPrepare(&form.window);
-    windowOpen_ = true;
-    // The supervisor holds every right of the page's keys.
-    accessLevel_ = SharedStateGet()->accessLevel;
-    SharedStateGet()->accessLevel = kAccessSupervisor;
-  }
-  void TearDown() override {
-    if (windowOpen_) {
-      PkWindowClose(&w_->form.window);
-      SharedStateGet()->accessLevel = accessLevel_;
-    }
-    DocSessionFixture::TearDown();
-  }
+  using DocSessionFixture::Typed;
+  // The footer page run on the window opened over the stored document.
   int32_t Run(std::vector<int32_t> keys) {
     ScreenRecorder screen(keys);
-    const int32_t key = DocFooterPage(&w_->form);
+    const int32_t key = DocFooterPage(&hooked_->form);
     last_ = screen.All();
     seen_ = screen.Seen();
     messages_.clear();
@@ -84,69 +64,91 @@ class DocFooterTest : public docsessiontest::DocSessionFixture {
     }
     return docstriplabels::ValueOf(above, below, label);
   }
-  bool windowOpen_ = false;
+  // The invoice typed for a customer whose tax puts freight in its base,
+  // the service at 200.00 and freight 10.00.
+  TagBiPoHeader FreightTaxedInvoice() {
+    TagTax t{};
+    TaxCodeForm(t.code, "TF");
+    t.billingRate = t.purchaseRate = 5;
+    AcctNumberPut(t.billing[0].account, "2300");
+    t.billing[0].rate = 5;
+    AcctNumberPut(t.purchase.account, "2300");
+    t.purchase.rate = 5;
+    t.freightTaxable = 'Y';
+    Insert(kTaxFile, t);
+    build::PutCustomer({.code = "C3", .controlAccount = "1200", .terms = "N30", .tax = "TF"});
+    return Typed(kDocInvoice, "C3", Row("SRV", 1, 200), InvoiceFooter(10, 0, ""));
+  }
+  // The stored invoice marked posted, as the conversion of older files
+  // carries one: the only way one not deleted comes to be so.
+  static TagBiPoHeader MarkedPosted(TagBiPoHeader h) {
+    FileHandle headers = company::Opened(kDocInvoiceHeaderFile);
+    char key[nx::kMaxKeyLength] = {};
+    std::memcpy(key, &h, kBiPoHeaderKeySize);
+    EXPECT_EQ(NxRead(nx::kOpGetEqual, headers.get(), key, &h, sizeof h), 0);
+    h.posted = 'Y';
+    EXPECT_EQ(NxWrite(nx::kOpUpdate, headers.get(), nullptr, &h, sizeof h), 0);
+    return h;
+  }
   std::vector<std::string> seen_;
-  decltype(SharedState::accessLevel) accessLevel_{};
   std::string last_;
   std::vector<int> messages_;
 };
 
 TEST_F(DocFooterTest, AnInvoiceShowsItsTotalsAndF10SavesIt) {
-  build::Document d = Invoice();
-  d.header.total = d.header.netToPay = 0;
-  Store(d);
-  OpenWindow(kDocInvoice, d.header);
-  // Leaving the tax runs the totals; F10 saves.
-  EXPECT_EQ(Run({kPkKeyEnter, kPkKeyEnter, kPkKeyF10, kPkKeyEsc, kPkKeyEsc, kPkKeyEsc}), kPkKeyF10) << last_;
-  // Each label over its own value: the total and, less the advance, the net.
-  EXPECT_EQ(Named(2, "Total"), "535.00") << last_;
-  EXPECT_EQ(Named(2, "Advance"), "100.00") << last_;
-  EXPECT_EQ(Named(2, "Net to pay"), "435.00") << last_;
+  const TagBiPoHeader stored = TypedInvoice();
+  OnWindow(kDocInvoice, stored, [&] {
+    // Leaving the tax runs the totals; F10 saves.
+    EXPECT_EQ(Run({kPkKeyEnter, kPkKeyEnter, kPkKeyF10, kPkKeyEsc, kPkKeyEsc, kPkKeyEsc}), kPkKeyF10) << last_;
+    // Each label over its own value: the total and, less the advance, the net.
+    EXPECT_EQ(Named(2, "Total"), "535.00") << last_;
+    EXPECT_EQ(Named(2, "Advance"), "100.00") << last_;
+    EXPECT_EQ(Named(2, "Net to pay"), "435.00") << last_;
+  });
   EXPECT_EQ(All<TagOpenInvoice>(kOIFileReceivables).size(), 2u);
-  EXPECT_DOUBLE_EQ(OnFile(d.header).total, 535.00);
+  EXPECT_DOUBLE_EQ(OnFile(stored).total, 535.00);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
+// Freight in the tax base: 200.00 of service and 10.00 of freight, then
+// the freight typed over.
 TEST_F(DocFooterTest, TaxableFreightMovesTheTaxAndBadFreightIsRefused) {
-  build::Document d = Invoice();
-  d.header.tax1.taxable = 200;
-  d.header.tax1.amount = 10;
-  d.header.advPayment = 0;
-  Store(d);
-  OpenWindow(kDocInvoice, d.header);
-  S().freightTaxable = 1;
-  // Negative freight: 1771, the field stays; then 30.00 is taken.
-  Run(Join(Typed("-5", kPkKeyEnter), Join({kPkKeyEnter}, Join(Typed("30", kPkKeyEnter), {kPkKeyEsc, kPkKeyEnter,
-                                                                                        kPkKeyEsc, kPkKeyEsc}))));
-  EXPECT_TRUE(Saw(kMsgFreightNegative)) << last_;
-  EXPECT_DOUBLE_EQ(S().header.tax1.taxable, 220.00);
-  EXPECT_DOUBLE_EQ(S().header.tax1.amount, 11.00);
-  EXPECT_DOUBLE_EQ(S().header.freight, 30.00);
-  EXPECT_TRUE(Saw(kMsgFooterSaveOrDelete)) << "Esc on a document not posted stays: " << last_;
+  const TagBiPoHeader stored = FreightTaxedInvoice();
+  EXPECT_DOUBLE_EQ(stored.tax1.taxable, 210.00);
+  EXPECT_DOUBLE_EQ(stored.tax1.amount, 10.50);
+  OnWindow(kDocInvoice, stored, [&] {
+    // Negative freight: 1771, the field stays; then 30.00 is taken.
+    Run(Join(Typed("-5", kPkKeyEnter),
+             Join({kPkKeyEnter}, Join(Typed("30", kPkKeyEnter), {kPkKeyEsc, kPkKeyEnter, kPkKeyEsc, kPkKeyEsc}))));
+    EXPECT_TRUE(Saw(kMsgFreightNegative)) << last_;
+    EXPECT_DOUBLE_EQ(S().header.tax1.taxable, 230.00);
+    EXPECT_DOUBLE_EQ(S().header.tax1.amount, 11.50);
+    EXPECT_DOUBLE_EQ(S().header.freight, 30.00);
+    EXPECT_TRUE(Saw(kMsgFooterSaveOrDelete)) << "Esc on a document not posted stays: " << last_;
+  });
 }
 
 TEST_F(DocFooterTest, FreightWithoutAFreightAccountIsNamedWhenTheLedgerIsOnLine) {
+  const TagBiPoHeader stored = TypedInvoice();
   InterfacePref iface{};
   ASSERT_EQ(PrefRead(0, &iface), 0);
   std::memset(iface.accounts[kIfaceFreight], 0, sizeof iface.accounts[kIfaceFreight]);
   PutPref(kPrefKeyInterface, &iface, sizeof iface);
-  build::Document d = Invoice();
-  d.header.freight = 0;
-  Store(d);
-  OpenWindow(kDocInvoice, d.header);
-  Run(Join(Typed("12", kPkKeyEnter), {kPkKeyEnter, kPkKeyEsc, kPkKeyEnter, kPkKeyEsc, kPkKeyEsc}));
-  EXPECT_TRUE(Saw(kMsgFreightAccountMissing)) << last_;
-  EXPECT_DOUBLE_EQ(S().header.freight, 12.00);
+  OnWindow(kDocInvoice, stored, [&] {
+    Run(Join(Typed("12", kPkKeyEnter), {kPkKeyEnter, kPkKeyEsc, kPkKeyEnter, kPkKeyEsc, kPkKeyEsc}));
+    EXPECT_TRUE(Saw(kMsgFreightAccountMissing)) << last_;
+    EXPECT_DOUBLE_EQ(S().header.freight, 12.00);
+  });
 }
 
 TEST_F(DocFooterTest, APurchaseOrderHasFiveFieldsAndUpOnItsTaxGoesBackToTheLines) {
-  build::Document d = build::DocumentRecords({.kind = kDocPurchaseOrder, .number = "P1", .party = "V1",
-                                             .lines = {{.item = "P1", .qty = 1, .price = 40}}});
-  d.header.subtotal = 40;
-  Store(d, kDocPurchaseOrder);
-  OpenWindow(kDocPurchaseOrder, d.header);
-  EXPECT_EQ(Run(Typed("2", kPkKeyUp)), kPkKeyUp) << last_;
-  EXPECT_DOUBLE_EQ(S().header.tax1.amount, 2.00);
-  EXPECT_DOUBLE_EQ(S().header.total, 42.00);
+  const TagBiPoHeader stored = Typed(kDocPurchaseOrder, "V1", Row("P1", 1, 40));
+  ASSERT_GT(stored.subtotal, 0);
+  OnWindow(kDocPurchaseOrder, stored, [&] {
+    EXPECT_EQ(Run(Typed("2", kPkKeyUp)), kPkKeyUp) << last_;
+    EXPECT_DOUBLE_EQ(S().header.tax1.amount, 2.00);
+    EXPECT_DOUBLE_EQ(S().header.total, stored.subtotal + 2.00);
+  });
   // The strip as the page showed it: subtotal, tax and total, no freight and
   // nothing of an advance payment.
   const std::string strip = StripRow(last_);
@@ -158,37 +160,37 @@ TEST_F(DocFooterTest, APurchaseOrderHasFiveFieldsAndUpOnItsTaxGoesBackToTheLines
 }
 
 TEST_F(DocFooterTest, F6DeletesOnlyInsideTheWorkingPeriod) {
-  build::Document d = Invoice();
-  d.header.advPayment = 0;
-  Store(d);
-  OpenWindow(kDocInvoice, d.header);
-  // The working date outside the periods: message 19, the document stays.
-  SessionDatesSet(0, PkDayNumber(20260601));
-  {
-    ScreenRecorder screen({kPkKeyF6, kPkKeyLeft, kPkKeyEnter, kPkKeyEnter, kPkKeyEsc, kPkKeyEnter, kPkKeyEsc, kPkKeyEsc});
-    DocFooterPage(&w_->form);
-    EXPECT_TRUE(screen.SawMessage(19)) << screen.All();
-  }
-  EXPECT_NE(OnFile(d.header).deleted, 'Y');
-  SessionDatesSet(0, PkDayNumber(20240115));
-  {
-    ScreenRecorder screen({kPkKeyF6, kPkKeyLeft, kPkKeyEnter, kPkKeyEsc, kPkKeyEsc});
-    EXPECT_EQ(DocFooterPage(&w_->form), kPkKeyF6) << screen.All();
-  }
-  SessionDatesToday();
-  EXPECT_EQ(OnFile(d.header).deleted, 'Y');
+  const TagBiPoHeader stored = TypedInvoice(0);
+  OnWindow(kDocInvoice, stored, [&] {
+    // The working date outside the periods: message 19, the document stays.
+    SessionDatesSet(0, PkDayNumber(20260601));
+    {
+      ScreenRecorder screen(
+          {kPkKeyF6, kPkKeyLeft, kPkKeyEnter, kPkKeyEnter, kPkKeyEsc, kPkKeyEnter, kPkKeyEsc, kPkKeyEsc});
+      DocFooterPage(&hooked_->form);
+      EXPECT_TRUE(screen.SawMessage(19)) << screen.All();
+    }
+    EXPECT_NE(OnFile(stored).deleted, 'Y');
+    SessionDatesSet(0, PkDayNumber(20240115));
+    {
+      ScreenRecorder screen({kPkKeyF6, kPkKeyLeft, kPkKeyEnter, kPkKeyEsc, kPkKeyEsc});
+      EXPECT_EQ(DocFooterPage(&hooked_->form), kPkKeyF6) << screen.All();
+    }
+    SessionDatesToday();
+  });
+  EXPECT_EQ(OnFile(stored).deleted, 'Y');
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(DocFooterTest, APostedDocumentLeavesWithEscAndKeepsItsTax) {
-  build::Document d = Invoice();
-  d.header.posted = 'Y';
-  Store(d);
-  OpenWindow(kDocInvoice, d.header);
-  S().posted = 'Y';
-  EXPECT_EQ(Run({kPkKeyEsc}), kPkKeyEsc) << last_;
-  EXPECT_FALSE(Saw(kMsgFooterSaveOrDelete));
-  EXPECT_EQ(Run({kPkKeyF10}), kPkKeyF10) << "an unchanged tax closes the footer: " << last_;
-  EXPECT_TRUE(All<TagOpenInvoice>(kOIFileReceivables).empty());
+  const TagBiPoHeader posted = MarkedPosted(TypedInvoice());
+  OnWindow(kDocInvoice, posted, [&] {
+    const auto before = Snapshot();
+    EXPECT_EQ(Run({kPkKeyEsc}), kPkKeyEsc) << last_;
+    EXPECT_FALSE(Saw(kMsgFooterSaveOrDelete));
+    EXPECT_EQ(Run({kPkKeyF10}), kPkKeyF10) << "an unchanged tax closes the footer: " << last_;
+    EXPECT_TRUE(Snapshot() == before) << "a posted document is not written again";
+  }, "F10");
 }
 
 TEST_F(DocFooterTest, TheBankPopUpTakesOnlyABankAccountAndItsCheckNumber) {
@@ -203,38 +205,38 @@ TEST_F(DocFooterTest, TheBankPopUpTakesOnlyABankAccountAndItsCheckNumber) {
     a.nextCheckNumber = 4711;
     ASSERT_EQ(NxWrite(nx::kOpUpdate, accounts.get(), nullptr, &a, sizeof a), 0);
   }
-  build::Document d = Invoice();
-  Store(d);
-  OpenWindow(kDocInvoice, d.header);
-  std::vector<int32_t> keys(11, kPkKeyDel);
-  for (char c : std::string("4000")) keys.push_back(c);
-  keys.insert(keys.end(), {kPkKeyEnter, kPkKeyEnter});  // not a bank account: 571
-  keys.insert(keys.end(), 4, kPkKeyBackspace);
-  keys.insert(keys.end(), 11, kPkKeyDel);
-  for (char c : std::string("1020")) keys.push_back(c);
-  keys.insert(keys.end(), {kPkKeyEnter, kPkKeyF10});
-  ScreenRecorder screen(keys);
-  DocBankScreen(w_.get());
-  EXPECT_TRUE(screen.SawMessage(571)) << screen.All();
-  EXPECT_STREQ(S().header.advBankAcct, "1020");
-  EXPECT_STREQ(S().header.advCheckNo, "    4711");
-  EXPECT_STREQ(S().lastCheckNo, "    4711");
+  const TagBiPoHeader stored = TypedInvoice();
+  OnWindow(kDocInvoice, stored, [&] {
+    std::vector<int32_t> keys(11, kPkKeyDel);
+    for (char c : std::string("4000")) keys.push_back(c);
+    keys.insert(keys.end(), {kPkKeyEnter, kPkKeyEnter});  // not a bank account: 571
+    keys.insert(keys.end(), 4, kPkKeyBackspace);
+    keys.insert(keys.end(), 11, kPkKeyDel);
+    for (char c : std::string("1020")) keys.push_back(c);
+    keys.insert(keys.end(), {kPkKeyEnter, kPkKeyF10});
+    ScreenRecorder screen(keys);
+    DocBankScreen(hooked_);
+    EXPECT_TRUE(screen.SawMessage(571)) << screen.All();
+    EXPECT_STREQ(S().header.advBankAcct, "1020");
+    EXPECT_STREQ(S().header.advCheckNo, "    4711");
+    EXPECT_STREQ(S().lastCheckNo, "    4711");
+  });
 }
 
 TEST_F(DocFooterTest, TheFooterTextIsKeptWithF10AndNotWithEsc) {
-  build::Document d = Invoice();
-  Store(d);
-  OpenWindow(kDocInvoice, d.header);
-  {
-    ScreenRecorder screen({'T', 'h', 'a', 'n', 'k', 's', kPkKeyF10});
-    DocFooterTextScreen(w_.get());
-  }
-  EXPECT_STREQ(S().header.footerLines[0], "Thanks");
-  {
-    ScreenRecorder screen({'X', kPkKeyEsc, kPkKeyEsc});
-    DocFooterTextScreen(w_.get());
-  }
-  EXPECT_STREQ(S().header.footerLines[0], "Thanks");
+  const TagBiPoHeader stored = TypedInvoice();
+  OnWindow(kDocInvoice, stored, [&] {
+    {
+      ScreenRecorder screen({'T', 'h', 'a', 'n', 'k', 's', kPkKeyF10});
+      DocFooterTextScreen(hooked_);
+    }
+    EXPECT_STREQ(S().header.footerLines[0], "Thanks");
+    {
+      ScreenRecorder screen({'X', kPkKeyEsc, kPkKeyEsc});
+      DocFooterTextScreen(hooked_);
+    }
+    EXPECT_STREQ(S().header.footerLines[0], "Thanks");
+  });
 }
 
 TEST_F(DocFooterTest, CheckNumbersOfDigitsAreRightAligned) {

@@ -24,16 +24,12 @@ std::string Trimmed(const char* text) {
 using DocSaveTest = docsessiontest::DocSessionFixture;
 
 TEST_F(DocSaveTest, AnInvoiceWithAnAdvanceWritesBothItemsHistoryTotalsAuditRegisterAndLedger) {
-  build::Document d = Invoice();
-  Store(d);
-  Open(kDocInvoice, d.header);
-  ScreenRecorder screen({kPkKeyEsc, kPkKeyEsc, kPkKeyEsc, kPkKeyEsc});
-  ASSERT_EQ(Save(), 1) << screen.All();
-  EXPECT_DOUBLE_EQ(S().header.total, 535.00);
-  EXPECT_DOUBLE_EQ(S().header.netToPay, 435.00);
+  const TagBiPoHeader stored = TypedInvoice();
+  EXPECT_DOUBLE_EQ(stored.total, 535.00);
+  EXPECT_DOUBLE_EQ(stored.netToPay, 435.00);
 
   const std::vector<TagOpenInvoice> items = All<TagOpenInvoice>(kOIFileReceivables);
-  ASSERT_EQ(items.size(), 2u) << screen.All();
+  ASSERT_EQ(items.size(), 2u);
   const TagOpenInvoice& doc = items[0].type == 'I' ? items[0] : items[1];
   const TagOpenInvoice& adv = items[0].type == 'I' ? items[1] : items[0];
   EXPECT_EQ(std::string() + doc.type + doc.source + doc.kind, "IB1");
@@ -48,42 +44,48 @@ TEST_F(DocSaveTest, AnInvoiceWithAnAdvanceWritesBothItemsHistoryTotalsAuditRegis
   EXPECT_EQ(All<TagHistDetail>(kCustHistoryFile).size(), 2u);
   const std::vector<SalesPersonRec> people = All<SalesPersonRec>(kSalesPersonFile);
   ASSERT_EQ(people.size(), 1u);
-  EXPECT_DOUBLE_EQ(people[0].sales[2], 500.00);  // March of the fiscal year
+  EXPECT_DOUBLE_EQ(people[0].sales[0], 500.00);  // January, the first period
 
   const std::vector<AuditEntry> audit = All<AuditEntry>(kAuditFile);
   ASSERT_EQ(audit.size(), 1u);
   EXPECT_EQ(audit[0].entity, kEntityInvoices);
-  EXPECT_EQ(S().auditOp, -1);
 
-  const TagBiPoHeader stored = OnFile(d.header);
   EXPECT_EQ(stored.openItemId, doc.recordId);
   EXPECT_EQ(stored.advOpenItemId, adv.recordId);
-  EXPECT_EQ(S().header.openItemId, doc.recordId);
-  EXPECT_EQ(S().header.advOpenItemId, adv.recordId);
   EXPECT_EQ(All<TagCheckRegister>(kCheckRegFile).size(), 1u);
-  EXPECT_GT(S().header.regTranKey, 0);
-  EXPECT_EQ(stored.regTranKey, S().header.regTranKey);
-  ASSERT_EQ(All<TagGLHeader>(kGLHeaderFile).size(), 1u) << screen.All();
-  EXPECT_GT(S().header.glTranKey, 0);
-  EXPECT_EQ(stored.glTranKey, S().header.glTranKey);
+  EXPECT_GT(stored.regTranKey, 0);
+  ASSERT_EQ(All<TagGLHeader>(kGLHeaderFile).size(), 1u);
+  EXPECT_GT(stored.glTranKey, 0);
+  EXPECT_BOOKS_AGREE(dir_);
 
-  // Saved again with a new subtotal: the old amounts leave the salesperson.
-  S().header.subtotal = 600;
-  ASSERT_EQ(Save(), 1) << screen.All();
-  EXPECT_DOUBLE_EQ(All<SalesPersonRec>(kSalesPersonFile)[0].sales[2], 600.00);
+  // Opened and saved as it stands: the session keeps what is on file and
+  // the audit mark is spent.
+  OnWindow(kDocInvoice, stored, [&] {
+    ScreenRecorder screen("Esc Esc Esc Esc");
+    ASSERT_EQ(Save(), 1) << screen.All();
+    EXPECT_EQ(S().header.openItemId, doc.recordId);
+    EXPECT_EQ(S().header.advOpenItemId, adv.recordId);
+    EXPECT_EQ(S().header.regTranKey, stored.regTranKey);
+    EXPECT_EQ(S().header.glTranKey, OnFile(stored).glTranKey);
+    EXPECT_EQ(S().auditOp, -1);
+  });
+
+  // Saved again at 600.00: the old amounts leave the salesperson.
+  Changed(kDocInvoice, stored, "Home Enter Enter Enter Enter " + Typed("600.00") + " F10 F10");
+  EXPECT_DOUBLE_EQ(OnFile(stored).subtotal, 600.00);
+  EXPECT_DOUBLE_EQ(All<SalesPersonRec>(kSalesPersonFile)[0].sales[0], 600.00);
   EXPECT_EQ(All<TagOpenInvoice>(kOIFileReceivables).size(), 2u);
+  EXPECT_BOOKS_AGREE(dir_);
 
-  // The advance set back to 0: its item, history and register entry go.
-  S().header.advPayment = 0;
-  ASSERT_EQ(Save(), 1) << screen.All();
+  // The advance typed back to 0: its item, history and register entry go.
+  Changed(kDocInvoice, stored, "F10 Enter Enter " + Typed("0.00") + " Enter F10");
   const std::vector<TagOpenInvoice> left = All<TagOpenInvoice>(kOIFileReceivables);
   ASSERT_EQ(left.size(), 1u);
   EXPECT_EQ(left[0].type, 'I');
   EXPECT_EQ(All<TagHistDetail>(kCustHistoryFile).size(), 1u);
   EXPECT_TRUE(All<TagCheckRegister>(kCheckRegFile).empty());
-  EXPECT_EQ(S().header.advOpenItemId, 0);
-  EXPECT_EQ(S().header.regTranKey, 0);
-  EXPECT_EQ(OnFile(d.header).advOpenItemId, 0);
+  EXPECT_EQ(OnFile(stored).advOpenItemId, 0);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(DocSaveTest, ReceivingDecisionTable) {
@@ -127,18 +129,7 @@ TEST_F(DocSaveTest, AReceivingFromAnOrderWithAPostedItemMakesItsOwn) {
 // each keeps its one open item, of the document's net to pay, and the books
 // agree.
 TEST_F(DocSaveTest, AStoredReceivingOrReturnSavedThreeTimesHoldsOneOpenItem) {
-  TransInfoPref info{};
-  std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
-  for (TransInfoEntry& e : info.entries) e.numberingFlag = 'N';
-  PutPref(kPrefKeyTransInfo, &info, sizeof info);
-  TermsRec terms{};
-  TermsCodeForm(terms.code, "N30");
-  terms.kind = kTermsNetDays;
-  terms.netDays = 30;
-  Insert(kTermsFile, terms);
   build::PutVendor({.code = "V7", .controlAccount = "2000", .terms = "N30", .tax = "T5"});
-  SignedOnAs(kAccessSupervisor, nullptr);
-  Create({kPhysicalCountFile, kAssemblyHeaderFile, kUserFile, kUserWarehouseFile});
   const std::string quantity = "Del Del Del Del Del Del Del Del Del Del Del Del Del ";
   for (int kind : {kDocReceiving, kDocPurchaseReturn}) {
     SCOPED_TRACE(kind);
@@ -167,107 +158,120 @@ TEST_F(DocSaveTest, AStoredReceivingOrReturnSavedThreeTimesHoldsOneOpenItem) {
   EXPECT_BOOKS_AGREE(dir_);
 }
 
+// Typed on its window, then opened and saved again: each save writes the
+// header and one audit entry, and nothing of items, ledger or history.
 TEST_F(DocSaveTest, AnOrderOrQuoteWritesItsHeaderAndOneAuditEntryOnly) {
   for (int kind : {kDocPurchaseOrder, kDocQuote}) {
     SCOPED_TRACE(kind);
-    build::Document d = build::DocumentRecords({.kind = kind, .number = "Q1", .party = kind == kDocQuote ? "C1" : "V1",
-                                               .lines = {{.item = "P1", .qty = 1, .price = 40}}});
-    Store(d, kind);
     const size_t auditBefore = All<AuditEntry>(kAuditFile).size();
-    Open(kind, d.header);
-    S().header.freight = 5;
-    ScreenRecorder screen({kPkKeyEsc, kPkKeyEsc});
-    ASSERT_EQ(Save(), 1) << screen.All();
-    Close();
-    EXPECT_DOUBLE_EQ(OnFile(d.header, kind).total, S().header.subtotal + S().header.tax1.amount + 5);
+    const TagBiPoHeader stored = Typed(kind, kind == kDocQuote ? "C1" : "V1", Row("P1", 1, 40));
+    EXPECT_EQ(All<AuditEntry>(kAuditFile).size(), auditBefore + 1);
+    // The quote's footer starts on its freight; the order's has none.
+    Changed(kind, stored, kind == kDocQuote ? "F10 " + Typed("5.00") + " Enter F10" : "F10 F10");
+    const TagBiPoHeader again = OnFile(stored, kind);
+    EXPECT_DOUBLE_EQ(again.total, again.subtotal + again.tax1.amount + (kind == kDocQuote ? 5 : 0));
     const std::vector<AuditEntry> audit = All<AuditEntry>(kAuditFile);
-    ASSERT_EQ(audit.size(), auditBefore + 1);
+    ASSERT_EQ(audit.size(), auditBefore + 2);
     EXPECT_EQ(audit.back().entity, kEntityNone);
     EXPECT_TRUE(All<TagOpenInvoice>(kOIFilePayables).empty());
     EXPECT_TRUE(All<TagOpenInvoice>(kOIFileReceivables).empty());
     EXPECT_TRUE(All<TagGLHeader>(kGLHeaderFile).empty());
     EXPECT_TRUE(All<TagHistDetail>(kCustHistoryFile).empty());
   }
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
+// A posted invoice that is not deleted comes only from the conversion of
+// older files: typed, then marked so as that conversion carries it.
 TEST_F(DocSaveTest, APostedDocumentIsOnlyCheckedAndAChangedTaxIsRefused) {
-  build::Document d = Invoice();
-  d.header.posted = 'Y';
-  Store(d);
-  Open(kDocInvoice, d.header);
-  S().posted = 'Y';
-  const auto before = Snapshot();
-  ScreenRecorder screen({kPkKeyEsc, kPkKeyEsc});
-  EXPECT_EQ(Save(), 1);
-  EXPECT_TRUE(Snapshot() == before);
-  S().footerKey = kPkKeyF10;
-  S().footerTax = 30;
-  EXPECT_EQ(DocSavePost(&w_->form), 32);
-  EXPECT_TRUE(screen.SawMessage(kMsgPostedTaxChanged)) << screen.All();
-  EXPECT_TRUE(Snapshot() == before);
+  TagBiPoHeader posted = TypedInvoice();
+  {
+    FileHandle headers = company::Opened(kDocInvoiceHeaderFile);
+    char key[nx::kMaxKeyLength] = {};
+    std::memcpy(key, &posted, kBiPoHeaderKeySize);
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, headers.get(), key, &posted, sizeof posted), 0);
+    posted.posted = 'Y';
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, headers.get(), nullptr, &posted, sizeof posted), 0);
+  }
+  const std::string shown = OnWindow(kDocInvoice, posted, [&] {
+    EXPECT_EQ(S().posted, 'Y');
+    const auto before = Snapshot();
+    ScreenRecorder screen("Esc Esc");
+    EXPECT_EQ(Save(), 1);
+    EXPECT_TRUE(Snapshot() == before);
+    S().footerKey = kPkKeyF10;
+    S().footerTax = 30;
+    EXPECT_EQ(DocSavePost(&hooked_->form), 32);
+    EXPECT_TRUE(screen.SawMessage(kMsgPostedTaxChanged)) << screen.All();
+    EXPECT_TRUE(Snapshot() == before);
+  }, "F10");
 }
 
 TEST_F(DocSaveTest, AHeaderChangedElsewhereIsReadAgainAndWrittenOnce) {
-  build::Document d = Invoice();
-  Store(d);
-  Open(kDocInvoice, d.header);
-  {
-    // Another station changes the stored header after this one read it.
-    FileHandle other = company::Opened(kDocInvoiceHeaderFile);
-    char key[nx::kMaxKeyLength] = {};
-    std::memcpy(key, &d.header, kBiPoHeaderKeySize);
-    TagBiPoHeader h{};
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, other.get(), key, &h, sizeof h), 0);
-    std::strcpy(h.ourRef, "ELSEWHERE");
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, other.get(), nullptr, &h, sizeof h), 0);
-  }
-  std::strcpy(S().header.ourRef, "HERE");
-  ScreenRecorder screen({kPkKeyEsc});
-  EXPECT_EQ(DocHeaderWrite(S().files[kDocSlotHeader], &S().header), 0);
-  EXPECT_STREQ(OnFile(d.header).ourRef, "HERE");
-  EXPECT_FALSE(screen.Saw("ZORINHD")) << screen.All();
+  const TagBiPoHeader stored = TypedInvoice();
+  OnWindow(kDocInvoice, stored, [&] {
+    {
+      // Another station changes the stored header after this one read it.
+      FileHandle other = company::Opened(kDocInvoiceHeaderFile);
+      char key[nx::kMaxKeyLength] = {};
+      std::memcpy(key, &stored, kBiPoHeaderKeySize);
+      TagBiPoHeader h{};
+      ASSERT_EQ(NxRead(nx::kOpGetEqual, other.get(), key, &h, sizeof h), 0);
+      std::strcpy(h.ourRef, "ELSEWHERE");
+      ASSERT_EQ(NxWrite(nx::kOpUpdate, other.get(), nullptr, &h, sizeof h), 0);
+    }
+    std::strcpy(S().header.ourRef, "HERE");
+    ScreenRecorder screen({kPkKeyEsc});
+    EXPECT_EQ(DocHeaderWrite(S().files[kDocSlotHeader], &S().header), 0);
+    EXPECT_STREQ(OnFile(stored).ourRef, "HERE");
+    EXPECT_FALSE(screen.Saw("ZORINHD")) << screen.All();
+  });
 }
 
+// An invoice typed without an advance, then one of 100.00 handed to the
+// save as the footer hands it: the document's item is rewritten, the
+// advance item's insert fails.
 TEST_F(DocSaveTest, AFailingOpenItemInsertLeavesEveryFileAsBeforeAndTheFooterOpen) {
-  build::Document d = Invoice();
-  Store(d);
-  Open(kDocInvoice, d.header);
-  const auto before = Snapshot();
-  const TagBiPoHeader session = S().header;
-  // The document item goes in, the advance item's insert fails.
-  ASSERT_EQ(NxFaultSet("ZORAROP.DB", nx::kFaultWrite, 2, nx::kDiskFull), 0);
-  {
-    ScreenRecorder screen({kPkKeyEsc, kPkKeyEsc, kPkKeyEsc, kPkKeyEsc});
-    EXPECT_EQ(Save(), 32);
-    EXPECT_TRUE(ReportedOn(nx::kDiskFull, "ZORAROP") || screen.Saw("ZORAROP")) << screen.All();
-  }
-  NxFaultClear();
-  EXPECT_TRUE(Snapshot() == before);
-  EXPECT_EQ(S().header.openItemId, session.openItemId);
-  EXPECT_EQ(S().header.advOpenItemId, 0);
+  const TagBiPoHeader stored = TypedInvoice(0);
+  OnWindow(kDocInvoice, stored, [&] {
+    const auto before = Snapshot();
+    const TagBiPoHeader session = S().header;
+    S().header.advPayment = 100;
+    ASSERT_EQ(NxFaultSet("ZORAROP.DB", nx::kFaultWrite, 2, nx::kDiskFull), 0);
+    {
+      ScreenRecorder screen({kPkKeyEsc, kPkKeyEsc, kPkKeyEsc, kPkKeyEsc});
+      EXPECT_EQ(Save(), 32);
+      EXPECT_TRUE(ReportedOn(nx::kDiskFull, "ZORAROP") || screen.Saw("ZORAROP")) << screen.All();
+    }
+    NxFaultClear();
+    EXPECT_TRUE(Snapshot() == before);
+    EXPECT_EQ(S().header.openItemId, session.openItemId);
+    EXPECT_EQ(S().header.advOpenItemId, 0);
+  });
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(DocSaveTest, AnAdvanceItemLockedElsewhereStopsTheSaveAndKeepsItsNumber) {
-  build::Document d = Invoice();
-  TagOpenInvoice adv = build::OpenItemRecord({.code = "C1", .invoice = "1001", .type = 'P', .id = 12, .amount = 100});
-  adv.kind = '4';
-  Insert(kOIFileReceivables, adv);
-  Insert(kOIFileReceivables, build::OpenItemRecord({.code = "C1", .invoice = "1001", .type = 'I', .id = 11, .amount = 535}));
-  d.header.openItemId = 11;
-  d.header.advOpenItemId = 12;
-  Store(d);
-  Open(kDocInvoice, d.header);
-  // The document item's read passes, the advance item's meets a lock.
-  ASSERT_EQ(NxFaultSet("ZORAROP.DB", nx::kFaultRead, 2, nx::kRecordLocked), 0);
-  ScreenRecorder screen({kPkKeyEsc, kPkKeyEsc, kPkKeyEsc});
-  EXPECT_EQ(Save(), 32);
-  NxFaultClear();
-  EXPECT_EQ(S().header.advOpenItemId, 12);
-  EXPECT_EQ(OnFile(d.header).advOpenItemId, 12);
+  const TagBiPoHeader stored = TypedInvoice();
+  ASSERT_NE(stored.advOpenItemId, 0);
+  OnWindow(kDocInvoice, stored, [&] {
+    // The document item's read passes, the advance item's meets a lock.
+    ASSERT_EQ(NxFaultSet("ZORAROP.DB", nx::kFaultRead, 2, nx::kRecordLocked), 0);
+    ScreenRecorder screen({kPkKeyEsc, kPkKeyEsc, kPkKeyEsc});
+    EXPECT_EQ(Save(), 32);
+    NxFaultClear();
+    EXPECT_EQ(S().header.advOpenItemId, stored.advOpenItemId);
+  });
+  EXPECT_EQ(OnFile(stored).advOpenItemId, stored.advOpenItemId);
   EXPECT_EQ(All<TagOpenInvoice>(kOIFileReceivables).size(), 2u);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
+// An invoice typed while the customer had no limit, opened again after
+// the limit was set and raised: the save checks it again and refuses. A new invoice
+// is checked on its own pages and never reaches the save.
 TEST_F(DocSaveTest, AnInvoiceOverTheCreditLimitIsStoppedAtTheSaveWhenTheHeaderPageAskedForIt) {
+  const TagBiPoHeader stored = TypedInvoice();
   {
     FileHandle customers = company::Opened(kCustomerFile);
     char key[nx::kMaxKeyLength] = {};
@@ -277,36 +281,45 @@ TEST_F(DocSaveTest, AnInvoiceOverTheCreditLimitIsStoppedAtTheSaveWhenTheHeaderPa
     c.creditLimit = 100;
     ASSERT_EQ(NxWrite(nx::kOpUpdate, customers.get(), nullptr, &c, sizeof c), 0);
   }
-  SystemOptions({{kSysOptCreditLimitCheck, 'E'}, {kSysOptPastDueCheck, 'N'}, {24, 'N'}});  // no override
-  build::Document d = Invoice();
-  Store(d);
-  Open(kDocInvoice, d.header);
-  const auto before = Snapshot();
+  SystemOptions({{kSysOptGLOnLine, 'Y'},
+                 {kSysOptCheckRegisterOnLine, 'Y'},
+                 {kSysOptCostingMethod, 'A'},
+                 {kSysOptSalesPersonTotals, 'Y'},
+                 {kSysOptCustomerHistory, 'Y'},
+                 {kSysOptVendorHistory, 'Y'},
+                 {kSysOptCreditLimitCheck, 'E'},
+                 {kSysOptPastDueCheck, 'N'},
+                 {24, 'N'}});  // no override
+  // Opened and raised to 600.00 on its lines: the save asks again and
+  // stops; the price typed back, the save passes.
+  const std::vector<TagOpenInvoice> before = All<TagOpenInvoice>(kOIFileReceivables);
+  const std::string raised = "Home Enter Enter Enter Enter " + Typed("600.00") + " F10 F10";
+  const std::string back = "Esc Up Home Enter Enter Enter Enter " + Typed("500.00") + " F10 F10";
+  const std::string shown = Changed(kDocInvoice, stored, raised + " " + back);
+  EXPECT_NE(shown.find("100.00"), std::string::npos) << "the credit limit shown: " << shown;
+  EXPECT_DOUBLE_EQ(OnFile(stored).subtotal, 500.00) << shown;
+  const std::vector<TagOpenInvoice> after = All<TagOpenInvoice>(kOIFileReceivables);
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t i = 0; i < after.size(); ++i) EXPECT_DOUBLE_EQ(after[i].amount, before[i].amount);
+  const size_t items = All<TagOpenInvoice>(kOIFileReceivables).size();
   {
-    // The header page asked for the check again: the save refuses.
-    S().creditRecheck = 1;
-    ScreenRecorder screen({kPkKeyEsc, kPkKeyEsc, kPkKeyEsc, kPkKeyEsc});
-    EXPECT_EQ(Save(), 32) << screen.All();
-    EXPECT_TRUE(screen.Saw("100.00")) << "the credit limit shown: " << screen.All();
+    ScreenRecorder typed("Enter \"011524\" Enter \"C1\" Enter F10 " + Row("SRV", 1) + " F10 F10 Esc Esc Esc Esc");
+    EXPECT_EQ(DocEntrySession(kDocInvoice, {}), 1);
+    EXPECT_TRUE(typed.Saw("over his credit limit")) << typed.All();
   }
-  EXPECT_TRUE(Snapshot() == before);
-  // Without the header page's recheck mark the save does not ask again.
-  S().creditRecheck = 0;
-  ScreenRecorder screen({kPkKeyEsc, kPkKeyEsc, kPkKeyEsc, kPkKeyEsc});
-  EXPECT_EQ(Save(), 1) << screen.All();
+  EXPECT_EQ(All<TagOpenInvoice>(kOIFileReceivables).size(), items);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
+// The customer typed over on the stored invoice's header page, where the
+// window opened on its number starts after the date.
 TEST_F(DocSaveTest, AnInvoiceWhoseCustomerChangedKeepsItsItemAndMovesItsHistory) {
-  build::PutCustomer({.code = "C2", .controlAccount = "1200"});
-  build::Document d = Invoice();
-  d.header.advPayment = 0;
-  Store(d);
-  Open(kDocInvoice, d.header);
-  ScreenRecorder screen({kPkKeyEsc, kPkKeyEsc, kPkKeyEsc, kPkKeyEsc});
-  ASSERT_EQ(Save(), 1) << screen.All();
-  const int32_t id = S().header.openItemId;
-  PkTextPadCopy(S().header.custVendCode, "C2", 10);
-  ASSERT_EQ(Save(), 1) << screen.All();
+  build::PutCustomer({.code = "C2", .controlAccount = "1200", .terms = "N30", .tax = "T5", .salesPerson = "S1"});
+  const TagBiPoHeader stored = TypedInvoice(0);
+  const int32_t id = stored.openItemId;
+  ASSERT_NE(id, 0);
+  Changed(kDocInvoice, stored, "", "Enter " + Typed("C2") + " Enter F10 F10 F10");
+  EXPECT_EQ(std::string(OnFile(stored).custVendCode, 2), "C2");
   const std::vector<TagOpenInvoice> items = All<TagOpenInvoice>(kOIFileReceivables);
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0].recordId, id);
@@ -314,6 +327,7 @@ TEST_F(DocSaveTest, AnInvoiceWhoseCustomerChangedKeepsItsItemAndMovesItsHistory)
   const std::vector<TagHistDetail> history = All<TagHistDetail>(kCustHistoryFile);
   ASSERT_EQ(history.size(), 1u);
   EXPECT_EQ(std::string(history[0].item.code, 2), "C2");
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 }  // namespace docsavetest

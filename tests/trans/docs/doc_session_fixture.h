@@ -4,7 +4,10 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +19,7 @@
 #include "core/filehandle.h"
 #include "core/prefread.h"
 #include "docs/doc_header.h"
+#include "docs/doc_lines.h"
 #include "docs/doc_kinds.h"
 #include "docs/doc_numbers.h"
 #include "docs/doc_session.h"
@@ -24,7 +28,9 @@
 #include "nexdb/status.h"
 #include "panelkit/text.h"
 #include "posting/openitems/histkeeping.h"
+#include "posting/documents/salesterms.h"
 #include "posting/openitems/oiheader.h"
+#include "records/account_record.h"
 #include "records/acctnumber.h"
 #include "records/audit_record.h"
 #include "records/checkreg_record.h"
@@ -36,6 +42,9 @@
 #include "records/salesperson_record.h"
 #include "records/systempref_record.h"
 #include "records/taxcode_record.h"
+#include "records/terms_record.h"
+#include "records/transinfopref_record.h"
+#include "screens.h"
 #include "storedforms.h"
 
 namespace docsessiontest {
@@ -76,10 +85,50 @@ class DocSessionFixture : public company::CompanyFolder {
     PutPref(kPrefKeyPeriods, &periods, sizeof periods);
     for (const char* a : {"1010", "1200", "1300", "2000", "2300", "4000", "4100", "4500", "5000"})
       Insert(kAcctFile, build::Account(a, "", '1', kAcctTypeAsset, 'D'));
-    build::PutCustomer({.code = "C1", .controlAccount = "1200"});
-    build::PutVendor({.code = "V1", .controlAccount = "2000"});
+    build::PutCustomer({.code = "C1", .controlAccount = "1200", .terms = "N30", .tax = "T5", .salesPerson = "S1"});
+    build::PutVendor({.code = "V1", .controlAccount = "2000", .terms = "N30", .tax = "T5"});
+    // What the window needs besides the kind's files, numbering from the
+    // counters as a new company does, the terms the parties name and the
+    // bank account advances go to.
+    Create({kPhysicalCountFile, kAssemblyHeaderFile, kUserFile, kUserWarehouseFile, kFileItemDetail});
+    SignedOnAs(kAccessSupervisor, nullptr);
+    TransInfoPref info{};
+    std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
+    for (TransInfoEntry& e : info.entries) e.numberingFlag = 'N';
+    PutPref(kPrefKeyTransInfo, &info, sizeof info);
+    TermsRec terms{};
+    TermsCodeForm(terms.code, "N30");
+    terms.kind = kTermsNetDays;
+    terms.netDays = 30;
+    Insert(kTermsFile, terms);
+    {
+      FileHandle people = company::Opened(kSalesPersonFile);
+      char code[kSalesPersonCodeSize] = {};
+      SalesPersonCodeForm(code, "S1");
+      SalesPersonRec person{};
+      ASSERT_EQ(SalesPersonCreate(people.get(), code, &person), 0);
+    }
+    {
+      FileHandle accounts = company::Opened(kAcctFile);
+      char key[nx::kMaxKeyLength] = {};
+      AcctNumberPut(key, "1010");
+      TagAccount bank{};
+      ASSERT_EQ(NxRead(nx::kOpGetEqual, accounts.get(), key, &bank, sizeof bank), 0);
+      bank.bankFlag = 'Y';
+      bank.nextCheckNumber = 778;
+      ASSERT_EQ(NxWrite(nx::kOpUpdate, accounts.get(), nullptr, &bank, sizeof bank), 0);
+    }
     TagProduct p = build::ProductRecord({.code = "P1", .cost = 300.0});
     Insert(kProductFile, p);
+    // A service needs no stock: its documents move no quantities.
+    ServiceRec service{};
+    ItemCodeForm(service.code, "SRV");
+    std::snprintf(service.description, sizeof service.description, "Labour");
+    service.taxableFlag = 'Y';
+    service.activeFlag = kItemActive;
+    service.unitsCount = 1;
+    service.retailPrice = 500;
+    Insert(kServiceFile, service);
     TagTax t{};
     TaxCodeForm(t.code, "T5");
     t.billingRate = t.purchaseRate = 5;
@@ -91,10 +140,96 @@ class DocSessionFixture : public company::CompanyFolder {
     Insert(kTaxFile, t);
   }
   void TearDown() override {
+    g_fixture = nullptr;
     if (open_) Close();
     NxFaultClear();
     storedforms::ExpectStoredForms(dir_);
     CompanyFolder::TearDown();
+  }
+
+  // Keys that empty a numeric field and type the text.
+  static std::string Typed(const std::string& text) {
+    std::string keys;
+    for (int i = 0; i < 13; ++i) keys += "Del ";
+    return keys + "\"" + text + "\"";
+  }
+  // A new row of the lines page: the item, past its description the
+  // quantity, past the next field the price (none: the item's own); End
+  // keeps it.
+  static std::string Row(const char* item, double qty, double price = -1) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", qty);
+    std::string keys = "\"" + std::string(item) + "\" Enter Enter " + Typed(text);
+    if (price >= 0) {
+      std::snprintf(text, sizeof text, "%.2f", price);
+      keys += " Enter Enter " + Typed(text);
+    }
+    return keys + " End ";
+  }
+  // A new document of the kind typed on its window: the next number, the
+  // date (MMDDYY), the party, whose tax, terms and salesperson follow it,
+  // the rows' keys, F10 to the footer, the footer's keys and F10 to save.
+  // The header as stored.
+  TagBiPoHeader Typed(int kind, const char* party, const std::string& rows, const std::string& footer = "",
+                      const char* date = "011524") {
+    FormProbe keys(std::string("Enter \"") + date + "\" Enter \"" + party + "\" Enter F10 " + rows + " F10 " + footer +
+                   " F10 Esc Esc");
+    TagBiPoHeader h{};
+    keys.probe = [&](int, TagForm* form) {
+      if (DocWindow* w = DocWindowOf(form); w && w->session.header.docNumber[0]) h = w->session.header;
+    };
+    EXPECT_EQ(DocEntrySession(kind, {}), 1);
+    const TagBiPoHeader stored = OnFile(h, kind);
+    EXPECT_NE(stored.docNumber[0], '\0') << keys.All();
+    EXPECT_EQ(keys.All().find("rror"), std::string::npos) << keys.All();
+    return stored;
+  }
+  // The footer's keys of an invoice: the freight, past the tax the advance
+  // and its reference.
+  static std::string InvoiceFooter(double freight, double advance, const char* reference = "ADV1") {
+    char f[32], a[32];
+    std::snprintf(f, sizeof f, "%.2f", freight);
+    std::snprintf(a, sizeof a, "%.2f", advance);
+    return Typed(f) + " Enter Enter " + Typed(a) + " Enter" + (*reference ? std::string(" \"") + reference + "\" Enter" : "");
+  }
+  // The invoice of the list typed on its window for C1 (tax T5, terms N30,
+  // salesperson S1), dated 15 January 2024: the service SRV at 500.00, tax 5 % 25.00,
+  // freight 10.00, an advance of 100.00 paid into 1010 under ADV1.
+  TagBiPoHeader TypedInvoice(double advance = 100) {
+    return Typed(kDocInvoice, "C1", Row("SRV", 1), InvoiceFooter(10, advance));
+  }
+
+  // The stored document opened on its window from its number, as a user
+  // opens it, and the keys typed (F10 past the header and lines); where the
+  // footer would run, at() runs with S() and Save() on the window's session,
+  // then the window ends as after Esc. The screens seen.
+  std::string OnWindow(int kind, const TagBiPoHeader& stored, const std::function<void()>& at,
+                       const std::string& keys = "F10 F10") {
+    g_fixture = this;
+    headerVisits_ = 0;
+    footerReached_ = false;
+    at_ = at;
+    std::string number(stored.docNumber, strnlen(stored.docNumber, sizeof stored.docNumber));
+    number.erase(0, std::min(number.size(), number.find_first_not_of(' ')));
+    const std::string launch = "tranno='" + number + "'";
+    ScreenRecorder typed(keys);
+    DocEntryParts parts;
+    parts.pages = &kHookedPages;
+    EXPECT_EQ(DocEntrySession(kind, DocLaunchParse(launch.c_str()), parts), 1);
+    EXPECT_TRUE(footerReached_) << typed.All();
+    at_ = nullptr;
+    return typed.All();
+  }
+  // Reopens the stored document on its whole window and types the keys
+  // after F10 on its header (head: other keys there). The screens seen.
+  std::string Changed(int kind, const TagBiPoHeader& stored, const std::string& keys, const std::string& head = "F10") {
+    std::string number(stored.docNumber, strnlen(stored.docNumber, sizeof stored.docNumber));
+    number.erase(0, std::min(number.size(), number.find_first_not_of(' ')));
+    const std::string launch = "tranno='" + number + "'";
+    ScreenRecorder typed(head + " " + keys + " Esc Esc");
+    EXPECT_EQ(DocEntrySession(kind, DocLaunchParse(launch.c_str())), 1);
+    EXPECT_EQ(typed.All().find("rror"), std::string::npos) << typed.All();
+    return typed.All();
   }
 
   // The invoice of the list: subtotal 500.00, tax 5 % 25.00, freight 10.00,
@@ -166,15 +301,16 @@ class DocSessionFixture : public company::CompanyFolder {
     open_ = false;
   }
   int32_t Save(int32_t key = kPkKeyF10) {
-    w_->session.footerKey = key;
-    w_->session.footerField = 0;
-    w_->session.footerTax = w_->session.header.tax1.amount;
-    return DocSavePost(&w_->form);
+    DocWindow* w = hooked_ ? hooked_ : w_.get();
+    w->session.footerKey = key;
+    w->session.footerField = 0;
+    w->session.footerTax = w->session.header.tax1.amount;
+    return DocSavePost(&w->form);
   }
   TagBiPoHeader OnFile(const TagBiPoHeader& h, int kind = kDocInvoice) {
     return ReadBack<TagBiPoHeader>(DocKindInfoOf(kind)->headerFile, &h, kBiPoHeaderKeySize);
   }
-  DocSession& S() { return w_->session; }
+  DocSession& S() { return hooked_ ? hooked_->session : w_->session; }
 
   std::vector<std::vector<char>> Snapshot() {
     std::vector<std::vector<char>> out;
@@ -193,6 +329,23 @@ class DocSessionFixture : public company::CompanyFolder {
     add(All<TagGLHeader>(kGLHeaderFile));
     return out;
   }
+
+  static inline DocSessionFixture* g_fixture = nullptr;
+  static int32_t HookedHeader(TagForm* form) {
+    return ++g_fixture->headerVisits_ > 1 ? kPkKeyEsc : DocHeaderPage(form);
+  }
+  static int32_t HookedFooter(TagForm* form) {
+    g_fixture->footerReached_ = true;
+    g_fixture->hooked_ = DocWindowOf(form);
+    if (g_fixture->at_) g_fixture->at_();
+    g_fixture->hooked_ = nullptr;
+    return kPkKeyEsc;
+  }
+  static constexpr DocPages kHookedPages{&HookedHeader, &DocLinesPage, &HookedFooter};
+  int headerVisits_ = 0;
+  bool footerReached_ = false;
+  std::function<void()> at_;
+  DocWindow* hooked_ = nullptr;
 
   std::unique_ptr<AuditLog> log_;
   std::unique_ptr<DocWindow> w_;
