@@ -8,7 +8,9 @@
 #include <string>
 
 #include "docs/doc_accept.h"
+#include "bookscheck.h"
 #include "docs/doc_header.h"
+#include "docs/doc_numbers.h"
 #include "core/codekeys.h"
 #include "docs/doc_session_fixture.h"
 #include "docs/doc_tax.h"
@@ -16,6 +18,7 @@
 #include "core/periods.h"
 #include "corefiles.h"
 #include "gnrlfile.h"
+#include "posting/documents/salesterms.h"
 #include "records/promo_record.h"
 #include "records/terms_record.h"
 #include "screens.h"
@@ -28,13 +31,11 @@ class DocStoreTest : public DocSessionFixture {
     DocSessionFixture::SetUp();
     PeriodsRec periods = gnrlfile::TwelvePeriods(2024, 3);
     PutPref(kPrefKeyPeriods, &periods, sizeof periods);
-    build::PutCustomer({.code = "C2", .controlAccount = "1200"});
-    stored_ = Invoice();
-    Store(stored_);
-    Open(kDocInvoice, stored_.header);
-    ScreenRecorder quiet({kPkKeyEsc, kPkKeyEsc});
-    ASSERT_EQ(Save(), 1) << "the invoice's open item, history and salesperson totals";
-    Reload(OnFile(stored_.header));
+    build::PutCustomer({.code = "C2", .controlAccount = "1200", .terms = "N30", .tax = "T5", .salesPerson = "S1"});
+    // Its open items, history and salesperson totals come with the save.
+    stored_ = TypedInvoice(100, "031524");
+    ASSERT_NE(stored_.openItemId, 0);
+    Open(kDocInvoice);
     w_->headerPage = &state_;
     DocSession& s = S();
     DocPrefsLoad(&s);
@@ -46,7 +47,18 @@ class DocStoreTest : public DocSessionFixture {
     std::snprintf(w_->form.window.resource, sizeof w_->form.window.resource, "%s", "RSBIEntry");
     PkWindowPrepare(&w_->form.window);
     PkAreaDefine(&w_->form.window, kDocGridArea, kDocGridRow, kDocGridColumn, kDocGridRows, kDocGridColumns);
-    DocHeaderToScreen(&w_->form);
+    s.visibleLines = DocVisibleLines(&w_->form.window);
+    ByNumber(stored_);
+  }
+  // The stored document opened as its number typed on the page opens it.
+  void ByNumber(const TagBiPoHeader& h) {
+    std::string number(h.docNumber, strnlen(h.docNumber, sizeof h.docNumber));
+    number.erase(0, std::min(number.size(), number.find_first_not_of(' ')));
+    state_.textOnEntry[0] = '\0';
+    PkFieldSet(state_.fields, kHfNumber, number.c_str());
+    ScreenRecorder quiet({kPkKeyEsc, kPkKeyEsc});
+    ASSERT_EQ(DocNumberCheckAutomatic(&w_->form), kPkGoOn) << quiet.All();
+    ASSERT_EQ(S().existingLoaded, 1);
   }
   void TearDown() override {
     if (w_) {
@@ -81,7 +93,7 @@ class DocStoreTest : public DocSessionFixture {
       if (std::strncmp(r.code, code, std::strlen(code)) == 0) return r;
     return SalesPersonRec{};
   }
-  build::Document stored_;
+  TagBiPoHeader stored_{};
   DocHeaderState state_;
   std::unique_ptr<ScreenRecorder> screen_;
 };
@@ -90,11 +102,11 @@ TEST_F(DocStoreTest, ADateMovedToAnotherPeriodLetsTheOldOneGoInactive) {
   ASSERT_EQ(ActiveMark(2), 'A') << "March holds the invoice";
   PkFieldSetDate(state_.fields, kHfDate, 20240410);
   ASSERT_EQ(StoreHeader(), kDocHeaderStored) << Reported();
-  EXPECT_EQ(OnFile(stored_.header).docDate, 20240410);
+  EXPECT_EQ(OnFile(stored_).docDate, 20240410);
   EXPECT_EQ(ActiveMark(2), 'I') << "nothing unposted is left in March";
   EXPECT_EQ(ActiveMark(3), 'A');
   for (const TagBiPoDetail& l : All<TagBiPoDetail>(kDocInvoiceLineFile))
-    EXPECT_EQ(l.PeriodDate, OnFile(stored_.header).period) << "the lines follow the date";
+    EXPECT_EQ(l.PeriodDate, OnFile(stored_).period) << "the lines follow the date";
 }
 
 TEST_F(DocStoreTest, ANewCustomerTakesTheOpenItemsHistory) {
@@ -107,7 +119,7 @@ TEST_F(DocStoreTest, ANewCustomerTakesTheOpenItemsHistory) {
   PkFieldSet(state_.fields, kHfParty, "C2");
   ASSERT_EQ(StoreHeader(), kDocHeaderStored);
   EXPECT_EQ(codes(), "C2 C2 ");
-  EXPECT_EQ(std::string(OnFile(stored_.header).custVendCode, 2), "C2");
+  EXPECT_EQ(std::string(OnFile(stored_).custVendCode, 2), "C2");
 }
 
 TEST_F(DocStoreTest, AFailingLineUpdateChangesNothingAndKeepsThePage) {
@@ -128,9 +140,13 @@ TEST_F(DocStoreTest, AFailingLineUpdateChangesNothingAndKeepsThePage) {
 TEST_F(DocStoreTest, AChangedSalespersonTakesTheDocumentsAmountWithIt) {
   const double first = Person("S1").sales[2];
   ASSERT_GT(first, 0);
-  SalesPersonRec s2{};
-  PkTextPadCopy(s2.code, "S2", 5);
-  Insert(kSalesPersonFile, s2);
+  {
+    FileHandle people = company::Opened(kSalesPersonFile);
+    char code[kSalesPersonCodeSize] = {};
+    SalesPersonCodeForm(code, "S2");
+    SalesPersonRec s2{};
+    ASSERT_EQ(SalesPersonCreate(people.get(), code, &s2), 0);
+  }
   // Typed and left unsaved, nothing moves.
   PkFieldSet(state_.fields, kHfSalesPerson, "S2");
   EXPECT_DOUBLE_EQ(Person("S1").sales[2], first);
@@ -138,8 +154,10 @@ TEST_F(DocStoreTest, AChangedSalespersonTakesTheDocumentsAmountWithIt) {
   EXPECT_DOUBLE_EQ(Person("S1").sales[2], 0);
   EXPECT_DOUBLE_EQ(Person("S2").sales[2], first);
   // The footer's save afterwards keeps the amount with the new salesperson.
-  Reload(OnFile(stored_.header));
-  ASSERT_EQ(Save(), 1);
+  ByNumber(stored_);
+  ScreenRecorder quiet({kPkKeyEsc, kPkKeyEsc});
+  ASSERT_EQ(Save(), 1) << quiet.All();
+  EXPECT_BOOKS_AGREE(dir_);
   EXPECT_DOUBLE_EQ(Person("S1").sales[2], 0);
   EXPECT_DOUBLE_EQ(Person("S2").sales[2], first);
 }
@@ -158,7 +176,7 @@ TEST_F(DocStoreTest, ACustomerChangeRepricesEveryLineFromThePromotions) {
   Insert(kPromoHeaderFile, promo);
   PromoLineRec line{};
   std::memcpy(line.number, promo.number, sizeof line.number);
-  PkTextPadCopy(line.product, "P1", 14);
+  PkTextPadCopy(line.product, "P9", 14);
   line.beginDate = promo.beginDate;
   line.endDate = promo.endDate;
   line.promoPrice = 450;
@@ -169,11 +187,14 @@ TEST_F(DocStoreTest, ACustomerChangeRepricesEveryLineFromThePromotions) {
   PkTextPadCopy(listed.customer, "C2", 10);
   Insert(kPromoCustomerFile, listed);
 
-  build::Document twelve = build::DocumentRecords(
-      {.kind = kDocInvoice, .number = "2001", .party = "C1", .lines = std::vector<build::DocLine>(12, {.price = 500})});
-  Store(twelve);
-  Reload(twelve.header);
-  S().visibleLines = 4;
+  // Stock for the twelve lines to ship.
+  Insert(kProductFile, build::ProductRecord({.code = "P9", .price = 500, .cost = 300, .onHand = 20}));
+  std::string rows;
+  for (int i = 0; i < 12; ++i) rows += Row("P9", 1);
+  const TagBiPoHeader twelve = Typed(kDocInvoice, "C1", rows, "", "031524");
+  ByNumber(twelve);
+  ASSERT_LT(S().visibleLines, 12);
+  // The customer as the party field hands it on.
   PkTextPadCopy(S().header.custVendCode, "C2", 10);
   int changed = 0;
   {
@@ -185,7 +206,7 @@ TEST_F(DocStoreTest, ACustomerChangeRepricesEveryLineFromThePromotions) {
   double sum = 0;
   int lines = 0;
   for (const TagBiPoDetail& l : All<TagBiPoDetail>(kDocInvoiceLineFile)) {
-    if (std::string(l.DocNumber).find("2001") == std::string::npos) continue;
+    if (std::memcmp(l.DocNumber, twelve.docNumber, sizeof l.DocNumber) != 0) continue;
     ++lines;
     EXPECT_DOUBLE_EQ(l.UnitPrice, 450);
     sum += l.ExtendedAmount;

@@ -103,6 +103,9 @@ TEST_F(DocSaveTest, ReceivingDecisionTable) {
   }
 }
 
+// No path reaches this state: a receiving made from its order copies the
+// order's header, which holds no open item. The records are put on file and
+// the session marked as the order's receiving to keep the save's rule shown.
 TEST_F(DocSaveTest, AReceivingFromAnOrderWithAPostedItemMakesItsOwn) {
   build::Document r = build::DocumentRecords({.kind = kDocReceiving, .number = "R1", .party = "V1",
                                              .lines = {{.item = "P1", .qty = 1, .price = 40}}});
@@ -111,8 +114,14 @@ TEST_F(DocSaveTest, AReceivingFromAnOrderWithAPostedItemMakesItsOwn) {
   Insert(kOIFilePayables, posted);
   r.header.openItemId = 7;
   r.header.onAccount = 'Y';
-  Store(r, kDocReceiving);
-  Open(kDocReceiving, r.header);
+  Insert(kDocReceivingHeaderFile, r.header);
+  for (const TagBiPoDetail& l : r.lines) Insert(kDocReceivingLineFile, l);
+  Open(kDocReceiving);
+  char key[nx::kMaxKeyLength] = {};
+  std::memcpy(key, &r.header, kBiPoHeaderKeySize);
+  ASSERT_EQ(NxRead(nx::kOpGetEqual, S().files[kDocSlotHeader], key, &S().header, sizeof S().header), 0);
+  S().existingLoaded = 1;
+  S().auditOp = nx::kOpUpdate;
   S().fromOrder = 1;
   ScreenRecorder screen({kPkKeyEsc, kPkKeyEsc, kPkKeyEsc});
   ASSERT_EQ(Save(), 1) << screen.All();

@@ -22,40 +22,44 @@ TEST_F(DocSaveWholeTest, ARegisterOrLedgerFailureLeavesEveryFileAsBeforeAndTells
     int message;
   } cases[] = {{"ZORCHCK.DB", kMsgDocRegisterFailed}, {"ZORGLTH.DB", kMsgDocLedgerFailed},
                {"ZORGLTD.DB", kMsgDocLedgerFailed}};
-  build::Document d = Invoice();
-  Store(d);
-  Open(kDocInvoice, d.header);
-  const auto before = Snapshot();
-  const TagBiPoHeader session = S().header;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.file);
-    ASSERT_EQ(NxFaultSet(c.file, nx::kFaultWrite, 1, nx::kDiskFull), 0);
-    {
-      ScreenRecorder screen({kPkKeyEsc, kPkKeyEsc, kPkKeyEsc, kPkKeyEsc, kPkKeyEsc, kPkKeyEsc});
-      EXPECT_EQ(Save(), 32) << "the footer stays open";
-      EXPECT_TRUE(screen.SawMessage(c.message)) << screen.All();
+  // Typed without an advance; one of 100.00 handed to the save as the
+  // footer hands it.
+  const TagBiPoHeader stored = TypedInvoice(0);
+  OnWindow(kDocInvoice, stored, [&] {
+    S().header.advPayment = 100;
+    const auto before = Snapshot();
+    const TagBiPoHeader session = S().header;
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.file);
+      ASSERT_EQ(NxFaultSet(c.file, nx::kFaultWrite, 1, nx::kDiskFull), 0);
+      {
+        ScreenRecorder screen({kPkKeyEsc, kPkKeyEsc, kPkKeyEsc, kPkKeyEsc, kPkKeyEsc, kPkKeyEsc});
+        EXPECT_EQ(Save(), 32) << "the footer stays open";
+        EXPECT_TRUE(screen.SawMessage(c.message)) << screen.All();
+      }
+      NxFaultClear();
+      EXPECT_TRUE(Snapshot() == before) << "nothing of the save is kept";
+      EXPECT_EQ(S().header.openItemId, session.openItemId);
+      EXPECT_EQ(S().header.advOpenItemId, session.advOpenItemId);
+      EXPECT_EQ(S().header.glTranKey, session.glTranKey);
+      EXPECT_EQ(S().header.regTranKey, 0);
+      EXPECT_EQ(S().auditOp, nx::kOpUpdate) << "the audit entry is still to be made";
     }
-    NxFaultClear();
-    EXPECT_TRUE(Snapshot() == before) << "nothing of the save is kept";
-    EXPECT_EQ(S().header.openItemId, session.openItemId);
-    EXPECT_EQ(S().header.advOpenItemId, session.advOpenItemId);
-    EXPECT_EQ(S().header.glTranKey, 0);
-    EXPECT_EQ(S().auditOp, nx::kOpUpdate) << "the audit entry is still to be made";
-  }
-  // Once the files take writes again the same save goes through whole.
-  ScreenRecorder screen({kPkKeyEsc, kPkKeyEsc, kPkKeyEsc});
-  ASSERT_EQ(Save(), 1) << screen.All();
-  EXPECT_EQ(All<TagGLHeader>(kGLHeaderFile).size(), 1u);
-  EXPECT_EQ(All<TagCheckRegister>(kCheckRegFile).size(), 1u);
-  EXPECT_EQ(OnFile(d.header).glTranKey, S().header.glTranKey);
+    // Once the files take writes again the same save goes through whole.
+    ScreenRecorder screen({kPkKeyEsc, kPkKeyEsc, kPkKeyEsc});
+    ASSERT_EQ(Save(), 1) << screen.All();
+    EXPECT_EQ(All<TagGLHeader>(kGLHeaderFile).size(), 1u);
+    EXPECT_EQ(All<TagCheckRegister>(kCheckRegFile).size(), 1u);
+    EXPECT_EQ(OnFile(stored).glTranKey, S().header.glTranKey);
+  });
   EXPECT_BOOKS_AGREE(dir_);
 }
 
 // The save run in a child killed at its nth write, for every n until one
 // save finishes: each killed save leaves the files as they were.
 TEST_F(DocSaveWholeTest, ASaveKilledAtAnyWriteLeavesTheDocumentWholeOrUntouched) {
-  build::Document d = Invoice();
-  Store(d);
+  // Typed without an advance; the child saves it with one of 100.00.
+  const TagBiPoHeader typed = TypedInvoice(0);
   const auto before = Snapshot();
   int killed = 0;
   for (int32_t nth = 1;; ++nth) {
@@ -63,12 +67,14 @@ TEST_F(DocSaveWholeTest, ASaveKilledAtAnyWriteLeavesTheDocumentWholeOrUntouched)
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-      ScreenRecorder screen({kPkKeyEsc, kPkKeyEsc, kPkKeyEsc});
-      Open(kDocInvoice, d.header);
-      if (NxFaultSet(nullptr, nx::kFaultWrite, nth, nx::kFaultKill) != 0) _exit(3);
-      const int32_t saved = Save();
-      NxFaultClear();
-      Close();
+      int32_t saved = 0;
+      OnWindow(kDocInvoice, typed, [&] {
+        S().header.advPayment = 100;
+        ScreenRecorder screen({kPkKeyEsc, kPkKeyEsc, kPkKeyEsc});
+        if (NxFaultSet(nullptr, nx::kFaultWrite, nth, nx::kFaultKill) != 0) _exit(3);
+        saved = Save();
+        NxFaultClear();
+      });
       _exit(saved == 1 ? 0 : 2);
     }
     int status = 0;
@@ -83,7 +89,7 @@ TEST_F(DocSaveWholeTest, ASaveKilledAtAnyWriteLeavesTheDocumentWholeOrUntouched)
     break;
   }
   EXPECT_GT(killed, 0);
-  const TagBiPoHeader stored = OnFile(d.header);
+  const TagBiPoHeader stored = OnFile(typed);
   EXPECT_GT(stored.glTranKey, 0);
   EXPECT_GT(stored.regTranKey, 0);
   EXPECT_EQ(All<TagOpenInvoice>(kOIFileReceivables).size(), 2u);

@@ -193,10 +193,10 @@ class DocSessionFixture : public company::CompanyFolder {
     return Typed(f) + " Enter Enter " + Typed(a) + " Enter" + (*reference ? std::string(" \"") + reference + "\" Enter" : "");
   }
   // The invoice of the list typed on its window for C1 (tax T5, terms N30,
-  // salesperson S1), dated 15 January 2024: the service SRV at 500.00, tax 5 % 25.00,
+  // salesperson S1), dated 15 January 2024 unless given: the service SRV at 500.00, tax 5 % 25.00,
   // freight 10.00, an advance of 100.00 paid into 1010 under ADV1.
-  TagBiPoHeader TypedInvoice(double advance = 100) {
-    return Typed(kDocInvoice, "C1", Row("SRV", 1), InvoiceFooter(10, advance));
+  TagBiPoHeader TypedInvoice(double advance = 100, const char* date = "011524") {
+    return Typed(kDocInvoice, "C1", Row("SRV", 1), InvoiceFooter(10, advance), date);
   }
 
   // The stored document opened on its window from its number, as a user
@@ -232,35 +232,9 @@ class DocSessionFixture : public company::CompanyFolder {
     return typed.All();
   }
 
-  // The invoice of the list: subtotal 500.00, tax 5 % 25.00, freight 10.00,
-  // an advance of 100.00 paid into 1010.
-  build::Document Invoice() {
-    build::Document d = build::DocumentRecords({.kind = kDocInvoice, .number = "1001", .party = "C1",
-                                               .lines = {{.item = "P1", .qty = 1, .price = 500}}});
-    TagBiPoHeader& h = d.header;
-    TaxCodeForm(h.tax1.code, "T5");
-    h.tax1.rate = 5;
-    h.tax1.taxable = 500;
-    h.tax1.amount = 25;
-    h.subtotal = 500;
-    h.freight = 10;
-    h.advPayment = 100;
-    h.taxableTotal1 = 500;
-    SalesPersonCodeForm(h.salesPerson, "S1");
-    AcctNumberPut(h.advBankAcct, "1010");
-    std::strcpy(h.advCheckNo, "     778");
-    std::strcpy(h.advRef, "ADV1");
-    h.posted = 'N';
-    return d;
-  }
-  void Store(const build::Document& d, int kind = kDocInvoice) {
-    Insert(DocKindInfoOf(kind)->headerFile, d.header);
-    for (const TagBiPoDetail& l : d.lines) Insert(DocKindInfoOf(kind)->lineFile, l);
-  }
-
-  // A session of the kind holding the stored document, read as the header
-  // page reads it.
-  void Open(int kind, const TagBiPoHeader& stored) {
+  // A session of the kind with the window's files open, as the window
+  // starts one; the page opens its document.
+  void Open(int kind) {
     w_ = std::make_unique<DocWindow>();
     w_->form.controller = w_.get();
     DocSession& s = w_->session;
@@ -268,31 +242,11 @@ class DocSessionFixture : public company::CompanyFolder {
     log_ = std::make_unique<AuditLog>();
     s.log = log_.get();
     s.auditEntity = DocKindInfoOf(kind)->auditEntity;
-    s.auditOp = nx::kOpUpdate;
     ASSERT_TRUE(DocFileSetOpen(kind, &s.files));
     ASSERT_EQ(PrefRead(s.files[kDocSlotGnrl], &s.periods), 0);
     NxSetDefaults(s.files[kDocSlotOpenItems], 3, 0);
     HistOpen(DocKindIsPurchase(kind) ? kHistKindPurchasing : kHistKindBilling);
     open_ = true;
-    Reload(stored);
-  }
-  void Reload(const TagBiPoHeader& stored) {
-    DocSession& s = w_->session;
-    char key[nx::kMaxKeyLength] = {};
-    std::memcpy(key, &stored, kBiPoHeaderKeySize);
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, s.files[kDocSlotHeader], key, &s.header, sizeof s.header), 0);
-    s.existingLoaded = 1;
-  }
-  // The stored document opened as the header page opens a number typed:
-  // what the page takes from it reaches the session as it does there.
-  void OpenAsThePage(int kind, const TagBiPoHeader& stored) {
-    Open(kind, stored);
-    page_ = std::make_unique<DocHeaderState>();
-    DocHeaderLayout(kind, page_->fields);
-    w_->headerPage = page_.get();
-    const int32_t opened = DocOpenStored(&w_->form, false);
-    w_->headerPage = nullptr;
-    ASSERT_NE(opened, kPkStay);
   }
   void Close() {
     HistClose();
@@ -349,7 +303,6 @@ class DocSessionFixture : public company::CompanyFolder {
 
   std::unique_ptr<AuditLog> log_;
   std::unique_ptr<DocWindow> w_;
-  std::unique_ptr<DocHeaderState> page_;
   bool open_ = false;
 };
 

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "bookscheck.h"
 #include "builders.h"
+#include "glsave.h"
 #include "company.h"
 #include "core/auditlog.h"
 #include "core/datafiles.h"
@@ -46,69 +48,91 @@
 #include "screens.h"
 #include "transmenu.h"
 #include "zormenu.h"
+// After the platform headers it relies on.
+#include "check_print_fixture.h"
 
 namespace bankrectest {
 
-constexpr int32_t kStatement = 20240331;
+constexpr int32_t kStatement = 20240320;
+constexpr int32_t kAfter = 20240321;
 
-// Bank 1010 (asset) and 2050 (a liability bank line), the charge account
-// 6100, with a statement date of 03/31/24 in the current period.
-class Recon : public company::CompanyFolder {
+// The cash company with the ledger and register on: bank 1010 (numbering
+// its checks from 1001) holding 850.00 from an opening entry, 2050 a
+// liability bank line, the statement of 03/20/24 in the current period.
+// Checks and deposits are typed on their screens, computer checks printed
+// by the check run, and posted by the cash posting.
+class Recon : public checkprinttest::CheckRunTest {
  protected:
   void SetUp() override {
-    CompanyFolder::SetUp();
-    Create({kAcctFile, kJournalFile, kGLLineFile, kGLHeaderFile, kFileGnrl, kCheckRegFile, kAuditFile,
-            kCustomerFile, kVendorFile, kUserFile});
+    CheckRunTest::SetUp();
     if (HasFatalFailure()) return;
-    PeriodsRec p = gnrlfile::TwelvePeriods(2024, 3);
-    PutPref(kPrefKeyPeriods, &p, sizeof p);
-    EntryPrefs("1010");
-    SystemOptions({{kSysOptCheckRegisterOnLine, 'Y'}});
+    Insert(kAcctFile, build::Account("2050", "", '1', kAcctTypeLiability, 'D'));
+    Bank("2050", 'Y', 0);
+    // The opening balance predates the register: entered with it off, it
+    // leaves no entry to reconcile.
+    Ledger(true, false);
+    glsave::Save({.date = 20240301, .lines = {{"1010", 'D', 850}, {"4000", 'C', 850}}, .posted = kGLPosted});
+    Ledger(true, true);
     Security(true);
-    struct {
-      const char* number;
-      uint8_t type;
-      char bank;
-      double balance;
-    } chart[] = {{"1010", kAcctTypeAsset, 'Y', 850}, {"2050", kAcctTypeLiability, 'Y', 0},
-                 {"6100", kAcctTypeExpense, 'N', 0}};
-    for (auto& c : chart) {
-      TagAccount a = build::Account(c.number, "", '1', c.type, 'D');
-      std::snprintf(a.description, sizeof a.description, "Account %s", c.number);
-      a.bankFlag = c.bank;
-      a.balance = c.balance;
-      Insert(kAcctFile, a);
-    }
     PkProgramDateSet(kStatement);
-    SharedStateGet()->accessLevel = kAccessSupervisor;
     SharedStateGet()->listCapacity = 0;
     PkMemoryFreeSet(1e9);
-  }
-  void TearDown() override {
-    NxFaultClear();
-    PkMemoryFreeSet(-1);
-    PkProgramDateSet(0);
-    CompanyFolder::TearDown();
+    Close();
   }
 
-  static void Entry(const char* bank, const char* number, char type, double amount, int32_t date, char posted = 'N',
-                    char status = 'O') {
-    TagCheckRegister e{};
-    PkTextPadCopy(e.bankAccount, bank, 10);
-    PkTextCopy(e.checkNumber, sizeof e.checkNumber, number);
-    std::snprintf(e.payee, sizeof e.payee, "Payee %s", number);
-    e.status = status;
-    e.typeLetter = type;
-    e.date = date;
-    e.amount = amount;
-    e.postedFlag = posted;
-    Insert(kCheckRegFile, e);
+  // A check of a ledger payee with one line to 6000 ('C' by computer, 'M'
+  // by hand, numbered), or a deposit ('D', its deposit number) with one
+  // line to 4000, typed on its screen with its date and saved.
+  void Typed(char mode, const char* number, double amount, int32_t date, const char* bank = "1010",
+             const char* payee = nullptr) {
+    const std::string q = "\"";
+    char money[32], day[16];
+    std::snprintf(money, sizeof money, "%.2f", amount);
+    std::snprintf(day, sizeof day, "%02d%02d%02d", date / 100 % 100, date % 100, date / 10000 % 100);
+    const std::string name = payee ? payee : "Payee " + std::string(number);
+    std::string keys = "Enter " + q + day + q + " Enter ";
+    if (mode == kCheckRegTypeDeposit) {
+      keys += q + bank + q + " Enter " + q + number + q + " Enter \"G\" Enter Enter " + q + name + q +
+              " Enter Enter Enter Enter Enter Enter \"C\" Enter Enter " + q + money + q +
+              " Enter \"R1\" Enter \"4000\" Enter Enter " + q + money + q + " Enter Enter Enter F10 ";
+    } else {
+      keys += q + std::string(1, mode) + q + " Enter " + q + bank + q + " Enter ";
+      if (mode == kCashModeManual) keys += q + number + q + " Enter ";
+      keys += "\"G\" Enter Enter " + q + name + q + " Enter Enter Enter Enter Enter Enter Enter ";
+      if (mode == kCashModeManual) keys += q + money + q + " Enter ";
+      keys += "\"R1\" Enter \"6000\" Enter Enter " + q + money + q + " Enter \"INV01\" Enter " + q + money + q +
+              " Enter F10 ";
+    }
+    Close();
+    const size_t before = All<TagCashHeader>(kCashHeaderFile).size();
+    ScreenRecorder screen(keys + "Esc");
+    SharedStateGet()->command = mode == kCheckRegTypeDeposit ? kCmdDeposits : kCmdChecks;
+    EXPECT_EQ(TransMenuDispatch(""), 0);
+    const std::vector<TagCashHeader> saved = All<TagCashHeader>(kCashHeaderFile);
+    ASSERT_EQ(saved.size(), before + 1) << screen.All();
+    EXPECT_EQ(saved.back().transDate, date) << screen.All();
   }
-  // The golden account: a check of 100.00 and a deposit of 250.00 after the
-  // statement date, both unposted, on a balance of 850.00.
-  static void Golden() {
-    Entry("1010", "1001", 'C', 100, 20240401);
-    Entry("1010", "D-7", 'D', 250, 20240401);
+  // The unprinted checks of 1010 printed by the check printing screen, in
+  // the order typed, numbered from the account's next number.
+  void Printed() {
+    Close();
+    ScreenRecorder screen("\"1010\" F10 F10");
+    CheckPrintScreen();
+    for (const TagCashHeader& h : All<TagCashHeader>(kCashHeaderFile))
+      if (h.checkMode == kCashModeComputer) {
+        EXPECT_NE(h.printDate, 0) << screen.All();
+      }
+    wt::Rec() = wt::Recorder{};
+  }
+  // The cash posting up to the statement date.
+  void Posted() { ASSERT_EQ(RunPost(false, kStatement), 0); }
+
+  // The golden account: a check of 100.00 (1001) and a deposit of 250.00
+  // after the statement date, both unposted, on a balance of 850.00.
+  void Golden() {
+    Typed(kCashModeComputer, "", 100, kAfter, "1010", "Payee 1001");
+    Printed();
+    Typed(kCheckRegTypeDeposit, "D-7", 250, kAfter);
   }
 
   static std::string Run(const std::string& script) {
@@ -118,8 +142,19 @@ class Recon : public company::CompanyFolder {
     return keys.All();
   }
 
-  std::vector<TagGLHeader> Headers() { return All<TagGLHeader>(kGLHeaderFile); }
-  std::vector<TagLedgerDetail> Lines() { return All<TagLedgerDetail>(kGLLineFile); }
+  // The reconciliation's adjustment entries ("AJ") and their lines.
+  std::vector<TagGLHeader> Adjustments() {
+    std::vector<TagGLHeader> out;
+    for (const TagGLHeader& g : All<TagGLHeader>(kGLHeaderFile))
+      if (std::strncmp(g.journalCode, "AJ", 2) == 0) out.push_back(g);
+    return out;
+  }
+  std::vector<TagLedgerDetail> AdjustmentLines() {
+    std::vector<TagLedgerDetail> out;
+    for (const TagLedgerDetail& l : All<TagLedgerDetail>(kGLLineFile))
+      if (std::strncmp(l.journalCode, "AJ", 2) == 0) out.push_back(l);
+    return out;
+  }
   std::vector<TagCheckRegister> Register() { return All<TagCheckRegister>(kCheckRegFile, kCheckRegKeyTranKey); }
   std::vector<AuditEntry> Audit() { return All<AuditEntry>(kAuditFile); }
   TagAccount Acct(const char* number) {
@@ -129,7 +164,9 @@ class Recon : public company::CompanyFolder {
   }
 
   // The header accepted with the statement balance: the cursor is in the list.
-  static std::string Header(const char* balance) { return std::string("Enter Enter \"") + balance + "\" Enter "; }
+  static std::string Header(const char* balance) {
+    return std::string("\"1010\" Enter Enter \"") + balance + "\" Enter ";
+  }
   // F7 on the list: a credit (money out) of the amount to the account.
   static std::string Charge(const char* amount, const char* account) {
     return std::string("F7 Enter Enter Enter \"") + amount + "\" Enter \"" + account + "\" F10 ";
@@ -156,13 +193,19 @@ struct Model {
 };
 
 TEST_F(Recon, TotalsFollowTheAccountTypeAndTheBookBalanceCountsEveryUnpostedEntry) {
-  Golden();
-  // Posted entries are in the balance already; 'n' sorts after 'Y' on the key.
-  Entry("1010", "1002", 'C', 40, kStatement, 'Y');
-  Entry("1010", "1003", 'M', 30, kStatement, 'n');
+  // Check 1001 after the statement, 1002 on its date and posted (its 40.00
+  // is in the balance), a check by hand on its date not posted.
+  Typed(kCashModeComputer, "", 100, kAfter);
+  Typed(kCashModeComputer, "", 40, kStatement);
+  Printed();
+  Posted();
+  Typed(kCheckRegTypeDeposit, "D-7", 250, kAfter);
+  Typed(kCashModeManual, "1003", 30, kStatement);
+  Typed(kCashModeManual, "9", 12.5, kAfter, "2050");
+  EXPECT_DOUBLE_EQ(Acct("1010").balance, 810);
   Model m;
   ASSERT_EQ(m.Check("1010"), 0);
-  EXPECT_EQ(m.recon.state.book, 85000 - 10000 + 25000 - 3000);
+  EXPECT_EQ(m.recon.state.book, 81000 - 10000 + 25000 - 3000);
   ASSERT_EQ(m.Load(kStatement), 0);
   EXPECT_EQ(m.recon.state.outCredits, 10000);
   EXPECT_EQ(m.recon.state.outDebits, 25000);
@@ -171,7 +214,6 @@ TEST_F(Recon, TotalsFollowTheAccountTypeAndTheBookBalanceCountsEveryUnpostedEntr
   for (const ReconRow& r : m.recon.rows) statuses.push_back(r.status);
   EXPECT_EQ(statuses, (std::vector<char>{'O', 'C', 'C', 'O'}));
 
-  Entry("2050", "9", 'C', 12.5, 20240401);
   Model liability;
   ASSERT_EQ(liability.Check("2050"), 0);
   ASSERT_EQ(liability.Load(kStatement), 0);
@@ -181,11 +223,13 @@ TEST_F(Recon, TotalsFollowTheAccountTypeAndTheBookBalanceCountsEveryUnpostedEntr
   EXPECT_EQ(m.Check(""), 27);
   EXPECT_EQ(m.Check("9999"), 69);
   EXPECT_EQ(m.Check("6100"), 571);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(Recon, ThreeDepositsOfOneReferenceAreOneRowAndADateChangeJudgesEveryRowAgain) {
-  for (int i = 0; i < 3; ++i) Entry("1010", "DEP1", 'D', 100 + i, kStatement - 1);
-  Entry("1010", "1001", 'C', 100, 20240401);
+  for (int i = 0; i < 3; ++i) Typed(kCheckRegTypeDeposit, "DEP1", 100 + i, kStatement - 1);
+  Typed(kCashModeComputer, "", 100, kAfter);
+  Printed();
   Model m;
   ASSERT_EQ(m.Check("1010"), 0);
   ASSERT_EQ(m.Load(kStatement), 0);
@@ -198,7 +242,7 @@ TEST_F(Recon, ThreeDepositsOfOneReferenceAreOneRowAndADateChangeJudgesEveryRowAg
   // A hand-set status is forgotten when the date changes.
   m.recon.SetStatus(&m.recon.rows.back(), 'O');
   EXPECT_EQ(m.recon.state.outDebits, 30300);
-  ASSERT_EQ(ReconDateChange(&m.recon, m.files[0], 20240401), 0);
+  ASSERT_EQ(ReconDateChange(&m.recon, m.files[0], kAfter), 0);
   EXPECT_EQ(m.recon.rows.front().status, 'C');
   EXPECT_EQ(m.recon.rows.back().status, 'C');
   EXPECT_EQ(m.recon.state.outDebits, 0);
@@ -206,7 +250,7 @@ TEST_F(Recon, ThreeDepositsOfOneReferenceAreOneRowAndADateChangeJudgesEveryRowAg
 }
 
 TEST_F(Recon, AListTooLongForItsMemoryKnowsWhatItLeftOut) {
-  for (int i = 0; i < 5; ++i) Entry("1010", std::to_string(1000 + i).c_str(), 'C', 1, kStatement);
+  for (int i = 0; i < 5; ++i) Typed(kCashModeManual, std::to_string(1000 + i).c_str(), 1, kStatement);
   // Room for three entries above the default reserve.
   PkMemoryFreeSet(kReconDefaultReserve + 3 * kReconEntryBytes + 1);
   Model m;
@@ -223,7 +267,7 @@ TEST_F(Recon, AListTooLongForItsMemoryKnowsWhatItLeftOut) {
 }
 
 TEST_F(Recon, HundredthsDoNotWrapAboveThe32BitRange) {
-  Entry("1010", "BIG", 'D', 30000000.00, 20240401);
+  Typed(kCheckRegTypeDeposit, "BIG", 30000000.00, kAfter);
   Model m;
   ASSERT_EQ(m.Check("1010"), 0);
   ASSERT_EQ(m.Load(kStatement), 0);
@@ -242,7 +286,7 @@ TEST_F(Recon, GoldenReconciliationBalancesOnlyToTheCentAndThenWritesEverything) 
     EXPECT_EQ(TransMenuDispatch(""), 0);
     EXPECT_TRUE(refused.SawMessage(1251)) << refused.All();
   }
-  EXPECT_TRUE(Headers().empty());
+  EXPECT_TRUE(Adjustments().empty());
   for (const TagCheckRegister& e : Register()) EXPECT_EQ(e.status, 'O');
   EXPECT_DOUBLE_EQ(Acct("1010").balance, 850);
 
@@ -253,12 +297,11 @@ TEST_F(Recon, GoldenReconciliationBalancesOnlyToTheCentAndThenWritesEverything) 
   EXPECT_TRUE(keys.Saw("  100.00")) << "outstanding credits";
   EXPECT_TRUE(keys.Saw("837.50"));
 
-  const auto headers = Headers();
+  const auto headers = Adjustments();
   ASSERT_EQ(headers.size(), 1u);
-  EXPECT_EQ(FieldTrimmedOf(headers[0].journalCode, 7), "AJ");
   EXPECT_EQ(headers[0].postedFlag, 'Y');
   EXPECT_EQ(headers[0].transDate, kStatement);
-  const auto lines = Lines();
+  const auto lines = AdjustmentLines();
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].lineNumber, 0);
   EXPECT_EQ(FieldTrimmedOf(lines[0].account, 11), "6100");
@@ -277,16 +320,21 @@ TEST_F(Recon, GoldenReconciliationBalancesOnlyToTheCentAndThenWritesEverything) 
   EXPECT_DOUBLE_EQ(Acct("6100").balance, 12.5);
   bool audited = false;
   for (const AuditEntry& a : Audit())
-    audited |= a.entity == kEntityBankRecon && FieldTrimmedOf(a.keyText, sizeof a.keyText) == "RECON-03-31-2024";
+    audited |= a.entity == kEntityBankRecon && FieldTrimmedOf(a.keyText, sizeof a.keyText) == "RECON-03-20-2024";
   EXPECT_TRUE(audited);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(Recon, ClearingEntriesByHandUpdatesTheirStatusesAndTheWholeDepositGroup) {
-  for (int i = 0; i < 3; ++i) Entry("1010", "DEP1", 'D', 100, 20240401);
-  Entry("1010", "1001", 'C', 100, 20240401);
+  for (int i = 0; i < 3; ++i) Typed(kCheckRegTypeDeposit, "DEP1", 100, kAfter);
+  Typed(kCashModeComputer, "", 100, kAfter);
+  Printed();
   // Book 1050: rows 1001 and DEP1 (in key order), both outstanding; F3 clears each.
   Run(Header("1050.00") + "F3 F3 F10 Enter");
-  for (const TagCheckRegister& e : Register()) EXPECT_EQ(e.status, 'C') << e.checkNumber;
+  const auto reg = Register();
+  ASSERT_EQ(reg.size(), 4u);
+  for (const TagCheckRegister& e : reg) EXPECT_EQ(e.status, 'C') << e.checkNumber;
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(Recon, AdjustmentsAreRefusedWithoutOneAmountAndPostWithConsecutiveNumbers) {
@@ -301,15 +349,16 @@ TEST_F(Recon, AdjustmentsAreRefusedWithoutOneAmountAndPostWithConsecutiveNumbers
   EXPECT_TRUE(keys.SawMessage(67));
   EXPECT_TRUE(keys.SawMessage(65));
   EXPECT_TRUE(keys.Saw("Adjust C1001")) << "F7 on a check row proposes its kind and number";
-  const auto headers = Headers();
+  const auto headers = Adjustments();
   ASSERT_EQ(headers.size(), 2u) << keys.All();
   EXPECT_EQ(FieldTrimmedOf(headers[0].transNumber, 11), "1");
   EXPECT_EQ(FieldTrimmedOf(headers[1].transNumber, 11), "2");
-  const auto lines = Lines();
+  const auto lines = AdjustmentLines();
   ASSERT_EQ(lines.size(), 4u);
   const int16_t want[] = {1, 100, 0, 101};  // in key order: D adjustment, then C
   for (size_t i = 0; i < 4; ++i) EXPECT_EQ(lines[i].lineNumber, want[i]) << i;
   EXPECT_DOUBLE_EQ(Acct("1010").balance, 850 + 10 - 22.5);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // The adjustment window opens inside the reconciliation's frame: the
@@ -341,13 +390,14 @@ TEST_F(Recon, DeletingTheOnlyAdjustmentOfAnEmptyAccountStartsANewReconciliation)
   SharedStateGet()->command = kCmdBankReconciliation;
   EXPECT_EQ(TransMenuDispatch(""), 0);
   EXPECT_GE(keys.Count("The account has no entries to reconcile."), 2) << keys.All();
-  EXPECT_TRUE(Headers().empty());
+  EXPECT_TRUE(Adjustments().empty());
 }
 
 TEST_F(Recon, AKeptReconciliationComesBackWhenTheAccountIsLoadedAgain) {
   // An entry dated before the statement, set outstanding by hand, and two
   // adjustments: kept in the work files created at the first start.
-  Entry("1010", "1001", 'C', 100, kStatement - 5);
+  Typed(kCashModeComputer, "", 100, kStatement - 5);
+  Printed();
   char path[kAuxPathSize];
   EXPECT_NE(NxExists(AuxFilePath(-4, path, sizeof path)), 0);
   Run(Header("0") + "F3 " + Charge("1.00", "6100") + Charge("2.00", "6100") + kKeep);
@@ -358,9 +408,11 @@ TEST_F(Recon, AKeptReconciliationComesBackWhenTheAccountIsLoadedAgain) {
     ASSERT_EQ(work.Open(), 0);
     ASSERT_TRUE(work.HasSavedRows("1010      "));
     ReconStatusRec rec{};
-    char number[9] = {};
-    PkTextCopy(number, sizeof number, "1001");
-    ASSERT_EQ(work.SavedStatus("1010      ", number, 'C', &rec), 0);
+    // Kept under the check number as the print run stored it.
+    const std::vector<TagCheckRegister> reg = Register();
+    ASSERT_EQ(reg.size(), 1u);
+    ASSERT_EQ(std::string(reg[0].checkNumber), "    1001");
+    ASSERT_EQ(work.SavedStatus("1010      ", reg[0].checkNumber, 'C', &rec), 0);
     EXPECT_EQ(rec.status, 'O');
     char key[nx::kMaxKeyLength] = {};
     std::memcpy(key, "1010      ", 11);
@@ -401,16 +453,20 @@ TEST_F(Recon, AFailedSecondAdjustmentLeavesEveryFileAsItWasAndTheListOnScreen) {
   EXPECT_EQ(TransMenuDispatch(""), 0);
   NxFaultClear();
   EXPECT_FALSE(keys.SawMessage(1243));
-  EXPECT_TRUE(Headers().empty()) << keys.All();
-  EXPECT_TRUE(Lines().empty());
+  EXPECT_TRUE(Adjustments().empty()) << keys.All();
+  EXPECT_TRUE(AdjustmentLines().empty());
   EXPECT_EQ(Register().size(), registered);
   EXPECT_DOUBLE_EQ(Acct("1010").balance, before);
   for (const AuditEntry& a : Audit()) EXPECT_NE(a.entity, kEntityBankRecon);
   EXPECT_TRUE(keys.SawMessage(1245)) << "the screen stayed on its list";
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(Recon, WithoutACashInterfaceAccountTheScreenNeverOpens) {
-  EntryPrefs("");
+  InterfacePref iface{};
+  ASSERT_TRUE(gnrlfile::Stored(kPrefKeyInterface, &iface));
+  std::memset(iface.accounts[kIfaceCash], 0, sizeof iface.accounts[kIfaceCash]);
+  gnrlfile::Put(iface);
   ScreenRecorder keys{kPkKeyEnter, kPkKeyEsc, kPkKeyEsc};
   SharedStateGet()->command = kCmdBankReconciliation;
   EXPECT_EQ(TransMenuDispatch(""), 0);
@@ -460,11 +516,6 @@ class ReconReport : public Recon {
     std::memcpy(company, kPrefKeyCompany, sizeof kPrefKeyCompany);
     std::strcpy(company + 16, "Reconciling Co.");
     PutPref(kPrefKeyCompany, company, sizeof company);
-    output_.Install();
-  }
-  void TearDown() override {
-    output_.Restore();
-    Recon::TearDown();
   }
   static std::string FilePath() { return std::string(SharedStateGet()->companyFolder) + "/recon.txt"; }
   static int OnFile(TagRepInfo* report, void*) {
@@ -513,12 +564,12 @@ class ReconReport : public Recon {
   }
 
   bool sawNothing_ = false;
-  wt::RecordingOutput output_;
 };
 
 TEST_F(ReconReport, AnOutstandingCheckAndAClearedDepositGiveTheirTotals) {
-  Entry("1010", "1001", 'C', 100, 20240401);
-  Entry("1010", "D-7", 'D', 250, kStatement);
+  Typed(kCashModeComputer, "", 100, kAfter);
+  Printed();
+  Typed(kCheckRegTypeDeposit, "D-7", 250, kStatement);
   Model m;
   ASSERT_EQ(m.Check("1010"), 0);
   ASSERT_EQ(m.Load(kStatement), 0);
@@ -548,7 +599,9 @@ TEST_F(ReconReport, AnOutstandingCheckAndAClearedDepositGiveTheirTotals) {
 }
 
 TEST_F(ReconReport, AVoidCountsOnlyAsAnEntryAndACreditAdjustmentHasNoReference) {
-  Entry("1010", "1005", 'V', 0, kStatement);
+  // A check by hand, deleted: its entry stays as a void.
+  Typed(kCashModeManual, "1005", 60, kStatement);
+  TypedDelete(kCmdChecks, "1");
   Model m;
   ASSERT_EQ(m.Check("1010"), 0);
   ASSERT_EQ(m.Load(kStatement), 0);
@@ -576,11 +629,16 @@ TEST_F(ReconReport, AVoidCountsOnlyAsAnEntryAndACreditAdjustmentHasNoReference) 
 }
 
 TEST_F(ReconReport, AnEmptyListIsToldAndABreakStopsTheReport) {
+  {
+    Model empty;
+    ASSERT_EQ(empty.Check("1010"), 0);
+    Print(empty);
+    EXPECT_TRUE(sawNothing_);
+  }
+  Typed(kCashModeComputer, "", 100, kStatement);
+  Printed();
   Model m;
   ASSERT_EQ(m.Check("1010"), 0);
-  Print(m);
-  EXPECT_TRUE(sawNothing_);
-  Entry("1010", "1001", 'C', 100, kStatement);
   ASSERT_EQ(m.Load(kStatement), 0);
   const auto lines = Print(m, &OnFile, &BreakAtOnce);
   EXPECT_EQ(With(lines, "C1001"), nullptr);
