@@ -325,6 +325,32 @@ TEST_F(Recon, GoldenReconciliationBalancesOnlyToTheCentAndThenWritesEverything) 
   EXPECT_BOOKS_AGREE(dir_);
 }
 
+// The next month's round: the entries left outstanding are posted, and the
+// next statement finds them in the balance once, clears them and leaves the
+// adjustment's entry cleared from the first.
+TEST_F(Recon, AfterPostingTheNextStatementCountsEachEntryOnce) {
+  Golden();
+  Run(Header("837.50") + Charge("12.50", "6100") + "F10 Enter");
+  ASSERT_EQ(Adjustments().size(), 1u);
+  ASSERT_EQ(RunPost(false, kAfter), 0);
+  for (const TagCheckRegister& e : Register()) EXPECT_EQ(e.postedFlag, 'Y') << e.checkNumber;
+  PkProgramDateSet(kAfter);
+  {
+    Model m;
+    ASSERT_EQ(m.Check("1010"), 0);
+    EXPECT_EQ(m.recon.state.book, 83750 - 10000 + 25000);
+    ASSERT_EQ(m.Load(kAfter), 0);
+    EXPECT_EQ(m.recon.rows.size(), 2u) << "the adjustment's entry is not listed again";
+  }
+  ScreenRecorder keys(Header("987.50") + "F10 Enter");
+  SharedStateGet()->command = kCmdBankReconciliation;
+  EXPECT_EQ(TransMenuDispatch(""), 0);
+  EXPECT_TRUE(keys.SawMessage(1243)) << keys.All();
+  for (const TagCheckRegister& e : Register()) EXPECT_EQ(e.status, 'C') << e.checkNumber;
+  EXPECT_DOUBLE_EQ(Acct("1010").balance, 987.5);
+  EXPECT_BOOKS_AGREE(dir_);
+}
+
 TEST_F(Recon, ClearingEntriesByHandUpdatesTheirStatusesAndTheWholeDepositGroup) {
   for (int i = 0; i < 3; ++i) Typed(kCheckRegTypeDeposit, "DEP1", 100, kAfter);
   Typed(kCashModeComputer, "", 100, kAfter);
@@ -358,6 +384,25 @@ TEST_F(Recon, AdjustmentsAreRefusedWithoutOneAmountAndPostWithConsecutiveNumbers
   const int16_t want[] = {1, 100, 0, 101};  // in key order: D adjustment, then C
   for (size_t i = 0; i < 4; ++i) EXPECT_EQ(lines[i].lineNumber, want[i]) << i;
   EXPECT_DOUBLE_EQ(Acct("1010").balance, 850 + 10 - 22.5);
+  EXPECT_BOOKS_AGREE(dir_);
+}
+
+// On a liability bank line (a card account) an outstanding check and a
+// charge count negated: the charge raises the adjusted balance, and its
+// entry raises the account's balance.
+TEST_F(Recon, OnALiabilityBankAChargeRaisesTheBalanceItIsBookedOn) {
+  Typed(kCashModeManual, "9", 12.5, kAfter, "2050");
+  // Book 12.50 (the unposted check), outstanding -12.50, the charge 5.00.
+  ScreenRecorder keys("\"2050\" Enter Enter \"5.00\" Enter " + Charge("5.00", "6100") + "F10 Enter");
+  SharedStateGet()->command = kCmdBankReconciliation;
+  EXPECT_EQ(TransMenuDispatch(""), 0);
+  EXPECT_TRUE(keys.SawMessage(1243)) << keys.All();
+  const auto lines = AdjustmentLines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(FieldTrimmedOf(lines[1].account, 11), "2050");
+  EXPECT_EQ(lines[1].side, 'C');
+  EXPECT_DOUBLE_EQ(Acct("2050").balance, 5);
+  EXPECT_DOUBLE_EQ(Acct("6100").balance, 5);
   EXPECT_BOOKS_AGREE(dir_);
 }
 
