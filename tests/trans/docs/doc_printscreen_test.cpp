@@ -3,20 +3,28 @@
 // refusals, F3 and F9 (the form names), and the layouts in their windows.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "builders.h"
+#include "corefiles.h"
 #include "core/codekeys.h"
 #include "doc_company.h"
 #include "docs/doc_printrun.h"
 #include "docs/doc_printscreens.h"
 #include "layoutcheck.h"
+#include "posting/openitems/oiheader.h"
+#include "records/acctnumber.h"
 #include "records/formatpref_record.h"
+#include "records/taxcode_record.h"
+#include "records/terms_record.h"
 #include "records/transinfopref_record.h"
 #include "reports/forms/formfiles.h"
 #include "reports/writer/repengine.h"
@@ -47,33 +55,51 @@ class DocPrintScreen : public DocCompany {
     g_textPath = dir_ + "/out.txt";
     std::ofstream(dir_ + "/SALESRET.FMT") << "RETURN {INVNO....}\n{ITEM......} {EXT_AMT...}\n\nEND\n";
     std::ofstream(dir_ + "/INVOICE.FMT") << "INVOICE {INVNO....}\n{ITEM......} {EXT_AMT...}\n\nEND\n";
+    // Numbers typed by hand, so each document takes the number given.
     TransInfoPref info{};
     std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
+    for (TransInfoEntry& e : info.entries) e.numberingFlag = 'Y';
     Put(info);
+    Create({kFileItemDetail, KyOIHeader::GetHdrFileId(kOIFileReceivables), kCheckRegFile, kGLHeaderFile, kGLLineFile,
+            kJournalFile});
+    Insert(kAcctFile, build::Account("1000", "", '1', kAcctTypeAsset, 'D'));
+    TagTax tax{};
+    TaxCodeForm(tax.code, "T0");
+    AcctNumberPut(tax.billing[0].account, "1000");
+    AcctNumberPut(tax.purchase.account, "1000");
+    tax.freightTaxable = 'N';
+    Insert(kTaxFile, tax);
+    TermsRec terms{};
+    TermsCodeForm(terms.code, "N30");
+    terms.kind = kTermsNetDays;
+    terms.netDays = 30;
+    Insert(kTermsFile, terms);
+    Insert(kProductFile, build::ProductRecord({.code = "WIDGET", .price = 10, .cost = 4, .onHand = 100}));
   }
   void TearDown() override {
     output_.Restore();
     g_textPath.clear();
     DocCompany::TearDown();
   }
-  void Header(char type, const char* number, int32_t date = 20240301, const char* name = "Acme") {
-    TagBiPoHeader h{};
-    h.docType = type;
-    DocNumberPut(h.docNumber, number);
-    h.printed = h.deleted = h.posted = 'N';
-    h.docDate = date;
-    std::snprintf(h.custVendCode, sizeof h.custVendCode, "%-10s", "ACME");
-    PkTextPadCopy(h.billTo.name, name, 40);
-    Insert(kDocInvoiceHeaderFile, h);
-    // One line: a document prints whole only with its lines.
-    TagBiPoDetail l{};
-    std::memcpy(&l, &h, kBiPoHeaderKeySize);
-    l.LineNo = 1;
-    l.LineKind = kLineProduct;
-    ItemCodeForm(l.ItemCode, "WIDGET");
-    l.SellFraction = l.BuyFraction = 1;
-    l.QtyShipped = 1;
-    Insert(kDocInvoiceLineFile, l);
+  // A document of one WIDGET typed on its window under the number, for a
+  // customer of the name (made on first use), and saved.
+  void Header(char type, const char* number, const char* name = "Acme") {
+    std::string code = name;
+    for (char& c : code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (parties_.insert(code).second)
+      build::PutCustomer({.code = code.c_str(), .controlAccount = "1000", .name = name, .terms = "N30", .tax = "T0"});
+    const int kind = type == 'R' ? kDocSalesReturn : kDocInvoice;
+    ScreenRecorder typed("\"" + std::string(number) + "\" Enter \"011524\" Enter \"" + code +
+                         "\" Enter F10 \"WIDGET\" Enter Enter \"1\" End F10 F10 Esc Esc");
+    EXPECT_EQ(DocEntrySession(kind, {}), 1);
+    BiPoHeaderKey k{};
+    k.docType = type;
+    DocNumberPut(k.docNumber, number);
+    const TagBiPoHeader h = ReadBack<TagBiPoHeader>(kDocInvoiceHeaderFile, &k, sizeof k);
+    std::string reports;
+    for (const auto& r : corefiles::Reports()) reports += std::to_string(r.status) + " " + r.path + "\n";
+    EXPECT_GT(h.subtotal, 0) << reports << typed.All();
+    EXPECT_EQ(h.printed, 'N');
   }
   char Printed(char type, const char* number) {
     BiPoHeaderKey k{};
@@ -89,6 +115,7 @@ class DocPrintScreen : public DocCompany {
   }
 
   wt::RecordingOutput output_;
+  std::set<std::string> parties_;
 };
 
 TEST_F(DocPrintScreen, F10PrintsTheReturnsOfTheRangeOnTheirFormAndMarksThem) {
@@ -143,9 +170,9 @@ TEST_F(DocPrintScreen, F9OpensTheFormNamesAndF3EditsOnlyAFormOfTheFolder) {
 }
 
 TEST_F(DocPrintScreen, InvoicesByNameThenNumberPrintAndMark) {
-  Header('I', "1", 20240301, "Carter");
-  Header('I', "2", 20240301, "Baker");
-  Header('I', "3", 20240301, "Adams");
+  Header('I', "1", "Carter");
+  Header('I', "2", "Baker");
+  Header('I', "3", "Adams");
   // Range 1 on the customer name from Baker; range 2 on the number.
   ScreenRecorder keys("Enter \"N\" Enter \"Baker\" Enter Enter Enter Enter Enter F10");
   EXPECT_EQ(PrintInvoices(kDocInvoice), 1);
