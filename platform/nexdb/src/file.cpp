@@ -17,6 +17,7 @@
 
 #include "file.h"
 #include "layer.h"
+#include "logwrites.h"
 
 namespace nx::detail {
 
@@ -52,7 +53,10 @@ struct AtFork {
 // mutex on every allocation. Set before the library starts (at load), or
 // refused harmlessly when something started it first.
 struct NoMemoryStatistics {
-  NoMemoryStatistics() { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); }
+  NoMemoryStatistics() {
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    KeepLogWritesTogether();
+  }
 } noMemoryStatistics;
 
 }  // namespace
@@ -481,6 +485,14 @@ sqlite3_stmt* UpdateStatement(File* f, const std::string& mask) {
   return st;
 }
 
+int16_t CatalogGenOf(Folder* fo, int64_t id, int64_t* gen) {
+  sqlite3_bind_int64(fo->catalogGen, 1, id);
+  int rc = sqlite3_step(fo->catalogGen);
+  *gen = rc == SQLITE_ROW ? sqlite3_column_int64(fo->catalogGen, 0) : -1;
+  sqlite3_reset(fo->catalogGen);
+  return rc == SQLITE_ROW || rc == SQLITE_DONE ? kOk : MapSqlite(rc);
+}
+
 // Another connection (or this one) changed the folder's schema: read again
 // the keys of every open file whose keys changed.
 int16_t CheckSchema(Folder* fo) {
@@ -490,15 +502,13 @@ int16_t CheckSchema(Folder* fo) {
   if (rc != SQLITE_ROW) return MapSqlite(rc);
   if (v == fo->schemaVersion) return kOk;
   for (File* f : fo->files) {
-    sqlite3_bind_int64(fo->catalogGen, 1, f->id);
-    rc = sqlite3_step(fo->catalogGen);
-    int64_t gen = rc == SQLITE_ROW ? sqlite3_column_int64(fo->catalogGen, 0) : -1;
-    sqlite3_reset(fo->catalogGen);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return MapSqlite(rc);
+    int64_t gen = -1;
+    int16_t s = CatalogGenOf(fo, f->id, &gen);
+    if (s != kOk) return s;
     if (gen == f->catalogGen) continue;
     if (gen < 0) continue;  // removed by a transaction of ours that has not ended
     Meta m;
-    int16_t s = LoadMeta(fo, f->id, m, &gen);
+    s = LoadMeta(fo, f->id, m, &gen);
     if (s != kOk) return s;
     f->meta = std::move(m);
     f->catalogGen = gen;

@@ -88,15 +88,6 @@ void ResetStatements(File* f) {
 }
 
 
-// The catalog's key generation of file id, or -1 when it has no entry.
-int16_t CatalogGenOf(Folder* fo, int64_t id, int64_t* gen) {
-  sqlite3_bind_int64(fo->catalogGen, 1, id);
-  int rc = sqlite3_step(fo->catalogGen);
-  *gen = rc == SQLITE_ROW ? sqlite3_column_int64(fo->catalogGen, 0) : -1;
-  sqlite3_reset(fo->catalogGen);
-  return rc == SQLITE_ROW || rc == SQLITE_DONE ? kOk : MapSqlite(rc);
-}
-
 int16_t OpenFile(Folder* fo, int64_t id, const std::string& name, File** out) {
   auto kept = std::find_if(fo->closedFiles.begin(), fo->closedFiles.end(), [&](File* c) { return c->id == id; });
   if (kept != fo->closedFiles.end() && (*kept)->catalogGen >= 0) {
