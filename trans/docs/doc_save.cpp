@@ -76,11 +76,21 @@ int DocumentWrite(DocSession& s) {
       return a;
     }
   }
+  const int32_t registerKey = h.regTranKey;
   if (int msg = DocRegisterLedgerPost(s.kind, &h); msg != 0) {
     txn.Abort();
     // The box waits for a key: shown after the rollback, with no station held.
     MsgShow(msg, 0);
     return msg;
+  }
+  // An advance taken back drops its register entry after the header was
+  // written: the header must not keep the key of an entry that is gone.
+  if (registerKey != 0 && h.regTranKey == 0) {
+    if (int16_t rs = DocHeaderWrite(s.files[kDocSlotHeader], &h); rs != 0) {
+      MsgDbError(rs, 1, nx::kOpUpdate, info->headerFile, 0);
+      txn.Abort();
+      return rs;
+    }
   }
   if (int c = txn.Commit(); c != 0) return c;
   s.header = h;

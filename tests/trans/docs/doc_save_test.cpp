@@ -85,6 +85,14 @@ TEST_F(DocSaveTest, AnInvoiceWithAnAdvanceWritesBothItemsHistoryTotalsAuditRegis
   EXPECT_EQ(All<TagHistDetail>(kCustHistoryFile).size(), 1u);
   EXPECT_TRUE(All<TagCheckRegister>(kCheckRegFile).empty());
   EXPECT_EQ(OnFile(stored).advOpenItemId, 0);
+  EXPECT_EQ(OnFile(stored).regTranKey, 0) << "the header keeps no key of a register entry that is gone";
+  EXPECT_BOOKS_AGREE(dir_);
+
+  // An advance typed again takes a register entry of its own.
+  Changed(kDocInvoice, stored, "F10 Enter Enter " + Typed("50.00") + " Enter F10");
+  EXPECT_EQ(All<TagCheckRegister>(kCheckRegFile).size(), 1u);
+  EXPECT_EQ(All<TagOpenInvoice>(kOIFileReceivables).size(), 2u);
+  EXPECT_GT(OnFile(stored).regTranKey, 0);
   EXPECT_BOOKS_AGREE(dir_);
 }
 

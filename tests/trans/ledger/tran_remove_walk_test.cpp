@@ -1,8 +1,9 @@
-// Removing saved transactions as the transaction-file view removes them, on
-// receivables and payables transactions, checks and deposits typed on their
-// screens with the on-line ledger on: the header marked or gone, its lines
-// with it, only its own open items, and a removal that fails half-way
-// leaving everything as it was.
+// Removing saved transactions with the removal services Transaction Viewing
+// runs, on receivables and payables transactions, checks and deposits,
+// assembly transactions and invoices typed on their screens: the header
+// marked or gone, its lines with it, only its own open items and history,
+// an invoice's commitment given back, and a removal that fails half-way
+// leaving everything as it was. Each walk ends with the books check.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -15,9 +16,12 @@
 #include "builders.h"
 #include "cash_post_company.h"
 #include "core/codekeys.h"
+#include "corefiles.h"
+#include "core/users.h"  // before the document fixture, which uses it
+#include "docs/doc_session_fixture.h"
+#include "memberbytes.h"
 #include "core/filehandle.h"
 #include "core/sharedstate.h"
-#include "core/users.h"
 #include "journalcompany.h"
 #include "nexdb/nexdb.h"
 #include "posting/runs/tran_remove.h"
@@ -439,7 +443,117 @@ TEST_F(AssemblyRemoveWalk, ARemovalJoinsTheCallersTransaction) {
   EXPECT_EQ(LinesOf(number), 2u);
   bool marked = true;
   EXPECT_TRUE(Header(number, &marked));
-  EXPECT_FALSE(marked);
+  EXPECT_FALSE(marked);  EXPECT_BOOKS_AGREE(dir_);
+}
+
+// ---------------------------------------------------------------- documents
+
+// Invoices of C7 typed on the document window after ten of P2 were received
+// from V7 there. The removal leaves a document's on-line GL transaction and
+// register entry behind: these walks keep them off.
+class DocRemoveWalk : public docsessiontest::DocSessionFixture {
+ protected:
+  void SetUp() override {
+    DocSessionFixture::SetUp();
+    if (HasFatalFailure()) return;
+    SystemOptions({{kSysOptGLOnLine, 'N'},
+                   {kSysOptCheckRegisterOnLine, 'N'},
+                   {kSysOptCostingMethod, 'A'},
+                   {kSysOptSalesPersonTotals, 'Y'},
+                   {kSysOptCustomerHistory, 'Y'},
+                   {kSysOptVendorHistory, 'Y'}});
+    build::PutCustomer({.code = "C7", .controlAccount = "1200", .terms = "N30", .tax = "T5"});
+    build::PutVendor({.code = "V7", .controlAccount = "2000", .terms = "N30", .tax = "T5"});
+    Insert(kProductFile, build::ProductRecord({.code = "P2", .price = 250, .cost = 100}));
+    Create({kPromoHeaderFile, kPromoDetailFile, kPromoCustomerFile});
+    ScreenRecorder keys("Enter \"011524\" Enter \"V7\" Enter F10 \"P2\" Enter Enter "
+                        "Del Del Del Del Del Del Del Del Del Del Del Del Del \"10\" End F10 F10 Esc Esc");
+    EXPECT_EQ(DocEntrySession(kDocReceiving, DocLaunchParse("")), 1);
+    ASSERT_DOUBLE_EQ(P2().quantityOnHand, 10) << keys.All();
+  }
+
+ public:
+  using company::CompanyFolder::All;
+
+  // An invoice of C7 for the quantity of P2, typed and saved: its header.
+  TagBiPoHeader Invoice(int quantity) {
+    const std::vector<TagBiPoHeader> before = All<TagBiPoHeader>(kDocInvoiceHeaderFile);
+    // The row entered through to its end, then saved.
+    ScreenRecorder keys("Enter \"011524\" Enter \"C7\" Enter F10 \"P2\" Enter Enter \"" + std::to_string(quantity) +
+                        "\" Enter Enter Enter Enter F10 F10 Esc Esc");
+    EXPECT_EQ(DocEntrySession(kDocInvoice, DocLaunchParse("")), 1);
+    for (const TagBiPoHeader& h : All<TagBiPoHeader>(kDocInvoiceHeaderFile)) {
+      bool old = false;
+      for (const TagBiPoHeader& b : before) old |= std::memcmp(&b, &h, kBiPoHeaderKeySize) == 0;
+      if (old) continue;
+      EXPECT_DOUBLE_EQ(h.subtotal, 250.0 * quantity) << Reported();
+      return h;
+    }
+    ADD_FAILURE() << "no invoice saved\n" << Reported() << keys.All();
+    return {};
+  }
+  static std::string Reported() {
+    std::string out;
+    for (const corefiles::Report& r : corefiles::Reports())
+      out += "status " + std::to_string(r.status) + " op " + std::to_string(r.operation) + " on " + r.path + "\n";
+    return out;
+  }
+  size_t LinesOf(const TagBiPoHeader& h) {
+    size_t n = 0;
+    for (const TagBiPoDetail& l : All<TagBiPoDetail>(kDocInvoiceLineFile))
+      n += std::memcmp(&l, &h, kBiPoHeaderKeySize) == 0;
+    return n;
+  }
+  TagProduct P2() {
+    for (const TagProduct& p : All<TagProduct>(kProductFile))
+      if (MemberBytes(p.code) == ItemCodeBytes("P2")) return p;
+    ADD_FAILURE() << "no P2";
+    return {};
+  }
+};
+
+// Its lines go and give their commitment back, its own open item goes, its
+// header is marked or deleted; the next invoice is untouched.
+TEST_F(DocRemoveWalk, AnUnpostedInvoiceGoesWithItsLinesItemAndCommitment) {
+  for (int16_t op : {int16_t(3), int16_t(4)}) {
+    SCOPED_TRACE(op);
+    const TagBiPoHeader first = Invoice(2);
+    const TagBiPoHeader next = Invoice(1);
+    ASSERT_EQ(LinesOf(first), 1u);
+    ASSERT_NE(first.openItemId, 0);
+    const double committed = P2().quantityCommitted;
+    FileHandle hh = company::Opened(kDocInvoiceHeaderFile), lh = company::Opened(kDocInvoiceLineFile),
+               oi = company::Opened(kOIFileReceivables), ph = company::Opened(kProductFile);
+    TagBiPoHeader h{};
+    PostResult r{};
+    ASSERT_EQ(DocHeaderCheck(hh.get(), kDocInvoiceHeaderFile, 'I', first.docNumber, 0, &h, &r), 0);
+    EXPECT_EQ(DocTranRemove(op, hh.get(), lh.get(), oi.get(), ph.get(), kDocInvoiceHeaderFile, DocLineProdUndo, &h,
+                            &r, nullptr),
+              0);
+    EXPECT_EQ(r.fileId, kDocInvoiceHeaderFile);
+    EXPECT_EQ(r.operation, op);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(std::string(r.keyText, 11), "I" + std::string(first.docNumber, 10));
+    bool onFile = false, marked = false;
+    for (const TagBiPoHeader& d : All<TagBiPoHeader>(kDocInvoiceHeaderFile))
+      if (std::memcmp(&d, &first, kBiPoHeaderKeySize) == 0) {
+        onFile = true;
+        marked = d.deleted == 'Y' && d.openItemId == 0 && d.advOpenItemId == 0;
+      }
+    EXPECT_EQ(onFile, op == 3);
+    EXPECT_EQ(marked, op == 3);
+    EXPECT_EQ(LinesOf(first), 0u);
+    EXPECT_EQ(LinesOf(next), 1u);
+    EXPECT_DOUBLE_EQ(P2().quantityCommitted, committed - 2) << "its commitment given back";
+    EXPECT_DOUBLE_EQ(P2().quantityOnHand, 10);
+    bool itemKept = false, nextKept = false;
+    for (const TagOpenInvoice& i : All<TagOpenInvoice>(kOIFileReceivables, kOIKeyRecordId)) {
+      itemKept |= i.recordId == first.openItemId;
+      nextKept |= i.recordId == next.openItemId;
+    }
+    EXPECT_FALSE(itemKept);
+    EXPECT_TRUE(nextKept);
+  }  EXPECT_BOOKS_AGREE(dir_);
 }
 
 }  // namespace removewalktest

@@ -1,7 +1,8 @@
-// Removing saved transactions: the GL and document families' header mark and
-// lines, the open items that stay, documents' product and order-line effects,
-// and the checks. Receivables, payables, cash and assembly transactions typed
-// on their screens are removed in tests/trans/ledger/tran_remove_walk_test.cpp.
+// Removing saved transactions: the GL family's header mark and lines, the
+// open items that stay, documents' product and order-line effects, and the
+// checks. Receivables, payables, cash and assembly transactions and invoices
+// typed on their screens are removed in
+// tests/trans/ledger/tran_remove_walk_test.cpp.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -195,35 +196,6 @@ TEST_F(Remove, EveryFamilyRemovesItsLinesAndMarksOrDeletesItsHeader) {
          return t.Count<TagLedgerDetail>(kGLLineFile,
                                          [&](const TagLedgerDetail& d) { return Text(d.transNumber, 11) == Number(n); });
        }},
-      {"document", kDocInvoiceHeaderFile,
-       [](Remove& t, const char* n) {
-         TagBiPoHeader h = Remove::Doc('I', Number(n).c_str(), 0, 'Y');
-         h.openItemId = 77;
-         t.Insert(kDocInvoiceHeaderFile, h);
-         for (int16_t line : {1, 2, 3}) t.Insert(kDocInvoiceLineFile, Remove::DocLine(h, line, kLineDescription, "", 0));
-         return std::string(n);
-       },
-       [](Remove& t, int16_t op, const char* n, PostResult* r) {
-         int16_t hh = t.Open(kDocInvoiceHeaderFile), lh = t.Open(kDocInvoiceLineFile), ph = t.Open(kProductFile);
-         TagBiPoHeader h{};
-         char number[11] = {};
-         PkTextPadCopy(number, Number(n).c_str(), 10);
-         EXPECT_EQ(DocHeaderCheck(hh, kDocInvoiceHeaderFile, 'I', number, 0, &h, r), 0);
-         return DocTranRemove(op, hh, lh, t.DtlHdl(kOIFileReceivables), ph, kDocInvoiceHeaderFile, DocLineProdUndo,
-                              &h, r, nullptr);
-       },
-       [](Remove& t, const char* n, bool* marked) {
-         for (const auto& h : t.All<TagBiPoHeader>(kDocInvoiceHeaderFile))
-           if (Text(h.docNumber, 11) == Number(n)) {
-             *marked = h.deleted == 'Y' && h.openItemId == 0 && h.advOpenItemId == 0;
-             return true;
-           }
-         return false;
-       },
-       [](Remove& t, const char* n) {
-         return t.Count<TagBiPoDetail>(kDocInvoiceLineFile,
-                                       [&](const TagBiPoDetail& d) { return Text(d.DocNumber, 11) == Number(n); });
-       }},
   };
   const std::string gjPad = "GJ    ";
   for (const Family& f : families) {
@@ -236,9 +208,7 @@ TEST_F(Remove, EveryFamilyRemovesItsLinesAndMarksOrDeletesItsHeader) {
       EXPECT_EQ(r.fileId, f.hdrFile);
       EXPECT_EQ(r.operation, op);
       EXPECT_EQ(r.status, 0);
-      std::string key = f.hdrFile == kGLHeaderFile     ? gjPad + std::string(1, '\0') + Number(first.c_str())
-                        : f.hdrFile == kDocInvoiceHeaderFile ? "I" + Number(first.c_str())
-                                                             : Number(first.c_str());
+      const std::string key = gjPad + std::string(1, '\0') + Number(first.c_str());
       EXPECT_EQ(std::string(r.keyText, key.size()), key);
       bool marked = false;
       EXPECT_EQ(f.header(*this, first.c_str(), &marked), op == 3);
