@@ -79,17 +79,6 @@ class DocFooterTest : public docsessiontest::DocSessionFixture {
     build::PutCustomer({.code = "C3", .controlAccount = "1200", .terms = "N30", .tax = "TF"});
     return Typed(kDocInvoice, "C3", Row("SRV", 1, 200), InvoiceFooter(10, 0, ""));
   }
-  // The stored invoice marked posted, as the conversion of older files
-  // carries one: the only way one not deleted comes to be so.
-  static TagBiPoHeader MarkedPosted(TagBiPoHeader h) {
-    FileHandle headers = company::Opened(kDocInvoiceHeaderFile);
-    char key[nx::kMaxKeyLength] = {};
-    std::memcpy(key, &h, kBiPoHeaderKeySize);
-    EXPECT_EQ(NxRead(nx::kOpGetEqual, headers.get(), key, &h, sizeof h), 0);
-    h.posted = 'Y';
-    EXPECT_EQ(NxWrite(nx::kOpUpdate, headers.get(), nullptr, &h, sizeof h), 0);
-    return h;
-  }
   std::vector<std::string> seen_;
   std::string last_;
   std::vector<int> messages_;

@@ -198,18 +198,8 @@ TEST_F(DocSaveTest, AnOrderOrQuoteWritesItsHeaderAndOneAuditEntryOnly) {
   EXPECT_BOOKS_AGREE(dir_);
 }
 
-// A posted invoice that is not deleted comes only from the conversion of
-// older files: typed, then marked so as that conversion carries it.
 TEST_F(DocSaveTest, APostedDocumentIsOnlyCheckedAndAChangedTaxIsRefused) {
-  TagBiPoHeader posted = TypedInvoice();
-  {
-    FileHandle headers = company::Opened(kDocInvoiceHeaderFile);
-    char key[nx::kMaxKeyLength] = {};
-    std::memcpy(key, &posted, kBiPoHeaderKeySize);
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, headers.get(), key, &posted, sizeof posted), 0);
-    posted.posted = 'Y';
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, headers.get(), nullptr, &posted, sizeof posted), 0);
-  }
+  const TagBiPoHeader posted = MarkedPosted(TypedInvoice());
   const std::string shown = OnWindow(kDocInvoice, posted, [&] {
     EXPECT_EQ(S().posted, 'Y');
     const auto before = Snapshot();

@@ -232,6 +232,18 @@ class DocSessionFixture : public company::CompanyFolder {
     return typed.All();
   }
 
+  // The stored invoice marked posted, as the conversion of older files
+  // carries one: the only way one not deleted comes to be so.
+  static TagBiPoHeader MarkedPosted(TagBiPoHeader h) {
+    FileHandle headers = company::Opened(kDocInvoiceHeaderFile);
+    char key[nx::kMaxKeyLength] = {};
+    std::memcpy(key, &h, kBiPoHeaderKeySize);
+    EXPECT_EQ(NxRead(nx::kOpGetEqual, headers.get(), key, &h, sizeof h), 0);
+    h.posted = 'Y';
+    EXPECT_EQ(NxWrite(nx::kOpUpdate, headers.get(), nullptr, &h, sizeof h), 0);
+    return h;
+  }
+
   // A session of the kind with the window's files open, as the window
   // starts one; the page opens its document.
   void Open(int kind) {
