@@ -2,7 +2,8 @@
 // copy of the sample company with the on-line ledger on and types what a
 // user types (a key script), so every entry is numbered, saved and posted by
 // the screens as they do it.
-//   (a) general journal: entries of 4 lines typed and saved with F10, at
+//   (a) general journal: entries of 4 lines typed and saved with F10 (and
+//       posted to the accounts as they are saved), at
 //       10,000 and 100,000 GL lines;
 //   (b) invoices of 10 product lines, each row stored as it is left, saved
 //       and posted with F10;
@@ -138,6 +139,18 @@ long Records(const std::string& file) {
   return count;
 }
 
+// The records of file as nxdump prints them ("" when it cannot).
+std::string Dump(const std::string& file) {
+  const std::string command = kProg + "/nxdump '" + file + "' 2>/dev/null";
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return {};
+  std::string out;
+  char buf[4096];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  pclose(p);
+  return out;
+}
+
 // The sample company in folder company on the server, each folder its own
 // database: the database made as File > New makes it, every data file
 // copied whole and the form files beside them, as the company copy does.
@@ -162,8 +175,9 @@ bool ServerSample(const std::string& company, const char* name) {
   return !ec;
 }
 
-// A copy of the sample company with the on-line ledger and register on, set
-// on System Preferences as a user sets them.
+// A copy of the sample company with the on-line ledger and register on and
+// journal entries posted as they are saved, set on System Preferences as a
+// user sets them.
 std::string SampleCopy(const std::string& dir, const char* name) {
   const std::string company = dir + "/" + name;
   std::error_code ec;
@@ -173,7 +187,7 @@ std::string SampleCopy(const std::string& dir, const char* name) {
     fs::copy(kProg + "/SAMPDATA", company, fs::copy_options::recursive, ec);
     if (ec) return {};
   }
-  if (!Keys(company, "Alt+S \"s\" Enter*6 \"Y\" Enter*3 \"Y\" F10 Enter Enter Esc").ok) return {};
+  if (!Keys(company, "Alt+S \"s\" Enter*6 \"Y\" Enter \"Y\" Enter*2 \"Y\" F10 Enter Enter Esc").ok) return {};
   return company;
 }
 
@@ -251,9 +265,15 @@ int Measure(const std::string& dir, const std::string& tag, int lines, int invoi
       continue;
     }
     const long before = Records(company + "/ZORGLTD.DB");
+    const std::string accounts = Dump(company + "/ZORACCT.DB");
     const Run base = Keys(company, "Esc\n");
     const Run run = Keys(company, JournalKeys(sizes[s] / 4));
     const long lines = Records(company + "/ZORGLTD.DB") - before;
+    // Entries saved but not posted would time only half the path.
+    if (Dump(company + "/ZORACCT.DB") == accounts) {
+      std::fprintf(stderr, "(a) the entries were not posted to the accounts\n");
+      ++failed;
+    }
     char what[64];
     std::snprintf(what, sizeof what, "%s(a) journal, %d lines", t, sizes[s]);
     Report(what, base, run, lines, "GL line");

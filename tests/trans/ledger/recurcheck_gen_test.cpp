@@ -69,7 +69,7 @@ class RecurCheckGen : public CashPost {
     Insert(kVendorFile, build::PartyRecord({.code = code, .balanceMethod = kBalanceCash}));
   }
 
-  // A pattern typed on Recurring Checks (command 237) and saved: paying the
+  // A pattern typed on Recurring Checks (command 241) and saved: paying the
   // vendor (blank: a ledger payee) "Payee <code>" 50.00 through lines of
   // 30.00 to 6000 and 20.00 to 6100, written by computer or by hand.
   void Pattern(const char* code, const char* vendor, char mode = kCashModeComputer) {
