@@ -202,7 +202,22 @@ int Run(Pass& pass) {
 
 }  // namespace
 
-int ShortCodesKeyForm() {
+namespace {
+
+// Kept in the company folder once every code is in its key form. The
+// record manager drops it when a data file comes into the folder; a writer
+// that stores codes as they came drops it in its own transaction.
+constexpr char kKeyFormMark[] = "codes.keyform";
+
+std::string CompanyFolderOf(int file) {
+  const std::string path = FilePath(file);
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+// Both passes as before: a folder that keeps no marks (on a server, or one
+// this user may only read) is looked through at every open.
+int Unmarked() {
   Pass look(false);
   if (int st = Run(look)) return st;
   if (look.changes == 0) return 0;
@@ -211,4 +226,36 @@ int ShortCodesKeyForm() {
   Pass write(true);
   if (int st = Run(write)) return st;  // the scope rolls back
   return txn.Commit();
+}
+
+}  // namespace
+
+int ShortCodesKeyForm() {
+  const std::string folder = CompanyFolderOf(kTermsFile);
+  const int16_t marked = NxFolderMark(folder.c_str(), kKeyFormMark, nx::kMarkGet);
+  if (marked == nx::kOk) return 0;
+  if (marked != nx::kKeyNotFound) return Unmarked();
+  TxnScope txn(kTermsFile);
+  if (int st = txn.Begin()) return st;
+  // Taking the folder's write lock first: no other station writes a code
+  // between this look and the mark.
+  if (NxFolderMark(folder.c_str(), kKeyFormMark, nx::kMarkClear) != nx::kOk) {
+    txn.Abort();
+    return Unmarked();
+  }
+  Pass pass(true);
+  if (int st = Run(pass)) return st;  // the scope rolls back
+  if (int st = NxFolderMark(folder.c_str(), kKeyFormMark, nx::kMarkSet)) {
+    MsgDbError(st, 1, nx::kOpInsert, kTermsFile, 0);
+    return st;
+  }
+  return txn.Commit();
+}
+
+int ShortCodesKeyFormOwed() {
+  const int16_t st = NxFolderMark(CompanyFolderOf(kTermsFile).c_str(), kKeyFormMark, nx::kMarkClear);
+  // A folder that keeps no marks, or has no database yet, holds none to drop.
+  if (st == nx::kOk || st == nx::kInvalidOperation || st == nx::kFileNotFound) return 0;
+  MsgDbError(st, 1, nx::kOpDelete, kTermsFile, 0);
+  return st;
 }

@@ -15,6 +15,7 @@
 #include "convert/convert_layoutrecs.h"
 #include "convert/convert_layouts.h"
 #include "convert/upgrade.h"
+#include "core/codekeys.h"
 #include "core/companyversion.h"
 #include "core/datafiles.h"
 #include "core/datafiletable.h"
@@ -349,6 +350,8 @@ int InPlace(int code, bool deleteOld) {
   AfterCommitHold afterCommit;
   TxnScope txn(kFileGnrl);
   if (int st = txn.Begin()) return st;
+  // Older releases stored codes as typed: the next open gives them their key form.
+  if (int st = ShortCodesKeyFormOwed()) return st;
   if (int st = ConvertCreateMissingFiles()) return st;
   if (code < kUpgradeCode120 && !UDFSetupInitCompany(DataPath())) return 2;
   if (int st = UpgradeRun(code, deleteOld)) return st;
@@ -629,6 +632,7 @@ int FileConvertRun(const char* folder, int deleteOld, uint64_t needDeleting, uin
   } else {
     TxnScope txn(kFileGnrl);
     status = txn.Begin();
+    if (status == 0) status = ShortCodesKeyFormOwed();
     if (status == 0) status = FileByFile(deleteOld == 1, &unprotected);
     if (status == 0) status = txn.Commit();
     if (status == 0) {

@@ -635,6 +635,8 @@ int ImportRecords(ImportContext* c) {
   {
     TxnScope txn(t->file);
     if (txn.Begin() != 0) return 0;
+    // Codes come as the file gives them: the next open gives them their key form.
+    if (ShortCodesKeyFormOwed() != 0) return 0;
     for (size_t i = 0;; ++i) {
       const int next = NextRecord(c, &reader, &done, StatusText(c, kStatusWriting));
       if (next <= 0 || i >= ops.size()) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "buildpaths.h"
+#include "core/codekeys.h"
 #include "core/companylist.h"
 #include "core/companyversion.h"
 #include "core/datafiles.h"
@@ -283,14 +284,13 @@ TEST_F(InstallTest, AnOrdinaryUserMakesAndUsesACompanyOfTheirOwn) {
   EXPECT_EQ(fs::last_write_time(baseDb), baseWritten) << "nothing of the user's in the program folder";
   ExpectNoLogBeside("ZOR4BASE");
 
-  // A terms code the customer can name (the template's are padded with
-  // blanks that the terms field does not type).
+  // A terms code the customer can name, in the form the terms screen stores.
   ASSERT_EQ(AsOtherUser(home,
                         [&] {
                           FileHandle h;
                           if (h.OpenPath((company + "/ZORTERM.DB").c_str()) != 0) return 1;
                           TermsRec terms{};
-                          std::snprintf(terms.code, sizeof terms.code, "NET");
+                          TermsCodeForm(terms.code, "NET");
                           terms.kind = 'N';
                           return int(NxWrite(nx::kOpInsert, h.get(), nullptr, &terms, sizeof terms));
                         }),

@@ -93,8 +93,15 @@ ZORBASE_API int16_t CodeRead(int16_t handle, std::string_view code, int width, v
 // Brings the open company's short codes into their key form: every code
 // record keyed otherwise is re-keyed, and every customer, vendor, default,
 // ship-to address and document that names a code names it in that form, all
-// in one write transaction. Nothing is written, and no transaction begun,
-// when nothing needs it. A code whose key form is already on file keeps its
-// record; the one keyed otherwise is left as it is. 0, or the status of the
-// failure (reported; nothing kept).
+// in one write transaction. A code whose key form is already on file keeps
+// its record; the one keyed otherwise is left as it is. The company is marked
+// when done, and a marked company is not looked through again until a data
+// file comes into its folder or ShortCodesKeyFormOwed is called; a company
+// folder that keeps no marks is looked through at each call, and written only
+// when something needs it. 0, or the status of the failure (reported;
+// nothing kept).
 ZORBASE_API int ShortCodesKeyForm();
+// For a writer that stores codes as they came (an import, a conversion),
+// inside its own transaction: the open company's codes are looked through
+// again at the next ShortCodesKeyForm. 0, or the status (reported).
+ZORBASE_API int ShortCodesKeyFormOwed();

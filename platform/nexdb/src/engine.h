@@ -1,6 +1,8 @@
 // Open files, handles and the process-wide state of the record manager.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -121,9 +123,18 @@ struct File {
 // record-manager layer over the engines).
 struct Handle {};
 
+// In static storage, zero before the program runs: only the pages where
+// handles land are touched, not 256 KB at every start.
+inline Handle* g_handleSlots[32768];
+struct HandleTable {
+  Handle*& operator[](size_t i) { return g_handleSlots[i]; }
+  Handle** begin() { return g_handleSlots; }
+  Handle** end() { return g_handleSlots + std::size(g_handleSlots); }
+};
+
 struct Global {
   std::recursive_mutex mu;
-  std::vector<Handle*> handles = std::vector<Handle*>(32768, nullptr);
+  HandleTable handles;
   int openHandles = 0;
   int nextId = 1;
   std::vector<Folder*> folders;

@@ -18,8 +18,9 @@
 #include <vector>
 
 #include "file.h"
-#include "ops.h"
 #include "layer.h"
+#include "link.h"
+#include "ops.h"
 #include "sqlite_store.h"
 
 using namespace nx;
@@ -823,6 +824,61 @@ int16_t NxListFiles(const char* folder, char* names, int32_t size, int32_t* coun
   if (count) *count = 0;
   if (folder == nullptr || *folder == 0) return kInvalidFileName;
   return LayerListFiles(folder, names, size, count);
+}
+
+namespace {
+
+// Kept with the catalog: whatever brings a data file into the folder by
+// name (a creation, a copy, a move, a rename, an older file converted)
+// voids every mark in the same statement, whichever program made it.
+constexpr char kMarksSql[] =
+    "CREATE TABLE IF NOT EXISTS nx_marks(name TEXT PRIMARY KEY COLLATE NOCASE) WITHOUT ROWID;"
+    "CREATE TRIGGER IF NOT EXISTS nx_marks_new AFTER INSERT ON nx_files BEGIN DELETE FROM nx_marks; END;"
+    "CREATE TRIGGER IF NOT EXISTS nx_marks_renamed AFTER UPDATE OF name ON nx_files BEGIN DELETE FROM nx_marks; END;";
+
+int16_t MarkStep(sqlite3* db, const char* sql, const char* name) {
+  sqlite3_stmt* st = nullptr;
+  int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+  if (rc == SQLITE_OK) {
+    sqlite3_bind_text(st, 1, name, -1, SQLITE_STATIC);
+    rc = sqlite3_step(st);
+  }
+  sqlite3_finalize(st);
+  if (rc == SQLITE_ROW) return kOk;
+  if (rc == SQLITE_DONE) return kKeyNotFound;
+  return MapSqlite(rc);
+}
+
+}  // namespace
+
+int16_t NxFolderMark(const char* folder, const char* name, int16_t op) {
+  Lock lock(G().mu);
+  if (folder == nullptr || *folder == 0 || name == nullptr || *name == 0) return kInvalidFileName;
+  if (op != kMarkGet && op != kMarkSet && op != kMarkClear) return kInvalidOperation;
+  std::string dir(folder);
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  if (HasServerLink(dir)) return kInvalidOperation;
+  Folder* fo = nullptr;
+  int16_t s = FolderFor(dir, false, &fo);
+  if (s != kOk) return s;
+  if (op == kMarkGet) {
+    if (fo->txn == Txn::Read) EndRead(fo);  // what others wrote since the snapshot
+    // A folder never marked has no table of marks.
+    const bool kept = Scalar(fo->db, "SELECT count(*) FROM sqlite_master WHERE name='nx_marks'", 0) > 0;
+    s = kept ? MarkStep(fo->db, "SELECT 1 FROM nx_marks WHERE name=?1", name) : kKeyNotFound;
+  } else if (fo->dbReadOnly) {
+    s = kPermissionDenied;
+  } else {
+    s = InWrite(fo, [&]() -> int16_t {
+      int16_t r = Exec(fo->db, kMarksSql);
+      if (r == kOk)
+        r = MarkStep(fo->db, op == kMarkSet ? "INSERT OR IGNORE INTO nx_marks(name) VALUES(?1)" : "DELETE FROM nx_marks WHERE name=?1",
+                     name);
+      return r == kKeyNotFound ? kOk : r;
+    });
+  }
+  ReleaseFolderIfIdle(fo);
+  return s;
 }
 
 int16_t NxFolderScratch(const char* folder) {

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "company.h"
 #include "gnrlfile.h"
 #include "core/codekeys.h"
+#include "core/datafiles.h"
 #include "core/screenfields.h"
 #include "records/altaddress_record.h"
 #include "records/custvend_record.h"
@@ -147,6 +149,23 @@ TEST_F(OldCompany, AFailedWriteKeepsNothingAndTheNextOpenConvertsAll) {
 
   ASSERT_EQ(ShortCodesKeyForm(), 0);
   EXPECT_EQ(Bytes(All<TagCustVend>(kVendorFile)[0].termsCode, 5), Formed("N60", 5));
+}
+
+// A data file put back from a copy taken before the company was formed (a
+// restore, a copy from another folder) is formed at the next run.
+TEST_F(OldCompany, AFileBroughtBackFromAnOlderCopyIsFormedAtTheNextRun) {
+  const std::string vendors = FilePath(kVendorFile);
+  const std::string older = dir_ + "/OLDER";
+  ASSERT_TRUE(std::filesystem::create_directory(older));
+  ASSERT_EQ(NxCopy(vendors.c_str(), (older + "/ZORVEND.DB").c_str()), 0);
+  ASSERT_EQ(ShortCodesKeyForm(), 0);
+  ASSERT_EQ(Bytes(All<TagCustVend>(kVendorFile)[0].termsCode, 5), Formed("N60", 5));
+
+  ASSERT_EQ(NxCopy((older + "/ZORVEND.DB").c_str(), vendors.c_str(), 1), 0);
+  ASSERT_EQ(Bytes(All<TagCustVend>(kVendorFile)[0].termsCode, 5), Bytes("N60\0\0", 5));
+  ASSERT_EQ(ShortCodesKeyForm(), 0);
+  EXPECT_EQ(Bytes(All<TagCustVend>(kVendorFile)[0].termsCode, 5), Formed("N60", 5));
+  EXPECT_EQ(Bytes(All<TagCustVend>(kVendorFile)[0].shipViaCode, 15), Formed("UPS", 15));
 }
 
 }  // namespace codekeystest

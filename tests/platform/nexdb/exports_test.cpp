@@ -17,7 +17,7 @@ namespace {
 const std::set<std::string> kInterface = {
     "NxAbort",        "NxBegin",         "NxClose",          "NxCollatingSequence", "NxCopy",
     "NxCreate",       "NxDamagedFiles",  "NxDelete",        "NxEnd",            "NxExists",            "NxFaultClear",
-    "NxFaultSet",     "NxFileSize",      "NxFolderScratch",  "NxGetDefaults",       "NxGetPathBlock",
+    "NxFaultSet",     "NxFileSize",      "NxFolderMark",     "NxFolderScratch",  "NxGetDefaults",       "NxGetPathBlock",
     "NxIdle",         "NxInWriteTransaction", "NxKeyDef",        "NxLastLength",     "NxListFiles",         "NxOpen",
     "NxPosition",     "NxRead",          "NxRecordClose",    "NxRecordCount",       "NxRecordCreate",
     "NxRecordData",   "NxRecordFree",    "NxRecordHandle",   "NxRecordInsert",      "NxRecordKey",

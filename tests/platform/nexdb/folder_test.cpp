@@ -309,6 +309,63 @@ INSTANTIATE_TEST_SUITE_P(Files, Refused, ::testing::ValuesIn(Refusals()),
 // A file rebuilt under a work name takes the place of the one it was read
 // from in one transaction: both were open and closed again inside it, and the
 // swap is all or nothing.
+// A mark stays until the folder holds another data file under a name:
+// each way one comes in drops it, inside or outside a transaction; writing
+// records does not.
+TEST_F(FolderOps, MarksLastUntilADataFileComesIntoTheFolder) {
+  const std::string folder = dir.Path();
+  // A transaction writes one folder: what comes from another comes alone.
+  struct Coming {
+    bool inTransaction;
+    std::function<int16_t()> comes;
+  };
+  const Coming comings[] = {
+      {true, [&] { return Amounts().Create(P("New.DB")); }},
+      {true, [&] { return NxCopy(a.c_str(), P("Copy.DB").c_str()); }},
+      {true, [&] { return NxCopy(b.c_str(), P("A.DB").c_str(), 1); }},
+      {false, [&] { return NxCopy(Q("Elsewhere.DB").c_str(), P("Brought.DB").c_str()); }},
+      {false, [&] { return NxRename(Q("Moved.DB").c_str(), P("Moved.DB").c_str()); }},
+      {true, [&] { return NxRename(b.c_str(), P("Renamed.DB").c_str()); }},
+  };
+  ASSERT_EQ(Amounts().Create(Q("Elsewhere.DB")), kOk);
+  ASSERT_EQ(Amounts().Create(Q("Moved.DB")), kOk);
+  EXPECT_EQ(NxFolderMark(folder.c_str(), "done", kMarkGet), kKeyNotFound) << "a folder made anew has none";
+  int i = 0;
+  for (const Coming& c : comings) {
+    SCOPED_TRACE(i++);
+    ASSERT_EQ(NxFolderMark(folder.c_str(), "done", kMarkSet), kOk);
+    ASSERT_EQ(NxFolderMark((folder + "/").c_str(), "DONE", kMarkGet), kOk);
+    ASSERT_EQ(Fill(a, {{50 + i, 1}}), kOk);
+    ASSERT_EQ(NxFolderMark(folder.c_str(), "done", kMarkGet), kOk) << "records written keep it";
+    if (c.inTransaction) {
+      ASSERT_EQ(NxBegin(), kOk);
+    }
+    const int16_t came = c.comes();
+    if (c.inTransaction) {
+      EXPECT_EQ(NxEnd(), kOk);
+    }
+    ASSERT_EQ(came, kOk);
+    EXPECT_EQ(NxFolderMark(folder.c_str(), "done", kMarkGet), kKeyNotFound);
+  }
+
+  // Set and cleared inside a transaction: its end decides.
+  ASSERT_EQ(NxBegin(), kOk);
+  ASSERT_EQ(NxFolderMark(folder.c_str(), "done", kMarkSet), kOk);
+  EXPECT_EQ(NxFolderMark(folder.c_str(), "done", kMarkGet), kOk);
+  NxAbort();
+  EXPECT_EQ(NxFolderMark(folder.c_str(), "done", kMarkGet), kKeyNotFound);
+  ASSERT_EQ(NxFolderMark(folder.c_str(), "done", kMarkSet), kOk);
+  ASSERT_EQ(NxFolderMark(folder.c_str(), "other", kMarkSet), kOk);
+  ASSERT_EQ(NxBegin(), kOk);
+  ASSERT_EQ(NxFolderMark(folder.c_str(), "done", kMarkClear), kOk);
+  ASSERT_EQ(NxEnd(), kOk);
+  EXPECT_EQ(NxFolderMark(folder.c_str(), "done", kMarkGet), kKeyNotFound);
+  EXPECT_EQ(NxFolderMark(folder.c_str(), "other", kMarkGet), kOk);
+  EXPECT_EQ(nxtest::ListFiles(folder), (std::vector<std::string>{"A.DB", "Brought.DB", "Copy.DB", "Moved.DB", "New.DB",
+                                                                 "Renamed.DB"}))
+      << "marks are no data files";
+}
+
 TEST_F(FolderOps, FilesClosedInsideATransactionAreSwappedWithIt) {
   const std::string work = P("A.NEW");
   auto rebuild = [&]() -> int16_t {

@@ -304,6 +304,20 @@ NEXDB_EXPORT int16_t NxFileSize(const char* path, int64_t* bytes, int32_t* recor
 // size allows (22 when it is short). 12 when the folder has no database.
 NEXDB_EXPORT int16_t NxListFiles(const char* folder, char* names, int32_t size, int32_t* count);
 
+// A folder's marks: names the program keeps beside its data files, in the
+// folder's own database, so a copy of the database carries them and a folder
+// made anew has none. Any data file created in the folder, copied or moved
+// into it, or renamed, drops them all. kMarkGet: 0 when set, kKeyNotFound
+// when not; kMarkSet and kMarkClear write inside the running transaction
+// (joining it, the folder's write lock taken at once) or alone. A folder on
+// a database server keeps none: kInvalidOperation.
+namespace nx {
+inline constexpr int16_t kMarkGet = 0;
+inline constexpr int16_t kMarkSet = 1;
+inline constexpr int16_t kMarkClear = 2;
+}  // namespace nx
+NEXDB_EXPORT int16_t NxFolderMark(const char* folder, const char* name, int16_t op);
+
 // ---- Folders on a database server ----------------------------------------
 // A company folder holding this link file keeps its data files in a database
 // of a PostgreSQL server, so that stations on several machines share it. The
