@@ -145,7 +145,12 @@ void DocSession::DocumentReset() {
 
 bool DocSession::HasRight(int right) {
   if (right < 1 || right > kUserRightCount) return UserHasRight(right, 0, SignedOnUserId().c_str(), kRightNoMessage);
-  if (rights.size() <= static_cast<size_t>(right)) rights.resize(static_cast<size_t>(right) + 1, 0);
+  if (rights.empty()) {
+    // Slot 0: security off for this document, every right held.
+    rights.assign(static_cast<size_t>(kUserRightCount) + 1, 0);
+    rights[0] = SecurityIsOn(files[kDocSlotGnrl]) ? 2 : 1;
+  }
+  if (rights[0] == 1) return true;
   uint8_t& known = rights[static_cast<size_t>(right)];
   if (known == 0) known = UserHasRight(right, 0, SignedOnUserId().c_str(), kRightNoMessage) ? 1 : 2;
   return known == 1;

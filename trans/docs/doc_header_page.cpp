@@ -1,7 +1,9 @@
 // The header page of the document window: the field table of the kind laid
 // over the window, the routines of its fields and keys, and the key that
 // ends the page handed back to the page loop.
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -422,6 +424,36 @@ void AttachRoutines(int kind, FieldTableEntry* t) {
   }
 }
 
+}  // namespace
+
+struct DocHeaderLookups {
+  int kind = 0;
+  int16_t handles[4] = {};
+  std::unique_ptr<AutoFill> party, taxes, terms, shipping, salespeople;
+};
+
+namespace {
+
+// The window's lookups, made again when its kind or files are not those they
+// were made for.
+const DocHeaderLookups& HeaderLookupsOf(DocWindow* w) {
+  const DocSession& s = w->session;
+  const int16_t handles[4] = {s.files[kDocSlotCustVend], s.files[kDocSlotTax], s.files[kDocSlotTerms],
+                              s.files[kDocSlotSalesPerson]};
+  std::shared_ptr<DocHeaderLookups>& l = w->headerLookups;
+  if (l && l->kind == s.kind && std::equal(std::begin(handles), std::end(handles), std::begin(l->handles))) return *l;
+  l = std::make_shared<DocHeaderLookups>();
+  l->kind = s.kind;
+  std::copy(std::begin(handles), std::end(handles), std::begin(l->handles));
+  if (DocKindIsPurchase(s.kind)) l->party = std::make_unique<AutoLookupActiveVend>(handles[0]);
+  else l->party = std::make_unique<AutoLookupActiveCust>(handles[0]);
+  l->taxes = std::make_unique<AutoLookupTax>(handles[1]);
+  l->terms = std::make_unique<AutoLookupTerms>(handles[2]);
+  l->shipping = std::make_unique<AutoLookupShipping>();
+  l->salespeople = std::make_unique<AutoLookupSalesperson>(handles[3]);
+  return *l;
+}
+
 int32_t HeaderPage(TagForm* form) {
   DocWindow* w = DocWindowOf(form);
   if (!w) return kPkKeyEsc;
@@ -486,26 +518,24 @@ int32_t HeaderPage(TagForm* form) {
     DocHeaderToScreen(form);
   }
   // Type-ahead lookups of the codes typed on the page.
-  const int16_t partyHandle = s.files[kDocSlotCustVend];
-  std::unique_ptr<AutoFill> party(DocKindIsPurchase(kind)
-                                      ? static_cast<AutoFill*>(new AutoLookupActiveVend(partyHandle))
-                                      : new AutoLookupActiveCust(partyHandle));
-  std::unique_ptr<AutoFill> taxes(new AutoLookupTax(s.files[kDocSlotTax]));
-  std::unique_ptr<AutoFill> terms(new AutoLookupTerms(s.files[kDocSlotTerms]));
-  std::unique_ptr<AutoFill> shipping(new AutoLookupShipping());
-  std::unique_ptr<AutoFill> salespeople(new AutoLookupSalesperson(s.files[kDocSlotSalesPerson]));
+  const DocHeaderLookups& lookups = HeaderLookupsOf(w);
+  AutoFill* party = lookups.party.get();
+  AutoFill* taxes = lookups.taxes.get();
+  AutoFill* terms = lookups.terms.get();
+  AutoFill* shipping = lookups.shipping.get();
+  AutoFill* salespeople = lookups.salespeople.get();
   for (FieldTableEntry* f = state.fields; f->number; ++f) {
     const int n = f->number;
-    if (n == kHfParty) f->lookup = party.get();
+    if (n == kHfParty) f->lookup = party;
     if (kind == kDocRecurringInvoice) {
-      if (n == kRfShipVia) f->lookup = shipping.get();
+      if (n == kRfShipVia) f->lookup = shipping;
       continue;
     }
     if (kind == kDocQuote && n != kHfShipVia) continue;
-    if (n == kHfTaxCode) f->lookup = taxes.get();
-    else if (n == kHfTerms) f->lookup = terms.get();
-    else if (n == kHfShipVia) f->lookup = shipping.get();
-    else if (n == kHfSalesPerson) f->lookup = salespeople.get();
+    if (n == kHfTaxCode) f->lookup = taxes;
+    else if (n == kHfTerms) f->lookup = terms;
+    else if (n == kHfShipVia) f->lookup = shipping;
+    else if (n == kHfSalesPerson) f->lookup = salespeople;
   }
   PkKeyBarShow(&form->keys);
   int32_t key = PkFormRun(form);

@@ -5,6 +5,7 @@
 // lives at file scope.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/auditlog.h"
@@ -132,7 +133,7 @@ struct DocSession {
   FileHandle itemMsgs;
   FileHandle weightProducts;
   // The signed-on user's rights as read for this document: 0 not read, 1
-  // held, 2 not held.
+  // held, 2 not held; slot 0 whether security is off (1) or on (2).
   std::vector<uint8_t> rights;
 
   // Clears every per-document field and the posted mark.
@@ -171,6 +172,9 @@ struct DocWindow : PkFormController {
   DocHeaderState* headerPage = nullptr;  // while the header page runs
   std::vector<FieldTableEntry>* footerFields = nullptr;  // the footer page's table while it runs
   DocRowEdit* rowEdit = nullptr;                          // while the lines page edits a row
+  // The header page's type-ahead lookups, made once a window: their columns
+  // come from the dictionary.
+  std::shared_ptr<struct DocHeaderLookups> headerLookups;
 };
 
 // What a session runs with beside the built pages and form printer (tests

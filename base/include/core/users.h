@@ -54,7 +54,7 @@ ZORBASE_API const char* PasswordEntryGet(int i);
 
 // Whether user security counts as on: ZORGEN3 missing, "0System" flag 16
 // set, or "0System" unreadable (reported). gnrlHandle 0: opened here.
-bool SecurityIsOn(int16_t gnrlHandle = 0);
+ZORBASE_API bool SecurityIsOn(int16_t gnrlHandle = 0);
 
 ZORBASE_API bool UserHasRight(int right, int16_t userHandle, const char* userId, int messageMode);
 bool UserFileEmpty(int16_t userHandle);
