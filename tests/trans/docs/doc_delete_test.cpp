@@ -1,5 +1,7 @@
 // Deleting a whole document: the stock check, postings reversed, the header
 // kept marked deleted, lines gone with their stock effect, all or nothing.
+// A recurring invoice is still written by the documents' builder: its window
+// lays its header out apart from the others.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -53,15 +55,6 @@ class DocDeleteTest : public company::CompanyFolder {
   // Codes are kept blank-padded, as the documents' builder writes them.
   static constexpr char kP1[] = "P1            ";
   static TagProduct Product() { return ReadBack<TagProduct>(kProductFile, kP1, 15); }
-  static void SetCommitted(double committed) {
-    FileHandle h = company::Opened(kProductFile);
-    char key[nx::kMaxKeyLength] = {};
-    std::strcpy(key, kP1);
-    TagProduct p{};
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &p, sizeof p), 0);
-    p.quantityCommitted = committed;
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &p, sizeof p), 0);
-  }
   int Delete(int kind, TagBiPoHeader* h, int32_t periodStart = 0, int32_t periodEnd = 0, AuditLog* log = nullptr,
              int* pendingAuditOp = nullptr) {
     FileHandle header = company::Opened(DocKindInfoOf(kind)->headerFile);
@@ -80,27 +73,10 @@ class DocDeleteTest : public company::CompanyFolder {
     DocDeleteFiles files{header.get(), detail.get(), services.get(), products.get(), items.get(), general.get()};
     return DocDelete(scope, files, h);
   }
-  // Every file deletion touches, as bytes.
-  std::vector<std::vector<char>> Snapshot() {
-    std::vector<std::vector<char>> out;
-    auto add = [&](auto records) {
-      std::vector<char> bytes;
-      for (const auto& r : records) bytes.insert(bytes.end(), (const char*)&r, (const char*)&r + sizeof r);
-      out.push_back(bytes);
-    };
-    add(All<TagBiPoHeader>(kDocInvoiceHeaderFile));
-    add(All<TagBiPoDetail>(kDocInvoiceLineFile));
-    add(All<TagProduct>(kProductFile));
-    add(All<TagOpenInvoice>(kOIFileReceivables));
-    add(All<TagCheckRegister>(kCheckRegFile));
-    add(All<TagGLHeader>(kGLHeaderFile));
-    add(All<TagLedgerDetail>(kGLLineFile));
-    return out;
-  }
 };
 
-TEST_F(DocDeleteTest, RecurringInvoicesAndQuotesLoseTheirHeaders) {
-  for (int kind : {kDocRecurringInvoice, kDocQuote}) {
+TEST_F(DocDeleteTest, ARecurringInvoiceLosesItsHeader) {
+  for (int kind : {kDocRecurringInvoice}) {
     SCOPED_TRACE(kind);
     build::Document doc = build::PutDocument({.kind = kind, .number = "Q1", .lines = {{.item = "P1"}, {.item = "P1"}}});
     const TagProduct before = Product();
@@ -113,30 +89,13 @@ TEST_F(DocDeleteTest, RecurringInvoicesAndQuotesLoseTheirHeaders) {
   }
 }
 
-TEST_F(DocDeleteTest, ThePeriodsLastUnpostedDocumentLetsItGoInactive) {
-  PeriodsRec periods = gnrlfile::TwelvePeriods(2024, 3);
-  PutPref(kPrefKeyPeriods, &periods, sizeof periods);
-  build::Document first = build::PutDocument({.kind = kDocInvoice, .number = "1001", .date = 20240305});
-  build::Document second = build::PutDocument({.kind = kDocInvoice, .number = "1002", .date = 20240320});
-  auto march = [] {
-    const PeriodsRec p = ReadBack<PeriodsRec>(kFileGnrl, kPrefKeyPeriods, 16);
-    return p.entries[2].activeMark;
-  };
-  TagBiPoHeader h = first.header;
-  ASSERT_EQ(Delete(kDocInvoice, &h, 20240301, 20240331), 0);
-  EXPECT_EQ(march(), 'A');  // the second invoice is still open in March
-  h = second.header;
-  ASSERT_EQ(Delete(kDocInvoice, &h, 20240301, 20240331), 0);
-  EXPECT_EQ(march(), 'I');
-  EXPECT_EQ(ReadBack<PeriodsRec>(kFileGnrl, kPrefKeyPeriods, 16).entries[1].activeMark, 'A');
-}
-
 // Invoices typed on their window with the on-line ledger and register on,
 // deleted with F6 on their header as a user deletes them.
 class DocDeleteTypedTest : public docsessiontest::DocSessionFixture {
  protected:
   void SetUp() override {
     DocSessionFixture::SetUp();
+    Create({kDocRecurringHeaderFile, kDocRecurringLineFile});
     build::PutProduct({.code = "P2", .price = 5, .cost = 3});
     Typed(kDocReceiving, "V1", Row("P2", 10, 3));
     glBefore_ = All<TagGLHeader>(kGLHeaderFile);
@@ -278,6 +237,37 @@ TEST_F(DocDeleteTypedTest, AReceivingBeyondFreeStockIsRefusedAndNothingChanges) 
     EXPECT_TRUE(Snapshot() == before);
     EXPECT_EQ(OnFile(received, kDocReceiving).deleted, 'N');
   }
+  EXPECT_BOOKS_AGREE(dir_);
+}
+TEST_F(DocDeleteTypedTest, AQuoteLosesItsHeaderAndMovesNoStock) {
+  const TagBiPoHeader quote = Typed(kDocQuote, "C1", Row("P2", 1, 5) + Row("P2", 1, 5));
+  ASSERT_EQ(All<TagBiPoDetail>(kDocQuoteLineFile).size(), 2u);
+  const TagProduct before = Product();
+  const std::string screens = Deleted(kDocQuote, quote);
+  EXPECT_TRUE(All<TagBiPoHeader>(kDocQuoteHeaderFile).empty()) << screens;
+  EXPECT_TRUE(All<TagBiPoDetail>(kDocQuoteLineFile).empty());
+  const TagProduct after = Product();
+  EXPECT_EQ(std::memcmp(&after, &before, sizeof after), 0);
+  EXPECT_BOOKS_AGREE(dir_);
+}
+
+TEST_F(DocDeleteTypedTest, ThePeriodsLastUnpostedDocumentLetsItGoInactive) {
+  PeriodsRec periods = gnrlfile::TwelvePeriods(2024, 3);
+  PutPref(kPrefKeyPeriods, &periods, sizeof periods);
+  const TagBiPoHeader first = Typed(kDocInvoice, "C1", Row("SRV", 1), InvoiceFooter(0, 0, ""), "030524");
+  const TagBiPoHeader second = Typed(kDocInvoice, "C1", Row("SRV", 1), InvoiceFooter(0, 0, ""), "032024");
+  auto march = [] {
+    const PeriodsRec p = ReadBack<PeriodsRec>(kFileGnrl, kPrefKeyPeriods, 16);
+    return p.entries[2].activeMark;
+  };
+  ASSERT_EQ(march(), 'A');
+  Deleted(kDocInvoice, first);
+  ASSERT_EQ(OnFile(first).deleted, 'Y');
+  EXPECT_EQ(march(), 'A');  // the second invoice is still open in March
+  Deleted(kDocInvoice, second);
+  ASSERT_EQ(OnFile(second).deleted, 'Y');
+  EXPECT_EQ(march(), 'I');
+  EXPECT_EQ(ReadBack<PeriodsRec>(kFileGnrl, kPrefKeyPeriods, 16).entries[1].activeMark, 'A');
   EXPECT_BOOKS_AGREE(dir_);
 }
 }  // namespace docdeletetest
