@@ -2,11 +2,14 @@
 // kept marked deleted, lines gone with their stock effect, all or nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "bookscheck.h"
 #include "core/codekeys.h"
 #include "builders.h"
+#include "doc_session_fixture.h"
 #include "company.h"
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
@@ -59,40 +62,6 @@ class DocDeleteTest : public company::CompanyFolder {
     p.quantityCommitted = committed;
     ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &p, sizeof p), 0);
   }
-  static TagOpenInvoice Item(int32_t id, double amount, char type) {
-    TagOpenInvoice d = build::OpenItemRecord({.code = "C1", .invoice = "1001", .type = type, .id = id,
-                                              .amount = amount});
-    d.source = kOISourceBilling;
-    FileHandle details = company::Opened(kOIFileReceivables);
-    FileHandle headers = company::Opened(KyOIHeader::GetHdrFileId(kOIFileReceivables));
-    EXPECT_EQ(NxWrite(nx::kOpInsert, details.get(), nullptr, &d, sizeof d), 0);
-    KyOIHeader oih(KyOIHeader::GetHdrFileId(kOIFileReceivables), headers.get(), details.get());
-    EXPECT_TRUE(oih.Init() && oih.UpdateDtlInsertion(d));
-    return d;
-  }
-  // An invoice of three lines for P1 with its document and advance-payment
-  // items, its register entry and its GL transaction.
-  build::Document Invoice() {
-    SetCommitted(6);
-    build::Document d = build::DocumentRecords(
-        {.kind = kDocInvoice, .number = "1001", .lines = {{.item = "P1", .qty = 2, .price = 5},
-                                                           {.item = "P1", .qty = 1, .price = 5},
-                                                           {.item = "P1", .qty = 3, .price = 5}}});
-    d.header.openItemId = Item(11, 30, kOITypeInvoice).recordId;
-    d.header.advOpenItemId = Item(12, -10, kOITypePayment).recordId;
-    d.header.advPayment = 10;
-    TagCheckRegister reg{};
-    reg.date = 20240315;
-    FileHandle regs = company::Opened(kCheckRegFile);
-    EXPECT_EQ(NxWrite(nx::kOpInsert, regs.get(), nullptr, &reg, sizeof reg), 0);
-    d.header.regTranKey = All<TagCheckRegister>(kCheckRegFile).back().tranKey;
-    build::GLEntryRecords gl = build::PutGLEntry({.journal = "BI", .number = "1001",
-                                                  .lines = {{"1200", kGLSideDebit, 30}, {"4000", kGLSideCredit, 30}}});
-    d.header.glTranKey = gl.header.tranKey;
-    Insert(kDocInvoiceHeaderFile, d.header);
-    for (const TagBiPoDetail& l : d.lines) Insert(kDocInvoiceLineFile, l);
-    return d;
-  }
   int Delete(int kind, TagBiPoHeader* h, int32_t periodStart = 0, int32_t periodEnd = 0, AuditLog* log = nullptr,
              int* pendingAuditOp = nullptr) {
     FileHandle header = company::Opened(DocKindInfoOf(kind)->headerFile);
@@ -130,103 +99,6 @@ class DocDeleteTest : public company::CompanyFolder {
   }
 };
 
-TEST_F(DocDeleteTest, AnInvoiceLosesItsPostingsAndLinesAndKeepsAMarkedHeader) {
-  Create({kAuditFile});
-  EntryPrefs("");
-  Security(true);
-  build::Document d = Invoice();
-  TagBiPoHeader h = d.header;
-  int pending = 2;
-  {
-    AuditLog log;
-    ScreenRecorder screen({kPkKeyEsc, kPkKeyEsc});
-    ASSERT_EQ(Delete(kDocInvoice, &h, 0, 0, &log, &pending), 0) << screen.All();
-  }
-  EXPECT_EQ(pending, -1);
-  // The header's change is logged as a deletion of the invoice.
-  const std::vector<AuditEntry> entries = All<AuditEntry>(kAuditFile);
-  ASSERT_EQ(entries.size(), 1u);
-  EXPECT_EQ(entries[0].entity, kEntityInvoices);
-  EXPECT_EQ(entries[0].changeType, nx::kOpDelete);
-  EXPECT_TRUE(All<TagOpenInvoice>(kOIFileReceivables).empty());
-  EXPECT_TRUE(All<TagCheckRegister>(kCheckRegFile).empty());
-  EXPECT_TRUE(All<TagBiPoDetail>(kDocInvoiceLineFile).empty());
-  // The GL transaction keeps only a header marked deleted.
-  for (const TagGLHeader& g : All<TagGLHeader>(kGLHeaderFile)) EXPECT_TRUE(GLIsDeleted(g));
-  EXPECT_TRUE(All<TagLedgerDetail>(kGLLineFile).empty());
-  const TagBiPoHeader kept = ReadBack<TagBiPoHeader>(kDocInvoiceHeaderFile, &d.header, kBiPoHeaderKeySize);
-  EXPECT_EQ(kept.deleted, 'Y');
-  EXPECT_STREQ(kept.yourRef, "DELETED");
-  EXPECT_STREQ(kept.billTo.name, "DELETED");
-  EXPECT_EQ(kept.total, 0);
-  EXPECT_EQ(kept.subtotal, 0);
-  EXPECT_EQ(kept.advPayment, 0);
-  EXPECT_EQ(kept.netToPay, 0);
-  EXPECT_EQ(kept.tax1.amount, 0);
-  EXPECT_EQ(kept.openItemId, 0);
-  EXPECT_EQ(kept.advOpenItemId, 0);
-  EXPECT_EQ(kept.glTranKey, 0);
-  EXPECT_EQ(kept.regTranKey, 0);
-  EXPECT_EQ(std::memcmp(&h, &kept, sizeof h), 0);
-  EXPECT_DOUBLE_EQ(Product().quantityCommitted, 0);  // the six shipped given back
-}
-
-TEST_F(DocDeleteTest, AFailingThirdLineDeleteOrLedgerRemovalChangesNothing) {
-  const struct {
-    const char* file;
-    const char* named;
-  } faults[] = {{"ZORINDT.DB", "ZORINDT"}, {"ZORGLTH.DB", "ZORGLTH"}};
-  build::Document d = Invoice();
-  for (const auto& f : faults) {
-    SCOPED_TRACE(f.file);
-    const auto before = Snapshot();
-    TagBiPoHeader h = d.header;
-    ASSERT_EQ(NxFaultSet(f.file, nx::kFaultWrite, std::strcmp(f.named, "ZORINDT") == 0 ? 3 : 1, nx::kDiskFull), 0);
-    {
-      ScreenRecorder screen({kPkKeyEsc, kPkKeyEsc, kPkKeyEsc});
-      EXPECT_EQ(Delete(kDocInvoice, &h), 1);
-      EXPECT_TRUE(ReportedOn(nx::kDiskFull, f.named) || screen.Saw(f.named)) << screen.All();
-    }
-    NxFaultClear();
-    EXPECT_TRUE(Snapshot() == before);
-    EXPECT_EQ(std::memcmp(&h, &d.header, sizeof h), 0);
-  }
-}
-
-TEST_F(DocDeleteTest, AReceivingBeyondFreeStockIsRefusedAndNothingChanges) {
-  SetCommitted(6);
-  build::Document r = build::PutDocument({.kind = kDocReceiving, .number = "R1", .party = "V1",
-                                          .lines = {{.item = "P1", .qty = 5}}});
-  const TagProduct before = Product();
-  TagBiPoHeader h = r.header;
-  {
-    ScreenRecorder screen({kPkKeyEsc});
-    EXPECT_EQ(Delete(kDocReceiving, &h), 1);
-    EXPECT_TRUE(screen.SawMessage(kMsgShortStock)) << screen.All();
-  }
-  const TagProduct after = Product();
-  EXPECT_EQ(std::memcmp(&after, &before, sizeof after), 0);
-  EXPECT_EQ(All<TagBiPoDetail>(kDocReceivingLineFile).size(), 1u);
-  EXPECT_EQ(ReadBack<TagBiPoHeader>(kDocReceivingHeaderFile, &r.header, kBiPoHeaderKeySize).deleted, 'N');
-}
-
-TEST_F(DocDeleteTest, LinesThatPassOneByOneButNotTogetherChangeNothing) {
-  SetCommitted(6);
-  build::Document r = build::PutDocument({.kind = kDocReceiving, .number = "R2", .party = "V1",
-                                          .lines = {{.item = "P1", .qty = 3}, {.item = "P1", .qty = 3}}});
-  const auto before = Snapshot();
-  const auto receivings = All<TagBiPoDetail>(kDocReceivingLineFile);
-  TagBiPoHeader h = r.header;
-  {
-    ScreenRecorder screen({kPkKeyEsc});
-    EXPECT_EQ(Delete(kDocReceiving, &h), 1);
-    EXPECT_TRUE(screen.SawMessage(kMsgShortStock));
-  }
-  EXPECT_TRUE(Snapshot() == before);
-  EXPECT_EQ(All<TagBiPoDetail>(kDocReceivingLineFile).size(), receivings.size());
-  EXPECT_EQ(ReadBack<TagBiPoHeader>(kDocReceivingHeaderFile, &r.header, kBiPoHeaderKeySize).deleted, 'N');
-}
-
 TEST_F(DocDeleteTest, RecurringInvoicesAndQuotesLoseTheirHeaders) {
   for (int kind : {kDocRecurringInvoice, kDocQuote}) {
     SCOPED_TRACE(kind);
@@ -259,4 +131,153 @@ TEST_F(DocDeleteTest, ThePeriodsLastUnpostedDocumentLetsItGoInactive) {
   EXPECT_EQ(ReadBack<PeriodsRec>(kFileGnrl, kPrefKeyPeriods, 16).entries[1].activeMark, 'A');
 }
 
+// Invoices typed on their window with the on-line ledger and register on,
+// deleted with F6 on their header as a user deletes them.
+class DocDeleteTypedTest : public docsessiontest::DocSessionFixture {
+ protected:
+  void SetUp() override {
+    DocSessionFixture::SetUp();
+    build::PutProduct({.code = "P2", .price = 5, .cost = 3});
+    Typed(kDocReceiving, "V1", Row("P2", 10, 3));
+    glBefore_ = All<TagGLHeader>(kGLHeaderFile);
+    linesBefore_ = All<TagLedgerDetail>(kGLLineFile);
+  }
+  static TagProduct Product() {
+    char code[nx::kMaxKeyLength] = {};
+    ItemCodeForm(code, "P2");
+    return ReadBack<TagProduct>(kProductFile, code, 15);
+  }
+  // Three lines of P2 at 5.00, six in all, with an advance of 10.00 typed on
+  // the footer into the bank account.
+  TagBiPoHeader Invoice() {
+    return Typed(kDocInvoice, "C1", Row("P2", 2, 5) + Row("P2", 1, 5) + Row("P2", 3, 5), InvoiceFooter(0, 10));
+  }
+  // Opens the stored document by its number and types F6 and the answer;
+  // the window's header as last seen goes to seen_. The screens seen.
+  std::string Deleted(int kind, const TagBiPoHeader& stored, const std::string& keys = "F6 Enter",
+                      int message = 0) {
+    std::string number(stored.docNumber, strnlen(stored.docNumber, sizeof stored.docNumber));
+    number.erase(0, std::min(number.size(), number.find_first_not_of(' ')));
+    const std::string launch = "tranno='" + number + "'";
+    FormProbe typed(keys + " Esc Esc Esc");
+    typed.probe = [&](int, TagForm* form) {
+      if (DocWindow* w = DocWindowOf(form)) seen_ = w->session.header;
+    };
+    EXPECT_EQ(DocEntrySession(kind, DocLaunchParse(launch.c_str())), 1);
+    sawMessage_ = message && typed.SawMessage(message);
+    return typed.All();
+  }
+  std::vector<std::vector<char>> Snapshot() {
+    std::vector<std::vector<char>> out = DocSessionFixture::Snapshot();
+    auto add = [&](auto records) {
+      std::vector<char> bytes;
+      for (const auto& r : records) bytes.insert(bytes.end(), (const char*)&r, (const char*)&r + sizeof r);
+      out.push_back(bytes);
+    };
+    add(All<TagBiPoDetail>(kDocInvoiceLineFile));
+    add(All<TagProduct>(kProductFile));
+    add(All<TagLedgerDetail>(kGLLineFile));
+    return out;
+  }
+  TagBiPoHeader seen_{};
+  bool sawMessage_ = false;
+  // The ledger as the receiving that brought the stock left it.
+  std::vector<TagGLHeader> glBefore_;
+  std::vector<TagLedgerDetail> linesBefore_;
+};
+
+TEST_F(DocDeleteTypedTest, AnInvoiceLosesItsPostingsAndLinesAndKeepsAMarkedHeader) {
+  const TagBiPoHeader stored = Invoice();
+  ASSERT_NE(stored.glTranKey, 0);
+  ASSERT_NE(stored.regTranKey, 0);
+  ASSERT_NE(stored.advOpenItemId, 0);
+  ASSERT_FALSE(All<TagBiPoDetail>(kDocInvoiceLineFile).empty());
+  const double committed = Product().quantityCommitted;
+  const size_t audited = All<AuditEntry>(kAuditFile).size();
+  const std::string screens = Deleted(kDocInvoice, stored);
+  EXPECT_EQ(screens.find("rror"), std::string::npos) << screens;
+  // The header's change is logged once, as a deletion of the invoice.
+  const std::vector<AuditEntry> entries = All<AuditEntry>(kAuditFile);
+  ASSERT_EQ(entries.size(), audited + 1) << screens;
+  EXPECT_EQ(entries.back().entity, kEntityInvoices);
+  EXPECT_EQ(entries.back().changeType, nx::kOpDelete);
+  EXPECT_TRUE(All<TagOpenInvoice>(kOIFileReceivables).empty());
+  EXPECT_TRUE(All<TagCheckRegister>(kCheckRegFile).empty());
+  EXPECT_TRUE(All<TagBiPoDetail>(kDocInvoiceLineFile).empty());
+  // The invoice's GL transactions keep only headers marked deleted.
+  const std::vector<TagGLHeader> gl = All<TagGLHeader>(kGLHeaderFile);
+  ASSERT_GT(gl.size(), glBefore_.size());
+  for (const TagGLHeader& g : gl) {
+    const bool earlier = std::any_of(glBefore_.begin(), glBefore_.end(),
+                                     [&](const TagGLHeader& b) { return b.tranKey == g.tranKey; });
+    EXPECT_EQ(GLIsDeleted(g), !earlier) << g.tranKey;
+  }
+  const std::vector<TagLedgerDetail> lines = All<TagLedgerDetail>(kGLLineFile);
+  ASSERT_EQ(lines.size(), linesBefore_.size());
+  EXPECT_EQ(std::memcmp(lines.data(), linesBefore_.data(), lines.size() * sizeof lines[0]), 0);
+  const TagBiPoHeader kept = OnFile(stored);
+  EXPECT_EQ(kept.deleted, 'Y');
+  EXPECT_STREQ(kept.yourRef, "DELETED");
+  EXPECT_STREQ(kept.billTo.name, "DELETED");
+  EXPECT_EQ(kept.total, 0);
+  EXPECT_EQ(kept.subtotal, 0);
+  EXPECT_EQ(kept.advPayment, 0);
+  EXPECT_EQ(kept.netToPay, 0);
+  EXPECT_EQ(kept.tax1.amount, 0);
+  EXPECT_EQ(kept.openItemId, 0);
+  EXPECT_EQ(kept.advOpenItemId, 0);
+  EXPECT_EQ(kept.glTranKey, 0);
+  EXPECT_EQ(kept.regTranKey, 0);
+  // The window is left on a blank header: nothing of the invoice stays to be saved again.
+  EXPECT_EQ(seen_.docNumber[0], '\0');
+  EXPECT_EQ(seen_.glTranKey, 0);
+  EXPECT_DOUBLE_EQ(Product().quantityCommitted, committed - 6);  // the six shipped given back
+  EXPECT_BOOKS_AGREE(dir_);
+}
+
+TEST_F(DocDeleteTypedTest, AFailingThirdLineDeleteOrLedgerRemovalChangesNothing) {
+  const struct {
+    const char* file;
+    const char* named;
+    int write;
+  } faults[] = {{"ZORINDT.DB", "ZORINDT", 3}, {"ZORGLTH.DB", "ZORGLTH", 1}};
+  const TagBiPoHeader stored = Invoice();
+  for (const auto& f : faults) {
+    SCOPED_TRACE(f.file);
+    const auto before = Snapshot();
+    ASSERT_EQ(NxFaultSet(f.file, nx::kFaultWrite, f.write, nx::kDiskFull), 0);
+    const std::string screens = Deleted(kDocInvoice, stored, "F6 Enter Esc");
+    EXPECT_TRUE(ReportedOn(nx::kDiskFull, f.named) || screens.find(f.named) != std::string::npos) << screens;
+    NxFaultClear();
+    EXPECT_TRUE(Snapshot() == before);
+    EXPECT_EQ(std::memcmp(&seen_, &stored, sizeof stored), 0);
+  }
+  EXPECT_BOOKS_AGREE(dir_);
+}
+
+// Deleting a receiving that would leave less on hand than the invoices hold
+// is refused, whether one line or only the lines together go below it.
+TEST_F(DocDeleteTypedTest, AReceivingBeyondFreeStockIsRefusedAndNothingChanges) {
+  const struct {
+    const char* name;
+    std::string rows;
+  } cases[] = {{"one line", Row("P2", 5, 3)}, {"two lines together", Row("P2", 3, 3) + Row("P2", 3, 3)}};
+  Invoice();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TagBiPoHeader received = Typed(kDocReceiving, "V1", c.rows);
+    // Another invoice leaves four free: one line of three could go, five
+    // or six could not.
+    const double spare = Product().quantityOnHand - Product().quantityCommitted;
+    ASSERT_GT(spare, 4);
+    Typed(kDocInvoice, "C1", Row("P2", spare - 4, 5), InvoiceFooter(0, 0, ""));
+    ASSERT_DOUBLE_EQ(Product().quantityOnHand - Product().quantityCommitted, 4);
+    const auto before = Snapshot();
+    const std::string screens = Deleted(kDocReceiving, received, "F6 Enter", kMsgShortStock);
+    EXPECT_TRUE(sawMessage_) << screens;
+    EXPECT_TRUE(Snapshot() == before);
+    EXPECT_EQ(OnFile(received, kDocReceiving).deleted, 'N');
+  }
+  EXPECT_BOOKS_AGREE(dir_);
+}
 }  // namespace docdeletetest
