@@ -151,6 +151,9 @@ bool QuoteConverter::InvoiceWrite(bool serviceLayout) {
       ok = false;
     }
   }
+  // The ledger goes with the invoice: an invoice without its GL transaction
+  // would leave the books short.
+  if (ok) ok = InvoiceGLPost(&invoice_);
   if (ok) {
     InvoiceLedgerFiles files;
     files.gnrl = files_[kQsGnrl];
@@ -164,7 +167,6 @@ bool QuoteConverter::InvoiceWrite(bool serviceLayout) {
 }
 
 bool QuoteConverter::Convert() {
-  ledgerFailed_ = false;
   if (DbReadByKey(0, files_[kQsTerms], kTermsFile, kMsgQuoteTermsMissing, quote_.termsCode, &terms_) != 1)
     return false;
   if (DbReadByKey(0, files_[kQsTax], kTaxFile, kMsgQuoteTaxMissing, quote_.tax1.code, &tax_) != 1) return false;
@@ -197,7 +199,5 @@ bool QuoteConverter::Convert() {
     std::memcpy(invoice_.docNumber, number, sizeof number);
     return false;
   }
-  // The ledger follows the stored invoice; the invoice stays when it fails.
-  if (!InvoiceGLPost(&invoice_)) ledgerFailed_ = true;
   return true;
 }

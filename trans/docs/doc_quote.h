@@ -66,12 +66,11 @@ class QuoteConverter {
   int32_t Date() const { return date_; }
   int32_t PeriodNumber() const { return periodNumber_; }
 
-  // Makes the invoice of the held quote. True when it is on file, which
-  // includes an invoice whose ledger posting failed afterwards (1809 shown,
-  // LedgerFailed()). False: nothing of the invoice is on file; a number the
-  // invoice counter gave stays used.
+  // Makes the invoice of the held quote with its GL transaction. True when
+  // both are on file. False: nothing of the invoice is on file (a failed
+  // ledger posting shows 1809 after the rollback); a number the invoice
+  // counter gave stays used.
   bool Convert();
-  bool LedgerFailed() const { return ledgerFailed_; }
 
   TagBiPoHeader& QuoteHeader() { return quote_; }
   const TagBiPoHeader& InvoiceHeader() const { return invoice_; }
@@ -100,7 +99,6 @@ class QuoteConverter {
   FileSet files_;
   int16_t openStatus_ = 0;
   bool opened_ = false;
-  bool ledgerFailed_ = false;
   int32_t date_ = 0;
   int32_t periodNumber_ = 0;
 };

@@ -117,7 +117,7 @@ class QuoteTest : public docsessiontest::DocSessionFixture {
     return h;
   }
   // One conversion of the quote on the key script (the stock question).
-  bool Convert(const TagBiPoHeader& quote, const std::string& script = "", bool* ledgerFailed = nullptr) {
+  bool Convert(const TagBiPoHeader& quote, const std::string& script = "") {
     FormProbe keys(script);
     recorder_ = &keys;
     QuoteConverter c;
@@ -125,7 +125,6 @@ class QuoteTest : public docsessiontest::DocSessionFixture {
     c.QuoteHeader() = quote;
     EXPECT_TRUE(c.SetDate(today_));
     const bool made = c.Convert();
-    if (ledgerFailed) *ledgerFailed = c.LedgerFailed();
     invoice_ = c.InvoiceHeader();
     seen_ = keys.All();
     sawShort_ = keys.SawMessage(kMsgQuoteShortStock);
@@ -307,19 +306,22 @@ TEST_F(QuoteTest, TheThirdLineFailingLeavesNoInvoiceAndEveryProductAsItWas) {
   EXPECT_EQ(InvoiceCounter(), 501) << "the reserved number stays used";
 }
 
-TEST_F(QuoteTest, ALedgerFailureShows1809AndKeepsTheInvoiceWithItsOpenItem) {
+TEST_F(QuoteTest, ALedgerFailureShows1809AndLeavesNoInvoice) {
   InterfacePref iface{};
   gnrlfile::Stored(kPrefKeyInterface, &iface);
   std::memset(iface.accounts[kIfaceSales], 0, sizeof iface.accounts[kIfaceSales]);
   PutPref(kPrefKeyInterface, &iface, sizeof iface);
   const TagBiPoHeader q = Quote("Q1", {{.item = "P3", .qty = 1}});
-  bool ledgerFailed = false;
-  EXPECT_TRUE(Convert(q, "", &ledgerFailed)) << seen_;
-  EXPECT_TRUE(ledgerFailed);
+  const TagProduct p3 = ProductNow("P3");
+  EXPECT_FALSE(Convert(q)) << seen_;
   EXPECT_TRUE(sawLedger_) << seen_;
-  EXPECT_EQ(All<TagBiPoHeader>(kDocInvoiceHeaderFile).size(), 1u);
-  EXPECT_EQ(All<TagOpenInvoice>(kOIFileReceivables).size(), 1u);
+  EXPECT_TRUE(All<TagBiPoHeader>(kDocInvoiceHeaderFile).empty());
+  EXPECT_TRUE(All<TagBiPoDetail>(kDocInvoiceLineFile).empty());
+  EXPECT_TRUE(All<TagOpenInvoice>(kOIFileReceivables).empty());
   EXPECT_TRUE(All<TagGLHeader>(kGLHeaderFile).empty());
+  const TagProduct p3After = ProductNow("P3");
+  EXPECT_EQ(std::memcmp(&p3, &p3After, sizeof p3), 0);
+  EXPECT_EQ(InvoiceCounter(), 501) << "the reserved number stays used";
 }
 
 // The header page of the window run on a key script; the lines and footer
