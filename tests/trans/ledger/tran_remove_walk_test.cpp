@@ -287,6 +287,35 @@ TEST_F(RemoveWalk, AnUnpostedInvoiceTakesItsOwnItemAndLeavesTheDepositsPayment) 
   EXPECT_BOOKS_AGREE(dir_);
 }
 
+// With the on-line ledger on, the removal takes the invoice and leaves its
+// GL transaction, which the user then removes from the journal list: after
+// both the books agree again.
+TEST_F(RemoveWalk, WithTheLedgerOnTheInvoiceAndThenItsGLTransactionAreRemoved) {
+  Ledger(true);
+  const std::string invoice = RecPay(true, "INV1");
+  int32_t glKey = 0;
+  for (const TagRecPayHeader& h : All<TagRecPayHeader>(kRecHeaderFile))
+    if (Text(h.transNumber, sizeof h.transNumber) == invoice) glKey = h.glTranKey;
+  ASSERT_GT(glKey, 0) << "the invoice was saved without its GL transaction";
+  EXPECT_BOOKS_AGREE(dir_);
+  PostResult r{};
+  EXPECT_EQ(RecPayRemove(true, 4, invoice, &r), 0);
+  TagGLHeader left{};
+  for (const TagGLHeader& g : All<TagGLHeader>(kGLHeaderFile))
+    if (g.tranKey == glKey) left = g;
+  ASSERT_EQ(left.tranKey, glKey) << "the removal took the GL transaction too";
+  const std::string journal = Text(left.journalCode, sizeof left.journalCode);
+  const std::string number = Text(left.transNumber, sizeof left.transNumber);
+  FileHandle hh = company::Opened(kGLHeaderFile), lh = company::Opened(kGLLineFile);
+  TagGLHeader stored{};
+  ASSERT_EQ(GLTranHeaderCheck(hh.get(), journal.c_str(), number.c_str(), &stored, &r), 0);
+  EXPECT_EQ(GLTranRemove(4, hh.get(), lh.get(), &stored, &r), 0);
+  hh.Close();
+  lh.Close();
+  for (const TagGLHeader& g : All<TagGLHeader>(kGLHeaderFile)) EXPECT_NE(g.tranKey, glKey);
+  EXPECT_BOOKS_AGREE(dir_);
+}
+
 // A deposit takes only the payments it made: the invoices it paid stay
 // whole, and their headers lose the payments.
 TEST_F(RemoveWalk, ADepositTakesOnlyItsOwnPayments) {
