@@ -404,6 +404,7 @@ struct Cache {
   PkScreenResources added;  // given by the program
   std::map<std::string, std::string> read[5];  // per file: upper name -> text ("" = missing)
   std::map<std::string, bool> found[5];
+  std::map<std::string, PkLayout> layouts;    // parsed once: the row editor asks at every row
   std::deque<std::string> choiceTexts;        // choice lists handed out in field tables
 };
 
@@ -414,15 +415,27 @@ Cache& C() {
 
 const char* kFiles[5] = {kPkLayoutFile, kPkFieldDefFile, kPkTextFile, kPkTextListFile, kPkNamedTextFile};
 
-// The text of resource `name` in file `which`; false when it is not there.
-bool ReadResource(int which, const std::string& name, std::string* text) {
+void Forget(Cache& c) {
+  for (auto& m : c.read) m.clear();
+  for (auto& m : c.found) m.clear();
+  c.layouts.clear();
+}
+
+// The cache, emptied when the program has moved to other resource files.
+Cache& Current() {
   Cache& c = C();
   std::string folder = PkResourceFolder();
   if (folder != c.folder) {
-    for (auto& m : c.read) m.clear();
-    for (auto& m : c.found) m.clear();
+    Forget(c);
     c.folder = folder;
   }
+  return c;
+}
+
+// The text of resource `name` in file `which`; false when it is not there.
+bool ReadResource(int which, const std::string& name, std::string* text) {
+  Cache& c = Current();
+  const std::string& folder = c.folder;
   std::string key = Upper(name);
   auto it = c.found[which].find(key);
   if (it != c.found[which].end()) {
@@ -466,16 +479,19 @@ void PkScreenResourcesAdd(const PkScreenResources& res) {
   for (const auto& [k, v] : res.named) a.named[k] = v;
 }
 
-void PkScreenResourcesReset() {
-  for (auto& m : C().read) m.clear();
-  for (auto& m : C().found) m.clear();
-}
+void PkScreenResourcesReset() { Forget(C()); }
 
 bool PkLayoutGet(const char* name, PkLayout* out) {
   std::string n = name ? name : "";
   auto it = C().added.layouts.find(Upper(n));
   if (it != C().added.layouts.end()) {
     *out = it->second;
+    return true;
+  }
+  Cache& c = Current();
+  auto parsed = c.layouts.find(Upper(n));
+  if (parsed != c.layouts.end()) {
+    *out = parsed->second;
     return true;
   }
   std::string text;
@@ -490,6 +506,7 @@ bool PkLayoutGet(const char* name, PkLayout* out) {
     return false;
   }
   *out = res.layouts.begin()->second;
+  c.layouts[Upper(n)] = *out;
   return true;
 }
 

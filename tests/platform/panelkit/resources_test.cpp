@@ -137,6 +137,37 @@ TEST_F(ResourcesTest, ALongLayoutSpansSeveralRecords) {
   EXPECT_EQ(layout.texts[19].text, std::string(70, 'u'));
 }
 
+// Layouts are kept once read; a rebuilt resource file or another folder must
+// still give its own layout, never the one read before.
+TEST_F(ResourcesTest, ALayoutReadOnceIsReadAgainAfterARebuildOrInAnotherFolder) {
+  auto Title = [](const char* name) {
+    PkLayout layout;
+    EXPECT_TRUE(PkLayoutGet(name, &layout)) << PkLastError();
+    return layout.title;
+  };
+  Compile("screen RSKept \" First \"\nend\n");
+  EXPECT_EQ(Title("RSKept"), " First ");
+  EXPECT_EQ(Title("rskept"), " First ");
+  Compile("screen RSKept \" Second \"\nend\n");
+  EXPECT_EQ(Title("RSKept"), " Second ");
+
+  char other[] = "/tmp/pkrscXXXXXX";
+  ASSERT_NE(mkdtemp(other), nullptr);
+  PkScreenResources res;
+  std::string error;
+  ASSERT_TRUE(PkScreenSourceParse("screen RSKept \" Other \"\nend\n", "o.scr", &res, &error)) << error;
+  ASSERT_EQ(PkScreenResourcesWrite(res, other, &error), 0) << error;
+  PkResourceFolderSet(other);
+  EXPECT_EQ(Title("RSKept"), " Other ");
+  PkResourceFolderSet(dir_.c_str());
+  EXPECT_EQ(Title("RSKept"), " Second ");
+  std::string keep = dir_;
+  dir_ = other;
+  TearDown();  // the other folder's files go the fixture's way
+  dir_ = keep;
+  PkResourceFolderSet(dir_.c_str());
+}
+
 TEST_F(ResourcesTest, AFormTakesItsLabelsAndPlacesFromTheLayout) {
   Compile(kSource);
   FieldTableEntry table[4];
