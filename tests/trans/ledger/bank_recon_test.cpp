@@ -35,6 +35,7 @@
 #include "corefiles.h"
 #include "core/filehandle.h"
 #include "peer.h"
+#include "records/acctnumber.h"
 #include "records/account_record.h"
 #include "records/audit_record.h"
 #include "records/bankrec_record.h"
@@ -52,6 +53,12 @@
 #include "check_print_fixture.h"
 
 namespace bankrectest {
+
+// An account number in its stored form.
+std::string AcctNo(const char* typed) {
+  char out[kAcctNumberChars + 1];
+  return AcctNumberPut(out, typed);
+}
 
 constexpr int32_t kStatement = 20240320;
 constexpr int32_t kAfter = 20240321;
@@ -451,16 +458,16 @@ TEST_F(Recon, AKeptReconciliationComesBackWhenTheAccountIsLoadedAgain) {
   {
     ReconWorkFiles work;
     ASSERT_EQ(work.Open(), 0);
-    ASSERT_TRUE(work.HasSavedRows("1010      "));
+    ASSERT_TRUE(work.HasSavedRows(AcctNo("1010").c_str()));
     ReconStatusRec rec{};
     // Kept under the check number as the print run stored it.
     const std::vector<TagCheckRegister> reg = Register();
     ASSERT_EQ(reg.size(), 1u);
     ASSERT_EQ(std::string(reg[0].checkNumber), "    1001");
-    ASSERT_EQ(work.SavedStatus("1010      ", reg[0].checkNumber, 'C', &rec), 0);
+    ASSERT_EQ(work.SavedStatus(AcctNo("1010").c_str(), reg[0].checkNumber, 'C', &rec), 0);
     EXPECT_EQ(rec.status, 'O');
     char key[nx::kMaxKeyLength] = {};
-    std::memcpy(key, "1010      ", 11);
+    std::memcpy(key, AcctNo("1010").c_str(), 11);
     ReconAdjustRec a{};
     ASSERT_EQ(NxRead(nx::kOpGetGreaterOrEqual, work.AdjustHandle(), key, &a, sizeof a), 0);
     EXPECT_EQ(a.sequence, 1);

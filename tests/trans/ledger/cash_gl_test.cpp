@@ -18,6 +18,7 @@
 #include "core/users.h"
 #include "posting/ledger/glpost.h"
 #include "recpay_keys.h"
+#include "records/acctnumber.h"
 #include "records/passwordspref_record.h"
 #include "records/systempref_record.h"
 #include "regstash/regstash.h"
@@ -30,6 +31,12 @@ namespace cashgltest {
 using cashposttest::CashPost;
 using cashposttest::Trim;
 using gltest::Line;
+
+// An account number in its stored form.
+std::string Acct(const char* typed) {
+  char out[kAcctNumberChars + 1];
+  return AcctNumberPut(out, typed);
+}
 
 class CashGL : public CashPost {
  protected:
@@ -119,14 +126,14 @@ TEST_F(CashGL, EachTransactionBooksItsControlDiscountAndBankLines) {
     std::vector<Line> lines;
   } cases[] = {
       {"a receipt with a discount, from a customer with its own account", kCmdDeposits, Paying(true, "C1", "100"), 1,
-       102.00, {{"1210      ", 'C', 102.00}, {"4900      ", 'D', 2.00}, {"1000      ", 'D', 100.00}}},
+       102.00, {{Acct("1210"), 'C', 102.00}, {Acct("4900"), 'D', 2.00}, {Acct("1000"), 'D', 100.00}}},
       {"a payment to a vendor with its own account", kCmdChecks, Paying(false, "V2", "50"), 1, 50.00,
-       {{"2010      ", 'D', 50.00}, {"1000      ", 'C', 50.00}}},
+       {{Acct("2010"), 'D', 50.00}, {Acct("1000"), 'C', 50.00}}},
       {"a distribution with a line of 0 and a comment line", kCmdChecks,
        "Enter Enter Enter Enter \"1044\" Enter \"G\" Enter Enter \"Walk-in\" Enter Enter Enter Enter Enter Enter "
        "Enter \"80\" Enter \"R1\" Enter \"6000\" Enter Enter \"30\" Enter Enter Enter \"6100\" Enter Enter \"0\" "
        "Enter Enter Enter \"C\" Enter \"Note\" Enter \"6100\" Enter Enter \"50\" Enter Enter Enter F10 ",
-       4, 80.00, {{"6000      ", 'D', 30.00}, {"6100      ", 'D', 50.00}, {"1000      ", 'C', 80.00}}},
+       4, 80.00, {{Acct("6000"), 'D', 30.00}, {Acct("6100"), 'D', 50.00}, {Acct("1000"), 'C', 80.00}}},
   };
   size_t n = 0;
   for (const auto& c : cases) {
@@ -171,9 +178,9 @@ TEST_F(CashGL, SavedAgainItsGLTransactionIsReplacedFromItsOwnLines) {
   const TagCashHeader h = HeaderOf("1");
   const TagGLHeader g = GLOf(h);
   EXPECT_EQ(std::string(g.transNumber), std::string(first.transNumber));
-  EXPECT_EQ(GLLines(g), (std::vector<Line>{{"6000      ", 'D', 30.00},
-                                          {"6100      ", 'D', 50.00},
-                                          {"1000      ", 'C', 80.00}}));
+  EXPECT_EQ(GLLines(g), (std::vector<Line>{{Acct("6000"), 'D', 30.00},
+                                          {Acct("6100"), 'D', 50.00},
+                                          {Acct("1000"), 'C', 80.00}}));
   EXPECT_NEAR(g.total, 80.00, 0.001);
   EXPECT_EQ(CashGLHeaders().size(), 2u);
   EXPECT_BOOKS_AGREE(dir_);
