@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bookscheck.h"
 #include "builders.h"
 #include "core/codekeys.h"
 #include "company.h"
@@ -133,10 +134,12 @@ class DocHeaderPageTest : public DocCompany {
     return ReadBack<TagBiPoHeader>(DocKindInfoOf(kind)->headerFile, &h, kBiPoHeaderKeySize);
   }
   bool partied_ = false;
-  static TagBiPoHeader Stored(int kind, const char* number, int32_t date) {
-    TagBiPoHeader h = Header(kind, number, date);
-    Insert(DocKindInfoOf(kind)->headerFile, &h, sizeof h);
-    return h;
+  // The receivings' counter at last: the number proposed is the order's.
+  static void ReceivingCounterAt(int32_t last) {
+    TransInfoPref info{};
+    EXPECT_TRUE(gnrlfile::Stored(kPrefKeyTransInfo, &info));
+    info.lastNumbers[kDocReceiving] = last;
+    Put(info);
   }
 };
 
@@ -223,12 +226,8 @@ TEST_F(DocHeaderPageTest, F6OnAnInvoiceOfAClosedPeriodIsRefusedAndChangesNothing
 // number proposed; with none it offers to receive the order, and a
 // receiving made that way may not be left with Esc before it is saved.
 TEST_F(DocHeaderPageTest, ABlankReceivingNumberOffersToReceiveTheOrder) {
-  TransInfoPref info{};
-  std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
-  info.lastNumbers[kDocPurchaseOrder] = info.lastNumbers[kDocReceiving] = 41;
-  Put(info);
-  TagBiPoHeader order = Stored(kDocPurchaseOrder, "42", 20240315);
-  (void)order;
+  Typed(kDocPurchaseOrder, 41);
+  ReceivingCounterAt(41);
   // Enter: the proposed number; Enter: Yes to message 1487; Esc refused.
   FormProbe probe("Enter Enter Esc Enter");
   Run(kDocReceiving, "", &probe);
@@ -239,19 +238,18 @@ TEST_F(DocHeaderPageTest, ABlankReceivingNumberOffersToReceiveTheOrder) {
   EXPECT_EQ(receivings[0].docType, 'I');
   EXPECT_EQ(std::string(receivings[0].docNumber), "        42");
   EXPECT_EQ(receivings[0].receiptNumber, 1);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // Choosing No leaves the order unreceived.
 TEST_F(DocHeaderPageTest, NoToTheReceivingQuestionMakesNothing) {
-  TransInfoPref info{};
-  std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
-  info.lastNumbers[kDocPurchaseOrder] = info.lastNumbers[kDocReceiving] = 41;
-  Put(info);
-  Stored(kDocPurchaseOrder, "42", 20240315);
+  Typed(kDocPurchaseOrder, 41);
+  ReceivingCounterAt(41);
   FormProbe probe("Enter Right Enter Esc");
   Run(kDocReceiving, "", &probe);
   EXPECT_TRUE(probe.SawMessage(kMsgReceiveOrder)) << probe.All();
   EXPECT_TRUE(All<TagBiPoHeader>(kDocReceivingHeaderFile).empty());
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // Under numbers typed by hand, an invoice the quote conversion numbered from
