@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bookscheck.h"
 #include "builders.h"
 #include "company.h"
 #include "core/codekeys.h"
@@ -235,14 +236,14 @@ TEST_F(DocAcceptTest, UnusableCustomersAndVendorsAreRefusedWithTheirSidesMessage
 }
 
 TEST_F(DocAcceptTest, ACustomerHoldsOneRecurringInvoice) {
-  TagBiPoHeader other{};
-  other.docType = kDocTypeInvoice;
-  DocNumberPut(other.docNumber, "7");
-  PkTextPadCopy(other.custVendCode, "C1", 10);
-  Insert(kDocRecurringHeaderFile, other);
+  FormProbe first("Enter \"C1\" Enter F10 Esc Esc Esc");
+  Run(kDocRecurringInvoice, first);
+  ASSERT_EQ(All<TagBiPoHeader>(kDocRecurringHeaderFile).size(), 1u) << first.All();
   FormProbe probe("Enter \"C1\" Enter Enter Esc Esc Esc");
   Run(kDocRecurringInvoice, probe);
   EXPECT_TRUE(probe.SawMessage(kMsgRecurringTaken)) << probe.All();
+  EXPECT_EQ(All<TagBiPoHeader>(kDocRecurringHeaderFile).size(), 1u);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // F10 checks the header as a whole and stops on the first field missing.
@@ -317,19 +318,20 @@ TEST_F(DocAcceptTest, F10ReservesTheNextNumberAndHoldsTheNewHeaderLocked) {
 // Two stations type the same new number; the other one stores it first.
 TEST_F(DocAcceptTest, ANumberTakenMeanwhileGivesTheLockBoxAndAnEmptyHeader) {
   Numbering('Y', 100);
+  build::PutCustomer({.code = "OTHER", .controlAccount = "1200", .terms = "N30", .tax = "ST"});
   bool inserted = false;
   FormProbe probe("\"555\" Enter Enter \"C1\" Enter F10 Esc Esc Esc Esc");
   probe.probe = [&](int, TagForm* form) {
     DocHeaderRefs p;
     if (inserted || !DocHeaderRefsOf(form, &p) || PkFieldCurrent(form) != kHfShipToMode) return;
     inserted = true;
+    // The other station types 555 for its customer and stores the header.
     Peer peer([](Peer&) {
-      FileHandle f = company::Opened(kDocInvoiceHeaderFile);
-      TagBiPoHeader other{};
-      other.docType = kDocTypeInvoice;
-      DocNumberPut(other.docNumber, "555");
-      PkTextPadCopy(other.custVendCode, "OTHER", 10);
-      return static_cast<int>(NxWrite(nx::kOpInsert, f.get(), nullptr, &other, sizeof other));
+      FormProbe theirs("\"555\" Enter Enter \"OTHER\" Enter F10 Esc Esc Esc Esc");
+      DocEntryParts parts;
+      parts.pages = &kPages;
+      PEER_CHECK(DocEntrySession(kDocInvoice, {}, parts) == 1);
+      return 0;
     });
     EXPECT_EQ(peer.Join(), 0);
   };
@@ -347,6 +349,7 @@ TEST_F(DocAcceptTest, ANumberTakenMeanwhileGivesTheLockBoxAndAnEmptyHeader) {
   EXPECT_EQ(after.field, kHfNumber);
   EXPECT_EQ(after.fields[kHfParty], "");
   EXPECT_EQ(after.fields[kHfName], "");
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // A number typed by hand is stored as the back-order run numbers its
