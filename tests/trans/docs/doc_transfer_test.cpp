@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bookscheck.h"
 #include "company.h"
 #include "core/codekeys.h"
 #include "core/datafiletable.h"
@@ -18,6 +19,7 @@
 #include "core/sharedstate.h"
 #include "core/users.h"
 #include "corefiles.h"
+#include "doc_session_fixture.h"
 #include "docs/doc_company.h"
 #include "docs/doc_header.h"
 #include "docs/doc_kinds.h"
@@ -74,28 +76,16 @@ TEST(DocLetter, ForeignLettersByKind) {
   EXPECT_FALSE(DocLetterForeign(kDocQuote, 'O'));
 }
 
-class DocHeaderTest : public DocCompany {
+// The header page of a kind loaded on a window, outside its input loop, in
+// the company the base makes.
+template <class Company>
+class HeaderPage : public Company {
  protected:
-  void SetUp() override { DocSetUp(); }
   void TearDown() override {
-    Close();
-    DocCompany::TearDown();
+    PageClose();
+    Company::TearDown();
   }
-  void Numbering(int kind, char flag, uint32_t last) {
-    TransInfoPref info{};
-    std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
-    info.entries[DocKindInfoOf(kind)->numberingEntry].numberingFlag = flag;
-    info.lastNumbers[DocKindInfoOf(kind)->numberingEntry] = last;
-    Put(info);
-  }
-  uint32_t Counter(int kind) {
-    TransInfoPref info{};
-    gnrlfile::Stored(kPrefKeyTransInfo, &info);
-    return info.lastNumbers[DocKindInfoOf(kind)->numberingEntry];
-  }
-  // The page of the kind loaded on a window, outside its input loop.
-  void Open(int kind, char numbering = 'N', uint32_t last = 41) {
-    Numbering(kind, numbering, last);
+  void PageOpen(int kind) {
     w_ = std::make_unique<DocWindow>();
     w_->form.controller = w_.get();
     w_->headerPage = &state_;
@@ -115,7 +105,7 @@ class DocHeaderTest : public DocCompany {
     s.header.shipToMode = 'N';
     s.header.onAccount = 'Y';
   }
-  void Close() {
+  void PageClose() {
     if (!w_) return;
     PkWindowClose(&w_->form.window);
     PkSessionEnd(&w_->form);
@@ -123,11 +113,11 @@ class DocHeaderTest : public DocCompany {
     w_.reset();
   }
   // The status a second station gets locking the invoice of the number.
-  static int LockElsewhere(const char* number) {
+  static int LockElsewhere(const std::string& number) {
     Peer peer([number](Peer&) {
       FileHandle h = company::Opened(kDocInvoiceHeaderFile);
       BiPoHeaderKey k{'I', {}, 0};
-      DocNumberPut(k.docNumber, number);
+      DocNumberPut(k.docNumber, number.c_str());
       TagBiPoHeader read{};
       return static_cast<int>(NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, h.get(), &k, &read, sizeof read));
     });
@@ -137,6 +127,33 @@ class DocHeaderTest : public DocCompany {
   TagBiPoHeader& H() { return w_->session.header; }
   std::string Field(int n) { return PkFieldText(state_.fields, n); }
   void Type(int n, const char* text) { PkFieldSet(state_.fields, n, text); }
+
+  std::unique_ptr<DocWindow> w_;
+  DocHeaderState state_;
+};
+
+class DocHeaderTest : public HeaderPage<DocCompany> {
+ protected:
+  void SetUp() override { DocSetUp(); }
+  void Numbering(int kind, char flag, uint32_t last) {
+    TransInfoPref info{};
+    std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
+    info.entries[DocKindInfoOf(kind)->numberingEntry].numberingFlag = flag;
+    info.lastNumbers[DocKindInfoOf(kind)->numberingEntry] = last;
+    Put(info);
+  }
+  uint32_t Counter(int kind) {
+    TransInfoPref info{};
+    gnrlfile::Stored(kPrefKeyTransInfo, &info);
+    return info.lastNumbers[DocKindInfoOf(kind)->numberingEntry];
+  }
+  void Open(int kind, char numbering = 'N', uint32_t last = 41) {
+    Numbering(kind, numbering, last);
+    PageOpen(kind);
+  }
+  void Close() { PageClose(); }
+  // A header as the conversion of older files carries it: a two-digit-year
+  // date, or posted and kept.
   static TagBiPoHeader Stored(int kind, const char* number, char posted = 'N', int32_t date = 20240315) {
     TagBiPoHeader h{};
     h.docType = DocTypeLetter(kind);
@@ -150,9 +167,16 @@ class DocHeaderTest : public DocCompany {
     Insert(DocKindInfoOf(kind)->headerFile, &h, sizeof h);
     return h;
   }
+};
 
-  std::unique_ptr<DocWindow> w_;
-  DocHeaderState state_;
+// The header page over documents typed on their windows, with the on-line
+// ledger on.
+class DocHeaderTypedTest : public HeaderPage<docsessiontest::DocSessionFixture> {
+ protected:
+  static std::string Number(const TagBiPoHeader& h) {
+    std::string n(h.docNumber, strnlen(h.docNumber, sizeof h.docNumber));
+    return n.erase(0, std::min(n.size(), n.find_first_not_of(' ')));
+  }
 };
 
 TEST_F(DocHeaderTest, FromScreenClearsThePrintedMarksRecomputesThePeriodAndRebuildsTheCityLine) {
@@ -279,13 +303,14 @@ TEST_F(DocHeaderTest, AStoredDocumentOpensLockedAndAPostedOneReadOnlyAndUnlocked
   EXPECT_EQ(LockElsewhere("101"), 0) << "a posted document is never kept locked";
 }
 
-TEST_F(DocHeaderTest, ADocumentLockedElsewhereGivesTheRecordManagerErrorAndTenBlanks) {
-  Stored(kDocInvoice, "100");
+TEST_F(DocHeaderTypedTest, ADocumentLockedElsewhereGivesTheRecordManagerErrorAndTenBlanks) {
+  static std::string number;
+  number = Number(TypedInvoice());
   // A second station holds the invoice while this one types its number.
   Peer peer([](Peer& self) {
     FileHandle h = company::Opened(kDocInvoiceHeaderFile);
     BiPoHeaderKey k{'I', {}, 0};
-    DocNumberPut(k.docNumber, "100");
+    DocNumberPut(k.docNumber, number.c_str());
     TagBiPoHeader read{};
     PEER_CHECK(NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, h.get(), &k, &read, sizeof read) == 0);
     self.Send('L');
@@ -293,14 +318,16 @@ TEST_F(DocHeaderTest, ADocumentLockedElsewhereGivesTheRecordManagerErrorAndTenBl
     return 0;
   });
   ASSERT_EQ(peer.Recv(), 'L');
-  Open(kDocInvoice);
+  PageOpen(kDocInvoice);
   EscRecorder screen;
-  Type(kHfNumber, "100");
+  Type(kHfNumber, number.c_str());
   EXPECT_EQ(DocNumberCheckAutomatic(Form()), kPkStay);
   EXPECT_TRUE(PkTextIsBlank(Field(kHfNumber).c_str()));
   EXPECT_TRUE(ReportedOn(84, "ZORINHD"));
   peer.Send('E');
   EXPECT_EQ(peer.Join(), 0);
+  PageClose();
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // An order received in full keeps its header in the orders' file under the
@@ -319,35 +346,29 @@ TEST_F(DocHeaderTest, APurchaseOrderAlreadyReceivedIsRefused) {
   EXPECT_TRUE(PkTextIsBlank(Field(kHfNumber).c_str()));
 }
 
-TEST_F(DocHeaderTest, AUserLimitedToWarehousesCannotOpenADocumentOfAnothersProduct) {
-  Stored(kDocInvoice, "100");
-  TagProduct product{};
-  ItemCodeForm(product.code, "WIDGET");
+TEST_F(DocHeaderTypedTest, AUserLimitedToWarehousesCannotOpenADocumentOfAnothersProduct) {
+  TagProduct product = build::ProductRecord({.code = "WIDGET", .price = 5, .cost = 3});
   WarehouseCodeForm(product.warehouseCode, "W2");
   Insert(kProductFile, product);
-  TagBiPoDetail line{};
-  line.DocType = 'I';
-  DocNumberPut(line.DocNumber, "100");
-  line.LineNo = 1;
-  line.LineKind = kLineProduct;
-  ItemCodeForm(line.ItemCode, "WIDGET");
-  Insert(kDocInvoiceLineFile, line);
-  Security(true);
+  Typed(kDocReceiving, "V1", Row("WIDGET", 4, 3));
+  const std::string number = Number(Typed(kDocInvoice, "C1", Row("WIDGET", 1, 5)));
   AddUser("CLERK", "pw", {}, true);
   AllowWarehouse("CLERK", "W1");
   ASSERT_EQ(SupervisorPasswordSet("boss"), 0);
   SignedOnAs(kAccessUser, "CLERK");
-  Open(kDocInvoice);
+  PageOpen(kDocInvoice);
   ScreenRecorder screen({kPkKeyEsc});
-  Type(kHfNumber, "100");
+  Type(kHfNumber, number.c_str());
   EXPECT_EQ(DocNumberCheckAutomatic(Form()), kPkStay);
   EXPECT_TRUE(screen.SawMessage(kMsgWarehouseDocument)) << screen.All();
   EXPECT_TRUE(PkTextIsBlank(Field(kHfNumber).c_str()));
 
   AllowWarehouse("CLERK", "W2");
   state_.textOnEntry[0] = '\0';
-  Type(kHfNumber, "100");
+  Type(kHfNumber, number.c_str());
   EXPECT_EQ(DocNumberCheckAutomatic(Form()), kPkGoOn);
+  PageClose();
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // A purchase order's lines are read with its letter 'O'; a receiving of

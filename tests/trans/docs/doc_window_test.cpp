@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "core/codekeys.h"
+#include "bookscheck.h"
+#include "builders.h"
 #include "company.h"
 #include "core/codekeys.h"
 #include "core/datafiletable.h"
@@ -21,6 +22,7 @@
 #include "core/users.h"
 #include "corefiles.h"
 #include "docs/doc_guards.h"
+#include "docs/doc_header.h"
 #include "docs/doc_session.h"
 #include "records/formatpref_record.h"
 #include "reports/forms/formfiles.h"
@@ -29,9 +31,13 @@
 #include "panelkit/text.h"
 #include "peer.h"
 #include "posting/ledger/interfaceaccts.h"
+#include "posting/openitems/oiheader.h"
 #include "records/companypref_record.h"
 #include "records/interfacepref_record.h"
 #include "records/periodspref_record.h"
+#include "records/product_record.h"
+#include "records/taxcode_record.h"
+#include "records/terms_record.h"
 #include "records/transinfopref_record.h"
 #include "screens.h"
 #include "storedforms.h"
@@ -81,7 +87,14 @@ int32_t Page(TagForm* form, char page) {
   g_visits.push_back(v);
   return PkKeyRead();
 }
-int32_t Header(TagForm* form) { return Page(form, 'H'); }
+// Set: the next header page is the window's own, opening the document the
+// window was launched for as a user's window does.
+bool g_ownHeaderOnce = false;
+int32_t Header(TagForm* form) {
+  if (!g_ownHeaderOnce) return Page(form, 'H');
+  g_ownHeaderOnce = false;
+  return DocHeaderPage(form);
+}
 int32_t Lines(TagForm* form, int32_t) { return Page(form, 'L'); }
 int32_t Footer(TagForm* form) { return Page(form, 'F'); }
 constexpr DocPages kScripted{&Header, &Lines, &Footer};
@@ -180,6 +193,51 @@ class DocWindowTest : public company::CompanyFolder {
     if (NxStat(handle, buffer, sizeof buffer, &length) == 0) std::memcpy(&spec, buffer, sizeof spec);
     return spec;
   }
+  // An invoice typed on the whole window under its typed number for C1,
+  // dated 15 January 2024, its rows' keys typed, saved with F10 on its
+  // footer: its header as stored.
+  TagBiPoHeader TypedInvoice(const char* number, const std::string& rows = "") {
+    if (!partied_) {
+      partied_ = true;
+      // What typing and saving reach besides the window's files: without
+      // them the save fails and the header keeps no totals.
+      Create({kUserFile, kUserWarehouseFile, KyOIHeader::GetHdrFileId(kOIFileReceivables), kCheckRegFile,
+              kGLHeaderFile, kGLLineFile, kJournalFile, kFileItemDetail, kPromoHeaderFile, kPromoDetailFile,
+              kPromoCustomerFile});
+      Insert(kAcctFile, build::Account("1000", "", '1', kAcctTypeAsset, 'D'));
+      TagTax tax{};
+      TaxCodeForm(tax.code, "T0");
+      Insert(kTaxFile, tax);
+      TermsRec terms{};
+      TermsCodeForm(terms.code, "N30");
+      terms.kind = kTermsNetDays;
+      terms.netDays = 30;
+      Insert(kTermsFile, terms);
+      build::PutCustomer({.code = "C1", .controlAccount = "1000", .terms = "N30", .tax = "T0"});
+    }
+    TagBiPoHeader h{};
+    FormProbe typed(std::string("\"") + number + "\" Enter \"011524\" Enter \"C1\" Enter F10 " + rows +
+                    " F10 F10 Esc Esc");
+    typed.probe = [&](int, TagForm* form) {
+      if (DocWindow* w = DocWindowOf(form); w && w->session.header.docNumber[0]) h = w->session.header;
+    };
+    EXPECT_EQ(DocEntrySession(kDocInvoice, {}), 1);
+    EXPECT_EQ(typed.All().find("rror"), std::string::npos) << typed.All();
+    const TagBiPoHeader stored = ReadBack<TagBiPoHeader>(kDocInvoiceHeaderFile, &h, kBiPoHeaderKeySize);
+    EXPECT_EQ(std::string(stored.docNumber), std::string(10 - std::strlen(number), ' ') + number) << typed.All();
+    return stored;
+  }
+  // Runs the window launched for the stored document, its header page the
+  // window's own until it is first left.
+  int RunOn(const TagBiPoHeader& stored, const std::string& script, DocFormEngine* engine = nullptr) {
+    std::string number(stored.docNumber, strnlen(stored.docNumber, sizeof stored.docNumber));
+    number.erase(0, std::min(number.size(), number.find_first_not_of(' ')));
+    g_ownHeaderOnce = true;
+    const int result = Run(kDocInvoice, script, Launch(("tranno='" + number + "'").c_str()), engine);
+    g_ownHeaderOnce = false;
+    return result;
+  }
+  bool partied_ = false;
   // A stored header of the kind's file, made current.
   static TagBiPoHeader StoredHeader(int file, const char* number) {
     TagBiPoHeader h{};
@@ -435,54 +493,49 @@ TEST_F(DocWindowTest, AfterEachDocumentASecondProcessCanLockTheHeaderItHeld) {
 }
 
 TEST_F(DocWindowTest, F7PrintsOnePassOrThreeAndMarksOnlyWhatEveryPassPrinted) {
-  const TagBiPoHeader stored = StoredHeader(kDocInvoiceHeaderFile, "200");
-  static TagBiPoHeader loaded;
-  loaded = stored;
-  g_onHeader = [](DocWindow* w) { w->session.header = loaded; };
-  auto printed = [&] {
-    return ReadBack<TagBiPoHeader>(kDocInvoiceHeaderFile, &stored, kBiPoHeaderKeySize).printed;
+  const TagBiPoHeader stored = TypedInvoice("200");
+  // A copy cancelled leaves a document among those not printed: the other
+  // cases print one never printed.
+  const TagBiPoHeader unprinted = TypedInvoice("201");
+  const TagBiPoHeader other = TypedInvoice("202");
+  ASSERT_EQ(stored.printed, 'N');
+  auto printed = [&](const TagBiPoHeader& h) {
+    return ReadBack<TagBiPoHeader>(kDocInvoiceHeaderFile, &h, kBiPoHeaderKeySize).printed;
   };
   {
     FakeEngine engine;
     engine.answers = {0};
-    EXPECT_EQ(Run(kDocInvoice, "F7 Esc", {}, &engine), 1);
+    EXPECT_EQ(RunOn(stored, "F7 Esc", &engine), 1);
     EXPECT_EQ(engine.passes, std::vector<int>({0}));
     EXPECT_NE(engine.path.find("INVOICE"), std::string::npos) << engine.path;
     EXPECT_EQ(engine.finished, 1);
     EXPECT_EQ(engine.closed, 1);
-    EXPECT_EQ(printed(), 'Y');
-  }
-  // A cancelled copy leaves the document among those not printed.
-  {
-    const TagBiPoHeader again = stored;
-    FileHandle h = company::Opened(kDocInvoiceHeaderFile);
-    TagBiPoHeader k = again, rec{};
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), &k, &rec, sizeof rec), 0);
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), &k, const_cast<TagBiPoHeader*>(&again), sizeof again), 0);
+    EXPECT_EQ(printed(stored), 'Y');
   }
   SystemOptions({{13, 'Y'}});
   {
     FakeEngine engine;
     engine.answers = {0, 27, 0};
-    EXPECT_EQ(Run(kDocInvoice, "F7 Esc", {}, &engine), 1);
+    EXPECT_EQ(RunOn(unprinted, "F7 Esc", &engine), 1);
     EXPECT_EQ(engine.passes, std::vector<int>({1, 2, 1}));
-    EXPECT_EQ(printed(), 'N');
+    EXPECT_EQ(printed(unprinted), 'N');
   }
   // Every pass printed but the engine could not put the job out: not marked.
   {
     FakeEngine engine;
     engine.putOut = false;
-    EXPECT_EQ(Run(kDocInvoice, "F7 Esc", {}, &engine), 1);
+    EXPECT_EQ(RunOn(other, "F7 Esc", &engine), 1);
     EXPECT_EQ(engine.passes, std::vector<int>({1, 2, 1}));
     EXPECT_EQ(engine.finished, 1);
-    EXPECT_EQ(printed(), 'N');
+    EXPECT_EQ(printed(other), 'N');
   }
   // The built printer without the kind's form file: it says so, nothing is marked.
   {
-    EXPECT_EQ(Run(kDocInvoice, "F7 Enter Esc"), 1);
+    EXPECT_EQ(RunOn(other, "F7 Enter Esc"), 1);
     EXPECT_TRUE(screen_->SawMessage(kMsgFormFileMissing)) << screen_->All();
-    EXPECT_EQ(printed(), 'N');
+    EXPECT_EQ(printed(other), 'N');
   }
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // The built printer on the preview, or on a text file at g_textPath: the
@@ -511,19 +564,21 @@ class PrintingWindowTest : public DocWindowTest {
     info.entries[kDocInvoice].width = 'N';
     info.entries[kDocInvoice].firstPartLines = 1;
     Put(info);
-    stored_ = StoredHeader(kDocInvoiceHeaderFile, "200");
-    for (int16_t n = 1; n <= 2; ++n) {
-      TagBiPoDetail l{};
-      std::memcpy(&l, &stored_, kBiPoHeaderKeySize);
-      l.LineNo = n;
-      l.LineKind = kLineProduct;
-      ItemCodeForm(l.ItemCode, n == 1 ? "WIDGET" : "GADGET");
-      l.ExtendedAmount = 10 * n;
-      Insert(kDocInvoiceLineFile, &l, sizeof l);
+    // Two services at 10.00 and 20.00, one of each on the invoice.
+    std::string rows;
+    for (int n = 1; n <= 2; ++n) {
+      ServiceRec service{};
+      ItemCodeForm(service.code, n == 1 ? "WIDGET" : "GADGET");
+      std::snprintf(service.description, sizeof service.description, "Service %d", n);
+      service.activeFlag = kItemActive;
+      service.unitsCount = 1;
+      service.retailPrice = 10 * n;
+      Insert(kServiceFile, service);
+      rows += std::string("\"") + (n == 1 ? "WIDGET" : "GADGET") + "\" Enter Enter";
+      for (int i = 0; i < 13; ++i) rows += " Del";
+      rows += " \"1\" End ";
     }
-    static TagBiPoHeader loaded;
-    loaded = stored_;
-    g_onHeader = [](DocWindow* w) { w->session.header = loaded; };
+    stored_ = TypedInvoice("200", rows);
   }
   void TearDown() override {
     g_textPath.clear();
@@ -544,7 +599,7 @@ class PrintingWindowTest : public DocWindowTest {
 
 TEST_F(PrintingWindowTest, F7PrintsTheFormThreePassesUnderOption13AndMarksOnce) {
   SystemOptions({{13, 'Y'}});
-  EXPECT_EQ(Run(kDocInvoice, "F7 Esc"), 1);
+  EXPECT_EQ(RunOn(stored_, "F7 Esc"), 1);
   EXPECT_EQ(Printed(), 'Y');
   const std::vector<std::string> texts = Texts();
   auto count = [&](const std::string& t) { return std::count(texts.begin(), texts.end(), t); };
@@ -558,7 +613,7 @@ TEST_F(PrintingWindowTest, F7PrintsTheFormThreePassesUnderOption13AndMarksOnce) 
 
 TEST_F(PrintingWindowTest, F7ToATextFileWritesTheForm) {
   g_textPath = dir_ + "/invoice.txt";
-  EXPECT_EQ(Run(kDocInvoice, "F7 Esc"), 1);
+  EXPECT_EQ(RunOn(stored_, "F7 Esc"), 1);
   EXPECT_EQ(Printed(), 'Y');
   std::ifstream in(g_textPath);
   std::stringstream text;
@@ -566,13 +621,16 @@ TEST_F(PrintingWindowTest, F7ToATextFileWritesTheForm) {
   EXPECT_EQ(text.str().rfind("INVOICE 200", 0), 0u) << text.str();
   EXPECT_NE(text.str().find("GADGET              20.00"), std::string::npos) << text.str();
   EXPECT_NE(text.str().find("TOTAL"), std::string::npos) << text.str();
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(PrintingWindowTest, ACancelWhilePrintingLeavesTheDocumentUnmarked) {
   screen_ = std::make_unique<wt::KeyAtPoll>(2, "F7 Enter Esc");
   DocEntryParts parts;
   parts.pages = &kScripted;
-  EXPECT_EQ(DocEntrySession(kDocInvoice, {}, parts), 1);
+  g_ownHeaderOnce = true;
+  EXPECT_EQ(DocEntrySession(kDocInvoice, Launch("tranno='200'"), parts), 1);
+  g_ownHeaderOnce = false;
   EXPECT_EQ(screen_->KeysLeft(), 0u) << screen_->All();
   EXPECT_TRUE(screen_->SawMessage(1057)) << screen_->All();
   EXPECT_EQ(Printed(), 'N');
@@ -584,7 +642,7 @@ TEST_F(PrintingWindowTest, AFormNameReachingOutOfTheFolderIsRefused) {
   std::memcpy(formats.key, kPrefKeyFormat, sizeof formats.key);
   PkTextPadCopy(formats.formNames[kDocInvoice], "../x", 8);
   Put(formats);
-  EXPECT_EQ(Run(kDocInvoice, "F7 Enter Esc"), 1);
+  EXPECT_EQ(RunOn(stored_, "F7 Enter Esc"), 1);
   EXPECT_TRUE(screen_->SawMessage(kMsgFormNameInvalid)) << screen_->All();
   EXPECT_EQ(Printed(), 'N');
   EXPECT_TRUE(Texts().empty());
