@@ -176,7 +176,7 @@ TEST_F(DocStoreTest, ACustomerChangeRepricesEveryLineFromThePromotions) {
   Insert(kPromoHeaderFile, promo);
   PromoLineRec line{};
   std::memcpy(line.number, promo.number, sizeof line.number);
-  PkTextPadCopy(line.product, "P9", 14);
+  ItemCodeForm(line.product, "P9");
   line.beginDate = promo.beginDate;
   line.endDate = promo.endDate;
   line.promoPrice = 450;

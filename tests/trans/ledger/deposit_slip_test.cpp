@@ -11,6 +11,7 @@
 #include "check_print_fixture.h"
 #include "core/sharedstate.h"
 #include "core/users.h"
+#include "records/acctnumber.h"
 #include "ledger/deposit_slip.h"
 
 namespace {
@@ -145,7 +146,7 @@ TEST_F(DepSlipTest, DeletedEmptyAndOtherModeDepositsAreNeverListed) {
   // The screen saves no deposit of 0.
   {
     TagCashHeader h = Receipt("5", "", 0, 0);
-    PkTextPadCopy(h.bankAccount, "1010", 10);
+    AcctNumberPut(h.bankAccount, "1010");
     char aligned[9];
     DepSlipNumberAlign("102", aligned);
     std::memcpy(h.checkNumber, aligned, sizeof h.checkNumber);

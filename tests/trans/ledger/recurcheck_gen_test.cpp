@@ -17,6 +17,7 @@
 #include "core/msglog.h"
 #include "core/sharedstate.h"
 #include "core/users.h"
+#include "core/codekeys.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
@@ -228,7 +229,7 @@ TEST_F(RecurCheckGen, APatternOfAMissingVendorIsSkippedAndLogged) {
     FileHandle h;
     ASSERT_EQ(h.Open(kVendorFile), 0);
     char key[nx::kMaxKeyLength] = {};
-    PkTextPadCopy(key, "V9", 10);
+    CustVendCodeForm(key, "V9");
     TagCustVend v{};
     ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &v, sizeof v), 0);
     ASSERT_EQ(NxWrite(nx::kOpDelete, h.get(), nullptr, &v, sizeof v), 0);
