@@ -18,6 +18,7 @@
 #include "file.h"
 #include "layer.h"
 #include "logwrites.h"
+#include "recpack.h"
 
 namespace nx::detail {
 
@@ -263,16 +264,34 @@ void NxKeyFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   const Meta* meta = static_cast<const Meta*>(sqlite3_user_data(ctx));
   if (meta == nullptr) meta = t_keyMeta;
   int k = sqlite3_value_int(argv[0]);
-  const uint8_t* data = static_cast<const uint8_t*>(sqlite3_value_blob(argv[1]));
-  int n = sqlite3_value_bytes(argv[1]);
-  if (meta == nullptr || k < 0 || k >= int(meta->keys.size()) || data == nullptr || n < meta->spec.recordLength) {
+  const uint8_t* stored = static_cast<const uint8_t*>(sqlite3_value_blob(argv[1]));
+  std::vector<uint8_t> buf;
+  std::span<const uint8_t> rec;
+  if (meta == nullptr || k < 0 || k >= int(meta->keys.size()) || stored == nullptr ||
+      !UnpackRecord(*meta, stored, size_t(sqlite3_value_bytes(argv[1])), &buf, &rec) ||
+      rec.size() < size_t(uint16_t(meta->spec.recordLength))) {
     sqlite3_result_null(ctx);
     return;
   }
   const KeyDef& key = meta->keys[k];
   uint8_t out[kMaxKeyLength];
-  EncodeKey(key, data, meta->acs.empty() ? nullptr : meta->acs.data() + 9, out);
+  EncodeKey(key, rec.data(), meta->acs.empty() ? nullptr : meta->acs.data() + 9, out);
   sqlite3_result_blob(ctx, out, key.length, SQLITE_TRANSIENT);
+}
+
+// nx_length(data): the length of the record as it reads, -1 when it does not unpack.
+void NxLengthFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  const Meta* meta = static_cast<const Meta*>(sqlite3_user_data(ctx));
+  if (meta == nullptr) meta = t_keyMeta;
+  const uint8_t* stored = static_cast<const uint8_t*>(sqlite3_value_blob(argv[0]));
+  std::vector<uint8_t> buf;
+  std::span<const uint8_t> rec;
+  const size_t n = size_t(sqlite3_value_bytes(argv[0]));
+  if (meta == nullptr || (stored == nullptr && n > 0) || !UnpackRecord(*meta, stored, n, &buf, &rec)) {
+    sqlite3_result_int64(ctx, -1);
+    return;
+  }
+  sqlite3_result_int64(ctx, int64_t(rec.size()));
 }
 
 int16_t SchemaStatus(int rc) {
@@ -289,6 +308,8 @@ int Prepare(sqlite3* db, const std::string& sql, sqlite3_stmt** st) {
 void RegisterKeyFunction(sqlite3* db, const Meta* meta) {
   sqlite3_create_function_v2(db, "nx_key", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, const_cast<Meta*>(meta),
                              NxKeyFunction, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "nx_length", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, const_cast<Meta*>(meta),
+                             NxLengthFunction, nullptr, nullptr, nullptr);
 }
 
 void KeyFunctionMeta(const Meta* meta) { t_keyMeta = meta; }

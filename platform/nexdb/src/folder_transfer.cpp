@@ -7,6 +7,7 @@
 
 #include "file.h"
 #include "ops.h"
+#include "recpack.h"
 #include "sqlite_store.h"
 
 namespace nx::detail {
@@ -65,7 +66,13 @@ int16_t ExportLocal(const LocalFile& lf, const Meta& m, const RowSink& sink, int
     StoredRow row;
     row.pos = sqlite3_column_int64(st, 0);
     row.ver = sqlite3_column_int64(st, 1);
-    row.data = Blob(st, 2);
+    std::span<const uint8_t> rec;
+    const auto* stored = static_cast<const uint8_t*>(sqlite3_column_blob(st, 2));
+    if (!UnpackRecord(m, stored, size_t(sqlite3_column_bytes(st, 2)), &row.data, &rec)) {
+      s = kFileDamaged;
+      break;
+    }
+    if (rec.data() != row.data.data()) row.data.assign(rec.begin(), rec.end());
     for (int i = 0; i < int(m.keys.size()); ++i) {
       row.keys.push_back(Blob(st, 3 + 2 * i));
       row.seqs.push_back(sqlite3_column_int64(st, 4 + 2 * i));
@@ -117,13 +124,15 @@ int16_t MakeLocal(Folder* fo, int64_t old, const std::string& name, const Meta& 
     return LocalStatus(rc);
   }
   int64_t top = 0;
+  std::vector<uint8_t> packed;
   s = source(
       [&](const std::vector<StoredRow>& page) -> int16_t {
         for (const StoredRow& row : page) {
           if (row.keys.size() != m.keys.size() || row.seqs.size() != m.keys.size()) return kFileDamaged;
           sqlite3_bind_int64(st, 1, row.pos);
           sqlite3_bind_int64(st, 2, row.ver);
-          sqlite3_bind_blob(st, 3, row.data.data(), int(row.data.size()), SQLITE_STATIC);
+          const std::vector<uint8_t>& stored = PackRecord(m, row.data, &packed);
+          sqlite3_bind_blob(st, 3, stored.data(), int(stored.size()), SQLITE_STATIC);
           for (size_t i = 0; i < row.keys.size(); ++i) {
             sqlite3_bind_blob(st, int(4 + 2 * i), row.keys[i].data(), int(row.keys[i].size()), SQLITE_STATIC);
             sqlite3_bind_int64(st, int(5 + 2 * i), row.seqs[i]);

@@ -314,7 +314,7 @@ int16_t nx::detail::VerifyLocal(const std::string& dir, const std::string& name)
       int64_t bad = 0;
       int32_t fixed = uint16_t(meta.spec.recordLength);
       if (result == kOk &&
-          (!scalar("SELECT count(*) FROM " + t + " WHERE length(data) < " + std::to_string(fixed), &bad) || bad))
+          (!scalar("SELECT count(*) FROM " + t + " WHERE nx_length(data) < " + std::to_string(fixed), &bad) || bad))
         result = kFileDamaged;
       for (size_t i = 0; result == kOk && i < meta.keys.size(); ++i) {
         std::string c = std::to_string(meta.keys[i].col);

@@ -12,17 +12,21 @@
 #include <vector>
 
 #include "ops.h"
+#include "recpack.h"
 
 namespace nx::detail {
 
 namespace {
 
-// Columns as RecordColumns gives them: pos, ver, data, then each key and its sequence.
-void FillRow(sqlite3_stmt* st, size_t keys, StoredRow* r) {
+// Columns as RecordColumns gives them: pos, ver, data, then each key and its
+// sequence. False when the record does not unpack.
+bool FillRow(const Meta& m, sqlite3_stmt* st, size_t keys, StoredRow* r) {
   r->pos = sqlite3_column_int64(st, 0);
   r->ver = sqlite3_column_int64(st, 1);
   const auto* d = static_cast<const uint8_t*>(sqlite3_column_blob(st, 2));
-  r->data.assign(d, d + sqlite3_column_bytes(st, 2));
+  std::span<const uint8_t> rec;
+  if (!UnpackRecord(m, d, size_t(sqlite3_column_bytes(st, 2)), &r->data, &rec)) return false;
+  if (rec.data() != r->data.data()) r->data.assign(rec.begin(), rec.end());
   r->keys.resize(keys);
   r->seqs.resize(keys);
   for (size_t i = 0; i < keys; ++i) {
@@ -31,6 +35,7 @@ void FillRow(sqlite3_stmt* st, size_t keys, StoredRow* r) {
     r->keys[i].assign(k, k + sqlite3_column_bytes(st, c));
     r->seqs[i] = sqlite3_column_int64(st, c + 1);
   }
+  return true;
 }
 
 // Rows from a bound along key index path (-1: by position), stepped as far
@@ -60,7 +65,9 @@ class SqliteBatch final : public Batch {
 
   const SqliteTable* table() const { return t_; }
   // Steps st, bound already, from here on.
-  void Start(size_t slot, uint64_t gen, sqlite3_stmt* st, size_t keys, int path) {
+  void Start(size_t slot, uint64_t gen, sqlite3_stmt* st, const Meta* meta, int path) {
+    const size_t keys = meta->keys.size();
+    meta_ = meta;
     slot_ = slot;
     path_ = path;
     gen_ = gen;
@@ -87,7 +94,12 @@ class SqliteBatch final : public Batch {
     }
     row->pos = sqlite3_column_int64(st_, 0);
     row->ver = sqlite3_column_int64(st_, 1);
-    row->data = Blob(2);
+    const std::span<const uint8_t> stored = Blob(2);
+    if (!UnpackRecord(*meta_, stored.data(), stored.size(), &rec_, &row->data)) {
+      done_ = true;
+      failure_ = kFileDamaged;
+      return false;
+    }
     if (path_ >= 0) {
       keys_[size_t(path_)] = Blob(3);
       seqs_[size_t(path_)] = sqlite3_column_int64(st_, 4);
@@ -109,6 +121,8 @@ class SqliteBatch final : public Batch {
 
   SqliteTable* t_;
   Folder* fo_;
+  const Meta* meta_ = nullptr;
+  std::vector<uint8_t> rec_;  // the current record, unpacked
   size_t slot_ = 0;
   int path_ = -1;
   uint64_t gen_ = 0;
@@ -186,7 +200,7 @@ class SqliteTable : public Table {
       batch = made.get();
       *out = std::move(made);
     }
-    batch->Start(slot, f_->readsGen, st, f_->meta.keys.size(), b.path);
+    batch->Start(slot, f_->readsGen, st, &f_->meta, b.path);
     return kOk;
   }
 
@@ -229,8 +243,9 @@ class SqliteTable : public Table {
     if (st == kOk) st = NextSequence(f_, &p);
     if (st == kOk) {
       sqlite3_stmt* ins = f_->insert;
+      const std::vector<uint8_t>& stored = PackRecord(f_->meta, rec, &packed_);
       sqlite3_bind_int64(ins, 1, p);
-      sqlite3_bind_blob(ins, 2, rec.data(), int(rec.size()), SQLITE_STATIC);
+      sqlite3_bind_blob(ins, 2, stored.data(), int(stored.size()), SQLITE_STATIC);
       for (size_t i = 0; i < keys.size(); ++i) {
         sqlite3_bind_blob(ins, 3 + 2 * int(i), keys[i].data(), int(keys[i].size()), SQLITE_STATIC);
         sqlite3_bind_int64(ins, 4 + 2 * int(i), p);
@@ -273,8 +288,9 @@ class SqliteTable : public Table {
     sqlite3_stmt* upd = st == kOk ? UpdateStatement(f_, mask) : nullptr;
     if (st == kOk && upd == nullptr) st = kIoError;
     if (st == kOk) {
+      const std::vector<uint8_t>& stored = PackRecord(f_->meta, rec, &packed_);
       sqlite3_bind_int64(upd, 1, pos);
-      sqlite3_bind_blob(upd, 2, rec.data(), int(rec.size()), SQLITE_STATIC);
+      sqlite3_bind_blob(upd, 2, stored.data(), int(stored.size()), SQLITE_STATIC);
       for (size_t i = 0; i < keys.size(); ++i) {
         if (mask[i] != '1') continue;
         sqlite3_bind_blob(upd, 3 + 2 * int(i), keys[i].data(), int(keys[i].size()), SQLITE_STATIC);
@@ -341,16 +357,23 @@ class SqliteTable : public Table {
     int16_t s = Snapshot(false);
     if (s != kOk) return s;
     sqlite3_stmt* st = nullptr;
-    int rc = Prepare(f_->db, "SELECT pos, substr(data, ?1, ?2) FROM " + f_->table, &st);
-    if (rc == SQLITE_OK) {
-      sqlite3_bind_int(st, 1, from);
-      sqlite3_bind_int(st, 2, len);
-      while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        const auto* p = static_cast<const uint8_t*>(sqlite3_column_blob(st, 1));
-        out->emplace_back(sqlite3_column_int64(st, 0), std::vector<uint8_t>(p, p + sqlite3_column_bytes(st, 1)));
+    int rc = Prepare(f_->db, "SELECT pos, data FROM " + f_->table, &st);
+    std::vector<uint8_t> buf;
+    // As substr(data, from, len) reads the record: from counts from 1.
+    const size_t skip = size_t(std::max(from, 1) - 1), want = size_t(std::max(len, 0));
+    while (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+      std::span<const uint8_t> rec;
+      const auto* p = static_cast<const uint8_t*>(sqlite3_column_blob(st, 1));
+      if (!UnpackRecord(f_->meta, p, size_t(sqlite3_column_bytes(st, 1)), &buf, &rec)) {
+        s = kFileDamaged;
+        break;
       }
+      const size_t at = std::min(skip, rec.size()), n = std::min(want, rec.size() - at);
+      out->emplace_back(sqlite3_column_int64(st, 0), std::vector<uint8_t>(rec.begin() + at, rec.begin() + at + n));
+      rc = SQLITE_OK;  // stepped again
     }
     sqlite3_finalize(st);
+    if (s != kOk) return s;
     return rc == SQLITE_DONE ? kOk : MapSqlite(rc);
   }
 
@@ -390,9 +413,9 @@ class SqliteTable : public Table {
   int16_t FetchInto(int64_t pos, StoredRow* out) {
     int16_t s = FetchByPos(f_, pos);
     if (s != kOk) return s;
-    FillRow(f_->byPos, f_->meta.keys.size(), out);
+    const bool whole = FillRow(f_->meta, f_->byPos, f_->meta.keys.size(), out);
     sqlite3_reset(f_->byPos);
-    return kOk;
+    return whole ? kOk : kFileDamaged;
   }
 
   // Inside the write: kConflict when the record went or changed since
@@ -453,6 +476,7 @@ class SqliteTable : public Table {
   File* f_;
   Meta meta_;
   uint64_t metaGen_;  // the file's key generation meta_ belongs to
+  std::vector<uint8_t> packed_;  // the record a write stores
 };
 
 void SqliteBatch::End() {

@@ -417,7 +417,9 @@ TEST_F(BadDatabase, ALargeDatabaseReportsDamageWhereAReadMeetsIt) {
   int16_t h = 0;
   ASSERT_EQ(NxOpen(&h, big.c_str(), kModeNormal), kOk);
   ASSERT_EQ(NxBegin(), kOk);
+  // Records full of text: runs of zeros would be stored in a few bytes.
   Rec r(4000);
+  std::fill(r.b.begin(), r.b.end(), uint8_t('x'));
   for (int i = 0; i < 9000; ++i) {
     r.Str(0, std::to_string(100000 + i), 8);
     ASSERT_EQ(NxWrite(kOpInsert, h, nullptr, r.data(), 0), kOk);
