@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -18,6 +19,7 @@
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
 #include "core/prefread.h"
+#include "core/sharedstate.h"
 #include "docs/doc_header.h"
 #include "docs/doc_lines.h"
 #include "docs/doc_kinds.h"
@@ -27,6 +29,7 @@
 #include "nexdb/nexdb.h"
 #include "nexdb/status.h"
 #include "panelkit/text.h"
+#include "panelkit/util.h"
 #include "posting/openitems/histkeeping.h"
 #include "posting/documents/salesterms.h"
 #include "posting/openitems/oiheader.h"
@@ -45,6 +48,7 @@
 #include "records/terms_record.h"
 #include "records/transinfopref_record.h"
 #include "screens.h"
+#include "settings/systemdate.h"
 #include "storedforms.h"
 
 namespace docsessiontest {
@@ -143,8 +147,22 @@ class DocSessionFixture : public company::CompanyFolder {
     g_fixture = nullptr;
     if (open_) Close();
     NxFaultClear();
+    if (dateMoved_) {
+      SharedStateGet()->startDate = savedDates_[0];
+      SharedStateGet()->workingDate = savedDates_[1];
+      PkProgramDateSet(savedDates_[2]);
+    }
     storedforms::ExpectStoredForms(dir_);
     CompanyFolder::TearDown();
+  }
+
+  // The program date moved on the system date screen, as a user moves it
+  // (MMDDYYYY); the session's dates are put back when the test ends.
+  void ProgramDate(const char* date) {
+    if (!dateMoved_) savedDates_ = {SharedStateGet()->startDate, SharedStateGet()->workingDate, PkProgramDate()};
+    dateMoved_ = true;
+    ScreenRecorder keys(std::string("\"") + date + "\" F10");
+    EXPECT_EQ(EditSystemDate(0), kPkKeyF10) << keys.All();
   }
 
   // Keys that empty a numeric field and type the text.
@@ -312,6 +330,9 @@ class DocSessionFixture : public company::CompanyFolder {
   bool footerReached_ = false;
   std::function<void()> at_;
   DocWindow* hooked_ = nullptr;
+
+  bool dateMoved_ = false;
+  std::array<int32_t, 3> savedDates_{};
 
   std::unique_ptr<AuditLog> log_;
   std::unique_ptr<DocWindow> w_;
