@@ -174,35 +174,6 @@ class DocHeaderTest : public HeaderPage<DocCompany> {
 // ledger on.
 class DocHeaderTypedTest : public HeaderPage<docsessiontest::DocSessionFixture> {
  protected:
-  static std::string Number(const TagBiPoHeader& h) {
-    std::string n(h.docNumber, strnlen(h.docNumber, sizeof h.docNumber));
-    return n.erase(0, std::min(n.size(), n.find_first_not_of(' ')));
-  }
-  // The receivings' counter just below the order's number: the number the
-  // receiving page proposes is the order's.
-  static void ReceivingCounterAt(const std::string& order) {
-    TransInfoPref info{};
-    ASSERT_TRUE(gnrlfile::Stored(kPrefKeyTransInfo, &info));
-    info.lastNumbers[kDocReceiving] = std::stoi(order) - 1;
-    PutPref(kPrefKeyTransInfo, &info, sizeof info);
-  }
-  // The kind's window run on the keys, launched as given: the screens seen.
-  static std::string Window(int kind, const std::string& launch, const std::string& keys) {
-    ScreenRecorder typed(keys);
-    EXPECT_EQ(DocEntrySession(kind, DocLaunchParse(launch.c_str())), 1);
-    EXPECT_EQ(typed.All().find("rror"), std::string::npos) << typed.All();
-    return typed.All();
-  }
-  static std::string Receipt(const std::string& order, int receipt) {
-    return "tranno='" + order + "' mrno='" + std::to_string(receipt) + "'";
-  }
-  // Keys on a receiving's stored line, from its item to the next line's:
-  // the quantity received typed over.
-  static std::string Received(double qty) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", qty);
-    return "Enter Enter " + Typed(text) + " Enter Enter Enter Enter ";
-  }
   // The back orders of a receipt's lines, in line order.
   static std::vector<double> BackOrders(int32_t receipt) {
     std::vector<double> out;
@@ -413,7 +384,7 @@ TEST_F(DocHeaderTypedTest, TheGridShowsTheDocumentsOwnLines) {
   ProgramDate("01202024");
   const TagBiPoHeader po = Typed(kDocPurchaseOrder, "V1", Row("P1", 10));
   const std::string order = Number(po);
-  ReceivingCounterAt(order);
+  NumberNext(kDocReceiving, std::stoi(order));
   // Enter: the proposed number, the order's; Enter: Yes to receive it; on
   // the lines page below its line a new one of P2.
   Window(kDocReceiving, "", "Enter Enter F10 " + Received(4) + Row("P2", 2) + " F10 F10 Esc Esc");
@@ -437,7 +408,7 @@ TEST_F(DocHeaderTypedTest, AReceivingJustOpenedRecomputesItsBackOrdersFromTheOrd
   ProgramDate("01202024");
   static std::string order;
   order = Number(Typed(kDocPurchaseOrder, "V1", Row("P1", 10) + Row("P2", 3)));
-  ReceivingCounterAt(order);
+  NumberNext(kDocReceiving, std::stoi(order));
   // Receipts 1 and 2 are made from the order before anything arrives: the
   // second from the list of the order's receivings, "Add New", Yes.
   Window(kDocReceiving, "", "Enter Enter F10 F10 F10 Esc Esc");
