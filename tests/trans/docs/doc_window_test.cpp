@@ -21,6 +21,7 @@
 #include "core/syspref.h"
 #include "core/users.h"
 #include "corefiles.h"
+#include "doc_session_fixture.h"
 #include "docs/doc_guards.h"
 #include "docs/doc_header.h"
 #include "docs/doc_session.h"
@@ -193,28 +194,30 @@ class DocWindowTest : public company::CompanyFolder {
     if (NxStat(handle, buffer, sizeof buffer, &length) == 0) std::memcpy(&spec, buffer, sizeof spec);
     return spec;
   }
+  // What typing and saving reach besides the window's files (without them
+  // the save fails and the header keeps no totals), and customer C1.
+  void Parties() {
+    if (partied_) return;
+    partied_ = true;
+    Create({kUserFile, kUserWarehouseFile, KyOIHeader::GetHdrFileId(kOIFileReceivables), kCheckRegFile,
+            kGLHeaderFile, kGLLineFile, kJournalFile, kFileItemDetail, kPromoHeaderFile, kPromoDetailFile,
+            kPromoCustomerFile});
+    Insert(kAcctFile, build::Account("1000", "", '1', kAcctTypeAsset, 'D'));
+    TagTax tax{};
+    TaxCodeForm(tax.code, "T0");
+    Insert(kTaxFile, tax);
+    TermsRec terms{};
+    TermsCodeForm(terms.code, "N30");
+    terms.kind = kTermsNetDays;
+    terms.netDays = 30;
+    Insert(kTermsFile, terms);
+    build::PutCustomer({.code = "C1", .controlAccount = "1000", .terms = "N30", .tax = "T0"});
+  }
   // An invoice typed on the whole window under its typed number for C1,
   // dated 15 January 2024, its rows' keys typed, saved with F10 on its
   // footer: its header as stored.
   TagBiPoHeader TypedInvoice(const char* number, const std::string& rows = "") {
-    if (!partied_) {
-      partied_ = true;
-      // What typing and saving reach besides the window's files: without
-      // them the save fails and the header keeps no totals.
-      Create({kUserFile, kUserWarehouseFile, KyOIHeader::GetHdrFileId(kOIFileReceivables), kCheckRegFile,
-              kGLHeaderFile, kGLLineFile, kJournalFile, kFileItemDetail, kPromoHeaderFile, kPromoDetailFile,
-              kPromoCustomerFile});
-      Insert(kAcctFile, build::Account("1000", "", '1', kAcctTypeAsset, 'D'));
-      TagTax tax{};
-      TaxCodeForm(tax.code, "T0");
-      Insert(kTaxFile, tax);
-      TermsRec terms{};
-      TermsCodeForm(terms.code, "N30");
-      terms.kind = kTermsNetDays;
-      terms.netDays = 30;
-      Insert(kTermsFile, terms);
-      build::PutCustomer({.code = "C1", .controlAccount = "1000", .terms = "N30", .tax = "T0"});
-    }
+    Parties();
     TagBiPoHeader h{};
     FormProbe typed(std::string("\"") + number + "\" Enter \"011524\" Enter \"C1\" Enter F10 " + rows +
                     " F10 F10 Esc Esc");
@@ -432,22 +435,47 @@ TEST_F(DocWindowTest, HomeAndUpMoveBetweenThePagesAndF10OnTheFooterEnds) {
   EXPECT_EQ(Trace(), "HLFH");
 }
 
+// The lines page keeps the totals only in the session: the page loop
+// writes them back, on the first save and on a change.
 TEST_F(DocWindowTest, ARecurringInvoiceHasNoFooterItsTotalsAreWrittenBack) {
-  TagBiPoHeader stored = StoredHeader(kDocRecurringHeaderFile, "R1");
-  g_onHeader = [](DocWindow* w) {
-    if (w->session.header.docNumber[0]) return;
-    TagBiPoHeader& h = w->session.header;
-    h.docType = 'I';
-    DocNumberPut(h.docNumber, "R1");
-    h.printed = 'N';
-    h.subtotal = 100;
-    h.tax1.amount = 7.5;
-  };
-  EXPECT_EQ(Run(kDocRecurringInvoice, "F10 F10 Esc"), 1);
-  EXPECT_EQ(Trace(), "HLH");
+  Parties();
+  TagTax tax{};
+  TaxCodeForm(tax.code, "T7");
+  tax.billingRate = 7.5f;
+  Insert(kTaxFile, tax);
+  build::PutCustomer({.code = "C7", .controlAccount = "1000", .terms = "N30", .tax = "T7"});
+  ServiceRec service{};
+  ItemCodeForm(service.code, "LAB");
+  std::snprintf(service.description, sizeof service.description, "Labour");
+  service.taxableFlag = 'Y';
+  service.activeFlag = kItemActive;
+  service.unitsCount = 1;
+  service.retailPrice = 100;
+  Insert(kServiceFile, service);
+  std::string row = "\"LAB\" Enter Enter";
+  for (int i = 0; i < 13; ++i) row += " Del";
+  row += " \"1\" End";
+  const TagBiPoHeader stored = docsessiontest::TypedRecurring("C7", row);
+  ASSERT_EQ(std::string(stored.docNumber), "         1");
+  // The recurring page looks up no tax rate: the invoices made from it take
+  // their customer's tax when they are generated.
+  EXPECT_DOUBLE_EQ(stored.subtotal, 100);
+  EXPECT_DOUBLE_EQ(stored.total, stored.subtotal + stored.tax1.amount);
+  EXPECT_DOUBLE_EQ(stored.netToPay, stored.total);
+  // The row's quantity typed up to 2 on the reopened invoice.
+  {
+    std::string two = "F10 Home Enter Enter";
+    for (int i = 0; i < 13; ++i) two += " Del";
+    FormProbe typed(two + " \"2\" End F10 Esc Esc");
+    EXPECT_EQ(DocEntrySession(kDocRecurringInvoice, Launch("tranno='1'")), 1);
+    EXPECT_EQ(typed.All().find("rror"), std::string::npos) << typed.All();
+  }
   const TagBiPoHeader after = ReadBack<TagBiPoHeader>(kDocRecurringHeaderFile, &stored, kBiPoHeaderKeySize);
-  EXPECT_DOUBLE_EQ(after.total, 107.5);
-  EXPECT_DOUBLE_EQ(after.netToPay, 107.5);
+  EXPECT_DOUBLE_EQ(after.subtotal, 200);
+  EXPECT_DOUBLE_EQ(after.total, after.subtotal + after.tax1.amount);
+  EXPECT_DOUBLE_EQ(after.netToPay, after.total);
+  EXPECT_EQ(All<TagBiPoDetail>(kDocRecurringLineFile).size(), 1u);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(DocWindowTest, AfterEachDocumentASecondProcessCanLockTheHeaderItHeld) {
