@@ -8,12 +8,14 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "bookscheck.h"
 #include "core/filehandle.h"
 #include "nexdb/nexdb.h"
+#include "records/doc_record.h"
 #include "records/interfacepref_record.h"
 #include "records/systempref_record.h"
 #include "run.h"
@@ -154,6 +156,50 @@ class CompanyTest : public ::testing::Test {
   }
 
   std::string tag_, dir_, prog_, company_;
+};
+
+// A company of the sample's where documents are typed: a customer and
+// products made on their own screens, and invoices typed on Documents >
+// Invoices.
+class TypedInvoices : public CompanyTest {
+ protected:
+  using CompanyTest::CompanyTest;
+  // Customer ACME with the shipped STAX and N30, products ZWIDGET and ZBOLT,
+  // 50 of each stocked: each made on its own screen.
+  void PartyAndProducts() {
+    for (const char* script :
+         {"Alt+E \"c\" \"ACME\" Enter \"Acme Supply Company\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc",
+          "Alt+E \"p\" \"ZWIDGET\" Enter \"Blue widget\" F10 \"ZBOLT\" Enter \"Steel bolt\" F10 Esc",
+          "Alt+T Down*4 Enter Enter Enter Enter \"ZWIDGET\" Enter Enter \"R1\" Enter \"50\" Enter \"20.00\" Enter "
+          "\"6100\" F10",
+          "Alt+T Down*4 Enter Enter Enter Enter \"ZBOLT\" Enter Enter \"R2\" Enter \"50\" Enter \"1.00\" Enter "
+          "\"6100\" F10"}) {
+      const testrun::Result r = testrun::Run({Vantrel(), "--keys", script, company_});
+      ASSERT_EQ(r.exitCode, 0) << r.err;
+    }
+  }
+  struct Line {
+    const char* item;
+    const char* quantity;
+    const char* price;
+  };
+  // An invoice of ACME dated date (typed mmddyy) with a product line each,
+  // typed on Documents > Invoices and saved with F10; its number.
+  std::string InvoiceTyped(const char* date, const std::vector<Line>& lines) {
+    std::string script = std::string("Alt+D \"i\" Enter \"") + date + "\" Enter \"ACME\" Enter F10";
+    for (const Line& l : lines)
+      script += std::string(" \"") + l.item + "\" Enter Enter \"" + l.quantity + "\" Enter Enter \"" + l.price +
+                "\" Enter Enter";
+    script += " F10 F10 Esc Esc Esc Esc Esc Esc";
+    std::set<std::string> before;
+    for (const TagBiPoHeader& h : All<TagBiPoHeader>("ZORINHD.DB")) before.insert(hostprog::Trim(h.docNumber, 11));
+    const testrun::Result r = testrun::Run({Vantrel(), "--keys", script, company_});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    for (const TagBiPoHeader& h : All<TagBiPoHeader>("ZORINHD.DB"))
+      if (!before.count(hostprog::Trim(h.docNumber, 11))) return hostprog::Trim(h.docNumber, 11);
+    ADD_FAILURE() << "no invoice stored\n" << r.out;
+    return {};
+  }
 };
 
 // Every record of a data file in the order of its first key (none when it
