@@ -15,6 +15,7 @@
 #include "bookscheck.h"
 #include "core/filehandle.h"
 #include "nexdb/nexdb.h"
+#include "records/custvend_record.h"
 #include "records/doc_record.h"
 #include "records/interfacepref_record.h"
 #include "records/systempref_record.h"
@@ -134,6 +135,25 @@ class CompanyTest : public ::testing::Test {
     std::string s(iface.accounts[kIfaceCash], strnlen(iface.accounts[kIfaceCash], sizeof iface.accounts[kIfaceCash]));
     while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;
+  }
+  // A customer typed on Edit > Customers with the codes a new company ships
+  // (STAX, N30), the city typed when one is given; true when it is on file.
+  bool CustomerTyped(const std::string& code, const std::string& name, const std::string& city = "") {
+    std::string script = "Alt+E \"c\" \"" + code + "\" Enter \"" + name + "\"";
+    if (!city.empty()) script += " Enter*6 \"" + city + "\"";
+    script += " F10 Enter \"STAX\" Enter \"N30\" F10 Esc";
+    const testrun::Result r = testrun::Run({Vantrel(), "--keys", script, company_});
+    EXPECT_EQ(r.exitCode, 0) << script << "\n" << r.err;
+    for (const TagCustVend& c : All<TagCustVend>("ZORCUST.DB"))
+      if (Trim(c.code, sizeof c.code) == code) {
+        EXPECT_EQ(Trim(c.address.name, sizeof c.address.name), name) << r.out;
+        EXPECT_EQ(Trim(c.address.city, sizeof c.address.city), city) << r.out;
+        EXPECT_EQ(Trim(c.taxCode, sizeof c.taxCode), "STAX") << r.out;
+        EXPECT_EQ(Trim(c.termsCode, sizeof c.termsCode), "N30") << r.out;
+        return true;
+      }
+    ADD_FAILURE() << "customer " << code << " not saved\n" << r.out;
+    return false;
   }
   // Setup > System Preferences: the on-line ledger and check register
   // switched on as a user does, each question answered yes; true when both
