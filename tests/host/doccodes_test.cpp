@@ -34,20 +34,18 @@ class DocCodes : public hostprog::CompanyTest {
     CompanyTest::SetUp();
     ASSERT_TRUE(LedgerOnLine());
     // Each made on its own screen: ZBOLT sold without stock of its own
-    // (Non-Inventory), ZNUT bought into stock from nothing.
-    for (const char* script :
-         {"Alt+E \"c\" \"WALK\" Enter \"Walk Stores Inc\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc",
-          "Alt+E \"v\" \"MAKER\" Enter \"Maker Supply\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc",
-          "Alt+E \"p\" \"ZBOLT\" Enter \"Steel bolt\" Tab*23 \"3\" F10 \"ZNUT\" Enter \"Steel nut\" Tab*23 \"3\" F10 Esc",
-          "Alt+E \"p\" \"ZBOLT\" Enter Enter Enter Enter \"I\" F10 Esc"}) {
+    // (Non-Inventory, set once it is on file), ZNUT bought into stock from
+    // nothing.
+    ASSERT_TRUE(CustomerTyped("WALK", "Walk Stores Inc"));
+    ASSERT_TRUE(ProductsTyped({{"ZBOLT", "Steel bolt", 3}, {"ZNUT", "Steel nut", 3}}));
+    for (const char* script : {"Alt+E \"v\" \"MAKER\" Enter \"Maker Supply\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc",
+                               "Alt+E \"p\" \"ZBOLT\" Enter Enter Enter Enter \"I\" F10 Esc"}) {
       const testrun::Result r = Keys(script);
       ASSERT_EQ(r.exitCode, 0) << script << "\n" << r.err;
     }
     std::map<std::string, TagProduct> products;
     for (const TagProduct& p : All<TagProduct>("ZORPROD.DB")) products[hostprog::Trim(p.code, sizeof p.code)] = p;
     ASSERT_EQ(products["ZBOLT"].productType, kProdTypeNonInventory);
-    ASSERT_DOUBLE_EQ(products["ZBOLT"].salesPrice, 3);
-    ASSERT_DOUBLE_EQ(products["ZNUT"].salesPrice, 3);
     ASSERT_EQ(products["ZNUT"].productType, kProdTypeNormal);
   }
 

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -18,6 +19,7 @@
 #include "records/custvend_record.h"
 #include "records/doc_record.h"
 #include "records/interfacepref_record.h"
+#include "records/product_record.h"
 #include "records/systempref_record.h"
 #include "run.h"
 #include "storedforms.h"
@@ -154,6 +156,33 @@ class CompanyTest : public ::testing::Test {
       }
     ADD_FAILURE() << "customer " << code << " not saved\n" << r.out;
     return false;
+  }
+  // Products typed on Edit > Products, each with its description and sales
+  // price; true when all of them are on file at their price.
+  struct ProductTyping {
+    std::string code, description;
+    double price;
+  };
+  bool ProductsTyped(const std::vector<ProductTyping>& products) {
+    std::string script = "Alt+E \"p\"";
+    for (const ProductTyping& p : products) {
+      char price[32];
+      std::snprintf(price, sizeof price, "%.2f", p.price);
+      script += " \"" + p.code + "\" Enter \"" + p.description + "\" Tab*23 \"" + price + "\" F10";
+    }
+    script += " Esc";
+    const testrun::Result r = testrun::Run({Vantrel(), "--keys", script, company_});
+    EXPECT_EQ(r.exitCode, 0) << script << "\n" << r.err;
+    size_t found = 0;
+    for (const TagProduct& stored : All<TagProduct>("ZORPROD.DB"))
+      for (const ProductTyping& p : products)
+        if (Trim(stored.code, sizeof stored.code) == p.code) {
+          EXPECT_EQ(Trim(stored.description, sizeof stored.description), p.description) << r.out;
+          EXPECT_DOUBLE_EQ(stored.salesPrice, p.price) << p.code << "\n" << r.out;
+          ++found;
+        }
+    EXPECT_EQ(found, products.size()) << r.out;
+    return found == products.size();
   }
   // Setup > System Preferences: the on-line ledger and check register
   // switched on as a user does, each question answered yes; true when both
