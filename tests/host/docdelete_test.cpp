@@ -1,12 +1,13 @@
 // Documents of vantrel deleted with F6 on the footer, with the on-line ledger
-// and register on: an invoice and a receiving of a product made on its own
-// screen, for parties with the shipped STAX and N30, saved, opened again and
+// and register on: an invoice, a receiving and the two returns of a product
+// made on its own screen, for parties with the shipped STAX and N30, saved, opened again and
 // deleted. The stock (the invoice holds its quantity committed, the
 // receiving adds to on hand), the open items and the ledger return to what
 // they were and the books agree.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "hostprog.h"
 #include "records/doc_record.h"
@@ -46,6 +47,16 @@ TEST_F(DocDeleteMenu, ASavedDocumentDeletedWithF6LeavesTheBooksAsBefore) {
        "Alt+D \"m\" Enter Enter \"ACE\" Enter F10 \"WIDGET\" Enter Enter \"4\" Enter \"3\" Enter Enter Enter F10 F10 "
        "Esc Esc Esc Esc Esc Esc",
        "Alt+D \"m\" \"1\" Enter F10 F10 F6 \"Y\" Esc", "ZORPOHD.DB", "ZORAPOP.DB", 14, 0},
+      // The parties made above; a sales return of 2 holds them back as
+      // committed, a purchase return takes them out of stock.
+      {"sales return", "",
+       "Alt+D \"s\" Enter Enter \"SMITH\" Enter F10 \"WIDGET\" Enter Enter \"2\" Enter \"5\" Enter Enter F10 F10 F10 "
+       "Esc Esc Esc Esc Esc Esc",
+       "Alt+D \"s\" \"1\" Enter F10 F10 F6 \"Y\" Esc", "ZORINHD.DB", "ZORAROP.DB", 10, -2},
+      {"purchase return", "",
+       "Alt+D \"t\" Enter Enter \"ACE\" Enter F10 \"WIDGET\" Enter Enter \"2\" Enter \"3\" Enter Enter Enter F10 F10 "
+       "Esc Esc Esc Esc Esc Esc",
+       "Alt+D \"t\" \"1\" Enter F10 F10 F6 \"Y\" Esc", "ZORPOHD.DB", "ZORAPOP.DB", 8, 0},
   };
   ASSERT_TRUE(LedgerOnLine());
   // WIDGET with 10 on hand from an inventory transaction.
@@ -58,11 +69,15 @@ TEST_F(DocDeleteMenu, ASavedDocumentDeletedWithF6LeavesTheBooksAsBefore) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.kind);
     const int ledger = LiveLedger();
-    const testrun::Result party = Keys(c.party);
-    ASSERT_EQ(party.exitCode, 0) << party.err;
+    if (*c.party) {
+      const testrun::Result party = Keys(c.party);
+      ASSERT_EQ(party.exitCode, 0) << party.err;
+    }
     const testrun::Result saved = Keys(c.save);
     ASSERT_EQ(saved.exitCode, 0) << saved.err;
-    const auto before = All<TagBiPoHeader>(c.headers);
+    std::vector<TagBiPoHeader> before;
+    for (const TagBiPoHeader& h : All<TagBiPoHeader>(c.headers))
+      if (h.deleted != 'Y') before.push_back(h);
     ASSERT_EQ(before.size(), 1u) << saved.out;
     EXPECT_GT(before[0].glTranKey, 0) << saved.out;
     EXPECT_EQ(All<TagOpenInvoice>(c.items).size(), 1u) << saved.out;
