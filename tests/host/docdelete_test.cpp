@@ -145,3 +145,60 @@ TEST_F(DocDeleteMenu, ANewSalesReturnIsKeptWholeOrNotAtAll) {
 }
 
 }  // namespace docdeletehost
+
+namespace docdeletehost {
+
+// The kinds that book nothing, saved and deleted with F6 the same way: a
+// purchase order (its quantity on order goes back), a quote and a recurring
+// invoice. Each leaves no live header, no line, and the ledger as it was.
+TEST_F(DocDeleteMenu, ADocumentThatBooksNothingDeletedWithF6LeavesNoLine) {
+  const struct {
+    const char* kind;
+    const char* save;
+    const char* remove;
+    const char* headers;
+    const char* lines;
+    double onOrder;  // while the document is on file
+  } cases[] = {
+      {"purchase order",
+       "Alt+D \"p\" Enter Enter \"ACE\" Enter F10 \"WIDGET\" Enter Enter \"5\" Enter \"3\" Enter Enter Enter F10 F10 "
+       "Esc Esc Esc Esc Esc Esc",
+       "Alt+D \"p\" \"1\" Enter F10 F10 F6 \"Y\" Esc", "ZORPURH.DB", "ZORPURD.DB", 5},
+      {"quote",
+       "Alt+D \"q\" Enter Enter \"SMITH\" Enter F10 \"WIDGET\" Enter Enter \"2\" Enter \"8\" Enter Enter F10 F10 Esc Esc "
+       "Esc Esc Esc Esc",
+       "Alt+D \"q\" \"1\" Enter F10 F10 F6 \"Y\" Esc", "ZORINQH.DB", "ZORINQD.DB", 0},
+      {"recurring invoice",
+       "Alt+D Down*11 Enter Enter Enter F10 \"WIDGET\" Enter Enter \"2\" Enter \"3\" Enter Enter F10 Esc",
+       "Alt+D Down*11 Enter \"1\" Enter F10 F10 F6 \"Y\" Esc", "ZORINRH.DB", "ZORINRD.DB", 0},
+  };
+  ASSERT_TRUE(LedgerOnLine());
+  for (const char* script : {"Alt+E \"c\" \"SMITH\" Enter \"Smith Hardware\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc",
+                             "Alt+E \"v\" \"ACE\" Enter \"Ace Supply\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc",
+                             "Alt+E \"p\" \"WIDGET\" Enter \"Blue widget\" F10 Esc"}) {
+    const testrun::Result r = Keys(script);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+  }
+  const int ledger = LiveLedger();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const testrun::Result saved = Keys(c.save);
+    ASSERT_EQ(saved.exitCode, 0) << saved.err;
+    ASSERT_EQ(All<TagBiPoHeader>(c.headers).size(), 1u) << saved.out;
+    ASSERT_EQ(All<TagBiPoDetail>(c.lines).size(), 1u) << saved.out;
+    EXPECT_DOUBLE_EQ(All<TagProduct>("ZORPROD.DB")[0].quantityOnOrder, c.onOrder) << saved.out;
+    EXPECT_BOOKS_AGREE(company_);
+
+    const testrun::Result r = Keys(c.remove);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    int live = 0;
+    for (const TagBiPoHeader& h : All<TagBiPoHeader>(c.headers)) live += h.deleted != 'Y';
+    EXPECT_EQ(live, 0) << r.out;
+    EXPECT_TRUE(All<TagBiPoDetail>(c.lines).empty()) << r.out;
+    EXPECT_DOUBLE_EQ(All<TagProduct>("ZORPROD.DB")[0].quantityOnOrder, 0) << r.out;
+    EXPECT_EQ(LiveLedger(), ledger) << r.out;
+    EXPECT_BOOKS_AGREE(company_);
+  }
+}
+
+}  // namespace docdeletehost
