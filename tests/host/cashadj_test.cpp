@@ -1,9 +1,8 @@
 // Transactions > Cash Adjustments and Generate Recurring Checks of vantrel
 // from its menus, headless, in the sample company with the on-line ledger
-// on: a credit memo netted
-// against an invoice of the same customer and saved; recurring checks
-// turned into checks, the one naming a vendor no longer on file skipped and
-// shown in the Message Log's preview.
+// on: a credit memo netted against an invoice of the same customer and
+// saved; recurring checks turned into checks, the one naming a vendor no
+// longer on file skipped and shown in the Message Log's preview.
 #include <gtest/gtest.h>
 
 #include <algorithm>
