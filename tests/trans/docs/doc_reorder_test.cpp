@@ -9,17 +9,16 @@
 
 #include "bookscheck.h"
 #include "builders.h"
-#include "core/codekeys.h"
 #include "docs/doc_kinds.h"
 #include "docs/doc_reorder.h"
 #include "docs/doc_session.h"
 #include "docs/doc_session_fixture.h"
 #include "nexdb/nexdb.h"
-#include "records/acctnumber.h"
 #include "records/bipocode_record.h"
 #include "records/companypref_record.h"
 #include "screens.h"
 #include "settings/companyinfo.h"
+#include "maint/bipocode/bipocode_screen.h"
 
 namespace docreordertest {
 
@@ -34,15 +33,13 @@ class DocReorderTest : public docsessiontest::DocSessionFixture {
     PutPref(kPrefKeyCompany, &company, sizeof company);
     for (const char* code : {"OLD", "NEW", "GONE", "OTHER", "BACK"})
       Insert(kProductFile, build::ProductRecord({.code = code, .price = 1, .cost = 1}));
-    BiPoCodeRec freight{};
-    CodeStoredForm(freight.code, "FRT", kBiPoCodeChars);
-    AcctNumberPut(freight.account, "4500");
-    std::snprintf(freight.description, sizeof freight.description, "Freight out");
-    freight.taxableFlag = 'N';
-    freight.flag71 = 'Y';
-    freight.flag72 = 'N';
-    freight.amount = 25;
-    Insert(kBillingCodeFile, freight);
+    {
+      // The billing code typed on its screen: not taxable, amount 25.00.
+      ScreenRecorder typed(
+          "\"FRT\" Enter \"Freight out\" Enter \"4500\" Enter \"N\" Enter \"Y\" Enter Enter \"25\" F10 Esc");
+      EditBillCode(nullptr);
+      ASSERT_EQ(All<BiPoCodeRec>(kBillingCodeFile).size(), 1u) << typed.All();
+    }
     for (const char* code : {"C2", "C9"})
       build::PutCustomer({.code = code, .controlAccount = "1200", .terms = "N30", .tax = "T5"});
     Typed(kDocReceiving, "V1", Row("OLD", 5, 1) + Row("NEW", 5, 1) + Row("GONE", 5, 1) + Row("OTHER", 5, 1), "",
