@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -107,6 +108,35 @@ void OnOrderReceive(TagProduct* p, double o, double u, double oldShipped, double
   if (p->quantityOnOrder < 0) p->quantityOnOrder = 0;
 }
 
+bool StockProduct(const TagProduct& p) { return NormalProduct(p) || p.productType == kProdTypeNegative; }
+
+// The product by its own code on the handle's key path, read once under the
+// no-wait lock a stock product needs. A lock taken on one found inactive or
+// not stock is let go; one refused is read again without it, since a product
+// that is not stock never needed the lock. 0 (*locked when it is held), the
+// lock status for a stock product another station holds, or any other
+// status for one not found or inactive.
+int OwnCodeLockedRead(CDbTblActiveProd& table, CodeKey& key, TagProduct* p, bool* locked) {
+  *locked = false;
+  const int16_t handle = table.Handle();
+  const int st = NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, handle, key.bytes, p, sizeof *p);
+  if (st == nx::kRecordLocked || st == nx::kFileLocked) {
+    const int plain = table.Read(nx::kOpGetEqual, key.bytes, p, sizeof *p);
+    return plain == 0 && StockProduct(*p) ? st : plain;
+  }
+  if (st != 0) return st;
+  const char mark = p->activeFlag;
+  const bool active = NxLastLength(handle) <= static_cast<int32_t>(offsetof(TagProduct, activeFlag)) ||
+                      mark == kItemActive || mark == 0 || mark == ' ';
+  if (active && StockProduct(*p)) {
+    *locked = true;
+    return 0;
+  }
+  uint32_t position = 0;
+  if (NxPosition(nx::kOpGetPosition, handle, &position) == 0) NxUnlock(nx::kOpUnlockOne, handle, position);
+  return active ? 0 : kStatusInactiveRecord;
+}
+
 }  // namespace
 
 bool ProductStockShort(const TagProduct& p, double onHandAfter) {
@@ -163,16 +193,29 @@ int DocLineItemResolve(const DocLineItemTargets& files, int kind, const char* te
   if (files.products != 0) {
     ProductPlace place(files.products, false);
     CDbTblActiveProd table(files.products);
-    CodeKey k0 = key;
-    found = table.Read(nx::kOpGetEqual, k0.bytes, &product, sizeof product) == 0 && mode != 'V';
+    const bool lockable = kind != kDocRecurringInvoice;
+    bool locked = false;
+    if (lockable && mode != 'V') {
+      CodeKey k0 = key;
+      const int st = OwnCodeLockedRead(table, k0, &product, &locked);
+      if (st == nx::kRecordLocked || st == nx::kFileLocked) {
+        MsgDbError(st, 1, nx::kOpGetEqual, kProductFile, 0);
+        place.Restore();
+        return 0;
+      }
+      found = st == 0;
+    } else {
+      CodeKey k0 = key;
+      found = table.Read(nx::kOpGetEqual, k0.bytes, &product, sizeof product) == 0 && mode != 'V';
+    }
     if (!found) {
       KeyPath vendorCode(files.products, kProductKeyVendorProduct);
       CodeKey k2 = key;
       found = table.Read(nx::kOpGetEqual, k2.bytes, &product, sizeof product) == 0 && mode != 'Y';
     }
     if (found) {
-      const bool stock = NormalProduct(product) || product.productType == kProdTypeNegative;
-      if (stock && kind != kDocRecurringInvoice) {
+      const bool stock = StockProduct(product);
+      if (stock && lockable && !locked) {
         CodeKey own(product.code, sizeof product.code);
         const int st = NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, files.products, own.bytes, &product,
                               sizeof product);

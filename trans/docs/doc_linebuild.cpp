@@ -118,9 +118,6 @@ int DocItemMsgsInsert(int kind, int16_t itemMsgs, int16_t msgCodes, int16_t deta
   if (st == 0) st = GivenOrOpened(&codes, msgCodes, kMessageCodeFile);
   if (st != 0) return st;
   FilePlace place(detail);
-  ProgDlg progress(0, 100, 1, false, true, true, nullptr);
-  progress.SetTextRes(0, kTextInsertingMessages);
-
   char code[sizeof line->ItemCode] = {};
   std::memcpy(code, line->ItemCode, sizeof code - 1);
   std::vector<ItemMsgLine> texts;
@@ -128,6 +125,11 @@ int DocItemMsgsInsert(int kind, int16_t itemMsgs, int16_t msgCodes, int16_t deta
   KeyPath codesByCode(codes.get(), kMsgCodeKeyCode);
   st = ItemMsgLinesRead(rows.get(), codes.get(), code, false, &texts);
   if (st != 0) return st;
+  // Most items have no message lines: no progress window for nothing.
+  if (std::none_of(texts.begin(), texts.end(), [](const ItemMsgLine& t) { return t.kind != kItemMsgPopup; }))
+    return 0;
+  ProgDlg progress(0, 100, 1, false, true, true, nullptr);
+  progress.SetTextRes(0, kTextInsertingMessages);
   progress.SetRange(0, static_cast<int>(texts.size()));
   std::vector<TagBiPoDetail> lines;
   for (const ItemMsgLine& t : texts) {

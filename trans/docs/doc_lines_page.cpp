@@ -108,6 +108,22 @@ void RowDraw(DocWindow* w, int row) {
   DocGridLineShow(s.kind, row, s.serviceLayout, &line, &w->form.window);
 }
 
+// The rows after the lines moved up by one (before: the rows' lines until
+// then): the grid's text moves up with them and only the new last row is read
+// and drawn. Rows that did not simply move are all drawn again.
+void ScrolledOneDraw(DocWindow* w, const uint32_t* before) {
+  const DocLinesState& L = w->session.lines;
+  const int v = L.visibleRows;
+  bool moved = v > 1 && PkAreaRows(&w->form.window, kDocGridArea) == 2 * v;
+  for (int r = 0; moved && r + 1 < v; ++r) moved = L.rowPos[r] == before[r + 1];
+  if (!moved) {
+    for (int r = 0; r < v; ++r) RowDraw(w, r);
+    return;
+  }
+  PkAreaScroll(&w->form.window, kDocGridArea, 2);
+  RowDraw(w, v - 1);
+}
+
 }  // namespace
 
 int DocLinesVisibleOf(int gridRows) {
@@ -237,10 +253,12 @@ int32_t DocLinesPage(TagForm* form, int32_t entryKey) {
     if (key == kPkKeyEnter || key == kPkKeyDown) {
       if (L.currentRow + 1 >= L.visibleRows) {
         // Scroll one line up: the line after row 0 becomes the first shown.
+        uint32_t before[kDocRowTable + 1];
+        std::copy(std::begin(L.rowPos), std::end(L.rowPos), before);
         L.firstShown += 1;
         DocLinesLoad(s);
         L.currentRow = std::max(L.visibleRows - 1, 0);
-        DocLinesDrawAll(w);
+        ScrolledOneDraw(w, before);
       } else {
         ++L.currentRow;
       }

@@ -77,7 +77,7 @@ int DocumentWrite(DocSession& s) {
     }
   }
   const int32_t registerKey = h.regTranKey;
-  if (int msg = DocRegisterLedgerPost(s.kind, &h); msg != 0) {
+  if (int msg = DocRegisterLedgerPost(s.kind, &h, &s.ledger); msg != 0) {
     txn.Abort();
     // The box waits for a key: shown after the rollback, with no station held.
     MsgShow(msg, 0);

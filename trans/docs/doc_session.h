@@ -16,6 +16,7 @@
 #include "docs/doc_price.h"
 #include "panelkit/panelkit.h"
 #include "posting/documents/billing_calc.h"
+#include "posting/documents/doc_post.h"
 #include "records/custvend_record.h"
 #include "records/doc_record.h"
 #include "records/interfacepref_record.h"
@@ -132,6 +133,8 @@ struct DocSession {
   // handle keeps the row's place and lock).
   FileHandle itemMsgs;
   FileHandle weightProducts;
+  // The ledger the window's saves post through, its files kept open.
+  DocPostLedger ledger;
   // The signed-on user's rights as read for this document: 0 not read, 1
   // held, 2 not held; slot 0 whether security is off (1) or on (2).
   std::vector<uint8_t> rights;

@@ -192,12 +192,18 @@ void DocGridLineShow(int kind, int index, int serviceLayout, TagBiPoDetail* line
   if (!window || !window->id) return;
   if (line->LineKind == 0 || line->LineKind == ' ') line->LineKind = kLineProduct;
   const int row = 2 * index;
-  for (int c = kColItem; c <= kColAmount; ++c) PkAreaCellPut(window, kDocGridArea, row, c, "");
   const int lk = line->LineKind;
   const bool noItem = PkTextIsBlank(Cut(line->ItemCode, sizeof line->ItemCode, sizeof line->ItemCode).c_str());
   const bool noQuantities = LineKindWithoutQuantities(lk) || noItem;
   const bool servicesLayout = serviceLayout && kind == kDocInvoice;
   const bool oneQuantity = ReturnOrRecurring(kind);
+  // A cell is written whole: only those this line leaves out are cleared.
+  for (int c : {kColDescriptionAgain, kColOrdered, kColShipped, kColBackOrdered}) {
+    const bool shown = c == kColOrdered ? !servicesLayout
+                       : c == kColBackOrdered ? !oneQuantity && !servicesLayout
+                                              : !oneQuantity;
+    if (!shown) PkAreaCellPut(window, kDocGridArea, row, c, "");
+  }
 
   PkAreaCellPut(window, kDocGridArea, row, kColItem,
                 Cut(line->ItemCode, sizeof line->ItemCode, sizeof line->ItemCode).c_str());

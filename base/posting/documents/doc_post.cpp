@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include <nexdb/nexdb.h>
 #include <nexdb/status.h>
@@ -290,24 +291,57 @@ int DocOpenItemsPost(const DocPostScope& s, TagBiPoHeader* h, TagOpenInvoice* it
   return 0;
 }
 
-int DocRegisterLedgerPost(int kind, TagBiPoHeader* h) {
+struct DocPostLedger::Kept {
+  bool billing = false;
+  CBaseGL gl;
+};
+
+DocPostLedger::DocPostLedger() = default;
+DocPostLedger::~DocPostLedger() = default;
+
+DocPostLedger::Kept* DocPostLedger::For(bool billing) {
+  // The ledger opens the kind's own header and lines files: another side's
+  // posting starts a ledger of its own.
+  if (kept_ && kept_->billing != billing) kept_.reset();
+  if (!kept_) {
+    kept_ = std::make_unique<Kept>();
+    kept_->billing = billing;
+  } else {
+    kept_->gl.Restart();
+  }
+  return kept_.get();
+}
+
+int DocRegisterLedgerPost(int kind, TagBiPoHeader* h, DocPostLedger* ledger) {
   if (kind == kDocInvoice) {
-    bool ok = true;
-    CBaseCheckReg reg;
-    if (std::fabs(h->advPayment) < 0.005) {
-      if (h->regTranKey != 0) ok = reg.Delete(h->regTranKey);
-      if (ok) h->regTranKey = 0;
-    } else {
-      ok = reg.UpdateFromBiTran(*h);
-      if (ok) h->regTranKey = reg.GetTranKey();
+    const bool none = std::fabs(h->advPayment) < 0.005;
+    // No advance and none before: the register has nothing to do.
+    if (!none || h->regTranKey != 0) {
+      bool ok = true;
+      CBaseCheckReg reg;
+      if (none) {
+        ok = reg.Delete(h->regTranKey);
+        if (ok) h->regTranKey = 0;
+      } else {
+        ok = reg.UpdateFromBiTran(*h);
+        if (ok) h->regTranKey = reg.GetTranKey();
+      }
+      if (!ok) return kMsgDocRegisterFailed;
     }
-    if (!ok) return kMsgDocRegisterFailed;
   }
   if (kind >= kDocReceiving && kind <= kDocSalesReturn) {
-    CBaseGL gl;
-    const bool ok = kind >= kDocInvoice ? gl.UpdateFromBiTran(*h) : gl.UpdateFromPoTran(*h);
+    std::unique_ptr<CBaseGL> own;
+    CBaseGL* gl = nullptr;
+    if (ledger) {
+      gl = &ledger->For(kind >= kDocInvoice)->gl;
+    } else {
+      own = std::make_unique<CBaseGL>();
+      gl = own.get();
+    }
+    const bool ok = kind >= kDocInvoice ? gl->UpdateFromBiTran(*h) : gl->UpdateFromPoTran(*h);
+    if (ledger) gl->LetGo();
     if (!ok) return kMsgDocLedgerFailed;
-    h->glTranKey = gl.GetTranKey();
+    h->glTranKey = gl->GetTranKey();
   }
   return 0;
 }

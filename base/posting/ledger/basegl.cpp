@@ -208,6 +208,8 @@ bool CBaseGL::OpenTables() {
   int st = set_.OpenList(kSet);
   result_ = static_cast<int16_t>(st);
   if (st != nx::kOk) SetOpenError(set_.Failed(), st);
+  if (st == nx::kOk)
+    for (int slot = 0; slot <= kGLSlotPoCodes; ++slot) DefaultsRecord(set_[slot]);
   return st == nx::kOk;
 }
 
@@ -218,6 +220,7 @@ bool CBaseGL::OpenSource(int fileNumber, FileHandle* file) {
   if (st != nx::kOk) st = file->Open(fileNumber, nx::kModeNormal, OpenReport::kAll);
   result_ = static_cast<int16_t>(st);
   if (st != nx::kOk) SetOpenError(fileNumber, st);
+  if (st == nx::kOk) DefaultsRecord(file->get());
   return st == nx::kOk;
 }
 
@@ -243,6 +246,7 @@ bool CBaseGL::OpenTables(int hdrFile, int dtlFile, int custFile, int vendFile) {
 }
 
 bool CBaseGL::CloseTables() {
+  openDefaults_.clear();
   set_.Close();
   hdr_.Close();
   dtl_.Close();
@@ -255,7 +259,7 @@ bool CBaseGL::CloseTables() {
 
 bool CBaseGL::BeginTran() {
   if (batch_.Get()) EndTran();
-  int st = PrefRead(0, &interface_);
+  int st = PrefRead(set_.IsOpen() ? GnrlHdl() : int16_t(0), &interface_);
   if (st != 0) {
     result_ = static_cast<int16_t>(st);
     SetRecordError(kFileGnrl, "Preference record", kPrefKeyInterface, st);
@@ -498,9 +502,42 @@ bool CBaseGL::ReadGLHeader(int32_t key, TagGLHeader& out) {
 // ---------------------------------------------------------------- switches and messages
 
 bool CBaseGL::SetOnLine() {
-  SysPrefLoad(0, nullptr);
+  SysPrefLoad(set_.IsOpen() ? GnrlHdl() : int16_t(0), nullptr);
   onLine_ = SysPrefIsYes(kSysOptOnlineGL);
   return onLine_;
+}
+
+void CBaseGL::DefaultsRecord(int16_t handle) {
+  int16_t path = 0, bias = 0;
+  if (handle > 0 && NxGetDefaults(handle, &path, &bias) == nx::kOk) openDefaults_.push_back({handle, path, bias});
+}
+
+void CBaseGL::LetGo() {
+  // What closing and opening again would give: no lock, the first key path.
+  for (const OpenDefaults& d : openDefaults_) {
+    NxUnlock(nx::kOpUnlockAll, d.handle, 0);
+    NxSetDefaults(d.handle, d.keyPath, d.lockBias);
+  }
+}
+
+void CBaseGL::Restart() {
+  LetGo();
+  result_ = 0;
+  nextLine_ = 1;
+  batch_.Off();
+  std::memset(errorText_, 0, sizeof errorText_);
+  partyAccountBlank_ = false;
+  error_ = lastFile_ = lastOp_ = 0;
+  std::memset(postRef_, 0, sizeof postRef_);
+  verify_ = false;
+  header_ = TagGLHeader{};
+  line_ = TagLedgerDetail{};
+  lines_.clear();
+  docTotals_ = DocAcctTotals{};
+  interface_ = InterfacePref{};
+  biPo_ = CBaseGLBiPo();
+  arAp_ = CBaseGLArAp();
+  SetOnLine();
 }
 
 void CBaseGL::SetPostRef(const char* reference) { CopyField(postRef_, reference, sizeof postRef_ - 1); }

@@ -276,6 +276,13 @@ class CBaseGL {
   // Switches, state and messages.
   bool SetOnLine();
   void SetOnLine(bool on) { onLine_ = on; }
+  // For an object kept across postings: its state as a new object's, the
+  // files left open (LetGo) and the on-line switch read again through its
+  // own files.
+  void Restart();
+  // Every lock its files hold let go and their key paths and lock biases as
+  // opened, as closing them would leave things.
+  void LetGo();
   bool IsOnLine() const { return onLine_; }
   void SetVerify(bool on) { verify_ = on; }
   bool IsVerify() const { return verify_; }
@@ -384,6 +391,13 @@ class CBaseGL {
   bool DeleteSource(Header& h, const TranKindDesc& k, int16_t handle, int file);
   // Puts the kind and number of the source header before the error text.
   void NameFailedSource(const TranKindDesc& k, const void* header);
+
+  // Each open handle's key path and lock bias as it was opened.
+  struct OpenDefaults {
+    int16_t handle, keyPath, lockBias;
+  };
+  void DefaultsRecord(int16_t handle);
+  std::vector<OpenDefaults> openDefaults_;
 
   // A copy works on its original's files and never closes them.
   SharedOnCopy<FileSet> set_;  // slots kGLSlot...

@@ -335,13 +335,15 @@ int HistSummaryUpdate(int16_t op, const TagHistDetail* oldDetail, const TagHistD
   TagHistSummary s{};
   int16_t st = FindSummary(keyItem.code, keyItem.invoiceNumber, &s);
   if (Missing(st) && op == nx::kOpInsert) {
-    TagHistSummary fresh{};
-    std::memcpy(fresh.code, keyItem.code, kOICodeSize);
-    std::memcpy(fresh.invoiceNumber, keyItem.invoiceNumber, kOICodeSize);
-    std::memcpy(fresh.salesperson, newDetail->item.salesperson, sizeof fresh.salesperson);
-    if (WriteSummary(nx::kOpInsert, &fresh, r) != 0) return r->status;
-    r->operation = nx::kOpGetGreaterOrEqual;
-    st = FindSummary(keyItem.code, keyItem.invoiceNumber, &s);
+    // The invoice's first detail: its summary goes in whole, written once.
+    s = TagHistSummary{};
+    std::memcpy(s.code, keyItem.code, kOICodeSize);
+    std::memcpy(s.invoiceNumber, keyItem.invoiceNumber, kOICodeSize);
+    std::memcpy(s.salesperson, newDetail->item.salesperson, sizeof s.salesperson);
+    HistSummaryAmounts(true, &s, newDetail);
+    HistSummaryBalance(&s);
+    HistSummaryMain(&s, newDetail);
+    return WriteSummary(nx::kOpInsert, &s, r);
   }
   r->status = st;
   if (st != 0) return st;

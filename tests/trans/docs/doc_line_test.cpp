@@ -15,6 +15,8 @@
 #include "records/bipocode_record.h"
 #include "records/msgcode_record.h"
 #include "nexdb/nexdb.h"
+#include "nexdb/status.h"
+#include "peer.h"
 #include "screens.h"
 
 namespace doclinetest {
@@ -406,6 +408,73 @@ TEST_F(LineUndo, ItemTextNamesAProductServiceCodeMessageOrTextLine) {
     if (c.kind == kLineCode) {
       EXPECT_EQ(std::memcmp(codeRecord.code, "FRT", 3), 0);
     }
+    NxUnlock(nx::kOpUnlockAll, products_.get(), 0);
+  }
+}
+
+// Another station's no-wait lock on the product: 0 when it got it.
+int LockElsewhere(const char* code) {
+  Peer peer([code](Peer&) {
+    FileHandle f = company::Opened(kProductFile);
+    char key[nx::kMaxKeyLength] = {};
+    ItemCodeForm(key, code);
+    TagProduct p{};
+    return static_cast<int>(NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, f.get(), key, &p, sizeof p));
+  });
+  return peer.Join();
+}
+
+// The item is read once, under the lock a stock product needs: a product
+// found inactive or not stock is not left locked, and one another station
+// holds is still found when it needs no lock.
+TEST_F(LineUndo, OnlyAStockProductStaysLockedAndOneHeldElsewhereIsFoundWhenItNeedsNoLock) {
+  TagProduct inactive = product_;
+  ItemCodeForm(inactive.code, "P4");
+  inactive.activeFlag = kItemInactive;
+  Insert(kProductFile, inactive);
+  const DocLineItemTargets files{products_.get(), services_.get(), 0, 0};
+  const struct {
+    const char* text;
+    bool heldElsewhere;
+    int kind;
+    bool lockedAfter;  // the resolving window holds the product's lock
+  } cases[] = {
+      {"P1", false, kLineProduct, true},
+      {"P3", false, kLineNegativeStock, true},
+      {"P2", false, kLineNonInventory, false},
+      {"P4", false, 0, false},  // inactive: not found, and not left locked
+      {"P2", true, kLineNonInventory, false},
+      {"P1", true, 0, false},  // a stock product held elsewhere is refused, as before
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + (c.heldElsewhere ? " held elsewhere" : ""));
+    TagProduct item{};
+    ScreenRecorder screen({kPkKeyEsc, kPkKeyEsc});
+    int kind = -1;
+    if (c.heldElsewhere) {
+      Peer holder([&](Peer& p) {
+        FileHandle f = company::Opened(kProductFile);
+        char key[nx::kMaxKeyLength] = {};
+        ItemCodeForm(key, c.text);
+        TagProduct held{};
+        PEER_CHECK(NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, f.get(), key, &held, sizeof held) == 0);
+        p.Send('L');
+        PEER_CHECK(p.Recv() == 'D');
+        return 0;
+      });
+      ASSERT_EQ(holder.Recv(), 'L');
+      kind = DocLineItemResolve(files, kDocInvoice, c.text, &item, nullptr, nullptr, 0);
+      holder.Send('D');
+      EXPECT_EQ(holder.Join(), 0);
+    } else {
+      kind = DocLineItemResolve(files, kDocInvoice, c.text, &item, nullptr, nullptr, 0);
+    }
+    EXPECT_EQ(kind, c.kind) << screen.All();
+    if (kind != 0) {
+      EXPECT_EQ(MemberBytes(item.code), ItemCodeBytes(c.text));
+    }
+    EXPECT_EQ(screen.SawMessage(kMsgItemNotFound), std::string(c.text) == "P4") << screen.All();
+    EXPECT_EQ(LockElsewhere(c.text), c.lockedAfter ? nx::kRecordLocked : 0);
     NxUnlock(nx::kOpUnlockAll, products_.get(), 0);
   }
 }

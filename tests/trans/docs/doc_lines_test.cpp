@@ -3,6 +3,7 @@
 // amount fields, and the keys that leave the page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -83,6 +84,7 @@ struct RowSeen {
   int row = -1;
   int modes[kLfCount + 1] = {};
   std::string texts[kLfCount + 1];
+  std::vector<std::string> grid;  // each visible row's item and amount as the grid shows them
 };
 
 std::string Trim(const char* s, size_t n) {
@@ -249,6 +251,9 @@ class DocLinesTest : public DocCompany {
         r.modes[f] = PkFieldModeOf(w->rowEdit->fields.data(), f);
         r.texts[f] = PkFieldText(w->rowEdit->fields.data(), f);
       }
+      for (int row = 0; row < w->session.lines.visibleRows; ++row)
+        r.grid.push_back(PkAreaCellText(&form->window, kDocGridArea, 2 * row, kLfItem) + "|" +
+                         PkAreaCellText(&form->window, kDocGridArea, 2 * row, kLfAmount));
       header_ = w->session.header;
       seen_[index] = r;
     };
@@ -675,15 +680,38 @@ TEST_F(DocLinesTest, AReceivingFromAnOrderStartsWithNothingReceivedAndLinesTakeT
 
 TEST_F(DocLinesTest, DownPastTheLastRowScrollsOneLine) {
   std::vector<Row> lines;
-  for (int i = 0; i < 6; ++i) lines.push_back({.item = "P1", .qty = 1});
+  for (int i = 0; i < 6; ++i) lines.push_back({.item = "P1", .qty = static_cast<double>(i + 1)});
   Stored(kDocInvoice, lines);
-  Run(kDocInvoice, "Home Down Down Down Down Up Esc");
+  Run(kDocInvoice, "Home Down Down Down Down Down Up Esc");
+  // The grid moves with the lines: each row shows the line it holds.
+  const std::vector<TagBiPoDetail> onFile = LinesOf(kDocInvoice, script_.header);
+  ASSERT_EQ(onFile.size(), 6u);
+  for (const char* keys : {"Home Down Down Down", "Home Down Down Down Down", "Home Down Down Down Down Down"}) {
+    SCOPED_TRACE(keys);
+    const RowSeen& seen = After(keys);
+    ASSERT_EQ(seen.grid.size(), 4u);
+    const int first = static_cast<int>(std::find_if(onFile.begin(), onFile.end(), [&](const TagBiPoDetail& l) {
+                                         return l.LineNo == seen.line.LineNo;
+                                       }) - onFile.begin()) - seen.row;
+    for (int row = 0; row < 4; ++row) {
+      const auto at = static_cast<size_t>(first + row);
+      char amount[32];
+      std::snprintf(amount, sizeof amount, "%.2f", at < onFile.size() ? onFile[at].ExtendedAmount : 0.0);
+      const std::string& shown = seen.grid[static_cast<size_t>(row)];
+      if (at < onFile.size()) {
+        EXPECT_EQ(shown.substr(0, 2), "P1") << row;
+        EXPECT_NE(shown.find(amount), std::string::npos) << row << ": " << shown << " for " << amount;
+      } else {
+        EXPECT_EQ(shown.find_first_not_of(" |"), std::string::npos) << row << ": " << shown;
+      }
+    }
+  }
   EXPECT_EQ(After("Home Down Down Down").row, 3);
   EXPECT_EQ(After("Home Down Down Down").line.LineNo, 20);
   EXPECT_EQ(After("Home Down Down Down Down").row, 3);
   EXPECT_EQ(After("Home Down Down Down Down").line.LineNo, 25);
-  EXPECT_EQ(After("Home Down Down Down Down Up").row, 2);
-  EXPECT_EQ(After("Home Down Down Down Down Up").line.LineNo, 20);
+  EXPECT_EQ(After("Home Down Down Down Down Down Up").row, 2);
+  EXPECT_EQ(After("Home Down Down Down Down Down Up").line.LineNo, 25);
 }
 
 TEST_F(DocLinesTest, ShiftF6OnTheEmptyRowRefusesTheBlankItem) {

@@ -175,6 +175,22 @@ TEST_F(DocSaveTest, AStoredReceivingOrReturnSavedThreeTimesHoldsOneOpenItem) {
   EXPECT_BOOKS_AGREE(dir_);
 }
 
+// Goods received before their cost is known: the stock moves, the ledger
+// has nothing to book, and the books agree.
+TEST_F(DocSaveTest, AReceivingAtNoCostMovesStockAndBooksNothing) {
+  Insert(kProductFile, build::ProductRecord({.code = "NOCOST"}));
+  const auto onHand = [&] {
+    for (const TagProduct& p : All<TagProduct>(kProductFile))
+      if (Trimmed(p.code) == "NOCOST") return p.quantityOnHand;
+    return -1.0;
+  };
+  const TagBiPoHeader stored = Typed(kDocReceiving, "V1", Row("NOCOST", 4));
+  EXPECT_DOUBLE_EQ(stored.total, 0);
+  EXPECT_EQ(stored.glTranKey, 0);
+  EXPECT_DOUBLE_EQ(onHand(), 4);
+  EXPECT_BOOKS_AGREE(dir_);
+}
+
 // Typed on its window, then opened and saved again: each save writes the
 // header and one audit entry, and nothing of items, ledger or history.
 TEST_F(DocSaveTest, AnOrderOrQuoteWritesItsHeaderAndOneAuditEntryOnly) {

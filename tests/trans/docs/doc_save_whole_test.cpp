@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include "bookscheck.h"
+#include "company.h"
+#include "peer.h"
 #include "doc_session_fixture.h"
 #include "posting/documents/doc_post.h"
 #include "screens.h"
@@ -93,6 +95,55 @@ TEST_F(DocSaveWholeTest, ASaveKilledAtAnyWriteLeavesTheDocumentWholeOrUntouched)
   EXPECT_GT(stored.glTranKey, 0);
   EXPECT_GT(stored.regTranKey, 0);
   EXPECT_EQ(All<TagOpenInvoice>(kOIFileReceivables).size(), 2u);
+  EXPECT_BOOKS_AGREE(dir_);
+}
+
+// A window keeps its ledger between saves: each save's GL transaction is
+// built afresh (its lines numbered from 1) and, once saved, no record of the
+// ledger's files stays locked against another station.
+TEST_F(DocSaveWholeTest, EachSaveOfAWindowPostsItsOwnTransactionAndHoldsNoLedgerLockAfterIt) {
+  const std::string invoice = "Enter \"011524\" Enter \"C1\" Enter F10 " + Row("P1", 2) + Row("SRV", 1) + " F10 " +
+                              InvoiceFooter(10, 0, "") + " F10 ";
+  FormProbe keys(invoice + invoice + invoice + "Esc Esc");
+  std::vector<int> refused;  // locked records seen by the other station after each save
+  size_t checked = 0;
+  keys.probe = [&](int, TagForm*) {
+    const size_t saved = All<TagGLHeader>(kGLHeaderFile).size();
+    if (saved == checked) return;
+    checked = saved;
+    Peer peer([](Peer&) {
+      int locked = 0;
+      for (int file : {kGLHeaderFile, kGLLineFile, kJournalFile, kAcctFile, kDocInvoiceHeaderFile, kCustomerFile}) {
+        FileHandle f = company::Opened(file);
+        char key[nx::kMaxKeyLength] = {};
+        char record[4096];
+        for (int st = NxRead(nx::kOpGetFirst + nx::kLockMultipleNoWait, f.get(), key, record, sizeof record);
+             st != nx::kEndOfFile; st = NxRead(nx::kOpGetNext + nx::kLockMultipleNoWait, f.get(), key, record, sizeof record)) {
+          if (st == nx::kRecordLocked || st == nx::kFileLocked) ++locked;
+          else if (st != nx::kOk) return 200;
+        }
+      }
+      return locked;
+    });
+    refused.push_back(peer.Join());
+  };
+  EXPECT_EQ(DocEntrySession(kDocInvoice, {}), 1);
+  EXPECT_EQ(keys.All().find("rror"), std::string::npos) << keys.All();
+  EXPECT_EQ(refused, std::vector<int>(3, 0)) << "a record the window no longer needs stays locked";
+
+  const auto headers = All<TagGLHeader>(kGLHeaderFile);
+  ASSERT_EQ(headers.size(), 3u);
+  const auto lines = All<TagLedgerDetail>(kGLLineFile);
+  for (const TagGLHeader& h : headers) {
+    SCOPED_TRACE(std::string(h.transNumber, sizeof h.transNumber));
+    std::vector<int> numbers;
+    for (const TagLedgerDetail& l : lines)
+      if (std::memcmp(l.transNumber, h.transNumber, sizeof l.transNumber) == 0 &&
+          std::memcmp(l.journalCode, h.journalCode, sizeof l.journalCode) == 0)
+        numbers.push_back(l.lineNumber);
+    ASSERT_FALSE(numbers.empty());
+    for (size_t i = 0; i < numbers.size(); ++i) EXPECT_EQ(numbers[i], static_cast<int>(i) + 1);
+  }
   EXPECT_BOOKS_AGREE(dir_);
 }
 

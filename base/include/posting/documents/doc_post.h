@@ -4,6 +4,7 @@
 // check-register entry and the on-line GL transaction.
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "core/export.h"
 #include "records/doc_record.h"
@@ -52,10 +53,27 @@ struct DocPostScope {
 // history or salesperson failure of one entry is shown and the work goes on.
 ZORBASE_API int DocOpenItemsPost(const DocPostScope& scope, TagBiPoHeader* header, TagOpenInvoice* item);
 
+// The ledger of a window's postings, kept while the window is open so that
+// each save does not open its files again. Every posting starts it afresh:
+// no lock held, key paths as opened, the on-line switch and the interface
+// preferences read again.
+class ZORBASE_API DocPostLedger {
+ public:
+  DocPostLedger();
+  ~DocPostLedger();
+  DocPostLedger(const DocPostLedger&) = delete;
+  DocPostLedger& operator=(const DocPostLedger&) = delete;
+  struct Kept;
+  Kept* For(bool billing);
+
+ private:
+  std::unique_ptr<Kept> kept_;
+};
+
 // The check-register entry of an invoice's advance payment and the GL
 // transaction of kinds 2 to 5, inside the caller's record-manager transaction
 // that wrote the header; their keys come back in header. 0, or the message to
 // show once the caller has rolled its transaction back: kMsgDocRegisterFailed
-// or kMsgDocLedgerFailed.
-ZORBASE_API int DocRegisterLedgerPost(int kind, TagBiPoHeader* header);
+// or kMsgDocLedgerFailed. ledger null: one made for the call.
+ZORBASE_API int DocRegisterLedgerPost(int kind, TagBiPoHeader* header, DocPostLedger* ledger = nullptr);
 
