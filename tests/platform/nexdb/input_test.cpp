@@ -196,6 +196,37 @@ TEST_F(BadFiles, OpenGivesAStatus) {
   EXPECT_EQ(NxVerify(good.c_str()), kOk);
 }
 
+// A catalog entry whose table, or one of whose key columns, another program
+// removed is refused at the open, before any record of it is read.
+TEST_F(BadFiles, AFileWhoseTableOrKeyColumnIsGoneIsNotOurs) {
+  std::string other = dir.File("OTHER.DB");
+  Layout l;
+  l.recordLength = 64;
+  l.Key({Seg(1, 8)});
+  ASSERT_EQ(l.Create(other), kOk);
+  NxIdle();
+  {
+    nxtest::RawDb db(dir.Database());
+    ASSERT_TRUE(db.Ok());
+    const std::string table = db.RecordTable("good.db");
+    ASSERT_FALSE(table.empty());
+    ASSERT_EQ(db.Exec("DROP TABLE " + table), SQLITE_OK);
+    const std::string keyed = db.RecordTable("other.db");
+    ASSERT_FALSE(keyed.empty());
+    ASSERT_EQ(db.Exec("ALTER TABLE " + keyed + " RENAME COLUMN k0 TO gone"), SQLITE_OK);
+  }
+  // In a process of its own: this one keeps both files prepared from before.
+  auto freshOpen = [](const std::string& p) {
+    pid_t pid = fork();
+    if (pid == 0) _exit(OpenStatus(p));
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  EXPECT_EQ(freshOpen(good), kNotRecordManagerFile);
+  EXPECT_EQ(freshOpen(other), kNotRecordManagerFile);
+}
+
 // A folder without a database is looked through for data files of an older
 // form: a pipe or device among its files is passed over, never opened and
 // waited on (a pipe with no writer would hold the open for ever).
