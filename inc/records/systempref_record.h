@@ -24,6 +24,7 @@ inline constexpr int kSysOptSalesPersonTotals = 11;   // salesperson totals are 
 inline constexpr int kSysOptBillingSettings = 13;     // kept in the billing settings block
 inline constexpr int kSysOptProductHistory = 15;      // product-transaction history (ZORPRTD)
 inline constexpr int kSysOptUserSecurity = 16;
+inline constexpr int kSysOptCheckMode = 17;           // 'C' a new check is by computer, else by hand
 inline constexpr int kSysOptGLPostAtOnce = 18;
 inline constexpr int kSysOptCashPostAtOnce = 19;
 inline constexpr int kSysOptCashOrCheck = 21;         // 'C' cash, 'K' check

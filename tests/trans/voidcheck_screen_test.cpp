@@ -11,13 +11,12 @@
 #include <vector>
 
 #include "bookscheck.h"
-#include "cash_post_company.h"
+#include "cash_screen_company.h"
 #include "core/filehandle.h"
 #include "core/sharedstate.h"
 #include "core/users.h"
 #include "panelkit/util.h"
 #include "posting/cash/voidcheck.h"
-#include "records/passwordspref_record.h"
 #include "records/periodspref_record.h"
 #include "records/recpay_record.h"
 #include "records/pref_record.h"
@@ -44,26 +43,13 @@ class Probe : public ScreenRecorder {
   std::function<void()> hook;
 };
 
-class VoidCheckMenu : public cashposttest::CashPost {
+class VoidCheckMenu : public cashposttest::CashScreenCompany {
  protected:
   void SetUp() override {
-    CashPost::SetUp();
+    CashScreenCompany::SetUp();
     if (HasFatalFailure()) return;
-    Create({kPayHeaderFile, kPayLineFile, kTermsFile, kSalesPersonFile, kDocReceivingHeaderFile});
-    AuditTrail();
-    PasswordsPref passwords{};
-    std::memcpy(passwords.key, kPrefKeyPasswords, sizeof passwords.key);
-    PutPref(kPrefKeyPasswords, &passwords, sizeof passwords);
-    SharedStateGet()->accessLevel = kAccessSupervisor;
-    Ledger(true, true);
-    Bank("1000", 'Y', 0);
     // The vendors' control account is a liability, as the books check reads it.
     AccountType("2000", kAcctTypeLiability);
-    // Checks are written by hand unless the user picks computer checks.
-    Option(17, 'M');
-    PeriodsRec march = gnrlfile::TwelvePeriods(2024, 3);
-    PutPref(kPrefKeyPeriods, &march, sizeof march);
-    PkProgramDateSet(PkDateMake(2024, 3, 15));
     // The vendor's invoice of 200.00 typed on the payables screen, and a
     // manual check of 200.00 paying it typed on the Checks screen, posted.
     Insert(kVendorFile, build::PartyRecord({.code = "VEND", .controlAccount = "2000", .name = "Acme Supplies"}));
@@ -92,11 +78,6 @@ class VoidCheckMenu : public cashposttest::CashPost {
     p.currentPeriod = 4;
     PutPref(kPrefKeyPeriods, &p, sizeof p);
   }
-  void TearDown() override {
-    PkProgramDateSet(0);
-    CashPost::TearDown();
-  }
-
   static int Command214() { return Run(kCmdVoidCheck); }
   static int Run(int32_t command) {
     SharedStateGet()->command = command;

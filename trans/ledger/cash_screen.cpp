@@ -127,7 +127,7 @@ void NewHeader(CashTranScreen* s) {
     h.source = kCashSourceReceivables;
     h.depositType = SysPrefGetChar(kSysOptCashOrCheck) == 'K' ? 'K' : 'C';
   } else {
-    h.checkMode = SysPrefGetChar(17) == kCashModeComputer ? kCashModeComputer : kCashModeManual;
+    h.checkMode = SysPrefGetChar(kSysOptCheckMode) == kCashModeComputer ? kCashModeComputer : kCashModeManual;
     h.payeeType = kCashPayeeVendor;
     h.source = kCashSourcePayables;
   }

@@ -1,7 +1,5 @@
 // Deleting a whole document: the stock check, postings reversed, the header
 // kept marked deleted, lines gone with their stock effect, all or nothing.
-// A recurring invoice is still written by the documents' builder: its window
-// lays its header out apart from the others.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,65 +27,6 @@
 #include "screens.h"
 
 namespace docdeletetest {
-
-class DocDeleteTest : public company::CompanyFolder {
- protected:
-  void SetUp() override {
-    CompanyFolder::SetUp();
-    Create({kDocInvoiceHeaderFile, kDocInvoiceLineFile, kDocReceivingHeaderFile, kDocReceivingLineFile,
-            kDocRecurringHeaderFile, kDocRecurringLineFile, kDocQuoteHeaderFile, kDocQuoteLineFile, kProductFile,
-            kServiceFile, kOIFileReceivables, KyOIHeader::GetHdrFileId(kOIFileReceivables), kGLHeaderFile,
-            kGLLineFile, kCheckRegFile, kSalesPersonFile, kSerialNumberFile, kSerialDetailFile,
-            kDocOrderHeaderFile, kDocOrderLineFile, kJournalFile, kAcctFile, kTaxFile, kBillingCodeFile,
-            kPurchaseCodeFile});
-    SystemPref(true, true);
-    TagProduct p{};
-    ItemCodeForm(p.code, kP1);
-    p.productType = kProdTypeNormal;
-    p.buyFraction = p.sellFraction = 1;
-    p.quantityOnHand = 10;
-    Insert(kProductFile, p);
-  }
-  void TearDown() override {
-    NxFaultClear();
-    CompanyFolder::TearDown();
-  }
-  // Codes are kept blank-padded, as the documents' builder writes them.
-  static constexpr char kP1[] = "P1            ";
-  static TagProduct Product() { return ReadBack<TagProduct>(kProductFile, kP1, 15); }
-  int Delete(int kind, TagBiPoHeader* h, int32_t periodStart = 0, int32_t periodEnd = 0, AuditLog* log = nullptr,
-             int* pendingAuditOp = nullptr) {
-    FileHandle header = company::Opened(DocKindInfoOf(kind)->headerFile);
-    FileHandle detail = company::Opened(DocKindInfoOf(kind)->lineFile);
-    FileHandle services = company::Opened(kServiceFile);
-    FileHandle products = company::Opened(kProductFile);
-    FileHandle items = company::Opened(kOIFileReceivables);
-    FileHandle general = company::Opened(kFileGnrl);
-    DocDeleteScope scope;
-    scope.kind = kind;
-    scope.periodStart = periodStart;
-    scope.periodEnd = periodEnd;
-    scope.log = log;
-    scope.entity = DocKindInfoOf(kind)->auditEntity;
-    scope.pendingAuditOp = pendingAuditOp;
-    DocDeleteFiles files{header.get(), detail.get(), services.get(), products.get(), items.get(), general.get()};
-    return DocDelete(scope, files, h);
-  }
-};
-
-TEST_F(DocDeleteTest, ARecurringInvoiceLosesItsHeader) {
-  for (int kind : {kDocRecurringInvoice}) {
-    SCOPED_TRACE(kind);
-    build::Document doc = build::PutDocument({.kind = kind, .number = "Q1", .lines = {{.item = "P1"}, {.item = "P1"}}});
-    const TagProduct before = Product();
-    TagBiPoHeader h = doc.header;
-    ASSERT_EQ(Delete(kind, &h), 0);
-    EXPECT_TRUE(All<TagBiPoHeader>(DocKindInfoOf(kind)->headerFile).empty());
-    EXPECT_TRUE(All<TagBiPoDetail>(DocKindInfoOf(kind)->lineFile).empty());
-    const TagProduct after = Product();
-    EXPECT_EQ(std::memcmp(&after, &before, sizeof after), 0);
-  }
-}
 
 // Invoices typed on their window with the on-line ledger and register on,
 // deleted with F6 on their header as a user deletes them.
@@ -239,6 +178,20 @@ TEST_F(DocDeleteTypedTest, AReceivingBeyondFreeStockIsRefusedAndNothingChanges) 
   }
   EXPECT_BOOKS_AGREE(dir_);
 }
+// A recurring invoice keeps no header once deleted, and its lines never
+// held stock.
+TEST_F(DocDeleteTypedTest, ARecurringInvoiceLosesItsHeaderAndLinesAndMovesNoStock) {
+  const TagBiPoHeader recurring = docsessiontest::TypedRecurring("C1", Row("P2", 1) + Row("P2", 2));
+  ASSERT_EQ(All<TagBiPoDetail>(kDocRecurringLineFile).size(), 2u);
+  const TagProduct before = Product();
+  const std::string screens = Deleted(kDocRecurringInvoice, recurring);
+  EXPECT_TRUE(All<TagBiPoHeader>(kDocRecurringHeaderFile).empty()) << screens;
+  EXPECT_TRUE(All<TagBiPoDetail>(kDocRecurringLineFile).empty());
+  const TagProduct after = Product();
+  EXPECT_EQ(std::memcmp(&after, &before, sizeof after), 0);
+  EXPECT_BOOKS_AGREE(dir_);
+}
+
 TEST_F(DocDeleteTypedTest, AQuoteLosesItsHeaderAndMovesNoStock) {
   const TagBiPoHeader quote = Typed(kDocQuote, "C1", Row("P2", 1, 5) + Row("P2", 1, 5));
   ASSERT_EQ(All<TagBiPoDetail>(kDocQuoteLineFile).size(), 2u);

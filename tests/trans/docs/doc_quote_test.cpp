@@ -33,6 +33,10 @@
 #include "records/systempref_record.h"
 #include "records/terms_record.h"
 #include "records/transinfopref_record.h"
+#include "bookscheck.h"
+#include "core/codekeys.h"
+#include "maint/taxcode/taxcode_screen.h"
+#include "maint/terms/terms_screen.h"
 #include "screens.h"
 
 namespace docquotetest {
@@ -50,10 +54,13 @@ class QuoteTest : public docsessiontest::DocSessionFixture {
     DocSessionFixture::SetUp();
     if (HasFatalFailure()) return;
     today_ = PkToday();
-    PeriodsRec periods = gnrlfile::TwelvePeriods(today_ / 10000);
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d%02d%02d", today_ / 100 % 100, today_ % 100, today_ / 10000 % 100);
+    date_ = text;
+    PeriodsRec periods = gnrlfile::TwelvePeriods(today_ / 10000, today_ / 100 % 100);
     PutPref(kPrefKeyPeriods, &periods, sizeof periods);
     TransInfoPref numbers{};
-    std::memcpy(numbers.key, kPrefKeyTransInfo, sizeof numbers.key);
+    ASSERT_TRUE(gnrlfile::Stored(kPrefKeyTransInfo, &numbers));
     numbers.lastNumbers[kDocInvoice] = 500;
     PutPref(kPrefKeyTransInfo, &numbers, sizeof numbers);
     IndexValuesRec ids{};
@@ -61,19 +68,19 @@ class QuoteTest : public docsessiontest::DocSessionFixture {
     PutPref(kPrefKeyIndexValues, &ids, sizeof ids);
     for (const char* code : {"NET", "CUST"}) {
       TermsRec t{};
-      PkTextPadCopy(t.code, code, 5);
+      TermsCodeForm(t.code, code);
       std::snprintf(t.description, sizeof t.description, "%s terms", code);
       t.kind = 'N';
       t.netDays = std::strcmp(code, "NET") == 0 ? 30 : 60;
       Insert(kTermsFile, t);
     }
     TagTax other{};
-    PkTextPadCopy(other.code, "T9", 5);
+    TaxCodeForm(other.code, "T9");
     other.billingRate = 9;
     Insert(kTaxFile, other);
     // The customer's own terms and tax differ from the quote's.
     TagCustVend c = build::PartyRecord({.code = "C1", .controlAccount = "1200", .terms = "CUST", .tax = "T9"});
-    PkTextPadCopy(c.departmentCode, "D1", 5);
+    DepartmentCodeForm(c.departmentCode, "D1");
     FileHandle customers = company::Opened(kCustomerFile);
     char key[nx::kMaxKeyLength] = {};
     std::memcpy(key, c.code, sizeof c.code);
@@ -85,52 +92,66 @@ class QuoteTest : public docsessiontest::DocSessionFixture {
     a.defaultFlag = kAltAddressDefault;
     std::strcpy(a.address.name, "Dock 4");
     Insert(kCustAddressFile, a);
-    TagProduct p = build::ProductRecord({.code = "P2", .price = 9, .cost = 2, .onHand = 4});
+    TagProduct p = build::ProductRecord({.code = "P2", .price = 9, .cost = 2});
     p.serialFlag = 'Y';
     Insert(kProductFile, p);
-    TagProduct p3 = build::ProductRecord({.code = "P3", .price = 9, .cost = 2, .onHand = 50});
-    Insert(kProductFile, p3);
+    Insert(kProductFile, build::ProductRecord({.code = "P3", .price = 9, .cost = 2}));
+    // The stock the quotes draw on comes in on a receiving, P2's with its
+    // serial numbers.
+    Create({kSerialNumberFile});
+    Typed(kDocReceiving, "V1",
+          "\"P2\" Enter Enter " + DocSessionFixture::Typed("4") +
+              " Enter \"S1\" Enter \"S2\" Enter \"S3\" Enter \"S4\" Enter F10 Enter " +
+              DocSessionFixture::Typed("2.00") + " End " + Row("P3", 50, 2),
+          "", date_.c_str());
   }
   void TearDown() override {
     NxFaultClear();
     DocSessionFixture::TearDown();
   }
 
-  // A quote of C1 under the quote's own terms and tax, lines at price 5.
-  static TagBiPoHeader Quote(const char* number, std::vector<build::DocLine> lines) {
-    for (build::DocLine& l : lines) l.price = l.price == 0 ? 5 : l.price;
-    build::Document d = build::DocumentRecords({.kind = kDocQuote, .number = number, .party = "C1", .lines = lines});
-    TagBiPoHeader& h = d.header;
-    DocNumberPut(h.docNumber, number);
-    PkTextPadCopy(h.termsCode, "NET", 5);
-    PkTextPadCopy(h.tax1.code, "T5", 5);
-    std::strcpy(h.shipVia, "TRUCK");
-    std::strcpy(h.fob, "DOCK");
-    std::strcpy(h.yourRef, "PO-77");
-    std::strcpy(h.ourRef, "Q-REF");
-    std::strcpy(h.billTo.name, "Quoted To");
-    Insert(kDocQuoteHeaderFile, h);
-    for (TagBiPoDetail& l : d.lines) {
-      std::memcpy(l.DocNumber, h.docNumber, sizeof l.DocNumber);
-      Insert(kDocQuoteLineFile, l);
-    }
-    return h;
+  // A quote of C1 typed on its window under the quote's own terms and tax,
+  // carrier, references and bill-to name (reached by going up from the tax
+  // code), rows at price 5. Without rows the header is stored with F10 at
+  // its last field and the window left on the empty lines page. The quote
+  // as stored.
+  TagBiPoHeader Quote(const std::vector<std::pair<const char*, double>>& rows, const char* terms = "NET",
+                      const char* tax = "T5") {
+    std::string keys = "Enter \"" + date_ + "\" Enter \"C1\" Enter";
+    keys += " Up Up Up Up Up Up Up Up Up \"Quoted To\" Enter Enter Enter Enter Enter Enter Enter Enter Enter Esc";
+    keys += std::string(" \"") + tax + "\" Enter \"" + terms + "\" Enter Enter Enter Enter";
+    keys += " \"PO-77\" Enter \"TRUCK\" Enter \"Q-REF\" Enter \"DOCK\" Enter ";
+    // A quote's price follows its ordered quantity.
+    for (const auto& [item, qty] : rows)
+      keys += "\"" + std::string(item) + "\" Enter Enter " + DocSessionFixture::Typed(std::to_string(qty)) +
+              " Enter " + DocSessionFixture::Typed("5") + " End ";
+    keys += rows.empty() ? " Esc Esc Esc" : " F10 F10 Esc Esc";
+    const size_t before = All<TagBiPoHeader>(kDocQuoteHeaderFile).size();
+    FormProbe typed(keys);
+    EXPECT_EQ(DocEntrySession(kDocQuote, {}), 1);
+    const auto quotes = All<TagBiPoHeader>(kDocQuoteHeaderFile);
+    EXPECT_EQ(quotes.size(), before + 1) << typed.All();
+    EXPECT_EQ(typed.All().find("rror"), std::string::npos) << typed.All();
+    return quotes.empty() ? TagBiPoHeader{} : quotes.back();
   }
-  // One conversion of the quote on the key script (the stock question).
-  bool Convert(const TagBiPoHeader& quote, const std::string& script = "") {
+  // Alt+Q on a new invoice, convert, the pick-th quote of the list (0 the
+  // first), then the answers (the stock question). True when an invoice
+  // came to be.
+  bool Convert(const std::string& answers = "", int pick = 0) {
+    std::string script = "Alt+Q Right Enter ";
+    for (int i = 0; i < pick; ++i) script += "Down ";
+    script += "Enter " + answers + " Esc Esc Esc Esc";
+    const size_t before = All<TagBiPoHeader>(kDocInvoiceHeaderFile).size();
     FormProbe keys(script);
-    recorder_ = &keys;
-    QuoteConverter c;
-    EXPECT_TRUE(c.Open());
-    c.QuoteHeader() = quote;
-    EXPECT_TRUE(c.SetDate(today_));
-    const bool made = c.Convert();
-    invoice_ = c.InvoiceHeader();
+    EXPECT_EQ(DocEntrySession(kDocInvoice, {}), 1);
+    const auto invoices = All<TagBiPoHeader>(kDocInvoiceHeaderFile);
+    const bool made = invoices.size() > before;
+    invoice_ = made ? invoices.back() : TagBiPoHeader{};
     seen_ = keys.All();
     sawShort_ = keys.SawMessage(kMsgQuoteShortStock);
     sawNoLines_ = keys.SawMessage(kMsgQuoteNoLines);
     sawLedger_ = keys.SawMessage(kMsgLedgerNotUpdated);
-    recorder_ = nullptr;
+    sawWatched_ = watch_ != 0 && keys.SawMessage(watch_);
     return made;
   }
   static TagProduct ProductNow(const char* code) {
@@ -145,81 +166,104 @@ class QuoteTest : public docsessiontest::DocSessionFixture {
   }
 
   int32_t today_ = 0;
+  std::string date_;  // today as typed
   TagBiPoHeader invoice_{};
   std::string seen_;
   bool sawShort_ = false, sawNoLines_ = false, sawLedger_ = false;
-  FormProbe* recorder_ = nullptr;
+  int watch_ = 0;  // a message Convert looks for
+  bool sawWatched_ = false;
 };
 
+// A quote whose lines were never typed: its header is stored from the header
+// page and the lines page left empty.
 TEST_F(QuoteTest, AQuoteWithoutLinesMakesNoInvoiceAndTakesNoNumber) {
-  const TagBiPoHeader q = Quote("Q1", {});
-  EXPECT_FALSE(Convert(q));
+  Quote({});
+  EXPECT_FALSE(Convert());
   EXPECT_TRUE(sawNoLines_) << seen_;
   EXPECT_TRUE(All<TagBiPoHeader>(kDocInvoiceHeaderFile).empty());
   EXPECT_EQ(InvoiceCounter(), 500);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // A non-inventory line is held against its on-hand and committed
 // quantities as a stock line is.
 TEST_F(QuoteTest, ShortStockAsksAndNoWritesNothing) {
-  TagProduct ni = build::ProductRecord({.code = "N1", .price = 9, .onHand = 1, .type = kProdTypeNonInventory});
-  Insert(kProductFile, ni);
-  const struct {
-    const char* number;
-    const char* item;
-    uint8_t kind;
-  } cases[] = {{"Q1", "P2", kLineProduct}, {"Q2", "N1", kLineNonInventory}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.item);
-    const TagBiPoHeader q = Quote(c.number, {{.item = c.item, .qty = 10, .kind = c.kind}});
-    const TagProduct before = ProductNow(c.item);
-    EXPECT_FALSE(Convert(q, "Right Enter"));
+  Insert(kProductFile, build::ProductRecord({.code = "N1", .price = 9, .type = kProdTypeNonInventory}));
+  const char* items[] = {"P2", "N1"};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(items[i]);
+    Quote({{items[i], 10}});
+    const TagProduct before = ProductNow(items[i]);
+    EXPECT_FALSE(Convert("Right Enter", i));
     EXPECT_TRUE(sawShort_) << seen_;
     EXPECT_TRUE(All<TagBiPoHeader>(kDocInvoiceHeaderFile).empty());
     EXPECT_TRUE(All<TagBiPoDetail>(kDocInvoiceLineFile).empty());
-    const TagProduct after = ProductNow(c.item);
+    const TagProduct after = ProductNow(items[i]);
     EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
     EXPECT_EQ(InvoiceCounter(), 500);
   }
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
-// Missing codes and a number already on file refuse the conversion with
-// nothing written; a number the counter gave stays used.
+// Codes deleted since the quote was typed and a number already on file
+// refuse the conversion with nothing written; a number the counter gave
+// stays used.
 TEST_F(QuoteTest, RefusalsWriteNoInvoice) {
+  TermsRec gone{};
+  TermsCodeForm(gone.code, "GONE");
+  gone.kind = 'N';
+  gone.netDays = 10;
+  Insert(kTermsFile, gone);
+  TagTax dropped{};
+  TaxCodeForm(dropped.code, "TX");
+  dropped.billingRate = 5;
+  Insert(kTaxFile, dropped);
+  // Invoice 501 typed under hand numbering before the counter reaches it.
+  TransInfoPref numbers{};
+  ASSERT_TRUE(gnrlfile::Stored(kPrefKeyTransInfo, &numbers));
+  numbers.entries[kDocInvoice].numberingFlag = 'Y';
+  PutPref(kPrefKeyTransInfo, &numbers, sizeof numbers);
+  {
+    FormProbe keys("\"501\" Enter \"" + date_ + "\" Enter \"C1\" Enter F10 " + Row("SRV", 1) + " F10 F10 Esc Esc");
+    EXPECT_EQ(DocEntrySession(kDocInvoice, {}), 1);
+    ASSERT_EQ(All<TagBiPoHeader>(kDocInvoiceHeaderFile).size(), 1u) << keys.All();
+  }
+  numbers.entries[kDocInvoice].numberingFlag = 'N';
+  PutPref(kPrefKeyTransInfo, &numbers, sizeof numbers);
   const struct {
     const char* terms;
     const char* tax;
-    bool numberOnFile;
+    const char* deleted;  // typed on the terms or tax screen and deleted with F6
+    bool taxScreen;
     int message;  // 0: none
     int32_t counter;
-  } cases[] = {{"XX", "T5", false, kMsgQuoteTermsMissing, 500},
-               {"NET", "XX", false, kMsgQuoteTaxMissing, 500},
-               {"NET", "T5", true, 0, 501}};
-  int n = 0;
+  } cases[] = {{"GONE", "T5", "GONE", false, kMsgQuoteTermsMissing, 500},
+               {"NET", "TX", "TX", true, kMsgQuoteTaxMissing, 500},
+               {"NET", "T5", nullptr, false, 0, 501}};
+  int pick = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
-    TagBiPoHeader q = Quote(("Q" + std::to_string(++n)).c_str(), {{.item = "P3", .qty = 1}});
-    PkTextPadCopy(q.termsCode, c.terms, 5);
-    PkTextPadCopy(q.tax1.code, c.tax, 5);
-    TagBiPoHeader taken = build::DocHeaderOf(kDocTypeInvoice, "501", 0);
-    DocNumberPut(taken.docNumber, "501");
-    if (c.numberOnFile) Insert(kDocInvoiceHeaderFile, taken);
-    const size_t before = All<TagBiPoHeader>(kDocInvoiceHeaderFile).size();
-    FormProbe keys("");
-    QuoteConverter conv;
-    ASSERT_TRUE(conv.Open());
-    conv.QuoteHeader() = q;
-    ASSERT_TRUE(conv.SetDate(today_));
-    EXPECT_FALSE(conv.Convert());
-    if (c.message) {
-      EXPECT_TRUE(keys.SawMessage(c.message)) << keys.All();
+    Quote({{"P3", 1}}, c.terms, c.tax);
+    if (c.deleted) {
+      ScreenRecorder keys(std::string("\"") + c.deleted + "\" Enter F6 Enter Esc Esc");
+      if (c.taxScreen) EditTaxCode(nullptr);
+      else EditTermsCode(nullptr);
     }
-    EXPECT_EQ(All<TagBiPoHeader>(kDocInvoiceHeaderFile).size(), before);
-    EXPECT_TRUE(All<TagBiPoDetail>(kDocInvoiceLineFile).empty());
-    EXPECT_TRUE(All<TagOpenInvoice>(kOIFileReceivables).empty());
+    const size_t headers = All<TagBiPoHeader>(kDocInvoiceHeaderFile).size();
+    const size_t lines = All<TagBiPoDetail>(kDocInvoiceLineFile).size();
+    const size_t items = All<TagOpenInvoice>(kOIFileReceivables).size();
+    watch_ = c.message;
+    EXPECT_FALSE(Convert("", pick++));
+    if (c.message) {
+      EXPECT_TRUE(sawWatched_) << seen_;
+    }
+    EXPECT_EQ(All<TagBiPoHeader>(kDocInvoiceHeaderFile).size(), headers);
+    EXPECT_EQ(All<TagBiPoDetail>(kDocInvoiceLineFile).size(), lines);
+    EXPECT_EQ(All<TagOpenInvoice>(kOIFileReceivables).size(), items);
     EXPECT_NEAR(ProductNow("P3").quantityCommitted, 0, 1e-9);
     EXPECT_EQ(InvoiceCounter(), c.counter);
   }
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(QuoteTest, TheDateMustBeValidAndInsideThePeriods) {
@@ -243,8 +287,8 @@ TEST_F(QuoteTest, TheDateMustBeValidAndInsideThePeriods) {
 }
 
 TEST_F(QuoteTest, YesShipsWhatIsOnHandAndBackOrdersTheRestWithTheProductsOwnPriceAndSerialFlag) {
-  const TagBiPoHeader q = Quote("Q1", {{.item = "P2", .qty = 10}});
-  ASSERT_TRUE(Convert(q, "Enter")) << seen_;
+  Quote({{"P2", 10}});
+  ASSERT_TRUE(Convert("Enter")) << seen_;
   EXPECT_TRUE(sawShort_);
   const auto lines = All<TagBiPoDetail>(kDocInvoiceLineFile);
   ASSERT_EQ(lines.size(), 1u);
@@ -259,11 +303,14 @@ TEST_F(QuoteTest, YesShipsWhatIsOnHandAndBackOrdersTheRestWithTheProductsOwnPric
   EXPECT_EQ(p.serialFlag, 'Y');
   // The quote is left for the caller.
   EXPECT_EQ(All<TagBiPoHeader>(kDocQuoteHeaderFile).size(), 1u);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(QuoteTest, TheInvoiceTakesTheQuotesCodesTheCustomersTermsCodeAndTodaysDate) {
-  const TagBiPoHeader q = Quote("Q1", {{.item = "P3", .qty = 2}});
-  ASSERT_TRUE(Convert(q)) << seen_;
+  const TagBiPoHeader q = Quote({{"P3", 2}});
+  EXPECT_STREQ(q.billTo.name, "Quoted To");
+  const size_t ledger = All<TagGLHeader>(kGLHeaderFile).size();
+  ASSERT_TRUE(Convert()) << seen_;
   EXPECT_EQ(InvoiceCounter(), 501);
   const auto headers = All<TagBiPoHeader>(kDocInvoiceHeaderFile);
   ASSERT_EQ(headers.size(), 1u);
@@ -271,7 +318,7 @@ TEST_F(QuoteTest, TheInvoiceTakesTheQuotesCodesTheCustomersTermsCodeAndTodaysDat
   EXPECT_EQ(std::string(h.docNumber), "       501");
   EXPECT_EQ(h.docType, kDocTypeInvoice);
   EXPECT_EQ(h.docDate, today_);
-  EXPECT_STREQ(h.shipVia, "TRUCK");
+  EXPECT_EQ(Trim(h.shipVia, sizeof h.shipVia), "TRUCK");
   EXPECT_STREQ(h.fob, "DOCK");
   EXPECT_STREQ(h.yourRef, "PO-77");
   EXPECT_STREQ(h.ourRef, "Q-REF");
@@ -286,16 +333,16 @@ TEST_F(QuoteTest, TheInvoiceTakesTheQuotesCodesTheCustomersTermsCodeAndTodaysDat
   EXPECT_NEAR(h.subtotal, 10, 1e-9);
   ASSERT_NE(h.openItemId, 0);
   EXPECT_EQ(All<TagOpenInvoice>(kOIFileReceivables).size(), 1u);
-  EXPECT_EQ(All<TagGLHeader>(kGLHeaderFile).size(), 1u) << "posted to the ledger";
+  EXPECT_EQ(All<TagGLHeader>(kGLHeaderFile).size(), ledger + 1) << "posted to the ledger";
   EXPECT_NEAR(ProductNow("P3").quantityCommitted, 2, 1e-9);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(QuoteTest, TheThirdLineFailingLeavesNoInvoiceAndEveryProductAsItWas) {
-  const TagBiPoHeader q =
-      Quote("Q1", {{.item = "P3", .qty = 1}, {.item = "P3", .qty = 2}, {.item = "P2", .qty = 1}});
+  Quote({{"P3", 1}, {"P3", 2}, {"P2", 1}});
   const TagProduct p2 = ProductNow("P2"), p3 = ProductNow("P3");
   ASSERT_EQ(NxFaultSet("ZORINDT.DB", nx::kFaultWrite, 3, nx::kDiskFull), 0);
-  EXPECT_FALSE(Convert(q));
+  EXPECT_FALSE(Convert());
   NxFaultClear();
   EXPECT_TRUE(All<TagBiPoHeader>(kDocInvoiceHeaderFile).empty());
   EXPECT_TRUE(All<TagBiPoDetail>(kDocInvoiceLineFile).empty());
@@ -304,24 +351,27 @@ TEST_F(QuoteTest, TheThirdLineFailingLeavesNoInvoiceAndEveryProductAsItWas) {
   EXPECT_EQ(std::memcmp(&p2, &p2After, sizeof p2), 0);
   EXPECT_EQ(std::memcmp(&p3, &p3After, sizeof p3), 0);
   EXPECT_EQ(InvoiceCounter(), 501) << "the reserved number stays used";
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
+// The invoice window refuses to open without its interface accounts, so the
+// ledger's failure here is the disk's.
 TEST_F(QuoteTest, ALedgerFailureShows1809AndLeavesNoInvoice) {
-  InterfacePref iface{};
-  gnrlfile::Stored(kPrefKeyInterface, &iface);
-  std::memset(iface.accounts[kIfaceSales], 0, sizeof iface.accounts[kIfaceSales]);
-  PutPref(kPrefKeyInterface, &iface, sizeof iface);
-  const TagBiPoHeader q = Quote("Q1", {{.item = "P3", .qty = 1}});
+  Quote({{"P3", 1}});
   const TagProduct p3 = ProductNow("P3");
-  EXPECT_FALSE(Convert(q)) << seen_;
+  const size_t ledger = All<TagGLHeader>(kGLHeaderFile).size();
+  ASSERT_EQ(NxFaultSet("ZORGLTH.DB", nx::kFaultWrite, 1, nx::kDiskFull), 0);
+  EXPECT_FALSE(Convert()) << seen_;
+  NxFaultClear();
   EXPECT_TRUE(sawLedger_) << seen_;
   EXPECT_TRUE(All<TagBiPoHeader>(kDocInvoiceHeaderFile).empty());
   EXPECT_TRUE(All<TagBiPoDetail>(kDocInvoiceLineFile).empty());
   EXPECT_TRUE(All<TagOpenInvoice>(kOIFileReceivables).empty());
-  EXPECT_TRUE(All<TagGLHeader>(kGLHeaderFile).empty());
+  EXPECT_EQ(All<TagGLHeader>(kGLHeaderFile).size(), ledger);
   const TagProduct p3After = ProductNow("P3");
   EXPECT_EQ(std::memcmp(&p3, &p3After, sizeof p3), 0);
   EXPECT_EQ(InvoiceCounter(), 501) << "the reserved number stays used";
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // The header page of the window run on a key script; the lines and footer
@@ -414,20 +464,23 @@ TEST_F(QuotePageTest, TheFirstAnswerSwitchesToQuoteEntryAndBack) {
 }
 
 TEST_F(QuotePageTest, ConvertingWithNoQuoteChosenLeavesThePageAsItWas) {
-  Quote("Q1", {{.item = "P3", .qty = 1}});
+  Quote({{"P3", 1}});
   FormProbe probe("Alt+Q Right Enter Esc Esc Esc Esc");
   const After after = Run("", &probe, &kPages, kDocInvoice, 3);
   EXPECT_EQ(after.field, kHfNumber) << probe.All();
   EXPECT_EQ(after.number, "");
   EXPECT_TRUE(All<TagBiPoHeader>(kDocInvoiceHeaderFile).empty());
   EXPECT_EQ(InvoiceCounter(), 500);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
+// A quote the option keeps can be converted again; once the option says
+// so the conversion takes it and its lines away.
 TEST_F(QuotePageTest, AConvertedQuoteOpensStoredWithTheCursorOnTheDateAndGoesOnlyWhenTheOptionSaysSo) {
+  Quote({{"P3", 1}});
   for (char option : {'N', 'Y'}) {
     SCOPED_TRACE(option);
     DeleteQuotes(option);
-    Quote("Q1", {{.item = "P3", .qty = 1}});
     FormProbe probe("Alt+Q Right Enter Enter Esc Esc Esc Esc");
     const After after = Run("", &probe, &kPages, kDocInvoice, 4);
     const auto invoices = All<TagBiPoHeader>(kDocInvoiceHeaderFile);
@@ -435,22 +488,11 @@ TEST_F(QuotePageTest, AConvertedQuoteOpensStoredWithTheCursorOnTheDateAndGoesOnl
     const TagBiPoHeader& made = invoices.back();
     EXPECT_EQ(after.field, kHfDate) << probe.All();
     EXPECT_EQ(Trim(after.number.c_str(), after.number.size()), Trim(made.docNumber, sizeof made.docNumber));
-    const bool quoteLeft = !All<TagBiPoHeader>(kDocQuoteHeaderFile).empty();
-    EXPECT_EQ(quoteLeft, option == 'N');
+    EXPECT_EQ(!All<TagBiPoHeader>(kDocQuoteHeaderFile).empty(), option == 'N');
     EXPECT_EQ(All<TagBiPoDetail>(kDocQuoteLineFile).empty(), option == 'Y');
-    if (quoteLeft) {
-      FileHandle h = company::Opened(kDocQuoteHeaderFile);
-      TagBiPoHeader q{};
-      char key[nx::kMaxKeyLength] = {};
-      ASSERT_EQ(NxRead(nx::kOpGetFirst, h.get(), key, &q, sizeof q), 0);
-      ASSERT_EQ(NxWrite(nx::kOpDelete, h.get(), nullptr, &q, sizeof q), 0);
-      FileHandle l = company::Opened(kDocQuoteLineFile);
-      TagBiPoDetail line{};
-      while (NxRead(nx::kOpGetFirst, l.get(), key, &line, sizeof line) == 0)
-        ASSERT_EQ(NxWrite(nx::kOpDelete, l.get(), nullptr, &line, sizeof line), 0);
-    }
   }
   EXPECT_EQ(All<TagBiPoHeader>(kDocInvoiceHeaderFile).size(), 2u);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // Under numbers typed by hand the converter still numbers from the counter;
@@ -460,7 +502,7 @@ TEST_F(QuotePageTest, UnderHandNumberingTheConvertedInvoiceOpensAsStored) {
   ASSERT_TRUE(gnrlfile::Stored(kPrefKeyTransInfo, &numbers));
   numbers.entries[kDocInvoice].numberingFlag = 'Y';
   PutPref(kPrefKeyTransInfo, &numbers, sizeof numbers);
-  Quote("Q1", {{.item = "P3", .qty = 1}});
+  Quote({{"P3", 1}});
   FormProbe probe("Alt+Q Right Enter Enter Esc Esc Esc Esc");
   const After after = Run("", &probe, &kPages, kDocInvoice, 4);
   const auto invoices = All<TagBiPoHeader>(kDocInvoiceHeaderFile);
@@ -468,26 +510,27 @@ TEST_F(QuotePageTest, UnderHandNumberingTheConvertedInvoiceOpensAsStored) {
   EXPECT_EQ(std::string(invoices[0].docNumber, sizeof invoices[0].docNumber), std::string("       501\0", 11));
   EXPECT_EQ(after.field, kHfDate) << probe.All();
   EXPECT_TRUE(after.stored) << "the stored invoice, not a new one under its number";
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // In a company whose periods do not hold the machine's date, the invoice
-// takes the working date, as every new document does.
+// takes the working date the user set with F4, as every new document does.
 TEST_F(QuotePageTest, AConvertedQuoteIsDatedOnTheWorkingDate) {
-  PeriodsRec periods = gnrlfile::TwelvePeriods(2024);
+  Quote({{"P3", 1}});
+  PeriodsRec periods = gnrlfile::TwelvePeriods(2024, 3);
   PutPref(kPrefKeyPeriods, &periods, sizeof periods);
-  SessionDatesSet(0, PkDayNumber(20240306));
-  Quote("Q1", {{.item = "P3", .qty = 1}});
-  FormProbe probe("Alt+Q Right Enter Enter Esc Esc Esc Esc");
+  FormProbe probe("F4 \"03062024\" Enter Alt+Q Right Enter Enter Esc Esc Esc Esc");
   Run("", &probe, &kPages, kDocInvoice, 4);
   SessionDatesSet(0, 0);
   const auto invoices = All<TagBiPoHeader>(kDocInvoiceHeaderFile);
   ASSERT_EQ(invoices.size(), 1u) << probe.All();
   EXPECT_EQ(invoices[0].docDate, 20240306);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(QuotePageTest, AQuoteLockedElsewhereStaysWith1879AndTheInvoiceStillOpens) {
   DeleteQuotes('Y');
-  const TagBiPoHeader q = Quote("Q1", {{.item = "P3", .qty = 1}});
+  const TagBiPoHeader q = Quote({{"P3", 1}});
   Peer holder([q](Peer& self) {
     FileHandle f = company::Opened(kDocQuoteHeaderFile);
     BiPoHeaderKey k = DocHeaderKeyOf(q);
@@ -506,6 +549,7 @@ TEST_F(QuotePageTest, AQuoteLockedElsewhereStaysWith1879AndTheInvoiceStillOpens)
   EXPECT_EQ(All<TagBiPoHeader>(kDocQuoteHeaderFile).size(), 1u);
   ASSERT_EQ(All<TagBiPoHeader>(kDocInvoiceHeaderFile).size(), 1u);
   EXPECT_EQ(after.field, kHfDate) << probe.All();
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 }  // namespace docquotetest

@@ -49,6 +49,28 @@
 
 namespace docsessiontest {
 
+// A recurring invoice typed on its window for the party: its header takes
+// no number (the invoice counter gives it under either numbering), date, tax
+// or terms (the party brings the rest), F10 on the header stores it, the
+// rows' keys, then F10 on the lines writes its totals back, for the window
+// has no footer. The header as stored.
+inline TagBiPoHeader TypedRecurring(const char* party, const std::string& rows) {
+  FormProbe keys(std::string("Enter \"") + party + "\" Enter F10 " + rows + " F10 Esc Esc");
+  TagBiPoHeader h{};
+  keys.probe = [&](int, TagForm* form) {
+    if (DocWindow* w = DocWindowOf(form); w && w->session.header.docNumber[0]) h = w->session.header;
+  };
+  EXPECT_EQ(DocEntrySession(kDocRecurringInvoice, {}), 1);
+  EXPECT_NE(h.docNumber[0], '\0') << keys.All();
+  EXPECT_EQ(keys.All().find("rror"), std::string::npos) << keys.All();
+  const TagBiPoHeader stored =
+      company::CompanyFolder::ReadBack<TagBiPoHeader>(kDocRecurringHeaderFile, &h, kBiPoHeaderKeySize);
+  char code[sizeof stored.custVendCode] = {};
+  CustVendCodeForm(code, party);
+  EXPECT_EQ(std::memcmp(stored.custVendCode, code, sizeof code), 0) << keys.All();
+  return stored;
+}
+
 
 class DocSessionFixture : public company::CompanyFolder {
  protected:

@@ -21,6 +21,7 @@
 #include "core/syspref.h"
 #include "core/users.h"
 #include "corefiles.h"
+#include "doc_session_fixture.h"
 #include "docs/doc_guards.h"
 #include "docs/doc_header.h"
 #include "docs/doc_session.h"
@@ -59,8 +60,10 @@ struct Visit {
   int16_t serialMovesKey;
 };
 std::vector<Visit> g_visits;
-// Runs in the header page before it takes its key (null: none).
+// Run in the header page and in the lines page before they take their key
+// (null: none).
 void (*g_onHeader)(DocWindow*) = nullptr;
+void (*g_onLines)(DocWindow*) = nullptr;
 
 int32_t Page(TagForm* form, char page) {
   DocWindow* w = DocWindowOf(form);
@@ -83,6 +86,7 @@ int32_t Page(TagForm* form, char page) {
     NxGetDefaults(s.files[kDocSlotSerialMoves], &v.serialMovesKey, &lock);
     v.visibleLines = s.visibleLines;
     if (page == 'H' && g_onHeader) g_onHeader(w);
+    if (page == 'L' && g_onLines) g_onLines(w);
   }
   g_visits.push_back(v);
   return PkKeyRead();
@@ -158,10 +162,12 @@ class DocWindowTest : public company::CompanyFolder {
     SignedOnAs(kAccessSupervisor, nullptr);
     g_visits.clear();
     g_onHeader = nullptr;
+    g_onLines = nullptr;
     corefiles::Reports().clear();
   }
   void TearDown() override {
     g_onHeader = nullptr;
+    g_onLines = nullptr;
     NxFaultClear();
     storedforms::ExpectStoredForms(dir_);
     CompanyFolder::TearDown();
@@ -193,28 +199,30 @@ class DocWindowTest : public company::CompanyFolder {
     if (NxStat(handle, buffer, sizeof buffer, &length) == 0) std::memcpy(&spec, buffer, sizeof spec);
     return spec;
   }
+  // What typing and saving reach besides the window's files (without them
+  // the save fails and the header keeps no totals), and customer C1.
+  void Parties() {
+    if (partied_) return;
+    partied_ = true;
+    Create({kUserFile, kUserWarehouseFile, KyOIHeader::GetHdrFileId(kOIFileReceivables), kCheckRegFile,
+            kGLHeaderFile, kGLLineFile, kJournalFile, kFileItemDetail, kPromoHeaderFile, kPromoDetailFile,
+            kPromoCustomerFile});
+    Insert(kAcctFile, build::Account("1000", "", '1', kAcctTypeAsset, 'D'));
+    TagTax tax{};
+    TaxCodeForm(tax.code, "T0");
+    Insert(kTaxFile, tax);
+    TermsRec terms{};
+    TermsCodeForm(terms.code, "N30");
+    terms.kind = kTermsNetDays;
+    terms.netDays = 30;
+    Insert(kTermsFile, terms);
+    build::PutCustomer({.code = "C1", .controlAccount = "1000", .terms = "N30", .tax = "T0"});
+  }
   // An invoice typed on the whole window under its typed number for C1,
   // dated 15 January 2024, its rows' keys typed, saved with F10 on its
   // footer: its header as stored.
   TagBiPoHeader TypedInvoice(const char* number, const std::string& rows = "") {
-    if (!partied_) {
-      partied_ = true;
-      // What typing and saving reach besides the window's files: without
-      // them the save fails and the header keeps no totals.
-      Create({kUserFile, kUserWarehouseFile, KyOIHeader::GetHdrFileId(kOIFileReceivables), kCheckRegFile,
-              kGLHeaderFile, kGLLineFile, kJournalFile, kFileItemDetail, kPromoHeaderFile, kPromoDetailFile,
-              kPromoCustomerFile});
-      Insert(kAcctFile, build::Account("1000", "", '1', kAcctTypeAsset, 'D'));
-      TagTax tax{};
-      TaxCodeForm(tax.code, "T0");
-      Insert(kTaxFile, tax);
-      TermsRec terms{};
-      TermsCodeForm(terms.code, "N30");
-      terms.kind = kTermsNetDays;
-      terms.netDays = 30;
-      Insert(kTermsFile, terms);
-      build::PutCustomer({.code = "C1", .controlAccount = "1000", .terms = "N30", .tax = "T0"});
-    }
+    Parties();
     TagBiPoHeader h{};
     FormProbe typed(std::string("\"") + number + "\" Enter \"011524\" Enter \"C1\" Enter F10 " + rows +
                     " F10 F10 Esc Esc");
@@ -238,15 +246,6 @@ class DocWindowTest : public company::CompanyFolder {
     return result;
   }
   bool partied_ = false;
-  // A stored header of the kind's file, made current.
-  static TagBiPoHeader StoredHeader(int file, const char* number) {
-    TagBiPoHeader h{};
-    h.docType = 'I';
-    DocNumberPut(h.docNumber, number);
-    h.printed = 'N';
-    Insert(file, &h, sizeof h);
-    return h;
-  }
 
   std::unique_ptr<ScreenRecorder> screen_;
 };
@@ -432,26 +431,55 @@ TEST_F(DocWindowTest, HomeAndUpMoveBetweenThePagesAndF10OnTheFooterEnds) {
   EXPECT_EQ(Trace(), "HLFH");
 }
 
+// The lines page keeps the totals only in the session: the page loop
+// writes them back, on the first save and on a change.
 TEST_F(DocWindowTest, ARecurringInvoiceHasNoFooterItsTotalsAreWrittenBack) {
-  TagBiPoHeader stored = StoredHeader(kDocRecurringHeaderFile, "R1");
-  g_onHeader = [](DocWindow* w) {
-    if (w->session.header.docNumber[0]) return;
-    TagBiPoHeader& h = w->session.header;
-    h.docType = 'I';
-    DocNumberPut(h.docNumber, "R1");
-    h.printed = 'N';
-    h.subtotal = 100;
-    h.tax1.amount = 7.5;
-  };
-  EXPECT_EQ(Run(kDocRecurringInvoice, "F10 F10 Esc"), 1);
-  EXPECT_EQ(Trace(), "HLH");
+  Parties();
+  TagTax tax{};
+  TaxCodeForm(tax.code, "T7");
+  tax.billingRate = 7.5f;
+  Insert(kTaxFile, tax);
+  build::PutCustomer({.code = "C7", .controlAccount = "1000", .terms = "N30", .tax = "T7"});
+  ServiceRec service{};
+  ItemCodeForm(service.code, "LAB");
+  std::snprintf(service.description, sizeof service.description, "Labour");
+  service.taxableFlag = 'Y';
+  service.activeFlag = kItemActive;
+  service.unitsCount = 1;
+  service.retailPrice = 100;
+  Insert(kServiceFile, service);
+  std::string row = "\"LAB\" Enter Enter";
+  for (int i = 0; i < 13; ++i) row += " Del";
+  row += " \"1\" End";
+  const TagBiPoHeader stored = docsessiontest::TypedRecurring("C7", row);
+  ASSERT_EQ(std::string(stored.docNumber), "         1");
+  // The recurring page looks up no tax rate: the invoices made from it take
+  // their customer's tax when they are generated.
+  EXPECT_DOUBLE_EQ(stored.subtotal, 100);
+  EXPECT_DOUBLE_EQ(stored.total, stored.subtotal + stored.tax1.amount);
+  EXPECT_DOUBLE_EQ(stored.netToPay, stored.total);
+  // The row's quantity typed up to 2 on the reopened invoice.
+  {
+    std::string two = "F10 Home Enter Enter";
+    for (int i = 0; i < 13; ++i) two += " Del";
+    FormProbe typed(two + " \"2\" End F10 Esc Esc");
+    EXPECT_EQ(DocEntrySession(kDocRecurringInvoice, Launch("tranno='1'")), 1);
+    EXPECT_EQ(typed.All().find("rror"), std::string::npos) << typed.All();
+  }
   const TagBiPoHeader after = ReadBack<TagBiPoHeader>(kDocRecurringHeaderFile, &stored, kBiPoHeaderKeySize);
-  EXPECT_DOUBLE_EQ(after.total, 107.5);
-  EXPECT_DOUBLE_EQ(after.netToPay, 107.5);
+  EXPECT_DOUBLE_EQ(after.subtotal, 200);
+  EXPECT_DOUBLE_EQ(after.total, after.subtotal + after.tax1.amount);
+  EXPECT_DOUBLE_EQ(after.netToPay, after.total);
+  EXPECT_EQ(All<TagBiPoDetail>(kDocRecurringLineFile).size(), 1u);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
+// The header page opens a stored document locked; the window lets it go
+// once the document ends (F6 on the scripted lines page only ends it). The
+// other process tries while the lines page runs, and again on the next
+// document's header.
 TEST_F(DocWindowTest, AfterEachDocumentASecondProcessCanLockTheHeaderItHeld) {
-  const TagBiPoHeader stored = StoredHeader(kDocInvoiceHeaderFile, "100");
+  const TagBiPoHeader stored = TypedInvoice("100");
   static Peer* peer = nullptr;
   static TagBiPoHeader key;
   key = stored;
@@ -468,28 +496,20 @@ TEST_F(DocWindowTest, AfterEachDocumentASecondProcessCanLockTheHeaderItHeld) {
     return 0;
   });
   peer = &other;
-  // The first document's header page locks the stored header; the next
-  // document's asks the other process, once before and once after.
   static std::vector<char> answers;
   answers.clear();
-  g_onHeader = [](DocWindow* w) {
-    TagBiPoHeader k = key, rec{};
-    const int16_t h = w->session.files[kDocSlotHeader];
-    if (answers.empty()) {
-      ASSERT_EQ(NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, h, &k, &rec, sizeof rec), 0);
-      peer->Send('g');
-      answers.push_back(peer->Recv());
-      return;
-    }
+  g_onLines = g_onHeader = [](DocWindow*) {
     peer->Send('g');
     answers.push_back(peer->Recv());
   };
-  EXPECT_EQ(Run(kDocInvoice, "F6 Esc"), 1);
+  EXPECT_EQ(RunOn(stored, "F10 F6 Esc"), 1);
+  EXPECT_EQ(Trace(), "LH");
   other.Send('q');
   EXPECT_EQ(other.Join(), 0);
   ASSERT_EQ(answers.size(), 2u);
   EXPECT_EQ(answers[0], 'n') << "held during its document";
   EXPECT_EQ(answers[1], 'y') << "let go once the document ended";
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(DocWindowTest, F7PrintsOnePassOrThreeAndMarksOnlyWhatEveryPassPrinted) {
@@ -648,27 +668,45 @@ TEST_F(PrintingWindowTest, AFormNameReachingOutOfTheFolderIsRefused) {
   EXPECT_TRUE(Texts().empty());
 }
 
+// The window lets the document go before it prints; another process that
+// takes the record meanwhile keeps the printed mark from being written.
 TEST_F(DocWindowTest, ThePrintedMarkMeetingALockSaysSo) {
-  const TagBiPoHeader stored = StoredHeader(kDocInvoiceHeaderFile, "300");
-  static TagBiPoHeader loaded;
-  loaded = stored;
-  g_onHeader = [](DocWindow* w) { w->session.header = loaded; };
+  const TagBiPoHeader stored = TypedInvoice("300");
+  static TagBiPoHeader key;
+  key = stored;
   Peer other([](Peer& self) {
     FileHandle h;
     PEER_CHECK(h.Open(kDocInvoiceHeaderFile) == 0);
-    TagBiPoHeader k = loaded, rec{};
+    PEER_CHECK(self.Recv() == 'g');
+    TagBiPoHeader k = key, rec{};
     PEER_CHECK(NxRead(nx::kOpGetEqual + nx::kLockSingleNoWait, h.get(), &k, &rec, sizeof rec) == 0);
     self.Send('l');
     self.Recv();
     return 0;
   });
-  ASSERT_EQ(other.Recv(), 'l');
-  FakeEngine engine;
-  EXPECT_EQ(Run(kDocInvoice, "F7 Enter Esc", {}, &engine), 1);
+  // The other process locks the record while the copy prints.
+  class LockingEngine : public FakeEngine {
+   public:
+    explicit LockingEngine(Peer& peer) : peer_(peer) {}
+    int DocPrint(int kind, const FormDocFiles& files, const TransInfoEntry& entry, const TagBiPoHeader& header,
+                 FormPrintState* st) override {
+      peer_.Send('g');
+      locked = peer_.Recv() == 'l';
+      return FakeEngine::DocPrint(kind, files, entry, header, st);
+    }
+    bool locked = false;
+
+   private:
+    Peer& peer_;
+  } engine(other);
+  EXPECT_EQ(RunOn(stored, "F7 Enter Esc", &engine), 1);
+  EXPECT_TRUE(engine.locked) << "the window let the record go before printing";
+  EXPECT_EQ(engine.passes.size(), 1u);
   EXPECT_TRUE(screen_->SawMessage(kMsgPrintedMarkBusy)) << screen_->All();
   other.Send('q');
   EXPECT_EQ(other.Join(), 0);
   EXPECT_EQ(ReadBack<TagBiPoHeader>(kDocInvoiceHeaderFile, &stored, kBiPoHeaderKeySize).printed, 'N');
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 }  // namespace docwindowtest

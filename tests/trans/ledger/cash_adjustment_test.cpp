@@ -10,47 +10,26 @@
 
 #include "bookscheck.h"
 #include "cash_keys.h"
-#include "cash_post_company.h"
-#include "core/sharedstate.h"
-#include "core/syspref.h"
-#include "core/users.h"
+#include "cash_screen_company.h"
 #include "ledger/cash_adjustment_screen.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/sysquery.h"
 #include "posting/cash/cash_apply.h"
 #include "records/audit_record.h"
-#include "records/passwordspref_record.h"
 #include "records/systempref_record.h"
 #include "recpay_keys.h"
-#include "regstash/regstash.h"
 #include "screens.h"
-#include "transmenu.h"
 #include "zormenu.h"
 
 namespace cashadjtest {
 
-using cashposttest::CashPost;
 using cashposttest::Trim;
 
-class CashAdjustment : public CashPost {
+class CashAdjustment : public cashposttest::CashScreenCompany {
  protected:
   void SetUp() override {
-    CashPost::SetUp();
+    CashScreenCompany::SetUp();
     if (HasFatalFailure()) return;
-    AuditTrail();
-    PasswordsPref passwords{};
-    std::memcpy(passwords.key, kPrefKeyPasswords, sizeof passwords.key);
-    PutPref(kPrefKeyPasswords, &passwords, sizeof passwords);
-    Ledger(true, true);
-    store_ = std::string(DataPath()) + "/VANTREL.SET";
-    RsStoreSet(store_.c_str());
-    PkMemoryFreeSet(64.0 * 1024 * 1024);
-    SysPrefSetChar(kSysOptOpenListOrder, 'I');
-    PeriodsRec p = gnrlfile::TwelvePeriods(2024, 3);
-    PutPref(kPrefKeyPeriods, &p, sizeof p);
-    PkProgramDateSet(20240315);
-    SharedStateGet()->accessLevel = kAccessSupervisor;
-    Create({kRecHeaderFile, kRecLineFile, kTermsFile, kSalesPersonFile});
     Account("1100", 'D');
   }
   // Customer C9 on 1100 with an invoice of 100.00 and, unless memo is null,
@@ -60,17 +39,7 @@ class CashAdjustment : public CashPost {
     recpaykeys::Enter({.party = code, .invoice = invoice, .amount = 100});
     if (memo) recpaykeys::Enter({.party = code, .type = 'C', .invoice = memo, .amount = 40});
   }
-  void TearDown() override {
-    PkProgramDateSet(0);
-    PkMemoryFreeSet(-1);
-    RsStoreSet(nullptr);
-    CashPost::TearDown();
-  }
-  static void Run(const std::string& number = "") {
-    SharedStateGet()->command = kCmdCashAdjustments;
-    const std::string params = number.empty() ? "" : "cdno='" + number + "'";
-    EXPECT_EQ(TransMenuDispatch(params.c_str()), 0);
-  }
+  static void Run(const std::string& number = "") { CashScreenCompany::Run(kCmdCashAdjustments, number); }
   // A new adjustment of the customer, its reference left: into its lines.
   static std::string NewAdjustment(const char* code) {
     return std::string("Enter Enter Enter \"") + code + "\" Enter \"R1\" Enter ";
@@ -85,8 +54,6 @@ class CashAdjustment : public CashPost {
     }
     return std::round(owed * 100) / 100;
   }
-  std::vector<TagCashHeader> Headers() { return All<TagCashHeader>(kCashHeaderFile); }
-  std::string store_;
 };
 
 TEST_F(CashAdjustment, ACreditMemoNetsAgainstAnInvoiceAndSaves) {
@@ -148,11 +115,9 @@ TEST(CashAdjustmentItems, TheSignOfTheAmountChoosesTheMemo) {
 
 TEST_F(CashAdjustment, TheHeaderRefusesOtherKindsDeletedNumbersAndCashBalanceParties) {
   // A check typed on the Checks screen, from the bank account 1000.
-  Bank("1000", 'Y', 0);
   {
     ScreenRecorder keys(cashkeys::Distributed(kCashKindCheck, kCashModeManual));
-    SharedStateGet()->command = kCmdChecks;
-    EXPECT_EQ(TransMenuDispatch(""), 0);
+    CashScreenCompany::Run(kCmdChecks);
     ASSERT_EQ(Headers().size(), 1u) << keys.All();
   }
   // An adjustment of C9 stored and deleted with F6.

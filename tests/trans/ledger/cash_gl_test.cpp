@@ -11,24 +11,17 @@
 #include <vector>
 
 #include "bookscheck.h"
-#include "cash_post_company.h"
+#include "cash_screen_company.h"
 #include "core/filehandle.h"
-#include "core/sharedstate.h"
 #include "core/syspref.h"
-#include "core/users.h"
 #include "posting/ledger/glpost.h"
-#include "recpay_keys.h"
 #include "records/acctnumber.h"
-#include "records/passwordspref_record.h"
 #include "records/systempref_record.h"
-#include "regstash/regstash.h"
 #include "screens.h"
-#include "transmenu.h"
 #include "zormenu.h"
 
 namespace cashgltest {
 
-using cashposttest::CashPost;
 using cashposttest::Trim;
 using gltest::Line;
 
@@ -38,45 +31,8 @@ std::string Acct(const char* typed) {
   return AcctNumberPut(out, typed);
 }
 
-class CashGL : public CashPost {
+class CashGL : public cashposttest::CashScreenCompany {
  protected:
-  void SetUp() override {
-    CashPost::SetUp();
-    if (HasFatalFailure()) return;
-    AuditTrail();
-    PasswordsPref passwords{};
-    std::memcpy(passwords.key, kPrefKeyPasswords, sizeof passwords.key);
-    PutPref(kPrefKeyPasswords, &passwords, sizeof passwords);
-    Create({kRecHeaderFile, kRecLineFile, kPayHeaderFile, kPayLineFile, kTermsFile, kSalesPersonFile,
-            kDocReceivingHeaderFile});
-    Ledger(true, true);
-    Bank("1000", 'Y', 0);
-    store_ = std::string(DataPath()) + "/VANTREL.SET";
-    RsStoreSet(store_.c_str());
-    PkMemoryFreeSet(64.0 * 1024 * 1024);
-    PeriodsRec p = gnrlfile::TwelvePeriods(2024, 3);
-    PutPref(kPrefKeyPeriods, &p, sizeof p);
-    Option(17, 'M');
-    PkProgramDateSet(20240315);
-    SharedStateGet()->accessLevel = kAccessSupervisor;
-  }
-  void TearDown() override {
-    PkProgramDateSet(0);
-    PkMemoryFreeSet(-1);
-    RsStoreSet(nullptr);
-    CashPost::TearDown();
-  }
-  static void Run(int32_t command, const std::string& number = "") {
-    SharedStateGet()->command = command;
-    const std::string params = number.empty() ? "" : "cdno='" + number + "'";
-    EXPECT_EQ(TransMenuDispatch(params.c_str()), 0);
-  }
-  // An invoice of 1 March with the discount it gives through March, typed on
-  // the receivables or payables screen.
-  static void Invoice(bool receivables, const char* party, const char* invoice, double amount, double discount) {
-    recpaykeys::Enter(
-        {.receivables = receivables, .party = party, .invoice = invoice, .amount = amount, .discount = discount});
-  }
   // The keys of a new deposit of the customer, or a manual check of the
   // vendor, for the amount, that pays the first invoice listed and is saved.
   static std::string Paying(bool deposit, const char* party, const char* amount) {
@@ -86,13 +42,6 @@ class CashGL : public CashPost {
              q + " Enter Enter Enter Enter Enter Enter Enter Enter Enter " + q + amount + q + " Enter \"R\" Enter F7 F10 ";
     return "Enter Enter Enter Enter \"1044\" Enter Enter " + q + party + q +
            " Enter Enter Enter Enter Enter Enter Enter Enter " + q + amount + q + " Enter \"R1\" Enter F7 F10 ";
-  }
-  std::vector<TagCashHeader> Headers() { return All<TagCashHeader>(kCashHeaderFile); }
-  std::vector<TagCashDetail> LinesOf(const TagCashHeader& h) {
-    std::vector<TagCashDetail> out;
-    for (const TagCashDetail& l : All<TagCashDetail>(kCashLineFile))
-      if (CashLineOfHeader(l, h)) out.push_back(l);
-    return out;
   }
   // The cash transactions' GL transactions ("CH").
   std::vector<TagGLHeader> CashGLHeaders() {
@@ -108,15 +57,14 @@ class CashGL : public CashPost {
     ADD_FAILURE() << "no GL transaction of cash transaction " << Trim(h.transNumber);
     return {};
   }
-  std::string store_;
 };
 
 // What each kind of typed transaction books: the party's own account or the
 // payables slot, the discount, the bank; a distribution skips its lines of 0
 // and its comment lines.
 TEST_F(CashGL, EachTransactionBooksItsControlDiscountAndBankLines) {
-  Invoice(true, "C1", "INV1", 102, 2);
-  Invoice(false, "V2", "INV2", 50, 0);
+  Invoice(kOIFileReceivables, "C1", "INV1", 102, 2);
+  Invoice(kOIFilePayables, "V2", "INV2", 50, 0);
   const struct {
     const char* name;
     int32_t command;
@@ -189,8 +137,8 @@ TEST_F(CashGL, SavedAgainItsGLTransactionIsReplacedFromItsOwnLines) {
 // A party on file whose own account is blank: the save is refused naming the
 // party, and nothing of the transaction stays.
 TEST_F(CashGL, APartyWithABlankAccountIsRefusedByName) {
-  Invoice(false, "V1", "INV1", 100, 0);
-  Invoice(true, "C2", "INV2", 100, 0);
+  Invoice(kOIFilePayables, "V1", "INV1", 100, 0);
+  Invoice(kOIFileReceivables, "C2", "INV2", 100, 0);
   const struct {
     const char* name;
     int32_t command;
@@ -231,7 +179,7 @@ class CountingKeys : public ScreenRecorder {
 // The third GL line fails: the save is taken back with no GL record left and
 // no GL number used; saved again, the transaction takes the first number.
 TEST_F(CashGL, AFailedLineWriteLeavesNoGLRecordsAndNoNumberUsed) {
-  Invoice(true, "C1", "INV1", 102, 2);
+  Invoice(kOIFileReceivables, "C1", "INV1", 102, 2);
   const std::string glHeaders = Bytes<TagGLHeader>(kGLHeaderFile);
   const std::string glLines = Bytes<TagLedgerDetail>(kGLLineFile);
   CountingKeys keys(Paying(true, "C1", "100") + "Enter Enter Enter F10 Esc");
@@ -308,7 +256,7 @@ TEST_F(CashGL, APostedGLTransactionIsNeverReplaced) {
 
 // With the ledger off a save writes no GL transaction and no key.
 TEST_F(CashGL, OffLineASaveWritesNoGLTransaction) {
-  Invoice(true, "C1", "INV1", 102, 2);
+  Invoice(kOIFileReceivables, "C1", "INV1", 102, 2);
   Ledger(false, true);
   ScreenRecorder keys(Paying(true, "C1", "100") + "Esc");
   Run(kCmdDeposits);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "cash_post_company.h"
+#include "cash_screen_company.h"
 #include "cashlines_screen.h"
 #include "core/users.h"
 #include "core/sharedstate.h"
@@ -22,45 +22,21 @@
 #include "posting/cash/cash_apply.h"
 #include "posting/ledger/acctutil.h"
 #include "recpay_keys.h"
-#include "records/passwordspref_record.h"
 #include "records/systempref_record.h"
-#include "regstash/regstash.h"
 #include "screens.h"
 
 namespace cashlinestest {
 
-using cashposttest::CashPost;
-
-class CashLines : public CashPost {
+class CashLines : public cashposttest::CashScreenCompany {
  protected:
+  // The lines run over a header on file, with the ledger off.
+  CashLines() : CashScreenCompany({.ledgerOnLine = false, .registerOnLine = false}) {}
   void SetUp() override {
-    CashPost::SetUp();
+    CashScreenCompany::SetUp();
     if (HasFatalFailure()) return;
-    store_ = std::string(DataPath()) + "/VANTREL.SET";
-    RsStoreSet(store_.c_str());
-    // Plenty of free memory unless a test says otherwise.
-    PkMemoryFreeSet(64.0 * 1024 * 1024);
     // The company's order of the open-invoice list, as System Preferences
     // keeps it: the screens load it again.
     Option(kSysOptOpenListOrder, kOpenListByDueDate);
-    // The invoices are typed on the receivables and payables screens, in
-    // March.
-    Create({kRecHeaderFile, kRecLineFile, kPayHeaderFile, kPayLineFile, kTermsFile, kSalesPersonFile,
-            kDocReceivingHeaderFile});
-    AuditTrail();
-    PeriodsRec periods = gnrlfile::TwelvePeriods(2024, 3);
-    PutPref(kPrefKeyPeriods, &periods, sizeof periods);
-    PasswordsPref passwords{};
-    std::memcpy(passwords.key, kPrefKeyPasswords, sizeof passwords.key);
-    PutPref(kPrefKeyPasswords, &passwords, sizeof passwords);
-    PkProgramDateSet(20240315);
-    SharedStateGet()->accessLevel = kAccessSupervisor;
-  }
-  void TearDown() override {
-    PkProgramDateSet(0);
-    PkMemoryFreeSet(-1);
-    RsStoreSet(nullptr);
-    CashPost::TearDown();
   }
   // An invoice of the party of 1 March with its discount through March,
   // typed on the receivables or payables screen; the id of its open item.
@@ -78,7 +54,6 @@ class CashLines : public CashPost {
     return items.empty() ? 0 : items.back().recordId;
   }
   std::vector<TagOpenInvoice> Items(int file) { return All<TagOpenInvoice>(file, kOIKeyRecordId); }
-  std::vector<TagCashDetail> Lines() { return All<TagCashDetail>(kCashLineFile); }
   std::vector<TagOpenInvoice> CashItems(int file) {
     std::vector<TagOpenInvoice> out;
     for (const TagOpenInvoice& i : Items(file))
@@ -96,7 +71,6 @@ class CashLines : public CashPost {
     Put(h, {});
     return HeaderOf("7");
   }
-  std::string store_;
   int32_t lastId_ = 100;
 };
 

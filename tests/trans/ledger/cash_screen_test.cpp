@@ -12,66 +12,28 @@
 
 #include "bookscheck.h"
 #include "cash_keys.h"
-#include "cash_post_company.h"
+#include "cash_screen_company.h"
 #include "corefiles.h"
 #include "formtextout.h"
-#include "core/sharedstate.h"
-#include "core/syspref.h"
-#include "core/users.h"
 #include "ledger/cash_lines.h"
 #include "ledger/cash_tran_screen.h"
 #include "nexdb/nexdb.h"
 #include "peer.h"
-#include "recpay_keys.h"
 #include "panelkit/sysquery.h"
 #include "posting/openitems/oiheader.h"
 #include "records/audit_record.h"
-#include "records/passwordspref_record.h"
 #include "records/systempref_record.h"
 #include "records/transinfopref_record.h"
-#include "regstash/regstash.h"
 #include "screens.h"
 #include "slip_link_fixture.h"
-#include "transmenu.h"
 #include "zormenu.h"
 
 namespace cashscreentest {
 
-using cashposttest::CashPost;
 using cashposttest::Trim;
 
-class CashScreen : public CashPost {
+class CashScreen : public cashposttest::CashScreenCompany {
  protected:
-  void SetUp() override {
-    CashPost::SetUp();
-    if (HasFatalFailure()) return;
-    AuditTrail();
-    PasswordsPref passwords{};
-    std::memcpy(passwords.key, kPrefKeyPasswords, sizeof passwords.key);
-    PutPref(kPrefKeyPasswords, &passwords, sizeof passwords);
-    Ledger(true, true);
-    Bank("1000", 'Y', 0);
-    store_ = std::string(DataPath()) + "/VANTREL.SET";
-    RsStoreSet(store_.c_str());
-    PkMemoryFreeSet(64.0 * 1024 * 1024);
-    SysPrefSetChar(kSysOptOpenListOrder, 'D');
-    PeriodsRec p = gnrlfile::TwelvePeriods(2024, 3);
-    PutPref(kPrefKeyPeriods, &p, sizeof p);
-    Option(17, 'M');
-    PkProgramDateSet(20240315);
-    SharedStateGet()->accessLevel = kAccessSupervisor;
-  }
-  void TearDown() override {
-    PkProgramDateSet(0);
-    PkMemoryFreeSet(-1);
-    RsStoreSet(nullptr);
-    CashPost::TearDown();
-  }
-  static void Run(int32_t command, const std::string& number = "") {
-    SharedStateGet()->command = command;
-    const std::string params = number.empty() ? "" : "cdno='" + number + "'";
-    EXPECT_EQ(TransMenuDispatch(params.c_str()), 0);
-  }
   // A transaction of a ledger payee with one 40.00 line to 6000, typed and
   // saved: a check written by hand or by computer, or a deposit. Its number.
   std::string Distributed(char kind, char mode) {
@@ -87,12 +49,6 @@ class CashScreen : public CashPost {
     EXPECT_EQ(LinesOf(headers.back()).size(), 1u) << keys.All();
     const std::string number = Trim(headers.back().transNumber);
     return number.substr(number.find_first_not_of(' '));
-  }
-  std::vector<TagCashDetail> LinesOf(const TagCashHeader& h) {
-    std::vector<TagCashDetail> out;
-    for (const TagCashDetail& l : Lines())
-      if (std::memcmp(l.transNumber, h.transNumber, sizeof h.transNumber) == 0) out.push_back(l);
-    return out;
   }
   const TagCheckRegister* RegisterEntry(int32_t key) {
     register_ = All<TagCheckRegister>(kCheckRegFile);
@@ -114,23 +70,11 @@ class CashScreen : public CashPost {
             Bytes<TagGLHeader>(kGLHeaderFile),      Bytes<TagLedgerDetail>(kGLLineFile),
             Bytes<TagOpenInvoice>(kOIFilePayables)};
   }
-  // An invoice of the party of 1 March, due 10 April with the discount it
-  // offers through March, typed and saved on the receivables or payables
-  // screen.
-  void Invoice(int file, const char* code, const char* invoice, double amount, double discount) {
-    Create({kRecHeaderFile, kRecLineFile, kPayHeaderFile, kPayLineFile, kTermsFile, kSalesPersonFile,
-            kDocReceivingHeaderFile});
-    recpaykeys::Enter({.receivables = file == kOIFileReceivables, .party = code, .invoice = invoice,
-                       .amount = amount, .discount = discount});
-  }
-  std::vector<TagCashHeader> Headers() { return All<TagCashHeader>(kCashHeaderFile); }
-  std::vector<TagCashDetail> Lines() { return All<TagCashDetail>(kCashLineFile); }
   // A new manual check to the vendor for the amount, into its lines.
   static std::string NewCheck(const char* vendor, const char* amount) {
     return std::string("Enter Enter Enter Enter \"1044\" Enter Enter \"") + vendor +
            "\" Enter Enter Enter Enter Enter Enter Enter Enter \"" + amount + "\" Enter \"R1\" Enter ";
   }
-  std::string store_;
 };
 
 TEST_F(CashScreen, LeavingTheHeaderReservesTheNumberAndWritesTheCheckWithItsLine) {

@@ -11,13 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "cash_post_company.h"
+#include "cash_screen_company.h"
 #include "core/sharedstate.h"
 #include "core/users.h"
 #include "posting/cash/cash_tran.h"
-#include "records/passwordspref_record.h"
-#include "regstash/regstash.h"
-#include "transmenu.h"
 #include "zormenu.h"
 #include "ledger/check_print.h"
 #include "panelkit/files.h"
@@ -39,36 +36,20 @@ struct Payee {
 };
 
 // The run over the cash company, its report on a text file of the test's.
-class CheckRunTest : public cashposttest::CashPost {
+class CheckRunTest : public cashposttest::CashScreenCompany {
  protected:
+  // Checks are printed with the register on and the ledger off.
+  CheckRunTest() : CashScreenCompany({.ledgerOnLine = false}) {}
   void SetUp() override {
-    CashPost::SetUp();
+    CashScreenCompany::SetUp();
     if (HasFatalFailure()) return;
-    SystemPref(false, true);
     output_.Install();
     path_ = Path() + "/checks.txt";
     Bank("1010", 'Y', 0, 1001);
-    Bank("1000", 'Y', 0);
-    // What the Checks and Deposits screens need to be typed on: March the
-    // current period.
-    PeriodsRec periods = gnrlfile::TwelvePeriods(2024, 3);
-    PutPref(kPrefKeyPeriods, &periods, sizeof periods);
-    AuditTrail();
-    PasswordsPref passwords{};
-    std::memcpy(passwords.key, kPrefKeyPasswords, sizeof passwords.key);
-    PutPref(kPrefKeyPasswords, &passwords, sizeof passwords);
-    store_ = Path() + "/" + kRsStoreName;
-    RsStoreSet(store_.c_str());
-    PkMemoryFreeSet(64.0 * 1024 * 1024);
-    PkProgramDateSet(PkDateMake(2024, 3, 15));
-    SharedStateGet()->accessLevel = kAccessSupervisor;
   }
   void TearDown() override {
-    PkProgramDateSet(0);
-    PkMemoryFreeSet(-1);
-    RsStoreSet(nullptr);
     output_.Restore();
-    CashPost::TearDown();
+    CashScreenCompany::TearDown();
   }
   std::string Path() const { return SharedStateGet()->companyFolder; }
 
@@ -83,8 +64,7 @@ class CheckRunTest : public cashposttest::CashPost {
   void Typed(int32_t command, const char* number, const std::string& keys) {
     Close();
     ScreenRecorder screen(keys + "Esc");
-    SharedStateGet()->command = command;
-    EXPECT_EQ(TransMenuDispatch(""), 0);
+    CashScreenCompany::Run(command);
     EXPECT_EQ(HeaderOf(number).transDate, PkDateMake(2024, 3, 15)) << screen.All();
   }
   // An unprinted check to a ledger payee, by computer unless mode says
@@ -145,8 +125,7 @@ class CheckRunTest : public cashposttest::CashPost {
   void TypedDelete(int32_t command, const char* number) {
     Close();
     ScreenRecorder keys("F6 Enter Esc");
-    SharedStateGet()->command = command;
-    EXPECT_EQ(TransMenuDispatch(("cdno='" + std::string(number) + "'").c_str()), 0);
+    CashScreenCompany::Run(command, number);
     EXPECT_EQ(HeaderOf(number).deleted, 'Y') << keys.All();
   }
   // A check no screen leaves, written as one was before the typed checks: its
@@ -254,7 +233,6 @@ class CheckRunTest : public cashposttest::CashPost {
 
   company::OpenedFiles files_;
   std::string path_;
-  std::string store_;
   int linesPerPage_ = 0;
   wt::RecordingOutput output_;
 };

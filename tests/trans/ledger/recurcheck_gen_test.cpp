@@ -11,7 +11,7 @@
 
 #include "bookscheck.h"
 #include "builders.h"
-#include "cash_post_company.h"
+#include "cash_screen_company.h"
 #include "core/datafiles.h"
 #include "core/filehandle.h"
 #include "core/msglog.h"
@@ -24,8 +24,6 @@
 #include "posting/cash/recurcheck_gen.h"
 #include "ledger/recurring_check_gen.h"
 #include "records/checkreg_record.h"
-#include "records/passwordspref_record.h"
-#include "regstash/regstash.h"
 #include "records/transinfopref_record.h"
 #include "screens.h"
 #include "transmenu.h"
@@ -33,36 +31,21 @@
 
 namespace recurchecktest {
 
-using cashposttest::CashPost;
 using cashposttest::Trim;
 
 constexpr int32_t kDate = 20240315;
 
-class RecurCheckGen : public CashPost {
+class RecurCheckGen : public cashposttest::CashScreenCompany {
  protected:
   void SetUp() override {
-    CashPost::SetUp();
+    CashScreenCompany::SetUp();
     if (HasFatalFailure()) return;
-    AuditTrail();  // with the transaction counters
-    Ledger(true, true);
-    Bank("1000", 'Y', 0);
     Create({kRecurCashHeaderFile, kRecurCashLineFile});
     CashVendor("V5");
-    PasswordsPref passwords{};
-    std::memcpy(passwords.key, kPrefKeyPasswords, sizeof passwords.key);
-    PutPref(kPrefKeyPasswords, &passwords, sizeof passwords);
-    store_ = std::string(DataPath()) + "/VANTREL.SET";
-    RsStoreSet(store_.c_str());
-    PeriodsRec p = gnrlfile::TwelvePeriods(2024, 3);  // March the current period
-    PutPref(kPrefKeyPeriods, &p, sizeof p);
-    PkProgramDateSet(kDate);
-    SharedStateGet()->accessLevel = kAccessSupervisor;
   }
   void TearDown() override {
     files_.clear();
-    PkProgramDateSet(0);
-    RsStoreSet(nullptr);
-    CashPost::TearDown();
+    CashScreenCompany::TearDown();
   }
 
   // A vendor that keeps no open invoices: the only kind a pattern pays.
@@ -145,7 +128,6 @@ class RecurCheckGen : public CashPost {
     return text;
   }
   std::vector<FileHandle> files_;
-  std::string store_;
 };
 
 // Both codes blank: every pattern becomes an unposted, unprinted check of

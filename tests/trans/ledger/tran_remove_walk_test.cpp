@@ -14,7 +14,7 @@
 #include "bookscheck.h"
 #include "cash_keys.h"
 #include "builders.h"
-#include "cash_post_company.h"
+#include "cash_screen_company.h"
 #include "core/codekeys.h"
 #include "corefiles.h"
 #include "core/users.h"  // before the document fixture, which uses it
@@ -31,18 +31,15 @@
 #include "records/audit_record.h"
 #include "records/bom_record.h"
 #include "records/history_record.h"
-#include "records/passwordspref_record.h"
 #include "records/product_record.h"
 #include "records/recpay_record.h"
 #include "records/systempref_record.h"
-#include "regstash/regstash.h"
 #include "screens.h"
 #include "transmenu.h"
 #include "zormenu.h"
 
 namespace removewalktest {
 
-using cashposttest::CashPost;
 using cashposttest::Trim;
 
 std::string Text(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
@@ -53,45 +50,21 @@ std::string Repeat(const std::string& keys, int times) {
   return out;
 }
 
-class RemoveWalk : public CashPost {
+class RemoveWalk : public cashposttest::CashScreenCompany {
  protected:
+  // The removal leaves a source's on-line GL transaction and register entry
+  // behind: these walks keep them off.
+  RemoveWalk() : CashScreenCompany({.ledgerOnLine = false, .registerOnLine = false}) {}
   void SetUp() override {
-    CashPost::SetUp();
+    CashScreenCompany::SetUp();
     if (HasFatalFailure()) return;
-    AuditTrail();
-    Create({kRecHeaderFile, kRecLineFile, kPayHeaderFile, kPayLineFile, kTermsFile, kSalesPersonFile,
-            kDocReceivingHeaderFile});
-    PasswordsPref passwords{};
-    std::memcpy(passwords.key, kPrefKeyPasswords, sizeof passwords.key);
-    PutPref(kPrefKeyPasswords, &passwords, sizeof passwords);
-    // The removal leaves a source's on-line GL transaction and register
-    // entry behind: these walks keep them off.
-    Ledger(false, false);
-    Bank("1000", 'Y', 0);
     Option(kSysOptCustomerHistory, 'Y');
     Option(kSysOptVendorHistory, 'Y');
-    store_ = std::string(DataPath()) + "/VANTREL.SET";
-    RsStoreSet(store_.c_str());
-    PeriodsRec p = gnrlfile::TwelvePeriods(2024, 3);
-    PutPref(kPrefKeyPeriods, &p, sizeof p);
-    Option(17, 'M');
-    PkProgramDateSet(20240315);
-    SharedStateGet()->accessLevel = kAccessSupervisor;
-  }
-  void TearDown() override {
-    PkProgramDateSet(0);
-    RsStoreSet(nullptr);
-    CashPost::TearDown();
   }
 
  public:
   // The family table below reaches these through a reference.
   using company::CompanyFolder::All;
-
-  static void Run(int32_t command) {
-    SharedStateGet()->command = command;
-    EXPECT_EQ(TransMenuDispatch(""), 0);
-  }
 
   // The stored number of the transaction the last save added to the header
   // file (the one not there before).
@@ -159,8 +132,6 @@ class RemoveWalk : public CashPost {
       }
     return false;
   }
-
-  std::string store_;
 };
 
 // ---------------------------------------------------------------- the families

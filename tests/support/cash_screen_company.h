@@ -1,0 +1,96 @@
+// The cash company made ready to type on the Checks, Deposits and Cash
+// Adjustments screens: March 2024 the current period and the program's date
+// the 15th, the audit trail with its counters, passwords, the settings store,
+// a supervisor, bank account 1000 and checks written by hand unless chosen.
+// Only test programs that link the Transactions library include it.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cash_post_company.h"
+#include "core/sharedstate.h"
+#include "core/users.h"
+#include "gnrlfile.h"
+#include "panelkit/sysquery.h"
+#include "panelkit/util.h"
+#include "recpay_keys.h"
+#include "records/cash_record.h"
+#include "records/passwordspref_record.h"
+#include "records/periodspref_record.h"
+#include "records/systempref_record.h"
+#include "regstash/regstash.h"
+#include "transmenu.h"
+#include "zormenu.h"
+
+namespace cashposttest {
+
+class CashScreenCompany : public CashPost {
+ protected:
+  struct Setup {
+    bool ledgerOnLine = true;
+    bool registerOnLine = true;
+  };
+  CashScreenCompany() = default;
+  explicit CashScreenCompany(Setup setup) : setup_(setup) {}
+
+  void SetUp() override {
+    CashPost::SetUp();
+    if (HasFatalFailure()) return;
+    AuditTrail();
+    PasswordsPref passwords{};
+    std::memcpy(passwords.key, kPrefKeyPasswords, sizeof passwords.key);
+    PutPref(kPrefKeyPasswords, &passwords, sizeof passwords);
+    // The invoices the cash pays are typed on the receivables and payables
+    // screens.
+    Create({kRecHeaderFile, kRecLineFile, kPayHeaderFile, kPayLineFile, kTermsFile, kSalesPersonFile,
+            kDocReceivingHeaderFile});
+    Ledger(setup_.ledgerOnLine, setup_.registerOnLine);
+    Bank("1000", 'Y', 0);
+    Option(kSysOptCheckMode, kCashModeManual);
+    PeriodsRec p = gnrlfile::TwelvePeriods(2024, 3);
+    PutPref(kPrefKeyPeriods, &p, sizeof p);
+    store_ = std::string(DataPath()) + "/" + kRsStoreName;
+    RsStoreSet(store_.c_str());
+    PkMemoryFreeSet(64.0 * 1024 * 1024);
+    PkProgramDateSet(20240315);
+    SharedStateGet()->accessLevel = kAccessSupervisor;
+  }
+  void TearDown() override {
+    PkProgramDateSet(0);
+    PkMemoryFreeSet(-1);
+    RsStoreSet(nullptr);
+    CashPost::TearDown();
+  }
+
+  // The command run from the Transactions menu, on the transaction of the
+  // number when one is given.
+  static void Run(int32_t command, const std::string& number = "") {
+    SharedStateGet()->command = command;
+    const std::string params = number.empty() ? "" : "cdno='" + number + "'";
+    EXPECT_EQ(TransMenuDispatch(params.c_str()), 0);
+  }
+  // An invoice of the party of 1 March, due 10 April with the discount it
+  // offers through March, typed and saved on the receivables or payables
+  // screen.
+  static void Invoice(int file, const char* code, const char* invoice, double amount, double discount = 0) {
+    recpaykeys::Enter({.receivables = file == kOIFileReceivables, .party = code, .invoice = invoice,
+                       .amount = amount, .discount = discount});
+  }
+
+  std::vector<TagCashHeader> Headers() { return All<TagCashHeader>(kCashHeaderFile); }
+  std::vector<TagCashDetail> Lines() { return All<TagCashDetail>(kCashLineFile); }
+  std::vector<TagCashDetail> LinesOf(const TagCashHeader& h) {
+    std::vector<TagCashDetail> out;
+    for (const TagCashDetail& l : Lines())
+      if (CashLineOfHeader(l, h)) out.push_back(l);
+    return out;
+  }
+
+  Setup setup_;
+  std::string store_;
+};
+
+}  // namespace cashposttest
