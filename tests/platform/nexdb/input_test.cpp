@@ -144,10 +144,7 @@ class BadFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     good = dir.File("GOOD.DB");
-    Layout l;
-    l.recordLength = 64;
-    l.Key({Seg(1, 8)});
-    ASSERT_EQ(l.Create(good), kOk);
+    ASSERT_EQ(CreateLikeGood(good), kOk);
     int16_t h = 0;
     ASSERT_EQ(NxOpen(&h, good.c_str(), kModeNormal), kOk);
     for (int i = 0; i < 3000; ++i) {
@@ -161,6 +158,13 @@ class BadFiles : public ::testing::Test {
     std::string p = dir.File(name);
     std::ofstream(p, std::ios::binary) << bytes;
     return p;
+  }
+  // A data file of GOOD.DB's layout.
+  static int16_t CreateLikeGood(const std::string& p) {
+    Layout l;
+    l.recordLength = 64;
+    l.Key({Seg(1, 8)});
+    return l.Create(p);
   }
   static int16_t OpenStatus(const std::string& p, int16_t mode = kModeNormal) {
     int16_t h = 0;
@@ -200,10 +204,7 @@ TEST_F(BadFiles, OpenGivesAStatus) {
 // removed is refused at the open, before any record of it is read.
 TEST_F(BadFiles, AFileWhoseTableOrKeyColumnIsGoneIsNotOurs) {
   std::string other = dir.File("OTHER.DB");
-  Layout l;
-  l.recordLength = 64;
-  l.Key({Seg(1, 8)});
-  ASSERT_EQ(l.Create(other), kOk);
+  ASSERT_EQ(CreateLikeGood(other), kOk);
   NxIdle();
   {
     nxtest::RawDb db(dir.Database());
@@ -494,10 +495,7 @@ TEST_F(BadDatabase, ALargeDatabaseReportsDamageWhereAReadMeetsIt) {
 TEST_F(BadFiles, VerifyFindsAKeyThatNoLongerMatchesItsRecord) {
   // A second file of the same folder keeps passing the check.
   std::string other = dir.File("OTHER.DB");
-  Layout l;
-  l.recordLength = 64;
-  l.Key({Seg(1, 8)});
-  ASSERT_EQ(l.Create(other), kOk);
+  ASSERT_EQ(CreateLikeGood(other), kOk);
   NxIdle();
   {
     nxtest::RawDb db(dir.Database());
