@@ -296,11 +296,15 @@ Result SourcesHaveTheirTransactions(Books* b) {
     std::vector<TagBiPoDetail> lines;
     if (!Read(b->folder, file, &docs, &error) || !Read(b->folder, lineFile, &lines, &error)) return error;
     // A document that neither comes to an amount nor moves stock books
-    // nothing and keeps no transaction.
+    // nothing and keeps no transaction. A receiving's back order is what its
+    // order line still awaits, not what the receipt left.
     std::set<std::string> booking;
-    for (const TagBiPoDetail& l : lines)
-      if (!Same(l.ExtendedAmount, 0) || !SameQuantity(l.QtyShipped, 0) || !SameQuantity(l.QtyOrdered - l.QtyBackOrdered, 0))
+    for (const TagBiPoDetail& l : lines) {
+      const bool receiving = std::string(file) == "ZORPOHD" && l.DocType == kDocTypeInvoice;
+      if (!Same(l.ExtendedAmount, 0) || !SameQuantity(l.QtyShipped, 0) ||
+          (!receiving && !SameQuantity(l.QtyOrdered - l.QtyBackOrdered, 0)))
         booking.insert(std::string(reinterpret_cast<const char*>(&l), kBiPoHeaderKeySize));
+    }
     for (const TagBiPoHeader& h : docs) {
       if (Yes(h.posted) || Yes(h.deleted) || h.docType == kDocTypeOrder) continue;
       if (h.glTranKey <= 0 && Same(h.total, 0) &&

@@ -200,12 +200,18 @@ int32_t QuantityExit(TagForm* form, bool shipped) {
   DocSerialHandles serialFiles{s.files[kDocSlotProducts], s.files[kDocSlotServices]};
   services.serialEntry = &DocLineSerialEntry;
   services.serialOwner = &serialFiles;
+  // A quantity refused after the stock moved (no serial numbers given) takes
+  // the product and order line back with the line.
+  const TagProduct productBefore = r.product;
+  const TagBiPoDetail orderLineBefore = r.orderLine;
   const bool ok = shipped ? DocLineApplyShipped(services, s.kind, &r.product, &r.line, &r.before, &r.orderLine,
                                                 &s.header)
                           : DocLineApplyQty(services, DocRowStored(s), s.kind, &r.product, &r.line, &r.before,
                                             &s.header);
   if (!ok) {
     r.line = r.before;
+    r.product = productBefore;
+    r.orderLine = orderLineBefore;
     DocRowShow(w, &r.line);
     return kPkStay;
   }

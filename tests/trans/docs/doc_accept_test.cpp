@@ -25,6 +25,7 @@
 #include "docs/doc_session.h"
 #include "docs/doc_transfer.h"
 #include "inventory/backorder_invoice.h"
+#include "posting/documents/salesterms.h"
 #include "gnrlfile.h"
 #include "nexdb/nexdb.h"
 #include "nexdb/status.h"
@@ -40,6 +41,7 @@
 #include "records/terms_record.h"
 #include "records/transinfopref_record.h"
 #include "layoutcheck.h"
+#include "mastertyped.h"
 #include "peer.h"
 #include "screens.h"
 
@@ -69,14 +71,27 @@ class DocAcceptTest : public DocCompany {
     Terms("N10", "Net 10 days", 10);
     Tax("ST", 6.5f);
     Tax("XT", 8.0f);
-    TagCustVend c = build::PartyRecord({.code = "C1", .controlAccount = "1200", .name = "Acme Stores",
-                                        .terms = "N30", .tax = "ST"});
-    DepartmentCodeForm(c.departmentCode, "D1");
-    SalesPersonCodeForm(c.salesPersonCode, "S1");
-    c.priceLevel = 'B';
-    std::strcpy(c.address.addressLine1, "1 Main Street");
-    ShipViaCodeForm(c.shipViaCode, "UPS");
-    Insert(kCustomerFile, c);
+    // Customer C1 as typed on the customer screen, with what it names.
+    Create({kShipViaFile, kUDFCustomerFile});
+    mastertyped::ShipVia("UPS", "United Parcel");
+    {
+      FileHandle people = company::Opened(kSalesPersonFile);
+      char code[kSalesPersonCodeSize] = {};
+      SalesPersonCodeForm(code, "S1");
+      SalesPersonRec person{};
+      ASSERT_EQ(SalesPersonCreate(people.get(), code, &person), 0);
+    }
+    const TagCustVend c1 = mastertyped::Customer("C1", {{kCVFieldName, "Acme Stores"},
+                                                        {kCVFieldAddress1, "1 Main Street"},
+                                                        {kCFieldDepartment, "D1"},
+                                                        {kCFieldControlAcct, "1200"},
+                                                        {kCFieldTax, "ST"},
+                                                        {kCFieldTerms, "N30"},
+                                                        {kCFieldPriceLevel, "B"},
+                                                        {kCFieldSalesPerson, "S1"},
+                                                        {kCFieldShipVia, "UPS"}});
+    ASSERT_EQ(c1.priceLevel, 'B');
+    ASSERT_STREQ(c1.address.addressLine1, "1 Main Street");
     build::PutVendor({.code = "V1", .controlAccount = "2000", .name = "Supplies Co", .terms = "N10", .tax = "XT"});
   }
   void TearDown() override {

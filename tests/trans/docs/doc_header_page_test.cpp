@@ -28,6 +28,7 @@
 #include "gnrlfile.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
+#include "posting/openitems/oiheader.h"
 #include "records/companypref_record.h"
 #include "posting/documents/salesterms.h"
 #include "records/interfacepref_record.h"
@@ -101,9 +102,10 @@ class DocHeaderPageTest : public DocCompany {
     return h;
   }
   // A document of the kind typed on the whole window for ACME, dated in the
-  // current period (or on date, MMDDYY), numbered after last by the counter
-  // and saved with F10 on its footer: its header as stored.
-  TagBiPoHeader Typed(int kind, int32_t last, const char* date = "031524") {
+  // current period (or on date, MMDDYY), numbered after last by the counter,
+  // the rows' keys typed and saved with F10 on its footer: its header as
+  // stored.
+  TagBiPoHeader Typed(int kind, int32_t last, const char* date = "031524", const std::string& rows = "") {
     if (!partied_) {
       partied_ = true;
       Insert(kAcctFile, build::Account("1000", "", '1', kAcctTypeAsset, 'D'));
@@ -123,7 +125,7 @@ class DocHeaderPageTest : public DocCompany {
     info.lastNumbers[kind] = last;
     Put(info);
     TagBiPoHeader h{};
-    FormProbe typed(std::string("Enter \"") + date + "\" Enter \"ACME\" Enter F10 F10 F10 Esc Esc");
+    FormProbe typed(std::string("Enter \"") + date + "\" Enter \"ACME\" Enter F10 " + rows + " F10 F10 Esc Esc");
     typed.probe = [&](int, TagForm* form) {
       if (DocWindow* w = DocWindowOf(form); w && w->session.header.docNumber[0]) h = w->session.header;
     };
@@ -261,9 +263,32 @@ TEST_F(DocHeaderPageTest, UnderHandNumberingGeneratedInvoicesOpenByTheirTypedNum
   info.entries[kDocInvoice].numberingFlag = 'Y';
   info.lastNumbers[kDocInvoice] = 1000;
   Put(info);
-  TagBiPoHeader converted = Header(kDocInvoice, "", 20240315);
-  ASSERT_TRUE(DocNumberNext(kDocInvoice, 0, 1, converted.docNumber));
-  Insert(kDocInvoiceHeaderFile, &converted, sizeof converted);
+  // A quote for ACME of one service, typed and converted with Alt+Q on a
+  // new invoice dated in the current period: the converter numbers it from
+  // the counter. The files the conversion writes besides the window's.
+  Create({KyOIHeader::GetHdrFileId(kOIFileReceivables), kCheckRegFile, kGLHeaderFile, kGLLineFile, kJournalFile,
+          kFileItemDetail, kPromoHeaderFile, kPromoDetailFile, kPromoCustomerFile});
+  {
+    ServiceRec service{};
+    ItemCodeForm(service.code, "SRV");
+    service.activeFlag = kItemActive;
+    service.unitsCount = 1;
+    service.retailPrice = 50;
+    Insert(kServiceFile, service);
+  }
+  std::string row = "\"SRV\" Enter Enter";
+  for (int i = 0; i < 13; ++i) row += " Del";
+  Typed(kDocQuote, 0, "031524", row + " \"1\" End");
+  {
+    FormProbe convert("F4 \"03152024\" Enter Alt+Q Right Enter Enter Esc Esc Esc Esc");
+    EXPECT_EQ(DocEntrySession(kDocInvoice, {}), 1);
+    const auto invoices = All<TagBiPoHeader>(kDocInvoiceHeaderFile);
+    ASSERT_EQ(invoices.size(), 1u) << convert.All();
+    ASSERT_EQ(std::string(invoices[0].docNumber), "      1001");
+  }
+  // Back orders come only from posted invoices, which only the conversion
+  // of older files writes: the run's number stands in, as it numbers an
+  // invoice from the first typed.
   TagBiPoHeader generated = Header(kDocInvoice, "", 20240315);
   int32_t counter = 2000;
   BackOrderNumberTake(1, "", &counter, generated.docNumber);
@@ -284,6 +309,7 @@ TEST_F(DocHeaderPageTest, UnderHandNumberingGeneratedInvoicesOpenByTheirTypedNum
     EXPECT_FALSE(probe.SawMessage(kMsgNumberNotFound));
   }
   EXPECT_EQ(All<TagBiPoHeader>(kDocInvoiceHeaderFile).size(), 2u) << "nothing new stored by typing";
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // Under a numbering mark left blank the number field proposes from the

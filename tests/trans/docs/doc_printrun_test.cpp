@@ -5,10 +5,16 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <map>
+#include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
-#include "doc_company.h"
+#include "bookscheck.h"
+#include "builders.h"
+#include "doc_session_fixture.h"
+#include "gnrlfile.h"
 #include "docs/doc_printrun.h"
 #include "nexdb/nexdb.h"
 #include "peer.h"
@@ -57,48 +63,38 @@ bool IndexHeld(int16_t handle) {
 // Whether the handle still holds such an index: dropping one succeeds.
 bool IndexLeft(int16_t handle) { return NxTempIndexDrop(handle) == 0; }
 
-class DocPrintRun : public DocCompany {
+class DocPrintRun : public docsessiontest::DocSessionFixture {
  protected:
   void SetUp() override {
-    DocSetUp();
-    std::memcpy(info_.key, kPrefKeyTransInfo, sizeof info_.key);
-    Put(info_);
-  }
-  void TearDown() override {
-    NxFaultClear();
-    DocCompany::TearDown();
+    DocSessionFixture::SetUp();
+    ASSERT_TRUE(gnrlfile::Stored(kPrefKeyTransInfo, &info_));
   }
 
-  // A header of the file: number right-aligned as automatic numbering keeps it.
-  TagBiPoHeader Header(int file, char type, const char* number, char printed = 'N', int32_t date = 20240301,
-                       const char* customer = "ACME", const char* name = "Acme Stores", int32_t receipt = 0,
-                       char deleted = 'N') {
-    TagBiPoHeader h{};
-    h.docType = type;
-    DocNumberPut(h.docNumber, number);
-    h.receiptNumber = receipt;
-    h.printed = printed;
-    h.deleted = deleted;
-    h.posted = 'N';
-    h.docDate = date;
-    std::snprintf(h.custVendCode, sizeof h.custVendCode, "%-10s", customer);
-    std::snprintf(h.billTo.name, sizeof h.billTo.name, "%s", name);
-    Insert(file, h);
-    return h;
+  // A sales return of C1 typed on its window: the service SRV, once.
+  TagBiPoHeader Return() { return Typed(kDocSalesReturn, "C1", Row("SRV", 1)); }
+  // An invoice typed on its window, under the number given (the next one
+  // when 0), for the customer on the date (MMDDYY).
+  TagBiPoHeader Invoice(int32_t number = 0, const char* customer = "C1", const char* date = "011524") {
+    if (number) NumberNext(kDocInvoice, number);
+    return Typed(kDocInvoice, customer, Row("SRV", 1), "", date);
   }
-  char Printed(int file, char type, const char* number, int32_t receipt = 0) {
-    const BiPoHeaderKey key = [&] {
-      BiPoHeaderKey k{};
-      k.docType = type;
-      DocNumberPut(k.docNumber, number);
-      k.receiptNumber = receipt;
-      return k;
-    }();
-    return ReadBack<TagBiPoHeader>(file, &key, sizeof key).printed;
+  // The printed mark as a file of an older version carries it (' ' or 'X');
+  // this system writes 'N' and 'Y' only.
+  static void MarkedAsOlderFiles(int kind, const TagBiPoHeader& h, char mark) {
+    FileHandle headers = company::Opened(DocKindInfoOf(kind)->headerFile);
+    char key[nx::kMaxKeyLength] = {};
+    std::memcpy(key, &h, kBiPoHeaderKeySize);
+    TagBiPoHeader stored{};
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, headers.get(), key, &stored, sizeof stored), 0);
+    stored.printed = mark;
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, headers.get(), nullptr, &stored, sizeof stored), 0);
   }
+  static std::string Copy(const TagBiPoHeader& h) { return std::string(1, h.docType) + ":" + Number(h); }
+  char Printed(int kind, const TagBiPoHeader& h) { return OnFile(h, kind).printed; }
 
   // One print documents run; the messages it showed go to screens_.
-  std::vector<std::string> Documents(int kind, const char* from = "", const char* to = "", DocPrintChoice choice = {}) {
+  std::vector<std::string> Documents(int kind, const std::string& from = "", const std::string& to = "",
+                                     DocPrintChoice choice = {}) {
     DocRangeJob job;
     job.kind = kind;
     job.from = DocPrintNumberAlign(from);
@@ -132,11 +128,11 @@ class DocPrintRun : public DocCompany {
     indexAfter_ = IndexLeft(headers);
     return engine_.printed;
   }
-  static InvoiceRange Texts(int32_t key, const char* from, const char* to) {
+  static InvoiceRange Texts(int32_t key, const std::string& from, const std::string& to) {
     InvoiceRange r;
     r.key = key;
-    r.fromOpen = !*from;
-    r.toOpen = !*to;
+    r.fromOpen = from.empty();
+    r.toOpen = to.empty();
     r.from = key == kInvoiceKeyNumber ? DocPrintNumberAlign(from) : from;
     r.to = key == kInvoiceKeyNumber ? DocPrintNumberAlign(to) : to;
     return r;
@@ -162,75 +158,94 @@ using Copies = std::vector<std::string>;
 // ---- Print documents -------------------------------------------------------------
 
 TEST_F(DocPrintRun, ReprintChoosesByThePrintedMarkAndMarksWhatPrinted) {
-  Header(kDocInvoiceHeaderFile, 'R', "1", 'N');
-  Header(kDocInvoiceHeaderFile, 'R', "2", 'Y');
-  Header(kDocInvoiceHeaderFile, 'R', "3", ' ');
-  Header(kDocInvoiceHeaderFile, 'R', "4", 'X');
-  Header(kDocInvoiceHeaderFile, 'R', "5", 'N', 20240301, "ACME", "Acme", 0, 'Y');
+  std::vector<TagBiPoHeader> r;
+  for (int i = 0; i < 5; ++i) r.push_back(Return());
+  // The second printed once; the third and fourth marked by older files;
+  // the fifth deleted with F6.
+  EXPECT_EQ(Documents(kDocSalesReturn, Number(r[1]), Number(r[1])), (Copies{Copy(r[1])}));
+  MarkedAsOlderFiles(kDocSalesReturn, r[2], ' ');
+  MarkedAsOlderFiles(kDocSalesReturn, r[3], 'X');
+  Window(kDocSalesReturn, "tranno='" + Number(r[4]) + "'", "F6 Enter Esc Esc");
+  ASSERT_EQ(OnFile(r[4], kDocSalesReturn).deleted, 'Y');
   DocPrintChoice reprint;
   reprint.reprint = true;
-  EXPECT_EQ(Documents(kDocSalesReturn, "", "", reprint), (Copies{"R:2", "R:3", "R:4"})) << "all but 'N'";
-  EXPECT_EQ(Printed(kDocInvoiceHeaderFile, 'R', "1"), 'N');
-  EXPECT_EQ(Printed(kDocInvoiceHeaderFile, 'R', "3"), 'Y');
-  EXPECT_EQ(Documents(kDocSalesReturn), (Copies{"R:1"})) << "all but 'Y' (3 and 4 are marked by now); never deleted";
-  EXPECT_EQ(Printed(kDocInvoiceHeaderFile, 'R', "1"), 'Y');
-  EXPECT_EQ(Printed(kDocInvoiceHeaderFile, 'R', "5"), 'N');
+  EXPECT_EQ(Documents(kDocSalesReturn, "", "", reprint), (Copies{Copy(r[1]), Copy(r[2]), Copy(r[3])})) << "all but 'N'";
+  EXPECT_EQ(Printed(kDocSalesReturn, r[0]), 'N');
+  EXPECT_EQ(Printed(kDocSalesReturn, r[2]), 'Y');
+  EXPECT_EQ(Documents(kDocSalesReturn), (Copies{Copy(r[0])})) << "all but 'Y' (3 and 4 are marked by now); never deleted";
+  EXPECT_EQ(Printed(kDocSalesReturn, r[0]), 'Y');
+  EXPECT_EQ(Printed(kDocSalesReturn, r[4]), 'N');
   EXPECT_EQ(engine_.formType, kDocSalesReturn);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(DocPrintRun, TheListsLeaveEveryMarkAsItWas) {
-  Header(kDocInvoiceHeaderFile, 'R', "1", 'N');
-  Header(kDocOrderHeaderFile, 'O', "7", 'N');
+  const TagBiPoHeader r = Return();
+  const TagBiPoHeader order = Typed(kDocPurchaseOrder, "V1", Row("P1", 7));
   DocPrintChoice list;
   list.list = true;
-  EXPECT_EQ(Documents(kDocSalesReturn, "", "", list), (Copies{"R:1"}));
+  EXPECT_EQ(Documents(kDocSalesReturn, "", "", list), (Copies{Copy(r)}));
   EXPECT_EQ(engine_.formType, kDocumentTypePackingList);
-  EXPECT_EQ(Printed(kDocInvoiceHeaderFile, 'R', "1"), 'N');
-  EXPECT_EQ(Documents(kDocPurchaseOrder, "", "", list), (Copies{"O:7"}));
+  EXPECT_EQ(Printed(kDocSalesReturn, r), 'N');
+  EXPECT_EQ(Documents(kDocPurchaseOrder, "", "", list), (Copies{Copy(order)}));
   EXPECT_EQ(engine_.formType, kDocumentTypeCheckList);
-  EXPECT_EQ(Printed(kDocOrderHeaderFile, 'O', "7"), 'N');
+  EXPECT_EQ(Printed(kDocPurchaseOrder, order), 'N');
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(DocPrintRun, TheRangeTakesTheKindsLetterAndComparesNumbersAsStored) {
-  for (const char* n : {"9", "12", "100"}) Header(kDocInvoiceHeaderFile, 'I', n);
-  Header(kDocInvoiceHeaderFile, 'R', "50");
-  Header(kDocInvoiceHeaderFile, 'R', "60");
+  for (int32_t n : {9, 12, 100}) Invoice(n);
+  for (int32_t n : {50, 60}) {
+    NumberNext(kDocSalesReturn, n);
+    Return();
+  }
   EXPECT_EQ(DocPrintNumberAlign("12"), "        12");
   EXPECT_EQ(DocPrintNumberAlign("  "), "");
   EXPECT_EQ(DocPrintNumberAlign("A1 "), "        A1");
   EXPECT_EQ(Documents(kDocSalesReturn), (Copies{"R:50", "R:60"})) << "blank bounds: every return, no invoice";
-  Header(kDocQuoteHeaderFile, 'I', "12");
-  Header(kDocQuoteHeaderFile, 'I', "9");
-  Header(kDocQuoteHeaderFile, 'I', "100");
+  for (int32_t n : {12, 9, 100}) {
+    NumberNext(kDocQuote, n);
+    Typed(kDocQuote, "C1", Row("SRV", 1));
+  }
   EXPECT_EQ(Documents(kDocQuote, "12", ""), (Copies{"I:12", "I:100"})) << "12 compared as \"        12\"";
-  Header(kDocQuoteHeaderFile, 'I', "13", 'N');
+  NumberNext(kDocQuote, 13);
+  Typed(kDocQuote, "C1", Row("SRV", 1));
   EXPECT_EQ(Documents(kDocQuote, "", "12", {}), (Copies{"I:9"})) << "9 and 12 printed before; 13 above the to";
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(DocPrintRun, ReceivingsOfOneOrderPrintOneByOne) {
-  Header(kDocReceivingHeaderFile, 'I', "40", 'N', 20240301, "V1", "Vendor", 1);
-  Header(kDocReceivingHeaderFile, 'I', "40", 'N', 20240302, "V1", "Vendor", 2);
-  Header(kDocReceivingHeaderFile, 'R', "41", 'N');
-  EXPECT_EQ(Documents(kDocReceiving), (Copies{"I:40", "I:40"}));
-  EXPECT_EQ(Printed(kDocReceivingHeaderFile, 'I', "40", 2), 'Y');
+  ProgramDate("01202024");
+  const std::string order = Number(Typed(kDocPurchaseOrder, "V1", Row("P1", 10)));
+  NumberNext(kDocReceiving, std::stoi(order));
+  // Receipt 1 made from the order, receipt 2 from its list ("Add New").
+  Window(kDocReceiving, "", "Enter Enter F10 " + Received(4) + "F10 F10 Esc Esc");
+  Window(kDocReceiving, "", "\"" + order + "\" Enter Down Enter Enter F10 " + Received(3) + "F10 F10 Esc Esc");
+  const TagBiPoHeader back = Typed(kDocPurchaseReturn, "V1", Row("P1", 1));
+  ASSERT_EQ(back.docType, kDocTypeReturn);
+  EXPECT_EQ(Documents(kDocReceiving), (Copies{"I:" + order, "I:" + order}));
+  for (const TagBiPoHeader& h : All<TagBiPoHeader>(kDocReceivingHeaderFile))
+    EXPECT_EQ(h.printed, h.docType == kDocTypeInvoice ? 'Y' : 'N') << Copy(h) << " receipt " << h.receiptNumber;
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(DocPrintRun, AFromAfterTheLastDocumentPrintsNothingAndSaysSo) {
-  Header(kDocInvoiceHeaderFile, 'R', "5");
-  EXPECT_TRUE(Documents(kDocSalesReturn, "6", "").empty());
+  const TagBiPoHeader r = Return();
+  EXPECT_TRUE(Documents(kDocSalesReturn, std::to_string(std::stoi(Number(r)) + 1), "").empty());
   EXPECT_TRUE(screens_->SawMessage(kMsgDocPrintNothing)) << screens_->All();
   EXPECT_EQ(engine_.finished, 0) << "no job is started for nothing";
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // Marked only when every copy printed: no copies print and mark nothing, a
 // cancel stops the walk and leaves its document unmarked.
 TEST_F(DocPrintRun, OnlyAWhollyPrintedDocumentIsMarked) {
-  Header(kDocInvoiceHeaderFile, 'R', "1");
-  Header(kDocInvoiceHeaderFile, 'R', "2");
+  const TagBiPoHeader first = Return();
+  Return();
   DocPrintChoice none;
   none.copies = 0;
   EXPECT_TRUE(Documents(kDocSalesReturn, "", "", none).empty());
-  EXPECT_EQ(Printed(kDocInvoiceHeaderFile, 'R', "1"), 'N');
+  EXPECT_EQ(Printed(kDocSalesReturn, first), 'N');
   EXPECT_TRUE(screens_->SawMessage(kMsgDocPrintNothing));
 
   DocRangeJob job;
@@ -243,30 +258,31 @@ TEST_F(DocPrintRun, OnlyAWhollyPrintedDocumentIsMarked) {
   engine.answers = {0, kFormPrintCancelled};
   ScreenRecorder screens{kPkKeyEnter};
   EXPECT_EQ(DocFormsPrint(job, files, engine), 1);
-  EXPECT_EQ(engine.printed, (Copies{"R:1", "R:1"})) << "the walk stops at the cancel";
-  EXPECT_EQ(Printed(kDocInvoiceHeaderFile, 'R', "1"), 'N');
+  EXPECT_EQ(engine.printed, (Copies{Copy(first), Copy(first)})) << "the walk stops at the cancel";
+  EXPECT_EQ(Printed(kDocSalesReturn, first), 'N');
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // A range whose invoices are all printed already, or a template that
 // cannot be loaded, ends without a job left to put out: no empty page or
 // file.
 TEST_F(DocPrintRun, AWalkThatPrintsNothingPutsNothingOut) {
-  Header(kDocInvoiceHeaderFile, 'I', "1", 'Y');
-  Header(kDocInvoiceHeaderFile, 'I', "2", 'Y');
-  EXPECT_TRUE(Invoices(Texts(kInvoiceKeyNumber, "1", "2")).empty());
+  const std::string first = Number(Invoice()), second = Number(Invoice());
+  ASSERT_EQ(Invoices(Texts(kInvoiceKeyNumber, first, second)).size(), 2u) << "both printed once";
+  EXPECT_TRUE(Invoices(Texts(kInvoiceKeyNumber, first, second)).empty());
   EXPECT_TRUE(screens_->SawMessage(kMsgDocPrintNothing)) << screens_->All();
   EXPECT_EQ(engine_.opened, 0) << "the form job starts at the first invoice that prints";
   EXPECT_EQ(engine_.finished, 0);
-  EXPECT_TRUE(Documents(kDocInvoice, "1", "2").empty());
+  EXPECT_TRUE(Documents(kDocInvoice, first, second).empty());
   EXPECT_EQ(engine_.opened, 0);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // The engine could not put the job out (a PDF it could not write): the
 // documents printed into it are not counted as printed.
 TEST_F(DocPrintRun, AJobThatWasNotPutOutGivesTheMarksBack) {
-  Header(kDocInvoiceHeaderFile, 'R', "1");
-  Header(kDocInvoiceHeaderFile, 'R', "2");
-  Header(kDocInvoiceHeaderFile, 'R', "3", 'Y');
+  const TagBiPoHeader r1 = Return(), r2 = Return(), r3 = Return();
+  ASSERT_EQ(Documents(kDocSalesReturn, Number(r3), Number(r3)), (Copies{Copy(r3)}));
   DocRangeJob job;
   job.kind = kDocSalesReturn;
   job.info = &info_;
@@ -276,18 +292,19 @@ TEST_F(DocPrintRun, AJobThatWasNotPutOutGivesTheMarksBack) {
   engine.putOut = false;
   ScreenRecorder screens{kPkKeyEnter, kPkKeyEnter};
   EXPECT_EQ(DocFormsPrint(job, files, engine), 1);
-  EXPECT_EQ(engine.printed, (Copies{"R:1", "R:2"}));
+  EXPECT_EQ(engine.printed, (Copies{Copy(r1), Copy(r2)}));
   EXPECT_TRUE(screens.Saw("were not printed")) << screens.All();
-  EXPECT_EQ(Printed(kDocInvoiceHeaderFile, 'R', "1"), 'N');
-  EXPECT_EQ(Printed(kDocInvoiceHeaderFile, 'R', "2"), 'N');
-  EXPECT_EQ(Printed(kDocInvoiceHeaderFile, 'R', "3"), 'Y') << "a mark made before stays";
+  EXPECT_EQ(Printed(kDocSalesReturn, r1), 'N');
+  EXPECT_EQ(Printed(kDocSalesReturn, r2), 'N');
+  EXPECT_EQ(Printed(kDocSalesReturn, r3), 'Y') << "a mark made before stays";
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(DocPrintRun, AHeaderLockedElsewherePrintsStaysUnmarkedAndIsToldAfter) {
   static TagBiPoHeader locked;
-  locked = Header(kDocInvoiceHeaderFile, 'R', "1");
-  Header(kDocInvoiceHeaderFile, 'R', "2");
-  Peer other([](Peer& self) {
+  locked = Return();
+  const TagBiPoHeader other = Return();
+  Peer station([](Peer& self) {
     FileHandle h;
     PEER_CHECK(h.Open(kDocInvoiceHeaderFile) == 0);
     TagBiPoHeader k = locked, rec{};
@@ -296,20 +313,23 @@ TEST_F(DocPrintRun, AHeaderLockedElsewherePrintsStaysUnmarkedAndIsToldAfter) {
     self.Recv();
     return 0;
   });
-  ASSERT_EQ(other.Recv(), 'l');
-  EXPECT_EQ(Documents(kDocSalesReturn), (Copies{"R:1", "R:2"}));
+  ASSERT_EQ(station.Recv(), 'l');
+  EXPECT_EQ(Documents(kDocSalesReturn), (Copies{Copy(locked), Copy(other)}));
   EXPECT_TRUE(screens_->SawMessage(kMsgDocPrintUnmarked)) << screens_->All();
-  other.Send('q');
-  EXPECT_EQ(other.Join(), 0);
-  EXPECT_EQ(Printed(kDocInvoiceHeaderFile, 'R', "1"), 'N');
-  EXPECT_EQ(Printed(kDocInvoiceHeaderFile, 'R', "2"), 'Y');
+  station.Send('q');
+  EXPECT_EQ(station.Join(), 0);
+  EXPECT_EQ(Printed(kDocSalesReturn, locked), 'N');
+  EXPECT_EQ(Printed(kDocSalesReturn, other), 'Y');
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // ---- Print invoices --------------------------------------------------------------
 
 TEST_F(DocPrintRun, BothKeysOnTheNumberWalkKeyZeroWithoutAnIndex) {
-  for (const char* n : {"9", "12", "13", "100"}) Header(kDocInvoiceHeaderFile, 'I', n);
-  Header(kDocInvoiceHeaderFile, 'R', "12");
+  std::map<int32_t, TagBiPoHeader> invoices;
+  for (int32_t n : {9, 12, 13, 100}) invoices[n] = Invoice(n);
+  NumberNext(kDocSalesReturn, 12);
+  Return();
   InvoicePrintJob job;
   job.ranges.range[0] = Texts(kInvoiceKeyNumber, "12", "13");
   char key[nx::kMaxKeyLength];
@@ -317,27 +337,35 @@ TEST_F(DocPrintRun, BothKeysOnTheNumberWalkKeyZeroWithoutAnIndex) {
   EXPECT_EQ(std::string(key, 11), "I        12");
   EXPECT_EQ(Invoices(Texts(kInvoiceKeyNumber, "12", "13")), (Copies{"I:12", "I:13"}));
   EXPECT_FALSE(indexDuring_) << "no index";
-  EXPECT_EQ(Printed(kDocInvoiceHeaderFile, 'I', "12"), 'Y');
+  EXPECT_EQ(Printed(kDocInvoice, invoices[12]), 'Y');
   EXPECT_EQ(Invoices(Texts(kInvoiceKeyNumber, "", "")), (Copies{"I:9", "I:100"})) << "no return, none printed";
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(DocPrintRun, NameThenDatePrintInThatOrderSkippingDatesOutsideRangeTwo) {
-  Header(kDocInvoiceHeaderFile, 'I', "1", 'N', 20240305, "C", "Carter");
-  Header(kDocInvoiceHeaderFile, 'I', "2", 'N', 20240301, "B", "Baker");
-  Header(kDocInvoiceHeaderFile, 'I', "3", 'N', 20240401, "B", "Baker");   // outside range 2
-  Header(kDocInvoiceHeaderFile, 'I', "4", 'N', 20240302, "A", "Adams");
-  Header(kDocInvoiceHeaderFile, 'I', "5", 'N', 20240303, "C", "Carter");
-  Header(kDocInvoiceHeaderFile, 'R', "6", 'N', 20240303, "B", "Baker");   // a return
-  Header(kDocInvoiceHeaderFile, 'I', "7", 'N', 20240303, "D", "Dunn");    // after range 1
-  Header(kDocInvoiceHeaderFile, 'I', "8", 'N', 20240201, "B", "Baker");   // before range 2's from
+  for (const auto& [code, name] : {std::pair{"A", "Adams"}, std::pair{"B", "Baker"}, std::pair{"C", "Carter"},
+                                   std::pair{"D", "Dunn"}})
+    build::PutCustomer({.code = code, .controlAccount = "1200", .name = name, .terms = "N30", .tax = "T5"});
+  // Each typed in the current period, which moves as a user moves it.
+  CurrentPeriod(2);
+  const TagBiPoHeader beforeFrom = Invoice(0, "B", "020124");
+  CurrentPeriod(3);
+  const TagBiPoHeader carter5 = Invoice(0, "C", "030524"), baker1 = Invoice(0, "B", "030124"),
+                      adams2 = Invoice(0, "A", "030224"), carter3 = Invoice(0, "C", "030324"),
+                      afterTo = Invoice(0, "D", "030324");
+  const TagBiPoHeader bakersReturn = Typed(kDocSalesReturn, "B", Row("SRV", 1), "", "030324");
+  CurrentPeriod(4);
+  const TagBiPoHeader outside = Invoice(0, "B", "040124");
   EXPECT_EQ(Invoices(Texts(kInvoiceKeyName, "Baker", "Carter"), Dates(20240301, 20240331)),
-            (Copies{"I:2", "I:5", "I:1"}));
+            (Copies{Copy(baker1), Copy(carter3), Copy(carter5)}));
   EXPECT_TRUE(indexDuring_) << "the walk reads through an index of its own";
   EXPECT_FALSE(indexAfter_);
-  EXPECT_EQ(Printed(kDocInvoiceHeaderFile, 'I', "3"), 'N');
-  EXPECT_EQ(Printed(kDocInvoiceHeaderFile, 'R', "6"), 'N') << "returns never print here";
-  EXPECT_EQ(Invoices(Texts(kInvoiceKeyCode, "", ""), Dates(20240302, 0)), (Copies{"I:4", "I:3", "I:7"}))
-      << "by code, then date; an open to; 8 below the from";
+  EXPECT_EQ(Printed(kDocInvoice, outside), 'N');
+  EXPECT_EQ(Printed(kDocSalesReturn, bakersReturn), 'N') << "returns never print here";
+  EXPECT_EQ(Invoices(Texts(kInvoiceKeyCode, "", ""), Dates(20240302, 0)), (Copies{Copy(adams2), Copy(outside), Copy(afterTo)}))
+      << "by code, then date; an open to; one below the from";
+  EXPECT_EQ(Printed(kDocInvoice, beforeFrom), 'N');
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(DocPrintRun, AReversedRangeIsFound) {
@@ -355,18 +383,19 @@ TEST_F(DocPrintRun, AReversedRangeIsFound) {
 }
 
 TEST_F(DocPrintRun, ThePackingListMarksNoInvoice) {
-  Header(kDocInvoiceHeaderFile, 'I', "1");
+  const TagBiPoHeader invoice = Invoice();
   DocPrintChoice list;
   list.list = true;
-  EXPECT_EQ(Invoices(Texts(kInvoiceKeyNumber, "", ""), {}, list), (Copies{"I:1"}));
+  EXPECT_EQ(Invoices(Texts(kInvoiceKeyNumber, "", ""), {}, list), (Copies{Copy(invoice)}));
   EXPECT_EQ(engine_.formType, kDocumentTypePackingList);
-  EXPECT_EQ(Printed(kDocInvoiceHeaderFile, 'I', "1"), 'N');
+  EXPECT_EQ(Printed(kDocInvoice, invoice), 'N');
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // The index goes with the run: after a cancel, after a read failure, and
 // when nothing qualifies.
 TEST_F(DocPrintRun, NoIndexOutlivesTheRun) {
-  for (const char* n : {"1", "2", "3"}) Header(kDocInvoiceHeaderFile, 'I', n, 'N', 20240301);
+  for (int i = 0; i < 3; ++i) Invoice();
   {
     InvoicePrintJob job;
     ASSERT_EQ(job.FilesOpen(), 0);
@@ -404,6 +433,7 @@ TEST_F(DocPrintRun, NoIndexOutlivesTheRun) {
   EXPECT_TRUE(Invoices(Texts(kInvoiceKeyName, "Zed", "")).empty());
   EXPECT_TRUE(screens_->SawMessage(kMsgDocPrintNothing));
   EXPECT_FALSE(indexAfter_);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 }  // namespace docprintruntest

@@ -209,11 +209,10 @@ TEST_F(QuoteTest, ShortStockAsksAndNoWritesNothing) {
 // refuse the conversion with nothing written; a number the counter gave
 // stays used.
 TEST_F(QuoteTest, RefusalsWriteNoInvoice) {
-  TermsRec gone{};
-  TermsCodeForm(gone.code, "GONE");
-  gone.kind = 'N';
-  gone.netDays = 10;
-  Insert(kTermsFile, gone);
+  {
+    ScreenRecorder typed("\"GONE\" Enter Enter Enter Enter Enter F10 Esc");
+    EditTermsCode(nullptr);
+  }
   TagTax dropped{};
   TaxCodeForm(dropped.code, "TX");
   dropped.billingRate = 5;

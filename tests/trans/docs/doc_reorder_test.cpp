@@ -7,33 +7,70 @@
 #include <string>
 #include <vector>
 
+#include "bookscheck.h"
 #include "builders.h"
-#include "docs/doc_company.h"
 #include "docs/doc_kinds.h"
 #include "docs/doc_reorder.h"
 #include "docs/doc_session.h"
+#include "docs/doc_session_fixture.h"
 #include "nexdb/nexdb.h"
+#include "records/bipocode_record.h"
+#include "records/companypref_record.h"
+#include "screens.h"
+#include "settings/companyinfo.h"
+#include "maint/bipocode/bipocode_screen.h"
 
 namespace docreordertest {
 
-class DocReorderTest : public DocCompany {
+class DocReorderTest : public docsessiontest::DocSessionFixture {
  protected:
-  void SetUp() override { DocSetUp(); }
-  // The work file filled for the document self: its rows, and its folder
-  // once the file has gone.
+  void SetUp() override {
+    DocSessionFixture::SetUp();
+    if (HasFatalFailure()) return;
+    CompanyRec company{};
+    std::memcpy(company.key, kPrefKeyCompany, sizeof company.key);
+    std::snprintf(company.address.name, sizeof company.address.name, "Reorder Co");
+    PutPref(kPrefKeyCompany, &company, sizeof company);
+    for (const char* code : {"OLD", "NEW", "GONE", "OTHER", "BACK"})
+      Insert(kProductFile, build::ProductRecord({.code = code, .price = 1, .cost = 1}));
+    {
+      // The billing code typed on its screen: not taxable, amount 25.00.
+      ScreenRecorder typed(
+          "\"FRT\" Enter \"Freight out\" Enter \"4500\" Enter \"N\" Enter \"Y\" Enter Enter \"25\" F10 Esc");
+      EditBillCode(nullptr);
+      ASSERT_EQ(All<BiPoCodeRec>(kBillingCodeFile).size(), 1u) << typed.All();
+    }
+    for (const char* code : {"C2", "C9"})
+      build::PutCustomer({.code = code, .controlAccount = "1200", .terms = "N30", .tax = "T5"});
+    Typed(kDocReceiving, "V1", Row("OLD", 5, 1) + Row("NEW", 5, 1) + Row("GONE", 5, 1) + Row("OTHER", 5, 1), "",
+          "010224");
+  }
+  // The period of the given number made current on the company screen, F3
+  // on its row, as the user moves on to the next month.
+  static void PeriodCurrent(int number) {
+    std::string keys;
+    for (int i = 0; i < 13 + number; ++i) keys += "Enter ";
+    FormProbe typed(keys + "F3 Enter F10");
+    EditCompanyId();
+    PeriodsRec periods{};
+    ASSERT_TRUE(gnrlfile::Stored(kPrefKeyPeriods, &periods));
+    ASSERT_EQ(periods.currentPeriod, number) << typed.All();
+  }
+  // The work file filled for the stored document self, opened on its window
+  // as a user opens it: its rows, and its folder once the file has gone.
   std::vector<PurchaseHistoryRec> Filled(const TagBiPoHeader& self, int expected, std::string* folder) {
-    DocSession s;
-    s.kind = kDocInvoice;
-    EXPECT_TRUE(DocFileSetOpen(kDocInvoice, &s.files));
-    s.header = self;
-    ReorderHistoryFile work;
-    EXPECT_EQ(work.Make(), 0);
-    *folder = work.folder();
-    EXPECT_TRUE(std::filesystem::is_directory(*folder));
-    EXPECT_EQ(std::filesystem::status(*folder).permissions() & std::filesystem::perms::others_all,
-              std::filesystem::perms::none);
-    EXPECT_EQ(DocReorderHistoryFill(s, work.handle()), expected);
-    return Rows(work.handle());
+    std::vector<PurchaseHistoryRec> rows;
+    OnWindow(kDocInvoice, self, [&] {
+      ReorderHistoryFile work;
+      ASSERT_EQ(work.Make(), 0);
+      *folder = work.folder();
+      EXPECT_TRUE(std::filesystem::is_directory(*folder));
+      EXPECT_EQ(std::filesystem::status(*folder).permissions() & std::filesystem::perms::others_all,
+                std::filesystem::perms::none);
+      EXPECT_EQ(DocReorderHistoryFill(S(), work.handle()), expected);
+      rows = Rows(work.handle());
+    });
+    return rows;
   }
   static std::vector<PurchaseHistoryRec> Rows(int16_t work) {
     std::vector<PurchaseHistoryRec> out;
@@ -48,21 +85,27 @@ class DocReorderTest : public DocCompany {
 };
 
 TEST_F(DocReorderTest, TakesTheCustomersOtherLiveInvoicesNewestFirst) {
-  DocStoreDated(kDocInvoice, "100", "C1", 20260101, {{.item = "OLD", .qty = 2, .price = 10}});
-  DocStoreDated(kDocInvoice, "101", "C1", 20260301,
-        {{.item = "NEW", .qty = 1, .price = 9.5}, {.item = "FRT", .price = 25, .kind = kLineCode},
-         {.item = "", .kind = kLineDescription}});
-  DocStoreDated(kDocInvoice, "102", "C1", 20260401, {{.item = "GONE", .qty = 1, .price = 1}}, 'Y');
-  DocStoreDated(kDocInvoice, "103", "C2", 20260401, {{.item = "OTHER", .qty = 1, .price = 1}});
-  DocStoreDated(kDocSalesReturn, "104", "C1", 20260501, {{.item = "BACK", .qty = 1, .price = 1}});
-  const TagBiPoHeader self =
-      DocStoreDated(kDocInvoice, "105", "C1", 20260601, {{.item = "SELF", .qty = 1, .price = 1}});
+  Typed(kDocInvoice, "C1", Row("OLD", 2, 10), "", "010124");
+  PeriodCurrent(3);
+  Typed(kDocInvoice, "C1",
+        Row("NEW", 1, 9.5) + "\"C FRT\" Enter Enter " + DocSessionFixture::Typed("25") +
+            " End \"D\" Enter \"Handle with care\" End ",
+        "", "030124");
+  PeriodCurrent(4);
+  const TagBiPoHeader gone = Typed(kDocInvoice, "C1", Row("GONE", 1, 1), "", "040124");
+  Changed(kDocInvoice, gone, "", "F6 Enter");
+  ASSERT_EQ(OnFile(gone).deleted, 'Y');
+  Typed(kDocInvoice, "C2", Row("OTHER", 1, 1), "", "040124");
+  PeriodCurrent(5);
+  Typed(kDocSalesReturn, "C1", Row("BACK", 1, 1), "", "050124");
+  PeriodCurrent(6);
+  const TagBiPoHeader self = Typed(kDocInvoice, "C1", Row("SRV", 1, 1), "", "060124");
 
   std::string folder;
   const std::vector<PurchaseHistoryRec> rows = Filled(self, 3, &folder);
   ASSERT_EQ(rows.size(), 3u);
-  EXPECT_EQ(rows[0].docDate, 20260301) << "newest first";
-  EXPECT_EQ(rows[2].docDate, 20260101);
+  EXPECT_EQ(rows[0].docDate, 20240301) << "newest first";
+  EXPECT_EQ(rows[2].docDate, 20240101);
   EXPECT_EQ(std::string(rows[2].itemCode).rfind("OLD", 0), 0u);
   EXPECT_STREQ(rows[2].itemType, "Product");
   EXPECT_DOUBLE_EQ(rows[2].quantity, 2);
@@ -71,14 +114,15 @@ TEST_F(DocReorderTest, TakesTheCustomersOtherLiveInvoicesNewestFirst) {
   for (const PurchaseHistoryRec& r : rows) code = code || std::string(r.itemType) == "Billing Code";
   EXPECT_TRUE(code);
   EXPECT_FALSE(std::filesystem::exists(folder)) << "the folder goes with the file";
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(DocReorderTest, ACustomerWithoutEarlierInvoicesGetsNothingAndNothingIsLeft) {
-  const TagBiPoHeader self =
-      DocStoreDated(kDocInvoice, "200", "C9", 20260601, {{.item = "SELF", .qty = 1, .price = 1}});
+  const TagBiPoHeader self = Typed(kDocInvoice, "C9", Row("SRV", 1, 1), "", "010224");
   std::string folder;
   EXPECT_TRUE(Filled(self, 0, &folder).empty());
   EXPECT_FALSE(std::filesystem::exists(folder));
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 }  // namespace docreordertest

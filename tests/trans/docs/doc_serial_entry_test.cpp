@@ -9,11 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "bookscheck.h"
+#include "builders.h"
 #include "core/codekeys.h"
 #include "company.h"
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
 #include "docs/doc_serial.h"
+#include "docs/doc_session_fixture.h"
 #include "maint/product/product_init.h"
 #include "nexdb/nexdb.h"
 #include "peer.h"
@@ -393,6 +396,52 @@ TEST_F(SerialEntry, TwoStationsOpeningListsAtOnceGetDifferentLinks) {
   EXPECT_EQ(otherLink, 2);
   EXPECT_EQ(Numbers(Moves(1)), "A1A ");
   EXPECT_EQ(Numbers(Moves(2)), "B1A ");
+}
+
+// The list left without numbers on a document's line: the quantity typed is
+// refused, and the stock it moved on the way goes back with it.
+class SerialLineTest : public docsessiontest::DocSessionFixture {
+ protected:
+  void SetUp() override {
+    DocSessionFixture::SetUp();
+    if (HasFatalFailure()) return;
+    Create({kSerialNumberFile});
+    TagProduct p = build::ProductRecord({.code = "P5", .price = 9, .cost = 2});
+    p.serialFlag = 'Y';
+    Insert(kProductFile, p);
+  }
+  static TagProduct P5() {
+    for (const TagProduct& p : All<TagProduct>(kProductFile))
+      if (Text(p.code, sizeof p.code) == "P5") return p;
+    return {};
+  }
+};
+
+TEST_F(SerialLineTest, LeavingTheListWithoutNumbersTakesTheQuantityBackAndMovesNoStock) {
+  // Stock for the invoice, received with its numbers.
+  Typed(kDocReceiving, "V1",
+        "\"P5\" Enter Enter " + DocSessionFixture::Typed("2") + " Enter \"S1\" Enter \"S2\" Enter F10 Enter " +
+            DocSessionFixture::Typed("2.00") + " End ");
+  const struct {
+    int kind;
+    const char* party;
+    int lineFile;
+  } cases[] = {{kDocReceiving, "V1", kDocReceivingLineFile}, {kDocInvoice, "C1", kDocInvoiceLineFile}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const TagProduct before = P5();
+    const TagBiPoHeader h =
+        Typed(c.kind, c.party, "\"P5\" Enter Enter " + DocSessionFixture::Typed("3") + " Enter Esc Enter End ");
+    const TagProduct after = P5();
+    EXPECT_NEAR(after.quantityOnHand, before.quantityOnHand, 1e-9);
+    EXPECT_NEAR(after.quantityCommitted, before.quantityCommitted, 1e-9);
+    EXPECT_NEAR(after.quantityOnOrder, before.quantityOnOrder, 1e-9);
+    for (const TagBiPoDetail& l : All<TagBiPoDetail>(c.lineFile)) {
+      if (std::memcmp(&l, &h, kBiPoHeaderKeySize) != 0) continue;
+      EXPECT_NEAR(l.QtyShipped, 0, 1e-9) << "the refused quantity";
+    }
+  }
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 }  // namespace docserialentrytest

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -18,6 +19,7 @@
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
 #include "core/prefread.h"
+#include "core/sharedstate.h"
 #include "docs/doc_header.h"
 #include "docs/doc_lines.h"
 #include "docs/doc_kinds.h"
@@ -27,6 +29,7 @@
 #include "nexdb/nexdb.h"
 #include "nexdb/status.h"
 #include "panelkit/text.h"
+#include "panelkit/util.h"
 #include "posting/openitems/histkeeping.h"
 #include "posting/documents/salesterms.h"
 #include "posting/openitems/oiheader.h"
@@ -34,10 +37,12 @@
 #include "records/acctnumber.h"
 #include "records/audit_record.h"
 #include "records/checkreg_record.h"
+#include "records/companypref_record.h"
 #include "records/gltran_record.h"
 #include "records/history_record.h"
 #include "records/interfacepref_record.h"
 #include "records/openinvoice_record.h"
+#include "records/periodspref_record.h"
 #include "records/product_record.h"
 #include "records/salesperson_record.h"
 #include "records/systempref_record.h"
@@ -45,6 +50,8 @@
 #include "records/terms_record.h"
 #include "records/transinfopref_record.h"
 #include "screens.h"
+#include "settings/companyinfo.h"
+#include "settings/systemdate.h"
 #include "storedforms.h"
 
 namespace docsessiontest {
@@ -165,8 +172,74 @@ class DocSessionFixture : public company::CompanyFolder {
     g_fixture = nullptr;
     if (open_) Close();
     NxFaultClear();
+    if (dateMoved_) {
+      SharedStateGet()->startDate = savedDates_[0];
+      SharedStateGet()->workingDate = savedDates_[1];
+      PkProgramDateSet(savedDates_[2]);
+    }
     storedforms::ExpectStoredForms(dir_);
     CompanyFolder::TearDown();
+  }
+
+  // The program date moved on the system date screen, as a user moves it
+  // (MMDDYYYY); the session's dates are put back when the test ends.
+  void ProgramDate(const char* date) {
+    if (!dateMoved_) savedDates_ = {SharedStateGet()->startDate, SharedStateGet()->workingDate, PkProgramDate()};
+    dateMoved_ = true;
+    ScreenRecorder keys(std::string("\"") + date + "\" F10");
+    EXPECT_EQ(EditSystemDate(0), kPkKeyF10) << keys.All();
+  }
+
+  // Period n of this year made current with F3 on its row of the company
+  // information screen, as a user moves the current period.
+  void CurrentPeriod(int n) {
+    CompanyRec company{};
+    if (!gnrlfile::Stored(kPrefKeyCompany, &company)) {
+      std::memcpy(company.key, kPrefKeyCompany, sizeof company.key);
+      std::snprintf(company.address.name, sizeof company.address.name, "Vantrel Test Company");
+      PutPref(kPrefKeyCompany, &company, sizeof company);
+    }
+    PeriodsRec periods{};
+    ASSERT_TRUE(gnrlfile::Stored(kPrefKeyPeriods, &periods));
+    // Amounts in the periods keep the cursor off the count of periods.
+    bool thisYear = false, nextYear = false;
+    PeriodBalancesExist(periods.periodCount - 1, periods.periodCount + 12, &thisYear, &nextYear);
+    const int toRow = 13 + n - (thisYear || nextYear ? 1 : 0);
+    FormProbe keys("Enter*" + std::to_string(toRow) + " F3 Enter F10");
+    EditCompanyId();
+    ASSERT_TRUE(gnrlfile::Stored(kPrefKeyPeriods, &periods));
+    ASSERT_EQ(periods.currentPeriod, n) << keys.All();
+  }
+  // The counter of the kind's numbers set so that the page proposes next.
+  static void NumberNext(int kind, int32_t next) {
+    TransInfoPref info{};
+    ASSERT_TRUE(gnrlfile::Stored(kPrefKeyTransInfo, &info));
+    info.lastNumbers[DocKindInfoOf(kind)->numberingEntry] = next - 1;
+    PutPref(kPrefKeyTransInfo, &info, sizeof info);
+  }
+  // The kind's window run on the keys, launched as given ("tranno='5'"):
+  // the screens seen.
+  static std::string Window(int kind, const std::string& launch, const std::string& keys) {
+    ScreenRecorder typed(keys);
+    EXPECT_EQ(DocEntrySession(kind, DocLaunchParse(launch.c_str())), 1);
+    EXPECT_EQ(typed.All().find("rror"), std::string::npos) << typed.All();
+    return typed.All();
+  }
+  // The launch of a receiving by its order's number and its receipt.
+  static std::string Receipt(const std::string& order, int receipt) {
+    return "tranno='" + order + "' mrno='" + std::to_string(receipt) + "'";
+  }
+  // Keys on a receiving's stored line, from its item to the next line's:
+  // the quantity received typed over.
+  static std::string Received(double qty) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", qty);
+    return "Enter Enter " + Typed(text) + " Enter Enter Enter Enter ";
+  }
+  // A document's number as typed, without the blanks of its stored form.
+  static std::string Number(const TagBiPoHeader& h) {
+    std::string n(h.docNumber, strnlen(h.docNumber, sizeof h.docNumber));
+    return n.erase(0, std::min(n.size(), n.find_first_not_of(' ')));
   }
 
   // Keys that empty a numeric field and type the text.
@@ -334,6 +407,9 @@ class DocSessionFixture : public company::CompanyFolder {
   bool footerReached_ = false;
   std::function<void()> at_;
   DocWindow* hooked_ = nullptr;
+
+  bool dateMoved_ = false;
+  std::array<int32_t, 3> savedDates_{};
 
   std::unique_ptr<AuditLog> log_;
   std::unique_ptr<DocWindow> w_;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "bookscheck.h"
@@ -173,9 +174,12 @@ class DocHeaderTest : public HeaderPage<DocCompany> {
 // ledger on.
 class DocHeaderTypedTest : public HeaderPage<docsessiontest::DocSessionFixture> {
  protected:
-  static std::string Number(const TagBiPoHeader& h) {
-    std::string n(h.docNumber, strnlen(h.docNumber, sizeof h.docNumber));
-    return n.erase(0, std::min(n.size(), n.find_first_not_of(' ')));
+  // The back orders of a receipt's lines, in line order.
+  static std::vector<double> BackOrders(int32_t receipt) {
+    std::vector<double> out;
+    for (const TagBiPoDetail& l : All<TagBiPoDetail>(kDocReceivingLineFile))
+      if (l.ReceiptNo == receipt) out.push_back(l.QtyBackOrdered);
+    return out;
   }
 };
 
@@ -330,8 +334,9 @@ TEST_F(DocHeaderTypedTest, ADocumentLockedElsewhereGivesTheRecordManagerErrorAnd
   EXPECT_BOOKS_AGREE(dir_);
 }
 
-// An order received in full keeps its header in the orders' file under the
-// letter 'I': its number is refused on the order page.
+// An order's header under the letter 'I' in the orders' file is refused on
+// the order page. Only an older company's orders' file, carried over by the
+// conversion as it stands, holds one: this system marks no order so.
 TEST_F(DocHeaderTest, APurchaseOrderAlreadyReceivedIsRefused) {
   TagBiPoHeader received{};
   received.docType = 'I';
@@ -371,83 +376,71 @@ TEST_F(DocHeaderTypedTest, AUserLimitedToWarehousesCannotOpenADocumentOfAnothers
   EXPECT_BOOKS_AGREE(dir_);
 }
 
-// A purchase order's lines are read with its letter 'O'; a receiving of
-// the same number reads its own lines with 'I'; rows past the lines blank.
-TEST_F(DocHeaderTest, TheGridShowsTheDocumentsOwnLines) {
-  const auto line = [](char type, const char* description) {
-    TagBiPoDetail l{};
-    l.DocType = type;
-    DocNumberPut(l.DocNumber, "55");
-    l.LineNo = 1;
-    l.LineKind = kLineDescription;
-    std::snprintf(l.Description, sizeof l.Description, "%s", description);
-    return l;
-  };
-  Insert(kDocOrderLineFile, line('O', "ordered widgets"));
-  Insert(kDocReceivingLineFile, line('I', "received widgets"));
-  Open(kDocPurchaseOrder);
-  H().docType = 'O';
-  DocNumberPut(H().docNumber, "55");
-  DocLinesShow(Form());
-  PkScreenFlush();
-  EXPECT_TRUE(PkScreenContains("ordered widgets")) << PkScreenDump();
-  Close();
-  Open(kDocReceiving);
-  H().docType = 'O';  // a receiving made from the order still reads its own lines
-  DocNumberPut(H().docNumber, "55");
-  DocLinesShow(Form());
-  PkScreenFlush();
-  EXPECT_TRUE(PkScreenContains("received widgets")) << PkScreenDump();
-  EXPECT_FALSE(PkScreenContains("ordered widgets"));
+// A purchase order and a receiving made from it share a number; each shows
+// its own lines: the line added on receiving, and the one added to the
+// order afterwards, stay with their documents.
+TEST_F(DocHeaderTypedTest, TheGridShowsTheDocumentsOwnLines) {
+  for (const char* code : {"P2", "P3"}) Insert(kProductFile, build::ProductRecord({.code = code, .cost = 4}));
+  ProgramDate("01202024");
+  const TagBiPoHeader po = Typed(kDocPurchaseOrder, "V1", Row("P1", 10));
+  const std::string order = Number(po);
+  NumberNext(kDocReceiving, std::stoi(order));
+  // Enter: the proposed number, the order's; Enter: Yes to receive it; on
+  // the lines page below its line a new one of P2.
+  Window(kDocReceiving, "", "Enter Enter F10 " + Received(4) + Row("P2", 2) + " F10 F10 Esc Esc");
+  ASSERT_EQ(BackOrders(1).size(), 2u) << "the receiving holds its own second line";
+  Changed(kDocPurchaseOrder, po, Row("P3", 1) + " F10 F10");
+
+  const std::string ordered = Window(kDocPurchaseOrder, "tranno='" + order + "'", "Esc Esc");
+  const std::string received = Window(kDocReceiving, Receipt(order, 1), "Esc Esc");
+  for (const auto& [item, onOrder, onReceiving] :
+       {std::tuple{"Item P1", true, true}, std::tuple{"Item P2", false, true}, std::tuple{"Item P3", true, false}}) {
+    EXPECT_EQ(ordered.find(item) != std::string::npos, onOrder) << item << ordered;
+    EXPECT_EQ(received.find(item) != std::string::npos, onReceiving) << item << received;
+  }
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // A receiving just opened takes each line's back order from its order line
 // again (never below zero); once the lines page ran it leaves them alone.
-TEST_F(DocHeaderTest, AReceivingJustOpenedRecomputesItsBackOrdersFromTheOrderLines) {
-  struct Case {
-    int32_t id;
-    double ordered, received, expected;
+TEST_F(DocHeaderTypedTest, AReceivingJustOpenedRecomputesItsBackOrdersFromTheOrderLines) {
+  Insert(kProductFile, build::ProductRecord({.code = "P2", .cost = 4}));
+  ProgramDate("01202024");
+  static std::string order;
+  order = Number(Typed(kDocPurchaseOrder, "V1", Row("P1", 10) + Row("P2", 3)));
+  NumberNext(kDocReceiving, std::stoi(order));
+  // Receipts 1 and 2 are made from the order before anything arrives: the
+  // second from the list of the order's receivings, "Add New", Yes.
+  Window(kDocReceiving, "", "Enter Enter F10 F10 F10 Esc Esc");
+  Window(kDocReceiving, "", "\"" + order + "\" Enter Down Enter Enter F10 F10 F10 Esc Esc");
+  // Receipt 1 takes 4 of the 10 and 5 of the 3.
+  Window(kDocReceiving, Receipt(order, 1), "F10 " + Received(4) + Received(5) + "F10 F10 Esc Esc");
+  ASSERT_EQ(BackOrders(2), (std::vector<double>{10, 3})) << "receipt 2 as it was made";
+
+  // Receipt 2 opened; on its lines page another station receives one more
+  // of P1 on receipt 1; Up goes back to the header.
+  std::vector<double> opened, back;
+  int peerResult = -1;
+  FormProbe keys("F10 Up F10 F10 F10 Esc Esc");
+  keys.probe = [&](int read, TagForm*) {
+    if (read == 0) opened = BackOrders(2);
+    if (read == 1) {
+      Peer other([](Peer&) {
+        ScreenRecorder theirs("F10 " + Received(5) + "F10 F10 Esc Esc");
+        PEER_CHECK(DocEntrySession(kDocReceiving, DocLaunchParse(Receipt(order, 1).c_str())) == 1);
+        return 0;
+      });
+      peerResult = other.Join();
+    }
+    if (read == 2) back = BackOrders(2);
   };
-  const Case cases[] = {{7, 10, 4, 6}, {8, 3, 5, 0}};
-  TagBiPoHeader orderHeader{};  // an order line is read together with its order
-  orderHeader.docType = kDocTypeOrder;
-  DocNumberPut(orderHeader.docNumber, "55");
-  orderHeader.deleted = orderHeader.posted = 'N';
-  Insert(kDocOrderHeaderFile, orderHeader);
-  int16_t lineNo = 0;
-  for (const Case& c : cases) {
-    TagBiPoDetail order{};
-    order.DocType = kDocTypeOrder;
-    DocNumberPut(order.DocNumber, "55");
-    order.LineNo = ++lineNo;
-    order.LineKind = kLineProduct;
-    order.QtyOrdered = c.ordered;
-    order.QtyShipped = c.received;
-    order.OrderLineId = c.id;
-    Insert(kDocOrderLineFile, order);
-    TagBiPoDetail recv = order;
-    recv.DocType = kDocTypeInvoice;
-    recv.ReceiptNo = 1;
-    recv.QtyShipped = 0;
-    recv.QtyBackOrdered = 99;
-    Insert(kDocReceivingLineFile, recv);
-  }
-  const auto backOrders = [] {
-    std::vector<double> out;
-    for (const TagBiPoDetail& l : All<TagBiPoDetail>(kDocReceivingLineFile)) out.push_back(l.QtyBackOrdered);
-    return out;
-  };
-  Open(kDocReceiving);
-  H().docType = kDocTypeInvoice;
-  DocNumberPut(H().docNumber, "55");
-  H().receiptNumber = 1;
-  w_->session.existingLoaded = 1;
-  w_->session.docFlag1 = 1;  // back from the lines page: nothing recomputed
-  DocLinesShow(Form());
-  EXPECT_EQ(backOrders(), (std::vector<double>{99, 99}));
-  w_->session.docFlag1 = 0;
-  DocLinesShow(Form());
-  EXPECT_EQ(backOrders(), (std::vector<double>{cases[0].expected, cases[1].expected}));
+  EXPECT_EQ(DocEntrySession(kDocReceiving, DocLaunchParse(Receipt(order, 2).c_str())), 1);
+  EXPECT_EQ(peerResult, 0) << keys.All();
+  EXPECT_EQ(opened, (std::vector<double>{6, 0})) << "10 - 4, and 3 - 5 kept at 0";
+  EXPECT_EQ(back, (std::vector<double>{6, 0})) << "back from the lines page: nothing recomputed";
+  Window(kDocReceiving, Receipt(order, 2), "Esc Esc");
+  EXPECT_EQ(BackOrders(2), (std::vector<double>{5, 0})) << "opened again: 10 - 5";
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 }  // namespace docheadertest
