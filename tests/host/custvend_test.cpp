@@ -21,15 +21,6 @@ namespace custvendhosttest {
 class Customers : public hostprog::CompanyTest {
  protected:
   Customers() : CompanyTest("custvend") {}
-  void SetUp() override {
-    CompanyTest::SetUp();
-    if (HasFatalFailure()) return;
-    // The terms N30 ("Net 30") come with the company's template.
-    TagTax tax{};
-    PkTextPadCopy(tax.code, "ST", sizeof tax.code - 1);
-    std::snprintf(tax.name, sizeof tax.name, "State");
-    Insert("ZORTXTB.DB", &tax, sizeof tax);
-  }
 };
 
 TEST_F(Customers, AddFindChangeAndLeaveInATerminal) {
@@ -46,7 +37,8 @@ TEST_F(Customers, AddFindChangeAndLeaveInATerminal) {
   // Code and name; tax and terms are the 19th and 20th input fields.
   for (const char* k : {"C100", "Enter", "Acme Ltd", "Enter"}) tmux.Send(k);
   for (int i = 3; i < 20; ++i) tmux.Send("Enter");
-  for (const char* k : {"ST", "Enter", "N30", "Enter"}) tmux.Send(k);
+  // The tax and terms codes a new company ships with.
+  for (const char* k : {"STAX", "Enter", "N30", "Enter"}) tmux.Send(k);
   ASSERT_TRUE(tmux.WaitFor("Net 30")) << tmux.Pane();
   // The form starts over on a fresh record once a save is done.
   tmux.Send("F10");
@@ -73,7 +65,7 @@ TEST_F(Customers, AddFindChangeAndLeaveInATerminal) {
   EXPECT_EQ(std::string(customers[0].code), "C100      ");
   EXPECT_STREQ(customers[0].address.name, "Acme Ltd");
   EXPECT_STREQ(customers[0].address.city, "Austin");
-  EXPECT_STREQ(customers[0].taxCode, "ST   ");
+  EXPECT_STREQ(customers[0].taxCode, "STAX ");
   EXPECT_STREQ(customers[0].termsCode, "N30  ");
 }
 

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "bookscheck.h"
-#include "builders.h"
 #include "core/codekeys.h"
 #include "core/filehandle.h"
 #include "hostprog.h"
@@ -21,6 +20,7 @@
 #include "records/doc_record.h"
 #include "records/gltran_record.h"
 #include "records/interfacepref_record.h"
+#include "records/product_record.h"
 #include "records/systempref_record.h"
 #include "run.h"
 
@@ -33,23 +33,21 @@ class DocCodes : public hostprog::CompanyTest {
   void SetUp() override {
     CompanyTest::SetUp();
     ASSERT_TRUE(LedgerOnLine());
-    InterfacePref iface{};
-    ASSERT_TRUE(Interface(&iface));
-    const std::string receivables = Trimmed(iface.accounts[kIfaceReceivables]);
-    const std::string payables = Trimmed(iface.accounts[kIfacePayables]);
-    TagCustVend c = build::PartyRecord({.code = "WALK", .controlAccount = receivables.c_str(),
-                                        .name = "Walk Stores Inc", .terms = "N30", .tax = "STAX"});
-    Insert("ZORCUST.DB", &c, sizeof c);
-    TagCustVend v = build::PartyRecord({.code = "MAKER", .controlAccount = payables.c_str(),
-                                        .name = "Maker Supply", .terms = "N30", .tax = "STAX"});
-    Insert("ZORVEND.DB", &v, sizeof v);
-    // Sold without stock of its own; bought into stock from nothing.
-    TagProduct sold = build::ProductRecord({.code = "ZBOLT", .price = 3, .cost = 1, .type = kProdTypeNonInventory});
-    TagProduct bought = build::ProductRecord({.code = "ZNUT", .price = 3, .cost = 1});
-    for (TagProduct* p : {&sold, &bought}) Insert("ZORPROD.DB", p, sizeof *p);
+    // Each made on its own screen: ZBOLT sold without stock of its own
+    // (Non-Inventory, set once it is on file), ZNUT bought into stock from
+    // nothing.
+    ASSERT_TRUE(CustomerTyped("WALK", "Walk Stores Inc"));
+    ASSERT_TRUE(ProductsTyped({{"ZBOLT", "Steel bolt", 3}, {"ZNUT", "Steel nut", 3}}));
+    for (const char* script : {"Alt+E \"v\" \"MAKER\" Enter \"Maker Supply\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc",
+                               "Alt+E \"p\" \"ZBOLT\" Enter Enter Enter Enter \"I\" F10 Esc"}) {
+      const testrun::Result r = Keys(script);
+      ASSERT_EQ(r.exitCode, 0) << script << "\n" << r.err;
+    }
+    std::map<std::string, TagProduct> products;
+    for (const TagProduct& p : All<TagProduct>("ZORPROD.DB")) products[hostprog::Trim(p.code, sizeof p.code)] = p;
+    ASSERT_EQ(products["ZBOLT"].productType, kProdTypeNonInventory);
+    ASSERT_EQ(products["ZNUT"].productType, kProdTypeNormal);
   }
-
-  static std::string Trimmed(const char* text) { return hostprog::Trim(text, 11); }
 
   testrun::Result Keys(const std::string& script) { return testrun::Run({Vantrel(), "--keys", script, company_}); }
 
@@ -101,8 +99,8 @@ TEST_F(DocCodes, AnInvoiceWithTheSampleTaxAndTermsPostsItsEntryAndItsCodeLine) {
 
 TEST_F(DocCodes, AReceivingWithTheSampleTaxAndTermsPostsItsEntry) {
   const testrun::Result r =
-      Keys("Alt+D \"m\" Enter Enter \"MAKER\" Enter F10 \"ZNUT\" Enter Enter \"10\" Enter Enter Enter Enter F10 F10 "
-           "Esc Esc Esc Esc Esc Esc");
+      Keys("Alt+D \"m\" Enter Enter \"MAKER\" Enter F10 \"ZNUT\" Enter Enter \"10\" Enter \"1.00\" Enter Enter Enter F10 "
+           "F10 Esc Esc Esc Esc Esc Esc");
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out.find("rror"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("could not be updated"), std::string::npos) << r.out;

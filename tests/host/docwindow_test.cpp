@@ -25,46 +25,10 @@
 
 namespace docwindowhost {
 
-class DocWindowMenu : public hostprog::CompanyTest {
+class DocWindowMenu : public hostprog::TypedInvoices {
  protected:
-  DocWindowMenu() : CompanyTest("docwin") {}
+  DocWindowMenu() : TypedInvoices("docwin") {}
   testrun::Result Keys(const std::string& script) { return testrun::Run({Vantrel(), "--keys", script, company_}); }
-  // Customer ACME with the shipped STAX and N30, products ZWIDGET and ZBOLT,
-  // 50 of each stocked: each made on its own screen.
-  void PartyAndProducts() {
-    for (const char* script :
-         {"Alt+E \"c\" \"ACME\" Enter \"Acme Supply Company\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc",
-          "Alt+E \"p\" \"ZWIDGET\" Enter \"Blue widget\" F10 \"ZBOLT\" Enter \"Steel bolt\" F10 Esc",
-          "Alt+T Down*4 Enter Enter Enter Enter \"ZWIDGET\" Enter Enter \"R1\" Enter \"50\" Enter \"20.00\" Enter "
-          "\"6100\" F10",
-          "Alt+T Down*4 Enter Enter Enter Enter \"ZBOLT\" Enter Enter \"R2\" Enter \"50\" Enter \"1.00\" Enter "
-          "\"6100\" F10"}) {
-      const testrun::Result r = Keys(script);
-      ASSERT_EQ(r.exitCode, 0) << r.err;
-    }
-  }
-  struct Line {
-    const char* item;
-    const char* quantity;
-    const char* price;
-  };
-  // An invoice of ACME dated date (typed mmddyy) with a product line each,
-  // typed on Documents > Invoices and saved with F10; its number.
-  std::string InvoiceTyped(const char* date, const std::vector<Line>& lines) {
-    std::string script = std::string("Alt+D \"i\" Enter \"") + date + "\" Enter \"ACME\" Enter F10";
-    for (const Line& l : lines)
-      script += std::string(" \"") + l.item + "\" Enter Enter \"" + l.quantity + "\" Enter Enter \"" + l.price +
-                "\" Enter Enter";
-    script += " F10 F10 Esc Esc Esc Esc Esc Esc";
-    std::set<std::string> before;
-    for (const TagBiPoHeader& h : All<TagBiPoHeader>("ZORINHD.DB")) before.insert(hostprog::Trim(h.docNumber, 11));
-    const testrun::Result r = Keys(script);
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    for (const TagBiPoHeader& h : All<TagBiPoHeader>("ZORINHD.DB"))
-      if (!before.count(hostprog::Trim(h.docNumber, 11))) return hostprog::Trim(h.docNumber, 11);
-    ADD_FAILURE() << "no invoice stored\n" << r.out;
-    return {};
-  }
 };
 
 TEST_F(DocWindowMenu, InvoicesOpenOnTheHeaderPageOfANewDocument) {

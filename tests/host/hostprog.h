@@ -6,15 +6,20 @@
 #include <stdlib.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "bookscheck.h"
 #include "core/filehandle.h"
 #include "nexdb/nexdb.h"
+#include "records/custvend_record.h"
+#include "records/doc_record.h"
 #include "records/interfacepref_record.h"
+#include "records/product_record.h"
 #include "records/systempref_record.h"
 #include "run.h"
 #include "storedforms.h"
@@ -133,6 +138,52 @@ class CompanyTest : public ::testing::Test {
     while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;
   }
+  // A customer typed on Edit > Customers with the codes a new company ships
+  // (STAX, N30), the city typed when one is given; true when it is on file.
+  bool CustomerTyped(const std::string& code, const std::string& name, const std::string& city = "") {
+    std::string script = "Alt+E \"c\" \"" + code + "\" Enter \"" + name + "\"";
+    if (!city.empty()) script += " Enter*6 \"" + city + "\"";
+    script += " F10 Enter \"STAX\" Enter \"N30\" F10 Esc";
+    const testrun::Result r = testrun::Run({Vantrel(), "--keys", script, company_});
+    EXPECT_EQ(r.exitCode, 0) << script << "\n" << r.err;
+    for (const TagCustVend& c : All<TagCustVend>("ZORCUST.DB"))
+      if (Trim(c.code, sizeof c.code) == code) {
+        EXPECT_EQ(Trim(c.address.name, sizeof c.address.name), name) << r.out;
+        EXPECT_EQ(Trim(c.address.city, sizeof c.address.city), city) << r.out;
+        EXPECT_EQ(Trim(c.taxCode, sizeof c.taxCode), "STAX") << r.out;
+        EXPECT_EQ(Trim(c.termsCode, sizeof c.termsCode), "N30") << r.out;
+        return true;
+      }
+    ADD_FAILURE() << "customer " << code << " not saved\n" << r.out;
+    return false;
+  }
+  // Products typed on Edit > Products, each with its description and sales
+  // price; true when all of them are on file at their price.
+  struct ProductTyping {
+    std::string code, description;
+    double price;
+  };
+  bool ProductsTyped(const std::vector<ProductTyping>& products) {
+    std::string script = "Alt+E \"p\"";
+    for (const ProductTyping& p : products) {
+      char price[32];
+      std::snprintf(price, sizeof price, "%.2f", p.price);
+      script += " \"" + p.code + "\" Enter \"" + p.description + "\" Tab*23 \"" + price + "\" F10";
+    }
+    script += " Esc";
+    const testrun::Result r = testrun::Run({Vantrel(), "--keys", script, company_});
+    EXPECT_EQ(r.exitCode, 0) << script << "\n" << r.err;
+    size_t found = 0;
+    for (const TagProduct& stored : All<TagProduct>("ZORPROD.DB"))
+      for (const ProductTyping& p : products)
+        if (Trim(stored.code, sizeof stored.code) == p.code) {
+          EXPECT_EQ(Trim(stored.description, sizeof stored.description), p.description) << r.out;
+          EXPECT_DOUBLE_EQ(stored.salesPrice, p.price) << p.code << "\n" << r.out;
+          ++found;
+        }
+    EXPECT_EQ(found, products.size()) << r.out;
+    return found == products.size();
+  }
   // Setup > System Preferences: the on-line ledger and check register
   // switched on as a user does, each question answered yes; true when both
   // are on afterwards.
@@ -154,6 +205,50 @@ class CompanyTest : public ::testing::Test {
   }
 
   std::string tag_, dir_, prog_, company_;
+};
+
+// A company of the sample's where documents are typed: a customer and
+// products made on their own screens, and invoices typed on Documents >
+// Invoices.
+class TypedInvoices : public CompanyTest {
+ protected:
+  using CompanyTest::CompanyTest;
+  // Customer ACME with the shipped STAX and N30, products ZWIDGET and ZBOLT,
+  // 50 of each stocked: each made on its own screen.
+  void PartyAndProducts() {
+    for (const char* script :
+         {"Alt+E \"c\" \"ACME\" Enter \"Acme Supply Company\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc",
+          "Alt+E \"p\" \"ZWIDGET\" Enter \"Blue widget\" F10 \"ZBOLT\" Enter \"Steel bolt\" F10 Esc",
+          "Alt+T Down*4 Enter Enter Enter Enter \"ZWIDGET\" Enter Enter \"R1\" Enter \"50\" Enter \"20.00\" Enter "
+          "\"6100\" F10",
+          "Alt+T Down*4 Enter Enter Enter Enter \"ZBOLT\" Enter Enter \"R2\" Enter \"50\" Enter \"1.00\" Enter "
+          "\"6100\" F10"}) {
+      const testrun::Result r = testrun::Run({Vantrel(), "--keys", script, company_});
+      ASSERT_EQ(r.exitCode, 0) << r.err;
+    }
+  }
+  struct Line {
+    const char* item;
+    const char* quantity;
+    const char* price;
+  };
+  // An invoice of ACME dated date (typed mmddyy) with a product line each,
+  // typed on Documents > Invoices and saved with F10; its number.
+  std::string InvoiceTyped(const char* date, const std::vector<Line>& lines) {
+    std::string script = std::string("Alt+D \"i\" Enter \"") + date + "\" Enter \"ACME\" Enter F10";
+    for (const Line& l : lines)
+      script += std::string(" \"") + l.item + "\" Enter Enter \"" + l.quantity + "\" Enter Enter \"" + l.price +
+                "\" Enter Enter";
+    script += " F10 F10 Esc Esc Esc Esc Esc Esc";
+    std::set<std::string> before;
+    for (const TagBiPoHeader& h : All<TagBiPoHeader>("ZORINHD.DB")) before.insert(hostprog::Trim(h.docNumber, 11));
+    const testrun::Result r = testrun::Run({Vantrel(), "--keys", script, company_});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    for (const TagBiPoHeader& h : All<TagBiPoHeader>("ZORINHD.DB"))
+      if (!before.count(hostprog::Trim(h.docNumber, 11))) return hostprog::Trim(h.docNumber, 11);
+    ADD_FAILURE() << "no invoice stored\n" << r.out;
+    return {};
+  }
 };
 
 // Every record of a data file in the order of its first key (none when it

@@ -48,10 +48,7 @@ class KeyLine : public hostprog::CompanyTest {
   void SetUp() override {
     CompanyTest::SetUp();
     if (HasFatalFailure()) return;
-    TagCustVend customer{};
-    std::snprintf(customer.code, sizeof customer.code, "C100      ");
-    std::snprintf(customer.address.name, sizeof customer.address.name, "Acme Ltd");
-    Insert("ZORCUST.DB", &customer, sizeof customer);
+    ASSERT_TRUE(CustomerTyped("C100", "Acme Ltd"));
   }
   std::vector<std::string> Screen(const std::string& script) {
     const testrun::Result r = testrun::Run({Vantrel(), "--keys", script, company_});

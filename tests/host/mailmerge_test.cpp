@@ -25,21 +25,7 @@ class MailMerge : public hostprog::CompanyTest {
   void SetUp() override {
     CompanyTest::SetUp();
     if (HasFatalFailure()) return;
-    InterfacePref iface{};
-    ASSERT_TRUE(Interface(&iface));
-    TagCustVend c{};
-    c.balanceMethod = kBalanceOpenItem;
-    std::memcpy(c.controlAccount, iface.accounts[kIfaceReceivables], sizeof c.controlAccount);
-    PkTextPadCopy(c.code, "C100", 10);
-    // The terms N30 come with the company's template; the tax code is added.
-    TagTax tax{};
-    PkTextPadCopy(tax.code, "ST", sizeof tax.code - 1);
-    Insert("ZORTXTB.DB", &tax, sizeof tax);
-    PkTextPadCopy(c.taxCode, "ST", sizeof c.taxCode - 1);
-    PkTextPadCopy(c.termsCode, "N30", sizeof c.termsCode - 1);
-    std::strcpy(c.address.name, "Acme Ltd");
-    std::strcpy(c.address.city, "Austin");
-    Insert("ZORCUST.DB", &c, sizeof c);
+    ASSERT_TRUE(CustomerTyped("C100", "Acme Ltd", "Austin"));
   }
 };
 

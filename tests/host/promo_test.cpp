@@ -18,20 +18,10 @@ namespace promohosttest {
 class Promotions : public hostprog::CompanyTest {
  protected:
   Promotions() : CompanyTest("promo") {}
-  void PutProduct(const char* code, double price) {
-    TagProduct p{};
-    ItemCodeForm(p.code, code);
-    std::snprintf(p.description, sizeof p.description, "%s fruit", code);
-    p.salesPrice = price;
-    p.productType = kProdTypeNormal;
-    p.activeFlag = kItemActive;
-    Insert("ZORPROD.DB", &p, sizeof p);
-  }
 };
 
 TEST_F(Promotions, APromotionSavedFromTheEditMenuIsFoundAgainAndPrinted) {
-  PutProduct("APPLE", 2);
-  PutProduct("PEAR", 4);
+  ASSERT_TRUE(ProductsTyped({{"APPLE", "APPLE fruit", 2}, {"PEAR", "PEAR fruit", 4}}));
   // Promotional Prices is the twelfth entry. A new number, January, the
   // products from APPLE to PEAR, 10 percent off, into the lines and saved;
   // then promotion 1 opened, and F7 with the report's F10 and the layout

@@ -23,16 +23,10 @@ class ServicesAndCodes : public hostprog::CompanyTest {
   void SetUp() override {
     CompanyTest::SetUp();
     if (HasFatalFailure()) return;
-    // The sample keeps departments on products and services; without
-    // department accounts a service is saved with none.
-    FileHandle h;
-    ASSERT_EQ(h.OpenPath((company_ + "/ZORGNRL.DB").c_str()), 0);
+    // A service is saved without a department: the sample company keeps none.
     InterfacePref iface{};
-    char key[nx::kMaxKeyLength] = {};
-    std::memcpy(key, kPrefKeyInterface, sizeof kPrefKeyInterface);
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &iface, sizeof iface), 0);
-    iface.departmentMode = 'N';
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &iface, sizeof iface), 0);
+    ASSERT_TRUE(Interface(&iface));
+    ASSERT_EQ(iface.departmentMode, 'N');
   }
 };
 

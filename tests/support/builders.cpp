@@ -218,7 +218,7 @@ GLEntryRecords GLEntryRecordsOf(const GLEntry& e) {
   if (*e.reference) PkTextPadCopy(h.reference, e.reference, 10);
   h.postedFlag = e.posted;
   h.deletedFlag = 'N';
-  h.reversingFlag = 'N';
+  h.reversingFlag = e.reversing;
   int16_t n = 0;
   for (const GLLine& l : e.lines) {
     TagLedgerDetail d{};

@@ -110,6 +110,7 @@ struct GLEntry {
   std::vector<GLLine> lines{};
   char posted = kGLNotPosted;
   const char* reference = "";
+  char reversing = 'N';
 };
 struct GLEntryRecords {
   TagGLHeader header;

@@ -11,17 +11,22 @@
 #include <vector>
 
 #include "cash_post_company.h"
+#include "core/filehandle.h"
 #include "core/sharedstate.h"
 #include "core/users.h"
 #include "gnrlfile.h"
+#include "maint/account/account_screen.h"
+#include "nexdb/nexdb.h"
 #include "panelkit/sysquery.h"
 #include "panelkit/util.h"
 #include "recpay_keys.h"
+#include "records/acctnumber.h"
 #include "records/cash_record.h"
 #include "records/passwordspref_record.h"
 #include "records/periodspref_record.h"
 #include "records/systempref_record.h"
 #include "regstash/regstash.h"
+#include "screens.h"
 #include "transmenu.h"
 #include "zormenu.h"
 
@@ -78,6 +83,22 @@ class CashScreenCompany : public CashPost {
   static void Invoice(int file, const char* code, const char* invoice, double amount, double discount = 0) {
     recpaykeys::Enter({.receivables = file == kOIFileReceivables, .party = code, .invoice = invoice,
                        .amount = amount, .discount = discount});
+  }
+
+  // The bank account's next deposit number and next check number, typed on
+  // its bank screen (Shift+F5 on the account) and saved with F10.
+  void BankNumbers(const char* account, int32_t nextDeposit, int32_t nextCheck) {
+    FileHandle h = company::Opened(kAcctFile);
+    char key[nx::kMaxKeyLength] = {};
+    AcctNumberPut(key, account);
+    TagAccount a{};
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &a, sizeof a), 0);
+    ScreenRecorder keys("\"" + std::to_string(nextDeposit) + "\" Enter \"" + std::to_string(nextCheck) + "\" F10");
+    EditAcctBank(h.get(), &a);
+    h.Close();
+    const TagAccount saved = ReadBack<TagAccount>(kAcctFile, key, kAcctNumberChars);
+    ASSERT_EQ(saved.nextTransNumber, nextDeposit) << keys.All();
+    ASSERT_EQ(saved.nextCheckNumber, nextCheck) << keys.All();
   }
 
   std::vector<TagCashHeader> Headers() { return All<TagCashHeader>(kCashHeaderFile); }

@@ -26,6 +26,7 @@ build::GLEntryRecords Save(const build::GLEntry& e) {
   CodeFormPut(h.journalCode, e.journal, kJournalCodeChars);
   h.transDate = e.date;
   PkTextPadCopy(h.reference, e.reference, sizeof h.reference - 1);
+  h.reversingFlag = e.reversing;
   EXPECT_TRUE(gl.InsertHeader(&h)) << gl.GetErrorStr();
   for (const build::GLLine& l : e.lines) {
     TagLedgerDetail d{};

@@ -17,6 +17,8 @@
 #include "core/users.h"
 #include "panelkit/util.h"
 #include "posting/cash/voidcheck.h"
+#include "posting/openitems/oiheader.h"
+#include "records/interfacepref_record.h"
 #include "records/periodspref_record.h"
 #include "records/recpay_record.h"
 #include "records/pref_record.h"
@@ -95,6 +97,33 @@ class VoidCheckMenu : public cashposttest::CashScreenCompany {
       if (Trim(g.reference) == "VOID") out.push_back(g);
     return out;
   }
+  // Another station voids the check on its own Void Check screen: the
+  // routine that screen's F10 runs, on the working date, over files of its
+  // own.
+  void VoidedElsewhere() {
+    company::OpenedFiles files;
+    files.Open({kAcctFile, kFileGnrl, kCashHeaderFile, kCashLineFile, kGLHeaderFile, kGLLineFile, kJournalFile,
+                kOIFileReceivables, kOIFilePayables, kCustomerFile, kVendorFile, kCheckRegFile});
+    ASSERT_EQ(files.size(), size_t(kVoidHandleCount));
+    NxSetDefaults(files[kVoidHdlAPOpen], kOIKeyRecordId, -1);
+    NxSetDefaults(files[kVoidHdlAROpen], kOIKeyRecordId, -1);
+    FileHandle apHeaders = company::Opened(kOIHdrFilePayables), arHeaders = company::Opened(kOIHdrFileReceivables);
+    KyOIHeader ap(kOIHdrFilePayables, apHeaders.get(), files[kVoidHdlAPOpen]);
+    KyOIHeader ar(kOIHdrFileReceivables, arHeaders.get(), files[kVoidHdlAROpen]);
+    ASSERT_TRUE(ap.Init());
+    ASSERT_TRUE(ar.Init());
+    VoidCheckJob job;
+    std::memcpy(job.handles, files.data(), sizeof job.handles);
+    job.apOI = &ap;
+    job.arOI = &ar;
+    job.entry = Entry();
+    job.voidDate = PkDateMake(2024, 4, 10);
+    ASSERT_EQ(PeriodInfoGet(0, job.voidDate, &job.period), 0);
+    VoidCheckText(&job.entry, job.description);
+    job.iface = ReadBack<InterfacePref>(kFileGnrl, kPrefKeyInterface, kPrefKeySize);
+    job.quiet = true;
+    ASSERT_EQ(VoidCheckApply(&job), kVoidDone) << job.message;
+  }
   static constexpr const char* kScreenText = "Void date:";
 };
 
@@ -122,26 +151,21 @@ TEST_F(VoidCheckMenu, ACheckVoidedBehindTheListGives1449WithoutTheScreen) {
   // Another station voids the entry while the list shows it.
   Probe keys("Enter Enter");
   keys.hook = [&] {
-    if (keys.fields.size() != 1) return;
-    FileHandle h;
-    ASSERT_EQ(h.Open(kCheckRegFile), 0);
-    char key[256] = {};
-    TagCheckRegister e{};
-    ASSERT_EQ(NxRead(nx::kOpGetFirst, h.get(), key, &e, sizeof e), 0);
-    e.typeLetter = 'V';
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &e, sizeof e), 0);
+    if (keys.fields.size() == 1) VoidedElsewhere();
   };
-  const std::string before = std::to_string(All<TagGLHeader>(kGLHeaderFile).size());
+  const size_t before = All<TagGLHeader>(kGLHeaderFile).size();
   EXPECT_EQ(Command214(), 0);
   EXPECT_TRUE(keys.SawMessage(kMsgVoidAlready)) << keys.All();
   EXPECT_FALSE(keys.Saw(kScreenText)) << keys.All();
-  EXPECT_EQ(std::to_string(All<TagGLHeader>(kGLHeaderFile).size()), before);
-  EXPECT_EQ(Trim(HeaderOf("1").reference), "") << "the cash transaction is untouched";
+  EXPECT_EQ(All<TagGLHeader>(kGLHeaderFile).size(), before + 1) << "the other station's void only";
+  EXPECT_EQ(VoidHeaders().size(), 1u);
+  EXPECT_EQ(Entry().typeLetter, 'V');
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(VoidCheckMenu, RefusalsOnF10ShowTheirMessageAndVoidNothing) {
-  // Each case changes the files behind the picked check, as another station
-  // could; the vendor's error screen names the vendor and the transaction.
+  // Each case changes the files behind the picked check; the vendor's error
+  // screen names the vendor and the transaction.
   struct Case {
     const char* name;
     int file;
@@ -155,6 +179,9 @@ TEST_F(VoidCheckMenu, RefusalsOnF10ShowTheirMessageAndVoidNothing) {
     ASSERT_EQ(h.Open(c.file), 0);
     char key[256] = {};
     std::vector<char> record(1024);
+    // No station of this program does either (a posted check is never
+    // changed; maintenance keeps a vendor with a balance): files changed by
+    // another program.
     if (c.file == kCashHeaderFile) {
       TagCashHeader cash = HeaderOf("1");
       cash.amount = 199.99;

@@ -10,6 +10,7 @@
 
 #include "builders.h"
 #include "company.h"
+#include "glsave.h"
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
 #include "nexdb/nexdb.h"
@@ -42,8 +43,10 @@ class RegisterCompany : public company::CompanyFolder {
   void SetUp() override {
     CompanyFolder::SetUp();
     Create({kAcctFile, kPayLineFile, kPayHeaderFile, kRecLineFile, kRecHeaderFile, kCheckRegFile, kCashLineFile,
-            kCashHeaderFile, kGLLineFile, kGLHeaderFile, kFileGnrl, kDocInvoiceLineFile, kDocInvoiceHeaderFile});
+            kCashHeaderFile, kGLLineFile, kGLHeaderFile, kFileGnrl, kDocInvoiceLineFile, kDocInvoiceHeaderFile,
+            kJournalFile, kTaxFile, kProductFile, kServiceFile, kBillingCodeFile, kPurchaseCodeFile});
     SystemPref(false, true);
+    EntryPrefs("1000");
     for (const char* bank : {"1000", "1010"}) {
       TagAccount a = build::Account(bank);
       a.bankFlag = 'Y';
@@ -85,6 +88,11 @@ class RegisterCompany : public company::CompanyFolder {
     return d;
   }
 
+  // A general-journal entry of 21 March referenced "JREF" saved through the
+  // ledger writer; its number is the journal's next.
+  static TagGLHeader SavedEntry(std::vector<build::GLLine> lines) {
+    return glsave::Save({.date = 20240321, .lines = std::move(lines), .reference = "JREF"}).header;
+  }
   static TagGLHeader GLHeader(const char* number, char posted = kGLNotPosted) {
     return build::GLEntryRecordsOf({.number = number, .date = 20240320, .posted = posted, .reference = "JREF"}).header;
   }

@@ -1,5 +1,7 @@
 #include "glpost_company.h"
 
+#include "glsave.h"
+#include "posting/ledger/journal.h"
 #include "records/account_record.h"
 
 namespace glposttest {
@@ -13,10 +15,12 @@ std::string Num(int n) {
 void GLPostFolder::SetUp() {
   LedgerFolder::SetUp();
   if (HasFatalFailure()) return;
-  Create({kCashHeaderFile, kCheckRegFile});
+  // The ledger writer opens the code files beside the ledger's.
+  Create({kCashHeaderFile, kCheckRegFile, kTaxFile, kProductFile, kServiceFile, kBillingCodeFile, kPurchaseCodeFile});
   PeriodsRec p = TwelvePeriods(2024);
   PutPref(kPrefKeyPeriods, &p, sizeof p);
   SystemOptions({});
+  EntryPrefs("");
 }
 
 TagGLHeader GLPostFolder::Header(const char* journal, int number, int32_t date, char reversing) {
@@ -34,7 +38,20 @@ TagGLHeader GLPostFolder::Header(const char* journal, int number, int32_t date, 
 
 TagGLHeader GLPostFolder::Entry(const char* journal, int number, int32_t date, const std::vector<Line>& lines,
                                 char reversing) {
+  build::GLEntry e{.journal = journal, .date = date, .reference = "REF", .reversing = reversing};
+  for (const Line& l : lines) e.lines.push_back({l.account.c_str(), l.side, l.amount});
+  const TagGLHeader h = glsave::Save(e).header;
+  EXPECT_EQ(std::string(h.transNumber, kTransNumberChars), Num(number)) << journal << ": the counter's number";
+  return h;
+}
+
+TagGLHeader GLPostFolder::UncheckedEntry(const char* journal, int number, int32_t date,
+                                         const std::vector<Line>& lines, char reversing) {
   TagGLHeader h = Header(journal, number, date, reversing);
+  char code[kJournalCodeSize] = {}, given[kTransNumberSize] = {};
+  std::snprintf(code, sizeof code, "%s", journal);
+  EXPECT_EQ(JournalNextNumber(kJournalReserve, jrnl_.get(), code, given), 0);
+  EXPECT_EQ(std::string(given), Num(number)) << journal << ": the counter's number";
   EXPECT_EQ(NxWrite(nx::kOpInsert, headers_.get(), nullptr, &h, sizeof h), 0);
   int16_t i = 0;
   for (const Line& l : lines) {

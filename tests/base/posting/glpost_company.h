@@ -30,9 +30,16 @@ class GLPostFolder : public ledgertest::LedgerFolder {
   void SetUp() override;
 
   static TagGLHeader Header(const char* journal, int number, int32_t date, char reversing);
-  // Header and lines on file, unposted.
+  // Saved through the program's ledger writer, unposted. The number is the
+  // one the journal's counter gives: the test names it, a mismatch fails.
   TagGLHeader Entry(const char* journal, int number, int32_t date, const std::vector<Line>& lines,
                     char reversing = 'N');
+  // Header and lines put on file as they come, the journal's counter left
+  // alone: only for lines no save takes (a missing or group account, an
+  // unbalanced entry, the difference account outside set-up), which only
+  // import or older files bring.
+  TagGLHeader UncheckedEntry(const char* journal, int number, int32_t date, const std::vector<Line>& lines,
+                             char reversing = 'N');
   bool Stored(const char* journal, int number, TagGLHeader* out);
   std::vector<TagLedgerDetail> LinesOf(const TagGLHeader& h);
 };

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "builders.h"
+#include "glsave.h"
 #include "cash_post_company.h"
 #include "core/filehandle.h"
 #include "nexdb/nexdb.h"
@@ -93,20 +94,16 @@ class Month : public cashposttest::CashPost {
     EXPECT_GT(inv1 * inv2 * bill1 * bill2, 0) << "every document has its item";
     ASSERT_EQ(RunPost(), 0) << recorder_.All();
 
-    // Journal entries: one posted at once, the others (an accrual reversed
-    // on the first of April among them) with the documents' transactions by
-    // the batch form, as month-end posting runs it. Their numbers stay clear
-    // of those the journal hands the reversing entry.
-    build::PutGLEntry({.number = "101", .date = 20240329,
-                       .lines = {{"6000", kGLSideDebit, 250}, {"2000", kGLSideCredit, 250}}});
-    build::PutGLEntry({.number = "102", .date = 20240331,
-                       .lines = {{"6100", kGLSideDebit, 80.5}, {"1300", kGLSideDebit, 19.5},
-                                 {"1010", kGLSideCredit, 100}}});
-    build::GLEntryRecords accrual = build::GLEntryRecordsOf(
-        {.number = "103", .date = 20240331, .lines = {{"6000", kGLSideDebit, 75}, {"2010", kGLSideCredit, 75}}});
-    accrual.header.reversingFlag = 'Y';
-    Insert(kGLHeaderFile, accrual.header);
-    for (const TagLedgerDetail& l : accrual.lines) Insert(kGLLineFile, l);
+    // Journal entries saved through the ledger writer: one posted at once,
+    // the others (an accrual reversed on the first of April among them) with
+    // the documents' transactions by the batch form, as month-end posting
+    // runs it.
+    glsave::Save({.date = 20240329, .lines = {{"6000", kGLSideDebit, 250}, {"2000", kGLSideCredit, 250}}});
+    glsave::Save({.date = 20240331,
+                  .lines = {{"6100", kGLSideDebit, 80.5}, {"1300", kGLSideDebit, 19.5}, {"1010", kGLSideCredit, 100}}});
+    glsave::Save({.date = 20240331,
+                  .lines = {{"6000", kGLSideDebit, 75}, {"2010", kGLSideCredit, 75}},
+                  .reversing = 'Y'});
     company::OpenedFiles gl({kGLHeaderFile, kGLLineFile, kAcctFile, kJournalFile});
     std::vector<TagGLHeader> open;
     for (const TagGLHeader& g : All<TagGLHeader>(kGLHeaderFile))

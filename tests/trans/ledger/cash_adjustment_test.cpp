@@ -12,6 +12,7 @@
 #include "cash_keys.h"
 #include "cash_screen_company.h"
 #include "ledger/cash_adjustment_screen.h"
+#include "maint/custvend/custvend_screen.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/sysquery.h"
 #include "posting/cash/cash_apply.h"
@@ -135,16 +136,15 @@ TEST_F(CashAdjustment, TheHeaderRefusesOtherKindsDeletedNumbersAndCashBalancePar
     Run();
     ASSERT_EQ(Headers().size(), 3u) << keys.All();
   }
-  TagCustVend cash = PartyOf(kCustomerFile, "CASH");
-  cash.balanceMethod = kBalanceCash;
   {
-    FileHandle h;
-    ASSERT_EQ(h.Open(kCustomerFile), 0);
-    char key[256] = {};
-    std::memcpy(key, cash.code, sizeof cash.code);
-    TagCustVend onFile{};
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &onFile, sizeof onFile), 0);
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &cash, sizeof cash), 0);
+    // From the code down to the method, then Continue past the question
+    // about its open items.
+    Create({kTaxFile, kMessageCodeFile, kShipViaFile, kCustAddressFile, kUDFCustomerFile});
+    std::string down;
+    for (int field = 1; field < 16; ++field) down += "Enter ";
+    ScreenRecorder keys(down + "\"C\" F10 Enter Esc");
+    EditCustVendByParams("cdno='CASH'", 1);
+    ASSERT_EQ(PartyOf(kCustomerFile, "CASH").balanceMethod, kBalanceCash) << keys.All();
   }
   std::string numbers[3];
   for (const TagCashHeader& h : Headers()) {
@@ -185,6 +185,8 @@ TEST_F(CashAdjustment, AGeneratedNumberOnFileOpensThatAdjustment) {
   taken.payeeType = kCashPayeeCustomer;
   taken.source = kCashSourceReceivables;
   std::strcpy(taken.reference, "TAKEN");
+  // Only an import or a conversion of older files leaves one: every screen
+  // and run draws its number from the counter.
   Put(taken, {});
   const uint32_t counter = Counter();
   ScreenRecorder keys("Enter Esc Enter Esc");

@@ -306,15 +306,16 @@ TEST_F(CashScreen, EscWithANumberAsksBeforeLeaving) {
 // A posted check opened by its launch number shows its lines locked: F6
 // deletes nothing, F10 writes nothing.
 TEST_F(CashScreen, APostedCheckOpensWithItsLinesLocked) {
-  TagCashHeader h = Cash("3", kCashModeManual, kCashPayeeGL, kCashSourceGL, "", 40, 0);
-  h.posted = 'Y';
-  Put(h, {CashLine(h, 0, "6000", 40)});
+  const std::string number = Distributed(kCashKindCheck, kCashModeManual);
+  ASSERT_EQ(RunPost(), 0);
+  ASSERT_EQ(HeaderOf(number.c_str()).posted, 'Y');
   const std::vector<std::string> before = Snapshot();
   ScreenRecorder keys("F6 Enter F10 Esc");
-  Run(kCmdChecks, "3");
+  Run(kCmdChecks, number);
   EXPECT_TRUE(keys.Saw(" Posted")) << keys.All();
   EXPECT_FALSE(keys.SawMessage(1229));
   EXPECT_EQ(Snapshot(), before);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // With the link on, a check shows its slip choice: a ledger-distributed
@@ -384,19 +385,10 @@ TEST_F(CashScreen, TheDepositNumberMovesOnOnlyWhenADepositTookIt) {
   Invoice(kOIFileReceivables, "C1", "INV1", 50, 0);
   Invoice(kOIFileReceivables, "C3", "INV2", 50, 0);
   auto next = [this] {
-    char key[11] = {};
-    PkTextPadCopy(key, "1000", 10);
-    return ReadBack<TagAccount>(kAcctFile, key, 10).nextTransNumber;
+    char key[kAcctNumberChars + 1];
+    return ReadBack<TagAccount>(kAcctFile, AcctNumberPut(key, "1000"), kAcctNumberChars).nextTransNumber;
   };
-  FileHandle h;
-  ASSERT_EQ(h.Open(kAcctFile), 0);
-  char key[256] = {};
-  PkTextPadCopy(key, "1000", 10);
-  TagAccount a{};
-  ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &a, sizeof a), 0);
-  a.nextTransNumber = 500;
-  ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &a, sizeof a), 0);
-  h.Close();
+  BankNumbers("1000", 500, 1);
   const struct {
     const char* name;
     const char* checkNumber;
@@ -527,6 +519,8 @@ TEST_F(CashScreen, ComputerModeClearsTheCheckNumberAndTheAmountFollowsTheLines) 
 // A check opened by its launch number goes past its header unchecked: an
 // amount of 0 on file is refused there and nothing is written.
 TEST_F(CashScreen, LeavingTheHeaderChecksTheAmountALaunchSkipped) {
+  // No screen leaves a manual check of 0 (the header refuses it): one from
+  // older files, converted.
   Put(Cash("3", kCashModeManual, kCashPayeeGL, kCashSourceGL, "", 0, 0), {});
   const std::vector<std::string> before = Snapshot();
   ScreenRecorder keys("Esc Left Enter");

@@ -45,7 +45,8 @@ class CheckRunTest : public cashposttest::CashScreenCompany {
     if (HasFatalFailure()) return;
     output_.Install();
     path_ = Path() + "/checks.txt";
-    Bank("1010", 'Y', 0, 1001);
+    Bank("1010", 'Y', 0);
+    BankNumbers("1010", 1, 1001);
   }
   void TearDown() override {
     output_.Restore();

@@ -21,9 +21,8 @@ class CheckScreenTest : public CheckRunTest {
     if (HasFatalFailure()) return;
     // The interface's cash account, which the screen starts on, is a bank
     // account numbering from 501.
-    Bank("1000", 'Y', 0, 501);
+    BankNumbers("1000", 1, 501);
     Bank("6000", 'N', 0);
-    SharedStateGet()->accessLevel = kAccessSupervisor;
     Close();
   }
 };

@@ -146,7 +146,8 @@ TEST_F(CheckRunTest, AFailedRecordStillMovesTheNextNumberPastThePrintedCheck) {
 TEST_F(CheckRunTest, TheStubListsFourteenLinesAndACommentTakesItsSlot) {
   Check("1", "1010", 150, kCashModeComputer, 15);
   {
-    // The second line becomes a comment.
+    // The second line becomes a comment. The screen refuses a fifteenth
+    // line: this check is no screen's, nor is its comment line.
     FileHandle h;
     ASSERT_EQ(h.Open(kCashLineFile), 0);
     char key[256] = {};

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bookscheck.h"
+#include "posting/ledger/glpost.h"
 #include "builders.h"
 #include "journalcompany.h"
 #include "core/datafiletable.h"
@@ -419,17 +420,20 @@ TEST_F(Journal, AnEntryOpenAtOneStationCannotBeChangedAtAnother) {
 TEST_F(Journal, AnEntryPostedElsewhereAfterItWasShownIsNotOpenedForChange) {
   PostAtOnce(false);
   ASSERT_EQ(Stored({{"6000", 100}, {"1000", -100}}), "1");
-  // Between the number and the date's Enter, another handle posts entry 1.
+  // Between the number and the date's Enter, another station posts entry 1
+  // with the ledger's own posting.
   KeyHook keys("\"GJ\" Enter \"1\" Enter Enter Enter Enter Up");
   keys.hook = [&] {
     if (keys.KeysRead() != 7) return;
-    FileHandle h;
+    FileHandle h, lh, ah, jh;
     ASSERT_EQ(h.Open(kGLHeaderFile), 0);
+    ASSERT_EQ(lh.Open(kGLLineFile), 0);
+    ASSERT_EQ(ah.Open(kAcctFile), 0);
+    ASSERT_EQ(jh.Open(kJournalFile), 0);
     GLTranKey k = GLTranKeyMake("GJ", "1");
     TagGLHeader g{};
     ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), &k, &g, sizeof g), 0);
-    g.postedFlag = 'Y';
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &g, sizeof g), 0);
+    ASSERT_EQ(PostGLTransaction(h.get(), lh.get(), ah.get(), jh.get(), &g), 1);
   };
   Run(&keys);
   keys.hook = nullptr;
@@ -437,6 +441,7 @@ TEST_F(Journal, AnEntryPostedElsewhereAfterItWasShownIsNotOpenedForChange) {
   EXPECT_FALSE(keys.Saw("Account 6000")) << "its lines are not entered";
   ASSERT_EQ(Headers().size(), 1u);
   EXPECT_EQ(Headers()[0].postedFlag, 'Y');
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(Journal, AnotherStationSavesAndPostsWhileLinesAreTypedHereUnsaved) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cash_post_company.h"
+#include "glsave.h"
 #include "core/codekeys.h"
 #include "core/filehandle.h"
 #include "core/txnscope.h"
@@ -71,31 +72,14 @@ class CashPostSeries : public CashPost {
   // A journal entry as the general journal saves it, posted at once ("post
   // now"); a reversing one is reversed the day after March ends.
   void JournalEntry(const char* journal, std::vector<build::GLLine> lines, char reversing = 'N') {
-    FileHandle headers, details, accounts, journals;
-    ASSERT_EQ(headers.Open(kGLHeaderFile), 0);
-    ASSERT_EQ(details.Open(kGLLineFile), 0);
-    ASSERT_EQ(accounts.Open(kAcctFile), 0);
-    ASSERT_EQ(journals.Open(kJournalFile), 0);
-    char code[8] = {}, number[kTransNumberSize] = {};
-    std::snprintf(code, sizeof code, "%s", journal);
-    ASSERT_EQ(JournalNextNumber(kJournalReserve, journals.get(), code, number), 0);
-    build::GLEntry e;
-    e.journal = journal;
-    e.number = number;
-    e.date = PkDateMake(2024, 3, 1 + rng_() % 28);
-    e.lines = std::move(lines);
-    e.reference = "REF";
-    TagGLHeader h = build::PutGLEntry(e).header;
-    if (reversing == 'Y') {
-      NxSetDefaults(headers.get(), kGLHeaderKeyJournalNumber, -1);
-      char key[256] = {};
-      std::memcpy(key, &h, kGLTranKeySize);
-      ASSERT_EQ(NxRead(nx::kOpGetEqual, headers.get(), key, &h, sizeof h), 0);
-      h.reversingFlag = 'Y';
-      ASSERT_EQ(NxWrite(nx::kOpUpdate, headers.get(), nullptr, &h, sizeof h), 0);
-    }
     EscRecorder boxes;
-    ASSERT_EQ(PostGLTransaction(headers.get(), details.get(), accounts.get(), journals.get(), &h), 1) << boxes.All();
+    glsave::Save({.journal = journal,
+                  .date = PkDateMake(2024, 3, 1 + rng_() % 28),
+                  .lines = std::move(lines),
+                  .posted = kGLPosted,
+                  .reference = "REF",
+                  .reversing = reversing});
+    ASSERT_FALSE(HasFailure()) << boxes.All();
     ++entries_;
   }
   // An accrual between two accounts that no party uses, sometimes reversed.

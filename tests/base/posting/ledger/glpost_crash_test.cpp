@@ -83,11 +83,6 @@ class PostingStress : public GLPostFolder {
       if (HasFailure()) return;
     }
     ASSERT_EQ(txn.Commit(), 0);
-    // Reversing entries take numbers after the written ones.
-    JournalRec rec{};
-    PkTextPadCopy(rec.code, journal, kJournalCodeChars);
-    rec.counter = count;
-    ASSERT_EQ(NxWrite(nx::kOpInsert, jrnl_.get(), nullptr, &rec, sizeof rec), 0);
   }
 
   // Every account against the lines of the posted transactions; the trial

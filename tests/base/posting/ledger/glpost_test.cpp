@@ -253,19 +253,16 @@ TEST_F(GLPost, SummaryLinesMergeAndChangeSide) {
 TEST_F(GLPost, ReversingEntryIsMadeAndPostedWithTheTransaction) {
   Chain(kAcctTypeAsset, "1000", "1100", "1110");
   Chain(kAcctTypeRevenue, "4000", "4100", "4110");
-  TagGLHeader h = Entry("GJ", 5, 20240310,
+  TagGLHeader h = Entry("GJ", 1, 20240310,
                         {{"1110", 'D', 100.0}, {"Cnote", 'D', 0.0}, {"4110", 'C', 100.0}}, 'Y');
-  // The journal's counter stands at 5.
-  char code[8] = "GJ", number[kTransNumberSize];
-  for (int i = 0; i < 5; ++i) ASSERT_EQ(JournalNextNumber(kJournalReserve, jrnl_.get(), code, number), 0);
-  ASSERT_TRUE(Stored("GJ", 5, &h));
+  ASSERT_TRUE(Stored("GJ", 1, &h));
   ASSERT_EQ(PostGLTransaction(headers_.get(), lines_.get(), acct_.get(), jrnl_.get(), &h), 1);
   EXPECT_EQ(h.postedFlag, 'Y');
 
   TagGLHeader s{}, rev{};
-  ASSERT_TRUE(Stored("GJ", 5, &s));
+  ASSERT_TRUE(Stored("GJ", 1, &s));
   EXPECT_EQ(s.postedFlag, 'Y');
-  ASSERT_TRUE(Stored("GJ", 6, &rev));
+  ASSERT_TRUE(Stored("GJ", 2, &rev));
   EXPECT_EQ(rev.postedFlag, 'Y');
   EXPECT_EQ(rev.reversingFlag, 'N');
   EXPECT_EQ(rev.transDate, 20240401);  // the day after the period's last
@@ -305,7 +302,8 @@ TEST_F(GLPost, CommentLinesPostNothingAndAnEmptyEntryIsDeletedUnlessIA) {
     ASSERT_TRUE(Stored(journal, 1, &s));
     EXPECT_EQ(s.postedFlag, 'Y');
     bool ia = std::strcmp(journal, "IA") == 0;
-    EXPECT_EQ(std::string(s.reference), ia ? "REF" : "DELETED");
+    // The saved reference is blank-padded; the posting's own mark is not.
+    EXPECT_EQ(std::string(s.reference), ia ? "REF       " : "DELETED");
     EXPECT_EQ(s.deletedFlag, ia ? 'N' : 'Y');
   }
 }
@@ -328,7 +326,7 @@ TEST_F(GLPost, BadEntriesAreRefusedBeforeAnythingIsPosted) {
   };
   int n = 1;
   for (const Case& c : cases) {
-    TagGLHeader h = Entry(c.journal, n++, 20240305, c.lines);
+    TagGLHeader h = UncheckedEntry(c.journal, n++, 20240305, c.lines);
     PostResult r{};
     double debits = 0, credits = 0;
     EXPECT_EQ(PostGLToAccounts(headers_.get(), lines_.get(), acct_.get(), &debits, &credits, &period, &h, &r, 1),
@@ -354,8 +352,6 @@ TEST_F(GLPost, AFailedWriteLeavesTheWholeTransactionUnposted) {
   Chain(kAcctTypeAsset, "1000", "1100", "1110");
   Chain(kAcctTypeRevenue, "4000", "4100", "4110");
   TagGLHeader h = Entry("GJ", 1, 20240310, {{"1110", 'D', 70.0}, {"4110", 'C', 70.0}}, 'Y');
-  char code[8] = "GJ", number[kTransNumberSize];
-  ASSERT_EQ(JournalNextNumber(kJournalReserve, jrnl_.get(), code, number), 0);
   ASSERT_TRUE(Stored("GJ", 1, &h));
   // Each write of the posting in turn: the accounts, the reversing header,
   // its lines, and the posted marks.
@@ -433,13 +429,11 @@ TEST_F(GLPost, BatchFormPostsEachWholeAndShowsABadOneOnce) {
   std::vector<TagGLHeader> hs = {
       Entry("GJ", 1, 20240305, {{"1110", 'D', 100.0}, {"4110", 'C', 100.0}}),
       Entry("GJ", 2, 20240310, {{"1110", 'D', 30.0}, {"4110", 'C', 30.0}}, 'Y'),
-      Entry("GJ", 3, 20240311, {{"1110", 'D', 7.0}, {"9990", 'C', 7.0}}),
+      UncheckedEntry("GJ", 3, 20240311, {{"1110", 'D', 7.0}, {"9990", 'C', 7.0}}),
       Entry("GJ", 4, 20240312, {{"1110", 'D', 5.0}, {"Cnote", 'D', 0.0}, {"4110", 'C', 5.0}}),
       Entry("GJ", 5, 20240313, {{"1110", 'D', 1000.0}, {"4110", 'C', 1000.0}}),
   };
   hs[4].postedFlag = 'Y';  // posted already as far as the caller knows: left alone
-  char code[8] = "GJ", number[kTransNumberSize];
-  for (int i = 0; i < 5; ++i) ASSERT_EQ(JournalNextNumber(kJournalReserve, jrnl_.get(), code, number), 0);
   int32_t posted[5] = {};
   EXPECT_EQ(PostGLTransaction(headers_.get(), lines_.get(), acct_.get(), jrnl_.get(), hs.data(), 5, posted), 4);
   const int32_t want[5] = {1, 1, 0, 1, 1};
@@ -467,12 +461,12 @@ TEST_F(GLPost, BatchFormPostsEachWholeAndShowsABadOneOnce) {
   EXPECT_EQ(recorder_.Count("could not be posted"), 1) << recorder_.All();
 
   // Inside the caller's transaction the caller's end decides.
-  TagGLHeader late = Entry("GJ", 9, 20240314, {{"1110", 'D', 1.0}, {"4110", 'C', 1.0}});
+  TagGLHeader late = Entry("GJ", 7, 20240314, {{"1110", 'D', 1.0}, {"4110", 'C', 1.0}});
   ASSERT_EQ(NxBegin(), 0);
   EXPECT_EQ(PostGLTransaction(headers_.get(), lines_.get(), acct_.get(), jrnl_.get(), &late, 1, nullptr), 1);
   ASSERT_EQ(NxAbort(), 0);
   TagGLHeader s{};
-  ASSERT_TRUE(Stored("GJ", 9, &s));
+  ASSERT_TRUE(Stored("GJ", 7, &s));
   EXPECT_EQ(s.postedFlag, 'N');
   EXPECT_DOUBLE_EQ(Get("1000").yearDebits, 135.0);
 }
@@ -481,7 +475,7 @@ TEST_F(GLPost, BatchFormPostsEachWholeAndShowsABadOneOnce) {
 // until the caller's holder ends, after its transaction.
 TEST_F(GLPost, ABadEntryInsideTheCallersTransactionIsShownAfterIt) {
   Chain(kAcctTypeAsset, "1000", "1100", "1110");
-  TagGLHeader h = Entry("GJ", 1, 20240305, {{"1110", 'D', 7.0}, {"9990", 'C', 7.0}});
+  TagGLHeader h = UncheckedEntry("GJ", 1, 20240305, {{"1110", 'D', 7.0}, {"9990", 'C', 7.0}});
   {
     HeldNotices held;
     ASSERT_EQ(NxBegin(), 0);
@@ -632,12 +626,12 @@ TEST_F(GLPost, InterfaceSlotListEndsAtTheFirstNumberOutside) {
 
 TEST_F(GLPost, CheckLinesReportsAndSumsWithoutWriting) {
   Chain(kAcctTypeAsset, "1000", "1100", "1110");
-  TagGLHeader clean = Entry("GJ", 1, 20240305, {{"1110", 'D', 10.0}, {"1100", 'C', 10.0}});
+  TagGLHeader clean = UncheckedEntry("GJ", 1, 20240305, {{"1110", 'D', 10.0}, {"1100", 'C', 10.0}});
   PostResult r{};
   EXPECT_EQ(GLTranCheckLines(lines_.get(), acct_.get(), &clean, &r), kPostReportNone);
   TagGLHeader comments = Entry("GJ", 2, 20240305, {{"Cnote", 'D', 0.0}});
   EXPECT_EQ(GLTranCheckLines(lines_.get(), acct_.get(), &comments, &r), kPostReportWentOn);
-  TagGLHeader missing = Entry("GJ", 3, 20240305, {{"1110", 'D', 10.0}, {"7777", 'C', 10.0}});
+  TagGLHeader missing = UncheckedEntry("GJ", 3, 20240305, {{"1110", 'D', 10.0}, {"7777", 'C', 10.0}});
   // The recorder closes the screen without Continue: the check stops.
   EXPECT_EQ(GLTranCheckLines(lines_.get(), acct_.get(), &missing, &r), kPostReportShown);
   EXPECT_TRUE(recorder_.Saw("not in the chart of accounts"));

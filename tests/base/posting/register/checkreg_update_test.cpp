@@ -129,11 +129,9 @@ TEST_F(RegisterUpdate, OffLineWritesNothing) {
 }
 
 TEST_F(RegisterUpdate, ClearedDefaultClearsOnlyTheFirstLedgerEntry) {
-  TagGLHeader h = GLHeader("5");
-  Insert(kGLHeaderFile, h);
-  Insert(kGLLineFile, Ledger("GJ", "5", 0, "1000", kGLSideDebit, 50));
-  Insert(kGLLineFile, Ledger("GJ", "5", 1, "4000", kGLSideCredit, 80));
-  Insert(kGLLineFile, Ledger("GJ", "5", 2, "1010", kGLSideCredit, 30));
+  TagGLHeader h = SavedEntry({{"1000", kGLSideDebit, 50, "Line text"},
+                              {"4000", kGLSideCredit, 20, "Line text"},
+                              {"1010", kGLSideCredit, 30, "Line text"}});
   CBaseCheckReg reg;
   reg.StatusClearedOn();
   ASSERT_TRUE(reg.UpdateFromGLTran(h));
@@ -148,16 +146,14 @@ TEST_F(RegisterUpdate, ClearedDefaultClearsOnlyTheFirstLedgerEntry) {
   EXPECT_EQ(second.typeDigit, '3');
   EXPECT_EQ(first.sourceLetter, kCheckRegSourceLedger);
   EXPECT_EQ(Text(first.payee, 41), Pad("Line text", 40));
-  EXPECT_EQ(Text(first.tranReference, 15), Number("5"));
+  EXPECT_EQ(Text(first.tranReference, 15), Number("1"));
   EXPECT_EQ(Text(first.reference, 11), Pad("JREF"));
   EXPECT_EQ(first.custVend[0], 0);
   EXPECT_EQ(first.date, 20240321);
 }
 
 TEST_F(RegisterUpdate, PostedLedgerTransactionSavedAgainOnlyGainsEntriesForNewBankLines) {
-  TagGLHeader h = GLHeader("6");
-  Insert(kGLHeaderFile, h);
-  Insert(kGLLineFile, Ledger("GJ", "6", 0, "1000", kGLSideDebit, 50));
+  TagGLHeader h = SavedEntry({{"1000", kGLSideDebit, 50}, {"4000", kGLSideCredit, 50}});
   CBaseCheckReg reg;
   ASSERT_TRUE(reg.UpdateFromGLTran(h));
   int32_t first = Lines(kGLLineFile)[0].registerKey;
@@ -167,22 +163,20 @@ TEST_F(RegisterUpdate, PostedLedgerTransactionSavedAgainOnlyGainsEntriesForNewBa
   h.postedFlag = kGLPosted;
   Change(kGLHeaderFile, h, kGLTranKeySize, [](TagGLHeader& r) { r.postedFlag = kGLPosted; });
   Change(kGLLineFile, Lines(kGLLineFile)[0], kGLTranKeySize + 2, [](TagLedgerDetail& r) { r.amount = 55; });
-  Insert(kGLLineFile, Ledger("GJ", "6", 1, "1010", kGLSideCredit, 25));
+  Insert(kGLLineFile, Ledger("GJ", "1", 3, "1010", kGLSideCredit, 25));
   ASSERT_TRUE(reg.UpdateFromGLTran(h));
   auto lines = Lines(kGLLineFile);
   EXPECT_EQ(lines[0].registerKey, first);
   EXPECT_DOUBLE_EQ(EntryOf(first).amount, 50);
-  ASSERT_GT(lines[1].registerKey, 0);
-  EXPECT_DOUBLE_EQ(EntryOf(lines[1].registerKey).amount, 25);
-  EXPECT_EQ(EntryOf(lines[1].registerKey).postedFlag, 'Y');
+  EXPECT_EQ(lines[1].registerKey, 0);
+  ASSERT_GT(lines[2].registerKey, 0);
+  EXPECT_DOUBLE_EQ(EntryOf(lines[2].registerKey).amount, 25);
+  EXPECT_EQ(EntryOf(lines[2].registerKey).postedFlag, 'Y');
   EXPECT_EQ(Entries().size(), 2u);
 }
 
 TEST_F(RegisterUpdate, FailureOnTheSecondBankLineLeavesNothingOfThatSave) {
-  TagGLHeader h = GLHeader("7");
-  Insert(kGLHeaderFile, h);
-  Insert(kGLLineFile, Ledger("GJ", "7", 0, "1000", kGLSideDebit, 50));
-  Insert(kGLLineFile, Ledger("GJ", "7", 1, "1010", kGLSideCredit, 50));
+  TagGLHeader h = SavedEntry({{"1000", kGLSideDebit, 50}, {"1010", kGLSideCredit, 50}});
   CBaseCheckReg reg;
   ASSERT_EQ(NxFaultSet("ZORCHCK.DB", nx::kFaultWrite, 2, nx::kDiskFull), 0);
   EXPECT_FALSE(reg.UpdateFromGLTran(h));
@@ -194,7 +188,7 @@ TEST_F(RegisterUpdate, FailureOnTheSecondBankLineLeavesNothingOfThatSave) {
   ASSERT_TRUE(reg.UpdateFromGLTran(h));
   auto before = Lines(kGLLineFile);
   Change(kGLLineFile, before[0], kGLTranKeySize + 2, [](TagLedgerDetail& r) { r.amount = 70; });
-  Insert(kGLLineFile, Ledger("GJ", "7", 2, "1000", kGLSideDebit, 5));
+  Insert(kGLLineFile, Ledger("GJ", "1", 3, "1000", kGLSideDebit, 5));
   ASSERT_EQ(NxFaultSet("ZORCHCK.DB", nx::kFaultCommit, 1, nx::kDiskFull), 0);
   EXPECT_FALSE(reg.UpdateFromGLTran(h));
   NxFaultClear();

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "glsave.h"
+#include "gnrlfile.h"
 #include "ledgerfolder.h"
 #include "links/acct_table.h"
 #include "links/product_table.h"
@@ -75,6 +77,10 @@ class AcctPostTest : public LedgerFolder {
         {kIfaceSalesReturns, "4200"}, {kIfaceReceiptDiscounts, "4400"}, {kIfacePaymentDiscounts, "5900"},
         {kIfaceAssemblyServices, "4500"}, {kIfaceFreight, "4300"}};
     for (auto [slot, number] : slots) PkTextPadCopy(iface_.accounts[slot], number, 10);
+    std::memcpy(iface_.key, kPrefKeyInterface, sizeof iface_.key);
+    PutPref(kPrefKeyInterface, &iface_, sizeof iface_);
+    PeriodsRec company = gnrlfile::TwelvePeriods(2024);
+    PutPref(kPrefKeyPeriods, &company, sizeof company);
 
     build::PutProduct({.code = "P1", .price = 100, .cost = 60, .onHand = 10});
     TagProduct p2 = build::ProductRecord({.code = "P2", .price = 100, .cost = 60, .onHand = 10});
@@ -262,7 +268,7 @@ TEST_F(AcctPostTest, EachKindOfDocumentPostsItsLedgerEffect) {
        {{"1150", 0, 100}, {"1200", 60, 0}, {"4200", 100, 0}, {"5100", 0, 60}}},
       {"general ledger and receivables", 'N',
        [](int32_t d) {
-         build::PutGLEntry({.journal = "GJ", .number = "7", .date = d, .lines = {{"1010", 'D', 30}, {"4100", 'C', 30}}});
+         glsave::Save({.date = d, .lines = {{"1010", 'D', 30}, {"4100", 'C', 30}}});
          TagRecPayHeader h = RecPayHeaderNew(d);
          GLNumberAlign(h.transNumber, "9");
          ASSERT_EQ(build::Insert(kRecHeaderFile, h), 0);
@@ -377,7 +383,7 @@ TEST_F(AcctPostTest, WithTheLedgerOnLineOnlyLedgerAssemblyAndCountsPost) {
   SystemPref(true, false, 'A');
   Put(Invoice("1001", Date(3), {{.item = "P1", .qty = 1, .price = 100}}));
   ASSERT_EQ(build::Insert(kCashHeaderFile, Cash("1", Date(3), 'R', 'D', 'R', 'C', "C1", 95, 5)), 0);
-  build::PutGLEntry({.number = "1", .date = Date(3), .lines = {{"1010", 'D', 30}, {"4100", 'C', 30}}});
+  glsave::Save({.date = Date(3), .lines = {{"1010", 'D', 30}, {"4100", 'C', 30}}});
   PutAssembly("A1", Date(3), 40, {});
   PutCount("P1", 9);
   ASSERT_EQ(Run(3), 0) << recorder_.All();
@@ -385,7 +391,7 @@ TEST_F(AcctPostTest, WithTheLedgerOnLineOnlyLedgerAssemblyAndCountsPost) {
 }
 
 TEST_F(AcctPostTest, NoOpenPeriodUpToTheTargetPostsNothing) {
-  build::PutGLEntry({.number = "1", .date = Date(3), .lines = {{"1010", 'D', 30}, {"4100", 'C', 30}}});
+  glsave::Save({.date = Date(3), .lines = {{"1010", 'D', 30}, {"4100", 'C', 30}}});
   OnlyOpen(2);
   EXPECT_EQ(Run(2), 0);
   for (PeriodEntry& e : periods_.entries) e.status = e.status ? 'C' : 0;
@@ -398,9 +404,7 @@ TEST_F(AcctPostTest, NoOpenPeriodUpToTheTargetPostsNothing) {
 
 TEST_F(AcctPostTest, PeriodsPostInTheirSlotsAndACountOnlyInTheTarget) {
   for (int month : {1, 2, 3}) {
-    std::string number = std::to_string(month);
-    build::PutGLEntry({.number = number.c_str(), .date = Date(month), .lines = {{"1010", 'D', 10.0 * month},
-                                                                             {"4100", 'C', 10.0 * month}}});
+    glsave::Save({.date = Date(month), .lines = {{"1010", 'D', 10.0 * month}, {"4100", 'C', 10.0 * month}}});
   }
   PutCount("P1", 8);
   ASSERT_EQ(Run(3), 0) << recorder_.All();
@@ -426,8 +430,8 @@ TEST_F(AcctPostTest, OrdersPostedAndDeletedDocumentsAreSkipped) {
     variant([flag](TagBiPoHeader& h) { h.posted = flag; });
     variant([flag](TagBiPoHeader& h) { h.deleted = flag; });
   }
-  build::PutGLEntry({.number = "1", .date = Date(3), .lines = {{"1010", 'D', 30}, {"4100", 'C', 30}},
-                     .posted = 'Y'});
+  glsave::Save({.date = Date(3), .lines = {{"1010", 'D', 30}, {"4100", 'C', 30}}, .posted = kGLPosted});
+  // Older files mark a deleted entry by its reference alone.
   build::PutGLEntry({.number = "2", .date = Date(3), .lines = {{"1010", 'D', 30}, {"4100", 'C', 30}},
                      .reference = "DELETED"});
   TagCashHeader deleted = Cash("1", Date(3), 'R', 'D', 'R', 'C', "C1", 95);
@@ -435,11 +439,12 @@ TEST_F(AcctPostTest, OrdersPostedAndDeletedDocumentsAreSkipped) {
   ASSERT_EQ(build::Insert(kCashHeaderFile, deleted), 0);
   ASSERT_EQ(build::Insert(kCashHeaderFile, Cash("2", Date(3), 'A', 'D', 'G', 'G', "", 40)), 0);
   ASSERT_EQ(Run(3), 0) << recorder_.All();
-  EXPECT_TRUE(Moves().empty()) << ::testing::PrintToString(Moves());
+  // The posted entry's amounts are the accounts' own, counted once.
+  EXPECT_EQ(Moves(), (std::vector<Move>{{"1010", 30, 0}, {"4100", 0, 30}}));
 }
 
 TEST_F(AcctPostTest, NextYearPeriodsFillTheNextYearPair) {
-  build::PutGLEntry({.number = "1", .date = Date(1, 15, 2025), .lines = {{"1010", 'D', 30}, {"4100", 'C', 30}}});
+  glsave::Save({.date = Date(1, 15, 2025), .lines = {{"1010", 'D', 30}, {"4100", 'C', 30}}});
   OnlyOpen(kPeriodNextYearEntry);
   ASSERT_EQ(Run(13), 0);
   EXPECT_TRUE(Moves(false).empty());
@@ -497,7 +502,7 @@ TEST(AcctPostBuckets, AmountsNetOnTheSideThatIsLeft) {
 
 TEST_F(AcctPostTest, StoppingClosesEveryFileAndDropsTheProductTable) {
   Put(Invoice("1001", Date(3), {{.item = "P1", .qty = 1, .price = 100}}));
-  build::PutGLEntry({.number = "1", .date = Date(3), .lines = {{"1010", 'D', 30}, {"4100", 'C', 30}}});
+  glsave::Save({.date = Date(3), .lines = {{"1010", 'D', 30}, {"4100", 'C', 30}}});
   ScreenRecorder screens({kPkKeyEnter});
   PkKeyQueue('x');
   EXPECT_EQ(Run(3), kAcctPostStopped);

@@ -17,6 +17,7 @@
 #include "oifolder.h"
 #include "posting/openitems/history_post.h"
 #include "posting/runs/tranview_remove.h"
+#include "glsave.h"
 #include "posting/runs/tran_remove.h"
 #include "records/assembly_record.h"
 #include "records/cash_record.h"
@@ -45,7 +46,11 @@ class LineRemove : public oitest::OIFolder {
     Create({kFileGnrl, kGLLineFile, kGLHeaderFile, kCashLineFile, kCashHeaderFile, kCustHistoryFile,
             kCustHistorySummaryFile, kVendHistoryFile, kVendHistorySummaryFile, kRecLineFile, kRecHeaderFile,
             kDocInvoiceLineFile, kDocInvoiceHeaderFile, kDocOrderLineFile, kDocOrderHeaderFile,
-            kDocReceivingLineFile, kDocReceivingHeaderFile, kProductFile, kAssemblyLineFile, kAssemblyHeaderFile});
+            kDocReceivingLineFile, kDocReceivingHeaderFile, kProductFile, kAssemblyLineFile, kAssemblyHeaderFile,
+            kJournalFile, kTaxFile, kServiceFile, kBillingCodeFile, kPurchaseCodeFile});
+    // What the ledger writer reads: the interface record and the account.
+    EntryPrefs("1000");
+    Insert(kAcctFile, build::Account("1000"));
   }
   void TearDown() override {
     NxFaultClear();
@@ -73,18 +78,13 @@ class LineRemove : public oitest::OIFolder {
     ADD_FAILURE() << "no such record";
     return 0;
   }
+  // A journal entry of lines lines of nothing on account 1000, saved
+  // through the ledger writer under the journal's next number.
   void Journal(const char* number, int lines) {
-    TagGLHeader h{};
-    std::memcpy(h.journalCode, "GJ    ", 6);
-    std::memcpy(h.transNumber, Padded(number).c_str(), 11);
-    Insert(kGLHeaderFile, h);
-    for (int n = 0; n < lines; ++n) {
-      TagLedgerDetail d{};
-      std::memcpy(d.journalCode, h.journalCode, sizeof d.journalCode);
-      std::memcpy(d.transNumber, h.transNumber, sizeof d.transNumber);
-      d.lineNumber = int16_t(n);
-      Insert(kGLLineFile, d);
-    }
+    build::GLEntry e;
+    for (int n = 0; n < lines; ++n) e.lines.push_back({"1000", kGLSideDebit, 0});
+    const TagGLHeader h = glsave::Save(e).header;
+    EXPECT_EQ(std::string(h.transNumber, 10), Padded(number)) << "the counter's number";
   }
   // A receipt of two lines: a receivables application (open item 32) and a
   // ledger line.
