@@ -11,6 +11,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -67,7 +68,15 @@ int64_t NowMs() {
   return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
+namespace {
+std::atomic<uint64_t> g_damageNoted{0};
+}  // namespace
+
+void NoteDamage() { g_damageNoted.fetch_add(1, std::memory_order_relaxed); }
+uint64_t DamageNoted() { return g_damageNoted.load(std::memory_order_relaxed); }
+
 int16_t MapSqlite(int rc) {
+  if ((rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB) NoteDamage();
   switch (rc & 0xff) {
     case SQLITE_OK:
     case SQLITE_ROW:
@@ -172,8 +181,10 @@ int16_t QuickCheck(sqlite3* db, const char* table) {
   sqlite3_finalize(st);
   if (rc != SQLITE_OK && rc != SQLITE_ROW) {
     int16_t s = MapSqlite(rc);
-    return s == kIoError || s == kFileLocked ? s : kFileDamaged;
+    if (s == kIoError || s == kFileLocked) return s;
+    sound = false;
   }
+  if (!sound) NoteDamage();
   return sound ? kOk : kFileDamaged;
 }
 

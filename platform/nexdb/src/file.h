@@ -47,6 +47,10 @@ struct NameList {
   }
 };
 
+// Damage this process met since it started (a damaged page read, a check
+// that failed): a folder closed after any is not marked sound.
+void NoteDamage();
+uint64_t DamageNoted();
 // The status of a folder database that SQLite would not read (rc): damaged
 // when it starts as a database does, permission denied when its folder may
 // not be written for the files reading needs beside it, else not ours (30).

@@ -337,6 +337,7 @@ int16_t nx::detail::VerifyLocal(const std::string& dir, const std::string& name)
   }
   sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
   sqlite3_close_v2(db);
+  if (result == kFileDamaged) NoteDamage();
   return result;
 }
 
@@ -370,6 +371,7 @@ int16_t NxVerifyFolder(const char* folder, char* names, int32_t size, int32_t* c
   }
   sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
   sqlite3_close_v2(db);
+  if (result == kFileDamaged) NoteDamage();
   if (count) *count = list.count;
   return result == kFileDamaged && list.shortBuf ? kDataBufferLength : result;
 }
