@@ -1,8 +1,8 @@
 // Transactions > Cash Adjustments and Generate Recurring Checks of vantrel
-// from its menus, headless, in the sample company: a credit memo netted
-// against an invoice of the same customer and saved; recurring checks
-// turned into checks, the one naming a vendor no longer on file skipped and
-// shown in the Message Log's preview.
+// from its menus, headless, in the sample company with the on-line ledger
+// on: a credit memo netted against an invoice of the same customer and
+// saved; recurring checks turned into checks, the one naming a vendor no
+// longer on file skipped and shown in the Message Log's preview.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -85,6 +85,7 @@ TEST_F(CashMenu, ACashAdjustmentNetsACreditMemoAgainstAnInvoiceSavedTwice) {
 }
 
 TEST_F(CashMenu, GenerateRecurringChecksMakesChecksAndShowsItsMessageLog) {
+  ASSERT_TRUE(LedgerOnLine());
   // ZNOPE, a vendor kept on the cash method, has a pattern and is deleted
   // after it.
   for (const char* script : {"Alt+E \"v\" \"ZNOPE\" Enter \"Nope Ltd\" F10 Enter Up*4 \"C\" Enter \"6100\" Enter F10 Enter "
@@ -108,11 +109,15 @@ TEST_F(CashMenu, GenerateRecurringChecksMakesChecksAndShowsItsMessageLog) {
   EXPECT_EQ(r.exitCode, 0) << r.err;
   std::vector<std::string> payees;
   for (const TagCashHeader& h : All<TagCashHeader>("ZORCHTH.DB"))
-    if (h.kind == kCashKindCheck && h.recurCode[0] == 0) payees.push_back(hostprog::Trim(h.payee.name, 40));
+    if (h.kind == kCashKindCheck && h.recurCode[0] == 0) {
+      payees.push_back(hostprog::Trim(h.payee.name, 40));
+      EXPECT_GT(h.glTranKey, 0) << payees.back() << "\n" << r.out;
+    }
   EXPECT_EQ(All<TagCashHeader>("ZORCHTH.DB").size(), before + 2) << r.out;
   EXPECT_NE(std::find(payees.begin(), payees.end(), "Payee ZA"), payees.end()) << r.out;
   EXPECT_NE(std::find(payees.begin(), payees.end(), "Payee ZC"), payees.end()) << r.out;
   EXPECT_NE(r.out.find("vendor ZNOPE is not on file"), std::string::npos) << "the log's preview\n" << r.out;
+  EXPECT_BOOKS_AGREE(company_);
 }
 
 }  // namespace cashadjhost

@@ -1,5 +1,7 @@
-// Transactions > Checks of vantrel: a check paying a vendor's invoice in the
-// sample company, saved with F10 and found again with F5.
+// Transactions > Checks of vantrel with the on-line ledger and register on: a
+// check paying a vendor's invoice in the sample company, its header visited
+// again from the lines, saved with F10, found again with F5, and saved once
+// more; the books agree after each save.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,6 +10,9 @@
 
 #include "hostprog.h"
 #include "records/cash_record.h"
+#include "records/checkreg_record.h"
+#include "records/gltran_record.h"
+#include "records/openinvoice_record.h"
 #include "records/recpay_record.h"
 #include "run.h"
 
@@ -35,25 +40,41 @@ TEST_F(ChecksMenu, AVendorsInvoicePaidSavedAndFoundAgain) {
   VendorWithInvoice();
   if (HasFatalFailure()) return;
   // Checks is the seventh entry. A manual check numbered 1044 to ACE; F7
-  // pays the invoice; F10 saves; F5 on the number lists the check and Enter
-  // opens it again.
-  const testrun::Result r = testrun::Run(
-      {Vantrel(), "--keys",
-       "Alt+T Down*6 Enter Enter Enter \"M\" Enter Enter \"1044\" Enter Enter \"ACE\" Enter Enter Enter Enter Enter "
-       "Enter Enter Enter \"250\" Enter \"R1\" Enter F7 F10 F5 Enter",
-       company_});
-  EXPECT_EQ(r.exitCode, 0) << r.err;
-  const std::vector<TagCashHeader> headers = All<TagCashHeader>("ZORCHTH.DB");
-  ASSERT_EQ(headers.size(), 1u) << r.out;
-  EXPECT_DOUBLE_EQ(headers[0].amount, 250);
-  EXPECT_GT(headers[0].glTranKey, 0) << "saved with F10, the ledger on line";
-  const std::vector<TagCashDetail> lines = All<TagCashDetail>("ZORCHTD.DB");
-  ASSERT_EQ(lines.size(), 1u) << r.out;
-  EXPECT_EQ(std::string(lines[0].invoiceNumber, 3), "B77");
-  // Found again: the screen shows it with its payee.
-  EXPECT_NE(r.out.find("Ace Supply"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("1044"), std::string::npos) << r.out;
-  EXPECT_BOOKS_AGREE(company_);
+  // pays the invoice; Up goes back to the reference, changed, and Enter
+  // returns to the lines; F10 saves; F5 on the number lists the check and
+  // Enter opens it again. Then opened by its number, through every field of
+  // the header to its line, and saved once more.
+  const char* scripts[] = {
+      "Alt+T Down*6 Enter Enter Enter \"M\" Enter Enter \"1044\" Enter Enter \"ACE\" Enter Enter Enter Enter Enter "
+      "Enter Enter Enter \"250\" Enter \"R1\" Enter F7 Up \"R2\" Enter F10 F5 Enter",
+      "Alt+T Down*6 Enter \"1\" Enter Enter*12 F10 Esc"};
+  for (const char* script : scripts) {
+    const testrun::Result r = testrun::Run({Vantrel(), "--keys", script, company_});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const std::vector<TagCashHeader> headers = All<TagCashHeader>("ZORCHTH.DB");
+    ASSERT_EQ(headers.size(), 1u) << script << "\n" << r.out;
+    EXPECT_DOUBLE_EQ(headers[0].amount, 250) << script;
+    EXPECT_EQ(hostprog::Trim(headers[0].reference, sizeof headers[0].reference), "R2") << script;
+    EXPECT_GT(headers[0].glTranKey, 0) << "saved with F10, the ledger on line\n" << r.out;
+    const std::vector<TagCashDetail> lines = All<TagCashDetail>("ZORCHTD.DB");
+    ASSERT_EQ(lines.size(), 1u) << script << "\n" << r.out;
+    EXPECT_EQ(std::string(lines[0].invoiceNumber, 3), "B77");
+    EXPECT_EQ(All<TagCheckRegister>("ZORCHCK.DB").size(), 1u) << script;
+    // The bill is paid, once.
+    double owed = 0;
+    for (const TagOpenInvoice& i : All<TagOpenInvoice>("ZORAPOP.DB"))
+      owed += i.type == kOITypeInvoice || i.type == kOITypeDebitMemo || i.type == kOITypeFinanceCharge ? i.amount : -i.amount;
+    EXPECT_NEAR(owed, 0, 0.005) << script << "\n" << r.out;
+    if (script == scripts[0]) {
+      // Found again: the screen shows it with its payee.
+      EXPECT_NE(r.out.find("Ace Supply"), std::string::npos) << r.out;
+      EXPECT_NE(r.out.find("1044"), std::string::npos) << r.out;
+    }
+    EXPECT_BOOKS_AGREE(company_);
+  }
+  int live = 0;
+  for (const TagGLHeader& h : All<TagGLHeader>("ZORGLTH.DB")) live += !GLIsDeleted(h);
+  EXPECT_EQ(live, 2) << "the bill's and the check's";
 }
 
 }  // namespace checkshost

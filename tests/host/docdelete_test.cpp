@@ -1,12 +1,13 @@
 // Documents of vantrel deleted with F6 on the footer, with the on-line ledger
-// and register on: an invoice and a receiving of a product made on its own
-// screen, for parties with the shipped STAX and N30, saved, opened again and
+// and register on: an invoice, a receiving and the two returns of a product
+// made on its own screen, for parties with the shipped STAX and N30, saved, opened again and
 // deleted. The stock (the invoice holds its quantity committed, the
 // receiving adds to on hand), the open items and the ledger return to what
 // they were and the books agree.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "hostprog.h"
 #include "records/doc_record.h"
@@ -46,6 +47,16 @@ TEST_F(DocDeleteMenu, ASavedDocumentDeletedWithF6LeavesTheBooksAsBefore) {
        "Alt+D \"m\" Enter Enter \"ACE\" Enter F10 \"WIDGET\" Enter Enter \"4\" Enter \"3\" Enter Enter Enter F10 F10 "
        "Esc Esc Esc Esc Esc Esc",
        "Alt+D \"m\" \"1\" Enter F10 F10 F6 \"Y\" Esc", "ZORPOHD.DB", "ZORAPOP.DB", 14, 0},
+      // The parties made above; a sales return of 2 holds them back as
+      // committed, a purchase return takes them out of stock.
+      {"sales return", "",
+       "Alt+D \"s\" Enter Enter \"SMITH\" Enter F10 \"WIDGET\" Enter Enter \"2\" Enter \"5\" Enter Enter F10 F10 F10 "
+       "Esc Esc Esc Esc Esc Esc",
+       "Alt+D \"s\" \"1\" Enter F10 F10 F6 \"Y\" Esc", "ZORINHD.DB", "ZORAROP.DB", 10, -2},
+      {"purchase return", "",
+       "Alt+D \"t\" Enter Enter \"ACE\" Enter F10 \"WIDGET\" Enter Enter \"2\" Enter \"3\" Enter Enter Enter F10 F10 "
+       "Esc Esc Esc Esc Esc Esc",
+       "Alt+D \"t\" \"1\" Enter F10 F10 F6 \"Y\" Esc", "ZORPOHD.DB", "ZORAPOP.DB", 8, 0},
   };
   ASSERT_TRUE(LedgerOnLine());
   // WIDGET with 10 on hand from an inventory transaction.
@@ -58,11 +69,15 @@ TEST_F(DocDeleteMenu, ASavedDocumentDeletedWithF6LeavesTheBooksAsBefore) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.kind);
     const int ledger = LiveLedger();
-    const testrun::Result party = Keys(c.party);
-    ASSERT_EQ(party.exitCode, 0) << party.err;
+    if (*c.party) {
+      const testrun::Result party = Keys(c.party);
+      ASSERT_EQ(party.exitCode, 0) << party.err;
+    }
     const testrun::Result saved = Keys(c.save);
     ASSERT_EQ(saved.exitCode, 0) << saved.err;
-    const auto before = All<TagBiPoHeader>(c.headers);
+    std::vector<TagBiPoHeader> before;
+    for (const TagBiPoHeader& h : All<TagBiPoHeader>(c.headers))
+      if (h.deleted != 'Y') before.push_back(h);
     ASSERT_EQ(before.size(), 1u) << saved.out;
     EXPECT_GT(before[0].glTranKey, 0) << saved.out;
     EXPECT_EQ(All<TagOpenInvoice>(c.items).size(), 1u) << saved.out;
@@ -125,6 +140,63 @@ TEST_F(DocDeleteMenu, ANewSalesReturnIsKeptWholeOrNotAtAll) {
     EXPECT_EQ(live, c.kept) << r.out;
     EXPECT_EQ(All<TagOpenInvoice>("ZORAROP.DB").size(), static_cast<size_t>(c.kept)) << r.out;
     EXPECT_DOUBLE_EQ(All<TagProduct>("ZORPROD.DB")[0].quantityCommitted, -2.0 * c.kept) << r.out;
+    EXPECT_BOOKS_AGREE(company_);
+  }
+}
+
+}  // namespace docdeletehost
+
+namespace docdeletehost {
+
+// The kinds that book nothing, saved and deleted with F6 the same way: a
+// purchase order (its quantity on order goes back), a quote and a recurring
+// invoice. Each leaves no live header, no line, and the ledger as it was.
+TEST_F(DocDeleteMenu, ADocumentThatBooksNothingDeletedWithF6LeavesNoLine) {
+  const struct {
+    const char* kind;
+    const char* save;
+    const char* remove;
+    const char* headers;
+    const char* lines;
+    double onOrder;  // while the document is on file
+  } cases[] = {
+      {"purchase order",
+       "Alt+D \"p\" Enter Enter \"ACE\" Enter F10 \"WIDGET\" Enter Enter \"5\" Enter \"3\" Enter Enter Enter F10 F10 "
+       "Esc Esc Esc Esc Esc Esc",
+       "Alt+D \"p\" \"1\" Enter F10 F10 F6 \"Y\" Esc", "ZORPURH.DB", "ZORPURD.DB", 5},
+      {"quote",
+       "Alt+D \"q\" Enter Enter \"SMITH\" Enter F10 \"WIDGET\" Enter Enter \"2\" Enter \"8\" Enter Enter F10 F10 Esc Esc "
+       "Esc Esc Esc Esc",
+       "Alt+D \"q\" \"1\" Enter F10 F10 F6 \"Y\" Esc", "ZORINQH.DB", "ZORINQD.DB", 0},
+      {"recurring invoice",
+       "Alt+D Down*11 Enter Enter Enter F10 \"WIDGET\" Enter Enter \"2\" Enter \"3\" Enter Enter F10 Esc",
+       "Alt+D Down*11 Enter \"1\" Enter F10 F10 F6 \"Y\" Esc", "ZORINRH.DB", "ZORINRD.DB", 0},
+  };
+  ASSERT_TRUE(LedgerOnLine());
+  for (const char* script : {"Alt+E \"c\" \"SMITH\" Enter \"Smith Hardware\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc",
+                             "Alt+E \"v\" \"ACE\" Enter \"Ace Supply\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc",
+                             "Alt+E \"p\" \"WIDGET\" Enter \"Blue widget\" F10 Esc"}) {
+    const testrun::Result r = Keys(script);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+  }
+  const int ledger = LiveLedger();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const testrun::Result saved = Keys(c.save);
+    ASSERT_EQ(saved.exitCode, 0) << saved.err;
+    ASSERT_EQ(All<TagBiPoHeader>(c.headers).size(), 1u) << saved.out;
+    ASSERT_EQ(All<TagBiPoDetail>(c.lines).size(), 1u) << saved.out;
+    EXPECT_DOUBLE_EQ(All<TagProduct>("ZORPROD.DB")[0].quantityOnOrder, c.onOrder) << saved.out;
+    EXPECT_BOOKS_AGREE(company_);
+
+    const testrun::Result r = Keys(c.remove);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    int live = 0;
+    for (const TagBiPoHeader& h : All<TagBiPoHeader>(c.headers)) live += h.deleted != 'Y';
+    EXPECT_EQ(live, 0) << r.out;
+    EXPECT_TRUE(All<TagBiPoDetail>(c.lines).empty()) << r.out;
+    EXPECT_DOUBLE_EQ(All<TagProduct>("ZORPROD.DB")[0].quantityOnOrder, 0) << r.out;
+    EXPECT_EQ(LiveLedger(), ledger) << r.out;
     EXPECT_BOOKS_AGREE(company_);
   }
 }

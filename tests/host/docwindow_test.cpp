@@ -291,8 +291,8 @@ namespace docwindowhost {
 
 // A receiving of 4 of a product made on its own screen, from a vendor with
 // the shipped STAX and N30, with the on-line ledger on: the stock, the open
-// item and the ledger agree after each of two saves.
-TEST_F(DocWindowMenu, AReceivingSavedTwiceWithTheLedgerOnKeepsTheBooks) {
+// item and the ledger agree after each of three saves.
+TEST_F(DocWindowMenu, AReceivingSavedThreeTimesWithTheLedgerOnKeepsTheBooks) {
   ASSERT_TRUE(LedgerOnLine());
   for (const char* script : {"Alt+E \"v\" \"ACE\" Enter \"Ace Supply\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc",
                              "Alt+E \"p\" \"WIDGET\" Enter \"Blue widget\" F10 Esc"}) {
@@ -301,6 +301,7 @@ TEST_F(DocWindowMenu, AReceivingSavedTwiceWithTheLedgerOnKeepsTheBooks) {
   }
   for (const char* script : {"Alt+D \"m\" Enter Enter \"ACE\" Enter F10 \"WIDGET\" Enter Enter \"4\" Enter \"3\" Enter "
                              "Enter Enter F10 F10 Esc Esc Esc Esc Esc Esc",
+                             "Alt+D \"m\" \"1\" Enter F10 F10 F10 Esc Esc Esc Esc Esc Esc",
                              "Alt+D \"m\" \"1\" Enter F10 F10 F10 Esc Esc Esc Esc Esc Esc"}) {
     const testrun::Result r = Keys(script);
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -400,6 +401,46 @@ TEST_F(DocWindowMenu, AnInvoiceSavedTwiceWithTheLedgerOffBooksNoLedgerTransactio
     const auto products = All<TagProduct>("ZORPROD.DB");
     ASSERT_EQ(products.size(), 1u);
     EXPECT_DOUBLE_EQ(products[0].quantityCommitted, 4) << script;
+    EXPECT_BOOKS_AGREE(company_);
+  }
+}
+
+}  // namespace docwindowhost
+
+namespace docwindowhost {
+
+// A purchase return of 2 of a product stocked by an inventory transaction,
+// to a vendor with the shipped STAX and N30, with the on-line ledger on:
+// typed, saved, then opened by its number and saved twice more. It keeps one
+// debit memo, one ledger transaction and takes the 2 out of stock once.
+TEST_F(DocWindowMenu, APurchaseReturnSavedThreeTimesKeepsOneDebitMemo) {
+  ASSERT_TRUE(LedgerOnLine());
+  for (const char* script :
+       {"Alt+E \"v\" \"ACE\" Enter \"Ace Supply\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc",
+        "Alt+E \"p\" \"WIDGET\" Enter \"Blue widget\" F10 Esc",
+        "Alt+T Down*4 Enter Enter Enter Enter \"WIDGET\" Enter Enter \"R1\" Enter \"10\" Enter \"3.00\" Enter "
+        "\"6100\" F10"}) {
+    const testrun::Result r = Keys(script);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+  }
+  EXPECT_BOOKS_AGREE(company_);
+  const char* again = "Alt+D \"t\" \"1\" Enter F10 F10 F10 Esc Esc Esc Esc Esc Esc";
+  for (const char* script : {"Alt+D \"t\" Enter Enter \"ACE\" Enter F10 \"WIDGET\" Enter Enter \"2\" Enter \"3\" Enter "
+                             "Enter Enter F10 F10 Esc Esc Esc Esc Esc Esc",
+                             again, again}) {
+    const testrun::Result r = Keys(script);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto returns = All<TagBiPoHeader>("ZORPOHD.DB");
+    ASSERT_EQ(returns.size(), 1u) << script << "\n" << r.out;
+    EXPECT_EQ(returns[0].docType, kDocTypeReturn) << r.out;
+    EXPECT_GT(returns[0].glTranKey, 0) << script << "\n" << r.out;
+    const auto items = All<TagOpenInvoice>("ZORAPOP.DB");
+    ASSERT_EQ(items.size(), 1u) << script << "\n" << r.out;
+    EXPECT_EQ(items[0].type, kOITypeDebitMemo) << r.out;
+    EXPECT_NEAR(items[0].amount, 6, 0.005) << "2 at 3.00, no tax on a purchase\n" << r.out;
+    const auto products = All<TagProduct>("ZORPROD.DB");
+    ASSERT_EQ(products.size(), 1u);
+    EXPECT_DOUBLE_EQ(products[0].quantityOnHand, 8) << script << "\n" << r.out;
     EXPECT_BOOKS_AGREE(company_);
   }
 }

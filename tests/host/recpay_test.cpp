@@ -1,6 +1,7 @@
 // Transactions > Receivables and Payables Transactions of vantrel with the
 // on-line ledger and register on: a party made on its own screen with the
-// shipped codes STAX and N30, an invoice typed and saved, opened again
+// shipped codes STAX and N30, an invoice typed, its header visited again
+// from the lines and saved, opened again
 // through its header and saved once more; the books agree after each save.
 #include <gtest/gtest.h>
 
@@ -26,16 +27,18 @@ TEST_F(RecPayMenu, AnInvoiceSavedTwiceKeepsOneLedgerTransactionAndOneOpenItem) {
   const struct {
     const char* side;
     const char* party;      // Edit menu letter and the party's screen
-    const char* entry;      // the invoice typed on the transaction screen
+    const char* entry;      // the invoice typed, the header's discount visited from the lines
     const char* again;      // opened by its number, through the header, saved
     const char* headers;
     const char* items;
   } cases[] = {
       {"receivables", "Alt+E \"c\" \"SMITH\" Enter \"Smith Hardware\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc",
-       "Alt+T \"r\" Enter \"SMITH\" Enter Enter \"INV1\" Enter*9 \"250\" Enter \"4101\" Enter Enter Enter \"250\" F10",
+       "Alt+T \"r\" Enter \"SMITH\" Enter Enter \"INV1\" Enter*9 \"250\" Enter \"4101\" Enter Enter Enter \"250\" "
+       "Up Up Enter Enter F10",
        "Alt+T \"r\" \"1\" Enter Enter*8 F10", "ZORARTH.DB", "ZORAROP.DB"},
       {"payables", "Alt+E \"v\" \"ACE\" Enter \"Ace Supply\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc",
-       "Alt+T \"p\" Enter \"ACE\" Enter Enter \"B77\" Enter*9 Enter \"250\" Enter \"5201\" Enter Enter \"250\" F10",
+       "Alt+T \"p\" Enter \"ACE\" Enter Enter \"B77\" Enter*9 Enter \"250\" Enter \"5201\" Enter Enter \"250\" "
+       "Up Up Enter Enter F10",
        "Alt+T \"p\" \"1\" Enter Enter*9 F10", "ZORAPTH.DB", "ZORAPOP.DB"},
   };
   ASSERT_TRUE(LedgerOnLine());

@@ -1,6 +1,7 @@
 // Transactions > Recurring Journal Entries and Generate Recurring Journal
-// Entries of vantrel from its menus, headless: a pattern of two lines saved,
-// turned into an entry, and that entry opened in the general journal.
+// Entries of vantrel from its menus, headless, with the on-line ledger on: a
+// pattern of two lines saved, turned into an entry, that entry opened in the
+// general journal and saved again, and the pattern saved again.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -53,6 +54,31 @@ TEST_F(RecurringMenu, APatternSavedIsGeneratedAndOpensInTheGeneralJournal) {
   EXPECT_EQ(lines, 2);
   // The general journal opened it with its lines.
   EXPECT_NE(r.out.find("Prepaid rent"), std::string::npos) << r.out;
+  EXPECT_BOOKS_AGREE(company_);
+
+  // Opened there again and saved as it stands.
+  const testrun::Result saved = testrun::Run(
+      {Vantrel(), "--keys", "Alt+T Enter \"GJ\" Enter \"" + std::to_string(number) + "\" Enter Enter Enter Enter F10 Esc \"y\"",
+       company_});
+  ASSERT_EQ(saved.exitCode, 0) << saved.err;
+  lines = 0;
+  for (const TagLedgerDetail& d : All<TagLedgerDetail>("ZORGLTD.DB"))
+    lines += std::memcmp(d.journalCode, made.journalCode, kGLTranKeySize) == 0;
+  EXPECT_EQ(lines, 2) << saved.out;
+  EXPECT_BOOKS_AGREE(company_);
+
+  // The pattern opened by its code and number, through its header to its
+  // lines, and saved again: still one pattern of two lines, made once.
+  const testrun::Result again =
+      testrun::Run({Vantrel(), "--keys", "Alt+T Down*13 Enter \"RENT\" Enter \"1\" Enter Enter*3 F10 Esc \"y\"", company_});
+  ASSERT_EQ(again.exitCode, 0) << again.err;
+  patterns = All<TagGLRecurHeader>("ZORGLRH.DB");
+  ASSERT_EQ(patterns.size(), 1u) << again.out;
+  EXPECT_EQ(patterns[0].timesGenerated, 1) << again.out;
+  EXPECT_EQ(All<TagLedgerDetail>("ZORGLRD.DB").size(), 2u) << again.out;
+  int live = 0;
+  for (const TagGLHeader& h : All<TagGLHeader>("ZORGLTH.DB")) live += !GLIsDeleted(h);
+  EXPECT_EQ(live, 1) << "the generated entry, once";
   EXPECT_BOOKS_AGREE(company_);
 }
 

@@ -2,9 +2,11 @@
 // posting a saved entry to the accounts.
 #include <climits>
 #include <set>
+#include <vector>
 
 #include "core/filehandle.h"
 #include "core/txnscope.h"
+#include "glsave.h"
 #include "ledgerfolder.h"
 
 
@@ -32,12 +34,22 @@ class Journal : public LedgerFolder {
     ASSERT_EQ(NxWrite(nx::kOpUpdate, jrnl_.get(), nullptr, &r, sizeof r), 0);
   }
 
-  // A saved, unposted transaction with lines (account, side, amount).
+  // An unposted transaction with lines (account, side, amount).
   struct Line {
     const char* account;
     char side;
     double amount;
   };
+  // An unposted entry of 15 March saved through the ledger writer, numbered
+  // by its journal's counter; the company gets what the writer reads.
+  TagGLHeader Saved(std::vector<build::GLLine> lines) {
+    Create({kProductFile, kServiceFile});
+    EntryPrefs("");
+    return glsave::Save({.date = 20240315, .lines = std::move(lines), .reference = "REF"}).header;
+  }
+  // Put on file as given: only for entries no save takes (unbalanced, the
+  // difference account outside set-up, a missing account), which import or
+  // older files bring.
   TagGLHeader Entry(const char* journal, const char* number, std::initializer_list<Line> lines) {
     TagGLHeader h{};
     PkTextPadCopy(h.journalCode, journal, 6);
@@ -275,18 +287,18 @@ TEST_F(Journal, PostingASetUpEntryMovesBothAccounts) {
 TEST_F(Journal, PostingMarksTheHeaderAndPassesCommentLinesOver) {
   Chain(kAcctTypeAsset);
   Add("2000", "", '1', kAcctTypeLiability);
-  TagGLHeader h = Entry("GJ", "5", {{"1110", 'D', 40.0}, {"Comment", 'D', 0.0}, {"2000", 'C', 40.0}});
+  TagGLHeader h = Saved({{"1110", 'D', 40.0}, {"Comment", 'D', 0.0}, {"2000", 'C', 40.0}});
   ASSERT_EQ(GLEntryPostToAccounts(headers_.get(), lines_.get(), acct_.get(), 1, 14, &h), 0);
   TagGLHeader s = StoredHeader(h);
   EXPECT_EQ(s.postedFlag, 'Y');
   EXPECT_DOUBLE_EQ(s.total, 40.0);
-  EXPECT_STREQ(s.reference, "REF");
+  EXPECT_STREQ(s.reference, "REF       ");
   EXPECT_DOUBLE_EQ(Get("1000").nextYearDebits, 40.0);
   EXPECT_DOUBLE_EQ(Get("1000").periodAmounts[14], 40.0);
   EXPECT_DOUBLE_EQ(Get("2000").balance, 40.0);
 
   // A transaction whose total is zero is marked "DELETED" as it posts.
-  TagGLHeader z = Entry("GJ", "6", {{"1110", 'D', 0.0}, {"2000", 'C', 0.0}});
+  TagGLHeader z = Saved({{"1110", 'D', 0.0}, {"2000", 'C', 0.0}});
   ASSERT_EQ(GLEntryPostToAccounts(headers_.get(), lines_.get(), acct_.get(), 0, 0, &z), 0);
   EXPECT_STREQ(StoredHeader(z).reference, "DELETED");
 }
