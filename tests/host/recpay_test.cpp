@@ -123,3 +123,32 @@ TEST_F(RecPayMenu, ASavedTransactionSavedAgainReplacesItsLedgerTransaction) {
 }
 
 }  // namespace recpayhost
+
+namespace recpayhost {
+
+// With the on-line ledger left off, as the sample company ships: a payables
+// invoice typed, its header visited from the lines, saved and saved again
+// keeps one open item, books no ledger transaction, and the books agree.
+TEST_F(RecPayMenu, AnInvoiceSavedTwiceWithTheLedgerOffBooksNoLedgerTransaction) {
+  const size_t ledger = All<TagGLHeader>("ZORGLTH.DB").size();
+  for (const char* script :
+       {"Alt+E \"v\" \"ACE\" Enter \"Ace Supply\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc",
+        "Alt+T \"p\" Enter \"ACE\" Enter Enter \"B77\" Enter*9 Enter \"250\" Enter \"5201\" Enter Enter \"250\" "
+        "Up Up Enter Enter F10",
+        "Alt+T \"p\" \"1\" Enter Enter*9 F10"}) {
+    const testrun::Result r = Keys(script);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto headers = All<TagRecPayHeader>("ZORAPTH.DB");
+    if (headers.empty()) continue;
+    ASSERT_EQ(headers.size(), 1u) << script << "\n" << r.out;
+    EXPECT_DOUBLE_EQ(headers[0].transTotal, 250) << script << "\n" << r.out;
+    EXPECT_EQ(headers[0].glTranKey, 0) << script;
+    const auto items = All<TagOpenInvoice>("ZORAPOP.DB");
+    ASSERT_EQ(items.size(), 1u) << script;
+    EXPECT_NEAR(items[0].amount, 250, 0.005) << script;
+    EXPECT_EQ(All<TagGLHeader>("ZORGLTH.DB").size(), ledger) << script;
+    EXPECT_BOOKS_AGREE(company_);
+  }
+}
+
+}  // namespace recpayhost
