@@ -26,6 +26,10 @@ struct Folder {
   ino_t ino = 0;
   std::string dir;          // as first named, without a trailing '/'
   ino_t dbIno = 0;          // the database file the connection has open
+  // Found sound at connect, may be written, and small enough to be checked
+  // whole: the last connection's close marks it sound for the next open.
+  bool markAtClose = false;
+  uint64_t damageAtConnect = 0;  // DamageNoted() then
   int64_t idleSince = 0;    // nothing of the folder open since then
   sqlite3* db = nullptr;
   bool dbReadOnly = false;

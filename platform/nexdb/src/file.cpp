@@ -11,6 +11,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -68,7 +69,15 @@ int64_t NowMs() {
   return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
+namespace {
+std::atomic<uint64_t> g_damageNoted{0};
+}  // namespace
+
+void NoteDamage() { g_damageNoted.fetch_add(1, std::memory_order_relaxed); }
+uint64_t DamageNoted() { return g_damageNoted.load(std::memory_order_relaxed); }
+
 int16_t MapSqlite(int rc) {
+  if ((rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB) NoteDamage();
   switch (rc & 0xff) {
     case SQLITE_OK:
     case SQLITE_ROW:
@@ -173,8 +182,10 @@ int16_t QuickCheck(sqlite3* db, const char* table) {
   sqlite3_finalize(st);
   if (rc != SQLITE_OK && rc != SQLITE_ROW) {
     int16_t s = MapSqlite(rc);
-    return s == kIoError || s == kFileLocked ? s : kFileDamaged;
+    if (s == kIoError || s == kFileLocked) return s;
+    sound = false;
   }
+  if (!sound) NoteDamage();
   return sound ? kOk : kFileDamaged;
 }
 
@@ -449,39 +460,94 @@ int16_t PrepareFolderStatements(Folder* fo) {
 
 int16_t PrepareStatements(File* f) {
   FinalizeStatements(f);
+  f->maxKey.assign(f->meta.keys.size(), nullptr);
+  f->metaGen++;
+  // The statements need the table and its key columns: a file without them
+  // fails here, as it failed when every statement was prepared at once. A
+  // look in the schema already read costs a fraction of a prepare.
+  int rc = SQLITE_OK;
+  auto stands = [&](const std::string& col) {
+    if (rc == SQLITE_OK)
+      rc = sqlite3_table_column_metadata(f->db, "main", f->table.c_str(), col.c_str(), nullptr, nullptr, nullptr,
+                                         nullptr, nullptr);
+  };
+  for (const char* col : {"pos", "ver", "data"}) stands(col);
+  for (const KeyDef& k : f->meta.keys) {
+    stands(Col("k", k.col));
+    stands(Col("s", k.col));
+  }
+  return rc == SQLITE_OK ? kOk : SchemaStatus(rc);
+}
+
+int16_t FileStatement(File* f, FileSql which, sqlite3_stmt** out) {
   const Meta& m = f->meta;
   const std::string& t = f->table;
-  std::string cols, insCols, insVals;
-  int p = 3;
-  for (const KeyDef& k : m.keys) {
-    cols += ", " + Col("k", k.col) + ", " + Col("s", k.col);
-    insCols += ", " + Col("k", k.col) + ", " + Col("s", k.col);
-    insVals += ", ?" + std::to_string(p) + ", ?" + std::to_string(p + 1);
-    p += 2;
+  sqlite3_stmt** slot = nullptr;
+  std::string sql;
+  switch (which) {
+    case FileSql::ByPos:
+    case FileSql::Insert: {
+      slot = which == FileSql::ByPos ? &f->byPos : &f->insert;
+      std::string cols, vals;
+      int p = 3;
+      for (const KeyDef& k : m.keys) {
+        cols += ", " + Col("k", k.col) + ", " + Col("s", k.col);
+        vals += ", ?" + std::to_string(p) + ", ?" + std::to_string(p + 1);
+        p += 2;
+      }
+      sql = which == FileSql::ByPos ? "SELECT pos, ver, data" + cols + " FROM " + t + " WHERE pos=?1"
+                                    : "INSERT INTO " + t + "(pos, ver, data" + cols + ") VALUES(?1, 1, ?2" + vals + ")";
+      break;
+    }
+    case FileSql::SeqGet:
+      slot = &f->seqGet;
+      sql = "SELECT max(coalesce((SELECT seq FROM sqlite_sequence WHERE name='" + t +
+            "'), 0), coalesce((SELECT max(pos) FROM " + t + "), 0))";
+      break;
+    case FileSql::SeqSet:
+      slot = &f->seqSet;
+      sql = "UPDATE sqlite_sequence SET seq=max(seq, ?1) WHERE name='" + t + "'";
+      break;
+    case FileSql::Del:
+      slot = &f->del;
+      sql = "DELETE FROM " + t + " WHERE pos=?1";
+      break;
+    case FileSql::Count:
+      slot = &f->count;
+      // A damaged file is counted from its table alone: its keys may be what is damaged.
+      sql = "SELECT count(*) FROM " + t + (Damaged(f) ? " NOT INDEXED" : "");
+      break;
   }
-  int rc = SQLITE_OK;
-  auto prep = [&](const std::string& sql, sqlite3_stmt** st) {
-    if (rc == SQLITE_OK) rc = Prepare(f->db, sql, st);
-  };
-  prep("SELECT pos, ver, data" + cols + " FROM " + t + " WHERE pos=?1", &f->byPos);
-  prep("SELECT max(coalesce((SELECT seq FROM sqlite_sequence WHERE name='" + t + "'), 0), coalesce((SELECT max(pos) FROM " +
-           t + "), 0))",
-       &f->seqGet);
-  prep("UPDATE sqlite_sequence SET seq=max(seq, ?1) WHERE name='" + t + "'", &f->seqSet);
-  prep("INSERT INTO " + t + "(pos, ver, data" + insCols + ") VALUES(?1, 1, ?2" + insVals + ")", &f->insert);
-  prep("DELETE FROM " + t + " WHERE pos=?1", &f->del);
-  // A damaged file is counted from its table alone: its keys may be what is damaged.
-  prep("SELECT count(*) FROM " + t + (Damaged(f) ? " NOT INDEXED" : ""), &f->count);
-  f->maxKey.assign(m.keys.size(), nullptr);
-  for (size_t i = 0; i < m.keys.size(); ++i) {
-    const KeyDef& k = m.keys[i];
-    if (!k.autoInc) continue;
-    std::string kc = Col("k", k.col);
-    prep("SELECT " + kc + " FROM " + t + " ORDER BY " + kc + (k.segs[0].descending ? " ASC" : " DESC") + " LIMIT 1",
-         &f->maxKey[i]);
+  if (*slot == nullptr) {
+    int rc = Prepare(f->db, sql, slot);
+    if (rc != SQLITE_OK) {
+      Fin(*slot);
+      *out = nullptr;
+      return SchemaStatus(rc);
+    }
   }
-  f->metaGen++;
-  return rc == SQLITE_OK ? kOk : SchemaStatus(rc);
+  *out = *slot;
+  return kOk;
+}
+
+int16_t MaxKeyStatement(File* f, size_t key, sqlite3_stmt** out) {
+  *out = nullptr;
+  if (key >= f->maxKey.size() || !f->meta.keys[key].autoInc) return kInvalidKeyNumber;
+  sqlite3_stmt*& st = f->maxKey[key];
+  if (st == nullptr) {
+    const KeyDef& k = f->meta.keys[key];
+    const std::string kc = Col("k", k.col);
+    int rc = Prepare(f->db,
+                     "SELECT " + kc + " FROM " + f->table + " ORDER BY " + kc +
+                         (k.segs[0].descending ? " ASC" : " DESC") + " LIMIT 1",
+                     &st);
+    if (rc != SQLITE_OK) {
+      Fin(st);
+      return SchemaStatus(rc);
+    }
+  }
+  *out = st;
+  return kOk;
 }
 
 // The update that rewrites the record and only the keys marked in mask:

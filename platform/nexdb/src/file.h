@@ -47,6 +47,10 @@ struct NameList {
   }
 };
 
+// Damage this process met since it started (a damaged page read, a check
+// that failed): a folder closed after any is not marked sound.
+void NoteDamage();
+uint64_t DamageNoted();
 // The status of a folder database that SQLite would not read (rc): damaged
 // when it starts as a database does, permission denied when its folder may
 // not be written for the files reading needs beside it, else not ours (30).
@@ -90,7 +94,15 @@ void KeyFunctionMeta(const Meta* meta);
 int16_t LoadMeta(sqlite3* db, int64_t id, Meta& meta, int64_t* gen);
 // The same through the folder's prepared catalog read.
 int16_t LoadMeta(Folder* fo, int64_t id, Meta& meta, int64_t* gen);
+// Drops the file's statements after its keys changed: each is prepared again
+// at its first use (most opens only read by key and need none of them).
 int16_t PrepareStatements(File* f);
+enum class FileSql { ByPos, SeqGet, SeqSet, Insert, Del, Count };
+// The file's statement, prepared at its first use; a failure gives the status
+// an open that prepared it would have given.
+int16_t FileStatement(File* f, FileSql which, sqlite3_stmt** out);
+// The read of autoincrement key key's greatest value.
+int16_t MaxKeyStatement(File* f, size_t key, sqlite3_stmt** out);
 void FinalizeStatements(File* f);
 // Finalizes and frees the folder's closed files (before its connection closes).
 void DropClosedFiles(Folder* fo);

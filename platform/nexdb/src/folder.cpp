@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -190,10 +191,13 @@ int16_t CreateDatabase(const std::string& dir) {
   return s;
 }
 
+void MarkAtClose(Folder* fo);
+
 void Forget(Folder* fo) {
   DropClosedFiles(fo);
   FinalizeFolderStatements(fo);
   if (fo->db) sqlite3_close_v2(fo->db);
+  MarkAtClose(fo);
   // After the connection: a close drops every lock of the process on the file.
   if (fo->lockFd >= 0) close(fo->lockFd);
   fo->lockFd = -1;
@@ -314,6 +318,15 @@ bool HasLegacyFiles(const std::string& dir) {
   return any;
 }
 
+// A descriptor of its own on the folder's database for record and open-mode
+// locks; read-only when this user may not write it.
+int OpenLockDescriptor(const std::string& db, bool* writable) {
+  int fd = open(db.c_str(), O_RDWR | O_CLOEXEC);
+  *writable = fd >= 0;
+  if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) fd = open(db.c_str(), O_RDONLY | O_CLOEXEC);
+  return fd;
+}
+
 // A database that passed the whole open check is marked so on the file
 // itself, with what the check saw: its inode, its length and its last write.
 // While all three stay and no log lies beside it, nothing has written it
@@ -336,28 +349,107 @@ bool NoLog(const std::string& path) {
   return stat((path + "-wal").c_str(), &ws) != 0 || ws.st_size == 0;
 }
 
-bool MarkedSound(const std::string& path, const struct stat& st) {
-  char mark[128];
-  ssize_t n = getxattr(path.c_str(), kSoundMark, mark, sizeof mark);
-  return n > 0 && std::string(mark, size_t(n)) == SoundKey(st);
+// A write in the same tick of the file system's clock as the last one
+// leaves the time as it was: only a write a whole second back is told by it.
+bool WrittenLately(const struct stat& st) {
+  struct timespec now;
+  return clock_gettime(CLOCK_REALTIME, &now) != 0 || st.st_mtim.tv_sec + 1 >= now.tv_sec;
 }
 
-// Marked only when its last write lies a whole second back: a write in the
-// same tick of the file system's clock would leave the time as it was.
+// The bytes of the database read through fd, digested: a mark made while
+// its last write is recent carries them, so that a later write in the same
+// tick is told by what it changed. About a millisecond for several MB.
+bool Digest(int fd, int64_t size, uint64_t* out) {
+  constexpr uint64_t kP1 = 0x9E3779B185EBCA87ull, kP2 = 0xC2B2AE3D27D4EB4Full;
+  auto round = [](uint64_t acc, uint64_t v) {
+    acc += v * kP2;
+    return ((acc << 31) | (acc >> 33)) * kP1;
+  };
+  uint64_t a = kP1 + kP2, b = kP2, c = 0, d = 0 - kP1;
+  constexpr size_t kBlock = size_t(128) << 10;
+  std::unique_ptr<unsigned char[]> buf(new unsigned char[kBlock + 32]);
+  for (int64_t at = 0; at < size;) {
+    const size_t want = size_t(std::min<int64_t>(int64_t(kBlock), size - at));
+    if (pread(fd, buf.get(), want, off_t(at)) != ssize_t(want)) return false;
+    // A length that is not a whole number of stripes (never a database's) is
+    // padded with zeros.
+    const size_t stripes = (want + 31) / 32;
+    std::memset(buf.get() + want, 0, stripes * 32 - want);
+    const unsigned char* p = buf.get();
+    for (size_t i = 0; i < stripes; ++i, p += 32) {
+      uint64_t v[4];
+      std::memcpy(v, p, sizeof v);
+      a = round(a, v[0]);
+      b = round(b, v[1]);
+      c = round(c, v[2]);
+      d = round(d, v[3]);
+    }
+    at += int64_t(want);
+  }
+  uint64_t h = uint64_t(size);
+  for (uint64_t v : {a, b, c, d}) h = round(h ^ round(0, v), kP1) + kP2;
+  *out = h;
+  return true;
+}
+
+std::string DigestKey(const struct stat& st, uint64_t digest) {
+  char hex[24];
+  snprintf(hex, sizeof hex, " %016llx", static_cast<unsigned long long>(digest));
+  return SoundKey(st) + hex;
+}
+
+std::string MarkOf(const std::string& path) {
+  char mark[128];
+  ssize_t n = getxattr(path.c_str(), kSoundMark, mark, sizeof mark);
+  return n > 0 ? std::string(mark, size_t(n)) : std::string();
+}
+
+enum class Mark { None, Plain, WithDigest };
+
+// Whether the mark stands for the database as it is now. One with a digest
+// is read through the descriptor *fd, opened here when it is not yet.
+Mark MarkedSound(const std::string& path, const struct stat& st, int* fd, bool* fdWritable) {
+  const std::string mark = MarkOf(path);
+  const std::string key = SoundKey(st);
+  if (mark == key) return Mark::Plain;
+  if (mark.size() != key.size() + 17 || mark.compare(0, key.size(), key) != 0 || st.st_size > kWholeCheckBytes)
+    return Mark::None;
+  if (*fd < 0) *fd = OpenLockDescriptor(path, fdWritable);
+  uint64_t digest = 0;
+  const bool same = *fd >= 0 && Digest(*fd, st.st_size, &digest) && mark == DigestKey(st, digest);
+  return same ? Mark::WithDigest : Mark::None;
+}
+
+// Marked only when its last write lies a whole second back.
 void MarkSound(const std::string& path, const struct stat& st) {
-  struct timespec now;
-  if (clock_gettime(CLOCK_REALTIME, &now) != 0 || st.st_mtim.tv_sec + 1 >= now.tv_sec) return;
+  if (WrittenLately(st)) return;
   const std::string key = SoundKey(st);
   setxattr(path.c_str(), kSoundMark, key.data(), key.size(), 0);
 }
 
-// A descriptor of its own on the folder's database for record and open-mode
-// locks; read-only when this user may not write it.
-int OpenLockDescriptor(const std::string& db, bool* writable) {
-  int fd = open(db.c_str(), O_RDWR | O_CLOEXEC);
-  *writable = fd >= 0;
-  if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) fd = open(db.c_str(), O_RDONLY | O_CLOEXEC);
-  return fd;
+// After the folder's connection closed: the last connection to close a
+// database it found sound, and met no damage in since, marks it so, and the
+// next open need not check it whole. A database written within the second
+// is marked with its digest.
+void MarkAtClose(Folder* fo) {
+  if (!fo->markAtClose || fo->lockFd < 0 || DamageNoted() != fo->damageAtConnect) return;
+  const std::string path = Join(fo->dir, kFolderDatabase);
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || st.st_ino != fo->dbIno || st.st_size > kWholeCheckBytes || !NoLog(path)) return;
+  const std::string mark = MarkOf(path);
+  const std::string key = SoundKey(st);
+  if (mark == key) return;
+  if (!WrittenLately(st)) {
+    setxattr(path.c_str(), kSoundMark, key.data(), key.size(), 0);
+    return;
+  }
+  uint64_t digest = 0;
+  struct stat after;
+  if (!Digest(fo->lockFd, st.st_size, &digest) || stat(path.c_str(), &after) != 0 || SoundKey(after) != key ||
+      !NoLog(path))
+    return;
+  const std::string withDigest = DigestKey(st, digest);
+  if (mark != withDigest) setxattr(path.c_str(), kSoundMark, withDigest.data(), withDigest.size(), 0);
 }
 
 int16_t Connect(const std::string& dir, const struct stat& ds, Folder** out) {
@@ -373,6 +465,7 @@ int16_t Connect(const std::string& dir, const struct stat& ds, Folder** out) {
   int rc = sqlite3_open_v2(uri.c_str(), &fo->db, flags, nullptr);
   auto fail = [&](int16_t s) {
     if (fo->db) sqlite3_close_v2(fo->db);
+    if (fo->lockFd >= 0) close(fo->lockFd);
     delete fo;
     return s;
   };
@@ -405,10 +498,15 @@ int16_t Connect(const std::string& dir, const struct stat& ds, Folder** out) {
   Exec(fo->db, "PRAGMA wal_autocheckpoint=" + std::to_string(kCheckpointBytes / pageBytes) +
                    "; PRAGMA synchronous=NORMAL; PRAGMA mmap_size=" + std::to_string(kMmapBytes) +
                    "; PRAGMA cache_size=-" + std::to_string(kCacheKiB));
-  const bool marked = settled && MarkedSound(path, dbs);
+  const Mark mark = settled ? MarkedSound(path, dbs, &fo->lockFd, &fo->lockFdWritable) : Mark::None;
+  const bool marked = mark != Mark::None;
   const int16_t checked =
       marked ? (CutShort(fo->db, path) ? kFileDamaged : QuickCheck(fo->db, "nx_files")) : OpenCheck(fo->db, path);
-  if (checked == kOk && settled && !marked && canWrite && !fo->dbReadOnly) MarkSound(path, dbs);
+  const bool mayMark = checked == kOk && canWrite && !fo->dbReadOnly;
+  // A mark with a digest gives way to the plain one once the write is old enough.
+  if (mayMark && settled && mark != Mark::Plain) MarkSound(path, dbs);
+  fo->markAtClose = mayMark && seen && dbs.st_size <= kWholeCheckBytes;
+  fo->damageAtConnect = DamageNoted();
   if (int16_t s = checked) {
     // Damage in some data files' tables: the folder opens, those files only to be read.
     bool outside = false;
@@ -429,7 +527,7 @@ int16_t Connect(const std::string& dir, const struct stat& ds, Folder** out) {
   // removed or replaced beside it to switch the locks off. Without it no
   // lock would hold: a folder whose database cannot be opened so is not
   // opened either.
-  fo->lockFd = OpenLockDescriptor(path, &fo->lockFdWritable);
+  if (fo->lockFd < 0) fo->lockFd = OpenLockDescriptor(path, &fo->lockFdWritable);
   if (fo->lockFd < 0 && !(fo->dbReadOnly && (errno == ENOENT || errno == EACCES || errno == EROFS))) {
     int16_t st = ErrnoStatus(errno, kIoError);
     FinalizeFolderStatements(fo);

@@ -19,18 +19,22 @@ using namespace nx::detail;
 namespace nx::detail {
 
 int16_t CountRecords(File* f, int64_t* n) {
-  int rc = sqlite3_step(f->count);
-  if (rc == SQLITE_ROW) *n = sqlite3_column_int64(f->count, 0);
-  sqlite3_reset(f->count);
+  sqlite3_stmt* st = nullptr;
+  if (int16_t s = FileStatement(f, FileSql::Count, &st)) return s;
+  int rc = sqlite3_step(st);
+  if (rc == SQLITE_ROW) *n = sqlite3_column_int64(st, 0);
+  sqlite3_reset(st);
   return rc == SQLITE_ROW ? kOk : MapSqlite(rc);
 }
 
 int16_t FetchByPos(File* f, int64_t pos) {
-  sqlite3_reset(f->byPos);
-  sqlite3_bind_int64(f->byPos, 1, pos);
-  int rc = sqlite3_step(f->byPos);
+  sqlite3_stmt* st = nullptr;
+  if (int16_t s = FileStatement(f, FileSql::ByPos, &st)) return s;
+  sqlite3_reset(st);
+  sqlite3_bind_int64(st, 1, pos);
+  int rc = sqlite3_step(st);
   if (rc == SQLITE_ROW) return kOk;
-  sqlite3_reset(f->byPos);
+  sqlite3_reset(st);
   return rc == SQLITE_DONE ? kKeyNotFound : MapSqlite(rc);
 }
 
@@ -44,9 +48,11 @@ int16_t NextSequence(File* f, int64_t* seq) {
     *seq = f->seqTop + 1;
     return kOk;
   }
-  int rc = sqlite3_step(f->seqGet);
-  *seq = rc == SQLITE_ROW ? sqlite3_column_int64(f->seqGet, 0) + 1 : 1;
-  sqlite3_reset(f->seqGet);
+  sqlite3_stmt* st = nullptr;
+  if (int16_t s = FileStatement(f, FileSql::SeqGet, &st)) return s;
+  int rc = sqlite3_step(st);
+  *seq = rc == SQLITE_ROW ? sqlite3_column_int64(st, 0) + 1 : 1;
+  sqlite3_reset(st);
   if (rc != SQLITE_ROW && rc != SQLITE_DONE) return MapSqlite(rc);
   f->seqTop = *seq - 1;
   f->seqSerial = f->fo->writeSerial;
@@ -69,8 +75,11 @@ int16_t StepWrite(sqlite3_stmt* st) {
 
 // Stores seq as handed out, for when no row holds it any more.
 int16_t KeepSequence(File* f, int64_t seq) {
-  sqlite3_bind_int64(f->seqSet, 1, seq);
-  int16_t st = StepWrite(f->seqSet);
+  sqlite3_stmt* set = nullptr;
+  int16_t st = FileStatement(f, FileSql::SeqSet, &set);
+  if (st != kOk) return st;
+  sqlite3_bind_int64(set, 1, seq);
+  st = StepWrite(set);
   if (st == kOk && sqlite3_changes(f->db) == 0) {
     std::string sql = "INSERT INTO sqlite_sequence(name, seq) VALUES('" + f->table + "', " + std::to_string(seq) + ")";
     int rc = sqlite3_exec(f->db, sql.c_str(), nullptr, nullptr, nullptr);
@@ -328,6 +337,7 @@ int16_t nx::detail::VerifyLocal(const std::string& dir, const std::string& name)
   }
   sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
   sqlite3_close_v2(db);
+  if (result == kFileDamaged) NoteDamage();
   return result;
 }
 
@@ -361,6 +371,7 @@ int16_t NxVerifyFolder(const char* folder, char* names, int32_t size, int32_t* c
   }
   sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
   sqlite3_close_v2(db);
+  if (result == kFileDamaged) NoteDamage();
   if (count) *count = list.count;
   return result == kFileDamaged && list.shortBuf ? kDataBufferLength : result;
 }

@@ -241,8 +241,9 @@ class SqliteTable : public Table {
     if (fill) st = Fill(*fill);
     int64_t p = 0;
     if (st == kOk) st = NextSequence(f_, &p);
+    sqlite3_stmt* ins = nullptr;
+    if (st == kOk) st = FileStatement(f_, FileSql::Insert, &ins);
     if (st == kOk) {
-      sqlite3_stmt* ins = f_->insert;
       const std::vector<uint8_t>& stored = PackRecord(f_->meta, rec, &packed_);
       sqlite3_bind_int64(ins, 1, p);
       sqlite3_bind_blob(ins, 2, stored.data(), int(stored.size()), SQLITE_STATIC);
@@ -317,9 +318,11 @@ class SqliteTable : public Table {
     // The highest position, deleted, would be handed out again.
     int64_t next = 0;
     if (st == kOk) st = NextSequence(f_, &next);
+    sqlite3_stmt* del = nullptr;
+    if (st == kOk) st = FileStatement(f_, FileSql::Del, &del);
     if (st == kOk) {
-      sqlite3_bind_int64(f_->del, 1, pos);
-      st = StepWrite(f_->del);
+      sqlite3_bind_int64(del, 1, pos);
+      st = StepWrite(del);
     }
     if (st == kOk && pos >= next - 1) st = KeepSequence(f_, pos);
     if (st == kOk) CountWrite(fo);
@@ -398,7 +401,8 @@ class SqliteTable : public Table {
   int16_t Fill(const InsertFill& fill) {
     std::vector<std::vector<uint8_t>> tops(fill.paths.size());
     for (size_t i = 0; i < fill.paths.size(); ++i) {
-      sqlite3_stmt* st = f_->maxKey[size_t(fill.paths[i])];
+      sqlite3_stmt* st = nullptr;
+      if (int16_t s = MaxKeyStatement(f_, size_t(fill.paths[i]), &st)) return s;
       int rc = sqlite3_step(st);
       if (rc == SQLITE_ROW) {
         const auto* p = static_cast<const uint8_t*>(sqlite3_column_blob(st, 0));

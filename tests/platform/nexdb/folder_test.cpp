@@ -8,6 +8,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 
 #include <chrono>
 #include <functional>
@@ -1254,6 +1255,69 @@ TEST(FolderEnd, ProgramEndFoldsTheLogIntoTheDatabase) {
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Describe(status);
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"nexdb.sqlite"}));
   EXPECT_EQ(Records(dir.File("A.DB")), (Amountmap{{1, 10}}));
+}
+
+// A session that wrote marks its database sound as it ends, so that the next
+// start need not check it whole. The mark of a write that recent holds a
+// digest of the bytes: damage written in the same tick of the clock, which
+// leaves the length and the time as they were, is still found. A session
+// that met damage leaves no mark that would hide it.
+TEST(FolderEnd, TheMarkLeftAtTheEndHidesNoDamage) {
+  nxtest::TempDir dir;
+  const std::string a = dir.File("A.DB"), db = dir.Database();
+  Amountmap many;
+  for (int32_t k = 1; k <= 400; ++k) many[k] = k;
+  int status = InChild([&] {
+    if (Amounts().Create(a) != kOk || Fill(a, many) != kOk) return 1;
+    std::exit(0);
+  });
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Describe(status);
+  if (getxattr(db.c_str(), "user.vantrel.checked", nullptr, 0) <= 0)
+    GTEST_SKIP() << "this file system keeps no mark of the check";
+  struct stat ended;
+  ASSERT_EQ(stat(db.c_str(), &ended), 0);
+  const std::string sound = nxtest::ReadBytes(db);
+  int64_t page = 0, pageSize = 0;
+  {
+    nxtest::RawDb raw(db);
+    page = raw.Int("SELECT pageno FROM dbstat WHERE name = '" + raw.RecordTable("A.DB") +
+                   "_i0' AND pagetype = 'leaf' LIMIT 1 OFFSET 1");
+    pageSize = raw.Int("PRAGMA page_size");
+  }
+  ASSERT_GT(page, 1);
+  std::string damaged = sound;
+  damaged.replace(size_t((page - 1) * pageSize), size_t(pageSize), size_t(pageSize), char(0x5A));
+  // Written with the time the session's end left, as a write in the same
+  // tick of the clock leaves it.
+  auto write = [&](const std::string& image) {
+    nxtest::WriteBytes(db, image);
+    const timespec kept[2] = {ended.st_atim, ended.st_mtim};
+    return utimensat(AT_FDCWD, db.c_str(), kept, 0) == 0;
+  };
+  auto opensDamaged = [&] {
+    return InChild([&] {
+      int16_t h = 0;
+      return NxOpen(&h, a.c_str(), kModeNormal) == kFileDamaged ? 0 : 1;
+    });
+  };
+  ASSERT_TRUE(write(damaged));
+  EXPECT_EQ(opensDamaged(), 0);
+
+  // Damage written while a session holds the folder, met by its reads.
+  ASSERT_TRUE(write(sound));
+  status = InChild([&] {
+    bool met = false;
+    {
+      Opened f(a);
+      if (f.status != kOk) return 1;
+      nxtest::WriteBytes(db, damaged);
+      met = Records(a).count(-kFileDamaged) > 0;
+    }
+    if (!met) return 2;
+    std::exit(0);
+  });
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Describe(status);
+  EXPECT_EQ(opensDamaged(), 0);
 }
 
 }  // namespace

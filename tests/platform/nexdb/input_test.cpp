@@ -144,10 +144,7 @@ class BadFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     good = dir.File("GOOD.DB");
-    Layout l;
-    l.recordLength = 64;
-    l.Key({Seg(1, 8)});
-    ASSERT_EQ(l.Create(good), kOk);
+    ASSERT_EQ(CreateLikeGood(good), kOk);
     int16_t h = 0;
     ASSERT_EQ(NxOpen(&h, good.c_str(), kModeNormal), kOk);
     for (int i = 0; i < 3000; ++i) {
@@ -161,6 +158,13 @@ class BadFiles : public ::testing::Test {
     std::string p = dir.File(name);
     std::ofstream(p, std::ios::binary) << bytes;
     return p;
+  }
+  // A data file of GOOD.DB's layout.
+  static int16_t CreateLikeGood(const std::string& p) {
+    Layout l;
+    l.recordLength = 64;
+    l.Key({Seg(1, 8)});
+    return l.Create(p);
   }
   static int16_t OpenStatus(const std::string& p, int16_t mode = kModeNormal) {
     int16_t h = 0;
@@ -194,6 +198,34 @@ TEST_F(BadFiles, OpenGivesAStatus) {
   // The good file is untouched by all this.
   EXPECT_EQ(OpenStatus(good), kOk);
   EXPECT_EQ(NxVerify(good.c_str()), kOk);
+}
+
+// A catalog entry whose table, or one of whose key columns, another program
+// removed is refused at the open, before any record of it is read.
+TEST_F(BadFiles, AFileWhoseTableOrKeyColumnIsGoneIsNotOurs) {
+  std::string other = dir.File("OTHER.DB");
+  ASSERT_EQ(CreateLikeGood(other), kOk);
+  NxIdle();
+  {
+    nxtest::RawDb db(dir.Database());
+    ASSERT_TRUE(db.Ok());
+    const std::string table = db.RecordTable("good.db");
+    ASSERT_FALSE(table.empty());
+    ASSERT_EQ(db.Exec("DROP TABLE " + table), SQLITE_OK);
+    const std::string keyed = db.RecordTable("other.db");
+    ASSERT_FALSE(keyed.empty());
+    ASSERT_EQ(db.Exec("ALTER TABLE " + keyed + " RENAME COLUMN k0 TO gone"), SQLITE_OK);
+  }
+  // In a process of its own: this one keeps both files prepared from before.
+  auto freshOpen = [](const std::string& p) {
+    pid_t pid = fork();
+    if (pid == 0) _exit(OpenStatus(p));
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  EXPECT_EQ(freshOpen(good), kNotRecordManagerFile);
+  EXPECT_EQ(freshOpen(other), kNotRecordManagerFile);
 }
 
 // A folder without a database is looked through for data files of an older
@@ -465,10 +497,7 @@ TEST_F(BadDatabase, ALargeDatabaseReportsDamageWhereAReadMeetsIt) {
 TEST_F(BadFiles, VerifyFindsAKeyThatNoLongerMatchesItsRecord) {
   // A second file of the same folder keeps passing the check.
   std::string other = dir.File("OTHER.DB");
-  Layout l;
-  l.recordLength = 64;
-  l.Key({Seg(1, 8)});
-  ASSERT_EQ(l.Create(other), kOk);
+  ASSERT_EQ(CreateLikeGood(other), kOk);
   NxIdle();
   {
     nxtest::RawDb db(dir.Database());
