@@ -15,6 +15,8 @@
 #include "records/acctnumber.h"
 #include "posting/ledger/acctutil.h"
 #include "posting/openitems/oiheader.h"
+#include "records/taxcode_record.h"
+#include "records/terms_record.h"
 
 namespace build {
 
@@ -103,6 +105,25 @@ TagCustVend PutVendor(const Party& p) {
   TagCustVend r = PartyRecord(p);
   EXPECT_EQ(Insert(kVendorFile, r), 0) << p.code;
   return r;
+}
+
+void PutNetTerms(const char* code, int16_t days) {
+  TermsRec terms{};
+  TermsCodeForm(terms.code, code);
+  terms.kind = kTermsNetDays;
+  terms.netDays = days;
+  EXPECT_EQ(Insert(kTermsFile, terms), 0) << code;
+}
+
+void PutRatelessTax(const char* code, const char* account, char freightTaxable) {
+  TagTax tax{};
+  TaxCodeForm(tax.code, code);
+  if (*account) {
+    AcctNumberPut(tax.billing[0].account, account);
+    AcctNumberPut(tax.purchase.account, account);
+  }
+  tax.freightTaxable = freightTaxable;
+  EXPECT_EQ(Insert(kTaxFile, tax), 0) << code;
 }
 
 int DocHeaderFile(int kind) {

@@ -60,6 +60,11 @@ TagCustVend PartyRecord(const Party& p);
 TagCustVend PutCustomer(const Party& p);
 TagCustVend PutVendor(const Party& p);
 
+// Terms of net days, and a tax code without a rate whose accounts are given
+// only when named.
+void PutNetTerms(const char* code, int16_t days);
+void PutRatelessTax(const char* code, const char* account = "", char freightTaxable = '\0');
+
 struct DocLine {
   const char* item = "P1";
   double qty = 1;

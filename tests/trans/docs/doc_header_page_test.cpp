@@ -109,14 +109,8 @@ class DocHeaderPageTest : public DocCompany {
     if (!partied_) {
       partied_ = true;
       Insert(kAcctFile, build::Account("1000", "", '1', kAcctTypeAsset, 'D'));
-      TagTax tax{};
-      TaxCodeForm(tax.code, "T0");
-      Insert(kTaxFile, tax);
-      TermsRec terms{};
-      TermsCodeForm(terms.code, "N30");
-      terms.kind = kTermsNetDays;
-      terms.netDays = 30;
-      Insert(kTermsFile, terms);
+      build::PutRatelessTax("T0");
+      build::PutNetTerms("N30", 30);
       build::PutCustomer({.code = "ACME", .controlAccount = "1000", .terms = "N30", .tax = "T0"});
       build::PutVendor({.code = "ACME", .controlAccount = "1000", .terms = "N30", .tax = "T0"});
     }

@@ -143,17 +143,8 @@ class DocLinesTest : public DocCompany {
     std::snprintf(msg.lines[2], sizeof msg.lines[2], "of today");
     Insert(kMessageCodeFile, msg);
     Insert(kAcctFile, build::Account("1000", "", '1', kAcctTypeAsset, 'D'));
-    TagTax tax{};
-    TaxCodeForm(tax.code, "T0");
-    AcctNumberPut(tax.billing[0].account, "1000");
-    AcctNumberPut(tax.purchase.account, "1000");
-    tax.freightTaxable = 'N';
-    Insert(kTaxFile, tax);
-    TermsRec terms{};
-    TermsCodeForm(terms.code, "N30");
-    terms.kind = kTermsNetDays;
-    terms.netDays = 30;
-    Insert(kTermsFile, terms);
+    build::PutRatelessTax("T0", "1000", 'N');
+    build::PutNetTerms("N30", 30);
     build::PutCustomer({.code = "C1", .controlAccount = "1000", .terms = "N30", .tax = "T0"});
     build::PutVendor({.code = "V1", .controlAccount = "1000", .terms = "N30", .tax = "T0"});
   }

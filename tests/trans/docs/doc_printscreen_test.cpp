@@ -63,17 +63,8 @@ class DocPrintScreen : public DocCompany {
     Create({kFileItemDetail, KyOIHeader::GetHdrFileId(kOIFileReceivables), kCheckRegFile, kGLHeaderFile, kGLLineFile,
             kJournalFile});
     Insert(kAcctFile, build::Account("1000", "", '1', kAcctTypeAsset, 'D'));
-    TagTax tax{};
-    TaxCodeForm(tax.code, "T0");
-    AcctNumberPut(tax.billing[0].account, "1000");
-    AcctNumberPut(tax.purchase.account, "1000");
-    tax.freightTaxable = 'N';
-    Insert(kTaxFile, tax);
-    TermsRec terms{};
-    TermsCodeForm(terms.code, "N30");
-    terms.kind = kTermsNetDays;
-    terms.netDays = 30;
-    Insert(kTermsFile, terms);
+    build::PutRatelessTax("T0", "1000", 'N');
+    build::PutNetTerms("N30", 30);
     Insert(kProductFile, build::ProductRecord({.code = "WIDGET", .price = 10, .cost = 4, .onHand = 100}));
   }
   void TearDown() override {

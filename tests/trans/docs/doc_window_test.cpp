@@ -208,14 +208,8 @@ class DocWindowTest : public company::CompanyFolder {
             kGLHeaderFile, kGLLineFile, kJournalFile, kFileItemDetail, kPromoHeaderFile, kPromoDetailFile,
             kPromoCustomerFile});
     Insert(kAcctFile, build::Account("1000", "", '1', kAcctTypeAsset, 'D'));
-    TagTax tax{};
-    TaxCodeForm(tax.code, "T0");
-    Insert(kTaxFile, tax);
-    TermsRec terms{};
-    TermsCodeForm(terms.code, "N30");
-    terms.kind = kTermsNetDays;
-    terms.netDays = 30;
-    Insert(kTermsFile, terms);
+    build::PutRatelessTax("T0");
+    build::PutNetTerms("N30", 30);
     build::PutCustomer({.code = "C1", .controlAccount = "1000", .terms = "N30", .tax = "T0"});
   }
   // An invoice typed on the whole window under its typed number for C1,
