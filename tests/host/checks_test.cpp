@@ -22,10 +22,12 @@ class ChecksMenu : public hostprog::CompanyTest {
  protected:
   ChecksMenu() : CompanyTest("cashchecks") {}
 
-  // The ledger and register on line; vendor ACE (STAX, N30) on its own
-  // screen and its invoice B77 of 250.00 on the payables screen.
-  void VendorWithInvoice() {
-    ASSERT_TRUE(LedgerOnLine());
+  // The ledger and register on line unless told; vendor ACE (STAX, N30) on
+  // its own screen and its invoice B77 of 250.00 on the payables screen.
+  void VendorWithInvoice(bool ledgerOnLine = true) {
+    if (ledgerOnLine) {
+      ASSERT_TRUE(LedgerOnLine());
+    }
     for (const char* script :
          {"Alt+E \"v\" \"ACE\" Enter \"Ace Supply\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc",
           "Alt+T \"p\" Enter \"ACE\" Enter Enter \"B77\" Enter*9 Enter \"250\" Enter \"5201\" Enter Enter \"250\" F10"}) {
@@ -33,6 +35,13 @@ class ChecksMenu : public hostprog::CompanyTest {
       ASSERT_EQ(r.exitCode, 0) << r.err;
     }
     ASSERT_EQ(All<TagRecPayHeader>("ZORAPTH.DB").size(), 1u);
+  }
+  // What is still owed on the payables open items.
+  double Owed() {
+    double owed = 0;
+    for (const TagOpenInvoice& i : All<TagOpenInvoice>("ZORAPOP.DB"))
+      owed += i.type == kOITypeInvoice || i.type == kOITypeDebitMemo || i.type == kOITypeFinanceCharge ? i.amount : -i.amount;
+    return owed;
   }
 };
 
@@ -61,10 +70,7 @@ TEST_F(ChecksMenu, AVendorsInvoicePaidSavedAndFoundAgain) {
     EXPECT_EQ(std::string(lines[0].invoiceNumber, 3), "B77");
     EXPECT_EQ(All<TagCheckRegister>("ZORCHCK.DB").size(), 1u) << script;
     // The bill is paid, once.
-    double owed = 0;
-    for (const TagOpenInvoice& i : All<TagOpenInvoice>("ZORAPOP.DB"))
-      owed += i.type == kOITypeInvoice || i.type == kOITypeDebitMemo || i.type == kOITypeFinanceCharge ? i.amount : -i.amount;
-    EXPECT_NEAR(owed, 0, 0.005) << script << "\n" << r.out;
+    EXPECT_NEAR(Owed(), 0, 0.005) << script << "\n" << r.out;
     if (script == scripts[0]) {
       // Found again: the screen shows it with its payee.
       EXPECT_NE(r.out.find("Ace Supply"), std::string::npos) << r.out;
@@ -75,6 +81,45 @@ TEST_F(ChecksMenu, AVendorsInvoicePaidSavedAndFoundAgain) {
   int live = 0;
   for (const TagGLHeader& h : All<TagGLHeader>("ZORGLTH.DB")) live += !GLIsDeleted(h);
   EXPECT_EQ(live, 2) << "the bill's and the check's";
+}
+
+// With the on-line ledger off a check is saved twice: it books no GL
+// transaction, and its register entry follows the register's own switch.
+class ChecksLedgerOff : public ChecksMenu {
+ protected:
+  // settings: typed before the walk (empty leaves the sample's); entries:
+  // the register entries each save leaves.
+  void Walk(const char* settings, size_t entries) {
+    if (*settings) {
+      ASSERT_EQ(testrun::Run({Vantrel(), "--keys", settings, company_}).exitCode, 0);
+    }
+    VendorWithInvoice(false);
+    if (HasFatalFailure()) return;
+    const size_t ledger = All<TagGLHeader>("ZORGLTH.DB").size();
+    for (const char* script :
+         {"Alt+T Down*6 Enter Enter Enter \"M\" Enter Enter \"1044\" Enter Enter \"ACE\" Enter Enter Enter Enter Enter "
+          "Enter Enter Enter \"250\" Enter \"R1\" Enter F7 Up \"R2\" Enter F10 Esc",
+          "Alt+T Down*6 Enter \"1\" Enter Enter*12 F10 Esc"}) {
+      const testrun::Result r = testrun::Run({Vantrel(), "--keys", script, company_});
+      EXPECT_EQ(r.exitCode, 0) << r.err;
+      const std::vector<TagCashHeader> headers = All<TagCashHeader>("ZORCHTH.DB");
+      ASSERT_EQ(headers.size(), 1u) << script << "\n" << r.out;
+      EXPECT_DOUBLE_EQ(headers[0].amount, 250) << script;
+      EXPECT_EQ(hostprog::Trim(headers[0].reference, sizeof headers[0].reference), "R2") << script;
+      EXPECT_EQ(headers[0].glTranKey, 0) << script;
+      EXPECT_EQ(All<TagCashDetail>("ZORCHTD.DB").size(), 1u) << script;
+      EXPECT_EQ(All<TagCheckRegister>("ZORCHCK.DB").size(), entries) << script << "\n" << r.out;
+      EXPECT_NEAR(Owed(), 0, 0.005) << script << "\n" << r.out;
+      EXPECT_EQ(All<TagGLHeader>("ZORGLTH.DB").size(), ledger) << script;
+      EXPECT_BOOKS_AGREE(company_);
+    }
+  }
+};
+
+TEST_F(ChecksLedgerOff, AndTheRegisterOffNothingButTheCheckIsWritten) { Walk("", 0); }
+
+TEST_F(ChecksLedgerOff, AndTheRegisterOnTheCheckHasOneRegisterEntry) {
+  Walk("Alt+S \"s\" Enter*9 \"Y\" F10 Enter Esc", 1);
 }
 
 }  // namespace checkshost
