@@ -122,4 +122,45 @@ TEST_F(ChecksLedgerOff, AndTheRegisterOnTheCheckHasOneRegisterEntry) {
   Walk("Alt+S \"s\" Enter*9 \"Y\" F10 Enter Esc", 1);
 }
 
+// Lines applied belong to their payee: going back up from them to change
+// the payee finds it closed, and the check is saved to the first payee.
+TEST_F(ChecksMenu, ThePayeeOfAppliedLinesCannotBeChanged) {
+  VendorWithInvoice();
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(testrun::Run({Vantrel(), "--keys",
+                          "Alt+E \"v\" \"BOLT\" Enter \"Bolt Works\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc", company_})
+                .exitCode,
+            0);
+  const std::string applied =
+      "Alt+T Down*6 Enter Enter Enter \"M\" Enter Enter \"1044\" Enter Enter \"ACE\" Enter Enter Enter Enter Enter "
+      "Enter Enter Enter \"250\" Enter \"R1\" Enter F7 Up*10 \"BOLT\" Enter";
+  // Up from the lines, step by step over the whole header, then vendor
+  // BOLT typed where the cursor stops: the payee's field is passed over, so
+  // ACE and its name stay on the screen. The input ends unsaved.
+  for (int ups = 1; ups <= 12; ++ups) {
+    SCOPED_TRACE(ups);
+    const testrun::Result r =
+        testrun::Run({Vantrel(), "--keys", applied + " Up*" + std::to_string(ups) + " \"BOLT\" Enter", company_});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("Payee:      ACE "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Ace Supply"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Bolt Works"), std::string::npos) << r.out;
+  }
+  // The same try, then back down to the lines and saved: the check is ACE's.
+  const testrun::Result r =
+      testrun::Run({Vantrel(), "--keys", applied + " Up*10 \"BOLT\" Enter Enter*8 F10 Esc", company_});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::vector<TagCashHeader> headers = All<TagCashHeader>("ZORCHTH.DB");
+  ASSERT_EQ(headers.size(), 1u) << r.out;
+  EXPECT_EQ(hostprog::Trim(headers[0].custVendCode, sizeof headers[0].custVendCode), "ACE") << r.out;
+  EXPECT_EQ(hostprog::Trim(headers[0].payee.name, sizeof headers[0].payee.name), "Ace Supply") << r.out;
+  EXPECT_DOUBLE_EQ(headers[0].amount, 250);
+  EXPECT_GT(headers[0].glTranKey, 0) << r.out;
+  const std::vector<TagCashDetail> lines = All<TagCashDetail>("ZORCHTD.DB");
+  ASSERT_EQ(lines.size(), 1u) << r.out;
+  EXPECT_EQ(hostprog::Trim(lines[0].custVendCode, sizeof lines[0].custVendCode), "ACE");
+  EXPECT_NEAR(Owed(), 0, 0.005) << r.out;
+  EXPECT_BOOKS_AGREE(company_);
+}
+
 }  // namespace checkshost
