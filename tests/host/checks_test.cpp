@@ -36,13 +36,6 @@ class ChecksMenu : public hostprog::CompanyTest {
     }
     ASSERT_EQ(All<TagRecPayHeader>("ZORAPTH.DB").size(), 1u);
   }
-  // What is still owed on the payables open items.
-  double Owed() {
-    double owed = 0;
-    for (const TagOpenInvoice& i : All<TagOpenInvoice>("ZORAPOP.DB"))
-      owed += i.type == kOITypeInvoice || i.type == kOITypeDebitMemo || i.type == kOITypeFinanceCharge ? i.amount : -i.amount;
-    return owed;
-  }
 };
 
 TEST_F(ChecksMenu, AVendorsInvoicePaidSavedAndFoundAgain) {
@@ -70,7 +63,7 @@ TEST_F(ChecksMenu, AVendorsInvoicePaidSavedAndFoundAgain) {
     EXPECT_EQ(std::string(lines[0].invoiceNumber, 3), "B77");
     EXPECT_EQ(All<TagCheckRegister>("ZORCHCK.DB").size(), 1u) << script;
     // The bill is paid, once.
-    EXPECT_NEAR(Owed(), 0, 0.005) << script << "\n" << r.out;
+    EXPECT_NEAR(Owed("ZORAPOP.DB"), 0, 0.005) << script << "\n" << r.out;
     if (script == scripts[0]) {
       // Found again: the screen shows it with its payee.
       EXPECT_NE(r.out.find("Ace Supply"), std::string::npos) << r.out;
@@ -109,7 +102,7 @@ class ChecksLedgerOff : public ChecksMenu {
       EXPECT_EQ(headers[0].glTranKey, 0) << script;
       EXPECT_EQ(All<TagCashDetail>("ZORCHTD.DB").size(), 1u) << script;
       EXPECT_EQ(All<TagCheckRegister>("ZORCHCK.DB").size(), entries) << script << "\n" << r.out;
-      EXPECT_NEAR(Owed(), 0, 0.005) << script << "\n" << r.out;
+      EXPECT_NEAR(Owed("ZORAPOP.DB"), 0, 0.005) << script << "\n" << r.out;
       EXPECT_EQ(All<TagGLHeader>("ZORGLTH.DB").size(), ledger) << script;
       EXPECT_BOOKS_AGREE(company_);
     }
@@ -159,7 +152,7 @@ TEST_F(ChecksMenu, ThePayeeOfAppliedLinesCannotBeChanged) {
   const std::vector<TagCashDetail> lines = All<TagCashDetail>("ZORCHTD.DB");
   ASSERT_EQ(lines.size(), 1u) << r.out;
   EXPECT_EQ(hostprog::Trim(lines[0].custVendCode, sizeof lines[0].custVendCode), "ACE");
-  EXPECT_NEAR(Owed(), 0, 0.005) << r.out;
+  EXPECT_NEAR(Owed("ZORAPOP.DB"), 0, 0.005) << r.out;
   EXPECT_BOOKS_AGREE(company_);
 }
 

@@ -21,10 +21,12 @@ class DepositsMenu : public hostprog::CompanyTest {
  protected:
   DepositsMenu() : CompanyTest("depwalk") {}
   testrun::Result Keys(const std::string& script) { return testrun::Run({Vantrel(), "--keys", script, company_}); }
-  // The ledger and register on; customer SMITH (STAX, N30) on its own
-  // screen and its invoice INV1 of 250.00 on the receivables screen.
-  void CustomerWithInvoice() {
-    ASSERT_TRUE(LedgerOnLine());
+  // The ledger and register on unless told; customer SMITH (STAX, N30) on
+  // its own screen and its invoice INV1 of 250.00 on the receivables screen.
+  void CustomerWithInvoice(bool ledgerOnLine = true) {
+    if (ledgerOnLine) {
+      ASSERT_TRUE(LedgerOnLine());
+    }
     for (const char* script :
          {"Alt+E \"c\" \"SMITH\" Enter \"Smith Hardware\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc",
           "Alt+T \"r\" Enter \"SMITH\" Enter Enter \"INV1\" Enter*9 \"250\" Enter \"4101\" Enter Enter Enter \"250\" "
@@ -59,15 +61,39 @@ TEST_F(DepositsMenu, ADepositPayingAnInvoiceSavedTwiceKeepsTheBooks) {
     EXPECT_EQ(All<TagCashDetail>("ZORCHTD.DB").size(), 1u) << script;
     EXPECT_EQ(All<TagCheckRegister>("ZORCHCK.DB").size(), 1u) << script;
     // The invoice and the payment against it.
-    double owed = 0;
-    for (const TagOpenInvoice& i : All<TagOpenInvoice>("ZORAROP.DB"))
-      owed += i.type == kOITypeInvoice || i.type == kOITypeDebitMemo || i.type == kOITypeFinanceCharge ? i.amount : -i.amount;
-    EXPECT_NEAR(owed, 0, 0.005) << script;
+    EXPECT_NEAR(Owed("ZORAROP.DB"), 0, 0.005) << script;
     EXPECT_BOOKS_AGREE(company_);
   }
   int live = 0;
   for (const TagGLHeader& h : All<TagGLHeader>("ZORGLTH.DB")) live += !GLIsDeleted(h);
   EXPECT_EQ(live, 2) << "the invoice's and the deposit's";
+}
+
+// The same deposit with the on-line ledger and register off, as the
+// sample ships: saved twice, it books no GL transaction and no register
+// entry, and the invoice is paid once.
+TEST_F(DepositsMenu, ADepositSavedTwiceWithTheLedgerOffBooksNoLedgerTransaction) {
+  CustomerWithInvoice(false);
+  if (HasFatalFailure()) return;
+  const size_t ledger = All<TagGLHeader>("ZORGLTH.DB").size();
+  for (const char* script :
+       {"Alt+T Down*5 Enter Enter Enter Enter \"501\" Enter Enter \"SMITH\" Enter Enter*6 Enter \"4411\" Enter "
+        "\"250\" Enter \"R1\" Enter F7 Up \"R2\" Enter F10 Esc",
+        "Alt+T Down*5 Enter \"1\" Enter Enter*13 F10 Esc"}) {
+    const testrun::Result r = Keys(script);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto headers = All<TagCashHeader>("ZORCHTH.DB");
+    ASSERT_EQ(headers.size(), 1u) << script << "\n" << r.out;
+    EXPECT_EQ(headers[0].kind, kCashKindDeposit);
+    EXPECT_DOUBLE_EQ(headers[0].amount, 250) << script;
+    EXPECT_EQ(hostprog::Trim(headers[0].reference, sizeof headers[0].reference), "R2") << script;
+    EXPECT_EQ(headers[0].glTranKey, 0) << script;
+    EXPECT_EQ(All<TagCashDetail>("ZORCHTD.DB").size(), 1u) << script;
+    EXPECT_EQ(All<TagCheckRegister>("ZORCHCK.DB").size(), 0u) << script;
+    EXPECT_NEAR(Owed("ZORAROP.DB"), 0, 0.005) << script << "\n" << r.out;
+    EXPECT_EQ(All<TagGLHeader>("ZORGLTH.DB").size(), ledger) << script;
+    EXPECT_BOOKS_AGREE(company_);
+  }
 }
 
 }  // namespace depositshost
@@ -102,10 +128,7 @@ TEST_F(DepositsMenu, ANewTransactionWhoseInputEndsIsKeptWholeOrNotAtAll) {
     for (const TagRecPayHeader& h : All<TagRecPayHeader>("ZORARTH.DB")) invoices += !RecPayIsDeleted(h);
     EXPECT_EQ(deposits, 0) << r.out;
     EXPECT_EQ(invoices, 1) << r.out;
-    double owed = 0;
-    for (const TagOpenInvoice& i : All<TagOpenInvoice>("ZORAROP.DB"))
-      owed += i.type == kOITypeInvoice || i.type == kOITypeDebitMemo || i.type == kOITypeFinanceCharge ? i.amount : -i.amount;
-    EXPECT_NEAR(owed, 250, 0.005) << r.out;
+    EXPECT_NEAR(Owed("ZORAROP.DB"), 250, 0.005) << r.out;
     EXPECT_BOOKS_AGREE(company_);
   }
 }

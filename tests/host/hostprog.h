@@ -19,6 +19,7 @@
 #include "records/custvend_record.h"
 #include "records/doc_record.h"
 #include "records/interfacepref_record.h"
+#include "records/openinvoice_record.h"
 #include "records/product_record.h"
 #include "records/systempref_record.h"
 #include "run.h"
@@ -121,6 +122,13 @@ class CompanyTest : public ::testing::Test {
       out.push_back(record);
     h.Close();
     return out;
+  }
+  // What is still owed on the open items of a receivables or payables file.
+  double Owed(const std::string& file) {
+    double owed = 0;
+    for (const TagOpenInvoice& i : All<TagOpenInvoice>(file))
+      owed += i.type == kOITypeInvoice || i.type == kOITypeDebitMemo || i.type == kOITypeFinanceCharge ? i.amount : -i.amount;
+    return owed;
   }
   // The company's interface accounts (the cash account among them).
   bool Interface(InterfacePref* iface) {
