@@ -69,6 +69,33 @@ TEST_F(DepositsMenu, ADepositPayingAnInvoiceSavedTwiceKeepsTheBooks) {
   EXPECT_EQ(live, 2) << "the invoice's and the deposit's";
 }
 
+// Lines applied belong to their customer: going back up from them to
+// change the customer finds it closed, and the deposit is saved to the first.
+TEST_F(DepositsMenu, TheCustomerOfAppliedLinesCannotBeChanged) {
+  CustomerWithInvoice();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(CustomerTyped("JONES", "Jones Bakery"));
+  const std::string applied = "Alt+T Down*5 Enter Enter Enter Enter \"501\" Enter Enter \"SMITH\" Enter Enter*6 Enter "
+                              "\"4411\" Enter \"250\" Enter \"R1\" Enter F7";
+  // Up step by step over the whole header, JONES typed where the cursor
+  // stops (on the name line it is only a name); the input ends unsaved.
+  for (int ups = 1; ups <= 14; ++ups) {
+    SCOPED_TRACE(ups);
+    const testrun::Result r = Keys(applied + " Up*" + std::to_string(ups) + " \"JONES\" Enter");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("Payer:      SMITH "), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Jones Bakery"), std::string::npos) << r.out;
+  }
+  const testrun::Result r = Keys(applied + " Up \"R2\" Enter F10 Esc");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const auto headers = All<TagCashHeader>("ZORCHTH.DB");
+  ASSERT_EQ(headers.size(), 1u) << r.out;
+  EXPECT_EQ(hostprog::Trim(headers[0].custVendCode, sizeof headers[0].custVendCode), "SMITH") << r.out;
+  EXPECT_EQ(hostprog::Trim(headers[0].payee.name, sizeof headers[0].payee.name), "Smith Hardware") << r.out;
+  EXPECT_NEAR(Owed("ZORAROP.DB"), 0, 0.005) << r.out;
+  EXPECT_BOOKS_AGREE(company_);
+}
+
 // The same deposit with the on-line ledger and register off, as the
 // sample ships: saved twice, it books no GL transaction and no register
 // entry, and the invoice is paid once.
