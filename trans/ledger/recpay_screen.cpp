@@ -539,15 +539,18 @@ int32_t RecPayScreen::Accept(bool checks) {
   RecPayControlAccount(receivables, cv, iface.accounts[receivables ? kIfaceReceivables : kIfacePayables],
                        controlAccount);
   if (const int r = HeaderWrite(); r != 0) return r;
-  // Back from the header: the lines typed live only on the screen until the
-  // save, so they stay as they are instead of being read again.
-  if (!rows.empty()) {
-    PkFieldRedisplay(header, 0);
+  const auto enterLines = [&] {
     for (int32_t key : {kPkKeyShiftF7, kPkKeyShiftF6, kPkKeyF6, kPkKeyF8, kPkKeyF7, kPkKeyShiftF3})
       PkKeyEnable(&form.keys, key, !posted);
     PkKeyEnable(&form.keys, kPkKeyF10, true);
     form.lastKey = kPkKeyHome;
     return kPkGridEnter;
+  };
+  // Back from the header: the lines typed live only on the screen until the
+  // save, so they stay as they are instead of being read again.
+  if (!rows.empty()) {
+    PkFieldRedisplay(header, 0);
+    return enterLines();
   }
   PkGridClear(grid);
   state = LedgerEngineState{};
@@ -567,11 +570,7 @@ int32_t RecPayScreen::Accept(bool checks) {
   PkFieldSetNumber(header, kDebits, debits);
   PkFieldSetNumber(header, kCredits, credits);
   PkFieldRedisplay(header, 0);
-  for (int32_t key : {kPkKeyShiftF7, kPkKeyShiftF6, kPkKeyF6, kPkKeyF8, kPkKeyF7, kPkKeyShiftF3})
-    PkKeyEnable(&form.keys, key, !posted);
-  PkKeyEnable(&form.keys, kPkKeyF10, true);
-  form.lastKey = kPkKeyHome;
-  return kPkGridEnter;
+  return enterLines();
 }
 
 // ---- routines ----
