@@ -113,19 +113,37 @@ struct SyncedCommits {
   bool on = false;
 };
 
-// A data file kept in a database of its own, as companies had them before.
-bool IsLegacyFile(const std::string& path) {
+enum class Kept { Old, NotOld, Unsure };
+
+// Whether a plain file is a data file kept in a database of its own, as
+// companies had them before. Unsure: it could not be read, or it is too short
+// to tell and was written within the second (a copy may be filling it).
+Kept KindOf(const std::string& path) {
   // Without blocking: a pipe among the files must not hold the open.
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
+  if (fd < 0) return Kept::Unsure;
   struct stat st;
   uint8_t h[72];
-  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && read(fd, h, sizeof h) == ssize_t(sizeof h);
+  Kept kind = Kept::NotOld;
+  if (fstat(fd, &st) != 0) {
+    kind = Kept::Unsure;
+  } else if (S_ISREG(st.st_mode)) {
+    const ssize_t n = read(fd, h, sizeof h);
+    if (n < 0) {
+      kind = Kept::Unsure;
+    } else if (n < ssize_t(sizeof h)) {
+      struct timespec now;
+      if (clock_gettime(CLOCK_REALTIME, &now) != 0 || st.st_ctim.tv_sec + 1 >= now.tv_sec) kind = Kept::Unsure;
+    } else if (std::memcmp(h, "SQLite format 3", 16) == 0) {
+      uint32_t app = uint32_t(h[68]) << 24 | uint32_t(h[69]) << 16 | uint32_t(h[70]) << 8 | h[71];
+      if (app == kApplicationId) kind = Kept::Old;
+    }
+  }
   close(fd);
-  if (!ok || std::memcmp(h, "SQLite format 3", 16) != 0) return false;
-  uint32_t app = uint32_t(h[68]) << 24 | uint32_t(h[69]) << 16 | uint32_t(h[70]) << 8 | h[71];
-  return app == kApplicationId;
+  return kind;
 }
+
+bool IsLegacyFile(const std::string& path) { return KindOf(path) == Kept::Old; }
 
 constexpr char kNewDatabasePrefix[] = ".nexdb.new";
 
@@ -291,17 +309,55 @@ void ConvertLegacy(Folder* fo, const std::string& name) {
   SyncDir(fo->dir);
 }
 
+// A folder whose files were all read and found not to be old data files is
+// marked so on its database, with a digest of its plain files' names and
+// inodes. While the folder lists the same files, no file has come in by name
+// (a copy, a move, a restore) and the next connection reads none of them.
+// What it cannot see: a plain file rewritten in place into an old data file.
+constexpr char kNoOldFilesMark[] = "user.vantrel.noold";
+
+std::string ListingKey(const Folder* fo, std::vector<std::pair<std::string, ino_t>>& entries) {
+  std::sort(entries.begin(), entries.end());
+  uint64_t h = 0xCBF29CE484222325ull;
+  auto mix = [&h](const void* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<const unsigned char*>(p)[i]) * 0x100000001B3ull;
+  };
+  mix(&fo->dev, sizeof fo->dev);
+  mix(&fo->ino, sizeof fo->ino);
+  for (const auto& [name, ino] : entries) {
+    mix(name.c_str(), name.size() + 1);
+    const uint64_t i = ino;
+    mix(&i, sizeof i);
+  }
+  char key[40];
+  snprintf(key, sizeof key, "%zu %016llx", entries.size(), static_cast<unsigned long long>(h));
+  return key;
+}
+
 void ConvertLegacyFiles(Folder* fo) {
   DIR* d = opendir(fo->dir.c_str());
   if (d == nullptr) return;
-  std::vector<std::string> names;
+  std::vector<std::pair<std::string, ino_t>> entries;
   while (dirent* e = readdir(d)) {
     std::string n = e->d_name;
     if (n.empty() || n[0] == '.' || Reserved(n)) continue;
-    if (IsLegacyFile(Join(fo->dir, n))) names.push_back(n);
+    entries.emplace_back(std::move(n), e->d_ino);
   }
   closedir(d);
+  const std::string db = Join(fo->dir, kFolderDatabase);
+  const std::string key = ListingKey(fo, entries);
+  char mark[40];
+  const ssize_t marked = getxattr(db.c_str(), kNoOldFilesMark, mark, sizeof mark);
+  if (marked == ssize_t(key.size()) && key.compare(0, key.size(), mark, size_t(marked)) == 0) return;
+  std::vector<std::string> names;
+  bool sure = true;
+  for (const auto& [n, ino] : entries) {
+    const Kept kind = KindOf(Join(fo->dir, n));
+    if (kind == Kept::Old) names.push_back(n);
+    sure = sure && kind == Kept::NotOld;
+  }
   for (const std::string& n : names) ConvertLegacy(fo, n);
+  if (sure) setxattr(db.c_str(), kNoOldFilesMark, key.data(), key.size(), 0);
 }
 
 bool HasLegacyFiles(const std::string& dir) {

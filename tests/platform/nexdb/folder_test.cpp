@@ -1240,6 +1240,35 @@ TEST(Conversion, OldFilesOfAFolderMoveIntoItsDatabase) {
   EXPECT_EQ(std::count(entries.begin(), entries.end(), "README.TXT"), 1);
 }
 
+// A folder whose plain files were all read once is not read again while they
+// stay; an old data file brought in afterwards, under a new name or moved
+// over a plain file's name, is still converted by the next session.
+TEST(Conversion, OldFilesBroughtInAfterTheFolderWasReadAreConvertedByTheNextSession) {
+  nxtest::TempDir dir;
+  nxtest::WriteBytes(dir.File("README.TXT"), std::string(100, 'n'));
+  auto session = [&](const std::string& file, int32_t records) {
+    return InChild([&] {
+      Opened f(dir.File(file));
+      return f.status == kOk && NxRecordCount(f.h) == records ? 0 : 1;
+    });
+  };
+  ASSERT_EQ(InChild([&] { return Amounts().Create(dir.File("A.DB")) == kOk ? 0 : 1; }), 0);
+  ASSERT_EQ(session("A.DB", 0), 0);
+
+  MakeOldFile(dir.File("OLD.DB"), {"ALPHA", "BRAVO", "CHARLIE"});
+  EXPECT_EQ(session("OLD.DB", 2), 0);
+  ASSERT_EQ(session("A.DB", 0), 0);
+
+  // The same names as before, one of them now another file.
+  MakeOldFile(dir.File(".incoming"), {"ONE", "TWO"});
+  ASSERT_EQ(std::rename(dir.File(".incoming").c_str(), dir.File("README.TXT").c_str()), 0);
+  EXPECT_EQ(session("README.TXT", 1), 0);
+  EXPECT_EQ(nxtest::ListFiles(dir.Path()), (std::vector<std::string>{"A.DB", "OLD.DB", "README.TXT"}));
+  const std::vector<std::string> entries = dir.Entries();
+  for (const char* gone : {"OLD.DB", "README.TXT"})
+    EXPECT_EQ(std::count(entries.begin(), entries.end(), gone), 0) << gone << " is still a plain file";
+}
+
 }  // namespace
 
 namespace {
