@@ -111,6 +111,31 @@ class CashWalk : public CompanyTest {
     PaidTwice(kind, {false, entries});
   }
 
+  // Transaction 1 opened by its number and deleted with F6 (Yes): its header
+  // stays marked deleted, its line, open item and GL transaction go, and the
+  // invoice is owed again. The register keeps `entries` entries of it, each
+  // void. The books agree.
+  void Deleted(char kind, size_t entries) {
+    const size_t ledger = LiveLedger();
+    const bool booked = All<TagCashHeader>("ZORCHTH.DB").at(0).glTranKey > 0;
+    const testrun::Result r = Keys(Reopened(kind) + " F6 Enter Esc");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const std::vector<TagCashHeader> headers = All<TagCashHeader>("ZORCHTH.DB");
+    ASSERT_EQ(headers.size(), 1u) << r.out;
+    EXPECT_TRUE(CashIsDeleted(headers[0])) << r.out;
+    EXPECT_EQ(Trim(headers[0].reference, sizeof headers[0].reference), kCashDeletedReference);
+    EXPECT_EQ(All<TagCashDetail>("ZORCHTD.DB").size(), 0u) << r.out;
+    const std::vector<TagCheckRegister> reg = All<TagCheckRegister>("ZORCHCK.DB");
+    EXPECT_EQ(reg.size(), entries) << r.out;
+    for (const TagCheckRegister& e : reg) {
+      EXPECT_EQ(e.typeLetter, kCheckRegTypeVoid);
+      EXPECT_DOUBLE_EQ(e.amount, 0);
+    }
+    EXPECT_EQ(LiveLedger(), ledger - (booked ? 1 : 0)) << r.out;
+    EXPECT_NEAR(Owed(PayeeItems(kind)), 250, 0.005) << r.out;
+    EXPECT_BOOKS_AGREE(company_);
+  }
+
   // GL transactions on file and not deleted.
   size_t LiveLedger() {
     size_t live = 0;

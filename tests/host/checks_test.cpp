@@ -51,6 +51,22 @@ TEST_F(ChecksLedgerOff, AndTheRegisterOnTheCheckHasOneRegisterEntry) {
   PaidTwiceLedgerOff(kCashKindCheck, kRegisterOn, 1);
 }
 
+// A saved manual check opened again and deleted with F6 leaves only its
+// header marked deleted and, with the register on, a void entry in the
+// register; the bill is owed again.
+TEST_F(ChecksMenu, ASavedCheckDeletedWithF6GivesTheBillBack) {
+  VendorWithInvoice();
+  if (HasFatalFailure()) return;
+  PaidTwice(kCashKindCheck, {true, 1});
+  Deleted(kCashKindCheck, 1);
+}
+
+TEST_F(ChecksLedgerOff, ASavedCheckDeletedWithF6GivesTheBillBack) {
+  PaidTwiceLedgerOff(kCashKindCheck, "", 0);
+  if (HasFatalFailure()) return;
+  Deleted(kCashKindCheck, 0);
+}
+
 // Lines applied belong to their payee: going back up from them to change
 // the payee finds it closed, and the check is saved to the first payee.
 TEST_F(ChecksMenu, ThePayeeOfAppliedLinesCannotBeChanged) {

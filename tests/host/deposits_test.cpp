@@ -34,6 +34,15 @@ TEST_F(DepositsMenu, ADepositPayingAnInvoiceSavedTwiceKeepsTheBooks) {
   EXPECT_EQ(LiveLedger(), 2u) << "the invoice's and the deposit's";
 }
 
+// A saved deposit opened again and deleted with F6 leaves only its header
+// marked deleted, nothing in the register; the invoice is owed again.
+TEST_F(DepositsMenu, ASavedDepositDeletedWithF6GivesTheInvoiceBack) {
+  CustomerWithInvoice();
+  if (HasFatalFailure()) return;
+  PaidTwice(kCashKindDeposit, {true, 1});
+  Deleted(kCashKindDeposit, 0);
+}
+
 // Lines applied belong to their customer: going back up from them to
 // change the customer finds it closed, and the deposit is saved to the first.
 TEST_F(DepositsMenu, TheCustomerOfAppliedLinesCannotBeChanged) {
