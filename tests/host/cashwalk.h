@@ -111,14 +111,14 @@ class CashWalk : public CompanyTest {
     PaidTwice(kind, {false, entries});
   }
 
-  // Transaction 1 opened by its number and deleted with F6 (Yes): its header
-  // stays marked deleted, its line, open item and GL transaction go, and the
-  // invoice is owed again. The register keeps `entries` entries of it, each
-  // void. The books agree.
-  void Deleted(char kind, size_t entries) {
+  // Transaction 1 opened by its number (through `reopened` when given) and
+  // deleted with F6 (Yes): its header stays marked deleted, its line, open
+  // item and GL transaction go, and the invoice is owed again. The register
+  // keeps `entries` entries of it, each void. The books agree.
+  void Deleted(char kind, size_t entries, const std::string& reopened = "") {
     const size_t ledger = LiveLedger();
     const bool booked = All<TagCashHeader>("ZORCHTH.DB").at(0).glTranKey > 0;
-    const testrun::Result r = Keys(Reopened(kind) + " F6 Enter Esc");
+    const testrun::Result r = Keys((reopened.empty() ? Reopened(kind) : reopened) + " F6 Enter Esc");
     EXPECT_EQ(r.exitCode, 0) << r.err;
     const std::vector<TagCashHeader> headers = All<TagCashHeader>("ZORCHTH.DB");
     ASSERT_EQ(headers.size(), 1u) << r.out;

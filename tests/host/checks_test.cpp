@@ -67,6 +67,28 @@ TEST_F(ChecksLedgerOff, ASavedCheckDeletedWithF6GivesTheBillBack) {
   Deleted(kCashKindCheck, 0);
 }
 
+// A computer check is never numbered before it is printed: deleted before
+// that, it leaves no register entry at all.
+TEST_F(ChecksMenu, AnUnprintedComputerCheckDeletedWithF6LeavesNoRegisterEntry) {
+  VendorWithInvoice();
+  if (HasFatalFailure()) return;
+  // Computer mode: the amount follows the lines that F7 applies.
+  const testrun::Result r =
+      Keys("Alt+T Down*6 Enter Enter Enter \"C\" Enter Enter Enter \"ACE\" Enter*8 \"R1\" Enter F7 F10 Esc");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::vector<TagCashHeader> headers = All<TagCashHeader>("ZORCHTH.DB");
+  ASSERT_EQ(headers.size(), 1u) << r.out;
+  EXPECT_EQ(headers[0].checkMode, kCashModeComputer);
+  EXPECT_DOUBLE_EQ(headers[0].amount, 250) << r.out;
+  EXPECT_EQ(headers[0].printDate, 0);
+  EXPECT_EQ(All<TagCheckRegister>("ZORCHCK.DB").size(), 1u) << r.out;
+  EXPECT_NEAR(Owed("ZORAPOP.DB"), 0, 0.005) << r.out;
+  EXPECT_BOOKS_AGREE(company_);
+  // Its header has five fields fewer to pass: mode, number, payee type and
+  // code, and amount are closed.
+  Deleted(kCashKindCheck, 0, "Alt+T Down*6 Enter \"1\" Enter Enter*10");
+}
+
 // Lines applied belong to their payee: going back up from them to change
 // the payee finds it closed, and the check is saved to the first payee.
 TEST_F(ChecksMenu, ThePayeeOfAppliedLinesCannotBeChanged) {

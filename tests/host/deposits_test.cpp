@@ -78,6 +78,9 @@ TEST_F(DepositsMenu, ADepositSavedTwiceWithTheLedgerOffBooksNoLedgerTransaction)
 
 TEST_F(DepositsMenu, ADepositSavedTwiceWithTheLedgerOffAndTheRegisterOnHasOneRegisterEntry) {
   PaidTwiceLedgerOff(kCashKindDeposit, kRegisterOn, 1);
+  if (HasFatalFailure()) return;
+  // Deleted, it takes its register entry with it.
+  Deleted(kCashKindDeposit, 0);
 }
 
 }  // namespace depositshost
