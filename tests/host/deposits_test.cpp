@@ -120,3 +120,43 @@ TEST_F(DepositsMenu, ANewTransactionWhoseInputEndsIsKeptWholeOrNotAtAll) {
 }
 
 }  // namespace depositshost
+
+namespace depositshost {
+
+// A new deposit takes its transaction number when its header is written, on
+// the way to its lines. Left in its header it takes none: the blank number
+// only shows the next one. One whose input ends in its lines is not kept
+// (the ledger is on), but its number stays taken.
+TEST_F(DepositsMenu, ADepositTakesItsNumberWhenItsHeaderIsWritten) {
+  CustomerWithInvoice();
+  if (HasFatalFailure()) return;
+  const struct {
+    const char* how;
+    std::string script;
+    const char* next;  // the number a new deposit shows afterwards
+  } cases[] = {
+      {"left in its header, Yes to leaving",
+       "Alt+T Down*5 Enter Enter Enter Enter \"501\" Enter Enter \"SMITH\" Enter Esc \"Y\"", "1"},
+      {"left in its header again", "Alt+T Down*5 Enter Enter Enter Esc \"Y\"", "1"},
+      {"input ending in its lines", Applied(kCashKindDeposit), "2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    const testrun::Result r = Keys(c.script);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(LiveCash(kCashKindDeposit), 0u) << r.out;
+    const testrun::Result shown = Keys("Alt+T Down*5 Enter Enter");
+    EXPECT_NE(shown.out.find(std::string("Number:     ") + c.next + " "), std::string::npos) << shown.out;
+    EXPECT_NEAR(Owed("ZORAROP.DB"), 250, 0.005) << r.out;
+    EXPECT_BOOKS_AGREE(company_);
+  }
+  // The deposit saved next is number 2.
+  const testrun::Result r = Keys(Applied(kCashKindDeposit) + " F10 Esc");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::vector<TagCashHeader> headers = All<TagCashHeader>("ZORCHTH.DB");
+  ASSERT_EQ(headers.size(), 1u) << r.out;
+  EXPECT_EQ(hostprog::Trim(headers[0].transNumber, sizeof headers[0].transNumber), "2") << r.out;
+  EXPECT_BOOKS_AGREE(company_);
+}
+
+}  // namespace depositshost
