@@ -5,9 +5,12 @@
 // saved once more. The books agree after each save.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "cashwalk.h"
+#include "panelkit/util.h"
 #include "records/cash_record.h"
 #include "records/checkreg_record.h"
 #include "records/gltran_record.h"
@@ -41,6 +44,42 @@ TEST_F(DepositsMenu, ASavedDepositDeletedWithF6GivesTheInvoiceBack) {
   if (HasFatalFailure()) return;
   PaidTwice(kCashKindDeposit, {true, 1});
   Deleted(kCashKindDeposit, 0);
+}
+
+// A saved deposit opened again and moved to another day of the period: the
+// payment it applied, its register entry and its GL transaction move with
+// it, and the books agree.
+TEST_F(DepositsMenu, ASavedDepositMovedToAnotherDayTakesItsPaymentAlong) {
+  CustomerWithInvoice();
+  if (HasFatalFailure()) return;
+  PaidTwice(kCashKindDeposit, {true, 1});
+  if (HasFatalFailure()) return;
+  const int32_t today = PkToday();
+  const int32_t day = today % 100 > 1 ? today - 1 : today + 1;
+  char typed[16];
+  std::snprintf(typed, sizeof typed, "%02d%02d%02d", day / 100 % 100, day % 100, day / 10000 % 100);
+  const testrun::Result r = Keys(std::string("Alt+T Down*5 Enter \"1\" Enter \"") + typed + "\" Enter*13 F10 Esc");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::vector<TagCashHeader> headers = All<TagCashHeader>("ZORCHTH.DB");
+  ASSERT_EQ(headers.size(), 1u) << r.out;
+  EXPECT_EQ(headers[0].transDate, day) << r.out;
+  size_t payments = 0;
+  for (const TagOpenInvoice& i : All<TagOpenInvoice>("ZORAROP.DB"))
+    if (i.type == kOITypePayment) {
+      ++payments;
+      EXPECT_EQ(i.documentDate, day) << r.out;
+    }
+  EXPECT_EQ(payments, 1u);
+  const std::vector<TagCheckRegister> reg = All<TagCheckRegister>("ZORCHCK.DB");
+  ASSERT_EQ(reg.size(), 1u);
+  EXPECT_EQ(reg[0].date, day);
+  for (const TagGLHeader& g : All<TagGLHeader>("ZORGLTH.DB"))
+    if (g.tranKey == headers[0].glTranKey) {
+      EXPECT_EQ(g.transDate, day);
+    }
+  EXPECT_EQ(LiveLedger(), 2u);
+  EXPECT_NEAR(Owed("ZORAROP.DB"), 0, 0.005);
+  EXPECT_BOOKS_AGREE(company_);
 }
 
 // Lines applied belong to their customer: going back up from them to
