@@ -138,6 +138,47 @@ TEST_F(ChecksMenu, ARefundToTheOtherSideSettlesItsMemo) {
   for (const TagCashHeader& h : All<TagCashHeader>("ZORCHTH.DB")) EXPECT_EQ(h.posted, 'Y');
 }
 
+// A manual check to a ledger payee, 80.00 on 6100; opened again, raised to
+// 100.00 with a second line of 20.00 on 6200; opened once more, back to
+// 80.00 with that line deleted (Shift+F6). Each save replaces the check's
+// one GL transaction and the books agree.
+TEST_F(ChecksMenu, ALedgerPayeeCheckChangedOnEachSaveBooksItsLinesOnce) {
+  ASSERT_TRUE(LedgerOnLine());
+  const size_t ledger = LiveLedger();
+  const char* reopened = "Alt+T Down*6 Enter \"1\" Enter Enter*10 ";
+  const struct {
+    std::string script;
+    double amount;
+    size_t lines;
+  } saves[] = {
+      {"Alt+T Down*6 Enter Enter Enter \"M\" Enter Enter \"7301\" Enter \"G\" Enter Enter \"Harbour Cleaning\" Enter "
+       "Enter*6 \"80\" Enter \"R1\" Enter \"6100\" Enter Enter \"80\" Enter F10 Esc",
+       80, 1},
+      {reopened + std::string("\"100\" Enter Enter Down \"6200\" Enter Enter \"20\" Enter F10 Esc"), 100, 2},
+      {reopened + std::string("\"80\" Enter Enter Down Shift+F6 F10 Esc"), 80, 1},
+  };
+  for (const auto& save : saves) {
+    SCOPED_TRACE(save.script);
+    const testrun::Result r = Keys(save.script);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::vector<TagCashHeader> headers = All<TagCashHeader>("ZORCHTH.DB");
+    ASSERT_EQ(headers.size(), 1u) << r.out;
+    EXPECT_DOUBLE_EQ(headers[0].amount, save.amount) << r.out;
+    const std::vector<TagCashDetail> lines = All<TagCashDetail>("ZORCHTD.DB");
+    EXPECT_EQ(lines.size(), save.lines) << r.out;
+    double distributed = 0;
+    for (const TagCashDetail& l : lines) distributed += l.amount;
+    EXPECT_DOUBLE_EQ(distributed, save.amount);
+    EXPECT_EQ(LiveLedger(), ledger + 1) << r.out;
+    for (const TagGLHeader& g : All<TagGLHeader>("ZORGLTH.DB"))
+      if (g.tranKey == headers[0].glTranKey) {
+        EXPECT_DOUBLE_EQ(g.total, save.amount) << r.out;
+      }
+    EXPECT_EQ(All<TagCheckRegister>("ZORCHCK.DB").size(), 1u) << r.out;
+    EXPECT_BOOKS_AGREE(company_);
+  }
+}
+
 // Lines applied belong to their payee: going back up from them to change
 // the payee finds it closed, and the check is saved to the first payee.
 TEST_F(ChecksMenu, ThePayeeOfAppliedLinesCannotBeChanged) {
