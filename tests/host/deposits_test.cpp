@@ -82,6 +82,35 @@ TEST_F(DepositsMenu, ASavedDepositMovedToAnotherDayTakesItsPaymentAlong) {
   EXPECT_BOOKS_AGREE(company_);
 }
 
+// A deposit from a customer with nothing open: Yes to the question makes
+// the whole 100.00 an advance. Saved, opened again and saved (the advance
+// is then listed as the customer's own item), and posted: one advance of
+// 100.00 owed back, one GL transaction, and the books agree each time.
+TEST_F(DepositsMenu, ADepositWithNothingOpenBecomesOneAdvance) {
+  ASSERT_TRUE(LedgerOnLine());
+  ASSERT_TRUE(CustomerTyped("JONES", "Jones Bakery"));
+  const size_t ledger = LiveLedger();
+  for (const char* script :
+       {"Alt+T Down*5 Enter Enter Enter Enter \"503\" Enter Enter \"JONES\" Enter Enter*6 Enter \"4413\" Enter \"100\" "
+        "Enter \"R1\" Enter \"Y\" F10 Esc",
+        "Alt+T Down*5 Enter \"1\" Enter Enter*13 F10 Esc", "Alt+T End Up Up Enter F10 Enter Esc"}) {
+    SCOPED_TRACE(script);
+    const testrun::Result r = Keys(script);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::vector<TagCashHeader> headers = All<TagCashHeader>("ZORCHTH.DB");
+    ASSERT_EQ(headers.size(), 1u) << r.out;
+    EXPECT_DOUBLE_EQ(headers[0].amount, 100);
+    const std::vector<TagCashDetail> lines = All<TagCashDetail>("ZORCHTD.DB");
+    ASSERT_EQ(lines.size(), 1u) << r.out;
+    EXPECT_EQ(hostprog::Trim(lines[0].invoiceNumber, sizeof lines[0].invoiceNumber), "ADVANCE");
+    EXPECT_EQ(All<TagOpenInvoice>("ZORAROP.DB").size(), 1u) << r.out;
+    EXPECT_NEAR(Owed("ZORAROP.DB"), -100, 0.005) << r.out;
+    EXPECT_EQ(LiveLedger(), ledger + 1) << r.out;
+    EXPECT_BOOKS_AGREE(company_);
+  }
+  EXPECT_EQ(All<TagCashHeader>("ZORCHTH.DB")[0].posted, 'Y');
+}
+
 // Lines applied belong to their customer: going back up from them to
 // change the customer finds it closed, and the deposit is saved to the first.
 TEST_F(DepositsMenu, TheCustomerOfAppliedLinesCannotBeChanged) {
