@@ -111,6 +111,39 @@ TEST_F(DepositsMenu, ADepositWithNothingOpenBecomesOneAdvance) {
   EXPECT_EQ(All<TagCashHeader>("ZORCHTH.DB")[0].posted, 'Y');
 }
 
+// A customer on the shipped terms 2/10 with an invoice of 150.00: a deposit
+// of 100.00 takes F7's offer of 100.00 paid and the 3.00 discount. Saved,
+// opened again and saved, and posted: 47.00 stays owed, one GL transaction,
+// and the books agree each time.
+TEST_F(DepositsMenu, APartPaymentTakesTheTermsDiscount) {
+  ASSERT_TRUE(LedgerOnLine());
+  for (const char* script :
+       {"Alt+E \"c\" \"SMITH\" Enter \"Smith Hardware\" F10 Enter \"STAX\" Enter \"2/10\" F10 Esc",
+        "Alt+T \"r\" Enter \"SMITH\" Enter Enter \"INV1\" Enter*9 \"150\" Enter \"4101\" Enter Enter Enter \"150\" F10"})
+    ASSERT_EQ(Keys(script).exitCode, 0) << script;
+  const size_t ledger = LiveLedger();
+  for (const char* script :
+       {"Alt+T Down*5 Enter Enter Enter Enter \"501\" Enter Enter \"SMITH\" Enter Enter*6 Enter \"4411\" Enter \"100\" "
+        "Enter \"R1\" Enter F7 F10 Esc",
+        "Alt+T Down*5 Enter \"1\" Enter Enter*13 F10 Esc", "Alt+T End Up Up Enter F10 Enter Esc"}) {
+    SCOPED_TRACE(script);
+    const testrun::Result r = Keys(script);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::vector<TagCashHeader> headers = All<TagCashHeader>("ZORCHTH.DB");
+    ASSERT_EQ(headers.size(), 1u) << r.out;
+    EXPECT_DOUBLE_EQ(headers[0].amount, 100);
+    EXPECT_DOUBLE_EQ(headers[0].discount, 3) << r.out;
+    const std::vector<TagCashDetail> lines = All<TagCashDetail>("ZORCHTD.DB");
+    ASSERT_EQ(lines.size(), 1u) << r.out;
+    EXPECT_DOUBLE_EQ(lines[0].amount, 100);
+    EXPECT_DOUBLE_EQ(lines[0].discount, 3);
+    EXPECT_NEAR(OwedOn("ZORAROP.DB", "INV1"), 47, 0.005) << r.out;
+    EXPECT_EQ(LiveLedger(), ledger + 1) << r.out;
+    EXPECT_BOOKS_AGREE(company_);
+  }
+  EXPECT_EQ(All<TagCashHeader>("ZORCHTH.DB")[0].posted, 'Y');
+}
+
 // Lines applied belong to their customer: going back up from them to
 // change the customer finds it closed, and the deposit is saved to the first.
 TEST_F(DepositsMenu, TheCustomerOfAppliedLinesCannotBeChanged) {
