@@ -479,10 +479,10 @@ TEST_F(DocWindowMenu, GoingBackToTheHeaderAfterTheLinesKeepsTheLinesAndTheBooks)
     double TagProduct::*quantity;
     double quantityAfter;
   } kinds[] = {
-      {"i", "SMITH", "\"WIDGET\" Enter Enter \"4\" Enter Enter \"5\" Enter Enter", "Up*4", "Up Up", "Up*3", "ZORINHD.DB",
-       "ZORAROP.DB", 21.20, &TagProduct::quantityCommitted, 4},
-      {"m", "ACE", "\"WIDGET\" Enter Enter \"4\" Enter \"3\" Enter Enter Enter", "Up*3", "Up", "Up*2", "ZORPOHD.DB",
-       "ZORAPOP.DB", 12.00, &TagProduct::quantityOnHand, 14},
+      {"i", "SMITH", "\"WIDGET\" Enter Enter \"4\" Enter Enter \"5\" Enter Enter", "Up*4", "Up Up", "Up*3",
+       "ZORINHD.DB", "ZORAROP.DB", 21.20, &TagProduct::quantityCommitted, 4},
+      {"m", "ACE", "\"WIDGET\" Enter Enter \"4\" Enter \"3\" Enter Enter Enter", "Up*3", "Up", "Up*2",
+       "ZORPOHD.DB", "ZORAPOP.DB", 12.00, &TagProduct::quantityOnHand, 14},
   };
   for (const auto& k : kinds) {
     SCOPED_TRACE(k.menu);
