@@ -98,7 +98,7 @@ TEST_F(DepreciateMenu, ATypedAssetDepreciatedFromTheTransactionsMenuKeepsTheBook
 
   std::vector<TagGLHeader> fa;
   for (const TagGLHeader& h : All<TagGLHeader>("ZORGLTH.DB"))
-    if (std::strncmp(h.journalCode, "FA    ", 6) == 0) fa.push_back(h);
+    if (hostprog::Trim(h.journalCode, sizeof h.journalCode) == "FA") fa.push_back(h);
   ASSERT_EQ(fa.size(), 1u);
   EXPECT_EQ(fa[0].postedFlag, 'N');
   EXPECT_EQ(std::string(fa[0].reference), "RUN1");
@@ -129,7 +129,7 @@ TEST_F(DepreciateMenu, ATypedAssetDepreciatedFromTheTransactionsMenuKeepsTheBook
   EXPECT_EQ(after[0].monthsRemaining, asTyped.monthsRemaining);
   std::vector<std::pair<std::string, char>> reversed;
   for (const TagGLHeader& h : All<TagGLHeader>("ZORGLTH.DB"))
-    if (std::strncmp(h.journalCode, "FA    ", 6) == 0 && std::string(h.reference) == "UNDO1")
+    if (hostprog::Trim(h.journalCode, sizeof h.journalCode) == "FA" && std::string(h.reference) == "UNDO1")
       for (const TagLedgerDetail& d : All<TagLedgerDetail>("ZORGLTD.DB"))
         if (GLLineOf(d, GLTranKeyOf(&h))) reversed.emplace_back(MemberBytes(d.account), d.side);
   std::sort(reversed.begin(), reversed.end());

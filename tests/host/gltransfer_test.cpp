@@ -81,7 +81,7 @@ TEST_F(LedgerFiles, OpeningTheCompanyImportsAWaitingTransferOnce) {
   EXPECT_EQ(second.exitCode, 0) << second.err;
   std::vector<TagGLHeader> entries;
   for (const TagGLHeader& h : All<TagGLHeader>("ZORGLTH.DB"))
-    if (std::strncmp(h.journalCode, "CT    ", 6) == 0) entries.push_back(h);
+    if (hostprog::Trim(h.journalCode, sizeof h.journalCode) == "CT") entries.push_back(h);
   ASSERT_EQ(entries.size(), 1u) << first.out;
   EXPECT_EQ(entries[0].postedFlag, 'N');
   EXPECT_DOUBLE_EQ(entries[0].total, 25.00);
