@@ -200,6 +200,12 @@ int TextBlankFill(char* text, int width) {
 
 void DocGridLineShow(int kind, int index, int serviceLayout, TagBiPoDetail* line, PkWindowBlock* window) {
   if (!window || !window->id) return;
+  // Nothing but the line's cells is written meanwhile: each row drawn once.
+  struct Held {
+    PkWindowBlock* window;
+    explicit Held(PkWindowBlock* w) : window(w) { PkAreaHold(window, kDocGridArea, true); }
+    ~Held() { PkAreaHold(window, kDocGridArea, false); }
+  } held(window);
   if (line->LineKind == 0 || line->LineKind == ' ') line->LineKind = kLineProduct;
   const int row = 2 * index;
   const int lk = line->LineKind;
