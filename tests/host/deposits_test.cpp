@@ -5,9 +5,12 @@
 // saved once more. The books agree after each save.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
-#include "hostprog.h"
+#include "cashwalk.h"
+#include "panelkit/util.h"
 #include "records/cash_record.h"
 #include "records/checkreg_record.h"
 #include "records/gltran_record.h"
@@ -17,56 +20,128 @@
 
 namespace depositshost {
 
-class DepositsMenu : public hostprog::CompanyTest {
+class DepositsMenu : public hostprog::CashWalk {
  protected:
-  DepositsMenu() : CompanyTest("depwalk") {}
-  testrun::Result Keys(const std::string& script) { return testrun::Run({Vantrel(), "--keys", script, company_}); }
-  // The ledger and register on unless told; customer SMITH (STAX, N30) on
-  // its own screen and its invoice INV1 of 250.00 on the receivables screen.
-  void CustomerWithInvoice(bool ledgerOnLine = true) {
-    if (ledgerOnLine) {
-      ASSERT_TRUE(LedgerOnLine());
-    }
-    for (const char* script :
-         {"Alt+E \"c\" \"SMITH\" Enter \"Smith Hardware\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc",
-          "Alt+T \"r\" Enter \"SMITH\" Enter Enter \"INV1\" Enter*9 \"250\" Enter \"4101\" Enter Enter Enter \"250\" "
-          "F10"}) {
-      const testrun::Result r = Keys(script);
-      ASSERT_EQ(r.exitCode, 0) << r.err;
-    }
-  }
+  DepositsMenu() : CashWalk("depwalk") {}
 };
 
+// Deposit 501 of SMITH's check 4411; F7 pays the invoice; Up goes back to
+// the reference, changed, and Enter returns to the lines; F10 saves. Then
+// opened by its number, through every field of the header to the lines, and
+// saved again.
 TEST_F(DepositsMenu, ADepositPayingAnInvoiceSavedTwiceKeepsTheBooks) {
   CustomerWithInvoice();
   if (HasFatalFailure()) return;
   EXPECT_BOOKS_AGREE(company_);
-  // Deposits is the sixth entry: a new number, today, the bank account of
-  // the company, deposit 501, customer SMITH, check 4411 of 250.00; F7 pays
-  // the invoice; Up goes back to the reference, changed, and Enter returns
-  // to the lines; F10 saves. Then opened by its number, through every field
-  // of the header to the lines, and saved again.
+  PaidTwice(kCashKindDeposit, {true, 1});
+  EXPECT_EQ(LiveLedger(), 2u) << "the invoice's and the deposit's";
+}
+
+// A saved deposit opened again and deleted with F6 leaves only its header
+// marked deleted, nothing in the register; the invoice is owed again.
+TEST_F(DepositsMenu, ASavedDepositDeletedWithF6GivesTheInvoiceBack) {
+  CustomerWithInvoice();
+  if (HasFatalFailure()) return;
+  PaidTwice(kCashKindDeposit, {true, 1});
+  Deleted(kCashKindDeposit, 0);
+}
+
+// A saved deposit opened again and moved to another day of the period: the
+// payment it applied, its register entry and its GL transaction move with
+// it, and the books agree.
+TEST_F(DepositsMenu, ASavedDepositMovedToAnotherDayTakesItsPaymentAlong) {
+  CustomerWithInvoice();
+  if (HasFatalFailure()) return;
+  PaidTwice(kCashKindDeposit, {true, 1});
+  if (HasFatalFailure()) return;
+  const int32_t today = PkToday();
+  const int32_t day = today % 100 > 1 ? today - 1 : today + 1;
+  char typed[16];
+  std::snprintf(typed, sizeof typed, "%02d%02d%02d", day / 100 % 100, day % 100, day / 10000 % 100);
+  const testrun::Result r = Keys(std::string("Alt+T Down*5 Enter \"1\" Enter \"") + typed + "\" Enter*13 F10 Esc");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::vector<TagCashHeader> headers = All<TagCashHeader>("ZORCHTH.DB");
+  ASSERT_EQ(headers.size(), 1u) << r.out;
+  EXPECT_EQ(headers[0].transDate, day) << r.out;
+  size_t payments = 0;
+  for (const TagOpenInvoice& i : All<TagOpenInvoice>("ZORAROP.DB"))
+    if (i.type == kOITypePayment) {
+      ++payments;
+      EXPECT_EQ(i.documentDate, day) << r.out;
+    }
+  EXPECT_EQ(payments, 1u);
+  const std::vector<TagCheckRegister> reg = All<TagCheckRegister>("ZORCHCK.DB");
+  ASSERT_EQ(reg.size(), 1u);
+  EXPECT_EQ(reg[0].date, day);
+  for (const TagGLHeader& g : All<TagGLHeader>("ZORGLTH.DB"))
+    if (g.tranKey == headers[0].glTranKey) {
+      EXPECT_EQ(g.transDate, day);
+    }
+  EXPECT_EQ(LiveLedger(), 2u);
+  EXPECT_NEAR(Owed("ZORAROP.DB"), 0, 0.005);
+  EXPECT_BOOKS_AGREE(company_);
+}
+
+// A deposit from a customer with nothing open: Yes to the question makes
+// the whole 100.00 an advance. Saved, opened again and saved (the advance
+// is then listed as the customer's own item), and posted: one advance of
+// 100.00 owed back, one GL transaction, and the books agree each time.
+TEST_F(DepositsMenu, ADepositWithNothingOpenBecomesOneAdvance) {
+  ASSERT_TRUE(LedgerOnLine());
+  ASSERT_TRUE(CustomerTyped("JONES", "Jones Bakery"));
+  const size_t ledger = LiveLedger();
   for (const char* script :
-       {"Alt+T Down*5 Enter Enter Enter Enter \"501\" Enter Enter \"SMITH\" Enter Enter*6 Enter \"4411\" Enter "
-        "\"250\" Enter \"R1\" Enter F7 Up \"R2\" Enter F10 Esc",
-        "Alt+T Down*5 Enter \"1\" Enter Enter*13 F10 Esc"}) {
+       {"Alt+T Down*5 Enter Enter Enter Enter \"503\" Enter Enter \"JONES\" Enter Enter*6 Enter \"4413\" Enter \"100\" "
+        "Enter \"R1\" Enter \"Y\" F10 Esc",
+        "Alt+T Down*5 Enter \"1\" Enter Enter*13 F10 Esc", "Alt+T End Up Up Enter F10 Enter Esc"}) {
+    SCOPED_TRACE(script);
     const testrun::Result r = Keys(script);
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    const auto headers = All<TagCashHeader>("ZORCHTH.DB");
-    ASSERT_EQ(headers.size(), 1u) << script << "\n" << r.out;
-    EXPECT_EQ(headers[0].kind, kCashKindDeposit);
-    EXPECT_DOUBLE_EQ(headers[0].amount, 250) << script;
-    EXPECT_EQ(hostprog::Trim(headers[0].reference, sizeof headers[0].reference), "R2") << script;
-    EXPECT_GT(headers[0].glTranKey, 0) << script << "\n" << r.out;
-    EXPECT_EQ(All<TagCashDetail>("ZORCHTD.DB").size(), 1u) << script;
-    EXPECT_EQ(All<TagCheckRegister>("ZORCHCK.DB").size(), 1u) << script;
-    // The invoice and the payment against it.
-    EXPECT_NEAR(Owed("ZORAROP.DB"), 0, 0.005) << script;
+    const std::vector<TagCashHeader> headers = All<TagCashHeader>("ZORCHTH.DB");
+    ASSERT_EQ(headers.size(), 1u) << r.out;
+    EXPECT_DOUBLE_EQ(headers[0].amount, 100);
+    const std::vector<TagCashDetail> lines = All<TagCashDetail>("ZORCHTD.DB");
+    ASSERT_EQ(lines.size(), 1u) << r.out;
+    EXPECT_EQ(hostprog::Trim(lines[0].invoiceNumber, sizeof lines[0].invoiceNumber), "ADVANCE");
+    EXPECT_EQ(All<TagOpenInvoice>("ZORAROP.DB").size(), 1u) << r.out;
+    EXPECT_NEAR(Owed("ZORAROP.DB"), -100, 0.005) << r.out;
+    EXPECT_EQ(LiveLedger(), ledger + 1) << r.out;
     EXPECT_BOOKS_AGREE(company_);
   }
-  int live = 0;
-  for (const TagGLHeader& h : All<TagGLHeader>("ZORGLTH.DB")) live += !GLIsDeleted(h);
-  EXPECT_EQ(live, 2) << "the invoice's and the deposit's";
+  EXPECT_EQ(All<TagCashHeader>("ZORCHTH.DB")[0].posted, 'Y');
+}
+
+// A customer on the shipped terms 2/10 with an invoice of 150.00: a deposit
+// of 100.00 takes F7's offer of 100.00 paid and the 3.00 discount. Saved,
+// opened again and saved, and posted: 47.00 stays owed, one GL transaction,
+// and the books agree each time.
+TEST_F(DepositsMenu, APartPaymentTakesTheTermsDiscount) {
+  ASSERT_TRUE(LedgerOnLine());
+  for (const char* script :
+       {"Alt+E \"c\" \"SMITH\" Enter \"Smith Hardware\" F10 Enter \"STAX\" Enter \"2/10\" F10 Esc",
+        "Alt+T \"r\" Enter \"SMITH\" Enter Enter \"INV1\" Enter*9 \"150\" Enter \"4101\" Enter Enter Enter \"150\" F10"})
+    ASSERT_EQ(Keys(script).exitCode, 0) << script;
+  const size_t ledger = LiveLedger();
+  for (const char* script :
+       {"Alt+T Down*5 Enter Enter Enter Enter \"501\" Enter Enter \"SMITH\" Enter Enter*6 Enter \"4411\" Enter \"100\" "
+        "Enter \"R1\" Enter F7 F10 Esc",
+        "Alt+T Down*5 Enter \"1\" Enter Enter*13 F10 Esc", "Alt+T End Up Up Enter F10 Enter Esc"}) {
+    SCOPED_TRACE(script);
+    const testrun::Result r = Keys(script);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::vector<TagCashHeader> headers = All<TagCashHeader>("ZORCHTH.DB");
+    ASSERT_EQ(headers.size(), 1u) << r.out;
+    EXPECT_DOUBLE_EQ(headers[0].amount, 100);
+    EXPECT_DOUBLE_EQ(headers[0].discount, 3) << r.out;
+    const std::vector<TagCashDetail> lines = All<TagCashDetail>("ZORCHTD.DB");
+    ASSERT_EQ(lines.size(), 1u) << r.out;
+    EXPECT_DOUBLE_EQ(lines[0].amount, 100);
+    EXPECT_DOUBLE_EQ(lines[0].discount, 3);
+    EXPECT_NEAR(OwedOn("ZORAROP.DB", "INV1"), 47, 0.005) << r.out;
+    EXPECT_EQ(LiveLedger(), ledger + 1) << r.out;
+    EXPECT_BOOKS_AGREE(company_);
+  }
+  EXPECT_EQ(All<TagCashHeader>("ZORCHTH.DB")[0].posted, 'Y');
 }
 
 // Lines applied belong to their customer: going back up from them to
@@ -75,8 +150,7 @@ TEST_F(DepositsMenu, TheCustomerOfAppliedLinesCannotBeChanged) {
   CustomerWithInvoice();
   if (HasFatalFailure()) return;
   ASSERT_TRUE(CustomerTyped("JONES", "Jones Bakery"));
-  const std::string applied = "Alt+T Down*5 Enter Enter Enter Enter \"501\" Enter Enter \"SMITH\" Enter Enter*6 Enter "
-                              "\"4411\" Enter \"250\" Enter \"R1\" Enter F7";
+  const std::string applied = Applied(kCashKindDeposit);
   // Up step by step over the whole header, JONES typed where the cursor
   // stops (on the name line it is only a name); the input ends unsaved.
   for (int ups = 1; ups <= 14; ++ups) {
@@ -96,31 +170,18 @@ TEST_F(DepositsMenu, TheCustomerOfAppliedLinesCannotBeChanged) {
   EXPECT_BOOKS_AGREE(company_);
 }
 
-// The same deposit with the on-line ledger and register off, as the
-// sample ships: saved twice, it books no GL transaction and no register
-// entry, and the invoice is paid once.
+// The same deposit with the on-line ledger off, saved twice: it books no GL
+// transaction, and its register entry follows the register's own switch
+// (off as the sample ships, or switched on alone).
 TEST_F(DepositsMenu, ADepositSavedTwiceWithTheLedgerOffBooksNoLedgerTransaction) {
-  CustomerWithInvoice(false);
+  PaidTwiceLedgerOff(kCashKindDeposit, "", 0);
+}
+
+TEST_F(DepositsMenu, ADepositSavedTwiceWithTheLedgerOffAndTheRegisterOnHasOneRegisterEntry) {
+  PaidTwiceLedgerOff(kCashKindDeposit, kRegisterOn, 1);
   if (HasFatalFailure()) return;
-  const size_t ledger = All<TagGLHeader>("ZORGLTH.DB").size();
-  for (const char* script :
-       {"Alt+T Down*5 Enter Enter Enter Enter \"501\" Enter Enter \"SMITH\" Enter Enter*6 Enter \"4411\" Enter "
-        "\"250\" Enter \"R1\" Enter F7 Up \"R2\" Enter F10 Esc",
-        "Alt+T Down*5 Enter \"1\" Enter Enter*13 F10 Esc"}) {
-    const testrun::Result r = Keys(script);
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    const auto headers = All<TagCashHeader>("ZORCHTH.DB");
-    ASSERT_EQ(headers.size(), 1u) << script << "\n" << r.out;
-    EXPECT_EQ(headers[0].kind, kCashKindDeposit);
-    EXPECT_DOUBLE_EQ(headers[0].amount, 250) << script;
-    EXPECT_EQ(hostprog::Trim(headers[0].reference, sizeof headers[0].reference), "R2") << script;
-    EXPECT_EQ(headers[0].glTranKey, 0) << script;
-    EXPECT_EQ(All<TagCashDetail>("ZORCHTD.DB").size(), 1u) << script;
-    EXPECT_EQ(All<TagCheckRegister>("ZORCHCK.DB").size(), 0u) << script;
-    EXPECT_NEAR(Owed("ZORAROP.DB"), 0, 0.005) << script << "\n" << r.out;
-    EXPECT_EQ(All<TagGLHeader>("ZORGLTH.DB").size(), ledger) << script;
-    EXPECT_BOOKS_AGREE(company_);
-  }
+  // Deleted, it takes its register entry with it.
+  Deleted(kCashKindDeposit, 0);
 }
 
 }  // namespace depositshost
@@ -133,15 +194,14 @@ namespace depositshost {
 TEST_F(DepositsMenu, ANewTransactionWhoseInputEndsIsKeptWholeOrNotAtAll) {
   CustomerWithInvoice();
   if (HasFatalFailure()) return;
-  const char* kDeposit = "Alt+T Down*5 Enter Enter Enter Enter \"501\" Enter Enter \"SMITH\" Enter Enter*6 Enter \"4411\" "
-                         "Enter \"250\" Enter \"R1\" Enter F7";
+  const std::string kDeposit = Applied(kCashKindDeposit);
   const struct {
     const char* how;
     std::string script;
   } cases[] = {
       {"a deposit paying the invoice, in its lines", kDeposit},
-      {"a deposit paying the invoice, back in its header", std::string(kDeposit) + " Up \"R2\""},
-      {"a deposit, Esc refused in its lines", std::string(kDeposit) + " Esc Enter Esc"},
+      {"a deposit paying the invoice, back in its header", kDeposit + " Up \"R2\""},
+      {"a deposit, Esc refused in its lines", kDeposit + " Esc Enter Esc"},
       {"a receivables invoice, in its lines",
        "Alt+T \"r\" Enter \"SMITH\" Enter Enter \"INV2\" Enter*9 \"100\" Enter \"4101\" Enter Enter Enter \"100\""},
   };
@@ -158,6 +218,46 @@ TEST_F(DepositsMenu, ANewTransactionWhoseInputEndsIsKeptWholeOrNotAtAll) {
     EXPECT_NEAR(Owed("ZORAROP.DB"), 250, 0.005) << r.out;
     EXPECT_BOOKS_AGREE(company_);
   }
+}
+
+}  // namespace depositshost
+
+namespace depositshost {
+
+// A new deposit takes its transaction number when its header is written, on
+// the way to its lines. Left in its header it takes none: the blank number
+// only shows the next one. One whose input ends in its lines is not kept
+// (the ledger is on), but its number stays taken.
+TEST_F(DepositsMenu, ADepositTakesItsNumberWhenItsHeaderIsWritten) {
+  CustomerWithInvoice();
+  if (HasFatalFailure()) return;
+  const struct {
+    const char* how;
+    std::string script;
+    const char* next;  // the number a new deposit shows afterwards
+  } cases[] = {
+      {"left in its header, Yes to leaving",
+       "Alt+T Down*5 Enter Enter Enter Enter \"501\" Enter Enter \"SMITH\" Enter Esc \"Y\"", "1"},
+      {"left in its header again", "Alt+T Down*5 Enter Enter Enter Esc \"Y\"", "1"},
+      {"input ending in its lines", Applied(kCashKindDeposit), "2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    const testrun::Result r = Keys(c.script);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(LiveCash(kCashKindDeposit), 0u) << r.out;
+    const testrun::Result shown = Keys("Alt+T Down*5 Enter Enter");
+    EXPECT_NE(shown.out.find(std::string("Number:     ") + c.next + " "), std::string::npos) << shown.out;
+    EXPECT_NEAR(Owed("ZORAROP.DB"), 250, 0.005) << r.out;
+    EXPECT_BOOKS_AGREE(company_);
+  }
+  // The deposit saved next is number 2.
+  const testrun::Result r = Keys(Applied(kCashKindDeposit) + " F10 Esc");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::vector<TagCashHeader> headers = All<TagCashHeader>("ZORCHTH.DB");
+  ASSERT_EQ(headers.size(), 1u) << r.out;
+  EXPECT_EQ(hostprog::Trim(headers[0].transNumber, sizeof headers[0].transNumber), "2") << r.out;
+  EXPECT_BOOKS_AGREE(company_);
 }
 
 }  // namespace depositshost

@@ -446,3 +446,72 @@ TEST_F(DocWindowMenu, APurchaseReturnSavedThreeTimesKeepsOneDebitMemo) {
 }
 
 }  // namespace docwindowhost
+
+namespace docwindowhost {
+
+// Up from the first row of the lines goes back to the header, which starts on
+// its last field: an invoice and a receiving take a reference and a ship-via
+// there after their line is typed, then are saved; opened by number, Up from
+// the lines again changes the ship-via before the second save. Each save
+// keeps one document, one open item and one ledger transaction, moves the
+// stock once, and the books agree.
+TEST_F(DocWindowMenu, GoingBackToTheHeaderAfterTheLinesKeepsTheLinesAndTheBooks) {
+  ASSERT_TRUE(LedgerOnLine());
+  for (const char* script :
+       {"Alt+E \"c\" \"SMITH\" Enter \"Smith Hardware\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc",
+        "Alt+E \"v\" \"ACE\" Enter \"Ace Supply\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc",
+        "Alt+E \"p\" \"WIDGET\" Enter \"Blue widget\" F10 Esc",
+        "Alt+T Down*4 Enter Enter Enter Enter \"WIDGET\" Enter Enter \"R1\" Enter \"10\" Enter \"3.00\" Enter "
+        "\"6100\" F10"}) {
+    const testrun::Result r = Keys(script);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+  }
+  const struct {
+    const char* menu;
+    const char* party;
+    const char* line;     // the row typed and left with Enter
+    const char* toRef;    // from the header's last field up to the reference
+    const char* back;     // a stored document's lines up to its header
+    const char* toShip;   // from the header's last field up to the ship-via
+    const char* headers;
+    const char* openItems;
+    double total;
+    double TagProduct::*quantity;
+    double quantityAfter;
+  } kinds[] = {
+      {"i", "SMITH", "\"WIDGET\" Enter Enter \"4\" Enter Enter \"5\" Enter Enter", "Up*4", "Up Up", "Up*3",
+       "ZORINHD.DB", "ZORAROP.DB", 21.20, &TagProduct::quantityCommitted, 4},
+      {"m", "ACE", "\"WIDGET\" Enter Enter \"4\" Enter \"3\" Enter Enter Enter", "Up*3", "Up", "Up*2",
+       "ZORPOHD.DB", "ZORAPOP.DB", 12.00, &TagProduct::quantityOnHand, 14},
+  };
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.menu);
+    const std::string open = std::string("Alt+D \"") + k.menu + "\"";
+    const std::string leave = " F10 F10 F10 Esc Esc Esc Esc Esc Esc";
+    // The typed row leaves the cursor on the next one: Up to the line, Up
+    // again to the header; F10 there returns to the lines. A stored invoice
+    // opens its lines below the last one, a stored receiving on its first.
+    const std::string typed = open + " Enter Enter \"" + k.party + "\" Enter F10 " + k.line + " Up Up " + k.toRef +
+                              " \"PO-9\" Enter \"TRUCK\"" + leave;
+    const std::string reopened = open + " \"1\" Enter F10 " + k.back + " " + k.toShip + " \"UPS\"" + leave;
+    for (const auto& [script, shipVia] : {std::pair{typed, "TRUCK"}, std::pair{reopened, "UPS"}}) {
+      const testrun::Result r = Keys(script);
+      ASSERT_EQ(r.exitCode, 0) << r.err;
+      const auto headers = All<TagBiPoHeader>(k.headers);
+      ASSERT_EQ(headers.size(), 1u) << script << "\n" << r.out;
+      EXPECT_EQ(hostprog::Trim(headers[0].yourRef, sizeof headers[0].yourRef), "PO-9") << script << "\n" << r.out;
+      EXPECT_EQ(hostprog::Trim(headers[0].shipVia, sizeof headers[0].shipVia), shipVia) << script << "\n" << r.out;
+      EXPECT_NEAR(headers[0].netToPay, k.total, 0.005) << script << "\n" << r.out;
+      EXPECT_GT(headers[0].glTranKey, 0) << script << "\n" << r.out;
+      const auto items = All<TagOpenInvoice>(k.openItems);
+      ASSERT_EQ(items.size(), 1u) << script << "\n" << r.out;
+      EXPECT_NEAR(items[0].amount, k.total, 0.005) << script;
+      const auto products = All<TagProduct>("ZORPROD.DB");
+      ASSERT_EQ(products.size(), 1u);
+      EXPECT_DOUBLE_EQ(products[0].*k.quantity, k.quantityAfter) << script << "\n" << r.out;
+      EXPECT_BOOKS_AGREE(company_);
+    }
+  }
+}
+
+}  // namespace docwindowhost
