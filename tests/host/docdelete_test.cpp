@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "docwalk.h"
 #include "hostprog.h"
 #include "records/doc_record.h"
 #include "records/gltran_record.h"
@@ -18,6 +19,11 @@
 #include "run.h"
 
 namespace docdeletehost {
+
+using docwalk::kAce;
+using docwalk::kSmith;
+using docwalk::kWidget;
+using docwalk::kWidgetStocked;
 
 class DocDeleteMenu : public hostprog::CompanyTest {
  protected:
@@ -34,21 +40,8 @@ class DocDeleteMenu : public hostprog::CompanyTest {
     for (const TagBiPoHeader& h : All<TagBiPoHeader>(headers)) live += h.deleted != 'Y';
     return live;
   }
-  // Each script typed in a run of its own, each run ending well.
-  void Typed(std::initializer_list<const char*> scripts) {
-    for (const char* script : scripts) {
-      const testrun::Result r = Keys(script);
-      ASSERT_EQ(r.exitCode, 0) << script << "\n" << r.err;
-    }
-  }
+  void Typed(std::initializer_list<const char*> scripts) { docwalk::Typed(Vantrel(), company_, scripts); }
 
-  // Customer SMITH and vendor ACE with the shipped STAX and N30, and product
-  // WIDGET, each made on its own screen.
-  static constexpr const char* kSmith =
-      "Alt+E \"c\" \"SMITH\" Enter \"Smith Hardware\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc";
-  static constexpr const char* kAce =
-      "Alt+E \"v\" \"ACE\" Enter \"Ace Supply\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc";
-  static constexpr const char* kWidget = "Alt+E \"p\" \"WIDGET\" Enter \"Blue widget\" F10 Esc";
 };
 
 TEST_F(DocDeleteMenu, ASavedDocumentDeletedWithF6LeavesTheBooksAsBefore) {
@@ -82,8 +75,7 @@ TEST_F(DocDeleteMenu, ASavedDocumentDeletedWithF6LeavesTheBooksAsBefore) {
   };
   ASSERT_TRUE(LedgerOnLine());
   // WIDGET with 10 on hand from an inventory transaction.
-  Typed({kWidget, "Alt+T Down*4 Enter Enter Enter Enter \"WIDGET\" Enter Enter \"R1\" Enter \"10\" Enter \"3.00\" "
-                  "Enter \"6100\" F10"});
+  Typed({kWidget, kWidgetStocked});
   if (HasFatalFailure()) return;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.kind);
