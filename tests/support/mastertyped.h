@@ -12,7 +12,11 @@
 #include "core/datafiletable.h"
 #include "maint/custvend/custvend_screen.h"
 #include "maint/shipvia/shipvia_screen.h"
+#include "maint/taxcode/taxcode_screen.h"
+#include "maint/terms/terms_screen.h"
 #include "records/custvend_record.h"
+#include "records/taxcode_record.h"
+#include "records/terms_record.h"
 #include "screens.h"
 
 namespace mastertyped {
@@ -23,19 +27,22 @@ struct Typed {
   std::string text;
 };
 
-// The customer screen's input fields in the order Enter takes them.
-inline std::vector<int> CustomerInputOrder() {
+// The customer or vendor screen's input fields in the order Enter takes them.
+inline std::vector<int> PartyInputOrder(bool customer) {
   std::vector<int> order;
   for (int n = kCVFieldCode; n <= kCVFieldMethod; ++n) order.push_back(n);
-  for (int n = kCFieldDepartment; n <= kCFieldShipVia; ++n)
-    if (n != kCFieldTaxName && n != kCFieldTermsName) order.push_back(n);
+  const int first = customer ? kCFieldDepartment : kVFieldDefaultAcct;
+  const int last = customer ? kCFieldShipVia : kVFieldCreditLimit;
+  for (int n = first; n <= last; ++n)
+    if (n != kCFieldTaxName && n != kCFieldTermsName && n != kVFieldTaxName && n != kVFieldTermsName)
+      order.push_back(n);
   return order;
 }
 
-// A new customer: its code, then each field's text in the cursor's order,
-// F10 and Esc. The record as stored.
-inline TagCustVend Customer(const char* code, std::vector<Typed> fields) {
-  const std::vector<int> order = CustomerInputOrder();
+// A new customer or vendor: its code, then each field's text in the
+// cursor's order, F10 and Esc. The record as stored.
+inline TagCustVend Party(bool customer, const char* code, std::vector<Typed> fields) {
+  const std::vector<int> order = PartyInputOrder(customer);
   auto at = [&](int field) { return std::find(order.begin(), order.end(), field) - order.begin(); };
   std::sort(fields.begin(), fields.end(), [&](const Typed& a, const Typed& b) { return at(a.field) < at(b.field); });
   std::string keys = std::string("\"") + code + "\"";
@@ -45,12 +52,46 @@ inline TagCustVend Customer(const char* code, std::vector<Typed> fields) {
     keys += " \"" + f.text + "\"";
   }
   HookRecorder typed(keys + " F10 Esc");
-  CustVendScreen screen(true);
+  CustVendScreen screen(customer);
   screen.Run(nullptr);
   EXPECT_EQ(typed.KeysLeft(), 0u) << typed.All();
   char key[sizeof(TagCustVend::code)] = {};
   CustVendCodeForm(key, code);
-  return company::CompanyFolder::ReadBack<TagCustVend>(kCustomerFile, key, sizeof key);
+  return company::CompanyFolder::ReadBack<TagCustVend>(customer ? kCustomerFile : kVendorFile, key, sizeof key);
+}
+inline TagCustVend Customer(const char* code, std::vector<Typed> fields) { return Party(true, code, fields); }
+inline TagCustVend Vendor(const char* code, std::vector<Typed> fields) { return Party(false, code, fields); }
+
+// New terms of net days: the code, its description, Enter past the kind
+// (net days), the discount percent and day, then the net days. The record
+// as stored.
+inline TermsRec Terms(const char* code, const char* description, int netDays) {
+  std::string keys = std::string("\"") + code + "\" Enter";
+  if (*description) keys += std::string(" \"") + description + "\"";
+  HookRecorder typed(keys + " Enter Enter Enter Enter \"" + std::to_string(netDays) + "\" F10 Esc");
+  TermsScreen screen;
+  screen.Run(nullptr);
+  EXPECT_EQ(typed.KeysLeft(), 0u) << typed.All();
+  char key[sizeof(TermsRec::code)] = {};
+  TermsCodeForm(key, code);
+  return company::CompanyFolder::ReadBack<TermsRec>(kTermsFile, key, sizeof key);
+}
+
+// A new tax code: the code, then the first billing entry's account and
+// percent, and the purchasing account and percent (the last two fields).
+// The record as stored.
+inline TagTax Tax(const char* code, const char* account, const char* billingPercent,
+                  const char* purchasePercent = "") {
+  std::string keys = std::string("\"") + code + "\" Enter Enter Enter \"" + account + "\" Enter \"" +
+                     billingPercent + "\" Enter Ctrl+End Up \"" + account + "\" Enter";
+  if (*purchasePercent) keys += std::string(" \"") + purchasePercent + "\"";
+  HookRecorder typed(keys + " F10 Esc");
+  TaxCodeScreen screen;
+  screen.Run(nullptr);
+  EXPECT_EQ(typed.KeysLeft(), 0u) << typed.All();
+  char key[sizeof(TagTax::code)] = {};
+  TaxCodeForm(key, code);
+  return company::CompanyFolder::ReadBack<TagTax>(kTaxFile, key, sizeof key);
 }
 
 // A new shipping method: its code and name.
