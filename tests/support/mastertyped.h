@@ -11,10 +11,12 @@
 #include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "maint/custvend/custvend_screen.h"
+#include "maint/msgcode/msgcode_screen.h"
 #include "maint/shipvia/shipvia_screen.h"
 #include "maint/taxcode/taxcode_screen.h"
 #include "maint/terms/terms_screen.h"
 #include "records/custvend_record.h"
+#include "records/msgcode_record.h"
 #include "records/taxcode_record.h"
 #include "records/terms_record.h"
 #include "screens.h"
@@ -92,6 +94,19 @@ inline TagTax Tax(const char* code, const char* account, const char* billingPerc
   char key[sizeof(TagTax::code)] = {};
   TaxCodeForm(key, code);
   return company::CompanyFolder::ReadBack<TagTax>(kTaxFile, key, sizeof key);
+}
+
+// A new message code: its code, the first line, Enter past the others, and
+// whether it is the default ('Y' or 'N'). The record as stored.
+inline MessageCodeRec Message(const char* code, const char* line, char defaultFlag) {
+  HookRecorder typed(std::string("\"") + code + "\" Enter \"" + line + "\" Enter Enter Enter \"" + defaultFlag +
+                     "\" F10 Esc");
+  MsgCodeScreen screen;
+  screen.Run(nullptr);
+  EXPECT_EQ(typed.KeysLeft(), 0u) << typed.All();
+  char key[sizeof(MessageCodeRec::code)] = {};
+  CodeStoredForm(key, code, sizeof key - 1);
+  return company::CompanyFolder::ReadBack<MessageCodeRec>(kMessageCodeFile, key, sizeof key);
 }
 
 // A new shipping method: its code and name.
