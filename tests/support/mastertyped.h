@@ -11,6 +11,7 @@
 #include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "maint/custvend/custvend_screen.h"
+#include "maint/maintframe.h"
 #include "maint/msgcode/msgcode_screen.h"
 #include "maint/shipvia/shipvia_screen.h"
 #include "maint/taxcode/taxcode_screen.h"
@@ -29,6 +30,16 @@ struct Typed {
   std::string text;
 };
 
+// The screen run on the keys, then F10 and Esc: the record its save stored
+// under the key.
+template <typename Record, size_t N>
+Record SavedBy(MaintFrame& screen, const std::string& keys, int file, const char (&key)[N]) {
+  HookRecorder typed(keys + " F10 Esc");
+  screen.Run(nullptr);
+  EXPECT_EQ(typed.KeysLeft(), 0u) << typed.All();
+  return company::CompanyFolder::ReadBack<Record>(file, key, N);
+}
+
 // The customer or vendor screen's input fields in the order Enter takes them.
 inline std::vector<int> PartyInputOrder(bool customer) {
   std::vector<int> order;
@@ -41,8 +52,9 @@ inline std::vector<int> PartyInputOrder(bool customer) {
   return order;
 }
 
-// A new customer or vendor: its code, then each field's text in the
-// cursor's order, F10 and Esc. The record as stored.
+// A customer or vendor: its code (one on file opens), then each field's
+// text in the cursor's order, typed over what it shows. The record as
+// stored.
 inline TagCustVend Party(bool customer, const char* code, std::vector<Typed> fields) {
   const std::vector<int> order = PartyInputOrder(customer);
   auto at = [&](int field) { return std::find(order.begin(), order.end(), field) - order.begin(); };
@@ -53,13 +65,10 @@ inline TagCustVend Party(bool customer, const char* code, std::vector<Typed> fie
     for (; cursor < at(f.field); ++cursor) keys += " Enter";
     keys += " \"" + f.text + "\"";
   }
-  HookRecorder typed(keys + " F10 Esc");
-  CustVendScreen screen(customer);
-  screen.Run(nullptr);
-  EXPECT_EQ(typed.KeysLeft(), 0u) << typed.All();
   char key[sizeof(TagCustVend::code)] = {};
   CustVendCodeForm(key, code);
-  return company::CompanyFolder::ReadBack<TagCustVend>(customer ? kCustomerFile : kVendorFile, key, sizeof key);
+  CustVendScreen screen(customer);
+  return SavedBy<TagCustVend>(screen, keys, customer ? kCustomerFile : kVendorFile, key);
 }
 inline TagCustVend Customer(const char* code, std::vector<Typed> fields) { return Party(true, code, fields); }
 inline TagCustVend Vendor(const char* code, std::vector<Typed> fields) { return Party(false, code, fields); }
@@ -70,13 +79,11 @@ inline TagCustVend Vendor(const char* code, std::vector<Typed> fields) { return 
 inline TermsRec Terms(const char* code, const char* description, int netDays) {
   std::string keys = std::string("\"") + code + "\" Enter";
   if (*description) keys += std::string(" \"") + description + "\"";
-  HookRecorder typed(keys + " Enter Enter Enter Enter \"" + std::to_string(netDays) + "\" F10 Esc");
-  TermsScreen screen;
-  screen.Run(nullptr);
-  EXPECT_EQ(typed.KeysLeft(), 0u) << typed.All();
   char key[sizeof(TermsRec::code)] = {};
   TermsCodeForm(key, code);
-  return company::CompanyFolder::ReadBack<TermsRec>(kTermsFile, key, sizeof key);
+  TermsScreen screen;
+  return SavedBy<TermsRec>(screen, keys + " Enter Enter Enter Enter \"" + std::to_string(netDays) + "\"", kTermsFile,
+                           key);
 }
 
 // A new tax code: the code, then the first billing entry's account and
@@ -87,26 +94,21 @@ inline TagTax Tax(const char* code, const char* account, const char* billingPerc
   std::string keys = std::string("\"") + code + "\" Enter Enter Enter \"" + account + "\" Enter \"" +
                      billingPercent + "\" Enter Ctrl+End Up \"" + account + "\" Enter";
   if (*purchasePercent) keys += std::string(" \"") + purchasePercent + "\"";
-  HookRecorder typed(keys + " F10 Esc");
-  TaxCodeScreen screen;
-  screen.Run(nullptr);
-  EXPECT_EQ(typed.KeysLeft(), 0u) << typed.All();
   char key[sizeof(TagTax::code)] = {};
   TaxCodeForm(key, code);
-  return company::CompanyFolder::ReadBack<TagTax>(kTaxFile, key, sizeof key);
+  TaxCodeScreen screen;
+  return SavedBy<TagTax>(screen, keys, kTaxFile, key);
 }
 
 // A new message code: its code, the first line, Enter past the others, and
 // whether it is the default ('Y' or 'N'). The record as stored.
 inline MessageCodeRec Message(const char* code, const char* line, char defaultFlag) {
-  HookRecorder typed(std::string("\"") + code + "\" Enter \"" + line + "\" Enter Enter Enter \"" + defaultFlag +
-                     "\" F10 Esc");
-  MsgCodeScreen screen;
-  screen.Run(nullptr);
-  EXPECT_EQ(typed.KeysLeft(), 0u) << typed.All();
   char key[sizeof(MessageCodeRec::code)] = {};
   CodeStoredForm(key, code, sizeof key - 1);
-  return company::CompanyFolder::ReadBack<MessageCodeRec>(kMessageCodeFile, key, sizeof key);
+  MsgCodeScreen screen;
+  return SavedBy<MessageCodeRec>(
+      screen, std::string("\"") + code + "\" Enter \"" + line + "\" Enter Enter Enter \"" + defaultFlag + "\"",
+      kMessageCodeFile, key);
 }
 
 // A new shipping method: its code and name.
