@@ -74,16 +74,17 @@ inline TagCustVend Customer(const char* code, std::vector<Typed> fields) { retur
 inline TagCustVend Vendor(const char* code, std::vector<Typed> fields) { return Party(false, code, fields); }
 
 // New terms of net days: the code, its description, Enter past the kind
-// (net days), the discount percent and day, then the net days. The record
-// as stored.
-inline TermsRec Terms(const char* code, const char* description, int netDays) {
+// (net days) and the discount percent, the discount days when given, then
+// the net days. The record as stored.
+inline TermsRec Terms(const char* code, const char* description, int netDays, int discountDays = 0) {
   std::string keys = std::string("\"") + code + "\" Enter";
   if (*description) keys += std::string(" \"") + description + "\"";
+  keys += " Enter Enter Enter";
+  if (discountDays) keys += " \"" + std::to_string(discountDays) + "\"";
   char key[sizeof(TermsRec::code)] = {};
   TermsCodeForm(key, code);
   TermsScreen screen;
-  return SavedBy<TermsRec>(screen, keys + " Enter Enter Enter Enter \"" + std::to_string(netDays) + "\"", kTermsFile,
-                           key);
+  return SavedBy<TermsRec>(screen, keys + " Enter \"" + std::to_string(netDays) + "\"", kTermsFile, key);
 }
 
 // A new tax code: the code, then the first billing entry's account and
