@@ -11,6 +11,7 @@
 #include "bookscheck.h"
 #include "builders.h"
 #include "corefiles.h"
+#include "cash_keys.h"
 #include "cash_screen_company.h"
 #include "glsave.h"
 #include "maint/cash/cashbalance_screen.h"
@@ -25,11 +26,6 @@ namespace cashbalancetest {
 constexpr char kBank[] = "1020";       // Asset, opening balance 1,000.00
 constexpr char kCardBank[] = "2100";   // Liability, opening balance 1,000.00
 constexpr char kOtherBank[] = "1030";  // Asset, opening balance 1,000.00
-
-struct Line {
-  const char* account;
-  const char* amount;
-};
 
 class CashBalanceTest : public cashposttest::CashScreenCompany {
  protected:
@@ -68,17 +64,9 @@ class CashBalanceTest : public cashposttest::CashScreenCompany {
 
   // A check written by hand (kind 'P') or a deposit ('R') to a ledger payee on
   // the bank account, typed with its lines and saved; its header as saved.
-  TagCashHeader Typed(char kind, const char* bank, const char* amount, const std::vector<Line>& lines) {
+  TagCashHeader Typed(char kind, const char* bank, const char* amount, const std::vector<cashkeys::Split>& lines) {
     const bool deposit = kind == kCashKindDeposit;
-    const std::string q = "\"";
-    std::string script = "Enter Enter ";
-    if (deposit) script += q + bank + q + " Enter Enter ";
-    else script += "\"M\" Enter " + q + bank + q + " Enter \"1044\" Enter ";
-    script += "\"G\" Enter Enter \"Walk-in\" Enter Enter Enter Enter Enter Enter Enter ";
-    if (deposit) script += "Enter ";
-    script += q + amount + q + " Enter \"R1\" Enter ";
-    for (const Line& l : lines) script += q + l.account + q + " Enter Enter " + q + l.amount + q + " Enter Enter Enter ";
-    script += "F10 Esc";
+    const std::string script = cashkeys::LedgerPayee(kind, bank, amount, lines, "Walk-in", deposit ? nullptr : "1044");
     const size_t before = Headers().size();
     ScreenRecorder keys(script);
     Run(deposit ? kCmdDeposits : kCmdChecks);
