@@ -38,14 +38,14 @@ struct Split {
 
 // A transaction of a ledger payee on the bank account, saved: a check written
 // by hand (kind 'P') or a deposit ('R') for the amount, spread on the lines.
-// The payee's name as given; the check or deposit number as given, else as
-// the field offers it.
+// The payee's name as given; the check or deposit number and the date
+// (MMDDYY) as given, else as the fields offer them.
 inline std::string LedgerPayee(char kind, const char* bank, const char* amount, const std::vector<Split>& lines,
-                               const char* name = "Walk-in", const char* check = nullptr) {
+                               const char* name = "Walk-in", const char* check = nullptr, const char* date = nullptr) {
   const bool deposit = kind == kCashKindDeposit;
   const std::string q = "\"";
   const std::string number = check ? q + check + q + " Enter " : "Enter ";
-  std::string script = "Enter Enter ";
+  std::string script = date ? "Enter " + q + date + q + " Enter " : "Enter Enter ";
   if (deposit) script += q + bank + q + " Enter " + number;
   else script += "\"M\" Enter " + q + bank + q + " Enter " + number;
   script += "\"G\" Enter Enter " + q + name + q + " Enter Enter Enter Enter Enter Enter Enter ";

@@ -14,6 +14,7 @@
 #include "cash_screen_company.h"
 #include "records/checkreg_record.h"
 #include "records/openinvoice_record.h"
+#include "recpay_keys.h"
 
 namespace cashpostingtest {
 
@@ -33,7 +34,10 @@ class CashPosting : public cashposttest::CashScreenCompany {
     const std::vector<TagCashHeader> headers = Headers();
     EXPECT_EQ(headers.size(), before + 1) << keys.All();
     if (headers.size() != before + 1) return "";
-    const std::string n = Trim(headers.back().transNumber);
+    return NumberOf(headers.back());
+  }
+  static std::string NumberOf(const TagCashHeader& h) {
+    const std::string n = Trim(h.transNumber);
     return n.substr(n.find_first_not_of(' '));
   }
   // The one item of the type in the side's file.
@@ -214,6 +218,104 @@ TEST_F(CashPosting, TheExportsPostOneTransactionByNumberAndNothingTwice) {
   EXPECT_TRUE(recorder_.SawMessage(kMsgCashNothingPosted));
   EXPECT_EQ(HeaderOf(other.c_str()).posted, 'N');
   EXPECT_DOUBLE_EQ(Balance("1000"), 95);
+  EXPECT_DOUBLE_EQ(TrialBalance(), 0);
+}
+
+TEST_F(CashPosting, AnAdjustmentChangesOpenItemsOnly) {
+  recpaykeys::Enter({.party = "C1", .invoice = "INV1", .amount = 100});
+  recpaykeys::Enter({.party = "C1", .type = 'C', .invoice = "CM1", .amount = 40});
+  {
+    // In invoice order: CM1, then INV1.
+    ScreenRecorder keys("Enter Enter Enter \"C1\" Enter \"R1\" Enter Enter \"40.00\" Enter Down Enter \"-40.00\" "
+                        "Enter F10 Esc");
+    Run(kCmdCashAdjustments);
+    ASSERT_EQ(Headers().size(), 1u) << keys.All();
+  }
+  const TagCashHeader h = Headers()[0];
+  std::vector<int32_t> written;
+  for (const TagOpenInvoice& i : All<TagOpenInvoice>(kOIFileReceivables, kOIKeyRecordId))
+    if (i.origin == kOIOriginCash) written.push_back(i.recordId);
+  ASSERT_EQ(written.size(), 2u);
+  const double owed = PartyOf(kCustomerFile, "C1").balance;
+  ASSERT_EQ(RunPost(), 0) << recorder_.All();
+  for (int32_t id : written) EXPECT_EQ(ItemOf(kOIFileReceivables, id).source, kOISourcePosted) << id;
+  EXPECT_EQ(HeaderOf(NumberOf(h).c_str()).posted, 'Y');
+  EXPECT_TRUE(RunGLLines().empty());
+  EXPECT_DOUBLE_EQ(PartyOf(kCustomerFile, "C1").balance, owed);
+  EXPECT_TRUE(All<TagCheckRegister>(kCheckRegFile).empty());
+}
+
+TEST_F(CashPosting, AnUnprintedComputerCheckIsSkippedOnContinueAndStopsTheRunOnEsc) {
+  const std::string computer = Typed(kCashKindCheck, cashkeys::Distributed(kCashKindCheck, kCashModeComputer));
+  const std::string manual =
+      Typed(kCashKindCheck, cashkeys::LedgerPayee(kCashKindCheck, "1000", "20", {{"6000", "20"}}, "Walk-in", "1044"));
+  ASSERT_EQ(HeaderOf(computer.c_str()).printDate, 0);
+  {
+    ScreenRecorder goOn("Enter");
+    EXPECT_EQ(RunPost(), 0);
+    EXPECT_TRUE(goOn.SawMessage(kMsgCashNotPrinted)) << goOn.All();
+  }
+  EXPECT_EQ(HeaderOf(computer.c_str()).posted, 'N');
+  EXPECT_EQ(HeaderOf(manual.c_str()).posted, 'Y');
+  EXPECT_DOUBLE_EQ(Balance("1000"), -20);
+
+  const std::string later = Typed(
+      kCashKindCheck, cashkeys::LedgerPayee(kCashKindCheck, "1000", "30", {{"6000", "30"}}, "Walk-in", "1045", "032024"));
+  ASSERT_EQ(HeaderOf(later.c_str()).transDate, PkDateMake(2024, 3, 20));
+  recorder_.Clear();
+  EXPECT_EQ(RunPost(), 1);
+  EXPECT_TRUE(recorder_.SawMessage(kMsgCashNotPrinted));
+  EXPECT_EQ(HeaderOf(later.c_str()).posted, 'N') << "Esc stops before the later transaction";
+  EXPECT_DOUBLE_EQ(TrialBalance(), 0);
+}
+
+// The screens save every transaction without the mark that converted data
+// carries: the cash journal's option that asks for it holds each one back
+// and names it, and with the option off it posts.
+TEST_F(CashPosting, TheJournalOptionAskingForTheMarkHoldsBackAndNamesATransactionSavedWithoutIt) {
+  const std::string number =
+      Typed(kCashKindCheck, cashkeys::LedgerPayee(kCashKindCheck, "1000", "50", {{"6000", "50"}}, "Walk-in", "1044"));
+  SetJournalFlag(2, 'Y');
+  {
+    ScreenRecorder goOn("Enter");
+    EXPECT_EQ(RunPost(), 0);
+    EXPECT_NE(goOn.All().find("An option of the cash journal holds the transaction back."), std::string::npos)
+        << goOn.All();
+    EXPECT_NE(goOn.All().find("Kind: Payment"), std::string::npos) << goOn.All();
+    EXPECT_NE(goOn.All().find("Transaction: " + number), std::string::npos) << goOn.All();
+  }
+  EXPECT_EQ(HeaderOf(number.c_str()).posted, 'N');
+  SetJournalFlag(2, 'N');
+  EXPECT_EQ(RunPost(), 0);
+  EXPECT_EQ(HeaderOf(number.c_str()).posted, 'Y');
+  EXPECT_DOUBLE_EQ(TrialBalance(), 0);
+}
+
+TEST_F(CashPosting, NothingUnpostedShows197AndWritesNothing) {
+  const std::string number =
+      Typed(kCashKindDeposit, cashkeys::LedgerPayee(kCashKindDeposit, "1000", "10", {{"6000", "10"}}));
+  ASSERT_EQ(HeaderOf(number.c_str()).transDate, PkDateMake(2024, 3, 15));
+  recorder_.Clear();
+  // A run up to a date before it.
+  EXPECT_EQ(RunPost(false, PkDateMake(2024, 3, 10)), 1);
+  EXPECT_TRUE(recorder_.SawMessage(kMsgCashNothingPosted)) << recorder_.All();
+  EXPECT_TRUE(All<TagGLHeader>(kGLHeaderFile).empty());
+  EXPECT_EQ(HeaderOf(number.c_str()).posted, 'N');
+}
+
+// Saved while the ledger was off line, posted once it is on: the updater's
+// error box and the message after it wait for the unit's rollback.
+TEST_F(CashPosting, OnLineAFailedLedgerUpdateIsShownAfterTheUnitsTransaction) {
+  const std::string number = ReceiptWithDiscount();
+  Ledger(true);
+  NxFaultSet("ZORGLTH.DB", nx::kFaultWrite, 1, nx::kDiskFull);
+  const int ran = RunPost();
+  NxFaultClear();
+  EXPECT_EQ(ran, 1);
+  EXPECT_TRUE(recorder_.Saw("An error occurred creating General Ledger transaction")) << recorder_.All();
+  EXPECT_TRUE(recorder_.SawMessage(kMsgCashGLReadFailed)) << recorder_.All();
+  EXPECT_EQ(HeaderOf(number.c_str()).posted, 'N');
+  EXPECT_TRUE(All<TagGLHeader>(kGLHeaderFile).empty());
   EXPECT_DOUBLE_EQ(TrialBalance(), 0);
 }
 

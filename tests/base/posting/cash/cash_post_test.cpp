@@ -20,6 +20,8 @@
 
 namespace cashposttest {
 
+// Receipts of 0: the Deposits screen refuses them, so only older files or
+// import bring one.
 TEST_F(CashPost, AZeroReceiptWithDiscountWritesControlAndDiscountOnly) {
   Party(kCustomerFile, "CUST", "1200");
   Put(Receipt("1", "CUST", 0, 5), {});
@@ -34,94 +36,8 @@ TEST_F(CashPost, AZeroReceiptWithDiscountWritesControlAndDiscountOnly) {
   EXPECT_DOUBLE_EQ(TrialBalance(), 0);
 }
 
-TEST_F(CashPost, AnAdjustmentChangesOpenItemsOnly) {
-  Party(kCustomerFile, "CUST", "1200");
-  SetBalance(kCustomerFile, "CUST", 100);
-  const int32_t item = OpenItem(kOIFileReceivables, "CUST", "INV1", kOITypeCreditMemo, 10);
-  TagCashHeader h = Receipt("1", "CUST", 10, 0);
-  h.kind = kCashKindAdjustment;
-  Put(h, {Apply(h, item, 10, 0)});
-  ASSERT_EQ(RunPost(), 0) << recorder_.All();
-  EXPECT_EQ(ItemOf(kOIFileReceivables, item).source, kOISourcePosted);
-  EXPECT_EQ(HeaderOf("1").posted, 'Y');
-  EXPECT_TRUE(RunGLLines().empty());
-  EXPECT_DOUBLE_EQ(PartyOf(kCustomerFile, "CUST").balance, 100);
-  EXPECT_TRUE(All<TagCheckRegister>(kCheckRegFile).empty());
-}
-
-TEST_F(CashPost, AnUnprintedComputerCheckIsSkippedOnContinueAndStopsTheRunOnEsc) {
-  Party(kVendorFile, "VEND", "2000");
-  Put(Payment("1", "VEND", 50, 0, kCashModeComputer), {});
-  Put(Payment("2", "VEND", 20, 0, kCashModeManual), {});
-  {
-    ScreenRecorder goOn("Enter");
-    EXPECT_EQ(RunPost(), 0);
-    EXPECT_TRUE(goOn.SawMessage(kMsgCashNotPrinted)) << goOn.All();
-  }
-  EXPECT_EQ(HeaderOf("1").posted, 'N');
-  EXPECT_EQ(HeaderOf("2").posted, 'Y');
-  EXPECT_DOUBLE_EQ(Balance("1000"), -20);
-
-  Put(Payment("3", "VEND", 30, 0, kCashModeManual), {}, PkDateMake(2024, 3, 20));
-  recorder_.Clear();
-  EXPECT_EQ(RunPost(), 1);
-  EXPECT_TRUE(recorder_.SawMessage(kMsgCashNotPrinted));
-  EXPECT_EQ(HeaderOf("3").posted, 'N') << "Esc stops before the later transaction";
-  EXPECT_DOUBLE_EQ(TrialBalance(), 0);
-}
-
-// The screens save every transaction without the mark that converted data
-// carries: the cash journal's option that asks for it holds each one back
-// and names it, and with the option off it posts.
-TEST_F(CashPost, TheJournalOptionAskingForTheMarkHoldsBackAndNamesATransactionSavedWithoutIt) {
-  Party(kVendorFile, "VEND", "2000");
-  TagCashHeader h = Payment("4471", "VEND", 50, 0, kCashModeManual);
-  h.reserved112 = 0;
-  Put(h, {});
-  SetJournalFlag(2, 'Y');
-  {
-    ScreenRecorder goOn("Enter");
-    EXPECT_EQ(RunPost(), 0);
-    EXPECT_NE(goOn.All().find("An option of the cash journal holds the transaction back."), std::string::npos)
-        << goOn.All();
-    EXPECT_NE(goOn.All().find("Kind: Payment"), std::string::npos) << goOn.All();
-    EXPECT_NE(goOn.All().find("Transaction: 4471"), std::string::npos) << goOn.All();
-  }
-  EXPECT_EQ(HeaderOf("4471").posted, 'N');
-  SetJournalFlag(2, 'N');
-  EXPECT_EQ(RunPost(), 0);
-  EXPECT_EQ(HeaderOf("4471").posted, 'Y');
-  EXPECT_DOUBLE_EQ(TrialBalance(), 0);
-}
-
-TEST_F(CashPost, NothingUnpostedShows197AndWritesNothing) {
-  Put(Receipt("1", "", 10, 0), {}, PkDateMake(2024, 4, 2));  // after the date
-  recorder_.Clear();
-  EXPECT_EQ(RunPost(), 1);
-  EXPECT_TRUE(recorder_.SawMessage(kMsgCashNothingPosted)) << recorder_.All();
-  EXPECT_TRUE(All<TagGLHeader>(kGLHeaderFile).empty());
-  EXPECT_EQ(HeaderOf("1").posted, 'N');
-}
-
-// The updater's error box and the message after it wait for the unit's
-// rollback.
-TEST_F(CashPost, OnLineAFailedLedgerUpdateIsShownAfterTheUnitsTransaction) {
-  Ledger(true);
-  Party(kCustomerFile, "CUST", "1200");
-  Put(Receipt("1", "CUST", 95, 5), {});
-  NxFaultSet("ZORGLTH.DB", nx::kFaultWrite, 1, nx::kDiskFull);
-  const int ran = RunPost();
-  NxFaultClear();
-  EXPECT_EQ(ran, 1);
-  EXPECT_TRUE(recorder_.Saw("An error occurred creating General Ledger transaction")) << recorder_.All();
-  EXPECT_TRUE(recorder_.SawMessage(kMsgCashGLReadFailed)) << recorder_.All();
-  EXPECT_EQ(HeaderOf("1").posted, 'N');
-  EXPECT_TRUE(All<TagGLHeader>(kGLHeaderFile).empty());
-  EXPECT_DOUBLE_EQ(TrialBalance(), 0);
-}
-
 // The updater books nothing for it: no GL entry is no failure, and the
-// applications post all the same.
+// applications post all the same. A receipt of 0, as above.
 TEST_F(CashPost, OnLineAZeroReceiptApplyingAnInvoiceAgainstACreditMemoPosts) {
   for (bool exports : {false, true}) {
     SCOPED_TRACE(exports ? "exports" : "run");
@@ -270,6 +186,8 @@ TEST_F(CashPostHistory, AFailedHistoryMarkLeavesTheTransactionUnposted) {
 }
 
 TEST_F(CashPost, AStopAtTheThirdOfFiveLeavesTwoPostedAndTheBooksConsistent) {
+  // The third's customer is not on file: the screens take known codes only,
+  // so only an older file or another program leaves such a receipt.
   Party(kCustomerFile, "CUST", "1200");
   for (int n = 1; n <= 5; ++n) {
     TagCashHeader h = Receipt(std::to_string(n).c_str(), n == 3 ? "NOBODY" : "CUST", 10.0 * n, 0);
@@ -296,6 +214,7 @@ TEST_F(CashPost, AStopAtTheThirdOfFiveLeavesTwoPostedAndTheBooksConsistent) {
 
 // The message waits for the unit's rollback; Continue then skips the unit.
 TEST_F(CashPost, AMessageMetInsideAUnitsTransactionSkipsTheUnitOnContinue) {
+  // A receipt of a customer not on file, as above.
   Party(kCustomerFile, "CUST", "1200");
   for (int n = 1; n <= 3; ++n) {
     TagCashHeader h = Receipt(std::to_string(n).c_str(), n == 2 ? "NOBODY" : "CUST", 10.0 * n, 0);
@@ -315,6 +234,8 @@ TEST_F(CashPost, AMessageMetInsideAUnitsTransactionSkipsTheUnitOnContinue) {
 }
 
 TEST_F(CashPost, TheCheckFirstSkipsAnUnbalancedOrPartylessTransactionOnContinue) {
+  // Lines short of the amount and a party not on file: states the screens
+  // refuse, left by older files or another program.
   SetJournalFlag(6, 'Y');
   Party(kCustomerFile, "CUST", "1200");
   const int32_t pay = OpenItem(kOIFileReceivables, "CUST", "INV1", kOITypePayment, 50);
