@@ -228,8 +228,9 @@ Result AccountsCarryTheirLines(Books* b) {
   return {};
 }
 
-// A party's balance holds its posted items; all the parties together are
-// their control account's balance.
+// A party's balance holds its posted items; the parties of one control
+// account (their own, or the interface account when it is blank) together
+// are its balance.
 Result PartiesCarryTheirItems(Books* b, const char* partyFile, const char* itemFile, int controlSlot, bool vendors) {
   Result error;
   std::vector<TagCustVend> parties;
@@ -247,12 +248,14 @@ Result PartiesCarryTheirItems(Books* b, const char* partyFile, const char* itemF
                                    i.type == kOITypeFinanceCharge);
     owed[code] += charge ? i.amount : -(i.amount + i.discountTaken);
   }
-  double total = 0;
+  const std::string interfaceControl = Trimmed(b->iface.accounts[controlSlot]);
+  std::map<std::string, double> byControl{{interfaceControl, 0}};
   std::set<std::string> known;
   for (const TagCustVend& p : parties) {
     const std::string code = Trimmed(p.code);
     known.insert(code);
-    total += p.balance;
+    const std::string own = Trimmed(p.controlAccount);
+    byControl[own.empty() ? interfaceControl : own] += p.balance;
     if (!Same(owed[code], p.balance))
       return Find(std::string(partyFile) + ".DB", code, "balance " + Money(owed[code]) + " (its posted items)",
                   Money(p.balance));
@@ -260,15 +263,16 @@ Result PartiesCarryTheirItems(Books* b, const char* partyFile, const char* itemF
   for (const auto& [code, amount] : owed)
     if (known.count(code) == 0)
       return Find(std::string(itemFile) + ".DB", "items of \"" + code + "\"", "a party on file", "none");
-  const std::string control = Trimmed(b->iface.accounts[controlSlot]);
-  for (const TagAccount& a : b->accounts)
-    if (Trimmed(a.accountNumber) == control) {
-      if (!Same(a.balance, total))
-        return Find("ZORACCT.DB", "account " + control,
-                    "balance " + Money(total) + " (the balances of " + partyFile + ")", Money(a.balance));
-      return {};
-    }
-  if (!Same(total, 0)) return Find("ZORACCT.DB", "account " + control, "the control account on file", "none");
+  for (const auto& [control, total] : byControl) {
+    const TagAccount* found = nullptr;
+    for (const TagAccount& a : b->accounts)
+      if (Trimmed(a.accountNumber) == control) found = &a;
+    if (found && !Same(found->balance, total))
+      return Find("ZORACCT.DB", "account " + control,
+                  "balance " + Money(total) + " (the balances of " + partyFile + ")", Money(found->balance));
+    if (!found && !Same(total, 0))
+      return Find("ZORACCT.DB", "account " + control, "the control account on file", "none");
+  }
   return {};
 }
 

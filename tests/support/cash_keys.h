@@ -2,6 +2,7 @@
 // (Transactions > Checks, Deposits), for fixtures that need one on file.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "records/cash_record.h"
 
@@ -24,6 +25,44 @@ inline std::string Distributed(char kind, char mode) {
   // The amount unless the lines give it, the reference, the line.
   if (mode != kCashModeComputer) script += "\"40\" Enter ";
   return script + "\"R1\" Enter \"6000\" Enter Enter \"40\" Enter Enter Enter F10 Esc";
+}
+
+}  // namespace cashkeys
+
+namespace cashkeys {
+
+struct Split {
+  const char* account;
+  const char* amount;
+};
+
+// A transaction of a ledger payee on the bank account, saved: a check written
+// by hand (kind 'P') or a deposit ('R') for the amount, spread on the lines.
+// The payee's name as given; the check or deposit number and the date
+// (MMDDYY) as given, else as the fields offer them.
+inline std::string LedgerPayee(char kind, const char* bank, const char* amount, const std::vector<Split>& lines,
+                               const char* name = "Walk-in", const char* check = nullptr, const char* date = nullptr) {
+  const bool deposit = kind == kCashKindDeposit;
+  const std::string q = "\"";
+  const std::string number = check ? q + check + q + " Enter " : "Enter ";
+  std::string script = date ? "Enter " + q + date + q + " Enter " : "Enter Enter ";
+  if (deposit) script += q + bank + q + " Enter " + number;
+  else script += "\"M\" Enter " + q + bank + q + " Enter " + number;
+  script += "\"G\" Enter Enter " + q + name + q + " Enter Enter Enter Enter Enter Enter Enter ";
+  if (deposit) script += "Enter ";
+  script += q + amount + q + " Enter \"R1\" Enter ";
+  for (const Split& l : lines) script += q + l.account + q + " Enter Enter " + q + l.amount + q + " Enter Enter Enter ";
+  return script + "F10 Esc";
+}
+
+// A deposit from the customer or a check written by hand to the vendor on the
+// cash account, for the amount, paying the first invoice its lines list; saved.
+inline std::string Paying(char kind, const char* party, const char* amount) {
+  const std::string q = "\"";
+  const std::string header = kind == kCashKindDeposit ? "Enter Enter Enter Enter Enter " + q + party + q
+                                                      : "Enter Enter Enter Enter \"1044\" Enter Enter " + q + party + q;
+  return header + " Enter Enter Enter Enter Enter Enter Enter Enter " + (kind == kCashKindDeposit ? "Enter " : "") +
+         q + amount + q + " Enter \"R1\" Enter F7 F10 Esc";
 }
 
 }  // namespace cashkeys

@@ -20,101 +20,8 @@
 
 namespace cashposttest {
 
-TEST_F(CashPost, AReceiptWithDiscountPostsCashControlAndDiscountAndLowersTheBalance) {
-  Party(kCustomerFile, "CUST", "1200");
-  SetBalance(kCustomerFile, "CUST", 100);
-  const int32_t inv = OpenItem(kOIFileReceivables, "CUST", "INV1", kOITypeInvoice, 100);
-  const int32_t pay = OpenItem(kOIFileReceivables, "CUST", "INV1", kOITypePayment, 95, 5);
-  TagCashHeader h = Receipt("1", "CUST", 95, 5);
-  Put(h, {Apply(h, pay, 95, 5)});
-
-  ASSERT_EQ(RunPost(), 0) << recorder_.All();
-
-  EXPECT_DOUBLE_EQ(Balance("1000"), 95);
-  EXPECT_DOUBLE_EQ(Balance("1200"), -100);
-  EXPECT_DOUBLE_EQ(Balance("4900"), 5);
-  EXPECT_DOUBLE_EQ(PartyOf(kCustomerFile, "CUST").balance, 0);
-  EXPECT_EQ(HeaderOf("1").posted, 'Y');
-  EXPECT_EQ(ItemOf(kOIFileReceivables, inv).source, kOISourceArAp) << "only the items the lines pay change";
-  EXPECT_EQ(ItemOf(kOIFileReceivables, pay).source, kOISourcePosted);
-  ASSERT_EQ(RunGLHeaders().size(), 1u);
-  const TagGLHeader gl = RunGLHeaders()[0];
-  EXPECT_EQ(gl.postedFlag, 'Y');
-  EXPECT_DOUBLE_EQ(gl.total, 100);
-  EXPECT_TRUE(RegisterHas("1000", 'D', 95));
-  // The run's log and summary.
-  std::FILE* log = std::fopen((std::string(DataPath()) + "/MSGLOG.TXT").c_str(), "r");
-  ASSERT_NE(log, nullptr);
-  std::string text(4096, '\0');
-  text.resize(std::fread(text.data(), 1, text.size(), log));
-  std::fclose(log);
-  EXPECT_NE(text.find("Cash transactions posted: 1"), std::string::npos) << text;
-  EXPECT_NE(text.find("Debit total: 100.00   Credit total: 100.00"), std::string::npos) << text;
-}
-
-TEST_F(CashPost, SummaryMergesTheCashLinesAndDetailKeepsOnePerPayee) {
-  for (bool detail : {false, true}) {
-    SCOPED_TRACE(detail ? "detail" : "summary");
-    Reset();
-    SetJournalFlag(0, detail ? 'Y' : 'N');
-    Party(kCustomerFile, "CUST", "1200");
-    Put(Receipt("1", "CUST", 40, 0, "Alpha Ltd", "501"), {});
-    Put(Receipt("2", "CUST", 60, 0, "Beta Inc", "502"), {});
-    ASSERT_EQ(RunPost(), 0) << recorder_.All();
-    std::vector<TagLedgerDetail> cash;
-    for (const TagLedgerDetail& l : RunGLLines())
-      if (std::strncmp(l.account, "1000", 4) == 0) cash.push_back(l);
-    if (!detail) {
-      ASSERT_EQ(cash.size(), 1u);
-      EXPECT_DOUBLE_EQ(cash[0].amount, 100);
-      EXPECT_STREQ(cash[0].description, "Summary Cash Post");
-    } else {
-      ASSERT_EQ(cash.size(), 2u);
-      EXPECT_EQ(std::string(cash[0].description).substr(0, 19), "Alpha Ltd      -501");
-      EXPECT_EQ(std::string(cash[1].description).substr(0, 19), "Beta Inc       -502");
-    }
-    EXPECT_DOUBLE_EQ(Balance("1000"), 100);
-    EXPECT_DOUBLE_EQ(TrialBalance(), 0);
-  }
-}
-
-// A summary run stores one merged line per account, and the accounts take
-// exactly that line: a receipt and a check on one bank leave their net on
-// one side, also when the net changes side after the first.
-TEST_F(CashPost, SummaryLinesPostToTheAccountsAsStored) {
-  const struct {
-    double receipt, check;
-    char side;
-    double net;
-  } cases[] = {{100, 60, 'D', 40}, {60, 100, 'C', 40}, {50, 50, 'D', 0}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.receipt) + " in, " + std::to_string(c.check) + " out");
-    Reset();
-    Party(kCustomerFile, "CUST", "1200");
-    Party(kVendorFile, "VEND", "2000");
-    Put(Receipt("1", "CUST", c.receipt, 0), {});
-    Put(Payment("2", "VEND", c.check, 0, kCashModeManual), {});
-    ASSERT_EQ(RunPost(), 0) << recorder_.All();
-    std::vector<TagLedgerDetail> bank;
-    for (const TagLedgerDetail& l : RunGLLines())
-      if (Trim(l.account) == "1000") bank.push_back(l);
-    ASSERT_EQ(bank.size(), 1u);
-    EXPECT_DOUBLE_EQ(bank[0].amount, c.net);
-    if (c.net != 0) {
-      EXPECT_EQ(bank[0].side, c.side);
-    }
-    char key[11] = {};
-    PkTextPadCopy(key, "1000", 10);
-    const TagAccount a = ReadBack<TagAccount>(kAcctFile, key, 10);
-    EXPECT_DOUBLE_EQ(a.yearDebits, c.side == 'D' ? c.net : 0);
-    EXPECT_DOUBLE_EQ(a.yearCredits, c.side == 'C' ? c.net : 0);
-    ExpectAccountsAgreeWithReferee();
-    // The run's totals are those of its stored lines.
-    EXPECT_DOUBLE_EQ(last_.debitTotal, RunGLHeaders()[0].total);
-    EXPECT_DOUBLE_EQ(last_.debitTotal, last_.creditTotal);
-  }
-}
-
+// Receipts of 0: the Deposits screen refuses them, so only older files or
+// import bring one.
 TEST_F(CashPost, AZeroReceiptWithDiscountWritesControlAndDiscountOnly) {
   Party(kCustomerFile, "CUST", "1200");
   Put(Receipt("1", "CUST", 0, 5), {});
@@ -129,153 +36,8 @@ TEST_F(CashPost, AZeroReceiptWithDiscountWritesControlAndDiscountOnly) {
   EXPECT_DOUBLE_EQ(TrialBalance(), 0);
 }
 
-TEST_F(CashPost, AnAdjustmentChangesOpenItemsOnly) {
-  Party(kCustomerFile, "CUST", "1200");
-  SetBalance(kCustomerFile, "CUST", 100);
-  const int32_t item = OpenItem(kOIFileReceivables, "CUST", "INV1", kOITypeCreditMemo, 10);
-  TagCashHeader h = Receipt("1", "CUST", 10, 0);
-  h.kind = kCashKindAdjustment;
-  Put(h, {Apply(h, item, 10, 0)});
-  ASSERT_EQ(RunPost(), 0) << recorder_.All();
-  EXPECT_EQ(ItemOf(kOIFileReceivables, item).source, kOISourcePosted);
-  EXPECT_EQ(HeaderOf("1").posted, 'Y');
-  EXPECT_TRUE(RunGLLines().empty());
-  EXPECT_DOUBLE_EQ(PartyOf(kCustomerFile, "CUST").balance, 100);
-  EXPECT_TRUE(All<TagCheckRegister>(kCheckRegFile).empty());
-}
-
-TEST_F(CashPost, ADeletedManualCheckGetsAVoidEntryAndNoGLLine) {
-  Party(kVendorFile, "VEND", "2000");
-  TagCashHeader h = Payment("1", "VEND", 50, 0, kCashModeManual);
-  h.deleted = 'Y';
-  std::strcpy(h.reference, "DELETED");
-  Put(h, {});
-  RunPost();
-  const std::vector<TagCheckRegister> reg = All<TagCheckRegister>(kCheckRegFile);
-  ASSERT_EQ(reg.size(), 1u);
-  EXPECT_EQ(reg[0].typeLetter, 'V');
-  EXPECT_EQ(reg[0].typeDigit, CheckRegTypeDigit('V'));
-  EXPECT_EQ(reg[0].typeDigit, '5');
-  EXPECT_TRUE(RunGLLines().empty());
-  EXPECT_EQ(HeaderOf("1").posted, 'Y');
-  EXPECT_DOUBLE_EQ(TrialBalance(), 0);
-}
-
-TEST_F(CashPost, AnUnprintedComputerCheckIsSkippedOnContinueAndStopsTheRunOnEsc) {
-  Party(kVendorFile, "VEND", "2000");
-  Put(Payment("1", "VEND", 50, 0, kCashModeComputer), {});
-  Put(Payment("2", "VEND", 20, 0, kCashModeManual), {});
-  {
-    ScreenRecorder goOn("Enter");
-    EXPECT_EQ(RunPost(), 0);
-    EXPECT_TRUE(goOn.SawMessage(kMsgCashNotPrinted)) << goOn.All();
-  }
-  EXPECT_EQ(HeaderOf("1").posted, 'N');
-  EXPECT_EQ(HeaderOf("2").posted, 'Y');
-  EXPECT_DOUBLE_EQ(Balance("1000"), -20);
-
-  Put(Payment("3", "VEND", 30, 0, kCashModeManual), {}, PkDateMake(2024, 3, 20));
-  recorder_.Clear();
-  EXPECT_EQ(RunPost(), 1);
-  EXPECT_TRUE(recorder_.SawMessage(kMsgCashNotPrinted));
-  EXPECT_EQ(HeaderOf("3").posted, 'N') << "Esc stops before the later transaction";
-  EXPECT_DOUBLE_EQ(TrialBalance(), 0);
-}
-
-// The screens save every transaction without the mark that converted data
-// carries: the cash journal's option that asks for it holds each one back
-// and names it, and with the option off it posts.
-TEST_F(CashPost, TheJournalOptionAskingForTheMarkHoldsBackAndNamesATransactionSavedWithoutIt) {
-  Party(kVendorFile, "VEND", "2000");
-  TagCashHeader h = Payment("4471", "VEND", 50, 0, kCashModeManual);
-  h.reserved112 = 0;
-  Put(h, {});
-  SetJournalFlag(2, 'Y');
-  {
-    ScreenRecorder goOn("Enter");
-    EXPECT_EQ(RunPost(), 0);
-    EXPECT_NE(goOn.All().find("An option of the cash journal holds the transaction back."), std::string::npos)
-        << goOn.All();
-    EXPECT_NE(goOn.All().find("Kind: Payment"), std::string::npos) << goOn.All();
-    EXPECT_NE(goOn.All().find("Transaction: 4471"), std::string::npos) << goOn.All();
-  }
-  EXPECT_EQ(HeaderOf("4471").posted, 'N');
-  SetJournalFlag(2, 'N');
-  EXPECT_EQ(RunPost(), 0);
-  EXPECT_EQ(HeaderOf("4471").posted, 'Y');
-  EXPECT_DOUBLE_EQ(TrialBalance(), 0);
-}
-
-TEST_F(CashPost, NothingUnpostedShows197AndWritesNothing) {
-  Put(Receipt("1", "", 10, 0), {}, PkDateMake(2024, 4, 2));  // after the date
-  recorder_.Clear();
-  EXPECT_EQ(RunPost(), 1);
-  EXPECT_TRUE(recorder_.SawMessage(kMsgCashNothingPosted)) << recorder_.All();
-  EXPECT_TRUE(All<TagGLHeader>(kGLHeaderFile).empty());
-  EXPECT_EQ(HeaderOf("1").posted, 'N');
-}
-
-TEST_F(CashPost, PurgeRemovesThePostedTransactionsAndKeepsTheirOpenItems) {
-  Party(kCustomerFile, "CUST", "1200");
-  const int32_t pay = OpenItem(kOIFileReceivables, "CUST", "INV1", kOITypePayment, 95, 5);
-  TagCashHeader h = Receipt("1", "CUST", 95, 5);
-  Put(h, {Apply(h, pay, 95, 5)});
-  ASSERT_EQ(RunPost(true), 0) << recorder_.All();
-  EXPECT_TRUE(All<TagCashHeader>(kCashHeaderFile).empty());
-  EXPECT_TRUE(All<TagCashDetail>(kCashLineFile).empty());
-  EXPECT_EQ(ItemOf(kOIFileReceivables, pay).source, kOISourcePosted);
-  EXPECT_DOUBLE_EQ(Balance("1000"), 95);
-}
-
-TEST_F(CashPost, AGLDistributionCreditsItsAccountsAndTheBankLineGoesToTheRegister) {
-  TagCashHeader h = Payment("1", "", 70, 0, kCashModeManual);
-  h.payeeType = kCashPayeeGL;
-  h.source = kCashSourceGL;
-  Put(h, {gltest::GLCompany::CashLine(h, 0, "6000", 50), gltest::GLCompany::CashLine(h, 1, "6100", 20)});
-  ASSERT_EQ(RunPost(), 0) << recorder_.All();
-  EXPECT_DOUBLE_EQ(Balance("1000"), -70);
-  EXPECT_DOUBLE_EQ(Balance("6000"), 50);
-  EXPECT_DOUBLE_EQ(Balance("6100"), 20);
-  EXPECT_TRUE(RegisterHas("1000", kCashModeManual, 70));
-}
-
-TEST_F(CashPost, OnLineEachTransactionPostsItsOwnGLEntry) {
-  Ledger(true);
-  Party(kCustomerFile, "CUST", "1200");
-  Party(kVendorFile, "VEND", "2000");
-  SetBalance(kVendorFile, "VEND", 80);
-  Put(Receipt("1", "CUST", 95, 5), {});
-  Put(Payment("2", "VEND", 80, 0, kCashModeManual), {});
-  ASSERT_EQ(RunPost(), 0) << recorder_.All();
-  EXPECT_DOUBLE_EQ(Balance("1000"), 15);
-  EXPECT_DOUBLE_EQ(Balance("1200"), -100);
-  EXPECT_DOUBLE_EQ(Balance("2000"), 80);
-  EXPECT_DOUBLE_EQ(PartyOf(kVendorFile, "VEND").balance, 0);
-  int posted = 0;
-  for (const TagGLHeader& g : All<TagGLHeader>(kGLHeaderFile)) posted += g.postedFlag == 'Y';
-  EXPECT_EQ(posted, 2);
-  EXPECT_DOUBLE_EQ(TrialBalance(), 0);
-}
-
-// The updater's error box and the message after it wait for the unit's
-// rollback.
-TEST_F(CashPost, OnLineAFailedLedgerUpdateIsShownAfterTheUnitsTransaction) {
-  Ledger(true);
-  Party(kCustomerFile, "CUST", "1200");
-  Put(Receipt("1", "CUST", 95, 5), {});
-  NxFaultSet("ZORGLTH.DB", nx::kFaultWrite, 1, nx::kDiskFull);
-  const int ran = RunPost();
-  NxFaultClear();
-  EXPECT_EQ(ran, 1);
-  EXPECT_TRUE(recorder_.Saw("An error occurred creating General Ledger transaction")) << recorder_.All();
-  EXPECT_TRUE(recorder_.SawMessage(kMsgCashGLReadFailed)) << recorder_.All();
-  EXPECT_EQ(HeaderOf("1").posted, 'N');
-  EXPECT_TRUE(All<TagGLHeader>(kGLHeaderFile).empty());
-  EXPECT_DOUBLE_EQ(TrialBalance(), 0);
-}
-
 // The updater books nothing for it: no GL entry is no failure, and the
-// applications post all the same.
+// applications post all the same. A receipt of 0, as above.
 TEST_F(CashPost, OnLineAZeroReceiptApplyingAnInvoiceAgainstACreditMemoPosts) {
   for (bool exports : {false, true}) {
     SCOPED_TRACE(exports ? "exports" : "run");
@@ -362,28 +124,6 @@ TEST_F(CashPost, AFailed1099TotalLeavesThePaymentUnposted) {
   }
 }
 
-TEST_F(CashPost, TheExportsPostOneTransactionByNumberAndNothingTwice) {
-  Party(kCustomerFile, "CUST", "1200");
-  const int32_t pay = OpenItem(kOIFileReceivables, "CUST", "INV1", kOITypePayment, 95, 5);
-  TagCashHeader h = Receipt("7", "CUST", 95, 5);
-  Put(h, {Apply(h, pay, 95, 5)});
-  Put(Receipt("8", "CUST", 10, 0), {});
-  EXPECT_EQ(PostOne("7"), 1) << recorder_.All();
-  EXPECT_EQ(HeaderOf("7").posted, 'Y');
-  EXPECT_EQ(HeaderOf("8").posted, 'N');
-  EXPECT_DOUBLE_EQ(Balance("1000"), 95);
-  EXPECT_DOUBLE_EQ(Balance("1200"), -100);
-  EXPECT_EQ(ItemOf(kOIFileReceivables, pay).source, kOISourcePosted);
-
-  // Posted already: the walk would come back with "8", which is not the one asked for.
-  recorder_.Clear();
-  EXPECT_EQ(PostOne("7"), 0);
-  EXPECT_TRUE(recorder_.SawMessage(kMsgCashNothingPosted));
-  EXPECT_EQ(HeaderOf("8").posted, 'N');
-  EXPECT_DOUBLE_EQ(Balance("1000"), 95);
-  EXPECT_DOUBLE_EQ(TrialBalance(), 0);
-}
-
 // The cash screens write each application's history detail with source 'C';
 // posting the application marks it posted like the item itself.
 class CashPostHistory : public CashPost {
@@ -446,6 +186,8 @@ TEST_F(CashPostHistory, AFailedHistoryMarkLeavesTheTransactionUnposted) {
 }
 
 TEST_F(CashPost, AStopAtTheThirdOfFiveLeavesTwoPostedAndTheBooksConsistent) {
+  // The third's customer is not on file: the screens take known codes only,
+  // so only an older file or another program leaves such a receipt.
   Party(kCustomerFile, "CUST", "1200");
   for (int n = 1; n <= 5; ++n) {
     TagCashHeader h = Receipt(std::to_string(n).c_str(), n == 3 ? "NOBODY" : "CUST", 10.0 * n, 0);
@@ -472,6 +214,7 @@ TEST_F(CashPost, AStopAtTheThirdOfFiveLeavesTwoPostedAndTheBooksConsistent) {
 
 // The message waits for the unit's rollback; Continue then skips the unit.
 TEST_F(CashPost, AMessageMetInsideAUnitsTransactionSkipsTheUnitOnContinue) {
+  // A receipt of a customer not on file, as above.
   Party(kCustomerFile, "CUST", "1200");
   for (int n = 1; n <= 3; ++n) {
     TagCashHeader h = Receipt(std::to_string(n).c_str(), n == 2 ? "NOBODY" : "CUST", 10.0 * n, 0);
@@ -491,6 +234,8 @@ TEST_F(CashPost, AMessageMetInsideAUnitsTransactionSkipsTheUnitOnContinue) {
 }
 
 TEST_F(CashPost, TheCheckFirstSkipsAnUnbalancedOrPartylessTransactionOnContinue) {
+  // Lines short of the amount and a party not on file: states the screens
+  // refuse, left by older files or another program.
   SetJournalFlag(6, 'Y');
   Party(kCustomerFile, "CUST", "1200");
   const int32_t pay = OpenItem(kOIFileReceivables, "CUST", "INV1", kOITypePayment, 50);
