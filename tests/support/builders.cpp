@@ -83,11 +83,11 @@ TagProduct PutProduct(const Product& p) {
 
 TagCustVend PartyRecord(const Party& p) {
   TagCustVend r{};
-  PkTextPadCopy(r.code, p.code, 10);
-  if (*p.controlAccount) PkTextPadCopy(r.controlAccount, p.controlAccount, 10);
-  if (*p.secondAccount) PkTextPadCopy(r.secondAccount, p.secondAccount, 10);
-  if (*p.terms) PkTextPadCopy(r.termsCode, p.terms, 5);
-  if (*p.tax) PkTextPadCopy(r.taxCode, p.tax, 5);
+  CustVendCodeForm(r.code, p.code);
+  if (*p.controlAccount) AcctNumberPut(r.controlAccount, p.controlAccount);
+  if (*p.secondAccount) AcctNumberPut(r.secondAccount, p.secondAccount);
+  TermsCodeForm(r.termsCode, p.terms);
+  TaxCodeForm(r.taxCode, p.tax);
   if (*p.salesPerson) SalesPersonCodeForm(r.salesPersonCode, p.salesPerson);
   std::snprintf(r.address.name, sizeof r.address.name, "%s", p.name ? p.name : p.code);
   r.balanceMethod = p.balanceMethod;
@@ -156,13 +156,13 @@ Document DocumentRecords(const Doc& d) {
                                                                               : kDocTypeInvoice;
   DocNumberPut(h.docNumber, d.number);
   if (d.kind == kDocReceiving || d.kind == kDocPurchaseReturn) h.receiptNumber = 1;
-  PkTextPadCopy(h.custVendCode, d.party, 10);
+  CustVendCodeForm(h.custVendCode, d.party);
   h.posted = 'N';
   h.deleted = 'N';
   h.onAccount = d.onAccount ? 'Y' : 'N';
   h.docDate = d.date;
-  PkTextPadCopy(h.tax1.code, d.tax1.code, 5);
-  PkTextPadCopy(h.tax2.code, d.tax2.code, 5);
+  TaxCodeForm(h.tax1.code, d.tax1.code);
+  TaxCodeForm(h.tax2.code, d.tax2.code);
   h.tax1.rate = d.tax1.rate;
   h.tax2.rate = d.tax2.rate;
   int16_t n = 0;
@@ -172,7 +172,7 @@ Document DocumentRecords(const Doc& d) {
     r.LineNo = ++n;
     r.LineKind = l.kind;
     ItemCodeForm(r.ItemCode, l.item);
-    PkTextPadCopy(r.CustVendCode, d.party, 10);
+    CustVendCodeForm(r.CustVendCode, d.party);
     r.SellFraction = r.BuyFraction = 1;
     r.QtyOrdered = r.QtyShipped = l.qty;
     r.UnitPrice = l.price;
@@ -205,7 +205,7 @@ TagBiPoHeader DocHeaderOf(char type, const char* number, int32_t sequence) {
   h.docType = type;
   DocNumberPut(h.docNumber, number);
   h.receiptNumber = sequence;
-  PkTextPadCopy(h.custVendCode, "ACME", 10);
+  CustVendCodeForm(h.custVendCode, "ACME");
   h.posted = 'N';
   return h;
 }
