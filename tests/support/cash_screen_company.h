@@ -15,6 +15,7 @@
 #include "core/sharedstate.h"
 #include "core/users.h"
 #include "gnrlfile.h"
+#include "mastertyped.h"
 #include "maint/account/account_screen.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/sysquery.h"
@@ -62,6 +63,16 @@ class CashScreenCompany : public CashPost {
     PkMemoryFreeSet(64.0 * 1024 * 1024);
     PkProgramDateSet(20240315);
     SharedStateGet()->accessLevel = kAccessSupervisor;
+    // What the customer and vendor screens read, and the tax code and terms
+    // a party not on the cash method names. C1 and V2 of the ledger company
+    // are saved again on their screens; C2 and V1 keep the blank account only
+    // older files bring.
+    Create({kTaxFile, kMessageCodeFile, kShipViaFile, kCustAddressFile, kVendAddressFile, kUDFCustomerFile,
+            kUDFVendorFile});
+    mastertyped::Terms("N30", "Net 30 days", 30);
+    mastertyped::Tax("T0", "6000", "0");
+    Party(kCustomerFile, "C1", "1210");
+    Party(kVendorFile, "V2", "2010");
   }
   void TearDown() override {
     PkProgramDateSet(0);
@@ -83,6 +94,26 @@ class CashScreenCompany : public CashPost {
   static void Invoice(int file, const char* code, const char* invoice, double amount, double discount = 0) {
     recpaykeys::Enter({.receivables = file == kOIFileReceivables, .party = code, .invoice = invoice,
                        .amount = amount, .discount = discount});
+  }
+
+  // A customer or vendor typed on its screen and saved with F10: named by
+  // its code unless given, on the control account (none: the interface
+  // account), and on the open-item method with tax T0 and terms N30 or on
+  // the cash method with neither.
+  static TagCustVend Party(int file, const char* code, const char* account, const char* name = nullptr,
+                           char method = kBalanceOpenItem) {
+    const bool customer = file == kCustomerFile;
+    std::vector<mastertyped::Typed> typed = {{kCVFieldName, name ? name : code}};
+    if (method != kBalanceOpenItem) typed.push_back({kCVFieldMethod, std::string(1, method)});
+    typed.push_back({customer ? kCFieldControlAcct : kVFieldControlAcct,
+                     *account ? account : (customer ? "1200" : "2000")});
+    if (method != kBalanceCash) {
+      typed.push_back({customer ? kCFieldTax : kVFieldTax, "T0"});
+      typed.push_back({customer ? kCFieldTerms : kVFieldTerms, "N30"});
+    }
+    const TagCustVend stored = mastertyped::Party(customer, code, typed);
+    EXPECT_EQ(stored.balanceMethod, method) << code;
+    return stored;
   }
 
   // The bank account's next deposit number and next check number, typed on

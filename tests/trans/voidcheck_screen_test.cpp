@@ -54,7 +54,7 @@ class VoidCheckMenu : public cashposttest::CashScreenCompany {
     AccountType("2000", kAcctTypeLiability);
     // The vendor's invoice of 200.00 typed on the payables screen, and a
     // manual check of 200.00 paying it typed on the Checks screen, posted.
-    Insert(kVendorFile, build::PartyRecord({.code = "VEND", .controlAccount = "2000", .name = "Acme Supplies"}));
+    Party(kVendorFile, "VEND", "2000", "Acme Supplies");
     {
       ScreenRecorder keys(
           "Enter \"VEND\" Enter Enter \"INV1\" Enter Enter Enter Enter Enter Enter Enter Enter Enter "

@@ -67,10 +67,11 @@ class DocAcceptTest : public DocCompany {
     Insert(kAcctFile, build::Account("1200"));
     Insert(kAcctFile, build::Account("2000"));
     Insert(kAcctFile, build::Account("1000", "", '1', kAcctTypeAsset, 'G'));
-    Terms("N30", "Net 30 days", 30);
-    Terms("N10", "Net 10 days", 10);
-    Tax("ST", 6.5f);
-    Tax("XT", 8.0f);
+    Insert(kAcctFile, build::Account("2300"));
+    mastertyped::Terms("N30", "Net 30 days", 30, 5);
+    mastertyped::Terms("N10", "Net 10 days", 10, 5);
+    mastertyped::Tax("ST", "2300", "6.5", "6.5");
+    mastertyped::Tax("XT", "2300", "8", "8");
     // Customer C1 as typed on the customer screen, with what it names.
     Create({kShipViaFile, kUDFCustomerFile});
     mastertyped::ShipVia("UPS", "United Parcel");
@@ -104,21 +105,6 @@ class DocAcceptTest : public DocCompany {
     for (auto& e : info.entries) e.numberingFlag = flag;
     for (auto& n : info.lastNumbers) n = last;
     Put(info);
-  }
-  void Terms(const char* code, const char* description, int days) {
-    TermsRec t{};
-    PkTextPadCopy(t.code, code, 5);
-    std::snprintf(t.description, sizeof t.description, "%s", description);
-    t.kind = kTermsNetDays;
-    t.netDays = static_cast<int16_t>(days);
-    t.discountDays = 5;
-    Insert(kTermsFile, t);
-  }
-  void Tax(const char* code, float rate) {
-    TagTax t{};
-    PkTextPadCopy(t.code, code, 5);
-    t.billingRate = t.purchaseRate = rate;
-    Insert(kTaxFile, t);
   }
   static AltAddressRec Address(const char* owner, char flag, const char* name, const char* via) {
     AltAddressRec a{};

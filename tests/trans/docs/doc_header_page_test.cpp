@@ -37,6 +37,7 @@
 #include "records/terms_record.h"
 #include "records/transinfopref_record.h"
 #include "screens.h"
+#include "mastertyped.h"
 
 namespace docheaderpagetest {
 
@@ -109,8 +110,11 @@ class DocHeaderPageTest : public DocCompany {
     if (!partied_) {
       partied_ = true;
       Insert(kAcctFile, build::Account("1000", "", '1', kAcctTypeAsset, 'D'));
-      build::PutRatelessTax("T0");
-      build::PutNetTerms("N30", 30);
+      // T0 books its nothing to an account of its own: the control and
+      // interface account 1000 is refused on the tax screen.
+      Insert(kAcctFile, build::Account("2300"));
+      mastertyped::Tax("T0", "2300", "0");
+      mastertyped::Terms("N30", "", 30);
       build::PutCustomer({.code = "ACME", .controlAccount = "1000", .terms = "N30", .tax = "T0"});
       build::PutVendor({.code = "ACME", .controlAccount = "1000", .terms = "N30", .tax = "T0"});
     }

@@ -32,6 +32,7 @@
 #include "run.h"
 #include "screens.h"
 #include "writertest.h"
+#include "mastertyped.h"
 
 namespace docprintscreentest {
 
@@ -63,8 +64,11 @@ class DocPrintScreen : public DocCompany {
     Create({kFileItemDetail, KyOIHeader::GetHdrFileId(kOIFileReceivables), kCheckRegFile, kGLHeaderFile, kGLLineFile,
             kJournalFile});
     Insert(kAcctFile, build::Account("1000", "", '1', kAcctTypeAsset, 'D'));
-    build::PutRatelessTax("T0", "1000", 'N');
-    build::PutNetTerms("N30", 30);
+    // T0 books its nothing to an account of its own: the control and
+    // interface account 1000 is refused on the tax screen.
+    Insert(kAcctFile, build::Account("2300"));
+    mastertyped::Tax("T0", "2300", "0");
+    mastertyped::Terms("N30", "", 30);
     Insert(kProductFile, build::ProductRecord({.code = "WIDGET", .price = 10, .cost = 4, .onHand = 100}));
   }
   void TearDown() override {

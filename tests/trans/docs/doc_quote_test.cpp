@@ -37,6 +37,7 @@
 #include "core/codekeys.h"
 #include "maint/taxcode/taxcode_screen.h"
 #include "maint/terms/terms_screen.h"
+#include "mastertyped.h"
 #include "screens.h"
 
 namespace docquotetest {
@@ -66,27 +67,13 @@ class QuoteTest : public docsessiontest::DocSessionFixture {
     IndexValuesRec ids{};
     std::memcpy(ids.key, kPrefKeyIndexValues, sizeof ids.key);
     PutPref(kPrefKeyIndexValues, &ids, sizeof ids);
-    for (const char* code : {"NET", "CUST"}) {
-      TermsRec t{};
-      TermsCodeForm(t.code, code);
-      std::snprintf(t.description, sizeof t.description, "%s terms", code);
-      t.kind = 'N';
-      t.netDays = std::strcmp(code, "NET") == 0 ? 30 : 60;
-      Insert(kTermsFile, t);
-    }
-    TagTax other{};
-    TaxCodeForm(other.code, "T9");
-    other.billingRate = 9;
-    Insert(kTaxFile, other);
+    mastertyped::Terms("NET", "NET terms", 30);
+    mastertyped::Terms("CUST", "CUST terms", 60);
+    mastertyped::Tax("T9", "2300", "9");
     // The customer's own terms and tax differ from the quote's.
-    TagCustVend c = build::PartyRecord({.code = "C1", .controlAccount = "1200", .terms = "CUST", .tax = "T9"});
-    DepartmentCodeForm(c.departmentCode, "D1");
-    FileHandle customers = company::Opened(kCustomerFile);
-    char key[nx::kMaxKeyLength] = {};
-    std::memcpy(key, c.code, sizeof c.code);
-    TagCustVend old{};
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, customers.get(), key, &old, sizeof old), 0);
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, customers.get(), nullptr, &c, sizeof c), 0);
+    Create({kShipViaFile, kUDFCustomerFile});
+    const TagCustVend c = mastertyped::Customer(
+        "C1", {{kCFieldDepartment, "D1"}, {kCFieldTax, "T9"}, {kCFieldTerms, "CUST"}});
     AltAddressRec a{};
     std::memcpy(a.ownerCode, c.code, sizeof a.ownerCode);
     a.defaultFlag = kAltAddressDefault;
@@ -213,10 +200,7 @@ TEST_F(QuoteTest, RefusalsWriteNoInvoice) {
     ScreenRecorder typed("\"GONE\" Enter Enter Enter Enter Enter F10 Esc");
     EditTermsCode(nullptr);
   }
-  TagTax dropped{};
-  TaxCodeForm(dropped.code, "TX");
-  dropped.billingRate = 5;
-  Insert(kTaxFile, dropped);
+  mastertyped::Tax("TX", "2300", "5");
   // Invoice 501 typed under hand numbering before the counter reaches it.
   TransInfoPref numbers{};
   ASSERT_TRUE(gnrlfile::Stored(kPrefKeyTransInfo, &numbers));

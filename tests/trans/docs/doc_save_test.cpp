@@ -24,6 +24,8 @@ std::string Trimmed(const char* text) {
 using DocSaveTest = docsessiontest::DocSessionFixture;
 
 TEST_F(DocSaveTest, AnInvoiceWithAnAdvanceWritesBothItemsHistoryTotalsAuditRegisterAndLedger) {
+  // The codes typed in the set-up are audited too.
+  const size_t audited = All<AuditEntry>(kAuditFile).size();
   const TagBiPoHeader stored = TypedInvoice();
   EXPECT_DOUBLE_EQ(stored.total, 535.00);
   EXPECT_DOUBLE_EQ(stored.netToPay, 435.00);
@@ -47,8 +49,8 @@ TEST_F(DocSaveTest, AnInvoiceWithAnAdvanceWritesBothItemsHistoryTotalsAuditRegis
   EXPECT_DOUBLE_EQ(people[0].sales[0], 500.00);  // January, the first period
 
   const std::vector<AuditEntry> audit = All<AuditEntry>(kAuditFile);
-  ASSERT_EQ(audit.size(), 1u);
-  EXPECT_EQ(audit[0].entity, kEntityInvoices);
+  ASSERT_EQ(audit.size(), audited + 1);
+  EXPECT_EQ(audit.back().entity, kEntityInvoices);
 
   EXPECT_EQ(stored.openItemId, doc.recordId);
   EXPECT_EQ(stored.advOpenItemId, adv.recordId);
@@ -132,13 +134,14 @@ TEST_F(DocSaveTest, AReceivingFromAnOrderWithAPostedItemMakesItsOwn) {
   S().auditOp = nx::kOpUpdate;
   S().fromOrder = 1;
   ScreenRecorder screen({kPkKeyEsc, kPkKeyEsc, kPkKeyEsc});
+  const size_t audited = All<AuditEntry>(kAuditFile).size();
   ASSERT_EQ(Save(), 1) << screen.All();
   const std::vector<TagOpenInvoice> items = All<TagOpenInvoice>(kOIFilePayables);
   ASSERT_EQ(items.size(), 2u) << "the posted item stays, a new one is made";
   EXPECT_NE(S().header.openItemId, 7);
   const std::vector<AuditEntry> audit = All<AuditEntry>(kAuditFile);
-  ASSERT_EQ(audit.size(), 1u);
-  EXPECT_EQ(audit[0].entity, kEntityReceivings);
+  ASSERT_EQ(audit.size(), audited + 1);
+  EXPECT_EQ(audit.back().entity, kEntityReceivings);
 }
 
 // A receiving and a purchase return on account typed on their window, then

@@ -26,6 +26,7 @@
 #include "docs/doc_numbers.h"
 #include "docs/doc_session.h"
 #include "gnrlfile.h"
+#include "mastertyped.h"
 #include "nexdb/nexdb.h"
 #include "nexdb/status.h"
 #include "panelkit/text.h"
@@ -125,11 +126,7 @@ class DocSessionFixture : public company::CompanyFolder {
     std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
     for (TransInfoEntry& e : info.entries) e.numberingFlag = 'N';
     PutPref(kPrefKeyTransInfo, &info, sizeof info);
-    TermsRec terms{};
-    TermsCodeForm(terms.code, "N30");
-    terms.kind = kTermsNetDays;
-    terms.netDays = 30;
-    Insert(kTermsFile, terms);
+    mastertyped::Terms("N30", "", 30);
     {
       FileHandle people = company::Opened(kSalesPersonFile);
       char code[kSalesPersonCodeSize] = {};
@@ -158,15 +155,7 @@ class DocSessionFixture : public company::CompanyFolder {
     service.unitsCount = 1;
     service.retailPrice = 500;
     Insert(kServiceFile, service);
-    TagTax t{};
-    TaxCodeForm(t.code, "T5");
-    t.billingRate = t.purchaseRate = 5;
-    AcctNumberPut(t.billing[0].account, "2300");
-    t.billing[0].rate = 5;
-    AcctNumberPut(t.purchase.account, "2300");
-    t.purchase.rate = 5;
-    t.freightTaxable = 'N';
-    Insert(kTaxFile, t);
+    mastertyped::Tax("T5", "2300", "5", "5");
   }
   void TearDown() override {
     g_fixture = nullptr;

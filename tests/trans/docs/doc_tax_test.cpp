@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "company.h"
+#include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
 #include "docs/doc_tax.h"
@@ -22,7 +23,7 @@ namespace doctaxtest {
 
 TagTax Tax(const char* code, float billing, float purchase, char freight) {
   TagTax t{};
-  std::snprintf(t.code, sizeof t.code, "%-5s", code);
+  TaxCodeForm(t.code, code);
   t.billingRate = billing;
   t.purchaseRate = purchase;
   t.freightTaxable = freight;

@@ -42,6 +42,7 @@
 #include "records/transinfopref_record.h"
 #include "screens.h"
 #include "storedforms.h"
+#include "mastertyped.h"
 
 namespace docwindowtest {
 
@@ -208,8 +209,11 @@ class DocWindowTest : public company::CompanyFolder {
             kGLHeaderFile, kGLLineFile, kJournalFile, kFileItemDetail, kPromoHeaderFile, kPromoDetailFile,
             kPromoCustomerFile});
     Insert(kAcctFile, build::Account("1000", "", '1', kAcctTypeAsset, 'D'));
-    build::PutRatelessTax("T0");
-    build::PutNetTerms("N30", 30);
+    // T0 books its nothing to an account of its own: the control and
+    // interface account 1000 is refused on the tax screen.
+    Insert(kAcctFile, build::Account("2300"));
+    mastertyped::Tax("T0", "2300", "0");
+    mastertyped::Terms("N30", "", 30);
     build::PutCustomer({.code = "C1", .controlAccount = "1000", .terms = "N30", .tax = "T0"});
   }
   // An invoice typed on the whole window under its typed number for C1,

@@ -12,7 +12,10 @@
 #include "builders.h"
 #include "core/datafiletable.h"
 #include "core/filesets.h"
+#include "core/sharedstate.h"
+#include "core/users.h"
 #include "glcompany.h"
+#include "mastertyped.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 #include "posting/openitems/oiheader.h"
@@ -43,7 +46,7 @@ class InvoicingCompany : public gltest::GLCompany {
     Create(more);
     Create({kTaxFile, kTermsFile, kMessageCodeFile, kSalesPersonFile, kServiceFile, kAltAddressFile, kPriceBreakFile,
             kOIFileReceivables, KyOIHeader::GetHdrFileId(kOIFileReceivables), kDocInvoiceHeaderFile,
-            kDocInvoiceLineFile, kProductFile, kFileGnrl});
+            kDocInvoiceLineFile, kProductFile, kFileGnrl, kAuditFile});
     TransInfoPref numbers{};
     std::memcpy(numbers.key, kPrefKeyTransInfo, sizeof numbers.key);
     PutPref(kPrefKeyTransInfo, &numbers, sizeof numbers);
@@ -51,20 +54,12 @@ class InvoicingCompany : public gltest::GLCompany {
     IndexValuesRec ids{};
     std::memcpy(ids.key, kPrefKeyIndexValues, sizeof ids.key);
     PutPref(kPrefKeyIndexValues, &ids, sizeof ids);
-    TermsRec t{};
-    PkTextPadCopy(t.code, "NET", 5);
-    std::strcpy(t.description, termsDescription);
-    t.kind = 'N';
-    t.netDays = 30;
-    Insert(kTermsFile, t);
-    TagTax tax{};
-    PkTextPadCopy(tax.code, "EXEMP", 5);
-    Insert(kTaxFile, tax);
-    MessageCodeRec m{};
-    PkTextPadCopy(m.code, "THX", 5);
-    m.defaultFlag = 'Y';
-    std::strcpy(m.lines[0], "Thank you");
-    Insert(kMessageCodeFile, m);
+    // The codes typed on their screens by a supervisor; EXEMP books its
+    // nothing to an expense account.
+    SharedStateGet()->accessLevel = kAccessSupervisor;
+    mastertyped::Terms("NET", termsDescription, 30);
+    mastertyped::Tax("EXEMP", "6000", "0");
+    mastertyped::Message("THX", "Thank you", 'Y');
   }
   void TearDown() override {
     NxFaultClear();

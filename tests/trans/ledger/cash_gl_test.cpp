@@ -134,8 +134,9 @@ TEST_F(CashGL, SavedAgainItsGLTransactionIsReplacedFromItsOwnLines) {
   EXPECT_BOOKS_AGREE(dir_);
 }
 
-// A party on file whose own account is blank: the save is refused naming the
-// party, and nothing of the transaction stays.
+// A party on file whose own account is blank (the ledger company's C2 and V1:
+// only older files bring one, the screens refuse it): the save is refused
+// naming the party, and nothing of the transaction stays.
 TEST_F(CashGL, APartyWithABlankAccountIsRefusedByName) {
   Invoice(kOIFilePayables, "V1", "INV1", 100, 0);
   Invoice(kOIFileReceivables, "C2", "INV2", 100, 0);

@@ -280,7 +280,7 @@ TEST_F(CashScreen, TheNumberFieldRefusesOtherKindsDeletedAndUnknownNumbers) {
 // A vendor kept on the cash method is paid by distribution: source 'G' and
 // the ledger lines' columns.
 TEST_F(CashScreen, AVendorOnTheCashMethodIsPaidThroughLedgerLines) {
-  Insert(kVendorFile, build::PartyRecord({.code = "V3", .controlAccount = "2010", .balanceMethod = kBalanceCash}));
+  Party(kVendorFile, "V3", "2010", nullptr, kBalanceCash);
   std::vector<TagCashHeader> headers;
   FormProbe keys(NewCheck("V3", "50") + "Esc");
   keys.probe = [&](int, TagForm* form) {
@@ -324,7 +324,7 @@ TEST_F(CashScreen, APostedCheckOpensWithItsLinesLocked) {
 TEST_F(CashScreen, TheTimeBillingSlipChoiceOfACheck) {
   static const ChrolinkTable table = SlipLink::Table();
   const ChrolinkTable* before = ChrolinkTableSet(&table);
-  Insert(kVendorFile, build::PartyRecord({.code = "V3", .controlAccount = "2010", .balanceMethod = kBalanceCash}));
+  Party(kVendorFile, "V3", "2010", nullptr, kBalanceCash);
   Invoice(kOIFilePayables, "V1", "INV1", 100, 0);
   const struct {
     int active;
@@ -381,7 +381,7 @@ TEST_F(CashScreen, PostingAtOnceWaitsForAComputerChecksPrint) {
 // A new deposit proposes the account's next deposit number; closing the
 // screen moves it on only when a deposit took it.
 TEST_F(CashScreen, TheDepositNumberMovesOnOnlyWhenADepositTookIt) {
-  Insert(kCustomerFile, build::PartyRecord({.code = "C3", .controlAccount = "1210"}));
+  Party(kCustomerFile, "C3", "1210");
   Invoice(kOIFileReceivables, "C1", "INV1", 50, 0);
   Invoice(kOIFileReceivables, "C3", "INV2", 50, 0);
   auto next = [this] {
@@ -580,6 +580,8 @@ class RecurringChecks : public CashScreen {
 // it away with its lines.
 TEST_F(RecurringChecks, APatternSavedWithTwoLinesOpensAgainByCodeAndSequence) {
   const uint32_t counter = Counter();
+  // The set-up's typed codes and parties have theirs.
+  const size_t audited = All<AuditEntry>(kAuditFile).size();
   {
     ScreenRecorder keys("\"R1\" Enter \"1\" Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter \"Rent\" Enter "
                         "\"REF\" Enter \"6000\" Tab Tab \"30\" Enter Enter Enter \"6100\" Tab Tab \"20\" Enter Enter "
@@ -605,7 +607,7 @@ TEST_F(RecurringChecks, APatternSavedWithTwoLinesOpensAgainByCodeAndSequence) {
   // entry or GL transaction.
   EXPECT_EQ(Counter(), counter);
   EXPECT_TRUE(Headers().empty());
-  EXPECT_TRUE(All<AuditEntry>(kAuditFile).empty());
+  EXPECT_EQ(All<AuditEntry>(kAuditFile).size(), audited);
   EXPECT_TRUE(All<TagCheckRegister>(kCheckRegFile).empty());
   EXPECT_TRUE(All<TagGLHeader>(kGLHeaderFile).empty());
 
@@ -616,7 +618,7 @@ TEST_F(RecurringChecks, APatternSavedWithTwoLinesOpensAgainByCodeAndSequence) {
   EXPECT_TRUE(keys.SawMessage(1229));
   EXPECT_TRUE(Patterns().empty()) << keys.All();
   EXPECT_TRUE(PatternLines().empty());
-  EXPECT_TRUE(All<AuditEntry>(kAuditFile).empty());
+  EXPECT_EQ(All<AuditEntry>(kAuditFile).size(), audited);
 }
 
 // The header refuses a pattern without its code or sequence, and a payee

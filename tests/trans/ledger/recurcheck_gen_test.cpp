@@ -50,7 +50,7 @@ class RecurCheckGen : public cashposttest::CashScreenCompany {
 
   // A vendor that keeps no open invoices: the only kind a pattern pays.
   void CashVendor(const char* code) {
-    Insert(kVendorFile, build::PartyRecord({.code = code, .balanceMethod = kBalanceCash}));
+    Party(kVendorFile, code, "", nullptr, kBalanceCash);
   }
 
   // A pattern typed on Recurring Checks (command 241) and saved: paying the

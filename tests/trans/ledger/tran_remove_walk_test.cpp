@@ -37,6 +37,7 @@
 #include "screens.h"
 #include "transmenu.h"
 #include "zormenu.h"
+#include "mastertyped.h"
 
 namespace removewalktest {
 
@@ -462,8 +463,11 @@ class DocRemoveWalk : public docsessiontest::DocSessionFixture {
                    {kSysOptSalesPersonTotals, 'Y'},
                    {kSysOptCustomerHistory, 'Y'},
                    {kSysOptVendorHistory, 'Y'}});
-    build::PutCustomer({.code = "C7", .controlAccount = "1200", .terms = "N30", .tax = "T5"});
-    build::PutVendor({.code = "V7", .controlAccount = "2000", .terms = "N30", .tax = "T5"});
+    Create({kShipViaFile, kUDFCustomerFile, kUDFVendorFile});
+    mastertyped::Customer("C7", {{kCVFieldName, "C7"}, {kCFieldControlAcct, "1200"}, {kCFieldTax, "T5"},
+                                 {kCFieldTerms, "N30"}});
+    mastertyped::Vendor("V7", {{kCVFieldName, "V7"}, {kVFieldControlAcct, "2000"}, {kVFieldTax, "T5"},
+                               {kVFieldTerms, "N30"}});
     Insert(kProductFile, build::ProductRecord({.code = "P2", .price = 250, .cost = 100}));
     Create({kPromoHeaderFile, kPromoDetailFile, kPromoCustomerFile});
     ScreenRecorder keys("Enter \"011524\" Enter \"V7\" Enter F10 \"P2\" Enter Enter "

@@ -17,6 +17,7 @@
 #include "peer.h"
 #include "reports/forms/checkform_settings.h"
 #include "screens.h"
+#include "records/acctnumber.h"
 
 namespace accountcheckformstest {
 
@@ -25,7 +26,7 @@ class EditForms : public company::CompanyFolder {
   void SetUp() override {
     CompanyFolder::SetUp();
     Create({kAcctFile});
-    PkTextPadCopy(bank_.accountNumber, "1010", 10);
+    AcctNumberPut(bank_.accountNumber, "1010");
   }
   void Run(const std::string& keys) {
     keys_ = std::make_unique<ScreenRecorder>(keys);

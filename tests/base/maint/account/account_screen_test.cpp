@@ -26,13 +26,14 @@
 #include "records/periodspref_record.h"
 #include "screens.h"
 #include "usersfolder.h"
+#include "records/acctnumber.h"
+#include "core/codekeys.h"
 
 namespace accountscreentest {
 
 std::string Pad(const char* number) {
   char out[kAccountNumberSize];
-  PkTextPadCopy(out, number, kAccountNumberSize - 1);
-  return out;
+  return AcctNumberPut(out, number);
 }
 
 PeriodsRec Periods(int count) {
@@ -260,8 +261,8 @@ TEST_F(AccountTest, SubAccountsBlockDeactivationOnlyWhileActive) {
 TEST_F(AccountTest, ACustomersControlAccountIsInUse) {
   Chart();
   TagCustVend customer{};
-  PkTextPadCopy(customer.code, "C1", sizeof customer.code - 1);
-  std::memcpy(customer.controlAccount, Pad("1110").c_str(), sizeof customer.controlAccount - 1);
+  CustVendCodeForm(customer.code, "C1");
+  AcctNumberPut(customer.controlAccount, "1110");
   customer.activeFlag = 'A';
   FileHandle c;
   ASSERT_EQ(c.Open(kCustomerFile), 0);

@@ -20,12 +20,13 @@
 #include "records/shipvia_record.h"
 #include "screens.h"
 #include "usersfolder.h"
+#include "core/codekeys.h"
 
 namespace altaddresstest {
 
 AltAddressRec Address(const char* owner, const char* name, char flag = 'N') {
   AltAddressRec a{};
-  PkTextPadCopy(a.ownerCode, owner, 10);
+  CustVendCodeForm(a.ownerCode, owner);
   a.defaultFlag = flag;
   std::snprintf(a.address.name, sizeof a.address.name, "%s", name);
   return a;

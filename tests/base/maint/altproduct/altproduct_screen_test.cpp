@@ -24,6 +24,7 @@
 #include "records/interfacepref_record.h"
 #include "screens.h"
 #include "usersfolder.h"
+#include "records/acctnumber.h"
 
 namespace altproducttest {
 
@@ -42,7 +43,7 @@ class AltProductTest : public users::Company {
       ASSERT_EQ(FileCreate(file, 0, nullptr, nullptr, nullptr), 0) << file;
     auto iface = Keyed<InterfacePref>(kPrefKeyInterface);
     iface.departmentMode = 'N';
-    for (int slot : {4, 5, 6}) PkTextPadCopy(iface.accounts[slot], "4000", 10);
+    for (int slot : {4, 5, 6}) AcctNumberPut(iface.accounts[slot], "4000");
     Put(iface);
     for (const char* code : {"P1", "A", "B", "C"}) Insert(kProductFile, Product(code, kProdTypeNormal));
     Insert(kProductFile, Product("N", kProdTypeNonInventory));

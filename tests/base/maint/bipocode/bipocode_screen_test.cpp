@@ -19,6 +19,8 @@
 #include "records/interfacepref_record.h"
 #include "screens.h"
 #include "usersfolder.h"
+#include "records/acctnumber.h"
+#include "core/codekeys.h"
 
 namespace bipocodetest {
 
@@ -33,23 +35,23 @@ class BiPoCodeTest : public users::Company {
       Insert(kAcctFile, build::Account(number));
     Insert(kAcctFile, build::Account("4", "", '1', kAcctTypeRevenue, kAcctClassGroup));
     auto iface = Keyed<InterfacePref>(kPrefKeyInterface);
-    PkTextPadCopy(iface.accounts[kIfaceReceivables], "1100", 10);
+    AcctNumberPut(iface.accounts[kIfaceReceivables], "1100");
     Put(iface);
     build::PutCustomer({.code = "C1", .controlAccount = "1200"});
   }
   static BiPoCodeRec Code(const char* code, const char* account) {
     BiPoCodeRec r{};
     BiPoCodeInit(&r);
-    PkTextPadCopy(r.code, code, sizeof r.code - 1);
+    CodeStoredForm(r.code, code, kBiPoCodeChars);
     std::snprintf(r.description, sizeof r.description, "Code %s", code);
-    PkTextPadCopy(r.account, account, sizeof r.account - 1);
+    AcctNumberPut(r.account, account);
     return r;
   }
   bool Get(int file, const char* code, BiPoCodeRec* out) {
     FileHandle h;
     EXPECT_EQ(h.Open(file), 0);
     char key[nx::kMaxKeyLength] = {};
-    PkTextPadCopy(key, code, sizeof out->code - 1);
+    CodeStoredForm(key, code, kBiPoCodeChars);
     return NxRead(nx::kOpGetEqual, h.get(), key, out, sizeof *out) == 0;
   }
   void Keys(const std::string& script) { keys_ = std::make_unique<ScreenRecorder>(script); }

@@ -25,6 +25,7 @@
 #include "records/product_record.h"
 #include "screens.h"
 #include "usersfolder.h"
+#include "core/codekeys.h"
 
 namespace changecodetest {
 
@@ -330,7 +331,8 @@ TEST_F(ChangeCodeTest, AFailureAnywhereLeavesEveryFileUnderTheOldCode) {
     FileHandle other;
     ASSERT_EQ(other.Open(kCustomerFile), 0);
     Rec r(4096);
-    char key[kCV] = "A         ";
+    char key[kCV] = {};
+    CustVendCodeForm(key, "A");
     EXPECT_EQ(NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, other.get(), key, r.data(), 4096), 0);
     other.Close();
     h.Close();

@@ -15,6 +15,7 @@
 #include "records/openinvoice_record.h"
 #include "records/systempref_record.h"
 #include "screens.h"
+#include "core/codekeys.h"
 
 namespace creditcheck_test {
 
@@ -33,8 +34,7 @@ class Credit : public company::CompanyFolder {
     SystemOptions({});
     PkProgramDateSet(20240315);
     TagCustVend c{};
-    std::string code = Pad("C100");
-    std::memcpy(c.code, code.c_str(), kOICodeSize);
+    CustVendCodeForm(c.code, "C100");
     c.creditLimit = 1000;
     c.balance = 800;
     Insert(kCustomerFile, c);
@@ -51,7 +51,7 @@ class Credit : public company::CompanyFolder {
   }
   void Item(const char* invoice, char type, char source, double amount, double discount) {
     TagOpenInvoice i{};
-    std::memcpy(i.code, Pad("C100").c_str(), kOICodeSize);
+    CustVendCodeForm(i.code, "C100");
     std::memcpy(i.invoiceNumber, Pad(invoice).c_str(), kOICodeSize);
     i.type = type;
     i.source = source;
@@ -64,7 +64,7 @@ class Credit : public company::CompanyFolder {
   }
   void Header(const char* invoice, double balance, int32_t due) {
     TagOpenInvoiceHdr h{};
-    std::memcpy(h.code, Pad("C100").c_str(), kOICodeSize);
+    CustVendCodeForm(h.code, "C100");
     std::memcpy(h.invoiceNumber, Pad(invoice).c_str(), kOICodeSize);
     h.balance = balance;
     h.dueDate = due;
@@ -246,7 +246,7 @@ TEST_F(Credit, ViewAndHelpKeepTheScreen) {
   // View lists the customer's overdue open invoices: due before the
   // program's date, with an amount.
   TagOpenInvoiceHdr h{};
-  std::memcpy(h.code, Pad("C100").c_str(), kOICodeSize);
+  CustVendCodeForm(h.code, "C100");
   std::memcpy(h.invoiceNumber, Pad("INV1").c_str(), kOICodeSize);
   h.dueDate = 20240301;
   h.balance = h.balanceLessDiscounts = 105;

@@ -32,6 +32,8 @@
 #include "records/taxcode_record.h"
 #include "records/terms_record.h"
 #include "screens.h"
+#include "records/acctnumber.h"
+#include "core/codekeys.h"
 
 namespace cvbaltest {
 
@@ -455,9 +457,9 @@ class SampleCompany : public corefiles::FolderTest {
 
 TEST_F(SampleCompany, TakesACustomersBeginningBalanceAtTheWorkingDate) {
   TagCustVend c{};
-  PkTextPadCopy(c.code, "NEW", 10);
+  CustVendCodeForm(c.code, "NEW");
   std::snprintf(c.address.name, sizeof c.address.name, "New Customer");
-  PkTextPadCopy(c.controlAccount, "1200", 10);
+  AcctNumberPut(c.controlAccount, "1200");
   // Codes the sample company holds, as kept on file.
   const auto terms = company::CompanyFolder::All<TermsRec>(kTermsFile);
   const auto taxes = company::CompanyFolder::All<TagTax>(kTaxFile);

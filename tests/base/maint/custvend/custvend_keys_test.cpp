@@ -31,6 +31,8 @@
 #include "records/terms_record.h"
 #include "screens.h"
 #include "usersfolder.h"
+#include "records/acctnumber.h"
+#include "core/codekeys.h"
 
 namespace custvendkeystest {
 
@@ -70,7 +72,7 @@ class CustVendKeysTest : public users::Company {
       int slot;
       const char* account;
     } slots[] = {{1, "1200"}, {2, "2000"}, {4, "4100"}, {5, "4000"}, {6, "5000"}, {13, "1010"}};
-    for (const auto& s : slots) PkTextPadCopy(iface.accounts[s.slot], s.account, 10);
+    for (const auto& s : slots) AcctNumberPut(iface.accounts[s.slot], s.account);
     Put(iface);
     for (const char* n : {"1010", "1200", "2000", "4000", "4100", "5000"})
       Insert(kAcctFile, build::Account(n, "", '1', kAcctTypeAsset, kAcctClassDetail));
@@ -98,9 +100,9 @@ class CustVendKeysTest : public users::Company {
   static TagCustVend Party(const char* code, bool customer, char method = kBalanceOpenItem) {
     TagCustVend r{};
     CustVendPreset(&r, nullptr, nullptr, customer);
-    PkTextPadCopy(r.code, code, 10);
+    CustVendCodeForm(r.code, code);
     std::snprintf(r.address.name, sizeof r.address.name, "%s Ltd", code);
-    PkTextPadCopy(r.controlAccount, customer ? "1200" : "2000", 10);
+    AcctNumberPut(r.controlAccount, customer ? "1200" : "2000");
     CodeKeyForm(r.taxCode, "ST");
     CodeKeyForm(r.termsCode, "N30");
     r.balanceMethod = method;
@@ -113,7 +115,7 @@ class CustVendKeysTest : public users::Company {
     FileHandle h;
     EXPECT_EQ(h.Open(customer ? kCustomerFile : kVendorFile), 0);
     char key[nx::kMaxKeyLength] = {};
-    PkTextPadCopy(key, code, 10);
+    CustVendCodeForm(key, code);
     EXPECT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &r, sizeof r), 0) << code;
     h.Close();
     return r;
@@ -281,7 +283,7 @@ TEST_F(CustVendKeysTest, AfterARewritingSubScreenNoLockStaysAndASaveIsNoConflict
         PEER_CHECK(h.OpenPath(path.c_str()) == 0);
         TagCustVend r{};
         char key[nx::kMaxKeyLength] = {};
-        PkTextPadCopy(key, code.c_str(), 10);
+        CustVendCodeForm(key, code);
         PEER_CHECK(NxRead(nx::kOpGetEqual + nx::kLockSingleNoWait, h.get(), key, &r, sizeof r) == 0);
         h.Close();
         return 0;

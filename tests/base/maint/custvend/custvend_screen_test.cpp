@@ -36,6 +36,7 @@
 #include "records/udflabelspref_record.h"
 #include "screens.h"
 #include "usersfolder.h"
+#include "records/acctnumber.h"
 
 namespace custvendscreentest {
 
@@ -86,7 +87,7 @@ class CustVendTest : public users::Company {
       int slot;
       const char* account;
     } slots[] = {{1, "1200"}, {2, "2000"}, {4, "4100"}, {5, "4000"}, {6, "5000"}, {13, "1010"}};
-    for (const auto& s : slots) PkTextPadCopy(iface.accounts[s.slot], s.account, 10);
+    for (const auto& s : slots) AcctNumberPut(iface.accounts[s.slot], s.account);
     Put(iface);
     for (const char* n : {"1010", "1200", "1300", "2000", "2100", "4000", "4100", "5000", "6000"})
       Insert(kAcctFile, build::Account(n, "", '1', kAcctTypeAsset, kAcctClassDetail));
@@ -108,11 +109,11 @@ class CustVendTest : public users::Company {
   static TagCustVend Party(const char* code, bool customer) {
     TagCustVend r{};
     CustVendPreset(&r, nullptr, nullptr, customer);
-    PkTextPadCopy(r.code, code, 10);
+    CustVendCodeForm(r.code, code);
     std::snprintf(r.address.name, sizeof r.address.name, "%s Ltd", code);
-    PkTextPadCopy(r.controlAccount, customer ? "1200" : "2000", 10);
-    CodeKeyForm(r.taxCode, "ST");
-    CodeKeyForm(r.termsCode, "N30");
+    AcctNumberPut(r.controlAccount, customer ? "1200" : "2000");
+    TaxCodeForm(r.taxCode, "ST");
+    TermsCodeForm(r.termsCode, "N30");
     r.activeFlag = kCustVendActive;
     return r;
   }
@@ -132,7 +133,7 @@ class CustVendTest : public users::Company {
   }
   void OpenItem(bool customer, const char* code) {
     TagOpenInvoice item{};
-    PkTextPadCopy(item.code, code, 10);
+    CustVendCodeForm(item.code, code);
     PkTextPadCopy(item.invoiceNumber, "INV1", 10);
     item.type = kOITypeInvoice;
     item.recordId = ++items_;
@@ -144,7 +145,7 @@ class CustVendTest : public users::Company {
   }
   void Payment(const char* code, int32_t year, double amount) {
     TagVendPmt p{};
-    PkTextPadCopy(p.vendorCode, code, 10);
+    CustVendCodeForm(p.vendorCode, code);
     p.year = year;
     p.amount = amount;
     Insert(kVendPaymentFile, p);
@@ -152,15 +153,15 @@ class CustVendTest : public users::Company {
   // An address and a history row of each kind for the code.
   void Related(const char* code) {
     AltAddressRec a{};
-    PkTextPadCopy(a.ownerCode, code, 10);
+    CustVendCodeForm(a.ownerCode, code);
     a.defaultFlag = 'Y';
     Insert(kCustAddressFile, a);
     TagHistDetail d{};
-    PkTextPadCopy(d.item.code, code, 10);
+    CustVendCodeForm(d.item.code, code);
     PkTextPadCopy(d.item.invoiceNumber, "INV1", 10);
     Insert(kCustHistoryFile, d);
     TagHistSummary s{};
-    PkTextPadCopy(s.code, code, 10);
+    CustVendCodeForm(s.code, code);
     PkTextPadCopy(s.invoiceNumber, "INV1", 10);
     Insert(kCustHistorySummaryFile, s);
   }
@@ -233,7 +234,7 @@ TEST_F(CustVendTest, ARoundTripKeepsTheBytesNotOnTheScreen) {
   v.customerRate = 2.5f;
   std::snprintf(v.address.customerText, sizeof v.address.customerText, "TEXT");
   v.customerAmount = 77.7;
-  PkTextPadCopy(v.secondAccount, "1010", 10);
+  AcctNumberPut(v.secondAccount, "1010");
   Add(v, kVend);
   TagCustVend rec = v;
   EXPECT_EQ(RunWithCaller(kVend, "F10", kPkKeyF9, &rec), kPkKeyF10) << keys_->All();
@@ -250,7 +251,7 @@ TEST_F(CustVendTest, ARoundTripKeepsTheBytesNotOnTheScreen) {
   std::snprintf(c.territoryCode, sizeof c.territoryCode, "T1");
   std::snprintf(c.vendorTypeCode, sizeof c.vendorTypeCode, "T2");
   c.vendor1099 = 'Y';
-  PkTextPadCopy(c.secondAccount, "9999", 10);
+  AcctNumberPut(c.secondAccount, "9999");
   std::snprintf(c.checkName, sizeof c.checkName, "CHECK NAME");
   c.balanceMethod = 0;
   c.priceLevel = 'Z';

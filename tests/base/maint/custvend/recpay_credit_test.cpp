@@ -14,6 +14,7 @@
 #include "panelkit/text.h"
 #include "panelkit/util.h"
 #include "screens.h"
+#include "core/codekeys.h"
 
 namespace recpay_credit_test {
 
@@ -27,7 +28,7 @@ class RecPayCredit : public company::CompanyFolder {
     SystemOptions({});
     PkProgramDateSet(20240315);
     TagCustVend c{};
-    PkTextPadCopy(c.code, "C100", sizeof c.code - 1);
+    CustVendCodeForm(c.code, "C100");
     c.creditLimit = 1000;
     c.balance = 800;
     Insert(kCustomerFile, c);

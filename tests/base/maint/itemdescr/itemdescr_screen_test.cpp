@@ -29,6 +29,7 @@
 #include "records/msgcode_record.h"
 #include "screens.h"
 #include "usersfolder.h"
+#include "records/acctnumber.h"
 
 namespace itemdescrtest {
 
@@ -70,7 +71,7 @@ class ItemDescr : public users::Company {
       ASSERT_EQ(FileCreate(file, 0, nullptr, nullptr, nullptr), 0) << file;
     auto iface = Keyed<InterfacePref>(kPrefKeyInterface);
     iface.departmentMode = 'N';
-    for (int slot : {4, 5, 6}) PkTextPadCopy(iface.accounts[slot], "4000", 10);
+    for (int slot : {4, 5, 6}) AcctNumberPut(iface.accounts[slot], "4000");
     Put(iface);
     TagProduct p{};
     ProductRecPreset(&p, nullptr);

@@ -16,6 +16,7 @@
 #include "records/gltran_record.h"
 #include "screens.h"
 #include "usersfolder.h"
+#include "records/codeform.h"
 
 namespace journaltest {
 
@@ -34,19 +35,19 @@ class JournalTest : public users::Company {
   }
   void Journal(const char* code, int32_t last) {
     JournalRec j{};
-    PkTextPadCopy(j.code, code, kJournalCodeSize - 1);
+    CodeFormPut(j.code, code, kJournalCodeChars);
     j.counter = last;
     ASSERT_EQ(NxWrite(nx::kOpInsert, h_.get(), nullptr, &j, sizeof j), 0);
   }
   bool Get(const char* code, JournalRec* out) {
     NxSetDefaults(h_.get(), 0, -1);
     char key[16] = {};
-    PkTextPadCopy(key, code, kJournalCodeSize - 1);
+    CodeFormPut(key, code, kJournalCodeChars);
     return NxRead(nx::kOpGetEqual, h_.get(), key, out, sizeof *out) == 0;
   }
   void Transaction(const char* code, const char* number) {
     TagGLHeader hd{};
-    PkTextPadCopy(hd.journalCode, code, kJournalCodeSize - 1);
+    CodeFormPut(hd.journalCode, code, kJournalCodeChars);
     GLNumberAlign(hd.transNumber, number);
     hd.postedFlag = 'Y';
     FileHandle h;

@@ -27,6 +27,7 @@
 #include "screens.h"
 #include "usersfolder.h"
 #include "writertest.h"
+#include "records/acctnumber.h"
 
 namespace masteritemscreentest {
 using namespace wt;
@@ -155,7 +156,7 @@ TEST_F(MasterItemScreenTest, AMadeProductIsFoundByItsCodeOnTheProductScreen) {
           kProductPictureFile});
   auto iface = Keyed<InterfacePref>(kPrefKeyInterface);
   iface.departmentMode = 'N';
-  for (int slot : {4, 5, 6}) PkTextPadCopy(iface.accounts[slot], "4000", 10);
+  for (int slot : {4, 5, 6}) AcctNumberPut(iface.accounts[slot], "4000");
   Put(iface);
   keys_ = std::make_unique<ScreenRecorder>("\"AB-W1\" Enter \"Mine\" F10 Esc Esc Enter");
   ProductScreen().Run(nullptr);

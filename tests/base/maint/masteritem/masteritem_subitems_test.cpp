@@ -285,7 +285,7 @@ TEST_F(SubItems, DeletingTakesOnlyAFreeProductAndItsRelatedRows) {
   ItemCodeForm(row.itemCode, "AB-W4");
   Insert(kFileItemDetail, row);
   TagUDFProdServRecord values{};
-  PkTextPadCopy(values.code, "AB-W4", sizeof values.code - 1);
+  ItemCodeForm(values.code, "AB-W4");
   Insert(kUDFProductFile, values);
   TagProductPicture picture{};
   ItemCodeForm(picture.code, "AB-W4");

@@ -11,6 +11,7 @@
 #include "panelkit/text.h"
 #include "screens.h"
 #include "usersfolder.h"
+#include "core/codekeys.h"
 
 namespace msgcodetest {
 
@@ -28,7 +29,7 @@ class MsgCodeTest : public users::Company {
   }
   void Message(const char* code, const char* line, char flag) {
     MessageCodeRec m{};
-    PkTextPadCopy(m.code, code, 5);
+    CodeStoredForm(m.code, code, sizeof m.code - 1);
     std::snprintf(m.lines[0], sizeof m.lines[0], "%s", line);
     m.defaultFlag = flag;
     ASSERT_EQ(NxWrite(nx::kOpInsert, h_.get(), nullptr, &m, sizeof m), 0);
@@ -36,7 +37,7 @@ class MsgCodeTest : public users::Company {
   bool Get(const char* code, MessageCodeRec* out) {
     NxSetDefaults(h_.get(), 0, -1);
     char key[8] = {};
-    PkTextPadCopy(key, code, 5);
+    CodeStoredForm(key, code, sizeof(MessageCodeRec::code) - 1);
     return NxRead(nx::kOpGetEqual, h_.get(), key, out, sizeof *out) == 0;
   }
   void Run(const std::string& script) {

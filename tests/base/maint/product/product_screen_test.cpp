@@ -44,6 +44,7 @@
 #include "screens.h"
 #include "storedforms.h"
 #include "usersfolder.h"
+#include "records/acctnumber.h"
 
 namespace productscreentest {
 
@@ -58,7 +59,7 @@ class ProductTest : public users::Company {
       ASSERT_EQ(FileCreate(file, 0, nullptr, nullptr, nullptr), 0) << file;
     auto iface = Keyed<InterfacePref>(kPrefKeyInterface);
     iface.departmentMode = 'N';
-    for (int slot : {4, 5, 6}) PkTextPadCopy(iface.accounts[slot], "4000", 10);
+    for (int slot : {4, 5, 6}) AcctNumberPut(iface.accounts[slot], "4000");
     Put(iface);
   }
   void TearDown() override {
@@ -129,7 +130,7 @@ class ProductTest : public users::Company {
     ItemCodeForm(row.itemCode, code.c_str());
     Insert(kFileItemDetail, row);
     TagUDFProdServRecord values{};
-    PkTextPadCopy(values.code, code.c_str(), sizeof values.code - 1);
+    ItemCodeForm(values.code, code);
     std::snprintf(values.values.texts[0], sizeof values.values.texts[0], "x");
     Insert(kUDFProductFile, values);
     TagProductPicture picture{};
@@ -615,8 +616,8 @@ TEST_F(ProductTest, F7EntersABeginningBalanceTheStoredProductThenHoldsAndEscLeav
     ASSERT_EQ(FileCreate(file, 0, nullptr, nullptr, nullptr), 0) << file;
   auto iface = Keyed<InterfacePref>(kPrefKeyInterface);
   iface.departmentMode = 'N';
-  for (int slot : {4, 5, 6}) PkTextPadCopy(iface.accounts[slot], "4000", 10);
-  PkTextPadCopy(iface.accounts[kIfaceInventory], "1300", 10);
+  for (int slot : {4, 5, 6}) AcctNumberPut(iface.accounts[slot], "4000");
+  AcctNumberPut(iface.accounts[kIfaceInventory], "1300");
   Put(iface);
   PeriodsRec periods = gnrlfile::TwelvePeriods(2026);
   PutPref(kPrefKeyPeriods, &periods, sizeof periods);

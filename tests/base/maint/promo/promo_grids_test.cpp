@@ -16,6 +16,7 @@
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 #include "records/transinfopref_record.h"
+#include "core/codekeys.h"
 
 namespace promogridstest {
 
@@ -46,7 +47,7 @@ PromoLineRec Line(const char* number, int16_t n, const char* product, int32_t be
   PromoLineRec l{};
   std::snprintf(l.number, sizeof l.number, "%10s", number);
   l.line = n;
-  PkTextPadCopy(l.product, product, 14);
+  ItemCodeForm(l.product, product);
   l.beginDate = begin;
   l.endDate = end;
   l.priceKind = kPromoKindFlat;
@@ -58,7 +59,7 @@ PromoCustomerRec Customer(const char* number, int16_t n, const char* code) {
   PromoCustomerRec c{};
   std::snprintf(c.number, sizeof c.number, "%10s", number);
   c.line = n;
-  PkTextPadCopy(c.customer, code, 10);
+  CustVendCodeForm(c.customer, code);
   return c;
 }
 

@@ -18,6 +18,7 @@
 #include "reports/writer/writer.h"
 #include "screens.h"
 #include "writertest.h"
+#include "core/codekeys.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ class PromoReportScreen : public wt::WriterTest {
     PromoLineRec l{};
     std::snprintf(l.number, sizeof l.number, "%10s", number);
     l.line = n;
-    PkTextPadCopy(l.product, product, 14);
+    ItemCodeForm(l.product, product);
     l.beginDate = begin;
     l.endDate = begin + 30;
     l.priceKind = kPromoKindFlat;

@@ -28,6 +28,7 @@
 #include "records/interfacepref_record.h"
 #include "screens.h"
 #include "usersfolder.h"
+#include "records/acctnumber.h"
 
 namespace servicetest {
 
@@ -44,9 +45,9 @@ class ServiceTest : public users::Company {
   void Mode(char mode) {
     auto iface = Keyed<InterfacePref>(kPrefKeyInterface);
     iface.departmentMode = mode;
-    PkTextPadCopy(iface.accounts[4], "4100", 10);
-    PkTextPadCopy(iface.accounts[5], "4000", 10);
-    PkTextPadCopy(iface.accounts[6], "5000", 10);
+    AcctNumberPut(iface.accounts[4], "4100");
+    AcctNumberPut(iface.accounts[5], "4000");
+    AcctNumberPut(iface.accounts[6], "5000");
     Put(iface);
   }
   static ServiceRec Service(const char* code, char status = kItemActive) {

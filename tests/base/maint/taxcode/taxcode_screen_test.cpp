@@ -18,6 +18,8 @@
 #include "records/custvend_record.h"
 #include "screens.h"
 #include "usersfolder.h"
+#include "records/acctnumber.h"
+#include "core/codekeys.h"
 
 namespace taxcodescreentest {
 
@@ -40,7 +42,7 @@ class TaxTest : public users::Company {
       ASSERT_EQ(FileCreate(file, 0, nullptr, nullptr, nullptr), 0) << file;
     auto iface = Keyed<InterfacePref>(kPrefKeyInterface);
     iface.departmentMode = 'N';
-    PkTextPadCopy(iface.accounts[kIfaceReceivables], "1200", kAccountNumberSize - 1);
+    AcctNumberPut(iface.accounts[kIfaceReceivables], "1200");
     Put(iface);
     auto periods = Keyed<PeriodsRec>(kPrefKeyPeriods);
     periods.periodCount = 12;
@@ -56,8 +58,8 @@ class TaxTest : public users::Company {
     TagAccount d{};
     ASSERT_TRUE(AcctDifferenceGet(acct_.get(), 0, &d));
     TagCustVend customer{};
-    std::snprintf(customer.code, sizeof customer.code, "C1");
-    PkTextPadCopy(customer.controlAccount, "1210", kAccountNumberSize - 1);
+    CustVendCodeForm(customer.code, "C1");
+    AcctNumberPut(customer.controlAccount, "1210");
     customer.activeFlag = kCustVendActive;
     FileHandle c;
     ASSERT_EQ(c.Open(kCustomerFile), 0);
@@ -77,12 +79,12 @@ class TaxTest : public users::Company {
   // A tax code with 3% on 2200 and 1% purchasing on 2210.
   TagTax Valid(const char* code) {
     TagTax t{};
-    CodeKeyForm(t.code, code);
+    TaxCodeForm(t.code, code);
     std::snprintf(t.name, sizeof t.name, "State");
-    PkTextPadCopy(t.billing[0].account, "2200", kAccountNumberSize - 1);
+    AcctNumberPut(t.billing[0].account, "2200");
     t.billing[0].rate = 3;
     t.billingRate = 3;
-    PkTextPadCopy(t.purchase.account, "2210", kAccountNumberSize - 1);
+    AcctNumberPut(t.purchase.account, "2210");
     t.purchase.rate = 1;
     t.purchaseRate = 1;
     t.freightTaxable = 'N';
@@ -91,7 +93,7 @@ class TaxTest : public users::Company {
   void Add(TagTax t) { ASSERT_EQ(NxWrite(nx::kOpInsert, tax_.get(), nullptr, &t, sizeof t), 0); }
   bool Get(const char* code, TagTax* out) {
     char key[nx::kMaxKeyLength] = {};
-    CodeKeyForm(key, code, sizeof(TagTax::code) - 1);
+    TaxCodeForm(key, code);
     NxSetDefaults(tax_.get(), 0, -1);
     return NxRead(nx::kOpGetEqual, tax_.get(), key, out, sizeof *out) == 0;
   }
