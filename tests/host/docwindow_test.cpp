@@ -582,3 +582,47 @@ TEST_F(DocWindowMenu, TheCustomerChangedAfterTheLinesTakesTheLinesAndTheOpenItem
 }
 
 }  // namespace docwindowhost
+
+namespace docwindowhost {
+
+// Back on the header of a new invoice after its line, Esc is refused with a
+// message: the invoice is left only by F10 (or F6). Input that ends there (a
+// hang-up) leaves no live invoice, line or committed stock; OK and F10 save
+// the whole invoice.
+TEST_F(DocWindowMenu, BackOnTheHeaderAfterTheLinesEscIsRefusedAndTheInvoiceKeptWholeOrNotAtAll) {
+  ASSERT_TRUE(LedgerOnLine());
+  Typed({kSmith, kWidget, kWidgetStocked});
+  if (HasFatalFailure()) return;
+  const std::string back =
+      "Alt+D \"i\" Enter Enter \"SMITH\" Enter F10 \"WIDGET\" Enter Enter \"4\" Enter Enter \"5\" Enter Enter Up Up Esc";
+  const struct {
+    const char* how;
+    const char* tail;
+    int kept;  // live invoices after it
+  } cases[] = {
+      {"input ends at the message", "", 0},
+      {"OK, then F10", " Enter F10 F10 F10 Esc Esc Esc Esc Esc Esc", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    const testrun::Result r = Keys(back + c.tail);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    if (!*c.tail) {
+      EXPECT_NE(r.out.find("Save the entry with F10 or delete it with F6"), std::string::npos) << r.out;
+    }
+    int live = 0;
+    for (const TagBiPoHeader& h : All<TagBiPoHeader>("ZORINHD.DB")) {
+      if (h.deleted == 'Y') continue;
+      ++live;
+      EXPECT_GT(h.glTranKey, 0) << r.out;
+      EXPECT_NEAR(h.netToPay, 21.20, 0.005) << r.out;
+    }
+    EXPECT_EQ(live, c.kept) << r.out;
+    EXPECT_EQ(All<TagBiPoDetail>("ZORINDT.DB").size(), static_cast<size_t>(c.kept)) << r.out;
+    EXPECT_EQ(All<TagOpenInvoice>("ZORAROP.DB").size(), static_cast<size_t>(c.kept)) << r.out;
+    EXPECT_DOUBLE_EQ(All<TagProduct>("ZORPROD.DB")[0].quantityCommitted, 4.0 * c.kept) << r.out;
+    EXPECT_BOOKS_AGREE(company_);
+  }
+}
+
+}  // namespace docwindowhost
