@@ -232,6 +232,12 @@ class SqliteTable : public Table {
     return ReadAt(pos, out);
   }
 
+  bool LockAsRead(int64_t pos, bool wait, int16_t* st) override {
+    if (f_->fo->txn != Txn::Write && f_->fo->txn != Txn::User) return false;
+    *st = AcquireRecordLock(f_, pos, wait);
+    return true;
+  }
+
   int16_t Insert(const std::vector<uint8_t>& rec, const std::vector<std::vector<uint8_t>>& keys,
                  const InsertFill* fill, int64_t* pos) override {
     Folder* fo = f_->fo;
