@@ -560,6 +560,20 @@ int16_t MaxKeyStatement(File* f, size_t key, sqlite3_stmt** out) {
   return kOk;
 }
 
+// The update that rewrites the record alone, and only at the version ?3.
+sqlite3_stmt* VersionedUpdateStatement(File* f) {
+  const std::string slot = "v";  // no mask of key flags reads so
+  auto it = f->updates.find(slot);
+  if (it != f->updates.end()) return it->second;
+  sqlite3_stmt* st = nullptr;
+  if (Prepare(f->db, "UPDATE " + f->table + " SET ver=ver+1, data=?2 WHERE pos=?1 AND ver=?3", &st) != SQLITE_OK) {
+    sqlite3_finalize(st);
+    return nullptr;
+  }
+  f->updates[slot] = st;
+  return st;
+}
+
 // The update that rewrites the record and only the keys marked in mask:
 // an index whose key did not change is left alone.
 sqlite3_stmt* UpdateStatement(File* f, const std::string& mask) {

@@ -902,8 +902,11 @@ int16_t UpdateOrDelete(LayerHandle* h, int op, void* keyBuf, void* data, int32_t
     h->cur.ver = ver;
     h->cur.data = std::move(rec);
     h->cur.keys = std::move(enc);
-    h->cur.seqs = std::move(seqs);
-    h->cur.keysWhole = true;
+    // No sequences back: none moved, and those read stand (all, or the walked key's).
+    if (!seqs.empty()) {
+      h->cur.seqs = std::move(seqs);
+      h->cur.keysWhole = true;
+    }
     NoteOwn(h);
     if (h->singleLock == pos) {
       ReleaseLock(f, pos);

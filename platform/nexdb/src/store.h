@@ -146,7 +146,8 @@ class Table {
   // Writes the record read at version ver: kConflict when it changed or
   // went since, kRecordLocked when another station holds its lock,
   // kDuplicateKey when a changed unique key is taken. seqs receives the
-  // sequences of the keys afterwards (a changed key: a fresh one).
+  // sequences of the keys afterwards (a changed key: a fresh one), or is
+  // left empty when no key changed: they are then those read with ver.
   virtual int16_t Update(int64_t pos, int64_t ver, const std::vector<uint8_t>& rec,
                          const std::vector<std::vector<uint8_t>>& keys, const std::vector<bool>& changed,
                          int64_t* newVer, std::vector<int64_t>* seqs) = 0;
