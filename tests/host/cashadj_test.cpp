@@ -2,7 +2,8 @@
 // from its menus, headless, in the sample company with the on-line ledger
 // on: a credit memo netted against an invoice of the same customer and
 // saved; recurring checks turned into checks, the one naming a vendor no
-// longer on file skipped and shown in the Message Log's preview.
+// longer on file skipped and shown in the Message Log's preview; a pattern
+// saved twice generating one check.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "hostprog.h"
+#include "cashwalk.h"
 #include "records/cash_record.h"
 #include "records/custvend_record.h"
 #include "records/openinvoice_record.h"
@@ -18,11 +19,10 @@
 
 namespace cashadjhost {
 
-class CashMenu : public hostprog::CompanyTest {
+class CashMenu : public hostprog::CashWalk {
  protected:
-  CashMenu() : CompanyTest("cashadj") {}
+  CashMenu() : CashWalk("cashadj") {}
 
-  testrun::Result Keys(const std::string& script) { return testrun::Run({Vantrel(), "--keys", script, company_}); }
   // A recurring computer check of one line of 75.00 on 6100, typed on the
   // Recurring Checks screen: to a ledger payee named "Payee <code>", or to
   // the vendor.
@@ -118,6 +118,47 @@ TEST_F(CashMenu, GenerateRecurringChecksMakesChecksAndShowsItsMessageLog) {
   EXPECT_NE(std::find(payees.begin(), payees.end(), "Payee ZC"), payees.end()) << r.out;
   EXPECT_NE(r.out.find("vendor ZNOPE is not on file"), std::string::npos) << "the log's preview\n" << r.out;
   EXPECT_BOOKS_AGREE(company_);
+}
+
+// A pattern opened by its code and sequence, through its header to its line
+// and saved again stays one pattern of one line; generated, it makes one
+// check that books once, and that check opened on Checks and saved again
+// still books once.
+TEST_F(CashMenu, ARecurringCheckSavedTwiceIsGeneratedOnce) {
+  ASSERT_TRUE(LedgerOnLine());
+  Pattern("ZA", "");
+  if (HasFatalFailure()) return;
+  const testrun::Result again = Keys("Alt+T \"h\" \"ZA\" Enter \"1\" Enter Enter*8 F10 Esc");
+  ASSERT_EQ(again.exitCode, 0) << again.err;
+  const std::vector<TagCashHeader> patterns = All<TagCashHeader>("ZORCHRH.DB");
+  ASSERT_EQ(patterns.size(), 1u) << again.out;
+  EXPECT_DOUBLE_EQ(patterns[0].amount, 75) << again.out;
+  const std::vector<TagCashDetail> patternLines = All<TagCashDetail>("ZORCHRD.DB");
+  ASSERT_EQ(patternLines.size(), 1u) << again.out;
+  EXPECT_DOUBLE_EQ(patternLines[0].amount, 75);
+  EXPECT_BOOKS_AGREE(company_);
+
+  const size_t before = LiveLedger();
+  // Generate Recurring Checks for every code; Enter closes its box. Then
+  // check 1, the generated one, opened through its header to its line and
+  // saved again.
+  for (const char* script : {"Alt+T \"T\" F10 Enter Esc", "Alt+T Down*6 Enter \"1\" Enter Enter*9 F10 Esc"}) {
+    SCOPED_TRACE(script);
+    const testrun::Result r = Keys(script);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::vector<TagCashHeader> checks = All<TagCashHeader>("ZORCHTH.DB");
+    ASSERT_EQ(checks.size(), 1u) << r.out;
+    EXPECT_EQ(checks[0].kind, kCashKindCheck);
+    EXPECT_EQ(hostprog::Trim(checks[0].payee.name, sizeof checks[0].payee.name), "Payee ZA");
+    EXPECT_DOUBLE_EQ(checks[0].amount, 75) << r.out;
+    EXPECT_GT(checks[0].glTranKey, 0) << r.out;
+    const std::vector<TagCashDetail> lines = All<TagCashDetail>("ZORCHTD.DB");
+    ASSERT_EQ(lines.size(), 1u) << r.out;
+    EXPECT_DOUBLE_EQ(lines[0].amount, 75);
+    EXPECT_EQ(LiveLedger(), before + 1) << r.out;
+    EXPECT_EQ(All<TagCashHeader>("ZORCHRH.DB").size(), 1u);
+    EXPECT_BOOKS_AGREE(company_);
+  }
 }
 
 }  // namespace cashadjhost

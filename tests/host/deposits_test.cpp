@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "hostprog.h"
+#include "cashwalk.h"
 #include "records/cash_record.h"
 #include "records/checkreg_record.h"
 #include "records/gltran_record.h"
@@ -17,56 +17,30 @@
 
 namespace depositshost {
 
-class DepositsMenu : public hostprog::CompanyTest {
+class DepositsMenu : public hostprog::CashWalk {
  protected:
-  DepositsMenu() : CompanyTest("depwalk") {}
-  testrun::Result Keys(const std::string& script) { return testrun::Run({Vantrel(), "--keys", script, company_}); }
-  // The ledger and register on unless told; customer SMITH (STAX, N30) on
-  // its own screen and its invoice INV1 of 250.00 on the receivables screen.
-  void CustomerWithInvoice(bool ledgerOnLine = true) {
-    if (ledgerOnLine) {
-      ASSERT_TRUE(LedgerOnLine());
-    }
-    for (const char* script :
-         {"Alt+E \"c\" \"SMITH\" Enter \"Smith Hardware\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc",
-          "Alt+T \"r\" Enter \"SMITH\" Enter Enter \"INV1\" Enter*9 \"250\" Enter \"4101\" Enter Enter Enter \"250\" "
-          "F10"}) {
-      const testrun::Result r = Keys(script);
-      ASSERT_EQ(r.exitCode, 0) << r.err;
-    }
-  }
+  DepositsMenu() : CashWalk("depwalk") {}
 };
 
+// Deposit 501 of SMITH's check 4411; F7 pays the invoice; Up goes back to
+// the reference, changed, and Enter returns to the lines; F10 saves. Then
+// opened by its number, through every field of the header to the lines, and
+// saved again.
 TEST_F(DepositsMenu, ADepositPayingAnInvoiceSavedTwiceKeepsTheBooks) {
   CustomerWithInvoice();
   if (HasFatalFailure()) return;
   EXPECT_BOOKS_AGREE(company_);
-  // Deposits is the sixth entry: a new number, today, the bank account of
-  // the company, deposit 501, customer SMITH, check 4411 of 250.00; F7 pays
-  // the invoice; Up goes back to the reference, changed, and Enter returns
-  // to the lines; F10 saves. Then opened by its number, through every field
-  // of the header to the lines, and saved again.
-  for (const char* script :
-       {"Alt+T Down*5 Enter Enter Enter Enter \"501\" Enter Enter \"SMITH\" Enter Enter*6 Enter \"4411\" Enter "
-        "\"250\" Enter \"R1\" Enter F7 Up \"R2\" Enter F10 Esc",
-        "Alt+T Down*5 Enter \"1\" Enter Enter*13 F10 Esc"}) {
-    const testrun::Result r = Keys(script);
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    const auto headers = All<TagCashHeader>("ZORCHTH.DB");
-    ASSERT_EQ(headers.size(), 1u) << script << "\n" << r.out;
-    EXPECT_EQ(headers[0].kind, kCashKindDeposit);
-    EXPECT_DOUBLE_EQ(headers[0].amount, 250) << script;
-    EXPECT_EQ(hostprog::Trim(headers[0].reference, sizeof headers[0].reference), "R2") << script;
-    EXPECT_GT(headers[0].glTranKey, 0) << script << "\n" << r.out;
-    EXPECT_EQ(All<TagCashDetail>("ZORCHTD.DB").size(), 1u) << script;
-    EXPECT_EQ(All<TagCheckRegister>("ZORCHCK.DB").size(), 1u) << script;
-    // The invoice and the payment against it.
-    EXPECT_NEAR(Owed("ZORAROP.DB"), 0, 0.005) << script;
-    EXPECT_BOOKS_AGREE(company_);
-  }
-  int live = 0;
-  for (const TagGLHeader& h : All<TagGLHeader>("ZORGLTH.DB")) live += !GLIsDeleted(h);
-  EXPECT_EQ(live, 2) << "the invoice's and the deposit's";
+  PaidTwice(kCashKindDeposit, {true, 1});
+  EXPECT_EQ(LiveLedger(), 2u) << "the invoice's and the deposit's";
+}
+
+// A saved deposit opened again and deleted with F6 leaves only its header
+// marked deleted, nothing in the register; the invoice is owed again.
+TEST_F(DepositsMenu, ASavedDepositDeletedWithF6GivesTheInvoiceBack) {
+  CustomerWithInvoice();
+  if (HasFatalFailure()) return;
+  PaidTwice(kCashKindDeposit, {true, 1});
+  Deleted(kCashKindDeposit, 0);
 }
 
 // Lines applied belong to their customer: going back up from them to
@@ -75,8 +49,7 @@ TEST_F(DepositsMenu, TheCustomerOfAppliedLinesCannotBeChanged) {
   CustomerWithInvoice();
   if (HasFatalFailure()) return;
   ASSERT_TRUE(CustomerTyped("JONES", "Jones Bakery"));
-  const std::string applied = "Alt+T Down*5 Enter Enter Enter Enter \"501\" Enter Enter \"SMITH\" Enter Enter*6 Enter "
-                              "\"4411\" Enter \"250\" Enter \"R1\" Enter F7";
+  const std::string applied = Applied(kCashKindDeposit);
   // Up step by step over the whole header, JONES typed where the cursor
   // stops (on the name line it is only a name); the input ends unsaved.
   for (int ups = 1; ups <= 14; ++ups) {
@@ -96,31 +69,18 @@ TEST_F(DepositsMenu, TheCustomerOfAppliedLinesCannotBeChanged) {
   EXPECT_BOOKS_AGREE(company_);
 }
 
-// The same deposit with the on-line ledger and register off, as the
-// sample ships: saved twice, it books no GL transaction and no register
-// entry, and the invoice is paid once.
+// The same deposit with the on-line ledger off, saved twice: it books no GL
+// transaction, and its register entry follows the register's own switch
+// (off as the sample ships, or switched on alone).
 TEST_F(DepositsMenu, ADepositSavedTwiceWithTheLedgerOffBooksNoLedgerTransaction) {
-  CustomerWithInvoice(false);
+  PaidTwiceLedgerOff(kCashKindDeposit, "", 0);
+}
+
+TEST_F(DepositsMenu, ADepositSavedTwiceWithTheLedgerOffAndTheRegisterOnHasOneRegisterEntry) {
+  PaidTwiceLedgerOff(kCashKindDeposit, kRegisterOn, 1);
   if (HasFatalFailure()) return;
-  const size_t ledger = All<TagGLHeader>("ZORGLTH.DB").size();
-  for (const char* script :
-       {"Alt+T Down*5 Enter Enter Enter Enter \"501\" Enter Enter \"SMITH\" Enter Enter*6 Enter \"4411\" Enter "
-        "\"250\" Enter \"R1\" Enter F7 Up \"R2\" Enter F10 Esc",
-        "Alt+T Down*5 Enter \"1\" Enter Enter*13 F10 Esc"}) {
-    const testrun::Result r = Keys(script);
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    const auto headers = All<TagCashHeader>("ZORCHTH.DB");
-    ASSERT_EQ(headers.size(), 1u) << script << "\n" << r.out;
-    EXPECT_EQ(headers[0].kind, kCashKindDeposit);
-    EXPECT_DOUBLE_EQ(headers[0].amount, 250) << script;
-    EXPECT_EQ(hostprog::Trim(headers[0].reference, sizeof headers[0].reference), "R2") << script;
-    EXPECT_EQ(headers[0].glTranKey, 0) << script;
-    EXPECT_EQ(All<TagCashDetail>("ZORCHTD.DB").size(), 1u) << script;
-    EXPECT_EQ(All<TagCheckRegister>("ZORCHCK.DB").size(), 0u) << script;
-    EXPECT_NEAR(Owed("ZORAROP.DB"), 0, 0.005) << script << "\n" << r.out;
-    EXPECT_EQ(All<TagGLHeader>("ZORGLTH.DB").size(), ledger) << script;
-    EXPECT_BOOKS_AGREE(company_);
-  }
+  // Deleted, it takes its register entry with it.
+  Deleted(kCashKindDeposit, 0);
 }
 
 }  // namespace depositshost
@@ -133,15 +93,14 @@ namespace depositshost {
 TEST_F(DepositsMenu, ANewTransactionWhoseInputEndsIsKeptWholeOrNotAtAll) {
   CustomerWithInvoice();
   if (HasFatalFailure()) return;
-  const char* kDeposit = "Alt+T Down*5 Enter Enter Enter Enter \"501\" Enter Enter \"SMITH\" Enter Enter*6 Enter \"4411\" "
-                         "Enter \"250\" Enter \"R1\" Enter F7";
+  const std::string kDeposit = Applied(kCashKindDeposit);
   const struct {
     const char* how;
     std::string script;
   } cases[] = {
       {"a deposit paying the invoice, in its lines", kDeposit},
-      {"a deposit paying the invoice, back in its header", std::string(kDeposit) + " Up \"R2\""},
-      {"a deposit, Esc refused in its lines", std::string(kDeposit) + " Esc Enter Esc"},
+      {"a deposit paying the invoice, back in its header", kDeposit + " Up \"R2\""},
+      {"a deposit, Esc refused in its lines", kDeposit + " Esc Enter Esc"},
       {"a receivables invoice, in its lines",
        "Alt+T \"r\" Enter \"SMITH\" Enter Enter \"INV2\" Enter*9 \"100\" Enter \"4101\" Enter Enter Enter \"100\""},
   };

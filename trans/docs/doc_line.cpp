@@ -118,23 +118,20 @@ bool StockProduct(const TagProduct& p) { return NormalProduct(p) || p.productTyp
 // status for one not found or inactive.
 int OwnCodeLockedRead(CDbTblActiveProd& table, CodeKey& key, TagProduct* p, bool* locked) {
   *locked = false;
-  const int16_t handle = table.Handle();
-  const int st = NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, handle, key.bytes, p, sizeof *p);
+  const int st = table.Read(nx::kOpGetEqual + nx::kLockMultipleNoWait, key.bytes, p, sizeof *p);
   if (st == nx::kRecordLocked || st == nx::kFileLocked) {
     const int plain = table.Read(nx::kOpGetEqual, key.bytes, p, sizeof *p);
     return plain == 0 && StockProduct(*p) ? st : plain;
   }
-  if (st != 0) return st;
-  const char mark = p->activeFlag;
-  const bool active = NxLastLength(handle) <= static_cast<int32_t>(offsetof(TagProduct, activeFlag)) ||
-                      mark == kItemActive || mark == 0 || mark == ' ';
-  if (active && StockProduct(*p)) {
+  if (st == 0 && StockProduct(*p)) {
     *locked = true;
     return 0;
   }
-  uint32_t position = 0;
-  if (NxPosition(nx::kOpGetPosition, handle, &position) == 0) NxUnlock(nx::kOpUnlockOne, handle, position);
-  return active ? 0 : kStatusInactiveRecord;
+  if (st == 0 || st == kStatusInactiveRecord) {
+    uint32_t position = 0;
+    if (table.Position(nx::kOpGetPosition, &position) == 0) table.Unlock(nx::kOpUnlockOne, &position);
+  }
+  return st;
 }
 
 }  // namespace
