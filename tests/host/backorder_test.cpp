@@ -9,7 +9,6 @@
 
 #include "core/codekeys.h"
 #include "hostprog.h"
-#include "panelkit/text.h"
 #include "panelkit/util.h"
 #include "records/backorder_record.h"
 #include "records/custvend_record.h"
@@ -41,7 +40,7 @@ class BackOrderMenu : public hostprog::CompanyTest {
     BackOrderRec b{};
     DocNumberPut(b.DocNumber, invoice);
     ItemCodeForm(b.ProductCode, product);
-    PkTextPadCopy(b.CustomerCode, "ZC1", 10);
+    CustVendCodeForm(b.CustomerCode, "ZC1");
     b.SellFraction = 1;
     b.BackOrderDate = date;
     b.QtyBackOrdered = 2;
@@ -62,8 +61,12 @@ TEST_F(BackOrderMenu, ThePostedInvoicesBackOrderShipsOnANewInvoice) {
     const testrun::Result r = testrun::Run({Vantrel(), "--keys", script, company_});
     ASSERT_EQ(r.exitCode, 0) << r.err;
   }
-  // An invoice posted before, by the posting run outside these screens,
-  // that shipped nothing and owes 6; its codes as the records hold them.
+  // An invoice that shipped nothing and owes 6, posted. Back orders are made
+  // only from posted invoices, and no command of this program marks an
+  // invoice posted: saving books it but leaves it unposted, and only the
+  // conversion of an older company carries posted invoices across. So the
+  // invoice is stored as such a company holds it, with its codes in their
+  // stored form.
   const auto customers = All<TagCustVend>("ZORCUST.DB");
   const auto products = All<TagProduct>("ZORPROD.DB");
   ASSERT_EQ(customers.size(), 1u);

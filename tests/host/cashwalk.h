@@ -11,6 +11,7 @@
 #include "records/cash_record.h"
 #include "records/checkreg_record.h"
 #include "records/gltran_record.h"
+#include "records/openinvoice_record.h"
 #include "records/recpay_record.h"
 #include "run.h"
 
@@ -134,6 +135,20 @@ class CashWalk : public CompanyTest {
     EXPECT_EQ(LiveLedger(), ledger - (booked ? 1 : 0)) << r.out;
     EXPECT_NEAR(Owed(PayeeItems(kind)), 250, 0.005) << r.out;
     EXPECT_BOOKS_AGREE(company_);
+  }
+
+  // What is still owed on one invoice number of an open-item file, by the
+  // file's own signs: in receivables a debit memo adds, in payables a credit
+  // memo does; payments and the other memo take off.
+  double OwedOn(const char* file, const std::string& invoice) {
+    const bool vendors = std::string(file) == "ZORAPOP.DB";
+    double owed = 0;
+    for (const TagOpenInvoice& i : All<TagOpenInvoice>(file)) {
+      if (Trim(i.invoiceNumber, sizeof i.invoiceNumber) != invoice) continue;
+      const bool charge = i.type == kOITypeInvoice || i.type == (vendors ? kOITypeCreditMemo : kOITypeDebitMemo);
+      owed += charge ? i.amount : -(i.amount + i.discountTaken);
+    }
+    return owed;
   }
 
   // GL transactions on file and not deleted.

@@ -89,6 +89,96 @@ TEST_F(ChecksMenu, AnUnprintedComputerCheckDeletedWithF6LeavesNoRegisterEntry) {
   Deleted(kCashKindCheck, 0, "Alt+T Down*6 Enter \"1\" Enter Enter*10");
 }
 
+// Money going back: a check to a customer refunding its credit memo and a
+// deposit from a vendor refunding its debit memo. The payment is typed on
+// the memo's row (F7 would offer the memo's negative balance), saved, opened
+// again and saved, then posted with Post Cash Transactions: the memo is
+// settled, and the posted items, the party's balance and the books agree.
+TEST_F(ChecksMenu, ARefundToTheOtherSideSettlesItsMemo) {
+  ASSERT_TRUE(LedgerOnLine());
+  const struct {
+    const char* how;
+    std::vector<std::string> memo;  // the party and its memo, typed
+    char kind;
+    std::string typed, reopened;
+    const char* items;
+    const char* invoice;
+  } cases[] = {
+      {"a check to a customer for its credit memo",
+       {"Alt+E \"c\" \"SMITH\" Enter \"Smith Hardware\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc",
+        "Alt+T \"r\" Enter \"SMITH\" Enter \"C\" Enter \"CM1\" Enter*9 \"40\" Enter \"4101\" Enter Enter \"40\" F10"},
+       kCashKindCheck,
+       "Alt+T Down*6 Enter Enter Enter \"M\" Enter Enter \"1045\" Enter \"C\" Enter \"SMITH\" Enter*8 \"40\" Enter \"R1\" "
+       "Enter Enter \"40\" Enter F10 Esc",
+       "Alt+T Down*6 Enter \"1\" Enter Enter*12 F10 Esc", "ZORAROP.DB", "CM1"},
+      {"a deposit from a vendor for its debit memo",
+       {"Alt+E \"v\" \"ACE\" Enter \"Ace Supply\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc",
+        "Alt+T \"p\" Enter \"ACE\" Enter \"D\" Enter \"DM1\" Enter*9 Enter \"30\" Enter \"5201\" Enter Enter Enter \"30\" "
+        "F10"},
+       kCashKindDeposit,
+       "Alt+T Down*5 Enter Enter Enter Enter \"502\" Enter \"V\" Enter \"ACE\" Enter Enter*6 Enter \"4412\" Enter \"30\" "
+       "Enter \"R1\" Enter Enter \"30\" Enter F10 Esc",
+       "Alt+T Down*5 Enter \"2\" Enter Enter*13 F10 Esc", "ZORAPOP.DB", "DM1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    for (const std::string& script : c.memo) ASSERT_EQ(Keys(script).exitCode, 0) << script;
+    ASSERT_NE(OwedOn(c.items, c.invoice), 0);
+    const size_t ledger = LiveLedger();
+    for (const std::string& script : {c.typed, c.reopened, std::string("Alt+T End Up Up Enter F10 Enter Esc")}) {
+      SCOPED_TRACE(script);
+      const testrun::Result r = Keys(script);
+      ASSERT_EQ(r.exitCode, 0) << r.err;
+      EXPECT_EQ(LiveCash(c.kind), 1u) << r.out;
+      EXPECT_NEAR(OwedOn(c.items, c.invoice), 0, 0.005) << r.out;
+      EXPECT_EQ(LiveLedger(), ledger + 1) << r.out;
+      EXPECT_BOOKS_AGREE(company_);
+    }
+  }
+  for (const TagCashHeader& h : All<TagCashHeader>("ZORCHTH.DB")) EXPECT_EQ(h.posted, 'Y');
+}
+
+// A manual check to a ledger payee, 80.00 on 6100; opened again, raised to
+// 100.00 with a second line of 20.00 on 6200; opened once more, back to
+// 80.00 with that line deleted (Shift+F6). Each save replaces the check's
+// one GL transaction and the books agree.
+TEST_F(ChecksMenu, ALedgerPayeeCheckChangedOnEachSaveBooksItsLinesOnce) {
+  ASSERT_TRUE(LedgerOnLine());
+  const size_t ledger = LiveLedger();
+  const char* reopened = "Alt+T Down*6 Enter \"1\" Enter Enter*10 ";
+  const struct {
+    std::string script;
+    double amount;
+    size_t lines;
+  } saves[] = {
+      {"Alt+T Down*6 Enter Enter Enter \"M\" Enter Enter \"7301\" Enter \"G\" Enter Enter \"Harbour Cleaning\" Enter "
+       "Enter*6 \"80\" Enter \"R1\" Enter \"6100\" Enter Enter \"80\" Enter F10 Esc",
+       80, 1},
+      {reopened + std::string("\"100\" Enter Enter Down \"6200\" Enter Enter \"20\" Enter F10 Esc"), 100, 2},
+      {reopened + std::string("\"80\" Enter Enter Down Shift+F6 F10 Esc"), 80, 1},
+  };
+  for (const auto& save : saves) {
+    SCOPED_TRACE(save.script);
+    const testrun::Result r = Keys(save.script);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::vector<TagCashHeader> headers = All<TagCashHeader>("ZORCHTH.DB");
+    ASSERT_EQ(headers.size(), 1u) << r.out;
+    EXPECT_DOUBLE_EQ(headers[0].amount, save.amount) << r.out;
+    const std::vector<TagCashDetail> lines = All<TagCashDetail>("ZORCHTD.DB");
+    EXPECT_EQ(lines.size(), save.lines) << r.out;
+    double distributed = 0;
+    for (const TagCashDetail& l : lines) distributed += l.amount;
+    EXPECT_DOUBLE_EQ(distributed, save.amount);
+    EXPECT_EQ(LiveLedger(), ledger + 1) << r.out;
+    for (const TagGLHeader& g : All<TagGLHeader>("ZORGLTH.DB"))
+      if (g.tranKey == headers[0].glTranKey) {
+        EXPECT_DOUBLE_EQ(g.total, save.amount) << r.out;
+      }
+    EXPECT_EQ(All<TagCheckRegister>("ZORCHCK.DB").size(), 1u) << r.out;
+    EXPECT_BOOKS_AGREE(company_);
+  }
+}
+
 // Lines applied belong to their payee: going back up from them to change
 // the payee finds it closed, and the check is saved to the first payee.
 TEST_F(ChecksMenu, ThePayeeOfAppliedLinesCannotBeChanged) {

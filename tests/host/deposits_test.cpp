@@ -5,9 +5,12 @@
 // saved once more. The books agree after each save.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "cashwalk.h"
+#include "panelkit/util.h"
 #include "records/cash_record.h"
 #include "records/checkreg_record.h"
 #include "records/gltran_record.h"
@@ -41,6 +44,104 @@ TEST_F(DepositsMenu, ASavedDepositDeletedWithF6GivesTheInvoiceBack) {
   if (HasFatalFailure()) return;
   PaidTwice(kCashKindDeposit, {true, 1});
   Deleted(kCashKindDeposit, 0);
+}
+
+// A saved deposit opened again and moved to another day of the period: the
+// payment it applied, its register entry and its GL transaction move with
+// it, and the books agree.
+TEST_F(DepositsMenu, ASavedDepositMovedToAnotherDayTakesItsPaymentAlong) {
+  CustomerWithInvoice();
+  if (HasFatalFailure()) return;
+  PaidTwice(kCashKindDeposit, {true, 1});
+  if (HasFatalFailure()) return;
+  const int32_t today = PkToday();
+  const int32_t day = today % 100 > 1 ? today - 1 : today + 1;
+  char typed[16];
+  std::snprintf(typed, sizeof typed, "%02d%02d%02d", day / 100 % 100, day % 100, day / 10000 % 100);
+  const testrun::Result r = Keys(std::string("Alt+T Down*5 Enter \"1\" Enter \"") + typed + "\" Enter*13 F10 Esc");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::vector<TagCashHeader> headers = All<TagCashHeader>("ZORCHTH.DB");
+  ASSERT_EQ(headers.size(), 1u) << r.out;
+  EXPECT_EQ(headers[0].transDate, day) << r.out;
+  size_t payments = 0;
+  for (const TagOpenInvoice& i : All<TagOpenInvoice>("ZORAROP.DB"))
+    if (i.type == kOITypePayment) {
+      ++payments;
+      EXPECT_EQ(i.documentDate, day) << r.out;
+    }
+  EXPECT_EQ(payments, 1u);
+  const std::vector<TagCheckRegister> reg = All<TagCheckRegister>("ZORCHCK.DB");
+  ASSERT_EQ(reg.size(), 1u);
+  EXPECT_EQ(reg[0].date, day);
+  for (const TagGLHeader& g : All<TagGLHeader>("ZORGLTH.DB"))
+    if (g.tranKey == headers[0].glTranKey) {
+      EXPECT_EQ(g.transDate, day);
+    }
+  EXPECT_EQ(LiveLedger(), 2u);
+  EXPECT_NEAR(Owed("ZORAROP.DB"), 0, 0.005);
+  EXPECT_BOOKS_AGREE(company_);
+}
+
+// A deposit from a customer with nothing open: Yes to the question makes
+// the whole 100.00 an advance. Saved, opened again and saved (the advance
+// is then listed as the customer's own item), and posted: one advance of
+// 100.00 owed back, one GL transaction, and the books agree each time.
+TEST_F(DepositsMenu, ADepositWithNothingOpenBecomesOneAdvance) {
+  ASSERT_TRUE(LedgerOnLine());
+  ASSERT_TRUE(CustomerTyped("JONES", "Jones Bakery"));
+  const size_t ledger = LiveLedger();
+  for (const char* script :
+       {"Alt+T Down*5 Enter Enter Enter Enter \"503\" Enter Enter \"JONES\" Enter Enter*6 Enter \"4413\" Enter \"100\" "
+        "Enter \"R1\" Enter \"Y\" F10 Esc",
+        "Alt+T Down*5 Enter \"1\" Enter Enter*13 F10 Esc", "Alt+T End Up Up Enter F10 Enter Esc"}) {
+    SCOPED_TRACE(script);
+    const testrun::Result r = Keys(script);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::vector<TagCashHeader> headers = All<TagCashHeader>("ZORCHTH.DB");
+    ASSERT_EQ(headers.size(), 1u) << r.out;
+    EXPECT_DOUBLE_EQ(headers[0].amount, 100);
+    const std::vector<TagCashDetail> lines = All<TagCashDetail>("ZORCHTD.DB");
+    ASSERT_EQ(lines.size(), 1u) << r.out;
+    EXPECT_EQ(hostprog::Trim(lines[0].invoiceNumber, sizeof lines[0].invoiceNumber), "ADVANCE");
+    EXPECT_EQ(All<TagOpenInvoice>("ZORAROP.DB").size(), 1u) << r.out;
+    EXPECT_NEAR(Owed("ZORAROP.DB"), -100, 0.005) << r.out;
+    EXPECT_EQ(LiveLedger(), ledger + 1) << r.out;
+    EXPECT_BOOKS_AGREE(company_);
+  }
+  EXPECT_EQ(All<TagCashHeader>("ZORCHTH.DB")[0].posted, 'Y');
+}
+
+// A customer on the shipped terms 2/10 with an invoice of 150.00: a deposit
+// of 100.00 takes F7's offer of 100.00 paid and the 3.00 discount. Saved,
+// opened again and saved, and posted: 47.00 stays owed, one GL transaction,
+// and the books agree each time.
+TEST_F(DepositsMenu, APartPaymentTakesTheTermsDiscount) {
+  ASSERT_TRUE(LedgerOnLine());
+  for (const char* script :
+       {"Alt+E \"c\" \"SMITH\" Enter \"Smith Hardware\" F10 Enter \"STAX\" Enter \"2/10\" F10 Esc",
+        "Alt+T \"r\" Enter \"SMITH\" Enter Enter \"INV1\" Enter*9 \"150\" Enter \"4101\" Enter Enter Enter \"150\" F10"})
+    ASSERT_EQ(Keys(script).exitCode, 0) << script;
+  const size_t ledger = LiveLedger();
+  for (const char* script :
+       {"Alt+T Down*5 Enter Enter Enter Enter \"501\" Enter Enter \"SMITH\" Enter Enter*6 Enter \"4411\" Enter \"100\" "
+        "Enter \"R1\" Enter F7 F10 Esc",
+        "Alt+T Down*5 Enter \"1\" Enter Enter*13 F10 Esc", "Alt+T End Up Up Enter F10 Enter Esc"}) {
+    SCOPED_TRACE(script);
+    const testrun::Result r = Keys(script);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::vector<TagCashHeader> headers = All<TagCashHeader>("ZORCHTH.DB");
+    ASSERT_EQ(headers.size(), 1u) << r.out;
+    EXPECT_DOUBLE_EQ(headers[0].amount, 100);
+    EXPECT_DOUBLE_EQ(headers[0].discount, 3) << r.out;
+    const std::vector<TagCashDetail> lines = All<TagCashDetail>("ZORCHTD.DB");
+    ASSERT_EQ(lines.size(), 1u) << r.out;
+    EXPECT_DOUBLE_EQ(lines[0].amount, 100);
+    EXPECT_DOUBLE_EQ(lines[0].discount, 3);
+    EXPECT_NEAR(OwedOn("ZORAROP.DB", "INV1"), 47, 0.005) << r.out;
+    EXPECT_EQ(LiveLedger(), ledger + 1) << r.out;
+    EXPECT_BOOKS_AGREE(company_);
+  }
+  EXPECT_EQ(All<TagCashHeader>("ZORCHTH.DB")[0].posted, 'Y');
 }
 
 // Lines applied belong to their customer: going back up from them to
@@ -117,6 +218,46 @@ TEST_F(DepositsMenu, ANewTransactionWhoseInputEndsIsKeptWholeOrNotAtAll) {
     EXPECT_NEAR(Owed("ZORAROP.DB"), 250, 0.005) << r.out;
     EXPECT_BOOKS_AGREE(company_);
   }
+}
+
+}  // namespace depositshost
+
+namespace depositshost {
+
+// A new deposit takes its transaction number when its header is written, on
+// the way to its lines. Left in its header it takes none: the blank number
+// only shows the next one. One whose input ends in its lines is not kept
+// (the ledger is on), but its number stays taken.
+TEST_F(DepositsMenu, ADepositTakesItsNumberWhenItsHeaderIsWritten) {
+  CustomerWithInvoice();
+  if (HasFatalFailure()) return;
+  const struct {
+    const char* how;
+    std::string script;
+    const char* next;  // the number a new deposit shows afterwards
+  } cases[] = {
+      {"left in its header, Yes to leaving",
+       "Alt+T Down*5 Enter Enter Enter Enter \"501\" Enter Enter \"SMITH\" Enter Esc \"Y\"", "1"},
+      {"left in its header again", "Alt+T Down*5 Enter Enter Enter Esc \"Y\"", "1"},
+      {"input ending in its lines", Applied(kCashKindDeposit), "2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    const testrun::Result r = Keys(c.script);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(LiveCash(kCashKindDeposit), 0u) << r.out;
+    const testrun::Result shown = Keys("Alt+T Down*5 Enter Enter");
+    EXPECT_NE(shown.out.find(std::string("Number:     ") + c.next + " "), std::string::npos) << shown.out;
+    EXPECT_NEAR(Owed("ZORAROP.DB"), 250, 0.005) << r.out;
+    EXPECT_BOOKS_AGREE(company_);
+  }
+  // The deposit saved next is number 2.
+  const testrun::Result r = Keys(Applied(kCashKindDeposit) + " F10 Esc");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::vector<TagCashHeader> headers = All<TagCashHeader>("ZORCHTH.DB");
+  ASSERT_EQ(headers.size(), 1u) << r.out;
+  EXPECT_EQ(hostprog::Trim(headers[0].transNumber, sizeof headers[0].transNumber), "2") << r.out;
+  EXPECT_BOOKS_AGREE(company_);
 }
 
 }  // namespace depositshost

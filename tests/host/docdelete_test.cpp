@@ -6,9 +6,11 @@
 // they were and the books agree.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "docwalk.h"
 #include "hostprog.h"
 #include "records/doc_record.h"
 #include "records/gltran_record.h"
@@ -17,6 +19,11 @@
 #include "run.h"
 
 namespace docdeletehost {
+
+using docwalk::kAce;
+using docwalk::kSmith;
+using docwalk::kWidget;
+using docwalk::kWidgetStocked;
 
 class DocDeleteMenu : public hostprog::CompanyTest {
  protected:
@@ -27,6 +34,14 @@ class DocDeleteMenu : public hostprog::CompanyTest {
     for (const TagGLHeader& h : All<TagGLHeader>("ZORGLTH.DB")) live += !GLIsDeleted(h);
     return live;
   }
+  // The documents of a header file that are not marked deleted.
+  int Live(const char* headers) {
+    int live = 0;
+    for (const TagBiPoHeader& h : All<TagBiPoHeader>(headers)) live += h.deleted != 'Y';
+    return live;
+  }
+  void Typed(std::initializer_list<const char*> scripts) { docwalk::Typed(Vantrel(), company_, scripts); }
+
 };
 
 TEST_F(DocDeleteMenu, ASavedDocumentDeletedWithF6LeavesTheBooksAsBefore) {
@@ -39,11 +54,11 @@ TEST_F(DocDeleteMenu, ASavedDocumentDeletedWithF6LeavesTheBooksAsBefore) {
     const char* items;
     double onHand, committed;  // while the document is on file
   } cases[] = {
-      {"invoice", "Alt+E \"c\" \"SMITH\" Enter \"Smith Hardware\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc",
+      {"invoice", kSmith,
        "Alt+D \"i\" Enter Enter \"SMITH\" Enter F10 \"WIDGET\" Enter Enter \"4\" Enter \"4\" Enter \"5\" Enter Enter "
        "F10 F10 Esc Esc Esc Esc Esc Esc",
        "Alt+D \"i\" \"1\" Enter F10 F10 F6 \"Y\" Esc", "ZORINHD.DB", "ZORAROP.DB", 10, 4},
-      {"receiving", "Alt+E \"v\" \"ACE\" Enter \"Ace Supply\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc",
+      {"receiving", kAce,
        "Alt+D \"m\" Enter Enter \"ACE\" Enter F10 \"WIDGET\" Enter Enter \"4\" Enter \"3\" Enter Enter Enter F10 F10 "
        "Esc Esc Esc Esc Esc Esc",
        "Alt+D \"m\" \"1\" Enter F10 F10 F6 \"Y\" Esc", "ZORPOHD.DB", "ZORAPOP.DB", 14, 0},
@@ -60,19 +75,13 @@ TEST_F(DocDeleteMenu, ASavedDocumentDeletedWithF6LeavesTheBooksAsBefore) {
   };
   ASSERT_TRUE(LedgerOnLine());
   // WIDGET with 10 on hand from an inventory transaction.
-  for (const char* script : {"Alt+E \"p\" \"WIDGET\" Enter \"Blue widget\" F10 Esc",
-                             "Alt+T Down*4 Enter Enter Enter Enter \"WIDGET\" Enter Enter \"R1\" Enter \"10\" Enter "
-                             "\"3.00\" Enter \"6100\" F10"}) {
-    const testrun::Result r = Keys(script);
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-  }
+  Typed({kWidget, kWidgetStocked});
+  if (HasFatalFailure()) return;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.kind);
     const int ledger = LiveLedger();
-    if (*c.party) {
-      const testrun::Result party = Keys(c.party);
-      ASSERT_EQ(party.exitCode, 0) << party.err;
-    }
+    if (*c.party) Typed({c.party});
+    if (HasFatalFailure()) return;
     const testrun::Result saved = Keys(c.save);
     ASSERT_EQ(saved.exitCode, 0) << saved.err;
     std::vector<TagBiPoHeader> before;
@@ -90,9 +99,7 @@ TEST_F(DocDeleteMenu, ASavedDocumentDeletedWithF6LeavesTheBooksAsBefore) {
 
     const testrun::Result r = Keys(c.remove);
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    int live = 0;
-    for (const TagBiPoHeader& h : All<TagBiPoHeader>(c.headers)) live += h.deleted != 'Y';
-    EXPECT_EQ(live, 0) << r.out;
+    EXPECT_EQ(Live(c.headers), 0) << r.out;
     EXPECT_TRUE(All<TagOpenInvoice>(c.items).empty()) << r.out;
     const auto back = All<TagProduct>("ZORPROD.DB");
     EXPECT_DOUBLE_EQ(back[0].quantityOnHand, 10) << r.out;
@@ -113,11 +120,8 @@ namespace docdeletehost {
 // item.
 TEST_F(DocDeleteMenu, ANewSalesReturnIsKeptWholeOrNotAtAll) {
   ASSERT_TRUE(LedgerOnLine());
-  for (const char* script : {"Alt+E \"c\" \"SMITH\" Enter \"Smith Hardware\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc",
-                             "Alt+E \"p\" \"WIDGET\" Enter \"Blue widget\" F10 Esc"}) {
-    const testrun::Result r = Keys(script);
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-  }
+  Typed({kSmith, kWidget});
+  if (HasFatalFailure()) return;
   const char* kLines = "Alt+D \"s\" Enter Enter \"SMITH\" Enter F10 \"WIDGET\" Enter Enter \"2\" Enter \"5\" Enter Enter ";
   const struct {
     const char* how;
@@ -173,12 +177,8 @@ TEST_F(DocDeleteMenu, ADocumentThatBooksNothingDeletedWithF6LeavesNoLine) {
        "Alt+D Down*11 Enter \"1\" Enter F10 F10 F6 \"Y\" Esc", "ZORINRH.DB", "ZORINRD.DB", 0},
   };
   ASSERT_TRUE(LedgerOnLine());
-  for (const char* script : {"Alt+E \"c\" \"SMITH\" Enter \"Smith Hardware\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc",
-                             "Alt+E \"v\" \"ACE\" Enter \"Ace Supply\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc",
-                             "Alt+E \"p\" \"WIDGET\" Enter \"Blue widget\" F10 Esc"}) {
-    const testrun::Result r = Keys(script);
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-  }
+  Typed({kSmith, kAce, kWidget});
+  if (HasFatalFailure()) return;
   const int ledger = LiveLedger();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.kind);
@@ -191,9 +191,7 @@ TEST_F(DocDeleteMenu, ADocumentThatBooksNothingDeletedWithF6LeavesNoLine) {
 
     const testrun::Result r = Keys(c.remove);
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    int live = 0;
-    for (const TagBiPoHeader& h : All<TagBiPoHeader>(c.headers)) live += h.deleted != 'Y';
-    EXPECT_EQ(live, 0) << r.out;
+    EXPECT_EQ(Live(c.headers), 0) << r.out;
     EXPECT_TRUE(All<TagBiPoDetail>(c.lines).empty()) << r.out;
     EXPECT_DOUBLE_EQ(All<TagProduct>("ZORPROD.DB")[0].quantityOnOrder, 0) << r.out;
     EXPECT_EQ(LiveLedger(), ledger) << r.out;

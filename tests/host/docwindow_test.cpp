@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <set>
 #include <utility>
@@ -20,15 +21,22 @@
 #include "records/openinvoice_record.h"
 #include "records/product_record.h"
 
+#include "docwalk.h"
 #include "hostprog.h"
 #include "run.h"
 
 namespace docwindowhost {
 
+using docwalk::kAce;
+using docwalk::kSmith;
+using docwalk::kWidget;
+using docwalk::kWidgetStocked;
+
 class DocWindowMenu : public hostprog::TypedInvoices {
  protected:
   DocWindowMenu() : TypedInvoices("docwin") {}
   testrun::Result Keys(const std::string& script) { return testrun::Run({Vantrel(), "--keys", script, company_}); }
+  void Typed(std::initializer_list<const char*> scripts) { docwalk::Typed(Vantrel(), company_, scripts); }
 };
 
 TEST_F(DocWindowMenu, InvoicesOpenOnTheHeaderPageOfANewDocument) {
@@ -441,6 +449,131 @@ TEST_F(DocWindowMenu, APurchaseReturnSavedThreeTimesKeepsOneDebitMemo) {
     const auto products = All<TagProduct>("ZORPROD.DB");
     ASSERT_EQ(products.size(), 1u);
     EXPECT_DOUBLE_EQ(products[0].quantityOnHand, 8) << script << "\n" << r.out;
+    EXPECT_BOOKS_AGREE(company_);
+  }
+}
+
+}  // namespace docwindowhost
+
+namespace docwindowhost {
+
+// Up from the first row of the lines goes back to the header, which starts on
+// its last field: an invoice, a receiving and a purchase return take a
+// reference and a ship-via there after their line is typed, then are saved;
+// opened by number, Up from the lines again changes both before the second
+// save. Each save keeps one document, one open item (a purchase document's
+// numbered by its reference) and one ledger transaction, moves the stock
+// once, and the books agree.
+TEST_F(DocWindowMenu, GoingBackToTheHeaderAfterTheLinesKeepsTheLinesAndTheBooks) {
+  ASSERT_TRUE(LedgerOnLine());
+  Typed({kSmith, kAce, "Alt+E \"v\" \"RET\" Enter \"Return Supply\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc",
+         kWidget, kWidgetStocked});
+  if (HasFatalFailure()) return;
+  // A receiving and a purchase return share their files: each kind is told
+  // by its type letter and its own vendor.
+  const struct {
+    const char* menu;
+    char docType;
+    const char* party;
+    const char* line;     // the row typed and left with Enter
+    const char* toRef;    // from the header's last field up to the reference
+    const char* back;     // a stored document's lines up to its header
+    const char* toShip;   // from the header's last field up to the ship-via
+    const char* headers;
+    const char* openItems;
+    const char* itemNumber;  // of the open item; none: the reference
+    double total;
+    double TagProduct::*quantity;
+    double quantityAfter;
+  } kinds[] = {
+      {"i", kDocTypeInvoice, "SMITH", "\"WIDGET\" Enter Enter \"4\" Enter Enter \"5\" Enter Enter", "Up*4", "Up Up",
+       "Up*3", "ZORINHD.DB", "ZORAROP.DB", "1", 21.20, &TagProduct::quantityCommitted, 4},
+      {"m", kDocTypeInvoice, "ACE", "\"WIDGET\" Enter Enter \"4\" Enter \"3\" Enter Enter Enter", "Up*3", "Up",
+       "Up*2", "ZORPOHD.DB", "ZORAPOP.DB", nullptr, 12.00, &TagProduct::quantityOnHand, 14},
+      {"t", kDocTypeReturn, "RET", "\"WIDGET\" Enter Enter \"2\" Enter \"3\" Enter Enter Enter", "Up*3", "Up Up",
+       "Up*2", "ZORPOHD.DB", "ZORAPOP.DB", nullptr, 6.00, &TagProduct::quantityOnHand, 12},
+  };
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.menu);
+    const std::string open = std::string("Alt+D \"") + k.menu + "\"";
+    const std::string leave = " F10 F10 F10 Esc Esc Esc Esc Esc Esc";
+    // The typed row leaves the cursor on the next one: Up to the line, Up
+    // again to the header; F10 there returns to the lines. A stored receiving
+    // opens its lines on the first one, the other kinds below the last.
+    const std::string typed = open + " Enter Enter \"" + k.party + "\" Enter F10 " + k.line + " Up Up " + k.toRef +
+                              " \"PO-9\" Enter \"TRUCK\"" + leave;
+    const std::string reopened =
+        open + " \"1\" Enter F10 " + k.back + " " + k.toShip + " \"UPS\" Up \"PO-10\"" + leave;
+    const struct {
+      std::string script;
+      const char* ref;
+      const char* shipVia;
+    } saves[] = {{typed, "PO-9", "TRUCK"}, {reopened, "PO-10", "UPS"}};
+    for (const auto& [script, ref, shipVia] : saves) {
+      const testrun::Result r = Keys(script);
+      ASSERT_EQ(r.exitCode, 0) << r.err;
+      std::vector<TagBiPoHeader> headers;
+      for (const TagBiPoHeader& h : All<TagBiPoHeader>(k.headers))
+        if (h.docType == k.docType) headers.push_back(h);
+      ASSERT_EQ(headers.size(), 1u) << script << "\n" << r.out;
+      EXPECT_EQ(hostprog::Trim(headers[0].yourRef, sizeof headers[0].yourRef), ref) << script << "\n" << r.out;
+      EXPECT_EQ(hostprog::Trim(headers[0].shipVia, sizeof headers[0].shipVia), shipVia) << script << "\n" << r.out;
+      EXPECT_NEAR(headers[0].netToPay, k.total, 0.005) << script << "\n" << r.out;
+      EXPECT_GT(headers[0].glTranKey, 0) << script << "\n" << r.out;
+      std::vector<TagOpenInvoice> items;
+      for (const TagOpenInvoice& i : All<TagOpenInvoice>(k.openItems))
+        if (hostprog::Trim(i.code, sizeof i.code) == k.party) items.push_back(i);
+      ASSERT_EQ(items.size(), 1u) << script << "\n" << r.out;
+      EXPECT_NEAR(items[0].amount, k.total, 0.005) << script;
+      const std::string number = k.itemNumber ? k.itemNumber : ref;
+      EXPECT_EQ(hostprog::Trim(items[0].invoiceNumber, sizeof items[0].invoiceNumber), number)
+          << script << "\n" << r.out;
+      const auto products = All<TagProduct>("ZORPROD.DB");
+      ASSERT_EQ(products.size(), 1u);
+      EXPECT_DOUBLE_EQ(products[0].*k.quantity, k.quantityAfter) << script << "\n" << r.out;
+      EXPECT_BOOKS_AGREE(company_);
+    }
+  }
+}
+
+}  // namespace docwindowhost
+
+namespace docwindowhost {
+
+// The customer of an invoice changed on the way back from its lines: typed
+// for SMITH and changed to JONES before the first save, then opened by its
+// number and changed back to SMITH before the second. Each save leaves the
+// header, its line and its one open item with the customer last typed, and
+// the books agree.
+TEST_F(DocWindowMenu, TheCustomerChangedAfterTheLinesTakesTheLinesAndTheOpenItem) {
+  ASSERT_TRUE(LedgerOnLine());
+  Typed({kSmith, "Alt+E \"c\" \"JONES\" Enter \"Jones Supply\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc", kWidget,
+         kWidgetStocked});
+  if (HasFatalFailure()) return;
+  // From the last field of the header, Up*19 reaches the customer.
+  const std::string leave = " Enter F10 F10 F10 Esc Esc Esc Esc Esc Esc";
+  const std::pair<std::string, std::string> saves[] = {
+      {"Alt+D \"i\" Enter Enter \"SMITH\" Enter F10 \"WIDGET\" Enter Enter \"4\" Enter Enter \"5\" Enter Enter Up Up "
+       "Up*19 \"JONES\"" + leave,
+       "JONES"},
+      {"Alt+D \"i\" \"1\" Enter F10 Up Up Up*19 \"SMITH\"" + leave, "SMITH"},
+  };
+  for (const auto& [script, customer] : saves) {
+    const testrun::Result r = Keys(script);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto invoices = All<TagBiPoHeader>("ZORINHD.DB");
+    ASSERT_EQ(invoices.size(), 1u) << script << "\n" << r.out;
+    EXPECT_EQ(hostprog::Trim(invoices[0].custVendCode, sizeof invoices[0].custVendCode), customer) << r.out;
+    EXPECT_NEAR(invoices[0].netToPay, 21.20, 0.005) << r.out;
+    EXPECT_GT(invoices[0].glTranKey, 0) << r.out;
+    const auto lines = All<TagBiPoDetail>("ZORINDT.DB");
+    ASSERT_EQ(lines.size(), 1u) << r.out;
+    EXPECT_EQ(hostprog::Trim(lines[0].CustVendCode, sizeof lines[0].CustVendCode), customer) << r.out;
+    const auto items = All<TagOpenInvoice>("ZORAROP.DB");
+    ASSERT_EQ(items.size(), 1u) << script << "\n" << r.out;
+    EXPECT_EQ(hostprog::Trim(items[0].code, sizeof items[0].code), customer) << r.out;
+    EXPECT_NEAR(items[0].amount, 21.20, 0.005);
+    EXPECT_DOUBLE_EQ(All<TagProduct>("ZORPROD.DB")[0].quantityCommitted, 4) << r.out;
     EXPECT_BOOKS_AGREE(company_);
   }
 }
