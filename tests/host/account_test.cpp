@@ -11,6 +11,7 @@
 #include "hostprog.h"
 #include "nexdb/nexdb.h"
 #include "records/account_record.h"
+#include "records/acctnumber.h"
 #include "records/systempref_record.h"
 #include "run.h"
 
@@ -22,16 +23,22 @@ class ChartOfAccounts : public hostprog::CompanyTest {
   void SetUp() override {
     CompanyTest::SetUp();
     if (HasFatalFailure()) return;
-    // Audit entries are written while user security is on: the supervisor
-    // signs on (no password set).
+    // Audit entries are written while user security is on. The supervisor
+    // password is set first (security is refused without one), then security
+    // switched on, the password asked for again.
+    ASSERT_TRUE(LedgerOnLine());
+    for (const char* script : {"Alt+S \"w\" \"Boss1\" Enter \"Boss1\" F10",
+                               "Alt+S \"s\" Enter*5 \"Y\" F10 \"Boss1\" Enter"}) {
+      const testrun::Result r = testrun::Run({Vantrel(), "--keys", script, company_});
+      ASSERT_EQ(r.exitCode, 0) << script << "\n" << r.err;
+    }
     FileHandle h;
-    ASSERT_EQ(h.OpenPath((company_ + "/ZORGNRL.DB").c_str()), 0);
+    ASSERT_EQ(h.OpenPath((company_ + "/ZORGNRL.DB").c_str(), nx::kModeReadOnly), 0);
     TagSystemPref sys{};
     char key[nx::kMaxKeyLength] = {};
     std::memcpy(key, kPrefKeySystem, sizeof kPrefKeySystem);
     ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &sys, sizeof sys), 0);
-    sys.options[kSysOptUserSecurity] = 'Y';
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &sys, sizeof sys), 0);
+    ASSERT_EQ(sys.options[kSysOptUserSecurity], 'Y');
   }
 };
 
@@ -41,6 +48,8 @@ TEST_F(ChartOfAccounts, AddFindChangeAndSaveInATerminal) {
   ASSERT_TRUE(tmux.Start(80, 25, prog_ + "/vantrel '" + company_ + "'; echo EXIT=$?; exec sleep 30"));
   ASSERT_TRUE(tmux.WaitFor("Sign On")) << tmux.Pane();
   tmux.Send("MASTERUSER");
+  tmux.Send("Enter");
+  tmux.Send("Boss1");
   tmux.Send("F10");
   ASSERT_TRUE(tmux.WaitFor("Company: " + company_)) << tmux.Pane();
   tmux.Send("M-e");
@@ -67,17 +76,21 @@ TEST_F(ChartOfAccounts, AddFindChangeAndSaveInATerminal) {
   tmux.Send("y");
   ASSERT_TRUE(tmux.WaitFor("EXIT=0")) << tmux.Pane();
 
+  char number[kAccountNumberSize] = {}, parent[kAccountNumberSize] = {};
+  AcctNumberPut(number, "1010");
+  AcctNumberPut(parent, "1000");
   TagAccount found{};
   for (const TagAccount& a : All<TagAccount>("ZORACCT.DB"))
-    if (std::strncmp(a.accountNumber, "1010      ", 10) == 0) found = a;
+    if (std::memcmp(a.accountNumber, number, sizeof number) == 0) found = a;
   EXPECT_STREQ(found.description, "Petty cash box");
   EXPECT_EQ(found.level, '2');
   EXPECT_EQ(found.accountClass, 'D');
-  EXPECT_EQ(std::string(found.parentNumber), "1000      ");
+  EXPECT_EQ(std::memcmp(found.parentNumber, parent, sizeof parent), 0) << found.parentNumber;
   const auto entries = All<AuditEntry>("ZORAULG.DB");
   ASSERT_EQ(entries.size(), 2u) << "one entry for each write";
   EXPECT_EQ(entries[0].changeType, nx::kOpInsert);
   EXPECT_EQ(entries[1].changeType, nx::kOpUpdate);
+  EXPECT_BOOKS_AGREE(company_);
 }
 
 }  // namespace hostaccounttest

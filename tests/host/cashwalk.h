@@ -4,6 +4,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,11 +54,19 @@ class CashWalk : public CompanyTest {
   }
   // System Preferences: the check register switched on alone.
   static constexpr const char* kRegisterOn = "Alt+S \"s\" Enter*9 \"Y\" F10 Enter Esc";
-  // Transaction 1 opened by its number, through every field of its header
-  // to its lines.
-  static std::string Reopened(char kind) {
-    return kind == kCashKindCheck ? "Alt+T Down*6 Enter \"1\" Enter Enter*12" : "Alt+T Down*5 Enter \"1\" Enter Enter*13";
+  // A manual check or a deposit opened by its number, through every field
+  // of its header to its lines.
+  static std::string Reopened(char kind, const char* number = "1") {
+    return kind == kCashKindCheck ? std::string("Alt+T Down*6 Enter \"") + number + "\" Enter Enter*12"
+                                  : std::string("Alt+T Down*5 Enter \"") + number + "\" Enter Enter*13";
   }
+  // A new manual check 7301 of 80.00 to Harbour Cleaning, a ledger payee,
+  // on 6100, saved.
+  static constexpr const char* kLedgerPayeeCheck =
+      "Alt+T Down*6 Enter Enter Enter \"M\" Enter Enter \"7301\" Enter \"G\" Enter Enter \"Harbour Cleaning\" Enter "
+      "Enter*6 \"80\" Enter \"R1\" Enter \"6100\" Enter Enter \"80\" Enter F10 Esc";
+  // Post Cash Transactions (two above the last entry) through today.
+  static constexpr const char* kPostCash = "Alt+T End Up Up Enter F10 Enter Esc";
   // The open-item file of the transaction's payee.
   static const char* PayeeItems(char kind) { return kind == kCashKindCheck ? "ZORAPOP.DB" : "ZORAROP.DB"; }
 
@@ -149,6 +158,31 @@ class CashWalk : public CompanyTest {
       owed += charge ? i.amount : -(i.amount + i.discountTaken);
     }
     return owed;
+  }
+
+  // `typed`, a new check or deposit saved with F10; transaction `number`
+  // opened again and saved; then posted. After each: one live transaction of
+  // the kind for `amount`, one GL transaction more than before, `also`
+  // holds and the books agree. Posted at the end.
+  void SavedTwiceAndPosted(char kind, const std::string& typed, const char* number, double amount,
+                           const std::function<void(const testrun::Result&)>& also) {
+    const size_t ledger = LiveLedger();
+    for (const std::string& script : {typed, Reopened(kind, number) + " F10 Esc", std::string(kPostCash)}) {
+      SCOPED_TRACE(script);
+      const testrun::Result r = Keys(script);
+      ASSERT_EQ(r.exitCode, 0) << r.err;
+      ASSERT_EQ(LiveCash(kind), 1u) << r.out;
+      for (const TagCashHeader& h : All<TagCashHeader>("ZORCHTH.DB"))
+        if (h.kind == kind && !CashIsDeleted(h)) {
+          EXPECT_DOUBLE_EQ(h.amount, amount) << r.out;
+          if (script == kPostCash) {
+            EXPECT_EQ(h.posted, 'Y') << r.out;
+          }
+        }
+      EXPECT_EQ(LiveLedger(), ledger + 1) << r.out;
+      also(r);
+      EXPECT_BOOKS_AGREE(company_);
+    }
   }
 
   // GL transactions on file and not deleted.

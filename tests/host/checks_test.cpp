@@ -100,7 +100,9 @@ TEST_F(ChecksMenu, ARefundToTheOtherSideSettlesItsMemo) {
     const char* how;
     std::vector<std::string> memo;  // the party and its memo, typed
     char kind;
-    std::string typed, reopened;
+    std::string typed;
+    const char* number;  // its transaction number
+    double amount;
     const char* items;
     const char* invoice;
   } cases[] = {
@@ -110,7 +112,7 @@ TEST_F(ChecksMenu, ARefundToTheOtherSideSettlesItsMemo) {
        kCashKindCheck,
        "Alt+T Down*6 Enter Enter Enter \"M\" Enter Enter \"1045\" Enter \"C\" Enter \"SMITH\" Enter*8 \"40\" Enter \"R1\" "
        "Enter Enter \"40\" Enter F10 Esc",
-       "Alt+T Down*6 Enter \"1\" Enter Enter*12 F10 Esc", "ZORAROP.DB", "CM1"},
+       "1", 40, "ZORAROP.DB", "CM1"},
       {"a deposit from a vendor for its debit memo",
        {"Alt+E \"v\" \"ACE\" Enter \"Ace Supply\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc",
         "Alt+T \"p\" Enter \"ACE\" Enter \"D\" Enter \"DM1\" Enter*9 Enter \"30\" Enter \"5201\" Enter Enter Enter \"30\" "
@@ -118,24 +120,16 @@ TEST_F(ChecksMenu, ARefundToTheOtherSideSettlesItsMemo) {
        kCashKindDeposit,
        "Alt+T Down*5 Enter Enter Enter Enter \"502\" Enter \"V\" Enter \"ACE\" Enter Enter*6 Enter \"4412\" Enter \"30\" "
        "Enter \"R1\" Enter Enter \"30\" Enter F10 Esc",
-       "Alt+T Down*5 Enter \"2\" Enter Enter*13 F10 Esc", "ZORAPOP.DB", "DM1"},
+       "2", 30, "ZORAPOP.DB", "DM1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.how);
     for (const std::string& script : c.memo) ASSERT_EQ(Keys(script).exitCode, 0) << script;
     ASSERT_NE(OwedOn(c.items, c.invoice), 0);
-    const size_t ledger = LiveLedger();
-    for (const std::string& script : {c.typed, c.reopened, std::string("Alt+T End Up Up Enter F10 Enter Esc")}) {
-      SCOPED_TRACE(script);
-      const testrun::Result r = Keys(script);
-      ASSERT_EQ(r.exitCode, 0) << r.err;
-      EXPECT_EQ(LiveCash(c.kind), 1u) << r.out;
+    SavedTwiceAndPosted(c.kind, c.typed, c.number, c.amount, [&](const testrun::Result& r) {
       EXPECT_NEAR(OwedOn(c.items, c.invoice), 0, 0.005) << r.out;
-      EXPECT_EQ(LiveLedger(), ledger + 1) << r.out;
-      EXPECT_BOOKS_AGREE(company_);
-    }
+    });
   }
-  for (const TagCashHeader& h : All<TagCashHeader>("ZORCHTH.DB")) EXPECT_EQ(h.posted, 'Y');
 }
 
 // A manual check to a ledger payee, 80.00 on 6100; opened again, raised to
@@ -151,9 +145,7 @@ TEST_F(ChecksMenu, ALedgerPayeeCheckChangedOnEachSaveBooksItsLinesOnce) {
     double amount;
     size_t lines;
   } saves[] = {
-      {"Alt+T Down*6 Enter Enter Enter \"M\" Enter Enter \"7301\" Enter \"G\" Enter Enter \"Harbour Cleaning\" Enter "
-       "Enter*6 \"80\" Enter \"R1\" Enter \"6100\" Enter Enter \"80\" Enter F10 Esc",
-       80, 1},
+      {kLedgerPayeeCheck, 80, 1},
       {reopened + std::string("\"100\" Enter Enter Down \"6200\" Enter Enter \"20\" Enter F10 Esc"), 100, 2},
       {reopened + std::string("\"80\" Enter Enter Down Shift+F6 F10 Esc"), 80, 1},
   };

@@ -89,26 +89,16 @@ TEST_F(DepositsMenu, ASavedDepositMovedToAnotherDayTakesItsPaymentAlong) {
 TEST_F(DepositsMenu, ADepositWithNothingOpenBecomesOneAdvance) {
   ASSERT_TRUE(LedgerOnLine());
   ASSERT_TRUE(CustomerTyped("JONES", "Jones Bakery"));
-  const size_t ledger = LiveLedger();
-  for (const char* script :
-       {"Alt+T Down*5 Enter Enter Enter Enter \"503\" Enter Enter \"JONES\" Enter Enter*6 Enter \"4413\" Enter \"100\" "
-        "Enter \"R1\" Enter \"Y\" F10 Esc",
-        "Alt+T Down*5 Enter \"1\" Enter Enter*13 F10 Esc", "Alt+T End Up Up Enter F10 Enter Esc"}) {
-    SCOPED_TRACE(script);
-    const testrun::Result r = Keys(script);
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    const std::vector<TagCashHeader> headers = All<TagCashHeader>("ZORCHTH.DB");
-    ASSERT_EQ(headers.size(), 1u) << r.out;
-    EXPECT_DOUBLE_EQ(headers[0].amount, 100);
-    const std::vector<TagCashDetail> lines = All<TagCashDetail>("ZORCHTD.DB");
-    ASSERT_EQ(lines.size(), 1u) << r.out;
-    EXPECT_EQ(hostprog::Trim(lines[0].invoiceNumber, sizeof lines[0].invoiceNumber), "ADVANCE");
-    EXPECT_EQ(All<TagOpenInvoice>("ZORAROP.DB").size(), 1u) << r.out;
-    EXPECT_NEAR(Owed("ZORAROP.DB"), -100, 0.005) << r.out;
-    EXPECT_EQ(LiveLedger(), ledger + 1) << r.out;
-    EXPECT_BOOKS_AGREE(company_);
-  }
-  EXPECT_EQ(All<TagCashHeader>("ZORCHTH.DB")[0].posted, 'Y');
+  SavedTwiceAndPosted(kCashKindDeposit,
+                      "Alt+T Down*5 Enter Enter Enter Enter \"503\" Enter Enter \"JONES\" Enter Enter*6 Enter \"4413\" "
+                      "Enter \"100\" Enter \"R1\" Enter \"Y\" F10 Esc",
+                      "1", 100, [&](const testrun::Result& r) {
+                        const std::vector<TagCashDetail> lines = All<TagCashDetail>("ZORCHTD.DB");
+                        ASSERT_EQ(lines.size(), 1u) << r.out;
+                        EXPECT_EQ(hostprog::Trim(lines[0].invoiceNumber, sizeof lines[0].invoiceNumber), "ADVANCE");
+                        EXPECT_EQ(All<TagOpenInvoice>("ZORAROP.DB").size(), 1u) << r.out;
+                        EXPECT_NEAR(Owed("ZORAROP.DB"), -100, 0.005) << r.out;
+                      });
 }
 
 // A customer on the shipped terms 2/10 with an invoice of 150.00: a deposit
@@ -121,27 +111,17 @@ TEST_F(DepositsMenu, APartPaymentTakesTheTermsDiscount) {
        {"Alt+E \"c\" \"SMITH\" Enter \"Smith Hardware\" F10 Enter \"STAX\" Enter \"2/10\" F10 Esc",
         "Alt+T \"r\" Enter \"SMITH\" Enter Enter \"INV1\" Enter*9 \"150\" Enter \"4101\" Enter Enter Enter \"150\" F10"})
     ASSERT_EQ(Keys(script).exitCode, 0) << script;
-  const size_t ledger = LiveLedger();
-  for (const char* script :
-       {"Alt+T Down*5 Enter Enter Enter Enter \"501\" Enter Enter \"SMITH\" Enter Enter*6 Enter \"4411\" Enter \"100\" "
-        "Enter \"R1\" Enter F7 F10 Esc",
-        "Alt+T Down*5 Enter \"1\" Enter Enter*13 F10 Esc", "Alt+T End Up Up Enter F10 Enter Esc"}) {
-    SCOPED_TRACE(script);
-    const testrun::Result r = Keys(script);
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    const std::vector<TagCashHeader> headers = All<TagCashHeader>("ZORCHTH.DB");
-    ASSERT_EQ(headers.size(), 1u) << r.out;
-    EXPECT_DOUBLE_EQ(headers[0].amount, 100);
-    EXPECT_DOUBLE_EQ(headers[0].discount, 3) << r.out;
-    const std::vector<TagCashDetail> lines = All<TagCashDetail>("ZORCHTD.DB");
-    ASSERT_EQ(lines.size(), 1u) << r.out;
-    EXPECT_DOUBLE_EQ(lines[0].amount, 100);
-    EXPECT_DOUBLE_EQ(lines[0].discount, 3);
-    EXPECT_NEAR(OwedOn("ZORAROP.DB", "INV1"), 47, 0.005) << r.out;
-    EXPECT_EQ(LiveLedger(), ledger + 1) << r.out;
-    EXPECT_BOOKS_AGREE(company_);
-  }
-  EXPECT_EQ(All<TagCashHeader>("ZORCHTH.DB")[0].posted, 'Y');
+  SavedTwiceAndPosted(kCashKindDeposit,
+                      "Alt+T Down*5 Enter Enter Enter Enter \"501\" Enter Enter \"SMITH\" Enter Enter*6 Enter \"4411\" "
+                      "Enter \"100\" Enter \"R1\" Enter F7 F10 Esc",
+                      "1", 100, [&](const testrun::Result& r) {
+                        EXPECT_DOUBLE_EQ(All<TagCashHeader>("ZORCHTH.DB").at(0).discount, 3) << r.out;
+                        const std::vector<TagCashDetail> lines = All<TagCashDetail>("ZORCHTD.DB");
+                        ASSERT_EQ(lines.size(), 1u) << r.out;
+                        EXPECT_DOUBLE_EQ(lines[0].amount, 100);
+                        EXPECT_DOUBLE_EQ(lines[0].discount, 3);
+                        EXPECT_NEAR(OwedOn("ZORAROP.DB", "INV1"), 47, 0.005) << r.out;
+                      });
 }
 
 // Lines applied belong to their customer: going back up from them to

@@ -458,19 +458,20 @@ TEST_F(DocWindowMenu, APurchaseReturnSavedThreeTimesKeepsOneDebitMemo) {
 namespace docwindowhost {
 
 // Up from the first row of the lines goes back to the header, which starts on
-// its last field: an invoice, a receiving and a purchase return take a
-// reference and a ship-via there after their line is typed, then are saved;
-// opened by number, Up from the lines again changes both before the second
-// save. Each save keeps one document, one open item (a purchase document's
-// numbered by its reference) and one ledger transaction, moves the stock
-// once, and the books agree.
+// its last field: an invoice, a receiving, a purchase return and a sales
+// return take a reference and a ship-via there after their line is typed,
+// then are saved; opened by number, Up from the lines again changes both
+// before the second save. Each save keeps one document, one open item (a
+// return's or receiving's numbered by its reference) and one ledger
+// transaction, moves the stock once, and the books agree.
 TEST_F(DocWindowMenu, GoingBackToTheHeaderAfterTheLinesKeepsTheLinesAndTheBooks) {
   ASSERT_TRUE(LedgerOnLine());
   Typed({kSmith, kAce, "Alt+E \"v\" \"RET\" Enter \"Return Supply\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc",
-         kWidget, kWidgetStocked});
+         "Alt+E \"c\" \"JONES\" Enter \"Jones Supply\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc", kWidget,
+         kWidgetStocked});
   if (HasFatalFailure()) return;
-  // A receiving and a purchase return share their files: each kind is told
-  // by its type letter and its own vendor.
+  // An invoice and a sales return, a receiving and a purchase return share
+  // their files: each kind is told by its type letter and its own party.
   const struct {
     const char* menu;
     char docType;
@@ -492,6 +493,8 @@ TEST_F(DocWindowMenu, GoingBackToTheHeaderAfterTheLinesKeepsTheLinesAndTheBooks)
        "Up*2", "ZORPOHD.DB", "ZORAPOP.DB", nullptr, 12.00, &TagProduct::quantityOnHand, 14},
       {"t", kDocTypeReturn, "RET", "\"WIDGET\" Enter Enter \"2\" Enter \"3\" Enter Enter Enter", "Up*3", "Up Up",
        "Up*2", "ZORPOHD.DB", "ZORAPOP.DB", nullptr, 6.00, &TagProduct::quantityOnHand, 12},
+      {"s", kDocTypeReturn, "JONES", "\"WIDGET\" Enter Enter \"2\" Enter \"5\" Enter Enter", "Up*4", "Up Up", "Up*3",
+       "ZORINHD.DB", "ZORAROP.DB", nullptr, 10.60, &TagProduct::quantityCommitted, 2},
   };
   for (const auto& k : kinds) {
     SCOPED_TRACE(k.menu);

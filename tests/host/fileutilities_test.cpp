@@ -25,14 +25,20 @@ class FileUtilities : public hostprog::CompanyTest {
  protected:
   FileUtilities() : CompanyTest("utilities") {}
   testrun::Result Keys(const std::string& script) { return testrun::Run({Vantrel(), "--keys", script, company_}); }
-  // Customers with a blank active flag, which a recovery makes 'A'.
+  // Customers typed on their screen whose active flag was then lost, as an
+  // older program or a damaged disk leaves it: a recovery makes it 'A'.
   void SetUp() override {
     CompanyTest::SetUp();
-    for (const char* code : {"ALDER", "BIRCH", "CEDAR"}) {
-      TagCustVend c{};
-      std::snprintf(c.code, sizeof c.code, "%-10s", code);
+    if (HasFatalFailure()) return;
+    for (const char* code : {"ALDER", "BIRCH", "CEDAR"}) ASSERT_TRUE(CustomerTyped(code, std::string("Tree ") + code));
+    FileHandle h;
+    ASSERT_EQ(h.OpenPath((company_ + "/ZORCUST.DB").c_str()), 0);
+    char key[nx::kMaxKeyLength + 1] = {};
+    TagCustVend c{};
+    for (int st = NxRead(nx::kOpGetFirst, h.get(), key, &c, sizeof c); st == 0;
+         st = NxRead(nx::kOpGetNext, h.get(), key, &c, sizeof c)) {
       c.activeFlag = ' ';
-      Insert("ZORCUST.DB", &c, sizeof c);
+      ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), key, &c, sizeof c), 0);
     }
   }
   std::string Flags() {
@@ -111,15 +117,18 @@ TEST_F(FileUtilities, InATerminal) {
 // the customer file, which Recover rebuilds from its records; the database
 // then passes nxdump --verify with every customer there.
 TEST_F(FileUtilities, ADamagedCustomerKeyIsNamedAtOpenAndRecoverMakesTheCompanyWhole) {
+  // 400 more customers typed on their screen in one sitting, with the
+  // shipped STAX and N30.
+  std::string script = "Alt+E \"c\"";
   for (int i = 0; i < 400; ++i) {
-    TagCustVend c{};
-    std::snprintf(c.code, sizeof c.code, "C%04d     ", i);
-    std::snprintf(c.address.name, sizeof c.address.name, "Customer number %d", i);
-    c.activeFlag = 'A';
-    Insert("ZORCUST.DB", &c, sizeof c);
+    char typed[96];
+    std::snprintf(typed, sizeof typed, " \"C%04d\" Enter \"Customer number %d\" F10 Enter \"STAX\" Enter \"N30\" F10", i, i);
+    script += typed;
   }
+  const testrun::Result typed = Keys(script + " Esc");
+  ASSERT_EQ(typed.exitCode, 0) << typed.err;
   const std::vector<std::string> before = Customers();
-  ASSERT_EQ(before.size(), 403u);
+  ASSERT_EQ(before.size(), 403u) << typed.out;
   NxIdle();
   // The copy is made whole (its log moved in) where nothing else has it open.
   const std::string damaged = dir_ + "/DAMAGED", db = damaged + "/" + nx::kFolderDatabase;

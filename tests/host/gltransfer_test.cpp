@@ -2,11 +2,11 @@
 // company folder, as a new user meets them in vantrel.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "hostprog.h"
 #include "panelkit/util.h"
@@ -20,15 +20,24 @@ class LedgerFiles : public hostprog::CompanyTest {
  protected:
   LedgerFiles() : CompanyTest("glxfer") {}
   testrun::Result Keys(const std::string& script) { return testrun::Run({Vantrel(), "--keys", script, company_}); }
-  void PutAccount(const char* number, char bank) {
-    TagAccount account{};
-    std::snprintf(account.accountNumber, sizeof account.accountNumber, "%-10s", number);
-    std::snprintf(account.description, sizeof account.description, "Account %s", number);
-    account.accountClass = kAcctClassDetail;
-    account.level = '1';
-    account.bankFlag = bank;
-    account.activeFlag = kAcctActive;
-    Insert("ZORACCT.DB", &account, sizeof account);
+  // Detail accounts under Other Expenses, typed on Edit > Chart of Accounts,
+  // each named "Account <number>"; true when all are on file.
+  bool AccountsTyped(std::initializer_list<const char*> numbers) {
+    std::string script = "Alt+E \"a\"";
+    for (const char* n : numbers)
+      script += std::string(" \"") + n + "\" Enter \"Account " + n + "\" Enter Enter \"D\" Enter \"2\" Enter \"8000\" Enter F10";
+    const testrun::Result r = Keys(script + " Esc");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    size_t found = 0;
+    for (const TagAccount& a : All<TagAccount>("ZORACCT.DB"))
+      for (const char* n : numbers)
+        if (hostprog::Trim(a.accountNumber, sizeof a.accountNumber) == n) {
+          EXPECT_EQ(hostprog::Trim(a.description, sizeof a.description), std::string("Account ") + n) << r.out;
+          EXPECT_EQ(a.accountClass, kAcctClassDetail) << r.out;
+          ++found;
+        }
+    EXPECT_EQ(found, numbers.size()) << r.out;
+    return found == numbers.size();
   }
   std::string Read(const char* name) const {
     std::ifstream in(company_ + "/" + name, std::ios::binary);
@@ -39,7 +48,7 @@ class LedgerFiles : public hostprog::CompanyTest {
 };
 
 TEST_F(LedgerFiles, ExportChartOfAccountsWritesGLCOAT) {
-  PutAccount("8801", 'N');
+  ASSERT_TRUE(AccountsTyped({"8801"}));
   // Export Chart of Accounts is the File menu's "c" entry.
   const testrun::Result r = Keys("Alt+F \"c\"");
   EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -51,9 +60,11 @@ TEST_F(LedgerFiles, ExportChartOfAccountsWritesGLCOAT) {
   EXPECT_NE(file.find("8801           Account 8801"), std::string::npos);
 }
 
+// With the ledger and register on: a transfer between two typed accounts
+// becomes one unposted "CT" transaction of its two lines, and the books agree.
 TEST_F(LedgerFiles, OpeningTheCompanyImportsAWaitingTransferOnce) {
-  PutAccount("8801", 'N');
-  PutAccount("8802", 'N');
+  ASSERT_TRUE(LedgerOnLine());
+  ASSERT_TRUE(AccountsTyped({"8801", "8802"}));
   char date[16] = {};
   PkDateText(PkToday(), date, false);
   auto record = [](std::initializer_list<std::pair<size_t, std::string>> fields) {
@@ -68,11 +79,19 @@ TEST_F(LedgerFiles, OpeningTheCompanyImportsAWaitingTransferOnce) {
   EXPECT_EQ(first.exitCode, 0) << first.err;
   const testrun::Result second = Keys("Enter");
   EXPECT_EQ(second.exitCode, 0) << second.err;
-  int entries = 0;
+  std::vector<TagGLHeader> entries;
   for (const TagGLHeader& h : All<TagGLHeader>("ZORGLTH.DB"))
-    if (std::strncmp(h.journalCode, "CT    ", 6) == 0) ++entries;
-  EXPECT_EQ(entries, 1) << first.out;
+    if (hostprog::Trim(h.journalCode, sizeof h.journalCode) == "CT") entries.push_back(h);
+  ASSERT_EQ(entries.size(), 1u) << first.out;
+  EXPECT_EQ(entries[0].postedFlag, 'N');
+  EXPECT_DOUBLE_EQ(entries[0].total, 25.00);
+  std::vector<std::string> lines;
+  for (const TagLedgerDetail& d : All<TagLedgerDetail>("ZORGLTD.DB"))
+    if (GLLineOf(d, GLTranKeyOf(&entries[0])))
+      lines.push_back(hostprog::Trim(d.account, sizeof d.account) + " " + d.side);
+  EXPECT_EQ(lines, (std::vector<std::string>{"8801 D", "8802 C"}));
   EXPECT_EQ(Read("GLXFER.DAT").substr(20, 6), "     0");
+  EXPECT_BOOKS_AGREE(company_);
 }
 
 }  // namespace gltransferhosttest

@@ -11,10 +11,7 @@
 #include <vector>
 
 #include "hostprog.h"
-#include "records/account_record.h"
 #include "records/custvend_record.h"
-#include "records/taxcode_record.h"
-#include "records/terms_record.h"
 #include "run.h"
 
 namespace importhosttest {
@@ -24,18 +21,7 @@ class ImportMenu : public hostprog::CompanyTest {
   ImportMenu() : CompanyTest("import") {}
   void SetUp() override {
     CompanyTest::SetUp();
-    TagTax tax{};
-    std::snprintf(tax.code, sizeof tax.code, "%-5s", "TX9");
-    Insert("ZORTXTB.DB", &tax, sizeof tax);
-    TermsRec terms{};
-    std::snprintf(terms.code, sizeof terms.code, "%-5s", "NET9");
-    Insert("ZORTERM.DB", &terms, sizeof terms);
-    TagAccount account{};
-    std::snprintf(account.accountNumber, sizeof account.accountNumber, "%-10s", "1288");
-    account.accountClass = kAcctClassDetail;
-    account.level = '1';
-    account.activeFlag = kAcctActive;
-    Insert("ZORACCT.DB", &account, sizeof account);
+    if (HasFatalFailure()) return;
     // The default customer layout: code, name, tax code, terms, receivables.
     std::ofstream(company_ + "/CUSIMPDF.IPT", std::ios::binary) << "22:1,53,2,3,67.";
   }
@@ -49,7 +35,7 @@ class ImportMenu : public hostprog::CompanyTest {
 
 TEST_F(ImportMenu, ACustomerFileIsCheckedThenImported) {
   const std::string path = dir_ + "/customers.csv";
-  std::ofstream(path, std::ios::binary) << "IMP1,First Customer,TX9,NET9,1288\r\nIMP2,Second,NOPE,NET9,1288\r\n";
+  std::ofstream(path, std::ios::binary) << "IMP1,First Customer,STAX,N30,1200\r\nIMP2,Second,NOPE,N30,1200\r\n";
   // Import is the sixth entry of File ("i"); Enter keeps the type and the
   // default layout, the path is typed, F10 checks; the layout dialog's F10
   // shows the log in the preview.
@@ -61,13 +47,14 @@ TEST_F(ImportMenu, ACustomerFileIsCheckedThenImported) {
   const testrun::Result told = Keys("Alt+F \"i\" Enter Enter \"" + path + "\" F10 F10 Esc");
   EXPECT_NE(told.out.find("Nothing was imported: 1 line(s)"), std::string::npos) << "the last screen\n" << told.out;
 
-  std::ofstream(path, std::ios::binary) << "IMP1,First Customer,TX9,NET9,1288\r\nIMP2,Second,TX9,NET9,1288\r\n";
+  std::ofstream(path, std::ios::binary) << "IMP1,First Customer,STAX,N30,1200\r\nIMP2,Second,STAX,N30,1200\r\n";
   const testrun::Result good = Keys("Alt+F \"i\" Enter Enter \"" + path + "\" F10");
   EXPECT_EQ(good.exitCode, 0) << good.err;
   EXPECT_NE(good.out.find("The import is complete."), std::string::npos) << "the last screen\n" << good.out;
   const std::vector<std::string> codes = Customers();
   EXPECT_EQ(std::count(codes.begin(), codes.end(), "IMP1"), 1) << good.out;
   EXPECT_EQ(std::count(codes.begin(), codes.end(), "IMP2"), 1);
+  EXPECT_BOOKS_AGREE(company_);
 }
 
 // What a spreadsheet writes, UTF-8 with its byte-order mark, imported on the

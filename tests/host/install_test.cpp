@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "buildpaths.h"
-#include "core/codekeys.h"
 #include "core/companylist.h"
 #include "core/companyversion.h"
 #include "core/datafiles.h"
@@ -23,7 +22,6 @@
 #include "hostprog.h"
 #include "nexdb/nexdb.h"
 #include "records/custvend_record.h"
-#include "records/terms_record.h"
 #include "run.h"
 #include "storedforms.h"
 
@@ -284,21 +282,10 @@ TEST_F(InstallTest, AnOrdinaryUserMakesAndUsesACompanyOfTheirOwn) {
   EXPECT_EQ(fs::last_write_time(baseDb), baseWritten) << "nothing of the user's in the program folder";
   ExpectNoLogBeside("ZOR4BASE");
 
-  // A terms code the customer can name, in the form the terms screen stores.
-  ASSERT_EQ(AsOtherUser(home,
-                        [&] {
-                          FileHandle h;
-                          if (h.OpenPath((company + "/ZORTERM.DB").c_str()) != 0) return 1;
-                          TermsRec terms{};
-                          TermsCodeForm(terms.code, "NET");
-                          terms.kind = 'N';
-                          return int(NxWrite(nx::kOpInsert, h.get(), nullptr, &terms, sizeof terms));
-                        }),
-            0);
   // Started again without a folder, the user's default company opens and
-  // takes a customer.
+  // takes a customer with the tax and terms codes the new company ships.
   testrun::Result saved = RunAsOtherUser(
-      home, {"--keys", "Alt+E Down Enter \"C100\" Enter \"Acme Ltd\" Enter*18 \"EXEMP\" Enter \"NET\" Enter F10"});
+      home, {"--keys", "Alt+E Down Enter \"C100\" Enter \"Acme Ltd\" Enter*18 \"STAX\" Enter \"N30\" Enter F10"});
   EXPECT_EQ(saved.exitCode, 0) << saved.out;
   EXPECT_NE(saved.out.find("My Shop"), std::string::npos) << saved.out;
   EXPECT_EQ(AsOtherUser(home,
@@ -308,7 +295,11 @@ TEST_F(InstallTest, AnOrdinaryUserMakesAndUsesACompanyOfTheirOwn) {
                           TagCustVend c{};
                           char key[nx::kMaxKeyLength + 1] = {};
                           if (NxRead(nx::kOpGetFirst, h.get(), key, &c, sizeof c) != 0) return 2;
-                          return std::string(c.code, 4) == "C100" ? 0 : 3;
+                          if (hostprog::Trim(c.code, sizeof c.code) != "C100") return 3;
+                          return hostprog::Trim(c.taxCode, sizeof c.taxCode) == "STAX" &&
+                                         hostprog::Trim(c.termsCode, sizeof c.termsCode) == "N30"
+                                     ? 0
+                                     : 4;
                         }),
             0)
       << saved.out;

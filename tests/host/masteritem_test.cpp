@@ -3,10 +3,9 @@
 // preview, then found in Edit > Products.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
+#include <vector>
 
-#include "core/codekeys.h"
 #include "hostprog.h"
 #include "records/product_record.h"
 #include "records/warehouse_record.h"
@@ -20,12 +19,14 @@ class MasterItems : public hostprog::CompanyTest {
   void SetUp() override {
     CompanyTest::SetUp();
     if (HasFatalFailure()) return;
-    for (const char* code : {"W1", "W2"}) {
-      TagWarehouse wh{};
-      WarehouseCodeForm(wh.code, code);
-      std::snprintf(wh.lines[0], sizeof wh.lines[0], "Store %s", code);
-      Insert("ZORWHSE.DB", &wh, sizeof wh);
-    }
+    // Two warehouses typed on Edit > Warehouses.
+    const testrun::Result r = testrun::Run(
+        {Vantrel(), "--keys", "Alt+E \"w\" \"W1\" Enter \"Store W1\" F10 \"W2\" Enter \"Store W2\" F10 Esc", company_});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::vector<std::string> stored;
+    for (const TagWarehouse& wh : All<TagWarehouse>("ZORWHSE.DB"))
+      stored.push_back(hostprog::Trim(wh.code, sizeof wh.code) + " " + hostprog::Trim(wh.lines[0], sizeof wh.lines[0]));
+    ASSERT_EQ(stored, (std::vector<std::string>{"W1 Store W1", "W2 Store W2"})) << r.out;
   }
   // The product of that code, trimmed; code empty when there is none.
   TagProduct Product(const std::string& code) {

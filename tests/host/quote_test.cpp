@@ -1,7 +1,8 @@
 // Quotes from the menus as a new user meets them, with the on-line ledger
-// on: Documents > Quotes stores a quote typed with its line, saved twice,
-// and on Documents > Invoices Alt+Q turns it into an invoice that opens on
-// its header and is saved; the books agree after each step.
+// on: Documents > Quotes stores a quote typed with its line and completed on
+// its header after the lines, saved twice, and on Documents > Invoices Alt+Q
+// turns it into an invoice that opens on its header and is saved; the books
+// agree after each step.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -49,16 +50,20 @@ TEST_F(QuoteMenu, AQuoteSavedFromTheMenuBecomesAnInvoiceWithAltQ) {
     const testrun::Result r = Keys(script);
     ASSERT_EQ(r.exitCode, 0) << r.err;
   }
-  // The quote typed with its line of 2 at 8.00 and saved; opened again
+  // The quote typed with its line of 2 at 8.00; Up from the lines goes back
+  // to the header (on its last field), where the reference and ship-via are
+  // typed, and F10 returns to the lines before it is saved. Opened again
   // through its header and lines and saved once more.
   for (const char* script : {"Alt+D \"q\" Enter Enter \"WALK\" Enter F10 \"ZWIDGET\" Enter Enter \"2\" Enter \"8\" Enter "
-                             "Enter F10 F10 Esc Esc Esc Esc Esc Esc",
+                             "Enter Up Up Up*3 \"PO-77\" Enter \"TRUCK\" F10 F10 F10 Esc Esc Esc Esc Esc Esc",
                              "Alt+D \"q\" \"1\" Enter F10 F10 F10 Esc Esc Esc Esc Esc Esc"}) {
     const testrun::Result r = Keys(script);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const auto quotes = All<TagBiPoHeader>("ZORINQH.DB");
     ASSERT_EQ(quotes.size(), 1u) << script << "\n" << r.out;
     EXPECT_EQ(hostprog::Trim(quotes[0].custVendCode, sizeof quotes[0].custVendCode), "WALK");
+    EXPECT_EQ(hostprog::Trim(quotes[0].yourRef, sizeof quotes[0].yourRef), "PO-77") << script << "\n" << r.out;
+    EXPECT_EQ(hostprog::Trim(quotes[0].shipVia, sizeof quotes[0].shipVia), "TRUCK") << script << "\n" << r.out;
     EXPECT_EQ(All<TagBiPoDetail>("ZORINQD.DB").size(), 1u) << script << "\n" << r.out;
     EXPECT_TRUE(All<TagGLHeader>("ZORGLTH.DB").size() == 1u) << "a quote books nothing\n" << r.out;
     EXPECT_BOOKS_AGREE(company_);
@@ -72,6 +77,8 @@ TEST_F(QuoteMenu, AQuoteSavedFromTheMenuBecomesAnInvoiceWithAltQ) {
   EXPECT_EQ(invoice.docType, 'I');
   EXPECT_EQ(hostprog::Trim(invoice.custVendCode, sizeof invoice.custVendCode), "WALK");
   EXPECT_EQ(MemberBytes(invoice.termsCode), MemberBytes("N30  ", 6));
+  EXPECT_EQ(hostprog::Trim(invoice.yourRef, sizeof invoice.yourRef), "PO-77") << "the quote's reference";
+  EXPECT_EQ(hostprog::Trim(invoice.shipVia, sizeof invoice.shipVia), "TRUCK");
   EXPECT_NEAR(invoice.subtotal, 16, 1e-9);
   char number[12] = {};
   std::memcpy(number, invoice.docNumber, sizeof invoice.docNumber);

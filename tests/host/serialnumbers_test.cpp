@@ -2,14 +2,11 @@
 // serialised product with the receipt that brought it in.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 #include "core/codekeys.h"
-#include "core/filehandle.h"
 #include "hostprog.h"
 #include "memberbytes.h"
-#include "nexdb/nexdb.h"
 #include "records/doc_record.h"
 #include "records/product_record.h"
 #include "records/serial_record.h"
@@ -20,30 +17,30 @@ namespace serialhosttest {
 class SerialNumbers : public hostprog::CompanyTest {
  protected:
   SerialNumbers() : CompanyTest("serial") {}
-  void SetUp() override {
-    CompanyTest::SetUp();
-    if (HasFatalFailure()) return;
-    // The sample keeps no products: one whose units carry serial numbers.
-    FileHandle h;
-    ASSERT_EQ(h.OpenPath((company_ + "/ZORPROD.DB").c_str()), 0);
-    TagProduct p{};
-    ItemCodeForm(p.code, "CAM");
-    std::snprintf(p.description, sizeof p.description, "Camera");
-    WarehouseCodeForm(p.warehouseCode, "W1");
-    p.activeFlag = kItemActive;
-    p.serialFlag = 'Y';
-    ASSERT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, &p, sizeof p), 0);
+  testrun::Result Keys(const std::string& script) { return testrun::Run({Vantrel(), "--keys", script, company_}); }
+  // Vendor ACE with the shipped STAX and N30, and camera CAM made serialised
+  // on the product screen; true when CAM is on file so.
+  bool VendorAndCameraTyped() {
+    for (const char* script : {"Alt+E \"v\" \"ACE\" Enter \"Ace Supply\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc",
+                               "Alt+E \"p\" \"CAM\" Enter \"Camera\" Tab*34 \"Y\" F10 Esc"}) {
+      const testrun::Result r = Keys(script);
+      EXPECT_EQ(r.exitCode, 0) << script << "\n" << r.err;
+    }
+    const auto products = All<TagProduct>("ZORPROD.DB");
+    return products.size() == 1 && products[0].serialFlag == 'Y';
   }
 };
 
 TEST_F(SerialNumbers, ASerialNumberIsEnteredForASerialisedProduct) {
+  ASSERT_TRUE(LedgerOnLine());
+  ASSERT_TRUE(VendorAndCameraTyped());
   // Serial Numbers is the eleventh entry of the Edit menu. Passing In Stock
   // saves the serial and enters the movements; the row is written as it is
   // left; F10 saves the serial again.
   const testrun::Result r = testrun::Run(
       {Vantrel(), "--keys",
        "Alt+E Down*10 Enter \"CAM\" Enter \"SN-100\" Enter Enter "
-       "Enter \"R100\" Enter \"V1\" Enter Enter Enter F10",
+       "Enter \"R100\" Enter \"ACE\" Enter Enter Enter F10",
        company_});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   const auto serials = All<SerialNumRec>("ZORSNUM.DB");
@@ -55,36 +52,22 @@ TEST_F(SerialNumbers, ASerialNumberIsEnteredForASerialisedProduct) {
   ASSERT_EQ(moves.size(), 1u) << r.out;
   EXPECT_EQ(hostprog::Trim(moves[0].docNumber, sizeof moves[0].docNumber), "R100");
   EXPECT_EQ(moves[0].movement, kSerialMoveIn);
+  EXPECT_EQ(hostprog::Trim(moves[0].custVendCode, sizeof moves[0].custVendCode), "ACE");
   EXPECT_EQ(serials[0].lastDate, moves[0].date);
   // The form starts over for the next serial after F10.
   EXPECT_NE(r.out.find("Serial Numbers"), std::string::npos) << r.out;
+  EXPECT_BOOKS_AGREE(company_);
 }
-
-}  // namespace serialhosttest
-
-namespace serialhosttest {
-
-class SerialWalk : public hostprog::CompanyTest {
- protected:
-  SerialWalk() : CompanyTest("serialwalk") {}
-  testrun::Result Keys(const std::string& script) { return testrun::Run({Vantrel(), "--keys", script, company_}); }
-};
 
 // With the ledger and register on: CAM made serialised on its own screen,
 // vendor ACE and customer SMITH with the shipped STAX and N30. A receiving
 // brings in unit SN-100 (its serial typed in the box the quantity opens),
 // an invoice sells it; each is opened again through header, lines and
 // footer and saved once more. The books agree after each save.
-TEST_F(SerialWalk, AUnitReceivedAndInvoicedKeepsTheBooks) {
+TEST_F(SerialNumbers, AUnitReceivedAndInvoicedKeepsTheBooks) {
   ASSERT_TRUE(LedgerOnLine());
-  for (const char* script : {"Alt+E \"v\" \"ACE\" Enter \"Ace Supply\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc",
-                             "Alt+E \"c\" \"SMITH\" Enter \"Smith Hardware\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc",
-                             "Alt+E \"p\" \"CAM\" Enter \"Camera\" Tab*34 \"Y\" F10 Esc"}) {
-    const testrun::Result r = Keys(script);
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-  }
-  ASSERT_EQ(All<TagProduct>("ZORPROD.DB").size(), 1u);
-  ASSERT_EQ(All<TagProduct>("ZORPROD.DB")[0].serialFlag, 'Y');
+  ASSERT_TRUE(VendorAndCameraTyped());
+  ASSERT_TRUE(CustomerTyped("SMITH", "Smith Hardware"));
   const struct {
     const char* step;
     const char* script;

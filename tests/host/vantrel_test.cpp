@@ -209,33 +209,34 @@ TEST_F(VantrelTest, MenusOpenMoveAndSayWhatIsNotBuilt) {
       << "a menu fits under the bar: its first entry stays in view";
 }
 
-// Monthly periods of this calendar year and the next, stored in the company.
-void StorePeriodsOfThisYear(const std::string& company) {
+// Setup > Company Information: PgDn reaches this year's first start, which
+// is typed as January 1st of this calendar year; the screen offers monthly
+// periods from it and F10 saves them. True when the stored periods are the
+// twelve months of this year and the next.
+bool PeriodsOfThisYearTyped(const std::string& vantrel, const std::string& company) {
   const int year = PkToday() / 10000;
+  const testrun::Result r =
+      testrun::Run({vantrel, "--keys", "Alt+S \"c\" PgDn \"0101" + std::to_string(year) + "\" Enter F10", company});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  FileHandle h;
+  EXPECT_EQ(h.OpenPath((company + "/ZORGNRL.DB").c_str(), nx::kModeReadOnly), 0);
+  char key[nx::kMaxKeyLength + 1] = {};
+  std::memcpy(key, kPrefKeyPeriods, sizeof kPrefKeyPeriods);
   PeriodsRec p{};
-  std::memcpy(p.key, kPrefKeyPeriods, sizeof p.key);
-  p.periodCount = 12;
-  p.currentPeriod = -1;
+  EXPECT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &p, sizeof p), 0);
+  bool monthly = p.periodCount == 12;
   for (int y = 0; y < 2; ++y)
     for (int m = 1; m <= 12; ++m) {
-      PeriodEntry& e = p.entries[y * 13 + m - 1];
-      e.status = 'O';
-      e.activeMark = 'I';
-      e.startDate = PkDateMake(year + y, m, 1);
-      e.endDate = PkDateMake(year + y, m, PkDaysInMonth(year + y, m));
+      const PeriodEntry& e = p.entries[y * kPeriodNextYearEntry + m - 1];
+      monthly = monthly && e.startDate == PkDateMake(year + y, m, 1) &&
+                e.endDate == PkDateMake(year + y, m, PkDaysInMonth(year + y, m));
     }
-  FileHandle h;
-  ASSERT_EQ(h.OpenPath((company + "/ZORGNRL.DB").c_str()), 0);
-  char key[nx::kMaxKeyLength + 1] = {};
-  std::memcpy(key, kPrefKeyPeriods, 15);
-  PeriodsRec old{};
-  ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &old, sizeof old), 0);
-  EXPECT_EQ(NxWrite(nx::kOpUpdate, h.get(), key, &p, sizeof p), 0);
+  EXPECT_TRUE(monthly) << r.out;
+  return monthly;
 }
 
 TEST_F(VantrelTest, TheStatusLinesShowThePeriodOfTheWorkingDate) {
-  ASSERT_EQ(Keys("").exitCode, 0);
-  StorePeriodsOfThisYear(company_);
+  ASSERT_TRUE(PeriodsOfThisYearTyped(Vantrel(), company_));
   const int32_t today = PkToday();
   const int month = today / 100 % 100;
   char text[48], start[16], end[16];

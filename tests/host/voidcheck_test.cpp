@@ -5,11 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
-#include "hostprog.h"
+#include "cashwalk.h"
 #include "posting/register/checkreg.h"
 #include "records/cash_record.h"
 #include "records/gltran_record.h"
@@ -21,51 +20,28 @@ namespace voidcheckhost {
 
 using hostprog::Trim;
 
-class VoidCheckMenu : public hostprog::CompanyTest {
+class VoidCheckMenu : public hostprog::CashWalk {
  protected:
-  VoidCheckMenu() : CompanyTest("void") {}
+  VoidCheckMenu() : CashWalk("void") {}
 
-  testrun::Result Keys(const std::string& script) { return testrun::Run({Vantrel(), "--keys", script, company_}); }
-
-  // The ledger and register on line, then each script typed.
-  void Typed(std::initializer_list<const char*> scripts) {
-    ASSERT_TRUE(LedgerOnLine());
-    for (const char* script : scripts) {
-      const testrun::Result r = Keys(script);
-      ASSERT_EQ(r.exitCode, 0) << r.err;
-    }
-    ASSERT_EQ(All<TagCashHeader>("ZORCHTH.DB").size(), 1u);
-  }
   // Vendor ACE (STAX, N30) on its own screen, its invoice B77 of 250.00 on
-  // the payables screen, and manual check 1044 paying it: F7 applies the
-  // invoice, Up goes back to the reference, changed, Enter returns to the
-  // lines and F10 saves. Then opened by its number, through the header to
-  // the lines, and saved again.
+  // the payables screen, and manual check 1044 paying it, saved twice.
   void CheckPayingAnInvoice() {
-    Typed({"Alt+E \"v\" \"ACE\" Enter \"Ace Supply\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc",
-           "Alt+T \"p\" Enter \"ACE\" Enter Enter \"B77\" Enter*9 Enter \"250\" Enter \"5201\" Enter Enter \"250\" F10",
-           "Alt+T Down*6 Enter Enter Enter \"M\" Enter Enter \"1044\" Enter Enter \"ACE\" Enter Enter Enter Enter Enter "
-           "Enter Enter Enter \"250\" Enter \"R1\" Enter F7 Up \"R2\" Enter F10 Esc"});
+    VendorWithInvoice();
     if (HasFatalFailure()) return;
     EXPECT_BOOKS_AGREE(company_);
-    const testrun::Result again = Keys("Alt+T Down*6 Enter \"1\" Enter Enter*15 F10 Esc");
-    ASSERT_EQ(again.exitCode, 0) << again.err;
-    const std::vector<TagCashHeader> cash = All<TagCashHeader>("ZORCHTH.DB");
-    ASSERT_EQ(cash.size(), 1u);
-    EXPECT_EQ(Trim(cash[0].reference, sizeof cash[0].reference), "R2") << again.out;
-    EXPECT_DOUBLE_EQ(cash[0].amount, 250);
-    EXPECT_EQ(All<TagCashDetail>("ZORCHTD.DB").size(), 1u);
-    EXPECT_BOOKS_AGREE(company_);
+    PaidTwice(kCashKindCheck, {true, 1});
   }
-  // Manual check 7301 of 80.00 to Harbour Cleaning, a ledger payee, on 6100.
   void CheckToALedgerPayee() {
-    Typed({"Alt+T Down*6 Enter Enter Enter \"M\" Enter Enter \"7301\" Enter \"G\" Enter Enter \"Harbour Cleaning\" Enter "
-           "Enter*6 \"80\" Enter \"R1\" Enter \"6100\" Enter Enter \"80\" Enter F10 Esc"});
+    ASSERT_TRUE(LedgerOnLine());
+    const testrun::Result r = Keys(kLedgerPayeeCheck);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(All<TagCashHeader>("ZORCHTH.DB").size(), 1u) << r.out;
   }
 
-  // Post Cash Transactions (two above the last entry) through today.
+  // Post Cash Transactions through today.
   void Posted() {
-    const testrun::Result posted = Keys("Alt+T End Up Up Enter F10 Enter Esc");
+    const testrun::Result posted = Keys(kPostCash);
     EXPECT_EQ(posted.exitCode, 0) << posted.err;
     ASSERT_EQ(All<TagCashHeader>("ZORCHTH.DB")[0].posted, 'Y') << posted.out;
     EXPECT_BOOKS_AGREE(company_);

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -211,6 +212,9 @@ int WriteSteps(DeprJob* job, std::vector<DeprStep>& steps, bool undo) {
     if (st != 0) return st;
   }
   if (job->post && job->headerMade && !PkIsZero(job->total)) {
+    // Every amount is one debit and one credit of the entry: the header
+    // carries its debits as every other unposted entry does, before posting.
+    job->header.total = PkRound(std::fabs(job->total));
     st = NxWrite(nx::kOpInsert, job->glHeaders, nullptr, &job->header, sizeof job->header);
     if (st != 0) {
       MsgDbError(st, 1, nx::kOpInsert, kGLHeaderFile, 0);
