@@ -159,6 +159,7 @@ bool PeriodActiveUpdate(int16_t handle, unsigned operation, int* number) {
     return true;
   }
 
+  const PeriodsPref before = record;
   bool indexValid = index >= 0 && index < kPeriodEntries;
   if (operation == kPeriodOpActivate || operation == kPeriodOpDeactivate) {
     if (n > kPeriodEntries || !indexValid) {
@@ -174,7 +175,11 @@ bool PeriodActiveUpdate(int16_t handle, unsigned operation, int* number) {
     for (int i = index; i < kPeriodEntries; ++i)
       if (record.entries[i].activeMark == 'A') record.entries[i].activeMark = 'I';
   }
-  int16_t st = NxWrite(nx::kOpUpdate, h, nullptr, &record, sizeof record);
+  // A period already marked as asked (every document of an open period) is
+  // not written again: a commit of its own for nothing.
+  int16_t st = std::memcmp(&before, &record, sizeof record) == 0
+                   ? int16_t(0)
+                   : NxWrite(nx::kOpUpdate, h, nullptr, &record, sizeof record);
   if (st) {
     MsgDbError(st, 1, nx::kOpUpdate, kFileGnrl, 0);
     NxUnlock(nx::kOpUnlockAll, h, 0);

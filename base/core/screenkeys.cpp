@@ -67,7 +67,14 @@ int FirstFree(const PkKeyTable* table) {
   return kPkKeyEntries;
 }
 
-void Copy(char* dst, size_t size, const char* src) { std::snprintf(dst, size, "%s", src ? src : ""); }
+// Cut to the field as snprintf cuts; every screen opened builds its key
+// table through here, so no format parsing.
+void Copy(char* dst, size_t size, const char* src) {
+  if (size == 0) return;
+  const size_t n = src ? strnlen(src, size - 1) : 0;
+  if (n) std::memcpy(dst, src, n);
+  dst[n] = '\0';
+}
 
 int AddBuiltIn(PkKeyTable* table, const BuiltInKey& k) {
   int i = FirstFree(table);

@@ -101,8 +101,10 @@ void RowDraw(DocWindow* w, int row) {
   TagBiPoDetail line{};
   DocRowLineRead(s, row, &line);
   if (s.lines.rowPos[row] == 0) {
+    PkAreaHold(&w->form.window, kDocGridArea, true);
     for (int c = 1; c <= kLfCount; ++c) PkAreaCellPut(&w->form.window, kDocGridArea, 2 * row, c, "");
     for (int c = 1; c <= kLfCount; ++c) PkAreaCellPut(&w->form.window, kDocGridArea, 2 * row + 1, c, "");
+    PkAreaHold(&w->form.window, kDocGridArea, false);
     return;
   }
   DocGridLineShow(s.kind, row, s.serviceLayout, &line, &w->form.window);

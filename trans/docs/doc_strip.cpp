@@ -128,37 +128,47 @@ void DocTotalsStripShow(int kind, const TagBiPoHeader* header, PkWindowBlock* wi
   std::memcpy(cells, DocStripTable(kind), sizeof cells);
   static const PkLayout none;
   const PkLayout& layout = window->resource[0] ? StripLayout(window->resource) : none;
-  const int saved = PkWindowOutputGet(window);
-  PkWindowOutputSet(window, window->colors[kPkColorField]);
-  // A value from the last document never stays in a cell left unfilled now.
-  for (const DocStripCell& cell : cells) {
-    if (!cell.number) break;
-    int row, column;
-    CellPlace(layout, cell, &row, &column);
-    PkWindowWrite(window, row, column, PkWindowOutputGet(window), std::string(PkFormatWidth(cell.format), ' ').c_str());
-  }
   const bool freightShown =
       (kind == kDocInvoice || kind == kDocSalesReturn || kind == kDocRecurringInvoice || kind == kDocQuote) &&
       !serviceLayout;
-  for (const DocStripCell& cell : cells) {
-    if (!cell.number) break;
+  // Each shown cell's text is at least as wide as its picture, so it covers
+  // the cell whole; only the cells left unfilled are cleared.
+  char texts[kDocStripCells][64];
+  bool written[kDocStripCells] = {}, covered[kDocStripCells] = {};
+  for (int i = 0; i < kDocStripCells && cells[i].number; ++i) {
+    const DocStripCell& cell = cells[i];
     if (cell.state == kStripHidden) continue;
     const int n = cell.number;
     if (n == 2 && !freightShown) continue;
     if (n == 3 && kind == kDocRecurringInvoice) break;
     if (n >= 6 && (kind == kDocPurchaseOrder || kind == kDocPurchaseReturn)) break;
-    char text[64];
+    char* text = texts[i];
     if (n == 7) {
       char ref[sizeof header->advRef + 1] = {};
       std::memcpy(ref, header->advRef, sizeof header->advRef);
       if (PkTextIsBlank(ref)) TextBlankFill(ref, sizeof ref);
-      std::snprintf(text, sizeof text, "%-10s", ref);
+      std::snprintf(text, sizeof texts[i], "%-10s", ref);
     } else {
-      PkNumberFormatPicture(CellValue(n, *header), cell.format, text, sizeof text);
+      PkNumberFormatPicture(CellValue(n, *header), cell.format, text, sizeof texts[i]);
     }
+    written[i] = true;
+    covered[i] = std::strlen(text) >= size_t(PkFormatWidth(cell.format));
+  }
+  const int saved = PkWindowOutputGet(window);
+  PkWindowOutputSet(window, window->colors[kPkColorField]);
+  // A value from the last document never stays in a cell left unfilled now.
+  for (int i = 0; i < kDocStripCells && cells[i].number; ++i) {
+    if (covered[i]) continue;
     int row, column;
-    CellPlace(layout, cell, &row, &column);
-    PkWindowWrite(window, row, column, -1, text);
+    CellPlace(layout, cells[i], &row, &column);
+    PkWindowWrite(window, row, column, PkWindowOutputGet(window),
+                  std::string(PkFormatWidth(cells[i].format), ' ').c_str());
+  }
+  for (int i = 0; i < kDocStripCells && cells[i].number; ++i) {
+    if (!written[i]) continue;
+    int row, column;
+    CellPlace(layout, cells[i], &row, &column);
+    PkWindowWrite(window, row, column, -1, texts[i]);
   }
   PkWindowOutputSet(window, saved);
 }
@@ -190,6 +200,12 @@ int TextBlankFill(char* text, int width) {
 
 void DocGridLineShow(int kind, int index, int serviceLayout, TagBiPoDetail* line, PkWindowBlock* window) {
   if (!window || !window->id) return;
+  // Nothing but the line's cells is written meanwhile: each row drawn once.
+  struct Held {
+    PkWindowBlock* window;
+    explicit Held(PkWindowBlock* w) : window(w) { PkAreaHold(window, kDocGridArea, true); }
+    ~Held() { PkAreaHold(window, kDocGridArea, false); }
+  } held(window);
   if (line->LineKind == 0 || line->LineKind == ' ') line->LineKind = kLineProduct;
   const int row = 2 * index;
   const int lk = line->LineKind;

@@ -101,7 +101,27 @@ int PkAreaCellPut(PkWindowBlock* window, int area, int row, int number, const ch
     if (ch == '\0') ch = ' ';
   a->text[at].replace(c->col, std::min<size_t>(cell.size(), a->cols - c->col), cell, 0,
                       std::min<size_t>(cell.size(), a->cols - c->col));
-  pk::DrawRow(pk::WinOf(window), *a, at);
+  if (a->held > 0) {
+    a->stale.resize(size_t(a->rows));
+    a->stale[size_t(at)] = true;
+  } else {
+    pk::DrawRow(pk::WinOf(window), *a, at);
+  }
+  return 0;
+}
+
+int PkAreaHold(PkWindowBlock* window, int area, bool hold) {
+  Area* a = AreaOf(window, area);
+  if (!a) return -1;
+  if (hold) {
+    ++a->held;
+    return 0;
+  }
+  if (a->held > 0 && --a->held > 0) return 0;
+  pk::Win* w = pk::WinOf(window);
+  for (size_t r = 0; r < a->stale.size(); ++r)
+    if (a->stale[r] && int(r) < a->rows) pk::DrawRow(w, *a, int(r));
+  a->stale.clear();
   return 0;
 }
 

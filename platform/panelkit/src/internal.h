@@ -29,6 +29,8 @@ struct Area {
   std::vector<AreaColumn> columns;           // by column number - 1; width 0: not placed
   int focus = -1;                            // highlighted row, -1 none
   int column = 0;                            // the current column number (PkAreaColumn)
+  int held = 0;                              // PkAreaHold depth: cells put are drawn at its end
+  std::vector<bool> stale;                   // rows put while held, not drawn yet
 };
 
 struct Win {

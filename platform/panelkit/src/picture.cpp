@@ -8,6 +8,7 @@
 
 #include "internal.h"
 #include "panelkit/messages.h"
+#include "panelkit/text.h"
 #include "panelkit/util.h"
 
 namespace pk {
@@ -122,7 +123,11 @@ std::string MaskBlank(const Picture& p) {
 
 std::string FormatNumber(const Picture& p, double value) {
   char buf[64];
-  if (p.integer) {
+  const int decimals = p.integer ? 0 : p.decimals;
+  // The same rounding and text, without printf where the numbers allow it.
+  if (decimals >= 0 && decimals <= 9 && p.width >= 0) {
+    PkNumberFormat(value, decimals, p.width, buf, sizeof buf);
+  } else if (p.integer) {
     double r = PkRound(value, 0);
     std::snprintf(buf, sizeof buf, "%*.0f", p.width, r);
   } else {

@@ -21,20 +21,75 @@ void CopyOut(const char* s, char* out, size_t size) {
   out[n] = 0;
 }
 
-// Prints a whole or real number by a parsed number picture.
+// digits (decimals of them after the point) as printf's fixed form shows them,
+// padded to the picture's width; false when the text would not fit.
+bool PrintScaled(bool negative, unsigned long long digits, int decimals, const PkPicture& pic, char* buf,
+                 size_t size) {
+  char body[32];
+  char* end = body + sizeof body;
+  char* p = end;
+  for (int i = 0; i < decimals; ++i, digits /= 10) *--p = char('0' + digits % 10);
+  if (decimals > 0) *--p = '.';
+  do {
+    *--p = char('0' + digits % 10);
+    digits /= 10;
+  } while (digits != 0);
+  const size_t len = size_t(end - p) + (negative ? 1 : 0);
+  const size_t width = pic.width > 0 ? size_t(pic.width) : 0;
+  const size_t total = len > width ? len : width;
+  if (total >= size) return false;
+  const size_t pad = total - len;
+  char* o = buf;
+  if (pic.leftAlign) {
+    if (negative) *o++ = '-';
+    o = static_cast<char*>(std::memcpy(o, p, size_t(end - p))) + (end - p);
+    std::memset(o, ' ', pad);
+    o += pad;
+  } else if (pic.zeroPad) {
+    if (negative) *o++ = '-';
+    std::memset(o, '0', pad);
+    o += pad;
+    o = static_cast<char*>(std::memcpy(o, p, size_t(end - p))) + (end - p);
+  } else {
+    std::memset(o, ' ', pad);
+    o += pad;
+    if (negative) *o++ = '-';
+    o = static_cast<char*>(std::memcpy(o, p, size_t(end - p))) + (end - p);
+  }
+  *o = 0;
+  return true;
+}
+
+// Prints a whole or real number by a parsed number picture. Amounts of
+// ordinary size are printed by hand (the screens print thousands a second);
+// the text is printf's, which prints the rest.
 void PrintNumber(double value, const PkPicture& pic, char* out, size_t size) {
   char fmt[16], buf[400];
   if (pic.kind == kPkPicInteger) {
     double r = PkRound(value, 0);
     if (std::fabs(r) > 9.2e18) r = r < 0 ? -9.2e18 : 9.2e18;
-    std::snprintf(fmt, sizeof fmt, "%%%s%s*lld", pic.leftAlign ? "-" : "", pic.zeroPad ? "0" : "");
-    std::snprintf(buf, sizeof buf, fmt, pic.width, static_cast<long long>(r));
+    const long long whole = static_cast<long long>(r);
+    const unsigned long long magnitude =
+        whole < 0 ? 0ULL - static_cast<unsigned long long>(whole) : static_cast<unsigned long long>(whole);
+    if (!PrintScaled(whole < 0, magnitude, 0, pic, buf, sizeof buf)) {
+      std::snprintf(fmt, sizeof fmt, "%%%s%s*lld", pic.leftAlign ? "-" : "", pic.zeroPad ? "0" : "");
+      std::snprintf(buf, sizeof buf, fmt, pic.width, whole);
+    }
   } else {
     const int decimals = pic.decimals > 9 ? 9 : pic.decimals;
     double r = PkRound(value, decimals) + 0.0;
     if (r == 0.0) r = 0.0;
-    std::snprintf(fmt, sizeof fmt, "%%%s%s*.*f", pic.leftAlign ? "-" : "", pic.zeroPad ? "0" : "");
-    std::snprintf(buf, sizeof buf, fmt, pic.width, decimals, r);
+    // Below 1e12 the scaled product is within 1e-3 of its exact value, so a
+    // product this close to a whole number rounds as printf rounds it.
+    const double scaled = decimals >= 0 ? std::fabs(r) * kPow10[decimals] : 0.0;
+    const double nearest = std::nearbyint(scaled);
+    const bool byHand = decimals >= 0 && scaled < 1e12 && std::fabs(scaled - nearest) < 0.25 &&
+                        PrintScaled(std::signbit(r), static_cast<unsigned long long>(nearest), decimals, pic, buf,
+                                    sizeof buf);
+    if (!byHand) {
+      std::snprintf(fmt, sizeof fmt, "%%%s%s*.*f", pic.leftAlign ? "-" : "", pic.zeroPad ? "0" : "");
+      std::snprintf(buf, sizeof buf, fmt, pic.width, decimals, r);
+    }
   }
   CopyOut(buf, out, size);
 }

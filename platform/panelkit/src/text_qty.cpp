@@ -1,9 +1,11 @@
 // Quantities shown and typed through a units factor.
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "panelkit/text.h"
 #include "panelkit/util.h"
@@ -16,9 +18,21 @@ int DigitsOf(int n) {
   return d;
 }
 
+// printf's "%*s", cut to the buffer.
 void RightAlign(const char* s, int width, char* out, size_t size) {
   if (!out || !size) return;
-  std::snprintf(out, size, "%*s", width, s);
+  const size_t n = std::strlen(s);
+  const bool left = width < 0;
+  const size_t w = left ? size_t(-(long long)width) : size_t(width);
+  const size_t pad = w > n ? w - n : 0;
+  std::string text;
+  text.reserve(n + pad);
+  if (!left) text.append(pad, ' ');
+  text.append(s, n);
+  if (left) text.append(pad, ' ');
+  const size_t len = std::min(text.size(), size - 1);
+  std::memcpy(out, text.data(), len);
+  out[len] = 0;
 }
 
 }  // namespace

@@ -314,6 +314,11 @@ TEST_F(ActiveMarks, ActivateDeactivateAndDeactivateFrom) {
   p = Now();
   EXPECT_EQ(p.entries[14].activeMark, 'I');
   EXPECT_EQ(p.entries[20].activeMark, 'I');
+  // A mark already as asked: nothing changes, and the lock goes all the same.
+  n = 15;
+  ASSERT_TRUE(PeriodActiveUpdate(h_.get(), kPeriodOpDeactivate, &n));
+  const PeriodsPref again = Now();
+  EXPECT_EQ(std::memcmp(&p, &again, sizeof p), 0);
   // The lock is gone: a locking read on another handle gets the record.
   FileHandle other;
   ASSERT_EQ(other.Open(kFileGnrl), 0);

@@ -73,6 +73,26 @@ TEST_F(Area, ScrollFocusRedrawAndTheCurrentColumn) {
   EXPECT_EQ(Row(2).substr(0, 6), "      ");
 }
 
+TEST_F(Area, CellsPutWhileHeldAreDrawnWhenTheLastHoldIsLetGo) {
+  PkAreaCellPut(&win_, 1, 0, 1, "OLD");
+  ASSERT_EQ(PkAreaHold(&win_, 1, true), 0);
+  ASSERT_EQ(PkAreaHold(&win_, 1, true), 0);
+  PkAreaCellPut(&win_, 1, 0, 1, "NEW");
+  PkAreaCellPut(&win_, 1, 0, 3, "BELOW");
+  EXPECT_EQ(PkAreaCellText(&win_, 1, 0, 1), "NEW   ") << "the text changes at once";
+  EXPECT_EQ(Row(0).substr(0, 6), "OLD   ");
+  ASSERT_EQ(PkAreaHold(&win_, 1, false), 0);
+  EXPECT_EQ(Row(0).substr(0, 6), "OLD   ") << "an outer hold still stands";
+  ASSERT_EQ(PkAreaHold(&win_, 1, false), 0);
+  EXPECT_EQ(Row(0).substr(0, 6), "NEW   ");
+  EXPECT_EQ(Row(1).substr(2, 8), "BELOW   ");
+  // Let go once more, nothing is held: puts are drawn at once again.
+  EXPECT_EQ(PkAreaHold(&win_, 1, false), 0);
+  PkAreaCellPut(&win_, 1, 0, 1, "AGAIN");
+  EXPECT_EQ(Row(0).substr(0, 6), "AGAIN ");
+  EXPECT_EQ(PkAreaHold(&win_, 2, true), -1) << "an area not defined";
+}
+
 TEST_F(Area, TheOutputSettingIsSavedAndPutBack) {
   const int saved = PkWindowOutputGet(&win_);
   EXPECT_EQ(saved, -1) << "the window's text colour";

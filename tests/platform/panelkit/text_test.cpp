@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <random>
 #include <set>
 #include <string>
 
 #include "panelkit/text.h"
+#include "panelkit/util.h"
 
 namespace {
 
@@ -106,6 +110,43 @@ TEST(Text, NumberFormattingAndPictures) {
     EXPECT_STREQ(buf, c.expected) << c.picture;
   }
   EXPECT_FALSE(PkNumberFormatPicture(1, "%-10s", buf, sizeof buf));
+}
+
+// Amounts are printed without printf where they can be; the text must be
+// printf's for every sign, flag, width and size, and at the sizes where the
+// printing hands over to printf.
+TEST(Text, NumbersPrintAsPrintfPrintsTheRoundedValue) {
+  const char* pictures[] = {"%12.2f", "%-12.2f", "%012.2f", "%3.2f",  "%.0f",  "%8.1f", "%-5.0f",
+                            "%14.9f", "%d",      "%-8d",    "%08d",   "%2lu",  "%20d",  "%.3f"};
+  const double values[] = {0,          -0.0,        0.004,        -0.004,      0.005,          -0.005,
+                           1.5,        -1.5,        2.5,          -2.5,        12345.675,      -99999.995,
+                           0.1,        123456789.12, 999999999.995, 9999999999.99, -999999999999.5, 1e12,
+                           -1e12 - 0.5, 123456789012345.6, 5e17,    -9.3e18,     9.3e18,         1e300,
+                           7.0000000001, 1234567.891234567};
+  char got[64], want[64], fmt[16];
+  auto check = [&](double v, const char* picture) {
+    PkPicture pic;
+    PkPictureParse(picture, &pic);
+    ASSERT_TRUE(PkNumberFormatPicture(v, picture, got, sizeof got)) << picture;
+    const bool integer = pic.kind == kPkPicInteger;
+    double r = PkRound(v, integer ? 0 : pic.decimals) + 0.0;
+    if (r == 0.0) r = 0.0;
+    std::snprintf(fmt, sizeof fmt, "%%%s%s*%s", pic.leftAlign ? "-" : "", pic.zeroPad ? "0" : "",
+                  integer ? "lld" : ".*f");
+    if (integer) {
+      if (std::fabs(r) > 9.2e18) r = r < 0 ? -9.2e18 : 9.2e18;
+      std::snprintf(want, sizeof want, fmt, pic.width, static_cast<long long>(r));
+    } else {
+      std::snprintf(want, sizeof want, fmt, pic.width, pic.decimals, r);
+    }
+    EXPECT_STREQ(got, want) << picture << " of " << v;
+  };
+  for (const char* picture : pictures)
+    for (double v : values) check(v, picture);
+  // Cents typed and summed: every amount of two decimals up to a million.
+  std::mt19937_64 random(149);
+  std::uniform_int_distribution<long long> cents(-100000000, 100000000);
+  for (int i = 0; i < 20000; ++i) check(double(cents(random)) / 100 * (i % 3 == 0 ? 1.0000001 : 1.0), "%13.2f");
 }
 
 TEST(Text, PictureWidthsAndKinds) {

@@ -238,6 +238,11 @@ PANELKIT_EXPORT int PkAreaRows(const PkWindowBlock* window, int area);
 PANELKIT_EXPORT int PkAreaColumnSet(PkWindowBlock* window, int area, int number, int rowBelow, int column, int width);
 // Puts the text into the cell, cut or blank-filled to the column's width.
 PANELKIT_EXPORT int PkAreaCellPut(PkWindowBlock* window, int area, int row, int number, const char* text);
+// While an area is held (hold true, nested calls counted), the cells put are
+// drawn when the last hold is let go (hold false), each row once: the same
+// screen as drawing each put, as long as nothing else writes to the window
+// in between.
+PANELKIT_EXPORT int PkAreaHold(PkWindowBlock* window, int area, bool hold);
 // The text of a cell as it stands (width characters), empty when none.
 PANELKIT_EXPORT std::string PkAreaCellText(const PkWindowBlock* window, int area, int row, int number);
 // Blanks every row of the area.
