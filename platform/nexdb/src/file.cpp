@@ -479,15 +479,31 @@ int16_t PrepareStatements(File* f) {
   return rc == SQLITE_OK ? kOk : SchemaStatus(rc);
 }
 
+static sqlite3_stmt** FileStatementSlot(File* f, FileSql which) {
+  switch (which) {
+    case FileSql::ByPos: return &f->byPos;
+    case FileSql::Insert: return &f->insert;
+    case FileSql::SeqGet: return &f->seqGet;
+    case FileSql::SeqSet: return &f->seqSet;
+    case FileSql::Del: return &f->del;
+    case FileSql::Count: return &f->count;
+  }
+  return nullptr;
+}
+
 int16_t FileStatement(File* f, FileSql which, sqlite3_stmt** out) {
+  sqlite3_stmt** slot = FileStatementSlot(f, which);
+  // Every record read and write comes here: the text is built only to prepare.
+  if (*slot != nullptr) {
+    *out = *slot;
+    return kOk;
+  }
   const Meta& m = f->meta;
   const std::string& t = f->table;
-  sqlite3_stmt** slot = nullptr;
   std::string sql;
   switch (which) {
     case FileSql::ByPos:
     case FileSql::Insert: {
-      slot = which == FileSql::ByPos ? &f->byPos : &f->insert;
       std::string cols, vals;
       int p = 3;
       for (const KeyDef& k : m.keys) {
@@ -500,31 +516,25 @@ int16_t FileStatement(File* f, FileSql which, sqlite3_stmt** out) {
       break;
     }
     case FileSql::SeqGet:
-      slot = &f->seqGet;
       sql = "SELECT max(coalesce((SELECT seq FROM sqlite_sequence WHERE name='" + t +
             "'), 0), coalesce((SELECT max(pos) FROM " + t + "), 0))";
       break;
     case FileSql::SeqSet:
-      slot = &f->seqSet;
       sql = "UPDATE sqlite_sequence SET seq=max(seq, ?1) WHERE name='" + t + "'";
       break;
     case FileSql::Del:
-      slot = &f->del;
       sql = "DELETE FROM " + t + " WHERE pos=?1";
       break;
     case FileSql::Count:
-      slot = &f->count;
       // A damaged file is counted from its table alone: its keys may be what is damaged.
       sql = "SELECT count(*) FROM " + t + (Damaged(f) ? " NOT INDEXED" : "");
       break;
   }
-  if (*slot == nullptr) {
-    int rc = Prepare(f->db, sql, slot);
-    if (rc != SQLITE_OK) {
-      Fin(*slot);
-      *out = nullptr;
-      return SchemaStatus(rc);
-    }
+  int rc = Prepare(f->db, sql, slot);
+  if (rc != SQLITE_OK) {
+    Fin(*slot);
+    *out = nullptr;
+    return SchemaStatus(rc);
   }
   *out = *slot;
   return kOk;
@@ -548,6 +558,20 @@ int16_t MaxKeyStatement(File* f, size_t key, sqlite3_stmt** out) {
   }
   *out = st;
   return kOk;
+}
+
+// The update that rewrites the record alone, and only at the version ?3.
+sqlite3_stmt* VersionedUpdateStatement(File* f) {
+  const std::string slot = "v";  // no mask of key flags reads so
+  auto it = f->updates.find(slot);
+  if (it != f->updates.end()) return it->second;
+  sqlite3_stmt* st = nullptr;
+  if (Prepare(f->db, "UPDATE " + f->table + " SET ver=ver+1, data=?2 WHERE pos=?1 AND ver=?3", &st) != SQLITE_OK) {
+    sqlite3_finalize(st);
+    return nullptr;
+  }
+  f->updates[slot] = st;
+  return st;
 }
 
 // The update that rewrites the record and only the keys marked in mask:

@@ -112,6 +112,7 @@ int16_t CheckSchema(Folder* fo);
 // The catalog's key generation of file id, or -1 when it has no entry.
 int16_t CatalogGenOf(Folder* fo, int64_t id, int64_t* gen);
 sqlite3_stmt* UpdateStatement(File* f, const std::string& mask);
+sqlite3_stmt* VersionedUpdateStatement(File* f);
 std::string TableOf(int64_t id);
 std::string KeyIndexSql(const std::string& table, const KeyDef& k);
 std::string CreateTableSql(const std::string& table, const Meta& m);

@@ -647,21 +647,25 @@ int16_t CopyOut(LayerHandle* h, int path, const RowRef& row, void* keyBuf, void*
 
 // The record at row's position as it stands under the lock: row then views
 // the handle's spare record.
-int16_t LockAndRefresh(LayerHandle* h, int bias, RowRef* row) {
+// fresh: *row was read by this call, not handed out of an earlier batch.
+int16_t LockAndRefresh(LayerHandle* h, int bias, RowRef* row, bool fresh) {
   LayerFile* f = h->f;
   bool single = bias == kLockSingleWait || bias == kLockSingleNoWait;
   bool wait = bias == kLockSingleWait || bias == kLockMultipleWait;
   int64_t pos = row->pos;
-  *row = RowRef{};
   bool held = single ? h->singleLock == pos
                      : std::find(h->multiLocks.begin(), h->multiLocks.end(), pos) != h->multiLocks.end();
+  auto ref = f->lockRefs.find(pos);
+  const bool take = !held && ref == f->lockRefs.end();
+  // The row lives in the batch the lock drops (a read by position is in the spare already).
+  if (take && fresh && row->data.data() != h->spare.data.data()) Keep(*row, &h->spare);
+  *row = RowRef{};
   // What the caller gets is what stands under the lock: the lock and the
   // read go together when the process does not hold it yet.
   DropBatch(h);
   int16_t st = kOk;
-  auto ref = f->lockRefs.find(pos);
-  if (!held && ref == f->lockRefs.end()) {
-    st = f->t->LockAndReadAt(pos, wait, &h->spare);
+  if (take) {
+    if (!fresh || !f->t->LockAsRead(pos, wait, &st)) st = f->t->LockAndReadAt(pos, wait, &h->spare);
     if (st == kOk || st == kKeyNotFound) f->lockRefs[pos] = 1;
   } else {
     if (!held) ++ref->second;
@@ -898,8 +902,11 @@ int16_t UpdateOrDelete(LayerHandle* h, int op, void* keyBuf, void* data, int32_t
     h->cur.ver = ver;
     h->cur.data = std::move(rec);
     h->cur.keys = std::move(enc);
-    h->cur.seqs = std::move(seqs);
-    h->cur.keysWhole = true;
+    // No sequences back: none moved, and those read stand (all, or the walked key's).
+    if (!seqs.empty()) {
+      h->cur.seqs = std::move(seqs);
+      h->cur.keysWhole = true;
+    }
     NoteOwn(h);
     if (h->singleLock == pos) {
       ReleaseLock(f, pos);
@@ -1294,13 +1301,14 @@ int16_t ReadOnce(int16_t op, int16_t handle, void* keyBuf, void* data, int32_t d
   if (bias != 0) {
     const bool ahead = base != kOpGetDirect && h->fetches == fetches;
     const int64_t pos = row.pos;
-    st = LockAndRefresh(h, bias, &row);
+    st = LockAndRefresh(h, bias, &row, !ahead);
     // A row read ahead that another station removed since: the record that
     // follows now is read afresh (the lock dropped the batch).
     if (st == kConflict && ahead) {
       ForgetLock(h, pos);
+      const uint64_t again = h->fetches;
       st = position();
-      if (st == kOk) st = LockAndRefresh(h, bias, &row);
+      if (st == kOk) st = LockAndRefresh(h, bias, &row, h->fetches != again);
     }
     if (st != kOk) return st;
   }

@@ -232,6 +232,12 @@ class SqliteTable : public Table {
     return ReadAt(pos, out);
   }
 
+  bool LockAsRead(int64_t pos, bool wait, int16_t* st) override {
+    if (f_->fo->txn != Txn::Write && f_->fo->txn != Txn::User) return false;
+    *st = AcquireRecordLock(f_, pos, wait);
+    return true;
+  }
+
   int16_t Insert(const std::vector<uint8_t>& rec, const std::vector<std::vector<uint8_t>>& keys,
                  const InsertFill* fill, int64_t* pos) override {
     Folder* fo = f_->fo;
@@ -272,26 +278,30 @@ class SqliteTable : public Table {
     int16_t st = BeginWrite(fo);
     if (st != kOk) return st;
     if (metaGen_ != f_->metaGen) return Refuse();
-    std::vector<int64_t> now;
-    st = Probe(pos, ver, &now);
     std::string mask(keys.size(), '0');
     bool any = false;
     for (size_t i = 0; i < keys.size() && i < changed.size(); ++i) {
       if (changed[i]) mask[i] = '1';
       any = any || changed[i];
     }
+    // No key moves: the write itself checks the version, and the row is
+    // not read first.
+    const bool versioned = !any && !LockedElsewhere(f_, pos);
+    std::vector<int64_t> now;
+    if (!versioned) st = Probe(pos, ver, &now);
     // A changed key goes to the end of its duplicates: a fresh sequence.
     int64_t seq = 0;
     if (st == kOk && any) {
       st = NextSequence(f_, &seq);
       if (st == kOk) st = KeepSequence(f_, seq);
     }
-    sqlite3_stmt* upd = st == kOk ? UpdateStatement(f_, mask) : nullptr;
+    sqlite3_stmt* upd = st != kOk ? nullptr : versioned ? VersionedUpdateStatement(f_) : UpdateStatement(f_, mask);
     if (st == kOk && upd == nullptr) st = kIoError;
     if (st == kOk) {
       const std::vector<uint8_t>& stored = PackRecord(f_->meta, rec, &packed_);
       sqlite3_bind_int64(upd, 1, pos);
       sqlite3_bind_blob(upd, 2, stored.data(), int(stored.size()), SQLITE_STATIC);
+      if (versioned) sqlite3_bind_int64(upd, 3, ver);
       for (size_t i = 0; i < keys.size(); ++i) {
         if (mask[i] != '1') continue;
         sqlite3_bind_blob(upd, 3 + 2 * int(i), keys[i].data(), int(keys[i].size()), SQLITE_STATIC);
@@ -299,6 +309,8 @@ class SqliteTable : public Table {
         now[i] = seq;
       }
       st = StepWrite(upd);
+      // Gone or changed since the caller read it, as the probe would say.
+      if (st == kOk && versioned && sqlite3_changes(f_->db) == 0) st = kConflict;
     }
     if (st == kOk) CountWrite(fo);
     int16_t end = EndWrite(fo, st == kOk);

@@ -135,6 +135,10 @@ class Table {
   // holds it past the wait) and reads the record as it stands under it, in
   // one exchange.
   virtual int16_t LockAndReadAt(int64_t pos, bool wait, StoredRow* out) = 0;
+  // Takes the record's lock alone (status in *st) when a row this process
+  // has just read is what stands under it: no other station can commit
+  // before its write transaction ends. False: read it again under the lock.
+  virtual bool LockAsRead(int64_t /*pos*/, bool /*wait*/, int16_t* /*st*/) { return false; }
   // kDuplicateKey on a unique key. keys: every encoded key. With a fill,
   // rec and keys are read after it ran.
   virtual int16_t Insert(const std::vector<uint8_t>& rec, const std::vector<std::vector<uint8_t>>& keys,
@@ -142,7 +146,8 @@ class Table {
   // Writes the record read at version ver: kConflict when it changed or
   // went since, kRecordLocked when another station holds its lock,
   // kDuplicateKey when a changed unique key is taken. seqs receives the
-  // sequences of the keys afterwards (a changed key: a fresh one).
+  // sequences of the keys afterwards (a changed key: a fresh one), or is
+  // left empty when no key changed: they are then those read with ver.
   virtual int16_t Update(int64_t pos, int64_t ver, const std::vector<uint8_t>& rec,
                          const std::vector<std::vector<uint8_t>>& keys, const std::vector<bool>& changed,
                          int64_t* newVer, std::vector<int64_t>* seqs) = 0;

@@ -217,6 +217,59 @@ TEST_P(Cursor, StaleUpdateThroughSecondHandleGetsConflict) {
 // A walk reads ahead (a stepped statement, a page of rows): every write of
 // this process, through any handle and to any file of the folder, shows in
 // the walk's next read, which goes on from its current record.
+// An update that moves no key is checked against the version it read by the
+// write itself: a change or a delete made since through another handle
+// still refuses it, inside a transaction too, and a walk along a duplicate
+// key goes on from a record so updated in its place.
+TEST_P(Cursor, AnUpdateThatMovesNoKeyMeetsWhatChangedSinceItsRead) {
+  for (const char* c : {"A", "B", "C", "D"}) ASSERT_EQ(Insert(c, 1), kOk);
+  ASSERT_EQ(NxOpen(&h2, path.c_str(), kModeNormal), kOk);
+  auto filler = [](const std::string& code, uint8_t mark) {
+    Rec r = Make(code, 1);
+    r.Put<uint8_t>(20, mark);
+    return r;
+  };
+  for (bool inTxn : {false, true}) {
+    SCOPED_TRACE(inTxn ? "in a transaction" : "alone");
+    if (inTxn) {
+      ASSERT_EQ(NxBegin(), kOk);
+    }
+    ASSERT_EQ(Equal("A"), "A");
+    ASSERT_EQ(Equal("A", h2), "A");
+    Rec r = filler("A", inTxn ? 3 : 1);
+    ASSERT_EQ(NxWrite(kOpUpdate, h, nullptr, r.data(), 0), kOk);
+    Rec r2 = filler("A", 9);
+    EXPECT_EQ(NxWrite(kOpUpdate, h2, nullptr, r2.data(), 0), kConflict);
+    EXPECT_EQ(NxWrite(kOpUpdate, h, nullptr, r.data(), 0), kOk) << "its own update is its version";
+    ASSERT_EQ(Equal(inTxn ? "C" : "B", h2), inTxn ? "C" : "B");
+    ASSERT_EQ(Equal(inTxn ? "C" : "B"), inTxn ? "C" : "B");
+    ASSERT_EQ(NxWrite(kOpDelete, h, nullptr, nullptr, 0), kOk);
+    r2 = filler(inTxn ? "C" : "B", 9);
+    EXPECT_EQ(NxWrite(kOpUpdate, h2, nullptr, r2.data(), 0), kConflict);
+    if (inTxn) {
+      ASSERT_EQ(NxEnd(), kOk);
+    }
+  }
+  Rec got(32);
+  char key[9] = "A       ";
+  ASSERT_EQ(NxRead(kOpGetEqual, h, key, got.data(), 0), kOk);
+  EXPECT_EQ(got.Get<uint8_t>(20), 3);
+  for (const char* c : {"E", "F"}) ASSERT_EQ(Insert(c, 1), kOk);
+  // Along the group key: each record updated in place as the walk meets it.
+  ASSERT_EQ(NxSetDefaults(h, 1, -1), kOk);
+  std::string walk = Read(kOpGetFirst);
+  for (std::string at = walk; at.size() == 1; walk += at = Read(kOpGetNext)) {
+    Rec r = filler(at, 7);
+    ASSERT_EQ(NxWrite(kOpUpdate, h, nullptr, r.data(), 0), kOk) << at;
+  }
+  EXPECT_EQ(walk, "ADEF#" + std::to_string(kEndOfFile));
+  walk = Read(kOpGetLast);
+  Rec r = filler(walk, 8);
+  ASSERT_EQ(NxWrite(kOpUpdate, h, nullptr, r.data(), 0), kOk);
+  walk += Read(kOpGetPrevious);
+  EXPECT_EQ(walk, "FE");
+}
+
 TEST_P(Cursor, WritesOfTheProcessShowInAWalkAlreadyUnderWay) {
   for (const char* c : {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J"}) ASSERT_EQ(Insert(c, 1), kOk);
   const std::string other = dir.File("OTHER.DB");
