@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 
 #include "core/datafiletable.h"
 #include "core/dberror.h"
@@ -55,6 +56,14 @@ class WalkPath {
   LookScope look_;
 };
 
+// The on-line ledger transactions of sources counted in their own rows: the
+// ledger row passes them over, or a saved check would count twice until posted.
+using CountedEntries = std::unordered_set<int32_t>;
+
+void Counted(CountedEntries* counted, int32_t glTranKey) {
+  if (glTranKey > 0) counted->insert(glTranKey);
+}
+
 bool EndOfWalk(int st) { return st == nx::kEndOfFile || st == nx::kKeyNotFound; }
 
 // A failed read ends its walk and is shown; the end of the file is no failure.
@@ -86,7 +95,7 @@ void CashTransferLines(const int16_t* h, const TagCashHeader& header, const Acct
   WalkFailed(st, nx::kOpGetNext, kCashLineFile);
 }
 
-void CashRow(const int16_t* h, const AcctKey& account, CashBalance* out) {
+void CashRow(const int16_t* h, const AcctKey& account, CashBalance* out, CountedEntries* counted) {
   InterfacePref iface{};
   if (PrefRead(0, &iface) != 0) return;
   const int16_t headers = h[kCashSlotCashHeaders];
@@ -100,11 +109,16 @@ void CashRow(const int16_t* h, const AcctKey& account, CashBalance* out) {
     const bool payment = header.kind == kCashKindCheck;
     if (std::strncmp(header.reference, kCashDeletedReference, sizeof header.reference) == 0) {
       // removed, waiting for the next posting run to purge it
+    } else if (!receipt && !payment) {
+      // an adjustment: its ledger transaction is counted in the ledger row
     } else if (account.Is(header.bankAccount)) {
-      if (receipt || payment) Add(out, kCashRowCash, receipt, header.amount);
+      Add(out, kCashRowCash, receipt, header.amount);
+      Counted(counted, header.glTranKey);
     } else {
-      if (header.payeeType == kCashPayeeGL && (receipt || payment)) CashTransferLines(h, header, account, out);
-      if (!PkIsZero(header.discount) && (receipt || payment)) {
+      // What its ledger transaction holds on this account is counted here.
+      Counted(counted, header.glTranKey);
+      if (header.payeeType == kCashPayeeGL) CashTransferLines(h, header, account, out);
+      if (!PkIsZero(header.discount)) {
         const bool receiptDiscount =
             header.payeeType == kCashPayeeCustomer && account.Is(iface.accounts[kSlotReceiptDiscount]);
         const bool paymentDiscount =
@@ -117,14 +131,17 @@ void CashRow(const int16_t* h, const AcctKey& account, CashBalance* out) {
   WalkFailed(st, nx::kOpGetNext, kCashHeaderFile);
 }
 
-void BillingRow(const int16_t* h, const AcctKey& account, CashBalance* out) {
+void BillingRow(const int16_t* h, const AcctKey& account, CashBalance* out, CountedEntries* counted) {
   const int16_t documents = h[kCashSlotInvoices];
   WalkPath path(documents, kBiPoHeaderKeyPosted);
   char key[kKeyBufferSize] = {kGLNotPosted};
   TagBiPoHeader doc{};
   int st = NxRead(nx::kOpGetGreaterOrEqual, documents, key, &doc, sizeof doc);
   while (st == 0 && doc.posted == kGLNotPosted) {
-    if (account.Is(doc.advBankAcct)) Add(out, kCashRowBilling, true, doc.advPayment);
+    if (account.Is(doc.advBankAcct)) {
+      Add(out, kCashRowBilling, true, doc.advPayment);
+      Counted(counted, doc.glTranKey);
+    }
     st = NxRead(nx::kOpGetNext, documents, key, &doc, sizeof doc);
   }
   WalkFailed(st, nx::kOpGetNext, kDocInvoiceHeaderFile);
@@ -141,9 +158,9 @@ int LineHeader(int16_t handle, const void* key, int keySize, void* header, int s
 
 // The unposted lines of the account in a line file whose headers say whether
 // they are posted. A line whose header is missing is passed over.
-template <typename Header, typename PostedOf>
+template <typename Header, typename PassedOver, typename CountedOf>
 void LedgerRow(int16_t lines, int16_t headers, int lineFile, int headerFile, int16_t lineKey, const AcctKey& account,
-               CashBalanceRow row, bool keyByNumber, PostedOf posted, CashBalance* out) {
+               CashBalanceRow row, bool keyByNumber, PassedOver passedOver, CountedOf counted, CashBalance* out) {
   WalkPath linePath(lines, lineKey);
   WalkPath headerPath(headers, 0);
   char key[kKeyBufferSize] = {};
@@ -157,7 +174,10 @@ void LedgerRow(int16_t lines, int16_t headers, int lineFile, int headerFile, int
                                        headerFile)
                           : LineHeader(headers, line.journalCode, kGLTranKeySize, &header, sizeof header, headerFile);
     if (found != 0 && found != nx::kKeyNotFound) return;
-    if (found == 0 && !posted(header)) Add(out, row, line.side == kGLSideDebit, line.amount);
+    if (found == 0 && !passedOver(header)) {
+      Add(out, row, line.side == kGLSideDebit, line.amount);
+      counted(header);
+    }
     st = NxRead(nx::kOpGetNext, lines, key, &line, sizeof line);
   }
   WalkFailed(st, nx::kOpGetNext, lineFile);
@@ -187,16 +207,21 @@ int CashBalanceCompute(const int16_t* h, const char* number, const CashBalancePa
   const AcctKey key(account.accountNumber);
   if (passed.side && passed.account && key.Is(passed.account))
     Add(out, kCashRowCash, passed.side == kGLSideDebit, passed.amount);
-  CashRow(h, key, out);
-  BillingRow(h, key, out);
-  LedgerRow<TagGLHeader>(h[kCashSlotGLLines], h[kCashSlotGLHeaders], kGLLineFile, kGLHeaderFile, kGLLineKeyAccount,
-                         key, kCashRowGL, false, [](const TagGLHeader& g) { return g.postedFlag == kGLPosted; },
-                         out);
+  CountedEntries counted;
+  CashRow(h, key, out, &counted);
+  BillingRow(h, key, out, &counted);
   const auto recPayPosted = [](const TagRecPayHeader& r) { return r.posted == kGLPosted; };
+  const auto recPayCounted = [&counted](const TagRecPayHeader& r) { Counted(&counted, r.glTranKey); };
   LedgerRow<TagRecPayHeader>(h[kCashSlotRecLines], h[kCashSlotRecHeaders], kRecLineFile, kRecHeaderFile,
-                             kRecPayLineKeyAccount, key, kCashRowReceivables, true, recPayPosted, out);
+                             kRecPayLineKeyAccount, key, kCashRowReceivables, true, recPayPosted, recPayCounted, out);
   LedgerRow<TagRecPayHeader>(h[kCashSlotPayLines], h[kCashSlotPayHeaders], kPayLineFile, kPayHeaderFile,
-                             kRecPayLineKeyAccount, key, kCashRowPayables, true, recPayPosted, out);
+                             kRecPayLineKeyAccount, key, kCashRowPayables, true, recPayPosted, recPayCounted, out);
+  // Last: it passes over the transactions the rows above counted.
+  LedgerRow<TagGLHeader>(
+      h[kCashSlotGLLines], h[kCashSlotGLHeaders], kGLLineFile, kGLHeaderFile, kGLLineKeyAccount, key, kCashRowGL,
+      false,
+      [&counted](const TagGLHeader& g) { return g.postedFlag == kGLPosted || counted.count(g.tranKey) != 0; },
+      [](const TagGLHeader&) {}, out);
   for (int row = kCashRowCash; row < kCashRowTotal; ++row) {
     out->receipts[kCashRowTotal] = PkRound(out->receipts[kCashRowTotal] + out->receipts[row]);
     out->disbursements[kCashRowTotal] = PkRound(out->disbursements[kCashRowTotal] + out->disbursements[row]);

@@ -30,7 +30,7 @@ constexpr char kOtherBank[] = "1030";  // Asset, opening balance 1,000.00
 class CashBalanceTest : public cashposttest::CashScreenCompany {
  protected:
   // The ledger off: each source's row holds that source alone.
-  CashBalanceTest() : CashScreenCompany({.ledgerOnLine = false}) {}
+  explicit CashBalanceTest(bool ledgerOnLine = false) : CashScreenCompany({.ledgerOnLine = ledgerOnLine}) {}
 
   void SetUp() override {
     CashScreenCompany::SetUp();
@@ -123,6 +123,46 @@ TEST_F(CashBalanceTest, NetChangeFollowsTheAccountsNormalSide) {
   // Posted, the transactions give the balance the screen promised.
   ASSERT_EQ(RunPost(), 0);
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(BalanceOf(c.bank), c.after) << c.bank;
+  EXPECT_BOOKS_AGREE(dir_);
+}
+
+// With the on-line ledger on, a saved check, deposit or receivables
+// transaction has its own ledger transaction: it counts once, in its own row.
+class CashBalanceLedgerOnTest : public CashBalanceTest {
+ protected:
+  CashBalanceLedgerOnTest() : CashBalanceTest(true) {}
+};
+
+TEST_F(CashBalanceLedgerOnTest, ASavedTransactionCountsOnceAndPostingGivesWhatWasShown) {
+  Typed(kCashKindDeposit, kBank, "100", {{"6000", "100"}});
+  Typed(kCashKindCheck, kBank, "40", {{"6000", "40"}});
+  recpaykeys::Enter({.party = "C1", .invoice = "R1", .amount = 7.00, .account = kBank});
+  // A journal entry waiting: no other row counts it.
+  glsave::Save({.lines = {{kBank, kGLSideDebit, 25.00}, {"4000", kGLSideCredit, 25.00}}});
+  for (const TagCashHeader& h : Headers()) ASSERT_GT(h.glTranKey, 0) << h.transNumber;
+
+  const CashBalance b = Compute(kBank);
+  const struct {
+    int row;
+    double receipts, disbursements;
+  } rows[] = {{kCashRowCash, 100.00, 40.00}, {kCashRowGL, 25.00, 0}, {kCashRowReceivables, 0, 7.00},
+              {kCashRowTotal, 125.00, 47.00}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.row);
+    EXPECT_DOUBLE_EQ(b.receipts[r.row], r.receipts);
+    EXPECT_DOUBLE_EQ(b.disbursements[r.row], r.disbursements);
+  }
+  EXPECT_DOUBLE_EQ(b.afterPosting, 1078.00);
+  h_.Close();
+
+  // The cash posting run: the balance moves, the promise stays.
+  ASSERT_EQ(RunPost(), 0);
+  EXPECT_DOUBLE_EQ(BalanceOf(kBank), 1060.00);
+  const CashBalance after = Compute(kBank);
+  EXPECT_DOUBLE_EQ(after.receipts[kCashRowCash], 0);
+  EXPECT_DOUBLE_EQ(after.disbursements[kCashRowCash], 0);
+  EXPECT_DOUBLE_EQ(after.afterPosting, 1078.00);
+  h_.Close();
   EXPECT_BOOKS_AGREE(dir_);
 }
 
