@@ -53,7 +53,7 @@ class CashPostStress : public CashScreenCompany {
   // The screens each key waited on are kept: a few hundred at a time.
   static constexpr int kTypedAtOnce = 250;
 
-  // Each transaction fully posted or untouched: the bank, the control account,
+  // Each transaction fully posted or untouched: the bank, its other side,
   // the register and the runs' GL entries all hold exactly the posted ones.
   int Check(const std::string& when) {
     SCOPED_TRACE(when);
