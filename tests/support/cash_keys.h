@@ -57,10 +57,12 @@ inline std::string LedgerPayee(char kind, const char* bank, const char* amount, 
 
 // A deposit from the customer or a check written by hand to the vendor on the
 // cash account, for the amount, paying the first invoice its lines list; saved.
-inline std::string Paying(char kind, const char* party, const char* amount) {
+// A check takes the check number given.
+inline std::string Paying(char kind, const char* party, const char* amount, const char* check = "1044") {
   const std::string q = "\"";
-  const std::string header = kind == kCashKindDeposit ? "Enter Enter Enter Enter Enter " + q + party + q
-                                                      : "Enter Enter Enter Enter \"1044\" Enter Enter " + q + party + q;
+  const std::string header = kind == kCashKindDeposit
+                                 ? "Enter Enter Enter Enter Enter " + q + party + q
+                                 : "Enter Enter Enter Enter " + q + check + q + " Enter Enter " + q + party + q;
   return header + " Enter Enter Enter Enter Enter Enter Enter Enter " + (kind == kCashKindDeposit ? "Enter " : "") +
          q + amount + q + " Enter \"R1\" Enter F7 F10 Esc";
 }

@@ -367,6 +367,22 @@ class CashPost : public gltest::GLCompany {
       if (Trim(r.bankAccount) == bank && r.typeLetter == letter && std::fabs(r.amount - amount) < 0.005) return true;
     return false;
   }
+  // The register entry that posting wrote for cash transaction number.
+  TagCheckRegister EntryOf(const char* number) {
+    for (const TagCheckRegister& r : All<TagCheckRegister>(kCheckRegFile))
+      if (Trim(r.tranReference, sizeof r.tranReference) == Number(number) && r.sourceLetter == 'H') return r;
+    ADD_FAILURE() << "no register entry for " << number;
+    return {};
+  }
+  // The posted checks and deposits of the register that a void can take.
+  std::vector<TagCheckRegister> Voidable() {
+    std::vector<TagCheckRegister> out;
+    for (const TagCheckRegister& r : All<TagCheckRegister>(kCheckRegFile))
+      if (r.sourceLetter == 'H' && r.postedFlag == 'Y' && r.status == 'O' &&
+          (r.typeLetter == 'C' || r.typeLetter == 'M' || r.typeLetter == 'D'))
+        out.push_back(r);
+    return out;
+  }
   // The ledger lines equal the accounts: each account's balance is the net of its lines.
   bool GLMatchesPosted() {
     std::map<std::string, double> net;

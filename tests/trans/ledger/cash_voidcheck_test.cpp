@@ -25,14 +25,6 @@ using cashposttest::Trim;
 class VoidCheck : public CashScreenCompany {
  protected:
   VoidCheck() : CashScreenCompany({.ledgerOnLine = false, .registerOnLine = false}) {}
-  // The register entry that posting wrote for cash transaction number.
-  TagCheckRegister EntryOf(const char* number) {
-    for (const TagCheckRegister& r : All<TagCheckRegister>(kCheckRegFile))
-      if (Trim(r.tranReference, sizeof r.tranReference) == cashposttest::Number(number) && r.sourceLetter == 'H')
-        return r;
-    ADD_FAILURE() << "no register entry for " << number;
-    return {};
-  }
 
   // The void as F10 runs it, over the screen's files.
   int Void(const TagCheckRegister& entry, int32_t date = 0, VoidCheckJob* out = nullptr) {

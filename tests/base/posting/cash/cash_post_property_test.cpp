@@ -5,6 +5,10 @@
 // on-line entries repaired between the runs: after every step the books
 // agree with themselves and with a referee that recomputes every account
 // from the stored GL lines.
+// The cash transactions are written as records, not typed: the series holds
+// states no screen leaves (receipts of 0, an invoice netted against its
+// credit memo, on-line keys lost by a stopped station) and runs hundreds of
+// them; typed series of ordinary ones are in the Transactions tests.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -190,11 +194,7 @@ class CashPostSeries : public CashPost {
 
   // A posted check or deposit of the register voided at the end of March.
   void VoidOne() {
-    std::vector<TagCheckRegister> picks;
-    for (const TagCheckRegister& r : All<TagCheckRegister>(kCheckRegFile))
-      if (r.sourceLetter == 'H' && r.postedFlag == 'Y' && r.status == 'O' &&
-          (r.typeLetter == 'C' || r.typeLetter == 'M' || r.typeLetter == 'D'))
-        picks.push_back(r);
+    std::vector<TagCheckRegister> picks = Voidable();
     if (picks.empty()) return;
     std::vector<TagCheckRegister> transfers;
     for (const TagCheckRegister& r : picks)

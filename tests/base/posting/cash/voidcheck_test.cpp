@@ -22,13 +22,6 @@ class VoidZeroCheck : public CashPost {
     files_.Close();
     CashPost::TearDown();
   }
-  TagCheckRegister EntryOf(const char* number) {
-    for (const TagCheckRegister& r : All<TagCheckRegister>(kCheckRegFile))
-      if (Trim(r.tranReference, sizeof r.tranReference) == cashposttest::Number(number) && r.sourceLetter == 'H')
-        return r;
-    ADD_FAILURE() << "no register entry for " << number;
-    return {};
-  }
   voidtest::VoidFiles files_;
 };
 
