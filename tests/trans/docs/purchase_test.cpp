@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "builders.h"
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
 #include "doc_session_fixture.h"
 #include "maint/purchase/purchase_lookup.h"
+#include "mastertyped.h"
 #include "nexdb/nexdb.h"
 #include "posting/documents/purchase_util.h"
 #include "screens.h"
@@ -23,7 +23,7 @@ class Purchase : public docsessiontest::DocSessionFixture {
   void SetUp() override {
     DocSessionFixture::SetUp();
     if (HasFatalFailure()) return;
-    Insert(kProductFile, build::ProductRecord({.code = "P2", .cost = 2}));
+    mastertyped::Product("P2", {{kProdFieldDescription, "Item P2"}, {kProdFieldLastCost, "2"}});
     ProgramDate("01202024");
     order_ = Typed(kDocPurchaseOrder, "V1", Row("P1", 10, 2) + Row("P2", 5, 2), "", "012024");
     ASSERT_EQ(OrderLines().size(), 2u);
