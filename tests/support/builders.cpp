@@ -280,8 +280,8 @@ TagOpenInvoice OpenItemRecord(const OpenItem& it) {
   TagOpenInvoice d{};
   PkTextPadCopy(d.code, it.code, kOICodeSize - 1);
   PkTextPadCopy(d.invoiceNumber, it.invoice, kOICodeSize - 1);
-  PkTextPadCopy(d.salesperson, "", 5);
-  PkTextPadCopy(d.reference2, "", 10);
+  // No salesperson and no second reference: zeros, as the receivables and
+  // payables writer leaves them from an empty header field.
   PkTextPadCopy(d.reference, it.reference, 10);
   d.type = it.type;
   d.source = kOISourceArAp;
