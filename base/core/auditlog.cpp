@@ -85,8 +85,10 @@ void AuditLog::InitAuditLog() {
   moduleBase_ = 0;
   std::memset(&entry_, 0, sizeof entry_);
   std::memset(unused_, 0, sizeof unused_);
+  entryFailureShown_ = 0;
   int st = audit_.Open(kAuditFile);
   if (st == nx::kOk) st = gnrl_.Open(kFileGnrl);
+  openStatus_ = static_cast<int16_t>(st);
   if (st != nx::kOk) MsgDbError(st, 0, 0, audit_.IsOpen() ? kFileGnrl : kAuditFile, nx::kModeNormal);
 }
 
@@ -102,16 +104,22 @@ void AuditLog::SetUser(const char* name) {
 
 int16_t AuditLog::ADbModify(ENTITY_TYPE entity, const char* keyText, int16_t operation, int16_t handle,
                             void* keyBuffer, void* data, int16_t dataLength, int16_t loggedOperation) {
+  entryFailureShown_ = 0;
   if (entity == kEntityNone || !SecurityIsOn(gnrl_.get()))
     return NxWrite(operation, handle, keyBuffer, data, dataLength);
   TxnScope txn(kAuditFile);
-  if (int begun = txn.Begin()) return static_cast<int16_t>(begun);
+  if (int begun = txn.Begin()) {
+    entryFailureShown_ = 1;
+    return static_cast<int16_t>(begun);
+  }
   int16_t st = NxWrite(operation, handle, keyBuffer, data, dataLength);
   if (st != nx::kOk) return st;
   const int logged = loggedOperation == -1 ? operation : loggedOperation;
   st = entity >= kEntityMasterFirst && entity <= kEntityMasterLast ? RegMasterTableLog(entity, logged, keyText)
                                                                    : RegTransactionLog(entity, logged, keyText);
   if (st == nx::kOk) st = txn.Commit();
+  // Every failure past the record's write was reported where it happened.
+  if (st != nx::kOk) entryFailureShown_ = 1;
   // The counter stays locked until the entry is committed, so that no other
   // user reads the number before it is taken for good.
   if (gnrl_.IsOpen()) NxUnlock(nx::kOpUnlockAll, gnrl_.get(), 0);
@@ -146,7 +154,12 @@ int16_t AuditLog::FillAndRegister(int32_t kind, ENTITY_TYPE entity, int operatio
 
 int16_t AuditLog::RegAuditLog() {
   if (!SecurityIsOn(gnrl_.get())) return nx::kOk;
-  if (!audit_.IsOpen() || !gnrl_.IsOpen()) return nx::kFileNotOpen;
+  if (!audit_.IsOpen() || !gnrl_.IsOpen()) {
+    // Told at the open too, but this is why the change is refused now.
+    MsgDbError(openStatus_ != nx::kOk ? openStatus_ : nx::kFileNotOpen, 0, 0, audit_.IsOpen() ? kFileGnrl : kAuditFile,
+               nx::kModeNormal);
+    return nx::kFileNotOpen;
+  }
   TxnScope txn(kAuditFile);
   if (int begun = txn.Begin()) return static_cast<int16_t>(begun);
   const bool ownLock = txn.Own();

@@ -293,7 +293,8 @@ int32_t MaintFrame::Lookup() {
   return kPkAccepted;
 }
 
-int32_t MaintFrame::Write(int16_t operation) {
+int32_t MaintFrame::Write(int16_t operation, bool* shown) {
+  *shown = false;
   int16_t st = 0;
   if (operation != nx::kOpInsert) st = Recheck();
   const std::string code = CodeText();
@@ -301,6 +302,7 @@ int32_t MaintFrame::Write(int16_t operation) {
     st = audit_ ? audit_->ADbModify(s_.entity, code.c_str(), operation, FileHandle(), nullptr, record_,
                                     static_cast<int16_t>(s_.recordLength), -1)
                 : nx::kFileNotOpen;
+    *shown = st != 0 && audit_ && audit_->EntryFailureShown();
   }
   return st;
 }
@@ -320,8 +322,9 @@ int32_t MaintFrame::Save() {
   if (int32_t r = Collect()) return r;
   const int16_t operation = newRecord_ ? nx::kOpInsert : nx::kOpUpdate;
   TxnScope txn(s_.file);
+  bool shown = false;
   int16_t st = static_cast<int16_t>(txn.Begin());
-  if (st == 0) st = Write(operation);
+  if (st == 0) st = Write(operation, &shown);
   if (st == 0) st = SaveRelated();
   if (st == 0) st = static_cast<int16_t>(txn.Commit());
   txn.Abort();
@@ -331,6 +334,9 @@ int32_t MaintFrame::Save() {
     SetKeyCell(kPkKeyF10);
     return caller_ ? kPkEnd : kPkStartOver;
   }
+  // The audit trail refused the entry and said so; the record is as it was
+  // and the form keeps what was typed.
+  if (shown) return kPkStay;
   MsgDbError(st, 1, operation, s_.file, 0);
   if (st == kMaintResultStatusChanged || st == nx::kDuplicateKey) {
     CodeExit();
@@ -352,8 +358,9 @@ int32_t MaintFrame::Delete() {
   if (s_.deleteQuestion && (MsgAsk(s_.deleteQuestion, 1, &choice, kButtonsYesNo) != 0 || choice != 1))
     return kPkStay;
   TxnScope txn(s_.file);
+  bool shown = false;
   int16_t st = static_cast<int16_t>(txn.Begin());
-  if (st == 0) st = Write(nx::kOpDelete);
+  if (st == 0) st = Write(nx::kOpDelete, &shown);
   if (st == 0) st = DeleteRelated();
   if (st == 0) st = static_cast<int16_t>(txn.Commit());
   txn.Abort();
@@ -363,6 +370,7 @@ int32_t MaintFrame::Delete() {
     // The caller's one record is gone: nothing more to show it.
     return caller_ ? kPkEnd : kPkStartOver;
   }
+  if (shown) return kPkStay;
   MsgDbError(st, 1, nx::kOpDelete, s_.file, 0);
   if (st == kMaintResultStatusChanged) {
     CodeExit();
@@ -396,7 +404,7 @@ int32_t MaintFrame::Purge() {
     MsgDbError(st, 1, nx::kOpGetNext, s_.file, 0);
     return kPkStay;
   }
-  const std::vector<uint8_t> shown(record_, record_ + s_.recordLength);
+  const std::vector<uint8_t> onForm(record_, record_ + s_.recordLength);
   auto read = [&](const std::string& code) {
     std::fill(key.begin(), key.end(), 0);
     std::memcpy(key.data(), code.data(), std::min(code.size(), codeLength));
@@ -404,6 +412,7 @@ int32_t MaintFrame::Purge() {
   };
   std::vector<std::string> kept;
   int16_t failure = 0;
+  bool shown = false;
   for (const std::string& code : inactive) {
     st = read(code);
     if (missing(st)) continue;
@@ -422,10 +431,12 @@ int32_t MaintFrame::Purge() {
     // Read again inside the transaction: another station may have changed it.
     if (st == 0) st = read(code);
     if (missing(st)) continue;
-    if (ok(st))
+    if (ok(st)) {
       st = audit_ ? audit_->ADbModify(s_.entity, text.c_str(), nx::kOpDelete, h, nullptr, record_,
                                       static_cast<int16_t>(s_.recordLength), -1)
                   : nx::kFileNotOpen;
+      shown = st != 0 && audit_ && audit_->EntryFailureShown();
+    }
     if (st == 0) st = PurgeRelated();
     if (st == 0) st = static_cast<int16_t>(txn.Commit());
     if (st != 0) {
@@ -434,9 +445,9 @@ int32_t MaintFrame::Purge() {
     }
     PurgeDone();
   }
-  std::memcpy(record_, shown.data(), shown.size());
+  std::memcpy(record_, onForm.data(), onForm.size());
   if (failure != 0) {
-    MsgDbError(failure, 1, nx::kOpDelete, s_.file, 0);
+    if (!shown) MsgDbError(failure, 1, nx::kOpDelete, s_.file, 0);
     return kPkStay;
   }
   PurgeKept(kept);

@@ -63,16 +63,8 @@ class CashScreenCompany : public CashPost {
     PkMemoryFreeSet(64.0 * 1024 * 1024);
     PkProgramDateSet(20240315);
     SharedStateGet()->accessLevel = kAccessSupervisor;
-    // What the customer and vendor screens read, and the tax code and terms
-    // a party not on the cash method names. C1 and V2 of the ledger company
-    // are saved again on their screens; C2 and V1 keep the blank account only
-    // older files bring.
-    Create({kTaxFile, kMessageCodeFile, kShipViaFile, kCustAddressFile, kVendAddressFile, kUDFCustomerFile,
-            kUDFVendorFile});
-    mastertyped::Terms("N30", "Net 30 days", 30);
-    mastertyped::Tax("T0", "6000", "0");
-    Party(kCustomerFile, "C1", "1210");
-    Party(kVendorFile, "V2", "2010");
+    // The ledger company typed C1 and V2 with tax code T0 and terms N30; C2
+    // and V1 keep the blank account only older files bring.
   }
   void TearDown() override {
     PkProgramDateSet(0);

@@ -1,6 +1,13 @@
 #include "glcompany.h"
 
+#include <tuple>
+
 #include "builders.h"
+#include "core/sharedstate.h"
+#include "core/udflabels.h"
+#include "core/users.h"
+#include "mastertyped.h"
+#include "records/transinfopref_record.h"
 
 namespace gltest {
 
@@ -17,6 +24,17 @@ std::ostream& operator<<(std::ostream& os, const Line& l) {
 void GLCompany::SetUp() {
   CompanyFolder::SetUp();
   Create({1, 3, 4, 6, 7, 12, 17, 18, 22, 23, 26, 27, 29, 31, 32, 37, 41, 43, 52, 58, 66});
+  // What the customer and vendor screens read, and the audit trail their
+  // saves are entered in.
+  Create({kTermsFile, kMessageCodeFile, kShipViaFile, kSalesPersonFile, kOIFileReceivables, kOIFilePayables,
+          kCustHistoryFile, kCustHistorySummaryFile, kVendHistoryFile, kVendHistorySummaryFile, kCustAddressFile,
+          kVendAddressFile, kUDFCustomerFile, kUDFVendorFile, kAuditFile});
+  // The label settings are read from this company, as opening it arranges.
+  CKyUDFSMngr::ResetForTests();
+  CKyUDFSMngr::SetGrlTableId(kFileGnrl);
+  TransInfoPref numbers{};
+  std::memcpy(numbers.key, kPrefKeyTransInfo, sizeof numbers.key);
+  PutPref(kPrefKeyTransInfo, &numbers, sizeof numbers);
   SetOnLineOption('Y');
   InterfacePref iface{};
   std::memcpy(iface.key, kPrefKeyInterface, sizeof iface.key);
@@ -34,10 +52,24 @@ void GLCompany::SetUp() {
     Account(a, 'D');
   Account("1900", 'G');
   Account("4100XY", 'G');
-  Party(22, "C1", "1210");
+  // C1 and V2 typed on their screens by a supervisor, on the open-item
+  // method with the terms and tax code it asks for. C2 and V1 have the
+  // blank account only older files bring: the screens refuse it.
+  const int32_t level = SharedStateGet()->accessLevel;
+  SharedStateGet()->accessLevel = kAccessSupervisor;
+  mastertyped::Terms("N30", "Net 30 days", 30);
+  mastertyped::Tax("T0", "6000", "0");
+  for (const auto& [customer, code, account] :
+       {std::tuple{true, "C1", "1210"}, std::tuple{false, "V2", "2010"}}) {
+    mastertyped::Party(customer, code,
+                       {{kCVFieldName, code},
+                        {customer ? kCFieldControlAcct : kVFieldControlAcct, account},
+                        {customer ? kCFieldTax : kVFieldTax, "T0"},
+                        {customer ? kCFieldTerms : kVFieldTerms, "N30"}});
+  }
+  SharedStateGet()->accessLevel = level;
   Party(22, "C2", "");
   Party(66, "V1", "");
-  Party(66, "V2", "2010");
 }
 
 void GLCompany::Account(const char* number, char cls) {

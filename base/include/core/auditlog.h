@@ -44,6 +44,10 @@ class AuditLog {
   // the record is as it was.
   ZORBASE_API int16_t ADbModify(ENTITY_TYPE entity, const char* keyText, int16_t operation, int16_t handle, void* keyBuffer,
                     void* data, int16_t dataLength, int16_t loggedOperation);
+  // The last ADbModify failed on its entry, not on the record's own write,
+  // and that failure has been shown naming the audit trail: a caller's own
+  // report would blame its file for it.
+  bool EntryFailureShown() const { return entryFailureShown_ != 0; }
 
   // Entries of changes written in other ways (kind 0 and 1).
   int16_t RegMasterTableLog(ENTITY_TYPE entity, int operation, const char* keyText);
@@ -70,7 +74,9 @@ class AuditLog {
   char user_[15];
   int32_t kind_;
   AuditEntry entry_;
-  uint8_t unused_[24];
+  int16_t openStatus_;  // of the failed open of ZORAULG or ZORGNRL, else 0
+  uint8_t entryFailureShown_;
+  uint8_t unused_[21];
   int32_t moduleBase_;
 };
 #pragma pack(pop)

@@ -179,7 +179,8 @@ class MaintFrame : public PkFormController {
   // The record read by the code field current again and unchanged: 0, 80
   // when it differs from the copy read then, or the read's status.
   int16_t Recheck();
-  int32_t Write(int16_t operation);
+  // shown: the failure was the audit entry's, already reported.
+  int32_t Write(int16_t operation, bool* shown);
 
   std::vector<FieldTableEntry> fields_;
   std::vector<uint8_t> own_;

@@ -438,6 +438,7 @@ int32_t AccountScreen::Purge() {
   NxSetDefaults(h, kAcctKeyNumber, -1);
   int kept = 0;
   int16_t failure = 0;
+  bool shown = false;  // the audit trail's refusal, reported by it
   for (bool deleted = true; deleted && failure == 0;) {
     deleted = false;
     kept = 0;
@@ -469,6 +470,7 @@ int32_t AccountScreen::Purge() {
                    : nx::kFileNotOpen;
       if (st != nx::kOk) {
         failure = st;
+        shown = Audit() && Audit()->EntryFailureShown();
         break;
       }
       deleted = true;
@@ -476,7 +478,7 @@ int32_t AccountScreen::Purge() {
   }
   NxSetDefaults(h, path, lock);
   if (failure) {
-    MsgDbError(failure, 1, nx::kOpDelete, kAcctFile, 0);
+    if (!shown) MsgDbError(failure, 1, nx::kOpDelete, kAcctFile, 0);
     return kPkStay;
   }
   if (kept > 0) {

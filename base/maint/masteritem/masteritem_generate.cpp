@@ -108,7 +108,7 @@ SubItemsMade GenerateSubItems(CMasterItem& item, const SubItemFiles& files, Audi
     st = audit.ADbModify(kEntityProduct, code.c_str(), nx::kOpInsert, files.product, key, &product,
                          sizeof product, -1);
     if (st != 0) {
-      MsgDbError(st, 0, nx::kOpInsert, kProductFile, 0);
+      if (!audit.EntryFailureShown()) MsgDbError(st, 0, nx::kOpInsert, kProductFile, 0);
       made.status = st;
       return false;
     }

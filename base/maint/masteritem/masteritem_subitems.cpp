@@ -164,7 +164,7 @@ bool SubItemList::Write(int16_t op, SubItemRow& row) {
     return false;
   }
   if (st != nx::kOk) {
-    MsgDbError(st, 1, op, kProductFile, 0);
+    if (!audit_.EntryFailureShown()) MsgDbError(st, 1, op, kProductFile, 0);
     return false;
   }
   uint32_t position = 0;
@@ -272,16 +272,19 @@ bool SubItemList::Delete(size_t index) {
   // Read again inside the transaction: the delete takes what is stored now.
   uint32_t at = row.position;
   if (st == 0) st = NxRead(nx::kOpGetDirect, files_.product, &at, &product, sizeof product);
-  if (st == 0)
+  bool shown = false;
+  if (st == 0) {
     st = audit_.ADbModify(kEntityProduct, code.c_str(), nx::kOpDelete, files_.product, key, &product,
                           sizeof product, -1);
+    shown = st != 0 && audit_.EntryFailureShown();
+  }
   if (st == 0) st = ProductRowsDelete(product, {files_.itemDetail, files_.alt, files_.history}, udf, picture, false);
   if (st == 0) st = static_cast<int16_t>(txn.Commit());
   txn.Abort();
   udf.Close();
   picture.Close();
   if (st != 0) {
-    MsgDbError(st, 1, nx::kOpDelete, kProductFile, 0);
+    if (!shown) MsgDbError(st, 1, nx::kOpDelete, kProductFile, 0);
     return false;
   }
   char note[sizeof product.noteFileName + 1] = {};

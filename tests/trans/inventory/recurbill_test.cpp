@@ -323,10 +323,11 @@ TEST_F(RecurBillTest, NothingAsksWhileAGroupOfInvoicesIsOpen) {
   mastertyped::Tax("NOPE", "6000", "0");
   Customer("A3", "G1", kBalanceOpenItem, "NOPE");
   {
+    const size_t taxes = All<TagTax>(kTaxFile).size();
     ScreenRecorder keys("\"NOPE\" Enter F6 Enter Esc");
     TaxCodeScreen screen;
     screen.Run(nullptr);
-    ASSERT_EQ(All<TagTax>(kTaxFile).size(), 1u) << keys.All();
+    ASSERT_EQ(All<TagTax>(kTaxFile).size(), taxes - 1) << keys.All();
   }
   Recurring("900", "", {{.item = "P1", .qty = 1}});
   for (bool withCredit : {false, true}) {

@@ -333,6 +333,19 @@ TEST_F(AccountTest, PurgeKeepsAccountsItCouldNotDeleteAndSaysHowMany) {
   EXPECT_TRUE(keys_->Saw("Inactive accounts kept: 1")) << keys_->All();
 }
 
+TEST_F(AccountTest, PurgeTheAuditTrailCannotEnterKeepsTheAccountAndNamesTheTrail) {
+  Chart();
+  Add("1500", "1000", '2', kAcctTypeAsset, 'D', 'I');
+  Security(true);
+  SignedOnAs(kAccessSupervisor, nullptr);
+  ASSERT_EQ(NxDelete(FilePath(kAuditFile)), 0);
+  RunPlain("Alt+U Left Enter Esc");
+  TagAccount a{};
+  EXPECT_TRUE(Get("1500", &a)) << keys_->All();
+  ASSERT_FALSE(corefiles::Reports().empty());
+  for (const auto& r : corefiles::Reports()) EXPECT_NE(r.path.find("ZORAULG"), std::string::npos) << r.path;
+}
+
 // ---- Beginning balance --------------------------------------------------------
 
 class BalanceTest : public AccountTest {

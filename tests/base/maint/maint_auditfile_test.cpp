@@ -1,0 +1,143 @@
+// Maintenance screens in a company whose audit trail is gone: with security
+// on no change can be audited, so a save or delete writes nothing, says why
+// naming the audit trail, and the form keeps what was typed.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/datafiles.h"
+#include "core/datafiletable.h"
+#include "core/filehandle.h"
+#include "core/users.h"
+#include "corefiles.h"
+#include "mastertyped.h"
+#include "maint/msgcode/msgcode_screen.h"
+#include "maint/salesperson/salesperson_screen.h"
+#include "maint/shipvia/shipvia_screen.h"
+#include "maint/terms/terms_screen.h"
+#include "maint/warehouse/warehouse_screen.h"
+#include "maint/weightunit/weightunit_screen.h"
+#include "nexdb/nexdb.h"
+#include "screens.h"
+#include "usersfolder.h"
+
+namespace maintauditfiletest {
+
+// The records of a file as stored, in key order.
+std::vector<std::string> OnFile(int file) {
+  std::vector<std::string> out;
+  FileHandle h;
+  if (h.Open(file) != 0) return out;
+  std::vector<char> rec(4096), key(nx::kMaxKeyLength + 1);
+  uint16_t length = uint16_t(rec.size());
+  for (int16_t st = NxRead(nx::kOpGetFirst, h.get(), key.data(), rec.data(), length); st == 0;
+       st = NxRead(nx::kOpGetNext, h.get(), key.data(), rec.data(), length), length = uint16_t(rec.size()))
+    out.emplace_back(rec.data(), length);
+  h.Close();
+  return out;
+}
+
+class AuditFileGone : public users::Company {
+ protected:
+  void SetUp() override {
+    Company::SetUp();
+    if (HasFatalFailure()) return;
+    Create({kTermsFile, kMessageCodeFile, kShipViaFile, kWeightUnitFile, kWarehouseFile, kSalesPersonFile,
+            kProductFile, kDocInvoiceHeaderFile});
+    PeriodsRec p = Keyed<PeriodsRec>(kPrefKeyPeriods);
+    p.periodCount = 12;
+    Put(p);
+    Security(true);
+    SignedOnAs(kAccessSupervisor, nullptr);
+  }
+  static void RemoveAuditFile() { ASSERT_EQ(NxDelete(FilePath(kAuditFile)), nx::kOk); }
+
+  // Runs the screen on before + after: what was reported from the first key
+  // of after on. The keys must all be taken.
+  std::vector<corefiles::Report> ReportsFrom(const std::function<void()>& run, const std::string& before,
+                                             const std::string& after) {
+    keys_ = std::make_unique<HookRecorder>(before + " " + after);
+    keys_->hookAt = ScreenRecorder(before).KeysLeft() + 1;
+    keys_->hook = [] { corefiles::Reports().clear(); };
+    run();
+    EXPECT_EQ(keys_->KeysLeft(), 0u) << keys_->All();
+    return corefiles::Reports();
+  }
+  // Whether the screen at the read of the index-th key (0 first) held text.
+  bool ShownAt(size_t index, const std::string& text) const {
+    return index < keys_->Seen().size() && keys_->Seen()[index].find(text) != std::string::npos;
+  }
+
+  std::unique_ptr<HookRecorder> keys_;
+};
+
+std::string OnlyTheAuditTrail(const std::vector<corefiles::Report>& reports) {
+  std::string out;
+  for (const auto& r : reports)
+    if (r.path.find("ZORAULG") == std::string::npos)
+      out += " status " + std::to_string(r.status) + " on " + r.path;
+  return out;
+}
+
+struct ScreenCase {
+  const char* name;
+  int file;
+  std::function<void()> run;
+  const char* typed;  // a new code and its fields
+  const char* shown;  // typed text the form keeps
+};
+
+TEST_F(AuditFileGone, NewRecordIsRefusedNamingTheAuditTrailAndTheFormKeepsIt) {
+  RemoveAuditFile();
+  const ScreenCase cases[] = {
+      {"terms", kTermsFile, [] { TermsScreen().Run(nullptr); }, "\"N45\" Enter \"Net in 45\"", "Net in 45"},
+      {"message code", kMessageCodeFile, [] { MsgCodeScreen().Run(nullptr); }, "\"THX\" Enter \"Thank you\"", "Thank you"},
+      {"ship via", kShipViaFile, [] { EditShipVia(nullptr); }, "\"UPS\" Enter \"Parcel van\"", "Parcel van"},
+      {"weight unit", kWeightUnitFile, [] { WeightUnitScreen().Run(nullptr); }, "\"KG\" Enter \"Kilogram\" Enter \"1000\" Enter", "Kilogram"},
+      {"warehouse", kWarehouseFile, [] { WarehouseScreen().Run(nullptr); }, "\"MN\" Enter \"Main Street\"", "Main Street"},
+      {"sales person", kSalesPersonFile, [] { SalesPersonScreen().Run(nullptr); }, "\"S1\" Enter \"Sam Seller\"", "Sam Seller"},
+  };
+  for (const ScreenCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    // F10, then Esc asks whether to leave the text unsaved: Yes.
+    const auto reports = ReportsFrom(c.run, c.typed, "F10 Esc Enter");
+    EXPECT_TRUE(OnFile(c.file).empty());
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.front().status, nx::kFileNotFound);
+    EXPECT_EQ(OnlyTheAuditTrail(reports), "");
+    EXPECT_TRUE(ShownAt(keys_->Seen().size() - 2, c.shown)) << keys_->All();
+    EXPECT_TRUE(keys_->SawMessage(1053)) << keys_->All();
+  }
+}
+
+TEST_F(AuditFileGone, ChangeAndDeleteOfATypedRecordLeaveItAsStored) {
+  mastertyped::Terms("N30", "Net in 30", 30);
+  const std::vector<std::string> before = OnFile(kTermsFile);
+  ASSERT_EQ(before.size(), 1u);
+  RemoveAuditFile();
+
+  auto reports = ReportsFrom([] { TermsScreen().Run(nullptr); }, "\"N30\" Enter \"Net thirty\"", "F10 Esc Enter");
+  EXPECT_EQ(OnFile(kTermsFile), before);
+  EXPECT_EQ(OnlyTheAuditTrail(reports), "");
+  EXPECT_FALSE(reports.empty());
+  EXPECT_TRUE(ShownAt(keys_->Seen().size() - 2, "Net thirty")) << keys_->All();
+
+  // F6 and Yes: refused the same way, the record still shown.
+  reports = ReportsFrom([] { TermsScreen().Run(nullptr); }, "\"N30\" Enter", "F6 Enter Esc Enter");
+  EXPECT_EQ(OnFile(kTermsFile), before);
+  EXPECT_EQ(OnlyTheAuditTrail(reports), "");
+  EXPECT_FALSE(reports.empty());
+  EXPECT_TRUE(ShownAt(keys_->Seen().size() - 2, "Net in 30")) << keys_->All();
+}
+
+TEST_F(AuditFileGone, WithSecurityOffTheSaveNeedsNoAuditTrail) {
+  Security(false);
+  RemoveAuditFile();
+  const TermsRec saved = mastertyped::Terms("N45", "Net in 45", 45);
+  EXPECT_EQ(saved.netDays, 45);
+  EXPECT_EQ(OnFile(kTermsFile).size(), 1u);
+}
+
+}  // namespace maintauditfiletest
