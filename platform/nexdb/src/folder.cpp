@@ -219,6 +219,8 @@ void Forget(Folder* fo) {
   // After the connection: a close drops every lock of the process on the file.
   if (fo->lockFd >= 0) close(fo->lockFd);
   fo->lockFd = -1;
+  if (fo->txnLockFd >= 0) close(fo->txnLockFd);
+  fo->txnLockFd = -1;
   ReleaseHeldLocks(fo);
   for (int fd : fo->spareLockFds) close(fd);
   auto& all = G().folders;
@@ -713,6 +715,25 @@ File* OpenFileOf(Folder* fo, int64_t id) {
     if (f->id == id) return f;
   }
   return nullptr;
+}
+
+int TxnLockFd(Folder* fo) {
+  if (fo->txnLockFd >= 0) return fo->txnLockFd;
+  int fd = -1;
+  if (!fo->spareLockFds.empty()) {
+    fd = fo->spareLockFds.back();
+    fo->spareLockFds.pop_back();
+  } else {
+    bool writable = false;
+    fd = OpenLockDescriptor(Join(fo->dir, kFolderDatabase), &writable);
+    if (fd >= 0 && !writable) {
+      fo->spareLockFds.push_back(fd);  // never closed while the connection is open
+      fd = -1;
+    }
+  }
+  if (fd < 0) return fo->lockFd;
+  fo->txnLockFd = fd;
+  return fd;
 }
 
 int16_t HoldUnopened(Folder* fo, int64_t id) {
