@@ -43,7 +43,7 @@ struct Folder {
   // Record locks taken inside a write transaction sit on a description of
   // their own: those let go before the transaction ends stay held until it
   // ends (nothing it wrote is committed before), and then go in one call.
-  int txnLockFd = -1;
+  int txnLockFd = -1;  // -2: none could be had, lockFd serves
   bool txnLocksLate = false;  // one was let go inside the running write transaction
 
   int64_t schemaVersion = -1;

@@ -725,22 +725,12 @@ File* OpenFileOf(Folder* fo, int64_t id) {
 }
 
 int TxnLockFd(Folder* fo) {
-  if (fo->txnLockFd >= 0) return fo->txnLockFd;
-  int fd = -1;
-  if (!fo->spareLockFds.empty()) {
-    fd = fo->spareLockFds.back();
-    fo->spareLockFds.pop_back();
-  } else {
-    bool writable = false;
-    fd = OpenLockDescriptor(Join(fo->dir, kFolderDatabase), &writable);
-    if (fd >= 0 && !writable) {
-      fo->spareLockFds.push_back(fd);  // never closed while the connection is open
-      fd = -1;
-    }
-  }
-  if (fd < 0) return fo->lockFd;
-  fo->txnLockFd = fd;
-  return fd;
+  if (fo->txnLockFd != -1) return fo->txnLockFd >= 0 ? fo->txnLockFd : fo->lockFd;
+  bool writable = false;
+  int fd = OpenLockDescriptor(Join(fo->dir, kFolderDatabase), &writable);
+  if (fd >= 0 && !writable) fo->spareLockFds.push_back(fd);  // never closed while the connection is open
+  fo->txnLockFd = fd >= 0 && writable ? fd : -2;
+  return fo->txnLockFd >= 0 ? fd : fo->lockFd;
 }
 
 int16_t HoldUnopened(Folder* fo, int64_t id) {
