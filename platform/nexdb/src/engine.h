@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "internal.h"
@@ -39,6 +40,11 @@ struct Folder {
   bool scratch = false;     // may join another folder's transaction
   int lockFd = -1;
   bool lockFdWritable = false;
+  // Record locks taken inside a write transaction sit on a description of
+  // their own: those let go before the transaction ends stay held until it
+  // ends (nothing it wrote is committed before), and then go in one call.
+  int txnLockFd = -1;  // -2: none could be had, lockFd serves
+  bool txnLocksLate = false;  // one was let go inside the running write transaction
 
   int64_t schemaVersion = -1;
   uint64_t gen = 0;         // bumps on every write through this connection
@@ -98,12 +104,14 @@ struct File {
   // Opened again under a lock held for its rename or replace: its own
   // open-mode lock is taken when that lock goes (1 shared, 2 exclusive).
   int8_t modeLockOwed = 0;
+  bool modeLocked = false;  // its open-mode lock is on the folder's lockFd
 
   Meta meta;
   int64_t catalogGen = -1;  // the catalog's gen of the keys loaded
   uint64_t metaGen = 0;     // bumps when the keys change
 
   std::unordered_map<int64_t, int> lockRefs;  // record position -> holds in this process
+  std::unordered_set<int64_t> txnLocks;       // positions locked on the folder's txnLockFd, held or let go late
 
   // The last position handed out, read once per write transaction: the
   // transaction's write lock keeps it ours until the transaction ends.

@@ -37,6 +37,7 @@ void ForgetAfterFork() {
   Global& g = G();
   for (Folder* fo : g.folders) {
     if (fo->lockFd >= 0) close(fo->lockFd);
+    if (fo->txnLockFd >= 0) close(fo->txnLockFd);
     for (int fd : fo->heldLocks) close(fd);
     for (int fd : fo->spareLockFds) close(fd);
   }
@@ -763,7 +764,8 @@ void ReleaseHeldLocks(Folder* fo) {
   fo->heldLocks.clear();
   fo->heldIds.clear();
   for (File* f : fo->files) {
-    if (f->modeLockOwed && fo->lockFd >= 0) OfdLock(fo->lockFd, ModeLockOffset(f->id), f->modeLockOwed == 2 ? F_WRLCK : F_RDLCK);
+    if (f->modeLockOwed && fo->lockFd >= 0)
+      f->modeLocked = OfdLock(fo->lockFd, ModeLockOffset(f->id), f->modeLockOwed == 2 ? F_WRLCK : F_RDLCK);
     f->modeLockOwed = 0;
   }
 }
@@ -804,6 +806,7 @@ int16_t FinishWrite(Folder* fo, bool commit) {
     fo->bulkCache = false;
   }
   ReleaseHeldLocks(fo);
+  ReleaseLateLocks(fo);
   if (fo->vacuumOwed) {
     // A kill before this leaves pages of no table, which the next open gives back.
     fo->vacuumOwed = false;
@@ -846,15 +849,23 @@ int16_t CommitFault(Folder* fo) {
 
 // ---- record locks ------------------------------------------------------------
 
+namespace {
+
+bool Writing(const Folder* fo) { return fo->txn == Txn::Write || fo->txn == Txn::User; }
+
+}  // namespace
+
 int16_t AcquireRecordLock(File* f, int64_t pos, bool wait) {
   Folder* fo = f->fo;
   int& refs = f->lockRefs[pos];
-  if (refs > 0 || fo->lockFd < 0 || !fo->lockFdWritable) {
+  // Held already, or let go inside the running transaction and still ours.
+  if (refs > 0 || fo->lockFd < 0 || !fo->lockFdWritable || f->txnLocks.count(pos) != 0) {
     ++refs;
     return kOk;
   }
+  const int fd = Writing(fo) ? TxnLockFd(fo) : fo->lockFd;
   int64_t deadline = NowMs() + kLockWaitMs;
-  while (!OfdLock(fo->lockFd, RecordLockOffset(f->id, pos), F_WRLCK)) {
+  while (!OfdLock(fd, RecordLockOffset(f->id, pos), F_WRLCK)) {
     if ((errno != EAGAIN && errno != EACCES) || !wait || NowMs() >= deadline) {
       f->lockRefs.erase(pos);
       return kRecordLocked;
@@ -862,6 +873,7 @@ int16_t AcquireRecordLock(File* f, int64_t pos, bool wait) {
     usleep(kLockPollUs);
   }
   ++f->lockRefs[pos];
+  if (fd != fo->lockFd) f->txnLocks.insert(pos);
   return kOk;
 }
 
@@ -871,10 +883,57 @@ void ReleaseRecordLock(File* f, int64_t pos) {
   if (--it->second > 0) return;
   f->lockRefs.erase(it);
   Folder* fo = f->fo;
+  if (f->txnLocks.count(pos) != 0) {
+    if (Writing(fo)) {
+      fo->txnLocksLate = true;
+      return;
+    }
+    f->txnLocks.erase(pos);
+    OfdLock(fo->txnLockFd, RecordLockOffset(f->id, pos), F_UNLCK);
+    return;
+  }
   if (fo->lockFd >= 0 && fo->lockFdWritable) OfdLock(fo->lockFd, RecordLockOffset(f->id, pos), F_UNLCK);
 }
 
-bool HeldByProcess(File* f, int64_t pos) { return f->lockRefs.count(pos) != 0; }
+void ReleaseLateLocks(Folder* fo) {
+  if (!fo->txnLocksLate) return;
+  fo->txnLocksLate = false;
+  bool kept = false;
+  for (File* f : fo->files) {
+    for (int64_t pos : f->txnLocks) kept = kept || f->lockRefs.count(pos) != 0;
+  }
+  if (!kept) {
+    // Every lock on the description was let go: one call ends them all.
+    struct flock fl {};
+    fl.l_type = F_UNLCK;
+    fl.l_whence = SEEK_SET;  // l_len 0: the whole file
+    fcntl(fo->txnLockFd, F_OFD_SETLK, &fl);
+    for (File* f : fo->files) f->txnLocks.clear();
+    return;
+  }
+  for (File* f : fo->files) {
+    for (auto it = f->txnLocks.begin(); it != f->txnLocks.end();) {
+      if (f->lockRefs.count(*it) != 0) {
+        ++it;
+        continue;
+      }
+      OfdLock(fo->txnLockFd, RecordLockOffset(f->id, *it), F_UNLCK);
+      it = f->txnLocks.erase(it);
+    }
+  }
+}
+
+void ReleaseFileLocks(File* f) {
+  Folder* fo = f->fo;
+  for (int64_t pos : f->txnLocks) OfdLock(fo->txnLockFd, RecordLockOffset(f->id, pos), F_UNLCK);
+  for (auto& [pos, refs] : f->lockRefs) {
+    if (fo->lockFd >= 0 && f->txnLocks.count(pos) == 0) OfdLock(fo->lockFd, RecordLockOffset(f->id, pos), F_UNLCK);
+  }
+  f->txnLocks.clear();
+  f->lockRefs.clear();
+}
+
+bool HeldByProcess(File* f, int64_t pos) { return f->lockRefs.count(pos) != 0 || f->txnLocks.count(pos) != 0; }
 
 bool LockedElsewhere(File* f, int64_t pos) {
   Folder* fo = f->fo;

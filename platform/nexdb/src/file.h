@@ -148,10 +148,17 @@ int16_t SavepointExec(Folder* fo, const char* verb, int level);
 int16_t AcquireRecordLock(File* f, int64_t pos, bool wait);
 void ReleaseRecordLock(File* f, int64_t pos);
 bool HeldByProcess(File* f, int64_t pos);
+// The record locks let go inside the write transaction that just ended.
+void ReleaseLateLocks(Folder* fo);
+// The unlock of every record lock of a closing file.
+void ReleaseFileLocks(File* f);
 // Another process holds the record's lock.
 bool LockedElsewhere(File* f, int64_t pos);
 
 // ---- folders (folder.cpp) ----
+// The folder's descriptor for record locks taken inside a write transaction
+// (opened once, kept while the connection is); lockFd when none can be had.
+int TxnLockFd(Folder* fo);
 // Splits a data-file path into its folder and its name; false when the name is empty or reserved.
 bool SplitDataPath(const std::string& path, std::string* dir, std::string* name);
 // The folder's database, connected once per process. create makes a missing

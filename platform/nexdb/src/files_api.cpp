@@ -65,7 +65,9 @@ bool SetModeLock(File* f, bool exclusive) {
     f->modeLockOwed = exclusive ? 2 : 1;
     return true;
   }
-  return OfdLock(fo->lockFd, ModeLockOffset(f->id), exclusive ? F_WRLCK : F_RDLCK);
+  if (!OfdLock(fo->lockFd, ModeLockOffset(f->id), exclusive ? F_WRLCK : F_RDLCK)) return false;
+  f->modeLocked = true;
+  return true;
 }
 
 // Closed files kept prepared per folder: a posting opens and closes the same
@@ -145,10 +147,9 @@ int16_t OpenFile(Folder* fo, int64_t id, const std::string& name, File** out) {
 
 void CloseFile(File* f) {
   Folder* fo = f->fo;
-  for (auto& [pos, refs] : f->lockRefs) {
-    if (fo->lockFd >= 0) OfdLock(fo->lockFd, RecordLockOffset(f->id, pos), F_UNLCK);
-  }
-  if (fo->lockFd >= 0) OfdLock(fo->lockFd, ModeLockOffset(f->id), F_UNLCK);
+  ReleaseFileLocks(f);
+  if (f->modeLocked && fo->lockFd >= 0) OfdLock(fo->lockFd, ModeLockOffset(f->id), F_UNLCK);
+  f->modeLocked = false;
   f->modeLockOwed = 0;
   fo->files.erase(std::remove(fo->files.begin(), fo->files.end(), f), fo->files.end());
   // Nothing of the closed file may stay running or held.

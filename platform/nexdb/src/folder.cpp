@@ -219,6 +219,8 @@ void Forget(Folder* fo) {
   // After the connection: a close drops every lock of the process on the file.
   if (fo->lockFd >= 0) close(fo->lockFd);
   fo->lockFd = -1;
+  if (fo->txnLockFd >= 0) close(fo->txnLockFd);
+  fo->txnLockFd = -1;
   ReleaseHeldLocks(fo);
   for (int fd : fo->spareLockFds) close(fd);
   auto& all = G().folders;
@@ -720,6 +722,15 @@ File* OpenFileOf(Folder* fo, int64_t id) {
     if (f->id == id) return f;
   }
   return nullptr;
+}
+
+int TxnLockFd(Folder* fo) {
+  if (fo->txnLockFd != -1) return fo->txnLockFd >= 0 ? fo->txnLockFd : fo->lockFd;
+  bool writable = false;
+  int fd = OpenLockDescriptor(Join(fo->dir, kFolderDatabase), &writable);
+  if (fd >= 0 && !writable) fo->spareLockFds.push_back(fd);  // never closed while the connection is open
+  fo->txnLockFd = fd >= 0 && writable ? fd : -2;
+  return fo->txnLockFd >= 0 ? fd : fo->lockFd;
 }
 
 int16_t HoldUnopened(Folder* fo, int64_t id) {

@@ -584,7 +584,8 @@ class SqliteStore : public Store {
   void UnlockOpenMode(Table* t) override {
     File* f = FileOf(t);
     f->modeLockOwed = 0;
-    if (f->fo->lockFd >= 0) OfdLock(f->fo->lockFd, ModeLockOffset(f->id), F_UNLCK);
+    if (f->modeLocked && f->fo->lockFd >= 0) OfdLock(f->fo->lockFd, ModeLockOffset(f->id), F_UNLCK);
+    f->modeLocked = false;
   }
   void EndReads() override {
     Folder* fo = nullptr;

@@ -387,7 +387,7 @@ std::string Bar(int32_t done, int32_t total, int width) {
   return std::string(filled, '\xDB') + std::string(width - filled, '\xB0');
 }
 
-void JobDraw(JobBox& j) {
+void JobDraw(JobBox& j, bool flush = true) {
   pk::Win* w = pk::WinOf(&j.win);
   if (!w) return;
   uint8_t a = w->colors[kPkColorText];
@@ -405,7 +405,7 @@ void JobDraw(JobBox& j) {
     pk::WinText(w, 3, 2, a, Bar(j.pos - j.low, j.high - j.low, inner), inner);
     if (j.cancel) pk::WinText(w, 4, (kJobWidth - 10) / 2, w->colors[kPkColorCurrent], " Cancel ");
   }
-  PkScreenFlush();
+  if (flush) PkScreenFlush();
 }
 
 JobBox* Job(int handle, int kind) {
@@ -418,7 +418,8 @@ int JobClose(int handle, int kind) {
   if (!j) return -1;
   PkWindowClose(&j->win);
   Jobs().erase(handle);
-  PkScreenFlush();
+  // A working box under keys typed ahead was never shown: its going needs no painting either.
+  if (kind != 1 || !PkKeyPending()) PkScreenFlush();
   return 0;
 }
 
@@ -426,7 +427,9 @@ int JobClose(int handle, int kind) {
 
 int PkWorkingOpen(const char* name) {
   int h = JobOpen(1, name, 4);
-  if (h > 0) JobDraw(*Job(h, 1));
+  // Keys typed ahead are taken unseen, and a working box shows no progress:
+  // it is painted when the screen next is, if it is still there.
+  if (h > 0) JobDraw(*Job(h, 1), !PkKeyPending());
   return h;
 }
 int PkWorkingClose(int handle) { return JobClose(handle, 1); }

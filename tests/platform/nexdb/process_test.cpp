@@ -171,6 +171,77 @@ TEST_P(Processes, LockedReadInsideAWriteTransactionGivesTheRecordAsItStands) {
   EXPECT_EQ(NxClose(b), kOk);
 }
 
+// On a folder database a record lock taken inside a write transaction and let
+// go before it ends stays held until it ends: another station meets it while
+// nothing the transaction wrote is committed. The lock is still this
+// process's own; one kept past the end stays until it is let go.
+TEST_P(Processes, ALockLetGoInsideAWriteTransactionIsHeldUntilItEnds) {
+  if (OnServer()) GTEST_SKIP() << "a server lets a record lock go when asked";
+  std::string p = path;
+  Peer peer([p](Peer& self) {
+    int16_t h = 0;
+    PEER_CHECK(NxOpen(&h, p.c_str(), kModeNormal) == kOk);
+    Rec r(16);
+    for (char c = self.Recv(); c != 'Q'; c = self.Recv()) {
+      int32_t key = c - '0';
+      int16_t st = NxRead(kOpGetEqual + kLockSingleNoWait, h, &key, r.data(), 0);
+      NxUnlock(kOpUnlockSingle, h, 0);
+      self.Send(st == kRecordLocked ? 'L' : st == kOk ? 'f' : 'x');
+    }
+    return 0;
+  });
+  auto lockedThere = [&](int32_t key) {
+    peer.Send(char('0' + key));
+    char c = peer.Recv();
+    EXPECT_NE(c, 'x') << "record " << key;
+    return c == 'L';
+  };
+  int16_t h = Open();
+  ASSERT_GT(h, 0);
+  Rec r(16);
+  // The transaction writes first, as a save does before it locks what it posts to.
+  auto write3 = [&](int32_t value) {
+    ASSERT_EQ(ReadKey(h, 3, 0, &r), kOk);
+    r.Put<int32_t>(8, value);
+    ASSERT_EQ(NxWrite(kOpUpdate, h, nullptr, r.data(), 0), kOk);
+  };
+  ASSERT_EQ(NxBegin(), kOk);
+  write3(5);
+  ASSERT_EQ(ReadKey(h, 1, kLockMultipleNoWait, &r), kOk);
+  ASSERT_EQ(ReadKey(h, 2, kLockMultipleNoWait, &r), kOk);
+  ASSERT_EQ(NxUnlock(kOpUnlockAll, h, 0), kOk);
+  EXPECT_TRUE(lockedThere(1));
+  EXPECT_TRUE(lockedThere(2));
+  // Still its own: an update without a lock and a new lock go through.
+  ASSERT_EQ(ReadKey(h, 1, 0, &r), kOk);
+  r.Put<int32_t>(8, 6);
+  EXPECT_EQ(NxWrite(kOpUpdate, h, nullptr, r.data(), 0), kOk);
+  ASSERT_EQ(ReadKey(h, 2, kLockMultipleNoWait, &r), kOk);
+  ASSERT_EQ(NxEnd(), kOk);
+  EXPECT_FALSE(lockedThere(1));
+  EXPECT_TRUE(lockedThere(2));
+  EXPECT_FALSE(lockedThere(3));
+  ASSERT_EQ(NxUnlock(kOpUnlockAll, h, 0), kOk);
+  EXPECT_FALSE(lockedThere(2));
+  // Every lock let go: an abort ends them as a commit does.
+  ASSERT_EQ(NxBegin(), kOk);
+  write3(6);
+  // Updating the single-locked record lets go of its lock.
+  ASSERT_EQ(ReadKey(h, 1, kLockSingleNoWait, &r), kOk);
+  r.Put<int32_t>(8, 7);
+  ASSERT_EQ(NxWrite(kOpUpdate, h, nullptr, r.data(), 0), kOk);
+  EXPECT_TRUE(lockedThere(1));
+  ASSERT_EQ(NxAbort(), kOk);
+  EXPECT_FALSE(lockedThere(1));
+  ASSERT_EQ(ReadKey(h, 1, 0, &r), kOk);
+  EXPECT_EQ(r.Get<int32_t>(8), 6);
+  ASSERT_EQ(ReadKey(h, 3, 0, &r), kOk);
+  EXPECT_EQ(r.Get<int32_t>(8), 5);
+  peer.Send('Q');
+  EXPECT_EQ(peer.Join(), 0);
+  EXPECT_EQ(NxClose(h), kOk);
+}
+
 TEST_P(Processes, LocksAndExclusiveOpenVanishWhenHolderIsKilled) {
   std::string p = path;
   Peer peer([p](Peer& self) {
