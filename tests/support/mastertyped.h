@@ -4,20 +4,29 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "company.h"
 #include "core/codekeys.h"
 #include "core/datafiletable.h"
+#include "maint/account/account_screen.h"
 #include "maint/custvend/custvend_screen.h"
 #include "maint/maintframe.h"
 #include "maint/msgcode/msgcode_screen.h"
+#include "maint/product/product_screen.h"
+#include "maint/service/service_screen.h"
 #include "maint/shipvia/shipvia_screen.h"
 #include "maint/taxcode/taxcode_screen.h"
 #include "maint/terms/terms_screen.h"
+#include "records/account_record.h"
+#include "records/acctnumber.h"
+#include "records/altaddress_record.h"
 #include "records/custvend_record.h"
 #include "records/msgcode_record.h"
+#include "records/product_record.h"
 #include "records/taxcode_record.h"
 #include "records/terms_record.h"
 #include "screens.h"
@@ -117,6 +126,126 @@ inline void ShipVia(const char* code, const char* name) {
   ScreenRecorder typed(std::string("\"") + code + "\" Enter \"" + name + "\" F10 Esc");
   EditShipVia(nullptr);
   EXPECT_EQ(typed.KeysLeft(), 0u) << typed.All();
+}
+
+// ---- Items, ship-to addresses and bank accounts ----
+
+// Types as a user who watches the cursor: the code, then Enter until the
+// cursor stands on each field in turn (in the table's order; the screen
+// skips the ones it protects) and its text there, then the tail's keys.
+class CursorTypist : public ScreenRecorder {
+ public:
+  CursorTypist(const FieldBindings& table, const char* code, std::vector<Typed> fields, std::string tail)
+      : code_(code), fields_(std::move(fields)), tail_(std::move(tail)) {
+    auto at = [&](int field) {
+      return std::find_if(table.begin(), table.end(), [&](const FieldBinding& b) { return b.number == field; }) -
+             table.begin();
+    };
+    std::stable_sort(fields_.begin(), fields_.end(),
+                     [&](const Typed& a, const Typed& b) { return at(a.field) < at(b.field); });
+  }
+  int32_t ReadKey() override {
+    if (KeysLeft() == 0) Next();
+    return ScreenRecorder::ReadKey();
+  }
+  // The fields the cursor never reached.
+  std::string Missed() const {
+    std::string names;
+    for (size_t i = next_; i < fields_.size(); ++i) names += " " + std::to_string(fields_[i].field);
+    return names;
+  }
+
+ private:
+  void Next() {
+    if (!codeTyped_) {
+      codeTyped_ = true;
+      Feed("\"" + code_ + "\" Enter");
+      return;
+    }
+    TagForm* form = PkFormCurrent();
+    // A field the cursor does not reach within a round of Enter is missed.
+    if (next_ < fields_.size() && form && enters_ < 200) {
+      if (PkFieldCurrent(form) == fields_[next_].field) {
+        Feed("\"" + fields_[next_++].text + "\" Enter");
+        enters_ = 0;
+      } else {
+        Feed("Enter");
+        ++enters_;
+      }
+      return;
+    }
+    if (!tailTyped_) {
+      tailTyped_ = true;
+      Feed(tail_);
+    }
+  }
+
+  std::string code_;
+  std::vector<Typed> fields_;
+  std::string tail_;
+  size_t next_ = 0;
+  int enters_ = 0;
+  bool codeTyped_ = false, tailTyped_ = false;
+};
+
+// A new record of the screen typed by a CursorTypist, saved with F10: the
+// record its save stored under the key.
+template <typename Record, size_t N>
+Record TypedOn(MaintFrame& screen, const FieldBindings& table, const char* code, std::vector<Typed> fields, int file,
+               const char (&key)[N]) {
+  CursorTypist typed(table, code, std::move(fields), "F10 Esc");
+  screen.Run(nullptr);
+  EXPECT_EQ(typed.Missed(), "") << typed.All();
+  EXPECT_EQ(typed.KeysLeft(), 0u) << typed.All();
+  return company::CompanyFolder::ReadBack<Record>(file, key, N);
+}
+
+// A new product from the template: its code, then each field's text where
+// the cursor reaches it. The record as stored.
+inline TagProduct Product(const char* code, std::vector<Typed> fields) {
+  char key[sizeof(TagProduct::code)] = {};
+  ItemCodeForm(key, code);
+  ProductScreen screen;
+  return TypedOn<TagProduct>(screen, ProductFieldTable(), code, fields, kProductFile, key);
+}
+
+// A new service, as Product.
+inline ServiceRec Service(const char* code, std::vector<Typed> fields) {
+  char key[sizeof(ServiceRec::code)] = {};
+  ItemCodeForm(key, code);
+  ServiceScreen screen;
+  return TypedOn<ServiceRec>(screen, ServiceFieldTable(), code, fields, kServiceFile, key);
+}
+
+// An address of the customer (or vendor) on file added from its screen
+// (Shift+F5, F8): the name, and the default flag fourteen fields on when it
+// is the default. The address as stored.
+inline AltAddressRec ShipTo(bool customer, const char* owner, const char* name, bool isDefault) {
+  std::string keys = std::string("\"") + owner + "\" Enter Shift+F5 F8 \"" + name + "\"";
+  if (isDefault) keys += " Enter*14 \"Y\"";
+  HookRecorder typed(keys + " F10 Esc Esc");
+  CustVendScreen screen(customer);
+  screen.Run(nullptr);
+  EXPECT_EQ(typed.KeysLeft(), 0u) << typed.All();
+  char code[sizeof(AltAddressRec::ownerCode)] = {};
+  CustVendCodeForm(code, owner);
+  for (const AltAddressRec& a : company::CompanyFolder::All<AltAddressRec>(customer ? kCustAddressFile : kVendAddressFile))
+    if (std::memcmp(a.ownerCode, code, sizeof code) == 0 && std::string(a.address.name) == name) return a;
+  ADD_FAILURE() << "no address " << name << " of " << owner << "\n" << typed.All();
+  return {};
+}
+
+// A detail account on file made a bank account: the bank field (the one
+// above the last), then its next check number on the bank screen
+// (Shift+F5). The account as stored.
+inline TagAccount BankAccount(const char* number, int32_t nextCheck) {
+  char key[sizeof(TagAccount::accountNumber)] = {};
+  AcctNumberPut(key, number);
+  AccountScreen screen;
+  return SavedBy<TagAccount>(screen,
+                             std::string("\"") + number + "\" Enter Ctrl+End Up \"Y\" Shift+F5 Enter \"" +
+                                 std::to_string(nextCheck) + "\" F10",
+                             kAcctFile, key);
 }
 
 }  // namespace mastertyped

@@ -71,18 +71,10 @@ class QuoteTest : public docsessiontest::DocSessionFixture {
     mastertyped::Terms("CUST", "CUST terms", 60);
     mastertyped::Tax("T9", "2300", "9");
     // The customer's own terms and tax differ from the quote's.
-    Create({kShipViaFile, kUDFCustomerFile});
-    const TagCustVend c = mastertyped::Customer(
-        "C1", {{kCFieldDepartment, "D1"}, {kCFieldTax, "T9"}, {kCFieldTerms, "CUST"}});
-    AltAddressRec a{};
-    std::memcpy(a.ownerCode, c.code, sizeof a.ownerCode);
-    a.defaultFlag = kAltAddressDefault;
-    std::strcpy(a.address.name, "Dock 4");
-    Insert(kCustAddressFile, a);
-    TagProduct p = build::ProductRecord({.code = "P2", .price = 9, .cost = 2});
-    p.serialFlag = 'Y';
-    Insert(kProductFile, p);
-    Insert(kProductFile, build::ProductRecord({.code = "P3", .price = 9, .cost = 2}));
+    mastertyped::Customer("C1", {{kCFieldDepartment, "D1"}, {kCFieldTax, "T9"}, {kCFieldTerms, "CUST"}});
+    EXPECT_EQ(mastertyped::ShipTo(true, "C1", "Dock 4", true).defaultFlag, kAltAddressDefault);
+    EXPECT_EQ(mastertyped::Product("P2", Item("P2", true)).serialFlag, 'Y');
+    mastertyped::Product("P3", Item("P3"));
     // The stock the quotes draw on comes in on a receiving, P2's with its
     // serial numbers.
     Create({kSerialNumberFile});
@@ -95,6 +87,17 @@ class QuoteTest : public docsessiontest::DocSessionFixture {
   void TearDown() override {
     NxFaultClear();
     DocSessionFixture::TearDown();
+  }
+
+  // A product's fields as the quotes want it: price 9.00, cost 2.00.
+  static std::vector<mastertyped::Typed> Item(const char* code, bool serial = false) {
+    std::vector<mastertyped::Typed> fields = {{kProdFieldDescription, std::string("Item ") + code},
+                                              {kProdFieldStandardCost, "2"},
+                                              {kProdFieldAverageCost, "2"},
+                                              {kProdFieldLastCost, "2"},
+                                              {kProdFieldPrice, "9"}};
+    if (serial) fields.push_back({kProdFieldSerial, "Y"});
+    return fields;
   }
 
   // A quote of C1 typed on its window under the quote's own terms and tax,
@@ -175,7 +178,9 @@ TEST_F(QuoteTest, AQuoteWithoutLinesMakesNoInvoiceAndTakesNoNumber) {
 // A non-inventory line is held against its on-hand and committed
 // quantities as a stock line is.
 TEST_F(QuoteTest, ShortStockAsksAndNoWritesNothing) {
-  Insert(kProductFile, build::ProductRecord({.code = "N1", .price = 9, .type = kProdTypeNonInventory}));
+  EXPECT_EQ(mastertyped::Product("N1", {{kProdFieldDescription, "Item N1"}, {kProdFieldType, "I"}, {kProdFieldPrice, "9"}})
+                .productType,
+            kProdTypeNonInventory);
   const char* items[] = {"P2", "N1"};
   for (int i = 0; i < 2; ++i) {
     SCOPED_TRACE(items[i]);

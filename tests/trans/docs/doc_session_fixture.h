@@ -115,12 +115,13 @@ class DocSessionFixture : public company::CompanyFolder {
     PutPref(kPrefKeyPeriods, &periods, sizeof periods);
     for (const char* a : {"1010", "1200", "1300", "2000", "2300", "4000", "4100", "4500", "5000"})
       Insert(kAcctFile, build::Account(a, "", '1', kAcctTypeAsset, 'D'));
-    build::PutCustomer({.code = "C1", .controlAccount = "1200", .terms = "N30", .tax = "T5", .salesPerson = "S1"});
-    build::PutVendor({.code = "V1", .controlAccount = "2000", .terms = "N30", .tax = "T5"});
     // What the window needs besides the kind's files, numbering from the
     // counters as a new company does, the terms the parties name and the
     // bank account advances go to.
     Create({kPhysicalCountFile, kAssemblyHeaderFile, kUserFile, kUserWarehouseFile, kFileItemDetail});
+    // What the item, party and account screens read besides.
+    Create({kAssemblyFile, kProductAltFile, kProductHistoryFile, kUDFProductFile, kProductPictureFile, kShipViaFile,
+            kUDFCustomerFile, kUDFVendorFile, kUDFServiceFile});
     SignedOnAs(kAccessSupervisor, nullptr);
     TransInfoPref info{};
     std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
@@ -134,28 +135,27 @@ class DocSessionFixture : public company::CompanyFolder {
       SalesPersonRec person{};
       ASSERT_EQ(SalesPersonCreate(people.get(), code, &person), 0);
     }
-    {
-      FileHandle accounts = company::Opened(kAcctFile);
-      char key[nx::kMaxKeyLength] = {};
-      AcctNumberPut(key, "1010");
-      TagAccount bank{};
-      ASSERT_EQ(NxRead(nx::kOpGetEqual, accounts.get(), key, &bank, sizeof bank), 0);
-      bank.bankFlag = 'Y';
-      bank.nextCheckNumber = 778;
-      ASSERT_EQ(NxWrite(nx::kOpUpdate, accounts.get(), nullptr, &bank, sizeof bank), 0);
-    }
-    TagProduct p = build::ProductRecord({.code = "P1", .cost = 300.0});
-    Insert(kProductFile, p);
+    const TagAccount bank = mastertyped::BankAccount("1010", 778);
+    ASSERT_EQ(bank.bankFlag, 'Y');
+    ASSERT_EQ(bank.nextCheckNumber, 778);
+    const TagProduct p1 = mastertyped::Product("P1", {{kProdFieldDescription, "Item P1"},
+                                                      {kProdFieldStandardCost, "300"},
+                                                      {kProdFieldAverageCost, "300"},
+                                                      {kProdFieldLastCost, "300"}});
+    ASSERT_DOUBLE_EQ(p1.averageCost, 300);
     // A service needs no stock: its documents move no quantities.
-    ServiceRec service{};
-    ItemCodeForm(service.code, "SRV");
-    std::snprintf(service.description, sizeof service.description, "Labour");
-    service.taxableFlag = 'Y';
-    service.activeFlag = kItemActive;
-    service.unitsCount = 1;
-    service.retailPrice = 500;
-    Insert(kServiceFile, service);
+    const ServiceRec service =
+        mastertyped::Service("SRV", {{kServFieldDescription, "Labour"}, {kServFieldPrice, "500"}});
+    ASSERT_DOUBLE_EQ(service.retailPrice, 500);
+    ASSERT_EQ(service.taxableFlag, 'Y');
     mastertyped::Tax("T5", "2300", "5", "5");
+    const TagCustVend c1 = mastertyped::Customer("C1", {{kCVFieldName, "C1"},
+                                                        {kCFieldControlAcct, "1200"},
+                                                        {kCFieldTax, "T5"},
+                                                        {kCFieldTerms, "N30"},
+                                                        {kCFieldSalesPerson, "S1"}});
+    ASSERT_EQ(c1.balanceMethod, kBalanceOpenItem);
+    mastertyped::Vendor("V1", {{kCVFieldName, "V1"}, {kVFieldControlAcct, "2000"}, {kVFieldTax, "T5"}, {kVFieldTerms, "N30"}});
   }
   void TearDown() override {
     g_fixture = nullptr;

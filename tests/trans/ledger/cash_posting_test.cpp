@@ -14,6 +14,7 @@
 #include "cash_screen_company.h"
 #include "records/checkreg_record.h"
 #include "records/openinvoice_record.h"
+#include "records/vendpmt_record.h"
 #include "recpay_keys.h"
 
 namespace cashpostingtest {
@@ -317,6 +318,61 @@ TEST_F(CashPosting, OnLineAFailedLedgerUpdateIsShownAfterTheUnitsTransaction) {
   EXPECT_EQ(HeaderOf(number.c_str()).posted, 'N');
   EXPECT_TRUE(All<TagGLHeader>(kGLHeaderFile).empty());
   EXPECT_DOUBLE_EQ(TrialBalance(), 0);
+}
+
+// The vendor's 1099 total is part of the payment: when it cannot be written
+// nothing of the payment posts, in the run and through the exports.
+TEST_F(CashPosting, AFailed1099TotalLeavesThePaymentUnposted) {
+  for (bool exports : {false, true}) {
+    SCOPED_TRACE(exports ? "exports" : "run");
+    const char* vendor = exports ? "V4" : "V3";
+    // A 1099 vendor typed on the vendor screen, with no total yet.
+    const TagCustVend typed = mastertyped::Vendor(vendor, {{kCVFieldName, vendor},
+                                                           {kVFieldControlAcct, "2010"},
+                                                           {kVFieldTax, "T0"},
+                                                           {kVFieldTerms, "N30"},
+                                                           {kVField1099, "Y"}});
+    ASSERT_EQ(typed.vendor1099, 'Y');
+    auto totals = [&] {
+      std::vector<TagVendPmt> out;
+      for (const TagVendPmt& t : All<TagVendPmt>(kVendPaymentFile))
+        if (Trim(t.vendorCode) == vendor) out.push_back(t);
+      return out;
+    };
+    ASSERT_TRUE(totals().empty());
+    Invoice(kOIFilePayables, vendor, "INV1", 80);
+    const std::string number = Typed(kCashKindCheck, cashkeys::Paying(kCashKindCheck, vendor, "80"));
+    TagOpenInvoice pay{};
+    for (const TagOpenInvoice& i : All<TagOpenInvoice>(kOIFilePayables, kOIKeyRecordId))
+      if (Trim(i.code) == vendor && i.type == kOITypePayment) pay = i;
+    ASSERT_NE(pay.recordId, 0) << "the check's payment item";
+    const double owed = PartyOf(kVendorFile, vendor).balance;
+    const double bank = Balance("1000");
+
+    ASSERT_EQ(NxFaultSet("ZORVPMT.DB", nx::kFaultWrite, 1, nx::kDiskFull), 0);
+    if (exports)
+      EXPECT_EQ(PostOne(number.c_str()), 0);
+    else
+      EXPECT_EQ(RunPost(), 1);
+    NxFaultClear();
+    EXPECT_EQ(HeaderOf(number.c_str()).posted, 'N');
+    EXPECT_DOUBLE_EQ(PartyOf(kVendorFile, vendor).balance, owed);
+    EXPECT_EQ(ItemOf(kOIFilePayables, pay.recordId).source, pay.source);
+    EXPECT_DOUBLE_EQ(Balance("1000"), bank);
+    EXPECT_TRUE(totals().empty());
+
+    recorder_.Clear();
+    if (exports)
+      EXPECT_EQ(PostOne(number.c_str()), 1) << recorder_.All();
+    else
+      EXPECT_EQ(RunPost(), 0) << recorder_.All();
+    EXPECT_EQ(HeaderOf(number.c_str()).posted, 'Y');
+    EXPECT_DOUBLE_EQ(PartyOf(kVendorFile, vendor).balance, owed - 80);
+    ASSERT_EQ(totals().size(), 1u);
+    EXPECT_DOUBLE_EQ(totals()[0].amount, 80);
+    EXPECT_DOUBLE_EQ(Balance("1000"), bank - 80);
+    EXPECT_DOUBLE_EQ(TrialBalance(), 0);
+  }
 }
 
 // With the ledger on line each transaction, saved with its own GL entry,

@@ -66,64 +66,6 @@ TEST_F(CashPost, OnLineAZeroReceiptApplyingAnInvoiceAgainstACreditMemoPosts) {
   }
 }
 
-// The vendor's 1099 total is part of the payment: when it cannot be written
-// nothing of the payment posts, in the run and through the exports.
-TEST_F(CashPost, AFailed1099TotalLeavesThePaymentUnposted) {
-  for (bool exports : {false, true}) {
-    SCOPED_TRACE(exports ? "exports" : "run");
-    Reset();
-    Party(kVendorFile, "VEND", "2000");
-    {
-      FileHandle totals;
-      ASSERT_EQ(totals.Open(kVendPaymentFile), 0);
-      char key[256] = {};
-      TagVendPmt t{};
-      while (NxRead(nx::kOpGetFirst, totals.get(), key, &t, sizeof t) == 0)
-        ASSERT_EQ(NxWrite(nx::kOpDelete, totals.get(), nullptr, &t, sizeof t), 0);
-    }
-    {
-      FileHandle h;
-      ASSERT_EQ(h.Open(kVendorFile), 0);
-      char key[256] = {};
-      PkTextPadCopy(key, "VEND", 10);
-      TagCustVend v{};
-      ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &v, sizeof v), 0);
-      v.vendor1099 = 'Y';
-      ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &v, sizeof v), 0);
-    }
-    SetBalance(kVendorFile, "VEND", 80);
-    const int32_t pay = OpenItem(kOIFilePayables, "VEND", "INV1", kOITypePayment, 80);
-    TagCashHeader h = Payment("1", "VEND", 80, 0, kCashModeManual);
-    Put(h, {Apply(h, pay, 80, 0)});
-    const int32_t source = ItemOf(kOIFilePayables, pay).source;
-
-    ASSERT_EQ(NxFaultSet("ZORVPMT.DB", nx::kFaultWrite, 1, nx::kDiskFull), 0);
-    if (exports)
-      EXPECT_EQ(PostOne("1"), 0);
-    else
-      EXPECT_EQ(RunPost(), 1);
-    NxFaultClear();
-    EXPECT_EQ(HeaderOf("1").posted, 'N');
-    EXPECT_DOUBLE_EQ(PartyOf(kVendorFile, "VEND").balance, 80);
-    EXPECT_EQ(ItemOf(kOIFilePayables, pay).source, source);
-    EXPECT_DOUBLE_EQ(Balance("1000"), 0);
-    EXPECT_TRUE(All<TagVendPmt>(kVendPaymentFile).empty());
-
-    recorder_.Clear();
-    if (exports)
-      EXPECT_EQ(PostOne("1"), 1) << recorder_.All();
-    else
-      EXPECT_EQ(RunPost(), 0) << recorder_.All();
-    EXPECT_EQ(HeaderOf("1").posted, 'Y');
-    EXPECT_DOUBLE_EQ(PartyOf(kVendorFile, "VEND").balance, 0);
-    const std::vector<TagVendPmt> totals = All<TagVendPmt>(kVendPaymentFile);
-    ASSERT_EQ(totals.size(), 1u);
-    EXPECT_DOUBLE_EQ(totals[0].amount, 80);
-    EXPECT_DOUBLE_EQ(Balance("1000"), -80);
-    EXPECT_DOUBLE_EQ(TrialBalance(), 0);
-  }
-}
-
 // The cash screens write each application's history detail with source 'C';
 // posting the application marks it posted like the item itself.
 class CashPostHistory : public CashPost {

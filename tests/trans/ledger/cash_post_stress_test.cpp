@@ -1,16 +1,20 @@
 // Cash posting under stress: a poster killed at random moments, and two
-// stations posting at once.
+// stations posting at once, over deposits typed on the Deposits screen.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <thread>
 
-#include "cash_post_company.h"
+#include "bookscheck.h"
+#include "cash_keys.h"
+#include "cash_screen_company.h"
 #include "core/filehandle.h"
 #include "core/filesets.h"
 #include "corefiles.h"
@@ -19,23 +23,37 @@
 
 namespace cashposttest {
 
-class CashPostStress : public CashPost {
+class CashPostStress : public CashScreenCompany {
  protected:
-  // n receipts without a party, amounts 1 to 97, all in March 2024.
-  void Receipts(int first, int n) {
-    Close();
-    FileHandle h;
-    ASSERT_EQ(h.Open(kCashHeaderFile), 0);
-    ASSERT_EQ(NxBegin(), 0);
-    for (int i = first; i < first + n; ++i) {
-      TagCashHeader c = Receipt(std::to_string(i).c_str(), "", 1 + i % 97, 0);
-      c.transDate = PkDateMake(2024, 3, 1 + i % 28);
-      ASSERT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, &c, sizeof c), 0);
-    }
-    ASSERT_EQ(NxEnd(), 0);
-  }
+  CashPostStress() : CashScreenCompany({.ledgerOnLine = false, .registerOnLine = false}) {}
 
-  // Each transaction fully posted or untouched: the bank, the control account,
+  // n deposits numbered from 1 of ledger payees on 4000, amounts 1 to 97,
+  // all in March 2024, typed on one Deposits screen after another.
+  void Receipts(int n) {
+    const size_t before = Headers().size();
+    for (int first = 1; first <= n; first += kTypedAtOnce) {
+      std::string script;
+      for (int i = first; i < first + kTypedAtOnce && i <= n; ++i) {
+        const std::string amount = std::to_string(1 + i % 97);
+        char date[8];
+        std::snprintf(date, sizeof date, "03%02d24", 1 + i % 28);
+        std::string one =
+            cashkeys::LedgerPayee(kCashKindDeposit, "1000", amount.c_str(), {{"4000", amount.c_str()}}, "Walk-in",
+                                  nullptr, date);
+        // After F10 the screen waits on the next new deposit.
+        one.resize(one.size() - std::string(" Esc").size());
+        script += one + " ";
+      }
+      ScreenRecorder keys(script + "Esc");
+      Run(kCmdDeposits);
+      ASSERT_EQ(Headers().size(), before + std::min(n, first + kTypedAtOnce - 1))
+          << "the screen last shown:\n" << (keys.Seen().empty() ? "" : keys.Seen().back());
+    }
+  }
+  // The screens each key waited on are kept: a few hundred at a time.
+  static constexpr int kTypedAtOnce = 250;
+
+  // Each transaction fully posted or untouched: the bank, its other side,
   // the register and the runs' GL entries all hold exactly the posted ones.
   int Check(const std::string& when) {
     SCOPED_TRACE(when);
@@ -44,7 +62,7 @@ class CashPostStress : public CashPost {
     for (const TagCashHeader& h : All<TagCashHeader>(kCashHeaderFile))
       if (h.posted == 'Y') ++posted, sum += h.amount;
     EXPECT_DOUBLE_EQ(Balance("1000"), PkRound(sum));
-    EXPECT_DOUBLE_EQ(Balance("1200"), -PkRound(sum));
+    EXPECT_DOUBLE_EQ(Balance("4000"), -PkRound(sum));
     EXPECT_EQ(All<TagCheckRegister>(kCheckRegFile).size(), static_cast<size_t>(posted));
     EXPECT_TRUE(GLMatchesPosted());
     double totals = 0;
@@ -60,7 +78,7 @@ class CashPostStress : public CashPost {
 
 TEST_F(CashPostStress, APosterKilledAtRandomMomentsLeavesEachTransactionWholeOrUntouched) {
   const int kTransactions = 10000;
-  Receipts(1, kTransactions);
+  Receipts(kTransactions);
   ASSERT_FALSE(HasFailure());
   int last = 0;
   for (uint32_t seed : {7u, 19u, 42u}) {
@@ -92,12 +110,12 @@ TEST_F(CashPostStress, APosterKilledAtRandomMomentsLeavesEachTransactionWholeOrU
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(Check("after the rerun"), kTransactions);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(CashPostStress, TwoStationsPostingThroughTheExportsKeepBoth) {
-  Party(kCustomerFile, "CUST", "1200");
   const int kEach = 150;
-  Receipts(1, 2 * kEach);
+  Receipts(2 * kEach);
   Close();
   ASSERT_TRUE(testproc::InProcesses(2, [&](int station) {
     int failed = 0;
@@ -106,6 +124,7 @@ TEST_F(CashPostStress, TwoStationsPostingThroughTheExportsKeepBoth) {
     return failed;
   }));
   EXPECT_EQ(Check("two stations"), 2 * kEach);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(CashPostStress, WhileARunHoldsItsFilesASecondStationCannotStart) {
