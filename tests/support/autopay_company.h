@@ -1,8 +1,8 @@
 // A company for the automatic payments: the cash-posting company (ledger,
 // register, payables with their headers) with bank account 1000 holding
-// 500.00, a working date of 03/15/2024, vendors with names, payables
-// invoices and credits as the payables screens write them, and a session
-// that is finalized at the end of every test.
+// 500.00, a working date of 03/15/2024, vendors with names, and a session
+// that is finalized at the end of every test. The invoices it pays are typed
+// on the payables screen (tests/trans/ledger/autopay_typed.h).
 #pragma once
 #include <gtest/gtest.h>
 
@@ -23,6 +23,7 @@ using cashposttest::Trim;
 
 inline constexpr int32_t kToday = 20240315;
 
+// A payables invoice as typed.
 struct Inv {
   const char* vendor;
   const char* number;
@@ -73,38 +74,6 @@ class AutoPay : public cashposttest::CashPost {
     TagCustVend v = build::PartyRecord({.code = code, .controlAccount = "2000", .name = name});
     std::strcpy(v.checkName, name);
     Insert(kVendorFile, v);
-  }
-
-  // The invoice's open item and header, as the payables screens leave them.
-  void Put(const Inv& i) {
-    oitest::Item it;
-    it.file = kOIFilePayables;
-    it.code = i.vendor;
-    it.invoice = i.number;
-    it.type = i.amount < 0 ? kOITypeDebitMemo : kOITypeInvoice;
-    it.amount = i.amount < 0 ? -i.amount : i.amount;
-    it.date = 20240201;
-    it.due = i.due;
-    it.discountAvailable = i.discountAvailable;
-    it.reference = i.number;
-    TagOpenInvoice item = oitest::Make(it);
-    item.discountDate = i.discountDate;
-    PkTextPadCopy(item.reference2, (std::string("R-") + i.number).c_str(), 10);
-    PutItem(item);
-  }
-  void PutItem(TagOpenInvoice item) {
-    FileHandle dtl, gnrl;
-    ASSERT_EQ(dtl.Open(kOIFilePayables), 0);
-    ASSERT_EQ(gnrl.Open(kFileGnrl), 0);
-    NxSetDefaults(dtl.get(), kOIKeyRecordId, -1);
-    {
-      KyOIHeader oih(kOIHdrFilePayables, -1, dtl.get());
-      ASSERT_TRUE(oih.Init());
-      ASSERT_EQ(OpenInvInsert(nx::kOpInsert, gnrl.get(), dtl.get(), kOIFilePayables, &item, &oih), 0);
-    }
-  }
-  void Put(std::initializer_list<Inv> invoices) {
-    for (const Inv& i : invoices) Put(i);
   }
 
   TagOpenInvoiceHdr HeaderOf(const char* vendor, const char* invoice) {

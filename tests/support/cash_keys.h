@@ -56,13 +56,20 @@ inline std::string LedgerPayee(char kind, const char* bank, const char* amount, 
 }
 
 // A deposit from the customer or a check written by hand to the vendor on the
-// cash account, for the amount, paying the first invoice its lines list; saved.
-inline std::string Paying(char kind, const char* party, const char* amount) {
+// cash account, for the amount, paying the first invoice its lines list (or
+// the one that many rows down); saved. A check takes the number given; a
+// discount given is typed over the one the line offers.
+inline std::string Paying(char kind, const char* party, const char* amount, const char* check = "1044",
+                          const char* discount = nullptr, int row = 0) {
   const std::string q = "\"";
   const std::string header = kind == kCashKindDeposit ? "Enter Enter Enter Enter Enter " + q + party + q
-                                                      : "Enter Enter Enter Enter \"1044\" Enter Enter " + q + party + q;
+                                                      : "Enter Enter Enter Enter " + q + check + q + " Enter Enter " +
+                                                            q + party + q;
+  std::string line;
+  for (int i = 0; i < row; ++i) line += "Down ";
+  line += discount ? "F7 Enter Enter " + q + discount + q + " Enter " : "F7 ";
   return header + " Enter Enter Enter Enter Enter Enter Enter Enter " + (kind == kCashKindDeposit ? "Enter " : "") +
-         q + amount + q + " Enter \"R1\" Enter F7 F10 Esc";
+         q + amount + q + " Enter \"R1\" Enter " + line + "F10 Esc";
 }
 
 }  // namespace cashkeys

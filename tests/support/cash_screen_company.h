@@ -88,6 +88,21 @@ class CashScreenCompany : public CashPost {
     const std::string params = number.empty() ? "" : "cdno='" + number + "'";
     EXPECT_EQ(TransMenuDispatch(params.c_str()), 0);
   }
+  // The keys typed on Checks ('P') or Deposits ('R'); the number of the one
+  // transaction they saved, without its leading blanks.
+  std::string Typed(char kind, const std::string& script) {
+    const size_t before = Headers().size();
+    ScreenRecorder keys(script);
+    Run(kind == kCashKindDeposit ? kCmdDeposits : kCmdChecks);
+    const std::vector<TagCashHeader> headers = Headers();
+    EXPECT_EQ(headers.size(), before + 1) << keys.All();
+    if (headers.size() != before + 1) return "";
+    return NumberOf(headers.back());
+  }
+  static std::string NumberOf(const TagCashHeader& h) {
+    const std::string n = Trim(h.transNumber);
+    return n.substr(n.find_first_not_of(' '));
+  }
   // An invoice of the party of 1 March, due 10 April with the discount it
   // offers through March, typed and saved on the receivables or payables
   // screen.

@@ -31,6 +31,7 @@ struct Typed {
   const char* due = "041024";
   const char* discountDate = "033124";
   const char* account = nullptr;  // the line's other side: 4000 or 6000 when none
+  const char* reference = nullptr;  // blank when none
 };
 
 // Number, party, type, invoice, reference, date, (payables: the order),
@@ -44,7 +45,8 @@ inline std::string Script(const Typed& t) {
   const std::string q = "\"";
   const std::string account = t.account ? t.account : (t.receivables ? "4000" : "6000");
   std::string s = "Enter " + q + t.party + q + " Enter " + (t.type == 'I' ? std::string() : q + t.type + q + " ") +
-                  "Enter " + q + t.invoice + q + " Enter Enter " + q + t.date + q + " Enter " +
+                  "Enter " + q + t.invoice + q + " Enter " +
+                  (t.reference ? q + t.reference + q + " " : std::string()) + "Enter " + q + t.date + q + " Enter " +
                   (t.receivables ? "" : "Enter ") + "Enter " + q + t.date + q + " Enter " + q + t.due + q +
                   " Enter " + q + t.discountDate + q + " Enter " + (t.discount ? q + rate + q + " " : std::string()) +
                   "Enter ";

@@ -29,6 +29,9 @@ struct Folder {
   // Found sound at connect, may be written, and small enough to be checked
   // whole: the last connection's close marks it sound for the next open.
   bool markAtClose = false;
+  // The stat key of a mark with a digest the open found standing and left
+  // (the file was written within the second); empty when none.
+  std::string digestMarkKey;
   uint64_t damageAtConnect = 0;  // DamageNoted() then
   int64_t idleSince = 0;    // nothing of the folder open since then
   sqlite3* db = nullptr;

@@ -227,6 +227,10 @@ namespace nx::detail {
 int16_t CatalogFind(Folder* fo, const std::string& dir, const std::string& name, int64_t* id, std::string* stored,
                     File** f) {
   if (fo->txn == Txn::Read) EndRead(fo);  // see files others made since the snapshot
+  // The look-up, the file's layout and its first reads share one snapshot,
+  // taken now as the look-up's own would be; one that cannot be taken is
+  // left for the look-up to report.
+  if (fo->txn == Txn::None) BeginRead(fo);
   *id = 0;
   int16_t s = CatalogLookup(fo, name, id, stored);
   *f = s == kOk && *id != 0 ? OpenFileOf(fo, *id) : nullptr;

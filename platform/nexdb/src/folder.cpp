@@ -502,6 +502,12 @@ void MarkAtClose(Folder* fo) {
     setxattr(path.c_str(), kSoundMark, key.data(), key.size(), 0);
     return;
   }
+  // The digest the open read still stands when nothing of ours wrote since
+  // and the file's key is the same; a write by another station in that
+  // tick is told by the next open's digest, which then checks it whole.
+  if (fo->writeSerial == 0 && key == fo->digestMarkKey && mark.size() == key.size() + 17 &&
+      mark.compare(0, key.size(), key) == 0)
+    return;
   uint64_t digest = 0;
   struct stat after;
   if (!Digest(fo->lockFd, st.st_size, &digest) || stat(path.c_str(), &after) != 0 || SoundKey(after) != key ||
@@ -564,6 +570,7 @@ int16_t Connect(const std::string& dir, const struct stat& ds, Folder** out) {
   const bool mayMark = checked == kOk && canWrite && !fo->dbReadOnly;
   // A mark with a digest gives way to the plain one once the write is old enough.
   if (mayMark && settled && mark != Mark::Plain) MarkSound(path, dbs);
+  if (mark == Mark::WithDigest && WrittenLately(dbs)) fo->digestMarkKey = SoundKey(dbs);
   fo->markAtClose = mayMark && seen && dbs.st_size <= kWholeCheckBytes;
   fo->damageAtConnect = DamageNoted();
   if (int16_t s = checked) {

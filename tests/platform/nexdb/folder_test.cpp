@@ -1379,4 +1379,55 @@ TEST(FolderEnd, TheMarkLeftAtTheEndHidesNoDamage) {
   EXPECT_EQ(opensDamaged(), 0);
 }
 
+
+// A session that only read a database whose mark holds a digest leaves that
+// mark as it found it: damage another writer put there meanwhile, in the
+// same tick and never read by the session, is still found by the next open.
+TEST(FolderEnd, ASessionThatOnlyReadBlessesNoDamageWrittenMeanwhile) {
+  nxtest::TempDir dir;
+  const std::string a = dir.File("A.DB"), db = dir.Database();
+  Amountmap many;
+  for (int32_t k = 1; k <= 400; ++k) many[k] = k;
+  auto ends = [&](const std::function<bool()>& session) {
+    const int status = InChild([&] {
+      if (!session()) return 1;
+      std::exit(0);
+    });
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  };
+  ASSERT_TRUE(ends([&] { return Amounts().Create(a) == kOk && Fill(a, many) == kOk; }));
+  // Its last write an hour ahead of the clock: every end of a session below
+  // falls within the tick of that write, however slowly the machine runs.
+  struct timespec tick[2] = {{0, UTIME_OMIT}, {0, 0}};
+  ASSERT_EQ(clock_gettime(CLOCK_REALTIME, &tick[1]), 0);
+  tick[1].tv_sec += 3600;
+  ASSERT_EQ(utimensat(AT_FDCWD, db.c_str(), tick, 0), 0);
+  // Checked whole, and marked with the digest at the end.
+  ASSERT_TRUE(ends([&] { return Opened(a).status == kOk; }));
+  if (getxattr(db.c_str(), "user.vantrel.checked", nullptr, 0) <= 0)
+    GTEST_SKIP() << "this file system keeps no mark of the check";
+
+  int64_t page = 0, pageSize = 0;
+  {
+    nxtest::RawDb raw(db);
+    page = raw.Int("SELECT pageno FROM dbstat WHERE name = '" + raw.RecordTable("A.DB") +
+                   "_i0' AND pagetype = 'leaf' LIMIT 1 OFFSET 1");
+    pageSize = raw.Int("PRAGMA page_size");
+  }
+  ASSERT_GT(page, 1);
+  ASSERT_EQ(utimensat(AT_FDCWD, db.c_str(), tick, 0), 0);
+  std::string damaged = nxtest::ReadBytes(db);
+  damaged.replace(size_t((page - 1) * pageSize), size_t(pageSize), size_t(pageSize), char(0x5A));
+  ASSERT_TRUE(ends([&] {
+    Opened f(a);
+    nxtest::WriteBytes(db, damaged);
+    return f.status == kOk && utimensat(AT_FDCWD, db.c_str(), tick, 0) == 0;
+  }));
+  EXPECT_EQ(InChild([&] {
+              int16_t h = 0;
+              return NxOpen(&h, a.c_str(), kModeNormal) == kFileDamaged ? 0 : 1;
+            }),
+            0);
+}
+
 }  // namespace

@@ -19,6 +19,7 @@
 #include "doc_company.h"
 #include "docs/doc_printrun.h"
 #include "docs/doc_printscreens.h"
+#include "docs/doc_session.h"
 #include "layoutcheck.h"
 #include "posting/openitems/oiheader.h"
 #include "records/acctnumber.h"

@@ -42,10 +42,7 @@ class BackOrderTest : public invoicingtest::InvoicingCompany {
   void SetUp() override {
     InvoicingSetUp({kBackOrderFile, kAssemblyFile}, "Net 30");
     if (HasFatalFailure()) return;
-    for (const char* c : {"C1", "C2"}) {
-      TagCustVend cust = build::PartyRecord({.code = c, .controlAccount = "1200", .terms = "NET", .tax = "EXEMP"});
-      Upsert(kCustomerFile, &cust, sizeof cust);
-    }
+    for (const char* c : {"C1", "C2"}) Customer(c);
   }
   static void Product(const char* code, double onHand, double committed, char kit = 'N') {
     TagProduct p = build::ProductRecord({.code = code, .price = 5, .cost = 2, .onHand = onHand});

@@ -1,6 +1,6 @@
 // A ledger company that writes sales invoices: the files an invoice reads
 // and writes, the numbers, periods and index preferences, terms NET, tax
-// EXEMP and the default message THX.
+// EXEMP and the default message THX; customers typed on their screen.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -47,6 +47,8 @@ class InvoicingCompany : public gltest::GLCompany {
     Create({kTaxFile, kTermsFile, kMessageCodeFile, kSalesPersonFile, kServiceFile, kAltAddressFile, kPriceBreakFile,
             kOIFileReceivables, KyOIHeader::GetHdrFileId(kOIFileReceivables), kDocInvoiceHeaderFile,
             kDocInvoiceLineFile, kProductFile, kFileGnrl, kAuditFile});
+    // What the customer screen reads besides.
+    Create({kShipViaFile, kCustAddressFile, kUDFCustomerFile, kCustHistoryFile, kCustHistorySummaryFile});
     TransInfoPref numbers{};
     std::memcpy(numbers.key, kPrefKeyTransInfo, sizeof numbers.key);
     PutPref(kPrefKeyTransInfo, &numbers, sizeof numbers);
@@ -65,6 +67,23 @@ class InvoicingCompany : public gltest::GLCompany {
     NxFaultClear();
     handles_.Close();
     GLCompany::TearDown();
+  }
+
+  // A customer typed on its screen and saved with F10 (one on file opens and
+  // is typed over): control account 1200, terms NET, the tax code and
+  // method, the billing group and credit limit when given. The record as
+  // stored.
+  static TagCustVend Customer(const char* code, const char* group = "", char method = kBalanceOpenItem,
+                              const char* tax = "EXEMP", const char* creditLimit = "") {
+    std::vector<mastertyped::Typed> typed = {{kCVFieldMethod, std::string(1, method)},
+                                             {kCFieldControlAcct, "1200"},
+                                             {kCFieldTax, tax},
+                                             {kCFieldTerms, "NET"}};
+    if (*group) typed.push_back({kCFieldShortCode, group});
+    if (*creditLimit) typed.push_back({kCFieldCreditLimit, creditLimit});
+    const TagCustVend stored = mastertyped::Customer(code, typed);
+    EXPECT_EQ(stored.balanceMethod, method) << code;
+    return stored;
   }
 
   // Twelve monthly periods of 2024, March the current one.

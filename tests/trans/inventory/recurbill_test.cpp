@@ -42,14 +42,6 @@ class RecurBillTest : public invoicingtest::InvoicingCompany {
  protected:
   void SetUp() override { InvoicingSetUp({kDocRecurringHeaderFile, kDocRecurringLineFile}, ""); }
 
-  static TagCustVend Customer(const char* code, const char* group, char method = kBalanceOpenItem,
-                              const char* tax = "EXEMP") {
-    TagCustVend c = build::PartyRecord(
-        {.code = code, .controlAccount = "1200", .balanceMethod = method, .terms = "NET", .tax = tax});
-    PkTextPadCopy(c.billingGroupCode, group, 5);
-    Upsert(kCustomerFile, &c, sizeof c);
-    return c;
-  }
   static void Product(const char* code, double onHand, char serial = 'N') {
     TagProduct p = build::ProductRecord({.code = code, .price = 9, .cost = 2, .onHand = onHand});
     p.serialFlag = serial;
@@ -327,7 +319,15 @@ TEST_F(RecurBillTest, AFailureInsideAGroupOfInvoicesLeavesOnlyWholeInvoices) {
 TEST_F(RecurBillTest, NothingAsksWhileAGroupOfInvoicesIsOpen) {
   Product("P1", 100);
   for (const char* code : {"A1", "A2"}) Customer(code, "G1");
+  // A3 names a tax code deleted since.
+  mastertyped::Tax("NOPE", "6000", "0");
   Customer("A3", "G1", kBalanceOpenItem, "NOPE");
+  {
+    ScreenRecorder keys("\"NOPE\" Enter F6 Enter Esc");
+    TaxCodeScreen screen;
+    screen.Run(nullptr);
+    ASSERT_EQ(All<TagTax>(kTaxFile).size(), 1u) << keys.All();
+  }
   Recurring("900", "", {{.item = "P1", .qty = 1}});
   for (bool withCredit : {false, true}) {
     TxnWatch watch;
@@ -417,16 +417,8 @@ TEST_F(RecurBillScreenTest, TheCreditLimitStopsTheCustomerOverItAndBillsTheOther
   sys.options[kSysOptCreditLimitCheck] = 'Y';
   PutPref(kPrefKeySystem, &sys, sizeof sys);
   Product("P1", 1000);
-  for (const char* code : {"A1", "A2"}) {
-    TagCustVend c = Customer(code, "G1");
-    c.creditLimit = 100;
-    FileHandle h = company::Opened(kCustomerFile);
-    char key[nx::kMaxKeyLength] = {};
-    std::memcpy(key, c.code, sizeof c.code);
-    TagCustVend old{};
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &old, sizeof old), 0);
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &c, sizeof c), 0);
-  }
+  for (const char* code : {"A1", "A2"})
+    ASSERT_DOUBLE_EQ(Customer(code, "G1", kBalanceOpenItem, "EXEMP", "100").creditLimit, 100);
   Recurring("800", "A1", {{.item = "P1", .qty = 100}});  // 500.00
   Recurring("801", "A2", {{.item = "P1", .qty = 10}});   // 50.00
   ScreenRecorder keys("Enter Enter \"G1\" Enter Enter F10 Esc Esc Esc Esc Esc Esc");

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "autopay_company.h"
+#include "autopay_typed.h"
 #include "bookscheck.h"
 #include "glsave.h"
 #include "core/sharedstate.h"
@@ -22,49 +22,16 @@
 
 namespace autopaytest {
 
-class AutoPayScreens : public AutoPay {
+class AutoPayScreens : public AutoPayTyped {
  protected:
   void SetUp() override {
-    AutoPay::SetUp();
+    AutoPayTyped::SetUp();
     if (HasFatalFailure()) return;
-    Create({kUserFile});
-    PeriodsRec periods = gnrlfile::TwelvePeriods(2024, 3);
-    PutPref(kPrefKeyPeriods, &periods, sizeof periods);
-    PasswordsPref passwords{};
-    std::memcpy(passwords.key, kPrefKeyPasswords, sizeof passwords.key);
-    PutPref(kPrefKeyPasswords, &passwords, sizeof passwords);
-    Security(true);
-    SharedStateGet()->accessLevel = kAccessSupervisor;
-    Create({kPayHeaderFile, kPayLineFile, kTermsFile, kSalesPersonFile, kDocReceivingHeaderFile});
-    // The bank's 500.00 comes from a journal entry posted at once, as the
-    // books have it.
-    Bank("1000", 'Y', 0);
-    glsave::Save({.date = 20240301, .lines = {{"1000", 'D', 500}, {"4000", 'C', 500}}, .posted = kGLPosted});
     Vendor("V1", "First Vendor");
     Vendor("V2", "Second Vendor");
     // Due-date order A2, B1, A1; discount-date order A1, A2, B1.
-    Typed({{"V1", "A1", 100, 20240310, 20240308}, {"V2", "B1", 50, 20240305, 20240312},
+    Put({{"V1", "A1", 100, 20240310, 20240308}, {"V2", "B1", 50, 20240305, 20240312},
          {"V1", "A2", 200, 20240301, 20240310}});
-  }
-  // Invoices of 1 March typed on the payables screen with the ledger on; a
-  // negative amount a debit memo.
-  static void Typed(std::initializer_list<Inv> invoices) {
-    auto typed = [](int32_t date, char* out) {
-      std::snprintf(out, 16, "%02d%02d%02d", date / 100 % 100, date % 100, date / 10000 % 100);
-    };
-    for (const Inv& i : invoices) {
-      char due[16], discountDate[16];
-      typed(i.due, due);
-      typed(i.discountDate, discountDate);
-      recpaykeys::Enter({.receivables = false,
-                         .party = i.vendor,
-                         .type = i.amount < 0 ? 'D' : 'I',
-                         .invoice = i.number,
-                         .amount = std::fabs(i.amount),
-                         .discount = i.discountAvailable,
-                         .due = due,
-                         .discountDate = discountDate});
-    }
   }
   static std::string Run(const std::string& script, const char* settings) {
     ScreenRecorder keys(script);
@@ -203,7 +170,7 @@ TEST_F(AutoPayScreens, YesPaysInFullPastTheLimitAndGeneratingAsksAboveTheCash) {
 
 TEST_F(AutoPayScreens, WithoutALimitGeneratingNeverComparesWithTheCash) {
   // 750.00 chosen against an account holding 500.00.
-  Typed({{"V2", "B2", 400, 20240306, 20240306}});
+  Put({{"V2", "B2", 400, 20240306, 20240306}});
   ScreenRecorder keys(std::string(kToMode) + "\"N\" F10 F10 \"101\" Down \"102\" F10");
   SharedStateGet()->command = kCmdAutomaticPayments;
   ASSERT_EQ(TransMenuDispatch(""), 0);
@@ -214,7 +181,7 @@ TEST_F(AutoPayScreens, WithoutALimitGeneratingNeverComparesWithTheCash) {
 }
 
 TEST_F(AutoPayScreens, ACreditLineTakesNoDiscountAndOnlyANegativePayment) {
-  Typed({{"V1", "C1", -30, 20240302, 20240302}});
+  Put({{"V1", "C1", -30, 20240302, 20240302}});
   // Credits applied: C1 (-30.00) is the second line in due-date order and
   // the total 320.00. A discount typed on it becomes 0, a positive payment
   // is refused, -20.00 is taken: the total 330.00.

@@ -26,21 +26,6 @@ class CashPosting : public cashposttest::CashScreenCompany {
   CashPosting() : CashScreenCompany({.ledgerOnLine = false, .registerOnLine = false}) {}
   explicit CashPosting(Setup setup) : CashScreenCompany(setup) {}
 
-  // The keys typed on Checks ('P') or Deposits ('R'); the number of the
-  // transaction they saved.
-  std::string Typed(char kind, const std::string& script) {
-    const size_t before = Headers().size();
-    ScreenRecorder keys(script);
-    Run(kind == kCashKindDeposit ? kCmdDeposits : kCmdChecks);
-    const std::vector<TagCashHeader> headers = Headers();
-    EXPECT_EQ(headers.size(), before + 1) << keys.All();
-    if (headers.size() != before + 1) return "";
-    return NumberOf(headers.back());
-  }
-  static std::string NumberOf(const TagCashHeader& h) {
-    const std::string n = Trim(h.transNumber);
-    return n.substr(n.find_first_not_of(' '));
-  }
   // The one item of the type in the side's file.
   TagOpenInvoice ItemOfType(int file, char type) {
     std::vector<TagOpenInvoice> found;

@@ -79,10 +79,6 @@ class CashBalanceTest : public cashposttest::CashScreenCompany {
     EXPECT_EQ(LinesOf(h).size(), lines.size()) << keys.All();
     return h;
   }
-  static std::string NumberOf(const TagCashHeader& h) {
-    const std::string n = cashposttest::Trim(h.transNumber);
-    return n.substr(n.find_first_not_of(' '));
-  }
 
   void OpenSet() {
     h_.Open({kCashHeaderFile, kCashLineFile, kDocInvoiceHeaderFile, kGLHeaderFile, kGLLineFile, kRecHeaderFile,

@@ -18,10 +18,14 @@
 #include "core/users.h"
 #include "gnrlfile.h"
 #include "ledger/recpay_screen.h"
+#include "maint/salesperson/salesperson_screen.h"
+#include "maint/terms/terms_screen.h"
+#include "mastertyped.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
 #include "records/account_record.h"
+#include "records/acctnumber.h"
 #include "records/audit_record.h"
 #include "records/companypref_record.h"
 #include "records/doc_record.h"
@@ -41,8 +45,9 @@
 
 namespace recpaytest {
 
-// A company with receivables 1200, payables 2000, sales 4000, accrued
-// receipts 2100; customer C100 (default account 4000) and vendor V100.
+// A company with receivables 1200, payables 2000, sales 4000 (returns 4100,
+// cost of sales 5000), accrued receipts 2100, sales tax 2300; customer C100
+// (default account 4000) and vendor V100, both on terms N30 and tax T0.
 class RecPay : public company::CompanyFolder {
  protected:
   void SetUp() override {
@@ -58,9 +63,9 @@ class RecPay : public company::CompanyFolder {
     InterfacePref iface{};
     std::memcpy(iface.key, kPrefKeyInterface, sizeof iface.key);
     iface.departmentMode = 'N';
-    PkTextPadCopy(iface.accounts[kIfaceCash], "1000", 10);
-    PkTextPadCopy(iface.accounts[kIfaceReceivables], "1200", 10);
-    PkTextPadCopy(iface.accounts[kIfacePayables], "2000", 10);
+    for (auto [slot, account] : {std::pair{kIfaceCash, "1000"}, {kIfaceReceivables, "1200"}, {kIfacePayables, "2000"},
+                                 {kIfaceCostOfSales, "5000"}, {kIfaceSales, "4000"}, {kIfaceSalesReturns, "4100"}})
+      AcctNumberPut(iface.accounts[slot], account);
     PutPref(kPrefKeyInterface, &iface, sizeof iface);
     TransInfoPref info{};
     std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
@@ -76,18 +81,23 @@ class RecPay : public company::CompanyFolder {
       const char* number;
       uint8_t type;
     } chart[] = {{"1000", kAcctTypeAsset}, {"1200", kAcctTypeAsset}, {"2000", kAcctTypeLiability},
-                 {"2100", kAcctTypeLiability}, {"4000", kAcctTypeRevenue}};
+                 {"2100", kAcctTypeLiability}, {"2300", kAcctTypeLiability}, {"4000", kAcctTypeRevenue},
+                 {"4100", kAcctTypeRevenue},   {"5000", kAcctTypeExpense}};
     for (auto& c : chart) {
       TagAccount a = build::Account(c.number, "", '1', c.type, 'D');
       std::snprintf(a.description, sizeof a.description, "Account %s", c.number);
       Insert(kAcctFile, a);
     }
-    TagCustVend c = build::PartyRecord({.code = "C100", .name = "Harbor Supply"});
-    PkTextPadCopy(c.defaultAccount, "4000", 10);
-    Insert(kCustomerFile, c);
-    build::PutVendor({.code = "V100", .name = "Mill Works"});
     PkProgramDateSet(20240315);
     SharedStateGet()->accessLevel = kAccessSupervisor;
+    // The parties are typed on their screens, which ask an open-item party
+    // for a tax code and terms.
+    Create({kTaxFile, kMessageCodeFile, kShipViaFile, kCustAddressFile, kVendAddressFile, kUDFCustomerFile,
+            kUDFVendorFile});
+    mastertyped::Terms("N30", "Net 30 days", 30);
+    mastertyped::Tax("T0", "2300", "0");
+    Party(true, "C100", "Harbor Supply", "N30", "4000");
+    Party(false, "V100", "Mill Works");
   }
   void TearDown() override {
     NxFaultClear();
@@ -107,6 +117,21 @@ class RecPay : public company::CompanyFolder {
   std::vector<TagRecPayHeader> Headers(int file) { return All<TagRecPayHeader>(file); }
   std::vector<TagLedgerDetail> Lines(int file) { return All<TagLedgerDetail>(file); }
   std::vector<TagOpenInvoice> Items(int file) { return All<TagOpenInvoice>(file); }
+
+  // A customer or vendor typed on its screen and saved with F10: its name,
+  // the interface control account, tax T0, the terms and the default account
+  // when given.
+  static TagCustVend Party(bool customer, const char* code, const char* name, const char* terms = "N30",
+                           const char* defaultAccount = "") {
+    std::vector<mastertyped::Typed> typed = {{kCVFieldName, name},
+                                             {customer ? kCFieldControlAcct : kVFieldControlAcct, customer ? "1200" : "2000"},
+                                             {customer ? kCFieldTax : kVFieldTax, "T0"},
+                                             {customer ? kCFieldTerms : kVFieldTerms, terms}};
+    if (*defaultAccount) typed.push_back({customer ? kCFieldDefaultAcct : kVFieldDefaultAcct, defaultAccount});
+    const TagCustVend stored = mastertyped::Party(customer, code, typed);
+    EXPECT_STREQ(stored.address.name, name);
+    return stored;
+  }
 
   // A receiving (or return) of the vendor waiting on accrued receipts.
   void Document(char type, const char* number, int32_t receipt, char onAccount, double total,
@@ -221,7 +246,7 @@ TEST_F(RecPay, AltPPrintsTheVoucherOfASavedTransactionOnly) {
 // line and open item are written, the vendor can no longer change: the one
 // transaction is saved with its one open item, nothing is left behind.
 TEST_F(RecPay, AWrittenHeaderKeepsItsVendorWhenVisitedAgain) {
-  build::PutVendor({.code = "V200", .name = "Other Mill"});
+  Party(false, "V200", "Other Mill");
   FormProbe keys(std::string(kBillHeader) + "Shift+Tab \"V200\" Enter F10 Enter \"90\" Enter Enter Enter Enter \"90\" F10 Esc");
   EXPECT_EQ(Run(kCmdPayablesTransactions), 0);
   const auto headers = Headers(kPayHeaderFile);
@@ -361,6 +386,8 @@ TEST_F(RecPay, UnknownAndDeletedNumbersBlankTheField) {
 // keys, and F10 writes nothing.
 TEST_F(RecPay, APostedTransactionIsShownAndNeverWritten) {
   const TagRecPayHeader stored = Stored("77", 'Y', 90);
+  // The set-up's typed codes and parties are audited; the view adds nothing.
+  const auto audited = All<AuditEntry>(kAuditFile);
   ScreenRecorder keys("\"77\" Enter F10 Esc Esc");
   EXPECT_EQ(Run(kCmdReceivablesTransactions), 0);
   EXPECT_TRUE(keys.Saw("Posted")) << keys.All();
@@ -377,7 +404,9 @@ TEST_F(RecPay, APostedTransactionIsShownAndNeverWritten) {
   const auto headers = Headers(kRecHeaderFile);
   ASSERT_EQ(headers.size(), 1u);
   EXPECT_EQ(std::memcmp(&headers[0], &stored, sizeof stored), 0);
-  EXPECT_TRUE(All<AuditEntry>(kAuditFile).empty());
+  const auto audit = All<AuditEntry>(kAuditFile);
+  ASSERT_EQ(audit.size(), audited.size());
+  EXPECT_EQ(std::memcmp(audit.data(), audited.data(), audit.size() * sizeof(AuditEntry)), 0);
   EXPECT_EQ(Lines(kRecLineFile).size(), 2u);
 }
 
@@ -412,17 +441,18 @@ TEST_F(RecPay, ADuplicateInvoiceNumberIsAskedAboutOnlyAgainstInvoices) {
 // Terms of 2% on C200: an invoice takes the discount of its amount, a
 // receivables credit memo none.
 TEST_F(RecPay, ACreditMemoTakesNoDiscount) {
-  TermsRec terms{};
-  CodeKeyForm(terms.code, "2P10");
-  terms.kind = 'N';
-  terms.discountPercent = 2;
-  terms.discountDays = 10;
-  terms.netDays = 30;
-  Insert(kTermsFile, terms);
-  TagCustVend c = build::PartyRecord({.code = "C200", .name = "Dock Lane"});
-  PkTextPadCopy(c.defaultAccount, "4000", 10);
-  CodeKeyForm(c.termsCode, "2P10");
-  Insert(kCustomerFile, c);
+  {
+    char key[sizeof(TermsRec::code)] = {};
+    TermsCodeForm(key, "2P10");
+    TermsScreen screen;
+    const TermsRec terms = mastertyped::TypedOn<TermsRec>(
+        screen, TermsFieldTable(), "2P10",
+        {{kTermsFieldPercent, "2"}, {kTermsFieldDiscountDay, "10"}, {kTermsFieldNetDay, "30"}}, kTermsFile, key);
+    ASSERT_DOUBLE_EQ(terms.discountPercent, 2);
+    ASSERT_EQ(terms.discountDays, 10);
+    ASSERT_EQ(terms.netDays, 30);
+  }
+  Party(true, "C200", "Dock Lane", "2P10", "4000");
   for (auto [type, discount] : {std::pair{"I", 2.0}, {"C", 0.0}}) {
     SCOPED_TRACE(type);
     ScreenRecorder keys(std::string("Enter \"C200\" Enter \"") + type +
@@ -520,10 +550,14 @@ TEST_F(RecPay, TheHeaderFieldsComeFromTheirLists) {
   item.recordId = 1;
   item.dueDate = item.discountDate = 20240330;
   Insert(kOIFileReceivables, item);
-  SalesPersonRec sp{};
-  CodeKeyForm(sp.code, "SP1");
-  PkTextPadCopy(sp.name, "Ann Row", sizeof sp.name - 1);
-  Insert(kSalesPersonFile, sp);
+  {
+    char key[kSalesPersonCodeSize] = {};
+    SalesPersonCodeForm(key, "SP1");
+    SalesPersonScreen screen;
+    const SalesPersonRec sp =
+        mastertyped::TypedOn<SalesPersonRec>(screen, SalesPersonFieldTable(), "SP1", {{2, "Ann Row"}}, kSalesPersonFile, key);
+    ASSERT_STREQ(sp.name, "Ann Row");
+  }
   {
     ScreenRecorder keys(
         "Enter F5 Enter Enter F5 Enter Enter Enter F5 Enter Enter Enter Enter Enter "

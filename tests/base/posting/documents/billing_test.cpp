@@ -1,5 +1,6 @@
 // Billing line and total calculations: the cases the document screens rely
-// on to the cent, and the unposted-document walk.
+// on to the cent. The walks over stored invoices are typed in the
+// Transactions tests (tests/trans/docs/billing_test.cpp).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -23,7 +24,7 @@ class Billing : public company::CompanyFolder {
  protected:
   void SetUp() override {
     CompanyFolder::SetUp();
-    Create({kFileGnrl, kProductFile, kWeightUnitFile, kDocInvoiceHeaderFile});
+    Create({kFileGnrl, kProductFile, kWeightUnitFile});
     TagProduct p{};
     std::memcpy(p.code, "WIDGET         ", 15);
     p.code[14] = 0;
@@ -38,20 +39,6 @@ class Billing : public company::CompanyFolder {
     u.factor = 1;
     u.defaultFlag = 'N';
     Insert(kWeightUnitFile, u);
-  }
-
-  // A posted and an unposted invoice on file.
-  void PostedAndOpenInvoices(int32_t postedDate, int32_t openDate) {
-    TagBiPoHeader posted{}, open{};
-    posted.docType = open.docType = kDocTypeInvoice;
-    std::memcpy(posted.docNumber, "1", 2);
-    std::memcpy(open.docNumber, "2", 2);
-    posted.posted = 'Y';
-    open.posted = 'N';
-    posted.docDate = postedDate;
-    open.docDate = openDate;
-    Insert(kDocInvoiceHeaderFile, posted);
-    Insert(kDocInvoiceHeaderFile, open);
   }
 
   static TagBiPoDetail Line(uint8_t kind, double ordered, double shipped, double price, int16_t units = 1) {
@@ -199,20 +186,6 @@ TEST(BillingCalc, DocumentNumberLosesLeadingZeros) {
   EXPECT_STREQ(out, "42");
 }
 
-TEST_F(Billing, UnpostedInRangeTakesAToDateOfZeroAsOpen) {
-  PostedAndOpenInvoices(20240105, 20240320);
-  FileHandle h;
-  ASSERT_EQ(h.Open(kDocInvoiceHeaderFile), 0);
-  struct Case {
-    int32_t from, to;
-    int found;
-  } cases[] = {{20240101, 20240131, 0}, {20240101, 20240331, 1}, {20240201, 0, 1}, {0, 0, 1}, {20240401, 0, 0}};
-  for (const Case& c : cases) EXPECT_EQ(DocUnpostedInRange(h.get(), c.from, c.to), c.found) << c.from << "-" << c.to;
-  int16_t path = -1, bias = 0;
-  NxGetDefaults(h.get(), &path, &bias);
-  EXPECT_EQ(path, 0);
-}
-
 }  // namespace
 
 namespace {
@@ -263,59 +236,6 @@ TEST_F(Billing, SettingsCarryTheKindTheOptionAndTransInfo) {
   EXPECT_EQ(s.docKind, kDocInvoice);
   EXPECT_EQ(s.billingOption, 1);
   EXPECT_EQ(s.transInfo.lastNumbers[3], 4711u);
-}
-
-TEST_F(Billing, RangeCheckRefusesUnprintedDocumentsWhenTheJournalAsks) {
-  TagSystemPref pref{};
-  SysPrefDefault(reinterpret_cast<char*>(&pref));
-  pref.journalFlags[4][3] = 'Y';
-  pref.journalFlags[5][3] = 'N';
-  PutPref(kPrefKeySystem, &pref, sizeof pref);
-  SysPrefLoad(0, nullptr);
-  TagBiPoHeader doc{};
-  doc.docType = kDocTypeInvoice;
-  std::memcpy(doc.docNumber, "7", 2);
-  doc.posted = 'N';
-  doc.printed = 'N';
-  doc.flag386 = 'Y';
-  doc.docDate = 20240310;
-  Insert(kDocInvoiceHeaderFile, doc);
-  FileHandle h;
-  ASSERT_EQ(h.Open(kDocInvoiceHeaderFile), 0);
-  int32_t found = 0;
-  {
-    EscRecorder screen;
-    EXPECT_EQ(DocRangeCheck(h.get(), false, true, &found, 20240301, 20240331), 0);
-    EXPECT_TRUE(screen.SawMessage(kMsgInvoicesNotPrinted));
-  }
-  EXPECT_EQ(found, 1);
-  found = 0;
-  EXPECT_EQ(DocRangeCheck(h.get(), false, true, &found, 20240101, 20240131), 0);  // first document after the range
-  EXPECT_EQ(found, 0);
-  EXPECT_EQ(DocRangeCheck(h.get(), false, false, &found, 20240301, 20240331), 1);  // purchasing journal does not ask
-  EXPECT_EQ(found, 1);
-}
-
-TEST_F(Billing, UnpostedUpToTheEndOfThePeriod) {
-  PostedAndOpenInvoices(20240110, 20240215);
-  EXPECT_EQ(DocUnpostedToPeriodEnd(kDocInvoiceHeaderFile, 20240110), 1);  // no periods set up
-
-  PeriodsPref periods{};
-  std::memcpy(periods.key, kPrefKeyPeriods, sizeof periods.key);
-  periods.periodCount = 2;
-  periods.currentPeriod = 1;
-  const int32_t bounds[][2] = {{20240101, 20240131}, {20240201, 20240229}};
-  for (int year = 0; year < 2; ++year)
-    for (int i = 0; i < 2; ++i) {
-      PeriodEntry& e = periods.entries[year * 13 + i];
-      e.status = 'O';
-      e.activeMark = 'A';
-      e.startDate = bounds[i][0] + year * 10000;
-      e.endDate = bounds[i][1] + year * 10000 - (year && i ? 1 : 0);
-    }
-  PutPref(kPrefKeyPeriods, &periods, sizeof periods);
-  EXPECT_EQ(DocUnpostedToPeriodEnd(kDocInvoiceHeaderFile, 20240110), 0);
-  EXPECT_EQ(DocUnpostedToPeriodEnd(kDocInvoiceHeaderFile, 20240205), 1);
 }
 
 // A dozen to the measure at 24.00 a measure: 2.5 typed is 29 single units.

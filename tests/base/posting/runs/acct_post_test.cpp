@@ -3,6 +3,7 @@
 #include "core/codekeys.h"
 #include "posting/runs/acct_post.h"
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -16,6 +17,7 @@
 #include "links/product_table.h"
 #include "maint/account/acct_post_run.h"
 #include "panelkit/keys.h"
+#include "panelkit/util.h"
 #include "records/assembly_record.h"
 #include "records/bipocode_record.h"
 #include "records/cash_record.h"

@@ -8,7 +8,7 @@
 #include <tuple>
 #include <vector>
 
-#include "autopay_company.h"
+#include "autopay_typed.h"
 #include "core/msglog.h"
 #include "core/prefread.h"
 #include "posting/ledger/interfaceaccts.h"
@@ -18,7 +18,7 @@
 namespace autopaytest {
 namespace {
 
-class AutoPayChecks : public AutoPay {
+class AutoPayChecks : public AutoPayTyped {
  protected:
   // Selected in full, without a limit.
   void SelectPaid(const char* settings = nullptr) {
@@ -31,24 +31,11 @@ class AutoPayChecks : public AutoPay {
     AuditLog log;
     return AutoPayGeneratePayments(&s_, nullptr, &log);
   }
-  std::vector<TagCheckRegister> Register() { return All<TagCheckRegister>(kCheckRegFile); }
   TagCashHeader CheckOf(const char* vendor) {
     for (const TagCashHeader& h : Checks())
       if (Trim(h.custVendCode) == vendor) return h;
     ADD_FAILURE() << "no check for " << vendor;
     return {};
-  }
-  // A payment that reached the invoice from elsewhere (another screen or
-  // station) after the selection.
-  void PaidMeanwhile(const char* vendor, const char* invoice, double amount) {
-    oitest::Item it;
-    it.file = kOIFilePayables;
-    it.code = vendor;
-    it.invoice = invoice;
-    it.type = kOITypePayment;
-    it.amount = amount;
-    it.date = kToday;
-    PutItem(oitest::Make(it));
   }
   // Every application on file belongs to a written check line.
   void ExpectNoApplicationWithoutItsLine() {
@@ -216,7 +203,7 @@ TEST_F(AutoPayChecks, CheckWritesLinesApplicationsHistoryRegisterAndLedger) {
   // The invoices' headers took the payments.
   EXPECT_NEAR(HeaderOf("V1", "I1").balanceLessDiscounts, 0.00, 0.001);
   EXPECT_NEAR(HeaderOf("V1", "I2").balance, 0.00, 0.001);
-  EXPECT_EQ(All<TagHistDetail>(kVendHistoryFile).size(), 2u);
+  EXPECT_EQ(PaymentHistory().size(), 2u);
   // Register and ledger entries, their keys on the check.
   EXPECT_NE(h.regTranKey, 0);
   EXPECT_NE(h.glTranKey, 0);
@@ -226,7 +213,7 @@ TEST_F(AutoPayChecks, CheckWritesLinesApplicationsHistoryRegisterAndLedger) {
   EXPECT_NEAR(RunGLHeaders()[0].total, 150.00, 0.005);
   EXPECT_EQ(RunGLHeaders()[0].tranKey, h.glTranKey);
   // The audit trail names the check.
-  std::vector<AuditEntry> audit = All<AuditEntry>(kAuditFile);
+  std::vector<AuditEntry> audit = Audit();
   ASSERT_EQ(audit.size(), 1u);
   EXPECT_EQ(audit[0].entity, kEntityAutopayGenerate);
   EXPECT_EQ(audit[0].changeType, 2);
@@ -309,7 +296,7 @@ TEST_F(AutoPayChecks, FailedCheckLeavesTheOthersWholeAndNothingOfItself) {
   EXPECT_NEAR(HeaderOf("V2", "IV2").balance, 40.00, 0.001);
   EXPECT_EQ(Register().size(), 2u);
   EXPECT_EQ(RunGLHeaders().size(), 2u);
-  EXPECT_EQ(All<TagHistDetail>(kVendHistoryFile).size(), 2u);
+  EXPECT_EQ(PaymentHistory().size(), 2u);
   // The checks share a group: the failed one's number was taken back with it.
   EXPECT_EQ(std::atoi(CheckOf("V3").transNumber), std::atoi(CheckOf("V1").transNumber) + 1);
 }
@@ -333,7 +320,7 @@ TEST_F(AutoPayChecks, AFailedGroupCommitKeepsNoneOfItsChecksNorTheirLogAndAudit)
   EXPECT_TRUE(CheckLines().empty());
   for (const TagOpenInvoice& a : Applications()) EXPECT_NE(a.source, kOISourceCash) << Trim(a.invoiceNumber);
   EXPECT_TRUE(Register().empty());
-  EXPECT_TRUE(All<AuditEntry>(kAuditFile).empty());
+  EXPECT_TRUE(Audit().empty());
   EXPECT_EQ(MessageLog().find("paid by check"), std::string::npos) << MessageLog();
   EXPECT_NEAR(HeaderOf("V1", "IV1").balance, 40.00, 0.001);
   TransInfoPref after{};
@@ -422,7 +409,7 @@ TEST_F(AutoPayChecks, InvoicePaidMeanwhileIsLeftOutAndAPartPaidOneGetsWhatIsOwed
   EXPECT_DOUBLE_EQ(PaidByChecks("I3"), 50.00);
   for (const char* i : {"I1", "I2", "I3"}) EXPECT_NEAR(HeaderOf("V1", i).balance, 0.00, 0.001) << i;
   ExpectNoApplicationWithoutItsLine();
-  EXPECT_EQ(All<TagHistDetail>(kVendHistoryFile).size(), 2u);
+  EXPECT_EQ(PaymentHistory().size(), 2u);
   ASSERT_EQ(Register().size(), 1u);
   EXPECT_NEAR(Register()[0].amount, 90.00, 0.005);
   const std::string log = MessageLog();

@@ -1,34 +1,32 @@
-// Purchase utilities: choosing a receiving of an order (by key script where a
-// list shows), creating one from an order whole or not at all, and the
-// order-line context.
+// Purchase utilities over a purchase order typed on its window: choosing a
+// receiving of the order (by key script where a list shows), creating one
+// from the order whole or not at all, and the order-line context.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "company.h"
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
+#include "doc_session_fixture.h"
 #include "maint/purchase/purchase_lookup.h"
-#include "posting/documents/purchase_util.h"
+#include "mastertyped.h"
 #include "nexdb/nexdb.h"
+#include "posting/documents/purchase_util.h"
 #include "screens.h"
 
-namespace {
+namespace purchasetest {
 
-class Purchase : public company::CompanyFolder {
+class Purchase : public docsessiontest::DocSessionFixture {
  protected:
   void SetUp() override {
-    CompanyFolder::SetUp();
-    Create({kFileGnrl, kVendorFile, kDocOrderHeaderFile, kDocOrderLineFile, kDocReceivingHeaderFile,
-            kDocReceivingLineFile});
-    SystemOptions({});
-    TagBiPoHeader order = Header(kDocTypeOrder, 0);
-    order.subtotal = 30;  // the two lines below
-    Insert(kDocOrderHeaderFile, order);
-    Insert(kDocOrderLineFile, OrderLine(1, 10, 4, 101));
-    Insert(kDocOrderLineFile, OrderLine(2, 5, 0, 102));
+    DocSessionFixture::SetUp();
+    if (HasFatalFailure()) return;
+    mastertyped::Product("P2", {{kProdFieldDescription, "Item P2"}, {kProdFieldLastCost, "2"}});
+    ProgramDate("01202024");
+    order_ = Typed(kDocPurchaseOrder, "V1", Row("P1", 10, 2) + Row("P2", 5, 2), "", "012024");
+    ASSERT_EQ(OrderLines().size(), 2u);
     ASSERT_EQ(recv_.Open(kDocReceivingHeaderFile), 0);
     ASSERT_EQ(recvLines_.Open(kDocReceivingLineFile), 0);
     ASSERT_EQ(vend_.Open(kVendorFile), 0);
@@ -38,36 +36,21 @@ class Purchase : public company::CompanyFolder {
     recv_.Close();
     recvLines_.Close();
     vend_.Close();
-    CompanyFolder::TearDown();
+    DocSessionFixture::TearDown();
   }
 
-  static TagBiPoHeader Header(char type, int32_t sequence) {
-    TagBiPoHeader h{};
-    h.docType = type;
-    std::memcpy(h.docNumber, "PO100     ", 11);
-    h.receiptNumber = sequence;
-    std::memcpy(h.custVendCode, "V1        ", 11);
-    h.posted = 'N';
-    return h;
+  // Receipt 1 of the order typed on the receiving window: 4 of the 10 P1.
+  void FourReceived() {
+    NumberNext(kDocReceiving, std::stoi(Number(order_)));
+    Window(kDocReceiving, "", "Enter Enter F10 " + Received(4) + "F10 F10 Esc Esc");
+    ASSERT_DOUBLE_EQ(OrderLines()[0].QtyShipped, 4);
+    ASSERT_EQ(Order().receiptCount, 1);
   }
-  static TagBiPoDetail OrderLine(int16_t number, double ordered, double received, int32_t id) {
-    TagBiPoDetail l{};
-    l.DocType = kDocTypeOrder;
-    std::memcpy(l.DocNumber, "PO100     ", 11);
-    l.LineNo = number;
-    l.LineKind = kLineProduct;
-    l.QtyOrdered = ordered;
-    l.QtyShipped = received;
-    l.BuyFraction = 1;
-    l.UnitPrice = 2;
-    l.ExtendedAmount = 2 * ordered;
-    l.OrderLineId = id;
-    return l;
-  }
-  static PurchDocKey Key(char type, int32_t sequence) {
+  std::vector<TagBiPoDetail> OrderLines() { return All<TagBiPoDetail>(kDocOrderLineFile); }
+  PurchDocKey Key(char type, int32_t sequence) {
     PurchDocKey k{};
     k.type = type;
-    std::memcpy(k.number, "PO100     ", 11);
+    std::memcpy(k.number, order_.docNumber, sizeof k.number);
     k.sequence = sequence;
     return k;
   }
@@ -80,6 +63,15 @@ class Purchase : public company::CompanyFolder {
     PeriodsPref periods{};
     return PurchRecvCreateFromOrder(recv_.get(), recvLines_.get(), 0, vend_.get(), &periods, &order);
   }
+  template <class T>
+  static std::vector<T> OfReceipt(const std::vector<T>& all, int32_t receipt) {
+    std::vector<T> out;
+    for (const T& r : all)
+      if (Sequence(r) == receipt) out.push_back(r);
+    return out;
+  }
+  static int32_t Sequence(const TagBiPoDetail& l) { return l.ReceiptNo; }
+  static int32_t Sequence(const TagBiPoHeader& h) { return h.receiptNumber; }
   // Data files of the folder whose names begin with "IF": receiving lists.
   int ListFiles() {
     char names[8192] = {};
@@ -91,41 +83,47 @@ class Purchase : public company::CompanyFolder {
     return lists;
   }
 
+  TagBiPoHeader order_{};
   FileHandle vend_, recvLines_, recv_;
 };
 
 TEST_F(Purchase, ReceivingFromOrderTakesOpenQuantitiesAndRaisesTheCount) {
+  FourReceived();
   ASSERT_EQ(MakeReceiving(), 0);
-  auto lines = All<TagBiPoDetail>(kDocReceivingLineFile);
+  auto lines = OfReceipt(All<TagBiPoDetail>(kDocReceivingLineFile), 2);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].DocType, kDocTypeInvoice);
-  EXPECT_EQ(lines[0].ReceiptNo, 1);
   EXPECT_DOUBLE_EQ(lines[0].QtyShipped, 0);
   EXPECT_DOUBLE_EQ(lines[0].QtyBackOrdered, 6);
   EXPECT_DOUBLE_EQ(lines[1].QtyBackOrdered, 5);
   auto headers = All<TagBiPoHeader>(kDocReceivingHeaderFile);
-  ASSERT_EQ(headers.size(), 1u);
-  EXPECT_EQ(headers[0].receiptSource, 'P');
-  EXPECT_EQ(headers[0].docType, kDocTypeInvoice);
-  EXPECT_DOUBLE_EQ(headers[0].subtotal, 0);  // nothing received yet
+  ASSERT_EQ(headers.size(), 2u);
+  auto made = OfReceipt(headers, 2);
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(made[0].receiptSource, 'P');
+  EXPECT_EQ(made[0].docType, kDocTypeInvoice);
+  EXPECT_DOUBLE_EQ(made[0].subtotal, 0);  // nothing received yet
 
   ASSERT_EQ(MakeReceiving(), 0);
   ASSERT_EQ(MakeReceiving(), 0);
-  EXPECT_EQ(Order().receiptCount, 3);
+  EXPECT_EQ(Order().receiptCount, 4);
   headers = All<TagBiPoHeader>(kDocReceivingHeaderFile);
-  ASSERT_EQ(headers.size(), 3u);
-  EXPECT_EQ(headers[2].receiptNumber, 3);
+  ASSERT_EQ(headers.size(), 4u);
+  EXPECT_EQ(headers[3].receiptNumber, 4);
 }
 
 TEST_F(Purchase, AFailedLineLeavesNoReceivingAtAll) {
+  FourReceived();
+  const auto headers = All<TagBiPoHeader>(kDocReceivingHeaderFile);
+  const auto lines = All<TagBiPoDetail>(kDocReceivingLineFile);
   NxFaultSet("ZORPODT.DB", nx::kFaultWrite, 2, nx::kDiskFull);
   EXPECT_EQ(MakeReceiving(), nx::kDiskFull);
   NxFaultClear();
-  EXPECT_TRUE(All<TagBiPoDetail>(kDocReceivingLineFile).empty());
-  EXPECT_TRUE(All<TagBiPoHeader>(kDocReceivingHeaderFile).empty());
-  EXPECT_EQ(Order().receiptCount, 0);
+  EXPECT_EQ(All<TagBiPoDetail>(kDocReceivingLineFile).size(), lines.size());
+  EXPECT_EQ(All<TagBiPoHeader>(kDocReceivingHeaderFile).size(), headers.size());
+  EXPECT_EQ(Order().receiptCount, 1);
   ASSERT_EQ(MakeReceiving(), 0);  // the next try meets no leftovers
-  EXPECT_EQ(All<TagBiPoDetail>(kDocReceivingLineFile).size(), 2u);
+  EXPECT_EQ(OfReceipt(All<TagBiPoDetail>(kDocReceivingLineFile), 2).size(), 2u);
 }
 
 TEST_F(Purchase, SelectWithoutAListWhereThereIsNothingToChoose) {
@@ -168,7 +166,8 @@ TEST_F(Purchase, TwoReceivingsAndTheOfferMakeAListOfThree) {
 
 TEST_F(Purchase, LineContextWritesOnlyWhatItRead) {
   PurchLineCtx ctx;
-  int32_t id = 101;
+  const TagBiPoDetail first = OrderLines()[0];
+  int32_t id = first.OrderLineId;
   ASSERT_EQ(PurchOrderLineOpen(&ctx, &id, 0, 0, 0), 1);
   EXPECT_EQ(ctx.lineRead, 1);
   EXPECT_EQ(ctx.headerRead, 1);
@@ -176,26 +175,29 @@ TEST_F(Purchase, LineContextWritesOnlyWhatItRead) {
   ctx.header.receiptCount = 7;
   EXPECT_EQ(PurchOrderLineClose(&ctx, 1, 1), 1);
   EXPECT_EQ(Order().receiptCount, 7);
-  EXPECT_DOUBLE_EQ(All<TagBiPoDetail>(kDocOrderLineFile)[0].QtyShipped, 9);
+  EXPECT_DOUBLE_EQ(OrderLines()[0].QtyShipped, 9);
 
-  // A line whose order header is gone is not written back.
-  TagBiPoDetail orphan = OrderLine(3, 1, 0, 103);
+  // A line whose order header is gone is not written back: a line left by
+  // an older program's crash, which no screen leaves.
+  TagBiPoDetail orphan = OrderLines()[1];
   orphan.DocNumber[0] = 'X';
+  orphan.LineNo = 99;
+  orphan.OrderLineId = 1000 + first.OrderLineId + OrderLines()[1].OrderLineId;
   Insert(kDocOrderLineFile, orphan);
-  id = 103;
+  id = orphan.OrderLineId;
   EXPECT_EQ(PurchOrderLineOpen(&ctx, &id, 0, 0, 0), 0);
   EXPECT_EQ(ctx.lineRead, 0);
   ctx.line = orphan;
   ctx.line.QtyShipped = 5;
   EXPECT_EQ(PurchOrderLineClose(&ctx, 1, 1), 1);
-  for (const TagBiPoDetail& l : All<TagBiPoDetail>(kDocOrderLineFile))
-    if (l.OrderLineId == 103) {
+  for (const TagBiPoDetail& l : OrderLines())
+    if (l.OrderLineId == orphan.OrderLineId) {
       EXPECT_DOUBLE_EQ(l.QtyShipped, 0);
     }
 
-  id = 999;
+  id = 999999;
   EXPECT_EQ(PurchOrderLineOpen(&ctx, &id, 0, 0, 0), 0);
   EXPECT_EQ(PurchOrderLineClose(&ctx, 0, 0), 1);
 }
 
-}  // namespace
+}  // namespace purchasetest

@@ -1,0 +1,99 @@
+// The walks over stored invoices that the posting and printing runs start
+// with: unposted invoices in a date range or up to the end of a period, and
+// the refusal of unprinted ones. The invoices are typed on their window.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "core/filehandle.h"
+#include "core/syspref.h"
+#include "doc_session_fixture.h"
+#include "gnrlfile.h"
+#include "nexdb/nexdb.h"
+#include "posting/documents/billing_calc.h"
+#include "records/periodspref_record.h"
+#include "records/systempref_record.h"
+#include "screens.h"
+
+namespace billingtest {
+
+class Billing : public docsessiontest::DocSessionFixture {
+ protected:
+  // An invoice typed in period n of 2024, dated MMDDYY: the period is made
+  // current first, for the window takes dates of the current period only.
+  TagBiPoHeader Invoice(int period, const char* date) {
+    PeriodsRec periods{};
+    EXPECT_TRUE(gnrlfile::Stored(kPrefKeyPeriods, &periods));
+    if (periods.currentPeriod != period) CurrentPeriod(period);
+    return Typed(kDocInvoice, "C1", Row("SRV", 1), "", date);
+  }
+  // An invoice posted (as an older file carries one) and an open one.
+  void PostedAndOpenInvoices(int postedPeriod, const char* postedDate, int openPeriod, const char* openDate) {
+    MarkedPosted(Invoice(postedPeriod, postedDate));
+    Invoice(openPeriod, openDate);
+  }
+};
+
+TEST_F(Billing, UnpostedInRangeTakesAToDateOfZeroAsOpen) {
+  PostedAndOpenInvoices(1, "010524", 3, "032024");
+  FileHandle h;
+  ASSERT_EQ(h.Open(kDocInvoiceHeaderFile), 0);
+  struct Case {
+    int32_t from, to;
+    int found;
+  } cases[] = {{20240101, 20240131, 0}, {20240101, 20240331, 1}, {20240201, 0, 1}, {0, 0, 1}, {20240401, 0, 0}};
+  for (const Case& c : cases) EXPECT_EQ(DocUnpostedInRange(h.get(), c.from, c.to), c.found) << c.from << "-" << c.to;
+  int16_t path = -1, bias = 0;
+  NxGetDefaults(h.get(), &path, &bias);
+  EXPECT_EQ(path, 0);
+}
+
+TEST_F(Billing, RangeCheckRefusesUnprintedDocumentsWhenTheJournalAsks) {
+  Invoice(3, "031024");
+  // Invoices must be printed before posting; purchasing documents need not.
+  TagSystemPref pref{};
+  ASSERT_TRUE(gnrlfile::Stored(kPrefKeySystem, &pref));
+  pref.journalFlags[4][3] = 'Y';
+  pref.journalFlags[5][3] = 'N';
+  PutPref(kPrefKeySystem, &pref, sizeof pref);
+  SysPrefLoad(0, nullptr);
+  FileHandle h;
+  ASSERT_EQ(h.Open(kDocInvoiceHeaderFile), 0);
+  int32_t found = 0;
+  {
+    EscRecorder screen;
+    EXPECT_EQ(DocRangeCheck(h.get(), false, true, &found, 20240301, 20240331), 0);
+    EXPECT_TRUE(screen.SawMessage(kMsgInvoicesNotPrinted));
+  }
+  EXPECT_EQ(found, 1);
+  found = 0;
+  EXPECT_EQ(DocRangeCheck(h.get(), false, true, &found, 20240101, 20240131), 0);  // first document after the range
+  EXPECT_EQ(found, 0);
+  EXPECT_EQ(DocRangeCheck(h.get(), false, false, &found, 20240301, 20240331), 1);  // purchasing journal does not ask
+  EXPECT_EQ(found, 1);
+}
+
+TEST_F(Billing, UnpostedUpToTheEndOfThePeriod) {
+  PostedAndOpenInvoices(1, "011024", 2, "021524");
+  PeriodsPref periods{};
+  std::memcpy(periods.key, kPrefKeyPeriods, sizeof periods.key);
+  PutPref(kPrefKeyPeriods, &periods, sizeof periods);
+  EXPECT_EQ(DocUnpostedToPeriodEnd(kDocInvoiceHeaderFile, 20240110), 1);  // no periods set up
+
+  periods.periodCount = 2;
+  periods.currentPeriod = 1;
+  const int32_t bounds[][2] = {{20240101, 20240131}, {20240201, 20240229}};
+  for (int year = 0; year < 2; ++year)
+    for (int i = 0; i < 2; ++i) {
+      PeriodEntry& e = periods.entries[year * 13 + i];
+      e.status = 'O';
+      e.activeMark = 'A';
+      e.startDate = bounds[i][0] + year * 10000;
+      e.endDate = bounds[i][1] + year * 10000 - (year && i ? 1 : 0);
+    }
+  PutPref(kPrefKeyPeriods, &periods, sizeof periods);
+  EXPECT_EQ(DocUnpostedToPeriodEnd(kDocInvoiceHeaderFile, 20240110), 0);
+  EXPECT_EQ(DocUnpostedToPeriodEnd(kDocInvoiceHeaderFile, 20240205), 1);
+}
+
+}  // namespace billingtest
