@@ -503,8 +503,7 @@ void DocRowShow(DocWindow* w, TagBiPoDetail* line) {
   FieldTableEntry* t = Fields(w);
   DocSession& s = w->session;
   const int k = s.kind;
-  TagBiPoDetail drawn = *line;  // the grid reads a kind of 0 as a product line
-  DocGridLineShow(k, s.lines.currentRow, s.serviceLayout, &drawn, &w->form.window);
+  DocGridLineShowLater(k, s.lines.currentRow, s.serviceLayout, *line, &w->form.window);
   if (!t) return;
   PkFieldSet(t, kLfItem, TextOf(line->ItemCode, sizeof line->ItemCode).c_str());
   const std::string desc = TextOf(line->Description, sizeof line->Description);

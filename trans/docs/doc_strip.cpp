@@ -2,6 +2,7 @@
 #include "docs/doc_strip.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -123,54 +124,86 @@ const DocStripCell* DocStripTable(int kind) {
   return tables.table[TableIndex(kind)];
 }
 
+namespace {
+
+// What the strip shows, taken when it is asked for; the cells it writes lead.
+struct StripDraw {
+  int32_t kind;
+  int16_t row[kDocStripCells];
+  int16_t column[kDocStripCells];
+  int8_t shown[kDocStripCells];  // per cell of the kind's table: kNotShown, kNumber or kReference
+  uint8_t cells;                 // cells of the table
+  uint8_t attribute;
+  uint8_t reserved[2];
+  double value[kDocStripCells];
+  char advRef[sizeof TagBiPoHeader::advRef + 1];
+};
+constexpr size_t kStripCover = offsetof(StripDraw, reserved);
+constexpr int8_t kNotShown = 0, kNumber = 1, kReference = 2;
+
+void StripDrawNow(PkWindowBlock* window, const void* state) {
+  const StripDraw& d = *static_cast<const StripDraw*>(state);
+  const DocStripCell* cells = DocStripTable(d.kind);
+  // Each shown cell's text is at least as wide as its picture, so it covers
+  // the cell whole; only the cells left unfilled are cleared.
+  char texts[kDocStripCells][64];
+  bool covered[kDocStripCells] = {};
+  for (int i = 0; i < d.cells; ++i) {
+    if (d.shown[i] == kNotShown) continue;
+    if (d.shown[i] == kReference) std::snprintf(texts[i], sizeof texts[i], "%-10s", d.advRef);
+    else PkNumberFormatPicture(d.value[i], cells[i].format, texts[i], sizeof texts[i]);
+    covered[i] = std::strlen(texts[i]) >= size_t(PkFormatWidth(cells[i].format));
+  }
+  // A value from the last document never stays in a cell left unfilled now.
+  for (int i = 0; i < d.cells; ++i)
+    if (!covered[i])
+      PkWindowWrite(window, d.row[i], d.column[i], d.attribute,
+                    std::string(PkFormatWidth(cells[i].format), ' ').c_str());
+  for (int i = 0; i < d.cells; ++i)
+    if (d.shown[i] != kNotShown) PkWindowWrite(window, d.row[i], d.column[i], d.attribute, texts[i]);
+}
+
+}  // namespace
+
 void DocTotalsStripShow(int kind, const TagBiPoHeader* header, PkWindowBlock* window, int serviceLayout) {
-  DocStripCell cells[kDocStripCells + 1];
-  std::memcpy(cells, DocStripTable(kind), sizeof cells);
+  const DocStripCell* cells = DocStripTable(kind);
   static const PkLayout none;
   const PkLayout& layout = window->resource[0] ? StripLayout(window->resource) : none;
   const bool freightShown =
       (kind == kDocInvoice || kind == kDocSalesReturn || kind == kDocRecurringInvoice || kind == kDocQuote) &&
       !serviceLayout;
-  // Each shown cell's text is at least as wide as its picture, so it covers
-  // the cell whole; only the cells left unfilled are cleared.
-  char texts[kDocStripCells][64];
-  bool written[kDocStripCells] = {}, covered[kDocStripCells] = {};
-  for (int i = 0; i < kDocStripCells && cells[i].number; ++i) {
+  StripDraw d{};
+  d.kind = kind;
+  d.attribute = window->colors[kPkColorField];
+  int firstRow = kDocStripRow, lastRow = kDocStripRow;
+  while (d.cells < kDocStripCells && cells[d.cells].number) {
+    const int i = d.cells++;
+    int row, column;
+    CellPlace(layout, cells[i], &row, &column);
+    d.row[i] = static_cast<int16_t>(row);
+    d.column[i] = static_cast<int16_t>(column);
+    firstRow = std::min(firstRow, row);
+    lastRow = std::max(lastRow, row);
+  }
+  for (int i = 0; i < d.cells; ++i) {
     const DocStripCell& cell = cells[i];
     if (cell.state == kStripHidden) continue;
     const int n = cell.number;
     if (n == 2 && !freightShown) continue;
     if (n == 3 && kind == kDocRecurringInvoice) break;
     if (n >= 6 && (kind == kDocPurchaseOrder || kind == kDocPurchaseReturn)) break;
-    char* text = texts[i];
     if (n == 7) {
-      char ref[sizeof header->advRef + 1] = {};
-      std::memcpy(ref, header->advRef, sizeof header->advRef);
-      if (PkTextIsBlank(ref)) TextBlankFill(ref, sizeof ref);
-      std::snprintf(text, sizeof texts[i], "%-10s", ref);
+      d.shown[i] = kReference;
+      std::memcpy(d.advRef, header->advRef, sizeof header->advRef);
+      if (PkTextIsBlank(d.advRef)) TextBlankFill(d.advRef, sizeof d.advRef);
     } else {
-      PkNumberFormatPicture(CellValue(n, *header), cell.format, text, sizeof texts[i]);
+      d.shown[i] = kNumber;
+      d.value[i] = CellValue(n, *header);
     }
-    written[i] = true;
-    covered[i] = std::strlen(text) >= size_t(PkFormatWidth(cell.format));
   }
-  const int saved = PkWindowOutputGet(window);
-  PkWindowOutputSet(window, window->colors[kPkColorField]);
-  // A value from the last document never stays in a cell left unfilled now.
-  for (int i = 0; i < kDocStripCells && cells[i].number; ++i) {
-    if (covered[i]) continue;
-    int row, column;
-    CellPlace(layout, cells[i], &row, &column);
-    PkWindowWrite(window, row, column, PkWindowOutputGet(window),
-                  std::string(PkFormatWidth(cells[i].format), ' ').c_str());
-  }
-  for (int i = 0; i < kDocStripCells && cells[i].number; ++i) {
-    if (!written[i]) continue;
-    int row, column;
-    CellPlace(layout, cells[i], &row, &column);
-    PkWindowWrite(window, row, column, -1, texts[i]);
-  }
-  PkWindowOutputSet(window, saved);
+  // Each row typed changes the strip two or three times; only the last is
+  // ever seen.
+  PkWindowDrawLater(window, firstRow, lastRow, false, &StripDrawNow, &d, sizeof d, kStripCover);
 }
 
 void DocGridCellShow(PkWindowBlock* window, int row, int column, int decimals, int width, const double* value,
@@ -245,6 +278,36 @@ void DocGridLineShow(int kind, int index, int serviceLayout, TagBiPoDetail* line
   DocGridCellShow(window, row, kColDiscount, 3, 8, &discount, noQuantities, nullptr);
   const bool amountBlank = noItem || (LineKindWithoutQuantities(lk) && lk != kLineCode);
   DocGridCellShow(window, row, kColAmount, 2, 13, &line->ExtendedAmount, amountBlank, nullptr);
+}
+
+namespace {
+
+// A grid line to draw, taken when it is asked for; the cells it writes lead.
+struct GridLineDraw {
+  int32_t kind;
+  int32_t index;
+  int32_t serviceLayout;
+  TagBiPoDetail line;
+};
+constexpr size_t kGridLineCover = offsetof(GridLineDraw, line);
+
+void GridLineDrawNow(PkWindowBlock* window, const void* state) {
+  GridLineDraw d;
+  std::memcpy(&d, state, sizeof d);
+  DocGridLineShow(d.kind, d.index, d.serviceLayout, &d.line, window);
+}
+
+}  // namespace
+
+void DocGridLineShowLater(int kind, int index, int serviceLayout, const TagBiPoDetail& line, PkWindowBlock* window) {
+  GridLineDraw d{};
+  d.kind = kind;
+  d.index = index;
+  d.serviceLayout = serviceLayout;
+  d.line = line;
+  // Any write to the window runs it first: the fields of the row being
+  // edited stand over the grid.
+  PkWindowDrawLater(window, 0, PkWindowRows(window) + 1, true, &GridLineDrawNow, &d, sizeof d, kGridLineCover);
 }
 
 int32_t DocGridColumnNine(TagForm* form) {

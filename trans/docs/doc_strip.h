@@ -41,6 +41,10 @@ void DocTotalsStripShow(int kind, const TagBiPoHeader* header, PkWindowBlock* wi
 // Draws the line into visible grid line index (rows 2 x index and the one
 // below). A line kind of 0 or blank is first set to 1.
 void DocGridLineShow(int kind, int index, int serviceLayout, TagBiPoDetail* line, PkWindowBlock* window);
+// The same, put off until the window is next looked at or written to (the
+// line as it is now); asked again for the same line index, only the last is
+// drawn.
+void DocGridLineShowLater(int kind, int index, int serviceLayout, const TagBiPoDetail& line, PkWindowBlock* window);
 // One numeric cell of grid row row: the text when given and not blank, else
 // the value with its decimals unless blank is asked, right-aligned in width.
 void DocGridCellShow(PkWindowBlock* window, int row, int column, int decimals, int width, const double* value,

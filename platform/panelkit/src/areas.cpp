@@ -19,6 +19,16 @@ Area* AreaOf(const PkWindowBlock* window, int number) {
   return nullptr;
 }
 
+// The area as it stands once the draws put off on its window have run.
+Area* AreaNow(const PkWindowBlock* window, int number) {
+  Win* w = WinOf(window);
+  if (!w) return nullptr;
+  if (!w->later.empty()) DrawsRunAreas(w);
+  for (Area& a : w->areas)
+    if (a.number == number) return &a;
+  return nullptr;
+}
+
 uint8_t Plain(const Win* w) { return static_cast<uint8_t>(w->output >= 0 ? w->output : w->colors[kPkColorText]); }
 
 void DrawRow(Win* w, const Area& a, int r) {
@@ -30,6 +40,7 @@ void DrawRow(Win* w, const Area& a, int r) {
 }  // namespace pk
 
 using pk::Area;
+using pk::AreaNow;
 using pk::AreaOf;
 
 int PkWindowOutputGet(const PkWindowBlock* window) {
@@ -40,6 +51,7 @@ int PkWindowOutputGet(const PkWindowBlock* window) {
 int PkWindowOutputSet(PkWindowBlock* window, int attribute) {
   pk::Win* w = pk::WinOf(window);
   if (!w) return -1;
+  if (!w->later.empty()) pk::DrawsRunAreas(w);
   w->output = attribute < 0 ? -1 : attribute & 0xFF;
   return 0;
 }
@@ -47,6 +59,7 @@ int PkWindowOutputSet(PkWindowBlock* window, int attribute) {
 int PkAreaDefine(PkWindowBlock* window, int area, int row, int column, int rows, int columns) {
   pk::Win* w = pk::WinOf(window);
   if (!w || area < 1 || rows < 1 || columns < 1) return -1;
+  if (!w->later.empty()) pk::DrawsRunAreas(w);
   Area a;
   a.number = area;
   a.row = row;
@@ -72,7 +85,7 @@ int PkAreaRows(const PkWindowBlock* window, int area) {
 }
 
 int PkAreaColumnSet(PkWindowBlock* window, int area, int number, int rowBelow, int column, int width) {
-  Area* a = AreaOf(window, area);
+  Area* a = AreaNow(window, area);
   if (!a || number < 1 || rowBelow < 0 || width < 1) return -1;
   if (static_cast<int>(a->columns.size()) < number) a->columns.resize(number);
   a->columns[number - 1] = {rowBelow, column, width};
@@ -91,7 +104,7 @@ const pk::AreaColumn* Cell(const Area* a, int row, int number, int* at) {
 }  // namespace
 
 int PkAreaCellPut(PkWindowBlock* window, int area, int row, int number, const char* text) {
-  Area* a = AreaOf(window, area);
+  Area* a = AreaNow(window, area);
   int at = 0;
   const pk::AreaColumn* c = Cell(a, row, number, &at);
   if (!c) return -1;
@@ -111,7 +124,7 @@ int PkAreaCellPut(PkWindowBlock* window, int area, int row, int number, const ch
 }
 
 int PkAreaHold(PkWindowBlock* window, int area, bool hold) {
-  Area* a = AreaOf(window, area);
+  Area* a = AreaNow(window, area);
   if (!a) return -1;
   if (hold) {
     ++a->held;
@@ -126,21 +139,21 @@ int PkAreaHold(PkWindowBlock* window, int area, bool hold) {
 }
 
 std::string PkAreaCellText(const PkWindowBlock* window, int area, int row, int number) {
-  const Area* a = AreaOf(window, area);
+  const Area* a = AreaNow(window, area);
   int at = 0;
   const pk::AreaColumn* c = Cell(a, row, number, &at);
   return c ? a->text[at].substr(c->col, c->width) : std::string();
 }
 
 int PkAreaClear(PkWindowBlock* window, int area) {
-  Area* a = AreaOf(window, area);
+  Area* a = AreaNow(window, area);
   if (!a) return -1;
   for (std::string& r : a->text) r.assign(a->cols, ' ');
   return PkAreaRedraw(window, area);
 }
 
 int PkAreaFocus(PkWindowBlock* window, int area, int row) {
-  Area* a = AreaOf(window, area);
+  Area* a = AreaNow(window, area);
   if (!a || row >= a->rows) return -1;
   a->focus = row < 0 ? -1 : row;
   return PkAreaRedraw(window, area);
@@ -152,7 +165,7 @@ int PkAreaFocusRow(const PkWindowBlock* window, int area) {
 }
 
 int PkAreaScroll(PkWindowBlock* window, int area, int rows) {
-  Area* a = AreaOf(window, area);
+  Area* a = AreaNow(window, area);
   if (!a) return -1;
   const int n = std::min(std::abs(rows), a->rows);
   const std::string blank(a->cols, ' ');
@@ -180,7 +193,7 @@ int PkAreaColumnOf(const PkWindowBlock* window, int area) {
 
 int PkAreaRedraw(PkWindowBlock* window, int area) {
   pk::Win* w = pk::WinOf(window);
-  Area* a = AreaOf(window, area);
+  Area* a = AreaNow(window, area);
   if (!w || !a) return -1;
   for (int r = 0; r < a->rows; ++r) pk::DrawRow(w, *a, r);
   return 0;

@@ -33,6 +33,16 @@ struct Area {
   std::vector<bool> stale;                   // rows put while held, not drawn yet
 };
 
+// A draw put off (PkWindowDrawLater).
+struct DrawLater {
+  PkDrawLater draw = nullptr;
+  int firstRow = 0, lastRow = 0;
+  bool areas = false;
+  size_t coverBytes = 0;
+  PkWindowBlock block{};
+  std::vector<uint8_t> state;
+};
+
 struct Win {
   int id = 0;
   int top = 0, left = 0, rows = 0, cols = 0;  // outer size, frame included
@@ -47,6 +57,7 @@ struct Win {
   std::string keptName;     // its place is kept under this name when it closes
   int output = -1;          // attribute of writes that name none, -1 the text colour
   std::vector<Area> areas;
+  std::vector<DrawLater> later;  // in the order asked
   Cell& At(int r, int c) { return cells[r * cols + c]; }
 };
 
@@ -58,6 +69,11 @@ void WinText(Win* w, int row, int col, uint8_t attr, const std::string& text, in
 void WinFill(Win* w, int row, int col, int rows, int cols, uint8_t ch, uint8_t attr);
 void WinFrame(Win* w);
 void MarkDirty();
+// Draws put off on the window: all of them, those before a write to rows
+// r0..r1, those before a change of its areas or output setting.
+void DrawsRun(Win* w);
+void DrawsRunRows(Win* w, int r0, int r1);
+void DrawsRunAreas(Win* w);
 // The screen as it shows now (every form painted first): rows of
 // kPkScreenColumns cells.
 const Cell* ScreenCells();

@@ -84,6 +84,7 @@ void BottomLine(Cell* row) {
 // and, when anything was drawn, lays the windows over the desktop.
 void Compose() {
   Screen& s = S();
+  for (auto& w : s.stack) DrawsRun(w.get());
   LoopDropsSettle();
   // A running form paints even in a hidden window: it places the cursor.
   for (auto& w : s.stack)
@@ -125,6 +126,25 @@ void Compose() {
 
 void MarkDirty() { S().dirty = true; }
 
+void DrawsRun(Win* w) {
+  // A draw writes to its window only; what it writes must not run it again.
+  while (!w->later.empty()) {
+    std::vector<DrawLater> run;
+    run.swap(w->later);
+    for (DrawLater& d : run) d.draw(&d.block, d.state.data());
+  }
+}
+
+void DrawsRunRows(Win* w, int r0, int r1) {
+  for (const DrawLater& d : w->later)
+    if (d.firstRow <= r1 && r0 <= d.lastRow) return DrawsRun(w);
+}
+
+void DrawsRunAreas(Win* w) {
+  for (const DrawLater& d : w->later)
+    if (d.areas) return DrawsRun(w);
+}
+
 Win* WinFind(int id) {
   if (id <= 0) return nullptr;
   for (auto& w : S().stack)
@@ -136,6 +156,7 @@ Win* WinOf(const PkWindowBlock* block) { return block ? WinFind(block->id) : nul
 
 void WinText(Win* w, int row, int col, uint8_t attr, const std::string& text, int width) {
   if (!w || row < 0 || row >= w->rows) return;
+  if (!w->later.empty()) DrawsRunRows(w, row, row);
   const int n = width < 0 ? static_cast<int>(text.size()) : width;
   const int from = std::max(0, -col), to = std::min(n, w->cols - col);
   const int len = static_cast<int>(text.size());
@@ -148,6 +169,7 @@ void WinText(Win* w, int row, int col, uint8_t attr, const std::string& text, in
 }
 
 void WinFill(Win* w, int row, int col, int rows, int cols, uint8_t ch, uint8_t attr) {
+  if (!w->later.empty()) DrawsRunRows(w, row, row + rows - 1);
   const int r0 = std::max(row, 0), r1 = std::min(row + rows, w->rows);
   const int c0 = std::max(col, 0), c1 = std::min(col + cols, w->cols);
   if (c0 < c1)
@@ -157,6 +179,7 @@ void WinFill(Win* w, int row, int col, int rows, int cols, uint8_t ch, uint8_t a
 
 void WinFrame(Win* w) {
   if (!w->frame || w->rows < 2 || w->cols < 2) return;
+  DrawsRun(w);
   uint8_t a = w->colors[kPkColorFrame];
   bool dbl = w->frame == kPkFrameDouble;
   uint8_t h = dbl ? 0xCD : 0xC4, v = dbl ? 0xBA : 0xB3;
@@ -276,6 +299,30 @@ int PkWindowClear(PkWindowBlock* window) {
   return 0;
 }
 
+int PkWindowDrawLater(PkWindowBlock* window, int firstRow, int lastRow, bool areas, PkDrawLater draw,
+                      const void* state, size_t size, size_t coverBytes) {
+  Win* w = WinOf(window);
+  if (!w || !draw || (size && !state) || coverBytes > size) return -1;
+  const auto* bytes = static_cast<const uint8_t*>(state);
+  for (auto it = w->later.begin(); it != w->later.end(); ++it)
+    if (it->draw == draw && it->coverBytes == coverBytes && it->state.size() >= coverBytes &&
+        std::memcmp(it->state.data(), bytes, coverBytes) == 0) {
+      w->later.erase(it);
+      break;
+    }
+  DrawLater d;
+  d.draw = draw;
+  d.firstRow = std::min(firstRow, lastRow);
+  d.lastRow = std::max(firstRow, lastRow);
+  d.areas = areas;
+  d.coverBytes = coverBytes;
+  d.block = *window;
+  d.state.assign(bytes, bytes + size);
+  w->later.push_back(std::move(d));
+  MarkDirty();
+  return 0;
+}
+
 static PkWindowPrepareHook& PrepareHook() {
   static PkWindowPrepareHook hook = nullptr;
   return hook;
@@ -290,6 +337,7 @@ PkWindowPrepareHook PkWindowPrepareHookSet(PkWindowPrepareHook hook) {
 int PkWindowPrepare(PkWindowBlock* window) {
   Win* w = WinOf(window);
   if (!w) return -1;
+  DrawsRun(w);
   w->cells.assign(w->rows * w->cols, Cell{' ', w->colors[kPkColorText]});
   w->layout.clear();
   if (window->resource[0]) {

@@ -2,6 +2,7 @@
 // output setting, read back from the screen text as a user sees them.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 
 #include "panelkit/frontend.h"
@@ -107,6 +108,70 @@ TEST_F(Area, TheOutputSettingIsSavedAndPutBack) {
   PkWindowBlock closed{};
   EXPECT_EQ(PkWindowOutputSet(&closed, 1), -1);
   EXPECT_EQ(PkAreaDefine(&closed, 1, 1, 1, 2, 2), -1);
+}
+
+// A put-off draw: a text at a row, or a cell of area 1 (row -1 for none).
+struct LaterText {
+  int row;
+  int cell;
+  char text[12];
+};
+int g_drawn = 0;
+void WriteLater(PkWindowBlock* window, const void* state) {
+  const auto& t = *static_cast<const LaterText*>(state);
+  ++g_drawn;
+  if (t.row >= 0) PkWindowWrite(window, t.row, 1, -1, t.text);
+  if (t.cell > 0) PkAreaCellPut(window, 1, 0, t.cell, t.text);
+}
+int Later(PkWindowBlock* window, LaterText t, size_t cover = sizeof(int)) {
+  const bool area = t.cell > 0;
+  return PkWindowDrawLater(window, area ? 3 : t.row, area ? 3 : t.row, area, &WriteLater, &t, sizeof t, cover);
+}
+
+TEST_F(Area, ADrawPutOffShowsWhatDrawingAtOnceWouldHaveShown) {
+  g_drawn = 0;
+  // Asked again for the same cells: only the last one is drawn.
+  ASSERT_EQ(Later(&win_, {10, 0, "FIRST"}), 0);
+  ASSERT_EQ(Later(&win_, {10, 0, "SECOND"}), 0);
+  PkWindowWrite(&win_, 11, 1, -1, "ELSEWHERE");
+  EXPECT_EQ(g_drawn, 0) << "a write to other rows leaves it pending";
+  EXPECT_EQ(PkScreenRow(10).substr(1, 6), "SECOND");
+  EXPECT_EQ(g_drawn, 1);
+  // Cells named otherwise are drawn both, in the order asked.
+  ASSERT_EQ(Later(&win_, {10, 0, "LONGER"}, 0), 0);
+  ASSERT_EQ(Later(&win_, {10, 0, "AB"}, sizeof(LaterText)), 0);
+  EXPECT_EQ(PkScreenRow(10).substr(1, 6), "ABNGER");
+  // A write to its rows comes after it, as it came after it was asked.
+  ASSERT_EQ(Later(&win_, {10, 0, "PENDING"}), 0);
+  PkWindowWrite(&win_, 10, 4, -1, "XY");
+  EXPECT_EQ(PkScreenRow(10).substr(1, 7), "PENXYNG");
+  ASSERT_EQ(PkWindowPrepare(&win_), 0);
+  ASSERT_EQ(Later(&win_, {10, 0, "GONE"}), 0);
+  const int drawn = g_drawn;
+  PkWindowClose(&win_);
+  EXPECT_EQ(PkScreenRow(10).find("GONE"), std::string::npos);
+  EXPECT_EQ(g_drawn, drawn) << "a closed window's draws are dropped";
+  PkWindowBlock closed{};
+  EXPECT_EQ(Later(&closed, {10, 0, "X"}), -1);
+}
+
+TEST_F(Area, AnAreaDrawPutOffRunsBeforeTheAreaIsReadOrChanged) {
+  ASSERT_EQ(Later(&win_, {-1, 1, "LATER"}), 0);
+  EXPECT_EQ(PkAreaCellText(&win_, 1, 0, 1), "LATER ");
+  ASSERT_EQ(Later(&win_, {-1, 1, "AGAIN"}), 0);
+  PkAreaCellPut(&win_, 1, 0, 1, "PUT");
+  EXPECT_EQ(Row(0).substr(0, 6), "PUT   ") << "a cell put afterwards wins";
+  // Drawn in the colour that stood when it was asked.
+  ASSERT_EQ(Later(&win_, {-1, 2, "PLAIN"}), 0);
+  ASSERT_EQ(PkWindowOutputSet(&win_, 0x4F), 0);
+  EXPECT_EQ(Row(0).substr(7, 5), "PLAIN");
+  EXPECT_NE(PkScreenAttr(3, 8), 0x4F);
+  ASSERT_EQ(PkWindowOutputSet(&win_, -1), 0);
+  // Scrolled after it was asked: the text it put moves with the rest.
+  ASSERT_EQ(Later(&win_, {-1, 1, "MOVED"}), 0);
+  ASSERT_EQ(PkAreaScroll(&win_, 1, -2), 0);
+  EXPECT_EQ(Row(2).substr(0, 6), "MOVED ");
+  EXPECT_EQ(Row(0).substr(0, 6), "      ");
 }
 
 TEST(KeyBarEntries, PlacedSwitchedOffAndGivenOptions) {

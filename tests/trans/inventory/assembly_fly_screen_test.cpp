@@ -5,6 +5,7 @@
 // leaving nothing; a component another station holds; the right to run
 // assembly transactions.
 #include "core/codekeys.h"
+#include "assembly_fly_company.h"
 #include "inventory/assembly_fly_screen.h"
 
 #include <gtest/gtest.h>
@@ -40,133 +41,6 @@
 #include "screens.h"
 
 namespace assemblyflytest {
-
-using journaltest::Trim;
-
-constexpr int kInventorySlot = 3;
-constexpr int kServiceSlot = 11;
-
-using Posted = gltest::Line;
-
-class AssemblyFly : public journaltest::JournalCompany {
- protected:
-  void SetUp() override {
-    JournalSetUp(
-        {.files = {kAssemblyFile, kAssemblyHeaderFile, kAssemblyLineFile, kProductFile, kServiceFile,
-                   kProductHistoryFile, kPhysicalCountFile, kDocReceivingHeaderFile, kDocInvoiceHeaderFile},
-         .accounts = {{"1400", "1900", '2', kAcctTypeAsset, 'D'}, {"6100", "6900", '2', kAcctTypeExpense, 'D'}},
-         .counter = 0,
-         .interfaceAccounts = false,
-         .postAtOnce = false});
-    if (HasFatalFailure()) return;
-    SystemOptions({{kSysOptProductHistory, 'Y'}, {kSysOptCostingMethod, 'A'}, {kSysOptCheckRegisterOnLine, 'Y'}});
-    Interface("1400", "6100");
-    JournalRec as{};
-    CodeFormPut(as.code, "AS", kJournalCodeChars);
-    Insert(kJournalFile, as);
-    Product("P", 0, 0, 4, true, kProdTypeNormal);
-    Product("C", 10, 0, 1, false, kProdTypeNormal, 10.00);
-    Product("D", 5, 0, 1, false, kProdTypeNormal, 2.00);
-    Product("N", 5, 0, 1, false, kProdTypeNonInventory, 1.00);
-    Product("Q", 0, 0, 1, true, kProdTypeNormal);
-    Service("S", 15.00);
-    Bill("P", 0, "C", 3);
-    Bill("P", 1, "S", 1);
-    Bill("Q", 0, "C", 3);
-    corefiles::Reports().clear();
-    ASSERT_EQ(products_.Open(kProductFile), 0);
-    ASSERT_EQ(services_.Open(kServiceFile), 0);
-  }
-  void TearDown() override {
-    products_.Close();
-    services_.Close();
-    JournalCompany::TearDown();
-  }
-
-  void Interface(const char* inventory, const char* service) {
-    InterfacePref iface{};
-    std::memcpy(iface.key, kPrefKeyInterface, sizeof iface.key);
-    iface.departmentMode = 'N';
-    if (*inventory) PkTextPadCopy(iface.accounts[kInventorySlot], inventory, 10);
-    if (*service) PkTextPadCopy(iface.accounts[kServiceSlot], service, 10);
-    PutPref(kPrefKeyInterface, &iface, sizeof iface);
-  }
-  void Product(const char* code, double onHand, double committed, int16_t fraction, bool assembly, uint8_t type,
-               double cost = 0) {
-    TagProduct p{};
-    ItemCodeForm(p.code, code);
-    std::snprintf(p.description, sizeof p.description, "Item %s", code);
-    p.productType = type;
-    p.activeFlag = kItemActive;
-    p.assemblyFlag = assembly ? 'Y' : 'N';
-    p.buyFraction = fraction;
-    p.sellFraction = fraction;
-    p.quantityOnHand = onHand;
-    p.quantityCommitted = committed;
-    p.averageCost = cost;
-    p.inventoryValue = onHand * cost / fraction;
-    Insert(kProductFile, p);
-  }
-  void Service(const char* code, double cost) {
-    ServiceRec s{};
-    ItemCodeForm(s.code, code);
-    std::snprintf(s.description, sizeof s.description, "Service %s", code);
-    s.unitsCount = 1;
-    s.retailPrice = cost;
-    s.activeFlag = kItemActive;
-    Insert(kServiceFile, s);
-  }
-  void Bill(const char* assembly, int16_t number, const char* component, double quantity) {
-    Insert(kAssemblyFile, build::BomLine(assembly, number, component, quantity));
-  }
-  TagProduct Prod(const char* code) {
-    for (const TagProduct& p : All<TagProduct>(kProductFile))
-      if (MemberBytes(p.code) == ItemCodeBytes(code)) return p;
-    ADD_FAILURE() << "no product " << code;
-    return TagProduct{};
-  }
-  std::vector<TagAssmHeader> AssmHeaders() { return All<TagAssmHeader>(kAssemblyHeaderFile); }
-  std::vector<TagAssmDetail> AssmLines() { return All<TagAssmDetail>(kAssemblyLineFile); }
-  std::vector<Posted> EntryLines() {
-    std::vector<Posted> out;
-    for (const TagLedgerDetail& d : Lines()) out.push_back({Trim(d.account, sizeof d.account), d.side, d.amount});
-    return out;
-  }
-
-  // The screen as the lines page calls it, for the line's product.
-  int Run(const char* code = "P") {
-    std::memset(&line_, 0, sizeof line_);
-    ItemCodeForm(line_.code, code);
-    std::memcpy(number_, "unchanged", 10);
-    return AssemblyFlyTranEntry(&line_, products_.get(), services_.get(), journaltest::kToday, number_);
-  }
-  // The product checked, a reference, the quantity and the build; then keys in the list.
-  static std::string Build(int quantity, const std::string& list) {
-    return "Enter \"KIT\" Enter \"" + std::to_string(quantity) + "\" Enter " + list;
-  }
-
-  void FailedPostingThenRetry(const char* file, int nth);
-  // Another unposted transaction, the one a walk past this screen's would
-  // find: a build of one Q saved on the assembly transactions screen.
-  void OtherUnposted() {
-    ScreenRecorder keys("Enter \"BUILD\" Enter Enter Enter \"Q\" Enter \"1\" Enter F10 Esc");
-    EXPECT_EQ(AssemblyTranEntry(), 0);
-    const auto headers = AssmHeaders();
-    ASSERT_EQ(headers.size(), 1u) << Failures() << keys.All();
-    ASSERT_EQ(headers[0].PostedFlag, 'N');
-  }
-  // The transaction of the assembled product code, as stored.
-  TagAssmHeader HeaderOf(const char* code) {
-    for (const TagAssmHeader& h : AssmHeaders())
-      if (MemberBytes(h.AssemblyCode) == ItemCodeBytes(code)) return h;
-    ADD_FAILURE() << "no transaction of " << code;
-    return TagAssmHeader{};
-  }
-
-  FileHandle products_, services_;
-  TagProduct line_{};
-  char number_[kAssmTranNumberSize] = {};
-};
 
 TEST_F(AssemblyFly, BuildAndPostMovesStockValueAndLedger) {
   bool checked = false;
@@ -335,51 +209,6 @@ TEST_F(AssemblyFly, ADateOutsideEveryPeriodPostsNothing) {
   EXPECT_TRUE(keys.SawMessage(kMsgAssmFlyNothingPosted)) << keys.All();
   EXPECT_TRUE(EntryLines().empty());
   EXPECT_EQ(Trim(number_, sizeof number_), "");
-}
-
-// A failure inside the posting leaves every file as before; F10 again posts
-// this transaction and not the other unposted one the walk would find next.
-void AssemblyFly::FailedPostingThenRetry(const char* file, int nth) {
-  OtherUnposted();
-  if (HasFatalFailure()) return;
-
-  std::vector<TagProduct> before, after;
-  size_t historyBefore = 0, historyAfter = 99, glAfter = 99;
-  bool armed = false, looked = false;
-  char postedAfter = 0;
-  FormProbe keys(Build(1, "F10 Enter Enter F10 Enter"));
-  keys.probe = [&](int, TagForm* form) {
-    if (form->mode != 2) return;
-    if (!armed) {
-      armed = true;
-      before = All<TagProduct>(kProductFile);
-      historyBefore = All<ProdTranRec>(kProductHistoryFile).size();
-      NxFaultSet(file, nx::kFaultWrite, nth, nx::kDiskFull);
-    } else if (!looked) {
-      looked = true;
-      NxFaultClear();
-      after = All<TagProduct>(kProductFile);
-      historyAfter = All<ProdTranRec>(kProductHistoryFile).size();
-      glAfter = Headers().size() + Lines().size();
-      postedAfter = HeaderOf("P").PostedFlag;
-    }
-  };
-  Run();
-  NxFaultClear();
-  ASSERT_TRUE(looked) << keys.All();
-  ASSERT_EQ(after.size(), before.size());
-  for (size_t i = 0; i < after.size(); ++i)
-    EXPECT_EQ(std::memcmp(&after[i], &before[i], sizeof after[i]), 0) << after[i].code;
-  EXPECT_EQ(historyAfter, historyBefore);
-  EXPECT_EQ(glAfter, 0u);
-  EXPECT_EQ(postedAfter, 'N');
-  ASSERT_EQ(AssmHeaders().size(), 2u) << keys.All();
-  const TagAssmHeader mine = HeaderOf("P");
-  EXPECT_EQ(mine.PostedFlag, 'Y') << Failures() << keys.All();
-  EXPECT_EQ(HeaderOf("Q").PostedFlag, 'N');
-  EXPECT_EQ(Trim(number_, sizeof number_), Trim(mine.TranNumber, sizeof mine.TranNumber));
-  EXPECT_DOUBLE_EQ(Prod("P").quantityOnHand, 4);
-  EXPECT_DOUBLE_EQ(Prod("C").quantityOnHand, 7);
 }
 
 // After the build's reservation, the component is the first product write

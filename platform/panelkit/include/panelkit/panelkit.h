@@ -210,6 +210,17 @@ using PkWindowPrepareHook = void (*)(const PkWindowBlock* window);
 PANELKIT_EXPORT PkWindowPrepareHook PkWindowPrepareHookSet(PkWindowPrepareHook hook);
 // Fills the part of the window inside its frame.
 PANELKIT_EXPORT int PkWindowClear(PkWindowBlock* window);
+// A draw put off until the window is next looked at. It runs before the screen
+// is composed, before anything else writes to rows firstRow..lastRow of the
+// window (or, for a draw that puts grid-area cells, touches one of its areas
+// or its output setting), and not at all when the window is closed first. It
+// gets copies of the window block and of state as they are now, so it shows
+// what drawing at once would have shown. A draw of the same routine pending
+// on the window whose first coverBytes of state are the same is replaced: the
+// caller names by them a set of cells that the routine writes whole.
+using PkDrawLater = void (*)(PkWindowBlock* window, const void* state);
+PANELKIT_EXPORT int PkWindowDrawLater(PkWindowBlock* window, int firstRow, int lastRow, bool areas, PkDrawLater draw,
+                                      const void* state, size_t size, size_t coverBytes);
 // Window size inside the frame.
 PANELKIT_EXPORT int PkWindowRows(const PkWindowBlock* window);
 PANELKIT_EXPORT int PkWindowColumns(const PkWindowBlock* window);

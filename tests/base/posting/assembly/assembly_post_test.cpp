@@ -1,6 +1,7 @@
-// Assembly posting: the checks, the component and assembled-product updates
-// with their history rows, and the "AS" summary entry, driven in the order
-// of the on-the-fly assembly posting inside one record-manager transaction.
+// Assembly posting: the checks over lines no screen leaves, the component
+// and assembled-product updates of single records, and the builders of the
+// "AS" summary entry. Posting typed builds is tested in the Transactions
+// tests (tests/trans/inventory/assembly_post_test.cpp).
 #include "memberbytes.h"
 #include "core/codekeys.h"
 #include "posting/assembly/assembly_post.h"
@@ -23,15 +24,6 @@ namespace assembly_post_test {
 
 using glposttest::GLPostFolder;
 
-PeriodInfo March2024() {
-  PeriodInfo p{};
-  p.start = 20240301;
-  p.end = 20240331;
-  p.index = 2;
-  p.number = 3;
-  return p;
-}
-
 TagProduct Product(const char* code, int16_t unitsPerItem, double onHand, double value) {
   TagProduct p{};
   ProdInitRecord(&p);
@@ -42,18 +34,6 @@ TagProduct Product(const char* code, int16_t unitsPerItem, double onHand, double
   p.inventoryValue = value;
   DepartmentCodeForm(p.departmentCode, "D1");
   return p;
-}
-
-struct Posted {
-  std::string account;
-  char side;
-  double amount;
-  bool operator==(const Posted& o) const {
-    return account == o.account && side == o.side && std::fabs(amount - o.amount) < 0.005;
-  }
-};
-std::ostream& operator<<(std::ostream& os, const Posted& p) {
-  return os << p.account << ' ' << p.side << ' ' << p.amount;
 }
 
 class AssmPost : public GLPostFolder {
@@ -133,157 +113,13 @@ class AssmPost : public GLPostFolder {
     return p;
   }
   std::vector<ProdTranRec> Rows() { return All<ProdTranRec>(kProductHistoryFile); }
-  std::vector<Posted> EntryLines() {
-    std::vector<Posted> out;
-    for (const TagLedgerDetail& d : All<TagLedgerDetail>(kGLLineFile)) {
-      std::string account(d.account, strnlen(d.account, sizeof d.account));
-      while (!account.empty() && account.back() == ' ') account.pop_back();
-      out.push_back({account, d.side, d.amount});
-    }
-    return out;
-  }
-
-  // The on-the-fly posting's calling order, all in one transaction. 0 when
-  // posted, else the step that stopped it.
-  int Post(const char* number, int32_t mode = 0) {
-    TxnScope txn(kAssemblyHeaderFile);
-    if (txn.Begin()) return 100;
-    PeriodInfo period = March2024();
-    PostResult r{};
-    char key[256] = {};
-    std::strcpy(key, number);
-    TagAssmHeader header{};
-    if (PostGetNextUnposted('N', nx::kOpGetEqual, asmHeaders_.get(), kAssemblyHeaderFile, key, &header, &period, &r))
-      return 1;
-    TagAccount acct{};
-    if (InterfaceAcctsVerify(1, acct_.get(), &acct, &iface_, &r, kAssmInventorySlot, -1)) return 2;
-    int32_t serviceChecked = 0;
-    if (Verify(number, &serviceChecked, &r)) return 3;
-    TagGLHeader gl{};
-    AssmGLHeaderInit(header.Reference, header.TranDate, &gl);
-    if (PostJournalNextNumber(jrnl_.get(), gl.journalCode, gl.transNumber, &r)) return 4;
-    if (PostGLHeaderInsert(headers_.get(), &gl, &r)) return 5;
-    double services = 0;
-    if (AssmPostItems(mode, asmLines_.get(), products_.get(), services_.get(), &services, &header, &r)) return 6;
-    TagProduct assembled{};
-    if (PostReadRecord(products_.get(), kProductFile, header.AssemblyCode, &assembled, &r)) return 7;
-    if (AssmProdUpdate(products_.get(), &assembled, &header)) return 8;
-    header.PostedFlag = 'Y';
-    TagAssmHeader current{};
-    if (NxRead(nx::kOpGetEqual, asmHeaders_.get(), key, &current, sizeof current) ||
-        NxWrite(nx::kOpUpdate, asmHeaders_.get(), nullptr, &header, sizeof header))
-      return 9;
-    if (AssmGLLinesWrite(lines_.get(), services, header.Amount - services, &iface_, &gl, &r)) return 10;
-    double debits = 0, credits = 0;
-    if (PostGLToAccounts(headers_.get(), lines_.get(), acct_.get(), &debits, &credits, &period, &gl, &r, 0)) return 11;
-    return txn.Commit() ? 12 : 0;
-  }
-
   InterfacePref iface_{};
   FileHandle products_, services_, asmLines_, asmHeaders_;
 };
 
-TEST_F(AssmPost, AssemblyPostsProductsHistoryAndTheSummaryEntry) {
-  PutProduct(Product("KIT", 4, 0, 0));
-  PutProduct(Product("BOLT", 1, 10, 100));
-  PutService("LABOR");
-  PutHeader("A1", "KIT", 2, 100);
-  PutLine("A1", 1, "BOLT", 3, 30);
-  PutLine("A1", 2, "LABOR", 1, 15);
-
-  ASSERT_EQ(Post("A1"), 0) << recorder_.All();
-
-  TagProduct kit = Prod("KIT"), bolt = Prod("BOLT");
-  EXPECT_DOUBLE_EQ(kit.quantityOnHand, 8.0);
-  EXPECT_DOUBLE_EQ(kit.inventoryValue, 100.0);
-  EXPECT_DOUBLE_EQ(kit.averageCost, 50.0);  // per buying measure of 4
-  EXPECT_DOUBLE_EQ(kit.lastCost, 50.0);
-  EXPECT_EQ(kit.lastPurchaseDate, 20240310);
-  EXPECT_DOUBLE_EQ(bolt.quantityOnHand, 7.0);
-  EXPECT_DOUBLE_EQ(bolt.quantityCommitted, 7.0);
-  EXPECT_DOUBLE_EQ(bolt.inventoryValue, 70.0);
-
-  std::vector<ProdTranRec> rows = Rows();
-  ASSERT_EQ(rows.size(), 2u);
-  const ProdTranRec& out = rows[0];  // BOLT sorts first
-  const ProdTranRec& in = rows[1];
-  EXPECT_EQ(MemberBytes(out.ProductCode), ItemCodeBytes("BOLT"));
-  EXPECT_EQ(out.TranType, '5');
-  EXPECT_DOUBLE_EQ(out.Quantity, -3.0);
-  EXPECT_DOUBLE_EQ(out.Amount, -30.0);
-  EXPECT_DOUBLE_EQ(out.UnitCost, 10.0);
-  EXPECT_EQ(MemberBytes(in.ProductCode), ItemCodeBytes("KIT"));
-  EXPECT_EQ(in.TranType, '1');
-  EXPECT_DOUBLE_EQ(in.Quantity, 8.0);
-  EXPECT_DOUBLE_EQ(in.Amount, 100.0);
-  EXPECT_DOUBLE_EQ(in.UnitCost, 50.0);
-  EXPECT_DOUBLE_EQ(in.QtyAsTyped, 2.0);
-  EXPECT_EQ(in.BuyFraction, 4);
-  for (const ProdTranRec& r : rows) {
-    EXPECT_EQ(r.Origin, 'A');
-    EXPECT_EQ(r.Status, 'A');
-    EXPECT_EQ(r.SourceKind, 'P');
-    EXPECT_EQ(r.TranDate, 20240310);
-    EXPECT_EQ(r.PeriodDate, 20240301);
-    EXPECT_STREQ(reinterpret_cast<const char*>(r.AssmReference), "A1");
-    EXPECT_STREQ(r.Reference, "Build kits");
-    EXPECT_EQ(r.Posted, 'Y');
-  }
-
-  EXPECT_EQ(EntryLines(), (std::vector<Posted>{{"1400", 'D', 100.0}, {"4900", 'C', 15.0}, {"1400", 'C', 85.0}}));
-  TagGLHeader gl{};
-  ASSERT_TRUE(Stored("AS", 1, &gl));
-  EXPECT_EQ(gl.postedFlag, 'Y');
-  EXPECT_STREQ(gl.reference, "Build kits");
-  EXPECT_DOUBLE_EQ(Get("4900").yearCredits, 15.0);
-  char key[256] = "A1";
-  TagAssmHeader h{};
-  ASSERT_EQ(NxRead(nx::kOpGetEqual, asmHeaders_.get(), key, &h, sizeof h), 0);
-  EXPECT_EQ(h.PostedFlag, 'Y');
-}
-
-TEST_F(AssmPost, WithoutAServiceTheEntryHasTwoLines) {
-  PutProduct(Product("KIT", 1, 0, 0));
-  PutProduct(Product("BOLT", 1, 10, 100));
-  PutHeader("A2", "KIT", 1, 30);
-  PutLine("A2", 1, "BOLT", 3, 30);
-  ASSERT_EQ(Post("A2"), 0) << recorder_.All();
-  EXPECT_EQ(EntryLines(), (std::vector<Posted>{{"1400", 'D', 30.0}, {"1400", 'C', 30.0}}));
-}
-
-TEST_F(AssmPost, AFailedProductUpdateLeavesEverythingAsItWas) {
-  PutProduct(Product("KIT", 4, 1, 10));
-  PutProduct(Product("BOLT", 1, 10, 100));
-  PutService("LABOR");
-  PutHeader("A1", "KIT", 2, 100);
-  PutLine("A1", 1, "BOLT", 3, 30);
-  PutLine("A1", 2, "LABOR", 1, 15);
-  const std::vector<TagProduct> before = All<TagProduct>(kProductFile);
-
-  // The second product write is the assembled product's.
-  ASSERT_EQ(NxFaultSet("ZORPROD.DB", nx::kFaultWrite, 2, nx::kDiskFull), 0);
-  EXPECT_EQ(Post("A1"), 8);
-  NxFaultClear();
-
-  const std::vector<TagProduct> after = All<TagProduct>(kProductFile);
-  ASSERT_EQ(after.size(), before.size());
-  for (size_t i = 0; i < after.size(); ++i)
-    EXPECT_EQ(std::memcmp(&after[i], &before[i], sizeof after[i]), 0) << after[i].code;
-  EXPECT_TRUE(Rows().empty());
-  EXPECT_TRUE(EntryLines().empty());
-  TagGLHeader gl{};
-  EXPECT_FALSE(Stored("AS", 1, &gl));
-  char key[256] = "A1";
-  TagAssmHeader h{};
-  ASSERT_EQ(NxRead(nx::kOpGetEqual, asmHeaders_.get(), key, &h, sizeof h), 0);
-  EXPECT_EQ(h.PostedFlag, 'N');
-
-  // Nothing was taken: posting again gives the first numbers.
-  ASSERT_EQ(Post("A1"), 0) << recorder_.All();
-  EXPECT_TRUE(Stored("AS", 1, &gl));
-  EXPECT_STREQ(Rows().at(0).TranNumber, "         1");
-}
-
+// Lines that no screen leaves: a component not on file, lines whose
+// transaction has no header yet, a short line saved without its override
+// (the screens refuse each), as older files or a crash leave them.
 TEST_F(AssmPost, ChecksStopOnBadLines) {
   PutProduct(Product("KIT", 1, 0, 0));
   PutProduct(Product("BOLT", 1, 10, 100));

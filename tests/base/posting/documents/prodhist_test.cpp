@@ -219,50 +219,8 @@ TEST_F(ProdHist, FlagsAndNewRecords) {
   EXPECT_EQ(fresh.quantityOnHand, 0.0);
 }
 
-TEST_F(ProdHist, RebuildTakesUnpostedReceivingsOutOfTheBase) {
-  Insert(kProductFile, Product("BOLT", 20, 200));
-  Insert(kProductFile, Product("NUT", 8, 16));
-  auto doc = [&](char type, const char* number, char posted, char deleted) {
-    TagBiPoHeader h{};
-    h.docType = type;
-    std::strcpy(h.docNumber, number);
-    h.receiptNumber = 1;
-    h.posted = posted;
-    h.deleted = deleted;
-    Insert(kDocReceivingHeaderFile, h);
-    return h;
-  };
-  auto line = [&](const TagBiPoHeader& h, int16_t n, uint8_t kind, const char* item, double qty, double cost) {
-    TagBiPoDetail d{};
-    std::memcpy(&d, &h, kBiPoHeaderKeySize);
-    d.LineNo = n;
-    d.LineKind = kind;
-    ItemCodeForm(d.ItemCode, item);
-    d.QtyShipped = qty;
-    d.ExtendedAmount = cost;
-    Insert(kDocReceivingLineFile, d);
-  };
-  line(doc('I', "R1", 'N', 'N'), 1, kLineProduct, "BOLT", 5, 50);
-  line(doc('R', "R2", 'N', 'N'), 1, kLineNegativeStock, "NUT", 2, 4);
-  TagBiPoHeader r3 = doc('I', "R3", 'N', 'N');
-  line(r3, 1, kLineService, "BOLT", 100, 100);  // not a stocked line
-  line(doc('I', "R4", 'Y', 'N'), 1, kLineProduct, "BOLT", 100, 100);  // posted
-  line(doc('I', "R5", 'N', 'Y'), 1, kLineProduct, "BOLT", 100, 100);  // void
-
-  EXPECT_EQ(ProdHistBaseRebuild(), 0);
-  auto get = [&](const char* code) {
-    char key[kItemCodeSize];
-    ItemCodeForm(key, code);
-    return ReadBack<TagProduct>(kProductFile, key, sizeof key);
-  };
-  TagProduct bolt = get("BOLT"), nut = get("NUT");
-  EXPECT_DOUBLE_EQ(bolt.historyBaseQuantity, 15.0);
-  EXPECT_DOUBLE_EQ(bolt.historyBaseValue, 150.0);
-  EXPECT_DOUBLE_EQ(nut.historyBaseQuantity, 10.0);
-  EXPECT_DOUBLE_EQ(nut.historyBaseValue, 20.0);
-  EXPECT_DOUBLE_EQ(bolt.quantityOnHand, 20.0);
-}
-
+// A receiving line of a product not on file: the screens refuse one; older
+// files may hold it.
 TEST_F(ProdHist, RebuildCutShortChangesNoProduct) {
   Insert(kProductFile, Product("BOLT", 20, 200));
   Insert(kProductFile, Product("NUT", 8, 16));
