@@ -139,6 +139,9 @@ TEST_F(FileUtilities, ADamagedCustomerKeyIsNamedAtOpenAndRecoverMakesTheCompanyW
   {
     sqlite3* raw = nullptr;
     ASSERT_EQ(sqlite3_open_v2(db.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    // Read first: a connection that has read nothing has not opened the log,
+    // and its checkpoint would move nothing into the database.
+    EXPECT_EQ(sqlite3_exec(raw, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr), SQLITE_OK);
     EXPECT_EQ(sqlite3_wal_checkpoint_v2(raw, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr), SQLITE_OK);
     for (auto [sql, out] : {std::pair<const char*, int64_t*>{"SELECT pageno FROM dbstat WHERE pagetype = 'leaf' AND name ="
                                                               " (SELECT 'd' || id || '_i0' FROM nx_files WHERE name ="

@@ -32,7 +32,7 @@ namespace nx::detail {
 namespace {
 
 constexpr int kFolderFormat = 2;
-constexpr int kPageBytes = 1024;
+constexpr int kPageBytes = 512;
 constexpr int kCheckpointBytes = 4 << 20;
 constexpr const char* kCatalogSql =
     "CREATE TABLE nx_files(id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL UNIQUE COLLATE NOCASE,"
@@ -184,6 +184,9 @@ int16_t CreateDatabase(const std::string& dir) {
   if (rc == SQLITE_OK) {
     // Every commit writes each page it changed to the log and again at the
     // checkpoint: small pages keep the save of one entry to a few kilobytes.
+    // The smallest size still holds a packed GL line with its key in one
+    // cell of the index by account, so the walk by account reads no
+    // overflow page.
     std::string sql = "PRAGMA page_size=" + std::to_string(kPageBytes) + "; PRAGMA journal_mode=WAL; PRAGMA application_id=" + std::to_string(int32_t(kApplicationId)) +
                       "; PRAGMA user_version=" + std::to_string(kFolderFormat) + "; BEGIN; " + kCatalogSql +
                       "; COMMIT;";

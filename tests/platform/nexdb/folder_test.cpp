@@ -1269,6 +1269,36 @@ TEST(Conversion, OldFilesBroughtInAfterTheFolderWasReadAreConvertedByTheNextSess
     EXPECT_EQ(std::count(entries.begin(), entries.end(), gone), 0) << gone << " is still a plain file";
 }
 
+// A folder database of 1 KB pages, as earlier versions made them, is read and
+// written as before and keeps its pages: nothing rewrites a company whole.
+TEST(Conversion, AFolderOfLargerPagesMadeBeforeIsUsedAsItIs) {
+  nxtest::TempDir dir;
+  const std::string a = dir.File("A.DB");
+  Amountmap first, all;
+  for (int32_t k = 1; k <= 300; ++k) (k <= 150 ? first : all)[k] = k * 7;
+  ASSERT_EQ(InChild([&] { return Amounts().Create(a) == kOk && Fill(a, first) == kOk ? 0 : 1; }), 0);
+  {
+    nxtest::RawDb raw(dir.Database());
+    ASSERT_EQ(raw.Exec("PRAGMA journal_mode=DELETE; PRAGMA page_size=1024; VACUUM; PRAGMA journal_mode=WAL"),
+              SQLITE_OK);
+    ASSERT_EQ(raw.Int("PRAGMA page_size"), 1024);
+  }
+  ASSERT_EQ(Records(a), first);
+  ASSERT_EQ(Fill(a, all), kOk);
+  all.insert(first.begin(), first.end());
+  {
+    Opened f(a);
+    ASSERT_EQ(f.status, kOk);
+    for (int32_t k = 1; k <= 300; k += 3) ASSERT_EQ(AddTo(f.h, k, 1), kOk) << k;
+  }
+  for (int32_t k = 1; k <= 300; k += 3) all[k] += 1;
+  EXPECT_EQ(Records(a), all);
+  EXPECT_EQ(NxVerify(a.c_str()), kOk);
+  NxIdle();
+  nxtest::RawDb raw(dir.Database());
+  EXPECT_EQ(raw.Int("PRAGMA page_size"), 1024);
+}
+
 }  // namespace
 
 namespace {

@@ -200,3 +200,42 @@ TEST(WalkedKey, WalksAsAPlainKeyAndReadsFromItsIndex) {
 }
 
 }  // namespace
+
+// A ledger line as dense as the screens write one (a full description, an
+// amount of many digits, a register entry) walked by its account: its index
+// entry keeps to one cell, so the walk reads no page of overflow.
+TEST(WalkedKey, ADenseLedgerLineKeepsToOneCellOfItsIndex) {
+  nxtest::TempDir dir;
+  const std::string path = dir.File("LINES.DB");
+  Layout l;
+  l.recordLength = 84;
+  l.Key({Seg(1, 7, kKeyDuplicates), Seg(8, 11, kKeyDuplicates)});
+  l.Key({Seg(21, 11, kKeyDuplicates | kKeyModifiable | kKeyWalked)});
+  ASSERT_EQ(l.Create(path), kOk);
+  int16_t h = 0;
+  ASSERT_EQ(NxOpen(&h, path.c_str(), kModeNormal), kOk);
+  const char* const accounts[] = {"1400", "1110", "5101", "2400"};
+  for (int32_t i = 0; i < 400; ++i) {
+    Rec r(84);
+    char number[12];
+    std::snprintf(number, sizeof number, "%10d", 12345000 + i / 4);
+    r.Str(0, "GJ    ", 7).Str(7, number, 11).Put<int16_t>(18, int16_t(10 + i % 4 * 10));
+    r.Str(20, std::string(accounts[i % 4]) + "      ", 11).Str(31, "Prepaid rent for the yea", 25);
+    r.b[56] = 'D';
+    r.Put<double>(57, 1234567.89 + i).Put<int32_t>(65, 20241231).Put<int32_t>(69, 70000 + i);
+    ASSERT_EQ(NxWrite(kOpInsert, h, nullptr, r.data(), r.size()), kOk) << i;
+  }
+  char key[64] = {};
+  Rec r(84);
+  int walked = 0;
+  NxSetDefaults(h, 1, -1);
+  for (int16_t st = NxRead(kOpGetFirst, h, key, r.data(), r.size()); st == kOk;
+       st = NxRead(kOpGetNext, h, key, r.data(), r.size()))
+    ++walked;
+  EXPECT_EQ(walked, 400);
+  ASSERT_EQ(NxClose(h), kOk);
+  nxtest::RawDb raw(dir.Database());
+  const std::string t = raw.RecordTable("LINES.DB");
+  EXPECT_GT(raw.Int("SELECT count(*) FROM dbstat WHERE name = '" + t + "_i1' AND pagetype = 'leaf'"), 1);
+  EXPECT_EQ(raw.Int("SELECT count(*) FROM dbstat WHERE name = '" + t + "_i1' AND pagetype = 'overflow'"), 0);
+}

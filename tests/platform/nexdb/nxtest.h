@@ -153,7 +153,10 @@ class RawDb {
   }
   // Moves everything from the log into the database file and empties the
   // log; needs that no reader holds a snapshot (NxIdle first).
+  // A connection that has read nothing has not opened the log yet, and its
+  // checkpoint would move nothing into the database.
   int CheckpointTruncate() {
+    if (db_) Int("SELECT count(*) FROM sqlite_master");
     return db_ ? sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) : -1;
   }
 
