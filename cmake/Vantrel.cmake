@@ -68,7 +68,11 @@ function(vantrel_test name)
   endif()
   add_executable(${name} ${srcs})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/testbin)
-  target_link_libraries(${name} PRIVATE vantrel_testsupport ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock
+  # The C++ library comes first: a support object that holds its own copy of a
+  # standard-library function (C++20 makes many of them inline) would otherwise
+  # be pulled from the archive for it, with everything that object calls.
+  target_link_libraries(${name} PRIVATE "-Wl,--push-state,--no-as-needed" stdc++ "-Wl,--pop-state"
+                                        vantrel_testsupport ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock
                                         Threads::Threads)
   # Tests in sub-folders find their folder's headers; quoted includes only.
   target_compile_options(${name} PRIVATE -iquote ${CMAKE_CURRENT_SOURCE_DIR})
