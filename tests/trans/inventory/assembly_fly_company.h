@@ -14,6 +14,7 @@
 #include "builders.h"
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
+#include "records/acctnumber.h"
 #include "core/sharedstate.h"
 #include "core/users.h"
 #include "corefiles.h"
@@ -84,8 +85,8 @@ class AssemblyFly : public journaltest::JournalCompany {
     InterfacePref iface{};
     std::memcpy(iface.key, kPrefKeyInterface, sizeof iface.key);
     iface.departmentMode = 'N';
-    if (*inventory) PkTextPadCopy(iface.accounts[kInventorySlot], inventory, 10);
-    if (*service) PkTextPadCopy(iface.accounts[kServiceSlot], service, 10);
+    if (*inventory) AcctNumberPut(iface.accounts[kInventorySlot], inventory);
+    if (*service) AcctNumberPut(iface.accounts[kServiceSlot], service);
     PutPref(kPrefKeyInterface, &iface, sizeof iface);
   }
   void Product(const char* code, double onHand, double committed, int16_t fraction, bool assembly, uint8_t type,

@@ -8,6 +8,7 @@
 
 #include "cash_keys.h"
 #include "cash_screen_company.h"
+#include "core/codekeys.h"
 #include "core/filehandle.h"
 #include "core/periods.h"
 #include "core/prefread.h"
@@ -71,7 +72,7 @@ class VoidCheck : public CashScreenCompany {
     FileHandle h;
     ASSERT_EQ(h.Open(kVendorFile), 0);
     char key[256] = {};
-    PkTextPadCopy(key, code, 10);
+    CodeStoredForm(key, code, kCustVendCodeChars);
     TagCustVend p{};
     ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &p, sizeof p), 0);
     change(p);
