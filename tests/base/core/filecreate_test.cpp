@@ -330,7 +330,7 @@ std::vector<std::string> Leftovers(const std::string& folder) {
 // stays whole, nothing is left beside the database; with room made, the same
 // call completes the company and every file passes the check.
 TEST_F(FullDisk, ACompanyCreatedOnAFullDiskIsWholeOrNotThere) {
-  for (off_t room : {off_t(0), off_t(16) << 10, off_t(160) << 10, off_t(320) << 10}) {
+  for (off_t room : {off_t(0), off_t(8) << 10, off_t(80) << 10, off_t(160) << 10}) {
     SCOPED_TRACE("room " + std::to_string(room));
     std::string company = disk_ + "/CO" + std::to_string(room);
     ASSERT_TRUE(fs::create_directory(company));
