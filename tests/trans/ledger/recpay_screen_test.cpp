@@ -450,6 +450,38 @@ TEST_F(RecPay, AReturnsNumberWithTypeInvoiceIsRefused) {
   EXPECT_BOOKS_AGREE(dir_);
 }
 
+// The input ends (a hang-up) inside a new invoice whose header is written:
+// with the ledger on line it goes whole; off, its header, control and
+// default lines and open item stay, to be finished later from its number.
+TEST_F(RecPay, AnInvoiceLeftByAHangUpStaysOnlyWithTheLedgerOff) {
+  for (auto [online, number] : {std::pair{'Y', "131"}, {'N', "132"}}) {
+    SCOPED_TRACE(online);
+    SystemOptions({{kSysOptGLOnLine, online}, {kSysOptCheckRegisterOnLine, 'Y'}, {kSysOptCreditLimitCheck, 'N'},
+                   {kSysOptPastDueCheck, 'N'}, {kSysOptUserSecurity, 'Y'}});
+    {
+      ScreenRecorder keys(std::string(kInvoiceHeader) + "Enter \"250\"");
+      EXPECT_EQ(Run(kCmdReceivablesTransactions), 0);
+    }
+    const TagRecPayHeader h = Headers(kRecHeaderFile).back();
+    ASSERT_EQ(FieldTrimmedOf(h.transNumber, 11), number);
+    EXPECT_EQ(RecPayIsDeleted(h), online == 'Y');
+    size_t items = 0, lines = 0;
+    for (const TagOpenInvoice& i : Items(kOIFileReceivables)) items += i.recordId == h.openItemId && h.openItemId;
+    for (const TagLedgerDetail& l : Lines(kRecLineFile)) lines += std::memcmp(l.transNumber, h.transNumber, sizeof l.transNumber) == 0;
+    EXPECT_EQ(items, online == 'Y' ? 0u : 1u);
+    EXPECT_EQ(lines, online == 'Y' ? 0u : 2u);
+  }
+  // Finished: taken again by its number, its lines typed and saved.
+  ScreenRecorder keys("\"132\" Enter F10 Enter \"250\" Enter Enter Enter Enter \"250\" F10 Esc");
+  EXPECT_EQ(Run(kCmdReceivablesTransactions), 0);
+  const TagRecPayHeader h = Headers(kRecHeaderFile).back();
+  EXPECT_DOUBLE_EQ(h.transTotal, 250) << keys.All();
+  EXPECT_EQ(Lines(kRecLineFile).size(), 2u);
+  ASSERT_EQ(Items(kOIFileReceivables).size(), 1u);
+  EXPECT_DOUBLE_EQ(Items(kOIFileReceivables)[0].amount, 250);
+  EXPECT_BOOKS_AGREE(dir_);
+}
+
 // The number field: an unknown number (85) and a deleted one (255) are
 // refused and the field blanked; the counter is not touched.
 TEST_F(RecPay, UnknownAndDeletedNumbersBlankTheField) {
