@@ -80,6 +80,60 @@ inline TagBiPoHeader TypedRecurring(const char* party, const std::string& rows) 
 }
 
 
+// Keys that empty a numeric field and type the text.
+inline std::string FieldRetyped(const std::string& text) {
+  std::string keys;
+  for (int i = 0; i < 13; ++i) keys += "Del ";
+  return keys + "\"" + text + "\"";
+}
+
+// A new row of the lines page: the item, past its description the
+// quantity, past the next field the price (none: the item's own); End
+// keeps it.
+inline std::string RowKeys(const char* item, double qty, double price = -1) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", qty);
+  std::string keys = "\"" + std::string(item) + "\" Enter Enter " + FieldRetyped(text);
+  if (price >= 0) {
+    std::snprintf(text, sizeof text, "%.2f", price);
+    keys += " Enter Enter " + FieldRetyped(text);
+  }
+  return keys + " End ";
+}
+
+// A new document of the kind typed on its window: the next number, the
+// date (MMDDYY), the party, whose tax, terms and salesperson follow it,
+// the rows' keys, F10 to the footer, the footer's keys and F10 to save.
+// The header as stored.
+inline TagBiPoHeader TypedDocument(int kind, const char* party, const std::string& rows,
+                                   const std::string& footer = "", const char* date = "011524") {
+  FormProbe keys(std::string("Enter \"") + date + "\" Enter \"" + party + "\" Enter F10 " + rows + " F10 " + footer +
+                 " F10 Esc Esc");
+  TagBiPoHeader h{};
+  keys.probe = [&](int, TagForm* form) {
+    if (DocWindow* w = DocWindowOf(form); w && w->session.header.docNumber[0]) h = w->session.header;
+  };
+  EXPECT_EQ(DocEntrySession(kind, {}), 1);
+  const TagBiPoHeader stored =
+      company::CompanyFolder::ReadBack<TagBiPoHeader>(DocKindInfoOf(kind)->headerFile, &h, kBiPoHeaderKeySize);
+  EXPECT_NE(stored.docNumber[0], '\0') << keys.All();
+  EXPECT_EQ(keys.All().find("rror"), std::string::npos) << keys.All();
+  return stored;
+}
+
+// The stored document marked posted, as the conversion of older files
+// carries one: no program run of this system leaves one so.
+inline TagBiPoHeader MarkedPosted(TagBiPoHeader h, int kind = kDocInvoice) {
+  FileHandle headers = company::Opened(DocKindInfoOf(kind)->headerFile);
+  char key[nx::kMaxKeyLength] = {};
+  std::memcpy(key, &h, kBiPoHeaderKeySize);
+  EXPECT_EQ(NxRead(nx::kOpGetEqual, headers.get(), key, &h, sizeof h), 0);
+  h.posted = 'Y';
+  EXPECT_EQ(NxWrite(nx::kOpUpdate, headers.get(), nullptr, &h, sizeof h), 0);
+  return h;
+}
+
+
 class DocSessionFixture : public company::CompanyFolder {
  protected:
   void SetUp() override {
@@ -231,43 +285,13 @@ class DocSessionFixture : public company::CompanyFolder {
     return n.erase(0, std::min(n.size(), n.find_first_not_of(' ')));
   }
 
-  // Keys that empty a numeric field and type the text.
-  static std::string Typed(const std::string& text) {
-    std::string keys;
-    for (int i = 0; i < 13; ++i) keys += "Del ";
-    return keys + "\"" + text + "\"";
-  }
-  // A new row of the lines page: the item, past its description the
-  // quantity, past the next field the price (none: the item's own); End
-  // keeps it.
-  static std::string Row(const char* item, double qty, double price = -1) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", qty);
-    std::string keys = "\"" + std::string(item) + "\" Enter Enter " + Typed(text);
-    if (price >= 0) {
-      std::snprintf(text, sizeof text, "%.2f", price);
-      keys += " Enter Enter " + Typed(text);
-    }
-    return keys + " End ";
-  }
-  // A new document of the kind typed on its window: the next number, the
-  // date (MMDDYY), the party, whose tax, terms and salesperson follow it,
-  // the rows' keys, F10 to the footer, the footer's keys and F10 to save.
-  // The header as stored.
+  static std::string Typed(const std::string& text) { return FieldRetyped(text); }
+  static std::string Row(const char* item, double qty, double price = -1) { return RowKeys(item, qty, price); }
   TagBiPoHeader Typed(int kind, const char* party, const std::string& rows, const std::string& footer = "",
                       const char* date = "011524") {
-    FormProbe keys(std::string("Enter \"") + date + "\" Enter \"" + party + "\" Enter F10 " + rows + " F10 " + footer +
-                   " F10 Esc Esc");
-    TagBiPoHeader h{};
-    keys.probe = [&](int, TagForm* form) {
-      if (DocWindow* w = DocWindowOf(form); w && w->session.header.docNumber[0]) h = w->session.header;
-    };
-    EXPECT_EQ(DocEntrySession(kind, {}), 1);
-    const TagBiPoHeader stored = OnFile(h, kind);
-    EXPECT_NE(stored.docNumber[0], '\0') << keys.All();
-    EXPECT_EQ(keys.All().find("rror"), std::string::npos) << keys.All();
-    return stored;
+    return TypedDocument(kind, party, rows, footer, date);
   }
+  static TagBiPoHeader MarkedPosted(TagBiPoHeader h) { return docsessiontest::MarkedPosted(h); }
   // The footer's keys of an invoice: the freight, past the tax the advance
   // and its reference.
   static std::string InvoiceFooter(double freight, double advance, const char* reference = "ADV1") {
@@ -316,17 +340,6 @@ class DocSessionFixture : public company::CompanyFolder {
     return typed.All();
   }
 
-  // The stored invoice marked posted, as the conversion of older files
-  // carries one: the only way one not deleted comes to be so.
-  static TagBiPoHeader MarkedPosted(TagBiPoHeader h) {
-    FileHandle headers = company::Opened(kDocInvoiceHeaderFile);
-    char key[nx::kMaxKeyLength] = {};
-    std::memcpy(key, &h, kBiPoHeaderKeySize);
-    EXPECT_EQ(NxRead(nx::kOpGetEqual, headers.get(), key, &h, sizeof h), 0);
-    h.posted = 'Y';
-    EXPECT_EQ(NxWrite(nx::kOpUpdate, headers.get(), nullptr, &h, sizeof h), 0);
-    return h;
-  }
 
   // A session of the kind with the window's files open, as the window
   // starts one; the page opens its document.
