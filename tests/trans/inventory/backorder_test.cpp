@@ -132,14 +132,6 @@ class BackOrderTest : public invoicingtest::InvoicingCompany {
     EXPECT_EQ(p.kitFlag, 'Y');
     EXPECT_EQ(p.assemblyFlag, 'Y');
   }
-  // The product deleted on its screen with F6.
-  static void Deleted(const char* code) {
-    const size_t before = All<TagProduct>(kProductFile).size();
-    HookRecorder keys(std::string("\"") + code + "\" Enter F6 Enter Esc");
-    ProductScreen screen;
-    screen.Run(nullptr);
-    EXPECT_EQ(All<TagProduct>(kProductFile).size(), before - 1) << keys.All();
-  }
   // An invoice of one P1 for C2 typed under numbers typed by hand: its
   // number typed.
   static void TypedNumbered(const char* number) {

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "builders.h"
 #include "core/datafiletable.h"
 #include "core/filesets.h"
 #include "core/sharedstate.h"
@@ -124,6 +123,14 @@ class InvoicingCompany : public gltest::GLCompany {
     EXPECT_EQ(keys.KeysLeft(), 0u) << keys.All();
     EXPECT_NEAR(ProductNow(code).quantityOnHand, before + qty, 1e-9) << keys.All();
   }
+  // The product deleted on its screen with F6.
+  static void Deleted(const char* code) {
+    const size_t before = All<TagProduct>(kProductFile).size();
+    HookRecorder keys(std::string("\"") + code + "\" Enter F6 Enter Esc");
+    ProductScreen screen;
+    screen.Run(nullptr);
+    EXPECT_EQ(All<TagProduct>(kProductFile).size(), before - 1) << keys.All();
+  }
   // An invoice typed on its window for the customer, dated kDate unless
   // given (MMDDYY): the rows
   // (docsessiontest::RowKeys) and F10 past the footer. The header as stored.
@@ -154,17 +161,6 @@ class InvoicingCompany : public gltest::GLCompany {
   static void Periods(int current = 3) {
     PeriodsRec p = gnrlfile::TwelvePeriods(2024, current);
     PutPref(kPrefKeyPeriods, &p, sizeof p);
-  }
-  // Inserts the record, or replaces the one of its key (its first 11 bytes).
-  static void Upsert(int file, void* record, int size) {
-    FileHandle h = company::Opened(file);
-    char key[nx::kMaxKeyLength] = {};
-    std::memcpy(key, record, 11);
-    std::vector<char> old(size);
-    if (NxRead(nx::kOpGetEqual, h.get(), key, old.data(), size) == 0)
-      EXPECT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, record, size), 0);
-    else
-      EXPECT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, record, size), 0);
   }
   static TagProduct ProductNow(const char* code) {
     for (const TagProduct& p : All<TagProduct>(kProductFile))
