@@ -56,11 +56,6 @@ class BackOrderTest : public invoicingtest::InvoicingCompany {
     TypedInvoice("C2", docsessiontest::RowKeys(code, qty));
     EXPECT_NEAR(ProductNow(code).quantityCommitted, before + qty, 1e-9);
   }
-  // An invoice typed for the customer of the rows, marked posted.
-  static TagBiPoHeader PostedInvoice(const char* customer, const std::string& rows, const char* date = "031524") {
-    // Only a posting program outside this system marks an invoice posted.
-    return docsessiontest::MarkedPosted(TypedInvoice(customer, rows, date));
-  }
   // A back order of qty: an invoice typed for the customer while none of
   // the product is free, posted, and the back-order run over it; dated the
   // 29th of February when month 2 is made the current period for it. Its
@@ -70,10 +65,7 @@ class BackOrderTest : public invoicingtest::InvoicingCompany {
     const TagBiPoHeader h =
         PostedInvoice(customer, docsessiontest::RowKeys(product, qty), month == 2 ? "022924" : "031524");
     if (month == 2) Periods(3);
-    int made = -1;
-    EXPECT_EQ(BackOrdersMake(Handles()[kBoHeaders], Handles()[kBoLines], Handles()[kBoBackOrders], &made), 0);
-    EXPECT_EQ(made, 1);
-    handles_.Close();
+    EXPECT_EQ(BackOrdersMade(), 1);
     FileHandle f = company::Opened(kBackOrderFile);
     char key[nx::kMaxKeyLength] = {};
     BackOrderRec b{};

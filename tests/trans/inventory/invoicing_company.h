@@ -16,6 +16,7 @@
 #include "core/users.h"
 #include "docs/doc_session_fixture.h"
 #include "glcompany.h"
+#include "inventory/backorder_make.h"
 #include "inventory/invtran_screen.h"
 #include "mastertyped.h"
 #include "nexdb/nexdb.h"
@@ -136,6 +137,31 @@ class InvoicingCompany : public gltest::GLCompany {
   // (docsessiontest::RowKeys) and F10 past the footer. The header as stored.
   static TagBiPoHeader TypedInvoice(const char* customer, const std::string& rows, const char* date = "031524") {
     return docsessiontest::TypedDocument(kDocInvoice, customer, rows, "", date);
+  }
+  // An invoice typed for the customer of the rows, marked posted, its
+  // lines with it.
+  static TagBiPoHeader PostedInvoice(const char* customer, const std::string& rows, const char* date = "031524") {
+    // Only a posting program outside this system marks an invoice posted.
+    const TagBiPoHeader h = docsessiontest::MarkedPosted(TypedInvoice(customer, rows, date));
+    FileHandle lines = company::Opened(kDocInvoiceLineFile);
+    char key[nx::kMaxKeyLength] = {};
+    TagBiPoDetail l{};
+    for (int st = NxRead(nx::kOpGetFirst, lines.get(), key, &l, sizeof l); st == 0;
+         st = NxRead(nx::kOpGetNext, lines.get(), key, &l, sizeof l))
+      if (std::memcmp(l.DocNumber, h.docNumber, sizeof l.DocNumber) == 0) {
+        l.PostedFlag = 'Y';
+        EXPECT_EQ(NxWrite(nx::kOpUpdate, lines.get(), nullptr, &l, sizeof l), 0);
+      }
+    return h;
+  }
+  // The back-order run over the posted invoices: the back orders it made.
+  static int BackOrdersMade() {
+    FileHandle headers = company::Opened(kDocInvoiceHeaderFile);
+    FileHandle lines = company::Opened(kDocInvoiceLineFile);
+    FileHandle backOrders = company::Opened(kBackOrderFile);
+    int made = -1;
+    EXPECT_EQ(BackOrdersMake(headers.get(), lines.get(), backOrders.get(), &made), 0);
+    return made;
   }
   // Invoices on file now that were not in before.
   static std::vector<TagBiPoHeader> InvoicesSince(const std::vector<TagBiPoHeader>& before) {
