@@ -20,6 +20,7 @@
 #include "core/filehandle.h"
 #include "core/prefread.h"
 #include "core/sharedstate.h"
+#include "doc_keys.h"
 #include "docs/doc_header.h"
 #include "docs/doc_lines.h"
 #include "docs/doc_kinds.h"
@@ -80,27 +81,6 @@ inline TagBiPoHeader TypedRecurring(const char* party, const std::string& rows) 
 }
 
 
-// Keys that empty a numeric field and type the text.
-inline std::string FieldRetyped(const std::string& text) {
-  std::string keys;
-  for (int i = 0; i < 13; ++i) keys += "Del ";
-  return keys + "\"" + text + "\"";
-}
-
-// A new row of the lines page: the item, past its description the
-// quantity, past the next field the price (none: the item's own); End
-// keeps it.
-inline std::string RowKeys(const char* item, double qty, double price = -1) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", qty);
-  std::string keys = "\"" + std::string(item) + "\" Enter Enter " + FieldRetyped(text);
-  if (price >= 0) {
-    std::snprintf(text, sizeof text, "%.2f", price);
-    keys += " Enter Enter " + FieldRetyped(text);
-  }
-  return keys + " End ";
-}
-
 // A new document of the kind typed on its window: the next number, the
 // date (MMDDYY), the party, whose tax, terms and salesperson follow it,
 // the rows' keys, F10 to the footer, the footer's keys and F10 to save.
@@ -132,7 +112,6 @@ inline TagBiPoHeader MarkedPosted(TagBiPoHeader h, int kind = kDocInvoice) {
   EXPECT_EQ(NxWrite(nx::kOpUpdate, headers.get(), nullptr, &h, sizeof h), 0);
   return h;
 }
-
 
 class DocSessionFixture : public company::CompanyFolder {
  protected:
@@ -268,25 +247,11 @@ class DocSessionFixture : public company::CompanyFolder {
     EXPECT_EQ(typed.All().find("rror"), std::string::npos) << typed.All();
     return typed.All();
   }
-  // The launch of a receiving by its order's number and its receipt.
-  static std::string Receipt(const std::string& order, int receipt) {
-    return "tranno='" + order + "' mrno='" + std::to_string(receipt) + "'";
-  }
-  // Keys on a receiving's stored line, from its item to the next line's:
-  // the quantity received typed over.
-  static std::string Received(double qty) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", qty);
-    return "Enter Enter " + Typed(text) + " Enter Enter Enter Enter ";
-  }
-  // A document's number as typed, without the blanks of its stored form.
-  static std::string Number(const TagBiPoHeader& h) {
-    std::string n(h.docNumber, strnlen(h.docNumber, sizeof h.docNumber));
-    return n.erase(0, std::min(n.size(), n.find_first_not_of(' ')));
-  }
-
-  static std::string Typed(const std::string& text) { return FieldRetyped(text); }
-  static std::string Row(const char* item, double qty, double price = -1) { return RowKeys(item, qty, price); }
+  static std::string Receipt(const std::string& order, int receipt) { return dockeys::Receipt(order, receipt); }
+  static std::string Received(double qty) { return dockeys::Received(qty); }
+  static std::string Number(const TagBiPoHeader& h) { return dockeys::Number(h); }
+  static std::string Typed(const std::string& text) { return dockeys::Typed(text); }
+  static std::string Row(const char* item, double qty, double price = -1) { return dockeys::Row(item, qty, price); }
   TagBiPoHeader Typed(int kind, const char* party, const std::string& rows, const std::string& footer = "",
                       const char* date = "011524") {
     return TypedDocument(kind, party, rows, footer, date);
@@ -339,7 +304,6 @@ class DocSessionFixture : public company::CompanyFolder {
     EXPECT_EQ(typed.All().find("rror"), std::string::npos) << typed.All();
     return typed.All();
   }
-
 
   // A session of the kind with the window's files open, as the window
   // starts one; the page opens its document.

@@ -14,7 +14,7 @@
 
 namespace autopobackorderstest {
 
-using docsessiontest::RowKeys;
+using dockeys::Row;
 
 class AutoPoBackOrders : public invoicingtest::InvoicingCompany {
  protected:
@@ -76,26 +76,26 @@ TEST_F(AutoPoBackOrders, SelectionCountsBackOrdersFromBothFiles) {
   Reordered("P1", "10", "6");
   Reordered("P2", "10", "2");
   // Into the back-order file while nothing is on hand: P1 1 and 1, P2 2.
-  PostedInvoice("C1", RowKeys("P1", 1));
-  PostedInvoice("C1", RowKeys("P1", 1));
-  PostedInvoice("C1", RowKeys("P2", 2));
+  PostedInvoice("C1", Row("P1", 1));
+  PostedInvoice("C1", Row("P1", 1));
+  PostedInvoice("C1", Row("P2", 2));
   ASSERT_EQ(BackOrdersMade(), 3);
   // Open invoices owing P1 2 and P2 1.
-  TypedInvoice("C1", RowKeys("P1", 2));
-  TypedInvoice("C1", RowKeys("P2", 1));
+  TypedInvoice("C1", Row("P1", 2));
+  TypedInvoice("C1", Row("P2", 1));
   // One of P1's back orders shipped whole on the back-order screen, which
   // runs the back-order run first: its record owes 0 and its invoice commits
   // the 1 taken in.
   Stock("P1", 1);
   Shipped(1);
   // 40 owed on a posted invoice no back-order run has taken yet.
-  PostedInvoice("C1", RowKeys("P1", 40));
+  PostedInvoice("C1", Row("P1", 40));
   Stock("P1", 5);
   Stock("P2", 6);
   // One more of P1 and two of P2 shipped on invoices.
-  TypedInvoice("C1", RowKeys("P1", 1));
-  TypedInvoice("C1", RowKeys("P2", 2));
-  docsessiontest::TypedDocument(kDocPurchaseOrder, "V1", RowKeys("P1", 5) + RowKeys("P2", 5), "", "031524");
+  TypedInvoice("C1", Row("P1", 1));
+  TypedInvoice("C1", Row("P2", 2));
+  docsessiontest::TypedDocument(kDocPurchaseOrder, "V1", Row("P1", 5) + Row("P2", 5), "", "031524");
   for (const char* code : {"P1", "P2"}) {
     const TagProduct p = ProductNow(code);
     ASSERT_NEAR(p.quantityOnHand, 6, 1e-9) << code;

@@ -53,7 +53,7 @@ class BackOrderTest : public invoicingtest::InvoicingCompany {
   // what it holds committed.
   static void Committed(const char* code, double qty) {
     const double before = ProductNow(code).quantityCommitted;
-    TypedInvoice("C2", docsessiontest::RowKeys(code, qty));
+    TypedInvoice("C2", dockeys::Row(code, qty));
     EXPECT_NEAR(ProductNow(code).quantityCommitted, before + qty, 1e-9);
   }
   // A back order of qty: an invoice typed for the customer while none of
@@ -63,7 +63,7 @@ class BackOrderTest : public invoicingtest::InvoicingCompany {
   uint32_t BackOrder(const char* product, const char* customer, double qty, int month = 3) {
     if (month == 2) Periods(2);
     const TagBiPoHeader h =
-        PostedInvoice(customer, docsessiontest::RowKeys(product, qty), month == 2 ? "022924" : "031524");
+        PostedInvoice(customer, dockeys::Row(product, qty), month == 2 ? "022924" : "031524");
     if (month == 2) Periods(3);
     EXPECT_EQ(BackOrdersMade(), 1);
     FileHandle f = company::Opened(kBackOrderFile);
@@ -128,7 +128,7 @@ class BackOrderTest : public invoicingtest::InvoicingCompany {
   // number typed.
   static void TypedNumbered(const char* number) {
     ScreenRecorder keys(std::string("\"") + number + "\" Enter \"031524\" Enter \"C2\" Enter F10 " +
-                        docsessiontest::RowKeys("P1", 1) + " F10 F10 Esc Esc");
+                        dockeys::Row("P1", 1) + " F10 F10 Esc Esc");
     EXPECT_EQ(DocEntrySession(kDocInvoice, {}), 1);
     char key[sizeof(TagBiPoHeader::docNumber)] = {};
     DocNumberPut(key, number);
@@ -209,10 +209,10 @@ TEST_F(BackOrderTest, APostedInvoiceOwingSixGivesOneBackOrderOnceAndAPurgedOneSt
   Product("P1", 5);
   // A line shipped whole owes nothing; then 10 ordered: 4 ship, 6 wait.
   const TagBiPoHeader posted =
-      PostedInvoice("C1", docsessiontest::RowKeys("P1", 1) + docsessiontest::RowKeys("P1", 10));
+      PostedInvoice("C1", dockeys::Row("P1", 1) + dockeys::Row("P1", 10));
   ASSERT_EQ(Lines().size(), 2u);
   ASSERT_NEAR(Lines()[0].QtyBackOrdered, 0, 1e-9);
-  TypedInvoice("C2", docsessiontest::RowKeys("P1", 3));  // not posted yet
+  TypedInvoice("C2", dockeys::Row("P1", 3));  // not posted yet
 
   int made = -1;
   ASSERT_EQ(BackOrdersMake(Handles()[kBoHeaders], Handles()[kBoLines], Handles()[kBoBackOrders], &made), 0);
@@ -242,7 +242,7 @@ TEST_F(BackOrderTest, APostedInvoiceOwingSixGivesOneBackOrderOnceAndAPurgedOneSt
 
 TEST_F(BackOrderTest, AFailedRecordLeavesTheInvoiceLineUntaken) {
   Product("P1");
-  PostedInvoice("C1", docsessiontest::RowKeys("P1", 2));
+  PostedInvoice("C1", dockeys::Row("P1", 2));
   ASSERT_EQ(NxFaultSet("ZORINDT.DB", nx::kFaultWrite, 1, nx::kDiskFull), 0);
   EXPECT_NE(BackOrdersMake(Handles()[kBoHeaders], Handles()[kBoLines], Handles()[kBoBackOrders], nullptr), 0);
   NxFaultClear();
@@ -261,7 +261,7 @@ class BackOrderGroups : public BackOrderTest {
   // write or commit (kind) of file failing; made: the back orders kept.
   void Run(const char* file, int16_t kind, int nth, int made) {
     Product("P1");
-    for (int n = 0; n < 2; ++n) PostedInvoice("C1", docsessiontest::RowKeys("P1", 2));
+    for (int n = 0; n < 2; ++n) PostedInvoice("C1", dockeys::Row("P1", 2));
     ASSERT_EQ(NxFaultSet(file, kind, nth, nx::kDiskFull), 0);
     int counted = -1;
     EXPECT_NE(BackOrdersMake(Handles()[kBoHeaders], Handles()[kBoLines], Handles()[kBoBackOrders], &counted), 0);
@@ -332,7 +332,7 @@ TEST_F(BackOrderTest, TypedNumbersRunOnAndANumberOnFileEndsTheRunKeepingTheFirst
   ASSERT_TRUE(gnrlfile::Stored(kPrefKeyTransInfo, &info));
   info.lastNumbers[DocKindInfoOf(kDocInvoice)->numberingEntry] = 2000;
   PutPref(kPrefKeyTransInfo, &info, sizeof info);
-  ASSERT_EQ(std::string(TypedInvoice("C2", docsessiontest::RowKeys("P1", 1)).docNumber, 10), "      2001");
+  ASSERT_EQ(std::string(TypedInvoice("C2", dockeys::Row("P1", 1)).docNumber, 10), "      2001");
   recorder_.Clear();
   const BackOrderOutcome out = Write({Pick(a, 1, 2), Pick(b, 1, 2)}, 'Y', "2000");
   EXPECT_EQ(out.invoices, 1);

@@ -134,7 +134,7 @@ class InvoicingCompany : public gltest::GLCompany {
   }
   // An invoice typed on its window for the customer, dated kDate unless
   // given (MMDDYY): the rows
-  // (docsessiontest::RowKeys) and F10 past the footer. The header as stored.
+  // (dockeys::Row) and F10 past the footer. The header as stored.
   static TagBiPoHeader TypedInvoice(const char* customer, const std::string& rows, const char* date = "031524") {
     return docsessiontest::TypedDocument(kDocInvoice, customer, rows, "", date);
   }

@@ -72,8 +72,8 @@ class RecurBillTest : public invoicingtest::InvoicingCompany {
       char qty[32], price[32];
       std::snprintf(qty, sizeof qty, "%g", r.qty);
       std::snprintf(price, sizeof price, "%.2f", r.price);
-      keys += std::string("\"") + r.item + "\" Enter Enter " + docsessiontest::FieldRetyped(qty) + " Enter " +
-              docsessiontest::FieldRetyped(price) + " End ";
+      keys += std::string("\"") + r.item + "\" Enter Enter " + dockeys::Typed(qty) + " Enter " +
+              dockeys::Typed(price) + " End ";
     }
     const TagBiPoHeader h = docsessiontest::TypedRecurring(customer, keys);
     std::vector<double> prices;
