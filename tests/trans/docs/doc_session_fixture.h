@@ -57,13 +57,52 @@
 
 namespace docsessiontest {
 
+// Where a row's keys walk the cursor to the price field: the quantities
+// before it differ by kind (a receiving has one, an invoice three) and by
+// line, so the walk watches the cursor instead of counting Enters.
+inline constexpr char kToPrice[] = " ToPrice ";
+
+// Types a script as a user who, at each kToPrice, presses Enter until the
+// row's cursor stands on the price field and then goes on.
+class DocKeys : public FormProbe {
+ public:
+  explicit DocKeys(const std::string& script) : FormProbe("") {
+    const std::string mark = kToPrice;
+    size_t at = 0;
+    for (size_t found; (found = script.find(mark, at)) != std::string::npos; at = found + mark.size())
+      parts_.push_back(script.substr(at, found - at));
+    parts_.push_back(script.substr(at));
+    EXPECT_TRUE(Feed(parts_[0])) << Error();
+  }
+  int32_t ReadKey() override {
+    if (KeysLeft() == 0 && next_ < parts_.size()) {
+      TagForm* form = PkFormCurrent();
+      if (form && PkFieldCurrent(form) == kLfPrice) {
+        EXPECT_TRUE(Feed(parts_[next_++])) << Error();
+        enters_ = 0;
+      } else if (++enters_ > kLfCount) {
+        ADD_FAILURE() << "the cursor never reached the price field";
+        parts_.resize(next_);
+      } else {
+        Feed("Enter");
+      }
+    }
+    return FormProbe::ReadKey();
+  }
+
+ private:
+  std::vector<std::string> parts_;
+  size_t next_ = 1;
+  int enters_ = 0;
+};
+
 // A recurring invoice typed on its window for the party: its header takes
 // no number (the invoice counter gives it under either numbering), date, tax
 // or terms (the party brings the rest), F10 on the header stores it, the
 // rows' keys, then F10 on the lines writes its totals back, for the window
 // has no footer. The header as stored.
 inline TagBiPoHeader TypedRecurring(const char* party, const std::string& rows) {
-  FormProbe keys(std::string("Enter \"") + party + "\" Enter F10 " + rows + " F10 Esc Esc");
+  DocKeys keys(std::string("Enter \"") + party + "\" Enter F10 " + rows + " F10 Esc Esc");
   TagBiPoHeader h{};
   keys.probe = [&](int, TagForm* form) {
     if (DocWindow* w = DocWindowOf(form); w && w->session.header.docNumber[0]) h = w->session.header;
@@ -209,7 +248,7 @@ class DocSessionFixture : public company::CompanyFolder {
   // The kind's window run on the keys, launched as given ("tranno='5'"):
   // the screens seen.
   static std::string Window(int kind, const std::string& launch, const std::string& keys) {
-    ScreenRecorder typed(keys);
+    DocKeys typed(keys);
     EXPECT_EQ(DocEntrySession(kind, DocLaunchParse(launch.c_str())), 1);
     EXPECT_EQ(typed.All().find("rror"), std::string::npos) << typed.All();
     return typed.All();
@@ -238,7 +277,7 @@ class DocSessionFixture : public company::CompanyFolder {
     return keys + "\"" + text + "\"";
   }
   // A new row of the lines page: the item, past its description the
-  // quantity, past the next field the price (none: the item's own); End
+  // quantity, in the price field the price (none: the item's own); End
   // keeps it.
   static std::string Row(const char* item, double qty, double price = -1) {
     char text[32];
@@ -246,7 +285,7 @@ class DocSessionFixture : public company::CompanyFolder {
     std::string keys = "\"" + std::string(item) + "\" Enter Enter " + Typed(text);
     if (price >= 0) {
       std::snprintf(text, sizeof text, "%.2f", price);
-      keys += " Enter Enter " + Typed(text);
+      keys += kToPrice + Typed(text);
     }
     return keys + " End ";
   }
@@ -256,7 +295,7 @@ class DocSessionFixture : public company::CompanyFolder {
   // The header as stored.
   TagBiPoHeader Typed(int kind, const char* party, const std::string& rows, const std::string& footer = "",
                       const char* date = "011524") {
-    FormProbe keys(std::string("Enter \"") + date + "\" Enter \"" + party + "\" Enter F10 " + rows + " F10 " + footer +
+    DocKeys keys(std::string("Enter \"") + date + "\" Enter \"" + party + "\" Enter F10 " + rows + " F10 " + footer +
                    " F10 Esc Esc");
     TagBiPoHeader h{};
     keys.probe = [&](int, TagForm* form) {
@@ -296,7 +335,7 @@ class DocSessionFixture : public company::CompanyFolder {
     std::string number(stored.docNumber, strnlen(stored.docNumber, sizeof stored.docNumber));
     number.erase(0, std::min(number.size(), number.find_first_not_of(' ')));
     const std::string launch = "tranno='" + number + "'";
-    ScreenRecorder typed(keys);
+    DocKeys typed(keys);
     DocEntryParts parts;
     parts.pages = &kHookedPages;
     EXPECT_EQ(DocEntrySession(kind, DocLaunchParse(launch.c_str()), parts), 1);
@@ -310,16 +349,17 @@ class DocSessionFixture : public company::CompanyFolder {
     std::string number(stored.docNumber, strnlen(stored.docNumber, sizeof stored.docNumber));
     number.erase(0, std::min(number.size(), number.find_first_not_of(' ')));
     const std::string launch = "tranno='" + number + "'";
-    ScreenRecorder typed(head + " " + keys + " Esc Esc");
+    DocKeys typed(head + " " + keys + " Esc Esc");
     EXPECT_EQ(DocEntrySession(kind, DocLaunchParse(launch.c_str())), 1);
     EXPECT_EQ(typed.All().find("rror"), std::string::npos) << typed.All();
     return typed.All();
   }
 
-  // The stored invoice marked posted, as the conversion of older files
-  // carries one: the only way one not deleted comes to be so.
-  static TagBiPoHeader MarkedPosted(TagBiPoHeader h) {
-    FileHandle headers = company::Opened(kDocInvoiceHeaderFile);
+  // The stored document of the kind marked posted, as the conversion of
+  // older files carries one: no program run of this system leaves one not
+  // deleted so.
+  static TagBiPoHeader MarkedPosted(TagBiPoHeader h, int kind = kDocInvoice) {
+    FileHandle headers = company::Opened(DocKindInfoOf(kind)->headerFile);
     char key[nx::kMaxKeyLength] = {};
     std::memcpy(key, &h, kBiPoHeaderKeySize);
     EXPECT_EQ(NxRead(nx::kOpGetEqual, headers.get(), key, &h, sizeof h), 0);

@@ -3,14 +3,11 @@
 // quantity and value on hand.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
 #include "core/codekeys.h"
-#include "core/filehandle.h"
 #include "doc_session_fixture.h"
 #include "mastertyped.h"
-#include "nexdb/nexdb.h"
 #include "posting/documents/prodhist.h"
 #include "records/systempref_record.h"
 
@@ -27,16 +24,9 @@ class ProdHist : public docsessiontest::DocSessionFixture {
     mastertyped::Product("NUT", {{kProdFieldDescription, "Nut"}, {kProdFieldLastCost, "2"}});
     ProgramDate("01202024");
   }
-  // A receiving typed on its window and marked posted, as the conversion of
-  // older files carries one: no program run of this system leaves one so.
+  // A receiving typed on its window and marked posted.
   void PostedReceiving(const std::string& rows) {
-    TagBiPoHeader h = Typed(kDocReceiving, "V1", rows, "", "012024");
-    FileHandle headers = company::Opened(kDocReceivingHeaderFile);
-    char key[nx::kMaxKeyLength] = {};
-    std::memcpy(key, &h, kBiPoHeaderKeySize);
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, headers.get(), key, &h, sizeof h), 0);
-    h.posted = 'Y';
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, headers.get(), nullptr, &h, sizeof h), 0);
+    MarkedPosted(Typed(kDocReceiving, "V1", rows, "", "012024"), kDocReceiving);
   }
   TagProduct Get(const char* code) {
     char key[kItemCodeSize];
