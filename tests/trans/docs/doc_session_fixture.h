@@ -20,6 +20,7 @@
 #include "core/filehandle.h"
 #include "core/prefread.h"
 #include "core/sharedstate.h"
+#include "doc_keys.h"
 #include "docs/doc_header.h"
 #include "docs/doc_lines.h"
 #include "docs/doc_kinds.h"
@@ -57,44 +58,7 @@
 
 namespace docsessiontest {
 
-// Where a row's keys walk the cursor to the price field: the quantities
-// before it differ by kind (a receiving has one, an invoice three) and by
-// line, so the walk watches the cursor instead of counting Enters.
-inline constexpr char kToPrice[] = " ToPrice ";
-
-// Types a script as a user who, at each kToPrice, presses Enter until the
-// row's cursor stands on the price field and then goes on.
-class DocKeys : public FormProbe {
- public:
-  explicit DocKeys(const std::string& script) : FormProbe("") {
-    const std::string mark = kToPrice;
-    size_t at = 0;
-    for (size_t found; (found = script.find(mark, at)) != std::string::npos; at = found + mark.size())
-      parts_.push_back(script.substr(at, found - at));
-    parts_.push_back(script.substr(at));
-    EXPECT_TRUE(Feed(parts_[0])) << Error();
-  }
-  int32_t ReadKey() override {
-    if (KeysLeft() == 0 && next_ < parts_.size()) {
-      TagForm* form = PkFormCurrent();
-      if (form && PkFieldCurrent(form) == kLfPrice) {
-        EXPECT_TRUE(Feed(parts_[next_++])) << Error();
-        enters_ = 0;
-      } else if (++enters_ > kLfCount) {
-        ADD_FAILURE() << "the cursor never reached the price field";
-        parts_.resize(next_);
-      } else {
-        Feed("Enter");
-      }
-    }
-    return FormProbe::ReadKey();
-  }
-
- private:
-  std::vector<std::string> parts_;
-  size_t next_ = 1;
-  int enters_ = 0;
-};
+using dockeys::DocKeys;
 
 // A recurring invoice typed on its window for the party: its header takes
 // no number (the invoice counter gives it under either numbering), date, tax
@@ -253,42 +217,11 @@ class DocSessionFixture : public company::CompanyFolder {
     EXPECT_EQ(typed.All().find("rror"), std::string::npos) << typed.All();
     return typed.All();
   }
-  // The launch of a receiving by its order's number and its receipt.
-  static std::string Receipt(const std::string& order, int receipt) {
-    return "tranno='" + order + "' mrno='" + std::to_string(receipt) + "'";
-  }
-  // Keys on a receiving's stored line, from its item to the next line's:
-  // the quantity received typed over.
-  static std::string Received(double qty) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", qty);
-    return "Enter Enter " + Typed(text) + " Enter Enter Enter Enter ";
-  }
-  // A document's number as typed, without the blanks of its stored form.
-  static std::string Number(const TagBiPoHeader& h) {
-    std::string n(h.docNumber, strnlen(h.docNumber, sizeof h.docNumber));
-    return n.erase(0, std::min(n.size(), n.find_first_not_of(' ')));
-  }
-
-  // Keys that empty a numeric field and type the text.
-  static std::string Typed(const std::string& text) {
-    std::string keys;
-    for (int i = 0; i < 13; ++i) keys += "Del ";
-    return keys + "\"" + text + "\"";
-  }
-  // A new row of the lines page: the item, past its description the
-  // quantity, in the price field the price (none: the item's own); End
-  // keeps it.
-  static std::string Row(const char* item, double qty, double price = -1) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", qty);
-    std::string keys = "\"" + std::string(item) + "\" Enter Enter " + Typed(text);
-    if (price >= 0) {
-      std::snprintf(text, sizeof text, "%.2f", price);
-      keys += kToPrice + Typed(text);
-    }
-    return keys + " End ";
-  }
+  static std::string Receipt(const std::string& order, int receipt) { return dockeys::Receipt(order, receipt); }
+  static std::string Received(double qty) { return dockeys::Received(qty); }
+  static std::string Number(const TagBiPoHeader& h) { return dockeys::Number(h); }
+  static std::string Typed(const std::string& text) { return dockeys::Typed(text); }
+  static std::string Row(const char* item, double qty, double price = -1) { return dockeys::Row(item, qty, price); }
   // A new document of the kind typed on its window: the next number, the
   // date (MMDDYY), the party, whose tax, terms and salesperson follow it,
   // the rows' keys, F10 to the footer, the footer's keys and F10 to save.
