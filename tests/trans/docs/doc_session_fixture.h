@@ -83,6 +83,59 @@ inline TagBiPoHeader TypedRecurring(const char* party, const std::string& rows) 
 }
 
 
+// A new document of the kind typed on its window: the next number, the
+// date (MMDDYY), the party, whose tax, terms and salesperson follow it,
+// the rows' keys, F10 to the footer, the footer's keys and F10 to save.
+// The header as stored.
+inline TagBiPoHeader TypedDocument(int kind, const char* party, const std::string& rows,
+                                   const std::string& footer = "", const char* date = "011524") {
+  DocKeys keys(std::string("Enter \"") + date + "\" Enter \"" + party + "\" Enter F10 " + rows + " F10 " + footer +
+               " F10 Esc Esc");
+  TagBiPoHeader h{};
+  keys.probe = [&](int, TagForm* form) {
+    if (DocWindow* w = DocWindowOf(form); w && w->session.header.docNumber[0]) h = w->session.header;
+  };
+  EXPECT_EQ(DocEntrySession(kind, {}), 1);
+  const TagBiPoHeader stored =
+      company::CompanyFolder::ReadBack<TagBiPoHeader>(DocKindInfoOf(kind)->headerFile, &h, kBiPoHeaderKeySize);
+  EXPECT_NE(stored.docNumber[0], '\0') << keys.All();
+  EXPECT_EQ(keys.All().find("rror"), std::string::npos) << keys.All();
+  return stored;
+}
+
+// The stored document marked posted, as the conversion of older files
+// carries one: no program run of this system leaves one so.
+inline TagBiPoHeader MarkedPosted(TagBiPoHeader h, int kind = kDocInvoice) {
+  FileHandle headers = company::Opened(DocKindInfoOf(kind)->headerFile);
+  char key[nx::kMaxKeyLength] = {};
+  std::memcpy(key, &h, kBiPoHeaderKeySize);
+  EXPECT_EQ(NxRead(nx::kOpGetEqual, headers.get(), key, &h, sizeof h), 0);
+  h.posted = 'Y';
+  EXPECT_EQ(NxWrite(nx::kOpUpdate, headers.get(), nullptr, &h, sizeof h), 0);
+  return h;
+}
+
+// Period n of this year made current with F3 on its row of the company
+// information screen, as a user moves the current period.
+inline void CurrentPeriod(int n) {
+  CompanyRec company{};
+  if (!gnrlfile::Stored(kPrefKeyCompany, &company)) {
+    std::memcpy(company.key, kPrefKeyCompany, sizeof company.key);
+    std::snprintf(company.address.name, sizeof company.address.name, "Vantrel Test Company");
+    company::CompanyFolder::PutPref(kPrefKeyCompany, &company, sizeof company);
+  }
+  PeriodsRec periods{};
+  ASSERT_TRUE(gnrlfile::Stored(kPrefKeyPeriods, &periods));
+  // Amounts in the periods keep the cursor off the count of periods.
+  bool thisYear = false, nextYear = false;
+  PeriodBalancesExist(periods.periodCount - 1, periods.periodCount + 12, &thisYear, &nextYear);
+  const int toRow = 13 + n - (thisYear || nextYear ? 1 : 0);
+  FormProbe keys("Enter*" + std::to_string(toRow) + " F3 Enter F10");
+  EditCompanyId();
+  ASSERT_TRUE(gnrlfile::Stored(kPrefKeyPeriods, &periods));
+  ASSERT_EQ(periods.currentPeriod, n) << keys.All();
+}
+
 class DocSessionFixture : public company::CompanyFolder {
  protected:
   void SetUp() override {
@@ -182,26 +235,7 @@ class DocSessionFixture : public company::CompanyFolder {
     EXPECT_EQ(EditSystemDate(0), kPkKeyF10) << keys.All();
   }
 
-  // Period n of this year made current with F3 on its row of the company
-  // information screen, as a user moves the current period.
-  void CurrentPeriod(int n) {
-    CompanyRec company{};
-    if (!gnrlfile::Stored(kPrefKeyCompany, &company)) {
-      std::memcpy(company.key, kPrefKeyCompany, sizeof company.key);
-      std::snprintf(company.address.name, sizeof company.address.name, "Vantrel Test Company");
-      PutPref(kPrefKeyCompany, &company, sizeof company);
-    }
-    PeriodsRec periods{};
-    ASSERT_TRUE(gnrlfile::Stored(kPrefKeyPeriods, &periods));
-    // Amounts in the periods keep the cursor off the count of periods.
-    bool thisYear = false, nextYear = false;
-    PeriodBalancesExist(periods.periodCount - 1, periods.periodCount + 12, &thisYear, &nextYear);
-    const int toRow = 13 + n - (thisYear || nextYear ? 1 : 0);
-    FormProbe keys("Enter*" + std::to_string(toRow) + " F3 Enter F10");
-    EditCompanyId();
-    ASSERT_TRUE(gnrlfile::Stored(kPrefKeyPeriods, &periods));
-    ASSERT_EQ(periods.currentPeriod, n) << keys.All();
-  }
+  void CurrentPeriod(int n) { docsessiontest::CurrentPeriod(n); }
   // The counter of the kind's numbers set so that the page proposes next.
   static void NumberNext(int kind, int32_t next) {
     TransInfoPref info{};
@@ -222,23 +256,12 @@ class DocSessionFixture : public company::CompanyFolder {
   static std::string Number(const TagBiPoHeader& h) { return dockeys::Number(h); }
   static std::string Typed(const std::string& text) { return dockeys::Typed(text); }
   static std::string Row(const char* item, double qty, double price = -1) { return dockeys::Row(item, qty, price); }
-  // A new document of the kind typed on its window: the next number, the
-  // date (MMDDYY), the party, whose tax, terms and salesperson follow it,
-  // the rows' keys, F10 to the footer, the footer's keys and F10 to save.
-  // The header as stored.
   TagBiPoHeader Typed(int kind, const char* party, const std::string& rows, const std::string& footer = "",
                       const char* date = "011524") {
-    DocKeys keys(std::string("Enter \"") + date + "\" Enter \"" + party + "\" Enter F10 " + rows + " F10 " + footer +
-                   " F10 Esc Esc");
-    TagBiPoHeader h{};
-    keys.probe = [&](int, TagForm* form) {
-      if (DocWindow* w = DocWindowOf(form); w && w->session.header.docNumber[0]) h = w->session.header;
-    };
-    EXPECT_EQ(DocEntrySession(kind, {}), 1);
-    const TagBiPoHeader stored = OnFile(h, kind);
-    EXPECT_NE(stored.docNumber[0], '\0') << keys.All();
-    EXPECT_EQ(keys.All().find("rror"), std::string::npos) << keys.All();
-    return stored;
+    return TypedDocument(kind, party, rows, footer, date);
+  }
+  static TagBiPoHeader MarkedPosted(TagBiPoHeader h, int kind = kDocInvoice) {
+    return docsessiontest::MarkedPosted(h, kind);
   }
   // The footer's keys of an invoice: the freight, past the tax the advance
   // and its reference.
@@ -286,19 +309,6 @@ class DocSessionFixture : public company::CompanyFolder {
     EXPECT_EQ(DocEntrySession(kind, DocLaunchParse(launch.c_str())), 1);
     EXPECT_EQ(typed.All().find("rror"), std::string::npos) << typed.All();
     return typed.All();
-  }
-
-  // The stored document of the kind marked posted, as the conversion of
-  // older files carries one: no program run of this system leaves one not
-  // deleted so.
-  static TagBiPoHeader MarkedPosted(TagBiPoHeader h, int kind = kDocInvoice) {
-    FileHandle headers = company::Opened(DocKindInfoOf(kind)->headerFile);
-    char key[nx::kMaxKeyLength] = {};
-    std::memcpy(key, &h, kBiPoHeaderKeySize);
-    EXPECT_EQ(NxRead(nx::kOpGetEqual, headers.get(), key, &h, sizeof h), 0);
-    h.posted = 'Y';
-    EXPECT_EQ(NxWrite(nx::kOpUpdate, headers.get(), nullptr, &h, sizeof h), 0);
-    return h;
   }
 
   // A session of the kind with the window's files open, as the window

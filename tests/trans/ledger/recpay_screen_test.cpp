@@ -48,9 +48,11 @@
 
 namespace recpaytest {
 
-// A company with receivables 1200, payables 2000, sales 4000 (returns 4100,
-// cost of sales 5000), accrued receipts 2100, sales tax 2300; customer C100
-// (default account 4000) and vendor V100, both on terms N30 and tax T0.
+// A company with the on-line ledger and register on: receivables 1200,
+// inventory 1300, payables 2000, sales 4000 (returns 4100, cost of sales
+// 5000), accrued receipts 2100, sales tax 2300; customer C100 (default
+// account 4000) and vendor V100 (receivings not on account wait on 2100),
+// both on terms N30 and tax T0; product P1 at a cost of 1.00.
 class RecPay : public company::CompanyFolder {
  protected:
   void SetUp() override {
