@@ -165,12 +165,10 @@ class DocSessionFixture : public company::CompanyFolder {
     } slots[] = {{kIfaceCash, "1010"},          {kIfaceReceivables, "1200"}, {kIfacePayables, "2000"},
                  {kIfaceInventory, "1300"},     {kIfaceCostOfSales, "5000"}, {kIfaceSales, "4000"},
                  {kIfaceSalesReturns, "4100"}, {kIfaceFreight, "4500"}};
-    for (const auto& s : slots) PkTextPadCopy(iface.accounts[s.slot], s.account, 10);
+    for (const auto& s : slots) AcctNumberPut(iface.accounts[s.slot], s.account);
     PutPref(kPrefKeyInterface, &iface, sizeof iface);
     PeriodsRec periods = gnrlfile::TwelvePeriods(2024);
     PutPref(kPrefKeyPeriods, &periods, sizeof periods);
-    for (const char* a : {"1010", "1200", "1300", "2000", "2300", "4000", "4100", "4500", "5000"})
-      Insert(kAcctFile, build::Account(a, "", '1', kAcctTypeAsset, 'D'));
     // What the window needs besides the kind's files, numbering from the
     // counters as a new company does, the terms the parties name and the
     // bank account advances go to.
@@ -191,6 +189,17 @@ class DocSessionFixture : public company::CompanyFolder {
       SalesPersonRec person{};
       ASSERT_EQ(SalesPersonCreate(people.get(), code, &person), 0);
     }
+    const std::vector<TagAccount> accounts = mastertyped::Accounts({{"1010", "Cash in bank", "A"},
+                                                                   {"1200", "Receivables", "A"},
+                                                                   {"1300", "Inventory", "A"},
+                                                                   {"2000", "Payables", "L"},
+                                                                   {"2300", "Sales tax", "L"},
+                                                                   {"4000", "Sales", "R"},
+                                                                   {"4100", "Sales returns", "R"},
+                                                                   {"4500", "Freight", "R"},
+                                                                   {"5000", "Cost of sales", "E"}});
+    ASSERT_EQ(accounts.back().accountType, kAcctTypeExpense);
+    ASSERT_EQ(accounts.back().accountClass, kAcctClassDetail);
     const TagAccount bank = mastertyped::BankAccount("1010", 778);
     ASSERT_EQ(bank.bankFlag, 'Y');
     ASSERT_EQ(bank.nextCheckNumber, 778);
