@@ -32,6 +32,7 @@
 #include "panelkit/util.h"
 #include "posting/cash/cash_tran.h"
 #include "posting/ledger/interfaceaccts.h"
+#include "posting/openitems/histkeeping.h"
 #include "records/systempref_record.h"
 
 namespace {
@@ -594,12 +595,15 @@ int CashAdjEntry(const CashEntryState& launch) {
     if (window) PkWindowClose(&form.window);
     PkSessionEnd(&form);
     FilesClose(form.handles);
+    HistClose();
     screen.list.Free();
     return 0;
   };
   if (const int refused = EntryGridWindowOpen(&form, {screen.header, kCashAdjNumber, screen.grid, 13, 0, 8, 78, 1, 1, 0,
                                                       kPkLastWindowRow, 79, " Cash Adjustments ", kCashAdjLayout}))
     return finish(refused == 2);
+  // Each application's open item is mirrored in the party's history as it is written.
+  HistOpen(kHistKindCash);
 
   ScreenKeysInit(&form.keys, kKeysLookup | kKeysDelete | 0x20, kMsgKeys);
   ScreenKeyBindChecked(&form.keys, kPkKeyF5, &LookupKey, false, false, nullptr);

@@ -36,6 +36,7 @@
 #include "posting/cash/cash_tran.h"
 #include "posting/ledger/acctutil.h"
 #include "posting/ledger/interfaceaccts.h"
+#include "posting/openitems/histkeeping.h"
 #include "records/systempref_record.h"
 #include "records/acctnumber.h"
 
@@ -1103,6 +1104,7 @@ int CashTranEntry(char kind, const CashEntryState& launch) {
     if (window) PkWindowClose(&form.window);
     PkSessionEnd(&form);
     FilesClose(form.handles);
+    HistClose();
     screen.list.Free();
     return 0;
   };
@@ -1111,6 +1113,8 @@ int CashTranEntry(char kind, const CashEntryState& launch) {
   if (const int refused = EntryGridWindowOpen(&form, {screen.header, screen.KeyField(), screen.grid, 13, 0, 8, 78, 1,
                                                       1, 0, kPkLastWindowRow, 79, title, layout}))
     return finish(refused == 2);
+  // Each application's open item is mirrored in the party's history as it is written.
+  HistOpen(kHistKindCash);
 
   ScreenKeysInit(&form.keys, 0x27, kMsgKeys);
   LedgerKeyBind(&form.keys, kPkKeyF5, &LookupKey, false, false, nullptr);

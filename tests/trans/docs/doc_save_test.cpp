@@ -217,6 +217,30 @@ TEST_F(DocSaveTest, AnOrderOrQuoteWritesItsHeaderAndOneAuditEntryOnly) {
   EXPECT_BOOKS_AGREE(dir_);
 }
 
+// A row typed with its price keeps that price on every kind, whatever
+// quantity fields the kind shows between the quantity and the price; a
+// service row too.
+TEST_F(DocSaveTest, ARowsPriceIsTheLinesPriceOnEveryKind) {
+  const struct {
+    int kind;
+    const char* item;
+  } cases[] = {{kDocPurchaseOrder, "P1"}, {kDocReceiving, "P1"},       {kDocInvoice, "P1"}, {kDocInvoice, "SRV"},
+               {kDocSalesReturn, "P1"},   {kDocPurchaseReturn, "P1"}, {kDocQuote, "P1"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.kind) + " " + c.item);
+    const std::string row = Row(c.item, 3, 7.25);
+    const TagBiPoHeader stored = Typed(c.kind, DocKindIsPurchase(c.kind) ? "V1" : "C1", row);
+    std::vector<TagBiPoDetail> lines;
+    for (const TagBiPoDetail& l : All<TagBiPoDetail>(DocKindInfoOf(c.kind)->lineFile))
+      if (l.DocType == stored.docType && std::memcmp(l.DocNumber, stored.docNumber, sizeof l.DocNumber) == 0)
+        lines.push_back(l);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_DOUBLE_EQ(lines[0].UnitPrice, 7.25);
+    EXPECT_DOUBLE_EQ(lines[0].ExtendedAmount, 21.75);
+    EXPECT_DOUBLE_EQ(stored.subtotal, 21.75);
+  }
+}
+
 TEST_F(DocSaveTest, APostedDocumentIsOnlyCheckedAndAChangedTaxIsRefused) {
   const TagBiPoHeader posted = MarkedPosted(TypedInvoice());
   const std::string shown = OnWindow(kDocInvoice, posted, [&] {

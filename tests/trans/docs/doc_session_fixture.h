@@ -58,13 +58,15 @@
 
 namespace docsessiontest {
 
+using dockeys::DocKeys;
+
 // A recurring invoice typed on its window for the party: its header takes
 // no number (the invoice counter gives it under either numbering), date, tax
 // or terms (the party brings the rest), F10 on the header stores it, the
 // rows' keys, then F10 on the lines writes its totals back, for the window
 // has no footer. The header as stored.
 inline TagBiPoHeader TypedRecurring(const char* party, const std::string& rows) {
-  FormProbe keys(std::string("Enter \"") + party + "\" Enter F10 " + rows + " F10 Esc Esc");
+  DocKeys keys(std::string("Enter \"") + party + "\" Enter F10 " + rows + " F10 Esc Esc");
   TagBiPoHeader h{};
   keys.probe = [&](int, TagForm* form) {
     if (DocWindow* w = DocWindowOf(form); w && w->session.header.docNumber[0]) h = w->session.header;
@@ -87,8 +89,8 @@ inline TagBiPoHeader TypedRecurring(const char* party, const std::string& rows) 
 // The header as stored.
 inline TagBiPoHeader TypedDocument(int kind, const char* party, const std::string& rows,
                                    const std::string& footer = "", const char* date = "011524") {
-  FormProbe keys(std::string("Enter \"") + date + "\" Enter \"" + party + "\" Enter F10 " + rows + " F10 " + footer +
-                 " F10 Esc Esc");
+  DocKeys keys(std::string("Enter \"") + date + "\" Enter \"" + party + "\" Enter F10 " + rows + " F10 " + footer +
+               " F10 Esc Esc");
   TagBiPoHeader h{};
   keys.probe = [&](int, TagForm* form) {
     if (DocWindow* w = DocWindowOf(form); w && w->session.header.docNumber[0]) h = w->session.header;
@@ -253,7 +255,7 @@ class DocSessionFixture : public company::CompanyFolder {
   // The kind's window run on the keys, launched as given ("tranno='5'"):
   // the screens seen.
   static std::string Window(int kind, const std::string& launch, const std::string& keys) {
-    ScreenRecorder typed(keys);
+    DocKeys typed(keys);
     EXPECT_EQ(DocEntrySession(kind, DocLaunchParse(launch.c_str())), 1);
     EXPECT_EQ(typed.All().find("rror"), std::string::npos) << typed.All();
     return typed.All();
@@ -267,7 +269,9 @@ class DocSessionFixture : public company::CompanyFolder {
                       const char* date = "011524") {
     return TypedDocument(kind, party, rows, footer, date);
   }
-  static TagBiPoHeader MarkedPosted(TagBiPoHeader h) { return docsessiontest::MarkedPosted(h); }
+  static TagBiPoHeader MarkedPosted(TagBiPoHeader h, int kind = kDocInvoice) {
+    return docsessiontest::MarkedPosted(h, kind);
+  }
   // The footer's keys of an invoice: the freight, past the tax the advance
   // and its reference.
   static std::string InvoiceFooter(double freight, double advance, const char* reference = "ADV1") {
@@ -296,7 +300,7 @@ class DocSessionFixture : public company::CompanyFolder {
     std::string number(stored.docNumber, strnlen(stored.docNumber, sizeof stored.docNumber));
     number.erase(0, std::min(number.size(), number.find_first_not_of(' ')));
     const std::string launch = "tranno='" + number + "'";
-    ScreenRecorder typed(keys);
+    DocKeys typed(keys);
     DocEntryParts parts;
     parts.pages = &kHookedPages;
     EXPECT_EQ(DocEntrySession(kind, DocLaunchParse(launch.c_str()), parts), 1);
@@ -310,7 +314,7 @@ class DocSessionFixture : public company::CompanyFolder {
     std::string number(stored.docNumber, strnlen(stored.docNumber, sizeof stored.docNumber));
     number.erase(0, std::min(number.size(), number.find_first_not_of(' ')));
     const std::string launch = "tranno='" + number + "'";
-    ScreenRecorder typed(head + " " + keys + " Esc Esc");
+    DocKeys typed(head + " " + keys + " Esc Esc");
     EXPECT_EQ(DocEntrySession(kind, DocLaunchParse(launch.c_str())), 1);
     EXPECT_EQ(typed.All().find("rror"), std::string::npos) << typed.All();
     return typed.All();

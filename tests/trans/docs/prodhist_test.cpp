@@ -3,14 +3,11 @@
 // quantity and value on hand.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
 #include "core/codekeys.h"
-#include "core/filehandle.h"
 #include "doc_session_fixture.h"
 #include "mastertyped.h"
-#include "nexdb/nexdb.h"
 #include "posting/documents/prodhist.h"
 #include "records/systempref_record.h"
 

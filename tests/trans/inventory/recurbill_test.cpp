@@ -64,17 +64,10 @@ class RecurBillTest : public invoicingtest::InvoicingCompany {
     double price = 5;
   };
   // A recurring invoice typed on its window for the customer ("" for a
-  // group model), the rows at their prices (the quantity's next field on
-  // this window). Its number.
+  // group model), the rows at their prices. Its number.
   static std::string Recurring(const char* customer, std::vector<Row> rows) {
     std::string keys;
-    for (const Row& r : rows) {
-      char qty[32], price[32];
-      std::snprintf(qty, sizeof qty, "%g", r.qty);
-      std::snprintf(price, sizeof price, "%.2f", r.price);
-      keys += std::string("\"") + r.item + "\" Enter Enter " + dockeys::Typed(qty) + " Enter " +
-              dockeys::Typed(price) + " End ";
-    }
+    for (const Row& r : rows) keys += dockeys::Row(r.item, r.qty, r.price);
     const TagBiPoHeader h = docsessiontest::TypedRecurring(customer, keys);
     std::vector<double> prices;
     for (const TagBiPoDetail& l : All<TagBiPoDetail>(kDocRecurringLineFile))

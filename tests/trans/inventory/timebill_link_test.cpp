@@ -52,6 +52,12 @@ class LinkTest : public company::CompanyFolder {
       out.push_back(link);
     return out;
   }
+  // A link as the add screen stores it once its checks pass: the first one
+  // active, the others not.
+  void Add(const char* name, const std::string& folder) {
+    ASSERT_EQ(CtCompanyLinkInsert(Links(), name, folder.c_str()), 0);
+  }
+  // A link written as it stands, for a state no screen leaves.
   void Put(const char* name, char status, const std::string& folder) {
     CtCompanyLink link{};
     link.status = status;
@@ -106,7 +112,7 @@ TEST_F(LinkTest, AFolderChosenLongerThanTheFieldIsRefusedNotCut) {
 }
 
 TEST_F(LinkTest, FromStartAnActiveLinkWithItsDatabaseIsTakenWithoutTheList) {
-  Put("Acme", 'A', tb_);
+  Add("Acme", tb_);
   ScreenRecorder keys("Esc");
   EXPECT_EQ(CtCompanySelect(1), 1);
   EXPECT_EQ(keys.Waits(), 0u) << keys.All();
@@ -124,15 +130,16 @@ TEST_F(LinkTest, FromStartWithoutLinksTheListAddsOneAtOnceAndItIsChosen) {
 }
 
 TEST_F(LinkTest, AnActiveLinkWhoseFolderLostItsDatabaseCannotBeChosen) {
-  Put("Gone", 'A', dir_ + "/NONE");
+  Add("Gone", tb_);
+  fs::remove_all(tb_);
   ScreenRecorder keys("Esc");
   EXPECT_EQ(CtCompanySelect(1), 0);
   EXPECT_TRUE(keys.SawMessage(kMsgCtNoDatabase)) << keys.All();
 }
 
 TEST_F(LinkTest, TheActiveLinkStaysDeletingTheLastSwitchesF6Off) {
-  Put("Acme", 'A', tb_);
-  Put("Barton", 'N', tb_);
+  Add("Acme", tb_);
+  Add("Barton", tb_);
   ASSERT_EQ(CLDbReadActiveCID(), 0);
   {
     ScreenRecorder keys("F6 Enter Down F6 Enter Esc");
@@ -141,7 +148,8 @@ TEST_F(LinkTest, TheActiveLinkStaysDeletingTheLastSwitchesF6Off) {
   }
   ASSERT_EQ(OnFile().size(), 1u);
   EXPECT_EQ(Name(OnFile()[0]), "Acme");
-  // A lone link not active can go; F6 leaves the key bar with it.
+  // A lone link not active can go; F6 leaves the key bar with it. The screen
+  // never deletes the active link, so only the link's own files hold one.
   ASSERT_EQ(CLDbModifyCID(nx::kOpDelete, &OnFile()[0]), 0);
   Put("Corvid", 'N', tb_);
   ScreenRecorder keys("F6 Enter Esc");
@@ -153,8 +161,8 @@ TEST_F(LinkTest, TheActiveLinkStaysDeletingTheLastSwitchesF6Off) {
 }
 
 TEST_F(LinkTest, WhileDetailsAreStoredOnlyTheCurrentLinkMayBeChosen) {
-  Put("Acme", 'A', tb_);
-  Put("Barton", 'N', tb_);
+  Add("Acme", tb_);
+  Add("Barton", tb_);
   ASSERT_EQ(CLDbReadActiveCID(), 0);
   char header[324] = {};
   CLDbCreatePrimaryIndex(header, "AP", "100");

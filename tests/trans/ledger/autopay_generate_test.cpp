@@ -14,6 +14,7 @@
 #include "posting/ledger/interfaceaccts.h"
 #include "records/interfacepref_record.h"
 #include "peer.h"
+#include "msglogtext.h"
 
 namespace autopaytest {
 namespace {
@@ -52,14 +53,6 @@ class AutoPayChecks : public AutoPayTyped {
     for (const TagCashDetail& d : CheckLines())
       if (Trim(d.invoiceNumber) == invoice) paid += d.amount + d.discount;
     return paid;
-  }
-  std::string MessageLog() {
-    std::FILE* f = std::fopen((std::string(DataPath()) + "/" + kMsgLogFileName).c_str(), "r");
-    if (!f) return {};
-    std::string text(8192, '\0');
-    text.resize(std::fread(text.data(), 1, text.size(), f));
-    std::fclose(f);
-    return text;
   }
   bool HasCheck(const char* vendor) {
     for (const TagCashHeader& h : Checks())
@@ -321,7 +314,7 @@ TEST_F(AutoPayChecks, AFailedGroupCommitKeepsNoneOfItsChecksNorTheirLogAndAudit)
   for (const TagOpenInvoice& a : Applications()) EXPECT_NE(a.source, kOISourceCash) << Trim(a.invoiceNumber);
   EXPECT_TRUE(Register().empty());
   EXPECT_TRUE(Audit().empty());
-  EXPECT_EQ(MessageLog().find("paid by check"), std::string::npos) << MessageLog();
+  EXPECT_EQ(msglogtext::Read().find("paid by check"), std::string::npos) << msglogtext::Read();
   EXPECT_NEAR(HeaderOf("V1", "IV1").balance, 40.00, 0.001);
   TransInfoPref after{};
   ASSERT_EQ(PrefRead(0, &after), 0);
@@ -412,7 +405,7 @@ TEST_F(AutoPayChecks, InvoicePaidMeanwhileIsLeftOutAndAPartPaidOneGetsWhatIsOwed
   EXPECT_EQ(PaymentHistory().size(), 2u);
   ASSERT_EQ(Register().size(), 1u);
   EXPECT_NEAR(Register()[0].amount, 90.00, 0.005);
-  const std::string log = MessageLog();
+  const std::string log = msglogtext::Read();
   EXPECT_NE(log.find("invoice I1: paid meanwhile"), std::string::npos) << log;
   EXPECT_NE(log.find("invoice I2: 40.00 paid"), std::string::npos) << log;
 }

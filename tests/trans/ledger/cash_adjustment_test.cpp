@@ -17,6 +17,7 @@
 #include "panelkit/sysquery.h"
 #include "posting/cash/cash_apply.h"
 #include "records/audit_record.h"
+#include "records/history_record.h"
 #include "records/systempref_record.h"
 #include "recpay_keys.h"
 #include "screens.h"
@@ -86,6 +87,26 @@ TEST_F(CashAdjustment, ACreditMemoNetsAgainstAnInvoiceAndSaves) {
   const std::vector<AuditEntry> audit = All<AuditEntry>(kAuditFile);
   ASSERT_FALSE(audit.empty());
   EXPECT_EQ(audit.back().entity, 24);
+}
+
+// With customer history kept, each item the adjustment writes is mirrored in
+// the history as it is written.
+TEST_F(CashAdjustment, EachItemWrittenHasItsHistoryDetail) {
+  Option(kSysOptCustomerHistory, 'Y');
+  Owing();
+  ScreenRecorder keys(NewAdjustment("C9") + "Enter \"40.00\" Enter Down Enter \"-40.00\" Enter F10 Esc");
+  Run();
+  ASSERT_EQ(Headers().size(), 1u) << keys.All();
+  int written = 0;
+  for (const TagOpenInvoice& i : All<TagOpenInvoice>(kOIFileReceivables, kOIKeyRecordId)) {
+    if (i.origin != kOIOriginCash) continue;
+    ++written;
+    int details = 0;
+    for (const TagHistDetail& d : All<TagHistDetail>(kCustHistoryFile))
+      details += d.item.recordId == i.recordId && Trim(d.journal, kHistJournalSize) == "CH";
+    EXPECT_EQ(details, 1) << Trim(i.invoiceNumber);
+  }
+  EXPECT_EQ(written, 2) << keys.All();
 }
 
 // An adjustment raises or lowers a balance by the sign of its amount: on the

@@ -7,12 +7,14 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bookscheck.h"
 #include "cash_keys.h"
 #include "cash_screen_company.h"
 #include "records/checkreg_record.h"
+#include "records/history_record.h"
 #include "records/openinvoice_record.h"
 #include "records/vendpmt_record.h"
 #include "recpay_keys.h"
@@ -358,6 +360,64 @@ TEST_F(CashPosting, AFailed1099TotalLeavesThePaymentUnposted) {
     EXPECT_DOUBLE_EQ(Balance("1000"), bank - 80);
     EXPECT_DOUBLE_EQ(TrialBalance(), 0);
   }
+}
+
+// The cash screens write each application's history detail with source 'C';
+// posting the application marks it posted like the item itself.
+class CashPostingHistory : public CashPosting {
+ protected:
+  void SetUp() override {
+    CashPosting::SetUp();
+    if (HasFatalFailure()) return;
+    Option(kSysOptCustomerHistory, 'Y');
+    Option(kSysOptVendorHistory, 'Y');
+  }
+  // The party's invoice typed on its screen and paid whole on Deposits or
+  // Checks: the transaction's number and its payment item.
+  std::pair<std::string, int32_t> Paid(char kind, const char* party, const char* invoice, double amount) {
+    const bool deposit = kind == kCashKindDeposit;
+    Invoice(deposit ? kOIFileReceivables : kOIFilePayables, party, invoice, amount);
+    char typed[16];
+    std::snprintf(typed, sizeof typed, "%.2f", amount);
+    const std::string number = Typed(kind, cashkeys::Paying(kind, party, typed));
+    const std::vector<TagCashDetail> lines = LinesOf(HeaderOf(number.c_str()));
+    EXPECT_EQ(lines.size(), 1u);
+    return {number, lines.empty() ? 0 : lines[0].openItemId};
+  }
+  char HistorySource(int file, int32_t id) {
+    for (const TagHistDetail& d : All<TagHistDetail>(file))
+      if (d.item.recordId == id) return d.item.source;
+    ADD_FAILURE() << "no history detail " << id;
+    return 0;
+  }
+};
+
+TEST_F(CashPostingHistory, PostingMarksTheApplicationsHistoryPostedOnBothSides) {
+  AccountType("2010", kAcctTypeLiability);  // V2's payables account
+  const auto [deposit, receipt] = Paid(kCashKindDeposit, "C1", "INV1", 50);
+  const auto [check, payment] = Paid(kCashKindCheck, "V2", "INV2", 30);
+  ASSERT_EQ(HistorySource(kCustHistoryFile, receipt), kOISourceCash);
+  ASSERT_EQ(HistorySource(kVendHistoryFile, payment), kOISourceCash);
+
+  EXPECT_EQ(PostOne(deposit.c_str()), 1) << recorder_.All();  // the export
+  EXPECT_EQ(HistorySource(kCustHistoryFile, receipt), kOISourcePosted);
+  EXPECT_EQ(HistorySource(kVendHistoryFile, payment), kOISourceCash);
+  ASSERT_EQ(RunPost(), 0) << recorder_.All();  // the run
+  EXPECT_EQ(HistorySource(kVendHistoryFile, payment), kOISourcePosted);
+  EXPECT_EQ(ItemOf(kOIFilePayables, payment).source, kOISourcePosted);
+  EXPECT_BOOKS_AGREE(dir_);
+}
+
+TEST_F(CashPostingHistory, AFailedHistoryMarkLeavesTheTransactionUnposted) {
+  const auto [deposit, receipt] = Paid(kCashKindDeposit, "C1", "INV1", 50);
+  ASSERT_EQ(NxFaultSet("ZORCUHD.DB", nx::kFaultWrite, 1, nx::kDiskFull), 0);
+  EXPECT_NE(RunPost(), 0);
+  NxFaultClear();
+  EXPECT_EQ(HeaderOf(deposit.c_str()).posted, 'N');
+  EXPECT_NE(ItemOf(kOIFileReceivables, receipt).source, kOISourcePosted);
+  EXPECT_EQ(HistorySource(kCustHistoryFile, receipt), kOISourceCash);
+  EXPECT_DOUBLE_EQ(TrialBalance(), 0);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // With the ledger on line each transaction, saved with its own GL entry,

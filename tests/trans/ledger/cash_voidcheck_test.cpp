@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "cash_keys.h"
 #include "cash_screen_company.h"
@@ -133,6 +134,27 @@ class VoidCheck : public CashScreenCompany {
     ASSERT_EQ(NxWrite(nx::kOpUpdate, hh.get(), nullptr, &copy, sizeof copy), 0);
   }
 
+  // The entry as the check list held it, void now: refused, nothing written.
+  void ExpectAlreadyVoid(const TagCheckRegister& held) {
+    const std::string before = Snapshot();
+    VoidCheckJob job;
+    EXPECT_EQ(Void(held, 0, &job), kVoidRefused);
+    EXPECT_EQ(job.message, kMsgVoidAlready);
+    EXPECT_TRUE(Snapshot() == before);
+  }
+  // The register entry as it was, over the one now on file.
+  void PutBack(const TagCheckRegister& e) {
+    FileHandle h;
+    ASSERT_EQ(h.Open(kCheckRegFile), 0);
+    NxSetDefaults(h.get(), kCheckRegKeyTranKey, -1);
+    char key[256] = {};
+    std::memcpy(key, &e.tranKey, sizeof e.tranKey);
+    TagCheckRegister now{};
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &now, sizeof now), 0);
+    TagCheckRegister copy = e;
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &copy, sizeof copy), 0);
+  }
+
   voidtest::VoidFiles files_;
   int32_t pay1_ = 0, pay2_ = 0;
   TagCustVend before_{};
@@ -223,34 +245,69 @@ TEST_F(VoidCheck, PaymentItemsAlreadyGoneGetReversingCreditMemos) {
   EXPECT_EQ(Trim(memos[0].invoiceNumber), "INV1");
 }
 
+// No screen leaves a live register entry on a deleted or void transaction:
+// F6 and the void make the entry void with it, and a void of the entry the
+// list still held is refused as already void. The refusal of the
+// transaction itself guards a register out of step with the transactions,
+// so there the entry the check had before is put back.
 TEST_F(VoidCheck, RefusalsWriteNothing) {
   PostVendorCheck();
   const TagCheckRegister entry = EntryOf("1");
   struct Case {
     const char* name;
-    void (*change)(TagCheckRegister&, TagCashHeader&);
+    std::function<TagCheckRegister()> make;
     int message;
   } cases[] = {
-      {"entry already void", [](TagCheckRegister& e, TagCashHeader&) { e.typeLetter = 'V'; }, kMsgVoidAlready},
-      {"transaction deleted",
-       [](TagCheckRegister&, TagCashHeader& h) { PkTextPadCopy(h.reference, "DELETED", 10); }, kMsgVoidTranVoid},
-      {"transaction void", [](TagCheckRegister&, TagCashHeader& h) { PkTextPadCopy(h.reference, "VOID", 10); },
+      {"entry already void",
+       [&] {
+         TagCheckRegister e = entry;
+         e.typeLetter = kCheckRegTypeVoid;
+         return e;
+       },
+       kMsgVoidAlready},
+      {"amounts differ",
+       [&] {
+         TagCashHeader h = HeaderOf("1");
+         h.amount = 299.99;
+         Update(h);
+         return entry;
+       },
+       kMsgVoidNoMatch},
+      {"transaction deleted on its screen",
+       [&] {
+         Ledger(false, true);
+         const std::string number = Typed(
+             kCashKindCheck, cashkeys::LedgerPayee(kCashKindCheck, "1000", "150", {{"6000", "150"}}, "Walk-in", "1045"));
+         const TagCheckRegister held = EntryOf(number.c_str());
+         EXPECT_EQ(held.typeLetter, kCheckRegTypeManual);
+         ScreenRecorder keys("F6 Enter Esc");
+         Run(kCmdChecks, number);
+         EXPECT_EQ(Trim(HeaderOf(number.c_str()).reference), kCashDeletedReference) << keys.All();
+         ExpectAlreadyVoid(held);
+         PutBack(held);
+         return held;
+       },
        kMsgVoidTranVoid},
-      {"amounts differ", [](TagCheckRegister&, TagCashHeader& h) { h.amount = 299.99; }, kMsgVoidNoMatch},
+      {"transaction void",
+       [&] {
+         EXPECT_EQ(Void(entry), kVoidDone);
+         ExpectAlreadyVoid(entry);
+         PutBack(entry);
+         return entry;
+       },
+       kMsgVoidTranVoid},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TagCheckRegister e = entry;
-    TagCashHeader h = HeaderOf("1");
-    const TagCashHeader original = h;
-    c.change(e, h);
-    if (std::memcmp(&h, &original, sizeof h) != 0) Update(h);
+    const TagCashHeader original = HeaderOf("1");
+    const TagCheckRegister e = c.make();
     const std::string before = Snapshot();
     VoidCheckJob job;
     EXPECT_EQ(Void(e, 0, &job), kVoidRefused);
     EXPECT_EQ(job.message, c.message);
     EXPECT_TRUE(Snapshot() == before);
-    Update(original);
+    // Only the planted amount is taken back; the others are the program's.
+    if (c.message == kMsgVoidNoMatch) Update(original);
   }
 }
 

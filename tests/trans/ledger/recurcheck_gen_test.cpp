@@ -28,6 +28,7 @@
 #include "screens.h"
 #include "transmenu.h"
 #include "zormenu.h"
+#include "msglogtext.h"
 
 namespace recurchecktest {
 
@@ -119,14 +120,6 @@ class RecurCheckGen : public cashposttest::CashScreenCompany {
 
   std::vector<TagCashHeader> Checks() { return All<TagCashHeader>(kCashHeaderFile); }
   std::vector<TagCashDetail> CheckLines() { return All<TagCashDetail>(kCashLineFile); }
-  std::string MessageLog() {
-    std::FILE* f = std::fopen((std::string(DataPath()) + "/" + kMsgLogFileName).c_str(), "r");
-    if (!f) return {};
-    std::string text(8192, '\0');
-    text.resize(std::fread(text.data(), 1, text.size(), f));
-    std::fclose(f);
-    return text;
-  }
   std::vector<FileHandle> files_;
 };
 
@@ -225,7 +218,7 @@ TEST_F(RecurCheckGen, APatternOfAMissingVendorIsSkippedAndLogged) {
   std::vector<std::string> payees;
   for (const TagCashHeader& h : Checks()) payees.push_back(Trim(h.payee.name));
   EXPECT_EQ(payees, (std::vector<std::string>{"Payee A", "Payee C"}));
-  EXPECT_NE(MessageLog().find("V9"), std::string::npos) << MessageLog();
+  EXPECT_NE(msglogtext::Read().find("V9"), std::string::npos) << msglogtext::Read();
   EXPECT_TRUE(keys.Saw("vendor V9 is not on file")) << "the log's preview" << keys.All();
   EXPECT_FALSE(MsgLogIsOpen());
   EXPECT_BOOKS_AGREE(dir_);

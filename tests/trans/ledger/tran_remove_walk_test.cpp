@@ -247,11 +247,11 @@ TEST_F(RemoveWalk, AnUnpostedInvoiceTakesItsOwnItemAndLeavesTheDepositsPayment) 
     for (const TagHistDetail& d : All<TagHistDetail>(kCustHistoryFile)) journals += Trim(d.journal, kHistJournalSize) + " ";
     return journals;
   };
-  ASSERT_EQ(history(), "AR ") << "the invoice's, written with it";
+  ASSERT_EQ(history(), "AR CH ") << "the invoice's and the deposit's payment's, each written with its item";
   PostResult r{};
   EXPECT_EQ(RecPayRemove(true, 4, invoice, &r), 0);
   EXPECT_EQ(ItemsOf("INV1"), (std::vector<std::pair<char, char>>{{kOITypePayment, kOISourceCash}}));
-  EXPECT_EQ(history(), "") << "the invoice's history goes with its item";
+  EXPECT_EQ(history(), "CH ") << "the invoice's history goes with its item; the payment's stays";
   TagOpenInvoiceHdr oh{};
   ASSERT_TRUE(ItemHeader("INV1", &oh));
   EXPECT_DOUBLE_EQ(oh.charges, 0);

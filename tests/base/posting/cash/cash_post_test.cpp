@@ -14,8 +14,6 @@
 #include "cash_post_company.h"
 #include "core/datafiles.h"
 #include "links/chrolink.h"
-#include "posting/openitems/history_post.h"
-#include "records/history_record.h"
 #include "records/systempref_record.h"
 
 namespace cashposttest {
@@ -64,67 +62,6 @@ TEST_F(CashPost, OnLineAZeroReceiptApplyingAnInvoiceAgainstACreditMemoPosts) {
     EXPECT_DOUBLE_EQ(PartyOf(kCustomerFile, "CUST").balance, 50);
     EXPECT_DOUBLE_EQ(TrialBalance(), 0);
   }
-}
-
-// The cash screens write each application's history detail with source 'C';
-// posting the application marks it posted like the item itself.
-class CashPostHistory : public CashPost {
- protected:
-  void SetUp() override {
-    CashPost::SetUp();
-    if (HasFatalFailure()) return;
-    SystemOptions({{kSysOptCustomerHistory, 'Y'}, {kSysOptVendorHistory, 'Y'}});
-  }
-  void TearDown() override {
-    HistClose();
-    CashPost::TearDown();
-  }
-  // An application as the cash screen saves it, its history detail included.
-  int32_t Application(int oiFile, int partyFile, const char* code, const TagCashHeader& h, double amount) {
-    Party(partyFile, code, partyFile == kCustomerFile ? "1200" : "2000");
-    const int32_t id = OpenItem(oiFile, code, "INV1", kOITypePayment, amount);
-    TagOpenInvoice item = ItemOf(oiFile, id);
-    item.source = kOISourceCash;
-    const TagCustVend account = PartyOf(partyFile, code);
-    const TagCashDetail line = Apply(h, id, amount, 0);
-    PostResult r{};
-    EXPECT_EQ(HistOpen(kHistKindCash), 0);
-    EXPECT_EQ(HistWrite(nx::kOpInsert, 0, &item, &account, &line, &r), 0);
-    HistClose();
-    Put(h, {line});
-    return id;
-  }
-  char HistorySource(int file, int32_t id) {
-    for (const TagHistDetail& d : All<TagHistDetail>(file))
-      if (d.item.recordId == id) return d.item.source;
-    ADD_FAILURE() << "no history detail " << id;
-    return 0;
-  }
-};
-
-TEST_F(CashPostHistory, PostingMarksTheApplicationsHistoryPostedOnBothSides) {
-  const int32_t receipt = Application(kOIFileReceivables, kCustomerFile, "CUST", Receipt("1", "CUST", 50, 0), 50);
-  const int32_t check =
-      Application(kOIFilePayables, kVendorFile, "VEND", Payment("2", "VEND", 30, 0, kCashModeManual), 30);
-  ASSERT_EQ(HistorySource(kCustHistoryFile, receipt), kOISourceCash);
-
-  EXPECT_EQ(PostOne("1"), 1) << recorder_.All();  // the export
-  EXPECT_EQ(HistorySource(kCustHistoryFile, receipt), kOISourcePosted);
-  EXPECT_EQ(HistorySource(kVendHistoryFile, check), kOISourceCash);
-  ASSERT_EQ(RunPost(), 0) << recorder_.All();  // the run
-  EXPECT_EQ(HistorySource(kVendHistoryFile, check), kOISourcePosted);
-  EXPECT_EQ(ItemOf(kOIFilePayables, check).source, kOISourcePosted);
-}
-
-TEST_F(CashPostHistory, AFailedHistoryMarkLeavesTheTransactionUnposted) {
-  const int32_t id = Application(kOIFileReceivables, kCustomerFile, "CUST", Receipt("1", "CUST", 50, 0), 50);
-  ASSERT_EQ(NxFaultSet("ZORCUHD.DB", nx::kFaultWrite, 1, nx::kDiskFull), 0);
-  EXPECT_NE(RunPost(), 0);
-  NxFaultClear();
-  EXPECT_EQ(HeaderOf("1").posted, 'N');
-  EXPECT_NE(ItemOf(kOIFileReceivables, id).source, kOISourcePosted);
-  EXPECT_EQ(HistorySource(kCustHistoryFile, id), kOISourceCash);
-  EXPECT_DOUBLE_EQ(TrialBalance(), 0);
 }
 
 TEST_F(CashPost, AStopAtTheThirdOfFiveLeavesTwoPostedAndTheBooksConsistent) {

@@ -22,6 +22,7 @@
 #include "reports/writer/repinfo.h"
 #include "reptor/reptor.h"
 #include "screens.h"
+#include "msglogtext.h"
 
 namespace regtest {
 // This file's own: the register tests of other files share regtest.
@@ -88,12 +89,6 @@ struct PreviewScope {
 
 class Repair : public RegisterCompany {
  protected:
-  std::string MessageLog() {
-    std::ifstream in(std::string(DataPath()) + "/" + kMsgLogFileName, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
   static std::string FileText(std::FILE* f) {
     std::rewind(f);
     std::string out;
@@ -209,7 +204,7 @@ TEST_F(Repair, EntriesOfMissingOrMovedSourcesAreVoidedOrDeletedAndLogged) {
       << text;
   EXPECT_NE(text.find("Voided check number 1045 from account 1000."), std::string::npos) << text;
   std::fclose(log);
-  EXPECT_NE(MessageLog().find("Deleted check number D7 from account 1000. Invalid source transaction."),
+  EXPECT_NE(msglogtext::Read().find("Deleted check number D7 from account 1000. Invalid source transaction."),
             std::string::npos);
 
   // The verification that follows writes the moved check's new entry.
@@ -295,7 +290,7 @@ TEST_F(Repair, WithoutALogFileOnlyTheMessageLogHearsOfIt) {
   ASSERT_TRUE(reg.FixIntegrity());
   EXPECT_EQ(reg.GetNumRecords(), 0);
   const char* line = "Voided check number 1044 from account 1000. Invalid source transaction.";
-  EXPECT_NE(MessageLog().find(line), std::string::npos) << MessageLog();
+  EXPECT_NE(msglogtext::Read().find(line), std::string::npos) << msglogtext::Read();
   // The same lines through the report writer to the preview.
   EXPECT_NE(g_preview.find(line), std::string::npos) << g_preview;
 }

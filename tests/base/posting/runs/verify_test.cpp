@@ -28,6 +28,7 @@
 #include "posting/runs/verify_internal.h"
 #include "records/interfacepref_record.h"
 #include "records/openinvoice_record.h"
+#include "msglogtext.h"
 
 namespace verifytest {
 
@@ -72,12 +73,6 @@ class Verify : public company::CompanyFolder {
     VerifyCancel run;
     run.flag = flag ? flag : &none;
     return family(run, file);
-  }
-  static std::string LogText() {
-    std::ifstream in(std::string(DataPath()) + "/" + kMsgLogFileName, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
   }
 
   static void GLHeader(const char* n, const char* reference = "") {
@@ -180,7 +175,7 @@ TEST_F(Verify, JournalHeadersWithoutLinesAndLinesWithoutALiveHeaderGo) {
   const std::vector<TagLedgerDetail> lines = All<TagLedgerDetail>(kGLLineFile);
   ASSERT_EQ(lines.size(), 2u);
   for (const TagLedgerDetail& d : lines) EXPECT_EQ(Text(d.transNumber, 11), Number("1"));
-  const std::string log = LogText();
+  const std::string log = msglogtext::Read();
   for (const char* n : {"2", "5", "6", "8"}) EXPECT_NE(log.find(Number(n)), std::string::npos) << n << "\n" << log;
   EXPECT_EQ(log.find(Number("3")), std::string::npos) << log;
 }
@@ -198,7 +193,7 @@ TEST_F(Verify, AFailedCommitOfAPassKeepsNoneOfItsRemovals) {
   NxFaultClear();
   EXPECT_EQ(All<TagGLHeader>(kGLHeaderFile).size(), 3u);
   EXPECT_EQ(All<TagLedgerDetail>(kGLLineFile).size(), 4u) << "the line pass did not run";
-  const std::string log = LogText();
+  const std::string log = msglogtext::Read();
   for (const char* n : {"2", "4", "5"}) EXPECT_EQ(log.find(Number(n)), std::string::npos) << n << "\n" << log;
 }
 
@@ -403,7 +398,7 @@ TEST_F(Rebuild, ItemsOfUnpostedSourcesAreMadeAgainAndPostedOnesCarriedOver) {
     if (Text(h.docNumber, 11) == Code("LOST")) {
       EXPECT_EQ(h.openItemId, 50);
     }
-  const std::string log = LogText();
+  const std::string log = msglogtext::Read();
   EXPECT_NE(log.find("LOST"), std::string::npos) << log;
   EXPECT_EQ(log.find("KEPT"), std::string::npos) << "found on file: not made again\n" << log;
 
