@@ -20,6 +20,7 @@
 #include "core/filehandle.h"
 #include "core/prefread.h"
 #include "core/sharedstate.h"
+#include "doc_keys.h"
 #include "docs/doc_header.h"
 #include "docs/doc_lines.h"
 #include "docs/doc_kinds.h"
@@ -80,6 +81,59 @@ inline TagBiPoHeader TypedRecurring(const char* party, const std::string& rows) 
 }
 
 
+// A new document of the kind typed on its window: the next number, the
+// date (MMDDYY), the party, whose tax, terms and salesperson follow it,
+// the rows' keys, F10 to the footer, the footer's keys and F10 to save.
+// The header as stored.
+inline TagBiPoHeader TypedDocument(int kind, const char* party, const std::string& rows,
+                                   const std::string& footer = "", const char* date = "011524") {
+  FormProbe keys(std::string("Enter \"") + date + "\" Enter \"" + party + "\" Enter F10 " + rows + " F10 " + footer +
+                 " F10 Esc Esc");
+  TagBiPoHeader h{};
+  keys.probe = [&](int, TagForm* form) {
+    if (DocWindow* w = DocWindowOf(form); w && w->session.header.docNumber[0]) h = w->session.header;
+  };
+  EXPECT_EQ(DocEntrySession(kind, {}), 1);
+  const TagBiPoHeader stored =
+      company::CompanyFolder::ReadBack<TagBiPoHeader>(DocKindInfoOf(kind)->headerFile, &h, kBiPoHeaderKeySize);
+  EXPECT_NE(stored.docNumber[0], '\0') << keys.All();
+  EXPECT_EQ(keys.All().find("rror"), std::string::npos) << keys.All();
+  return stored;
+}
+
+// The stored document marked posted, as the conversion of older files
+// carries one: no program run of this system leaves one so.
+inline TagBiPoHeader MarkedPosted(TagBiPoHeader h, int kind = kDocInvoice) {
+  FileHandle headers = company::Opened(DocKindInfoOf(kind)->headerFile);
+  char key[nx::kMaxKeyLength] = {};
+  std::memcpy(key, &h, kBiPoHeaderKeySize);
+  EXPECT_EQ(NxRead(nx::kOpGetEqual, headers.get(), key, &h, sizeof h), 0);
+  h.posted = 'Y';
+  EXPECT_EQ(NxWrite(nx::kOpUpdate, headers.get(), nullptr, &h, sizeof h), 0);
+  return h;
+}
+
+// Period n of this year made current with F3 on its row of the company
+// information screen, as a user moves the current period.
+inline void CurrentPeriod(int n) {
+  CompanyRec company{};
+  if (!gnrlfile::Stored(kPrefKeyCompany, &company)) {
+    std::memcpy(company.key, kPrefKeyCompany, sizeof company.key);
+    std::snprintf(company.address.name, sizeof company.address.name, "Vantrel Test Company");
+    company::CompanyFolder::PutPref(kPrefKeyCompany, &company, sizeof company);
+  }
+  PeriodsRec periods{};
+  ASSERT_TRUE(gnrlfile::Stored(kPrefKeyPeriods, &periods));
+  // Amounts in the periods keep the cursor off the count of periods.
+  bool thisYear = false, nextYear = false;
+  PeriodBalancesExist(periods.periodCount - 1, periods.periodCount + 12, &thisYear, &nextYear);
+  const int toRow = 13 + n - (thisYear || nextYear ? 1 : 0);
+  FormProbe keys("Enter*" + std::to_string(toRow) + " F3 Enter F10");
+  EditCompanyId();
+  ASSERT_TRUE(gnrlfile::Stored(kPrefKeyPeriods, &periods));
+  ASSERT_EQ(periods.currentPeriod, n) << keys.All();
+}
+
 class DocSessionFixture : public company::CompanyFolder {
  protected:
   void SetUp() override {
@@ -109,12 +163,10 @@ class DocSessionFixture : public company::CompanyFolder {
     } slots[] = {{kIfaceCash, "1010"},          {kIfaceReceivables, "1200"}, {kIfacePayables, "2000"},
                  {kIfaceInventory, "1300"},     {kIfaceCostOfSales, "5000"}, {kIfaceSales, "4000"},
                  {kIfaceSalesReturns, "4100"}, {kIfaceFreight, "4500"}};
-    for (const auto& s : slots) PkTextPadCopy(iface.accounts[s.slot], s.account, 10);
+    for (const auto& s : slots) AcctNumberPut(iface.accounts[s.slot], s.account);
     PutPref(kPrefKeyInterface, &iface, sizeof iface);
     PeriodsRec periods = gnrlfile::TwelvePeriods(2024);
     PutPref(kPrefKeyPeriods, &periods, sizeof periods);
-    for (const char* a : {"1010", "1200", "1300", "2000", "2300", "4000", "4100", "4500", "5000"})
-      Insert(kAcctFile, build::Account(a, "", '1', kAcctTypeAsset, 'D'));
     // What the window needs besides the kind's files, numbering from the
     // counters as a new company does, the terms the parties name and the
     // bank account advances go to.
@@ -135,6 +187,17 @@ class DocSessionFixture : public company::CompanyFolder {
       SalesPersonRec person{};
       ASSERT_EQ(SalesPersonCreate(people.get(), code, &person), 0);
     }
+    const std::vector<TagAccount> accounts = mastertyped::Accounts({{"1010", "Cash in bank", "A"},
+                                                                   {"1200", "Receivables", "A"},
+                                                                   {"1300", "Inventory", "A"},
+                                                                   {"2000", "Payables", "L"},
+                                                                   {"2300", "Sales tax", "L"},
+                                                                   {"4000", "Sales", "R"},
+                                                                   {"4100", "Sales returns", "R"},
+                                                                   {"4500", "Freight", "R"},
+                                                                   {"5000", "Cost of sales", "E"}});
+    ASSERT_EQ(accounts.back().accountType, kAcctTypeExpense);
+    ASSERT_EQ(accounts.back().accountClass, kAcctClassDetail);
     const TagAccount bank = mastertyped::BankAccount("1010", 778);
     ASSERT_EQ(bank.bankFlag, 'Y');
     ASSERT_EQ(bank.nextCheckNumber, 778);
@@ -179,26 +242,7 @@ class DocSessionFixture : public company::CompanyFolder {
     EXPECT_EQ(EditSystemDate(0), kPkKeyF10) << keys.All();
   }
 
-  // Period n of this year made current with F3 on its row of the company
-  // information screen, as a user moves the current period.
-  void CurrentPeriod(int n) {
-    CompanyRec company{};
-    if (!gnrlfile::Stored(kPrefKeyCompany, &company)) {
-      std::memcpy(company.key, kPrefKeyCompany, sizeof company.key);
-      std::snprintf(company.address.name, sizeof company.address.name, "Vantrel Test Company");
-      PutPref(kPrefKeyCompany, &company, sizeof company);
-    }
-    PeriodsRec periods{};
-    ASSERT_TRUE(gnrlfile::Stored(kPrefKeyPeriods, &periods));
-    // Amounts in the periods keep the cursor off the count of periods.
-    bool thisYear = false, nextYear = false;
-    PeriodBalancesExist(periods.periodCount - 1, periods.periodCount + 12, &thisYear, &nextYear);
-    const int toRow = 13 + n - (thisYear || nextYear ? 1 : 0);
-    FormProbe keys("Enter*" + std::to_string(toRow) + " F3 Enter F10");
-    EditCompanyId();
-    ASSERT_TRUE(gnrlfile::Stored(kPrefKeyPeriods, &periods));
-    ASSERT_EQ(periods.currentPeriod, n) << keys.All();
-  }
+  void CurrentPeriod(int n) { docsessiontest::CurrentPeriod(n); }
   // The counter of the kind's numbers set so that the page proposes next.
   static void NumberNext(int kind, int32_t next) {
     TransInfoPref info{};
@@ -214,60 +258,16 @@ class DocSessionFixture : public company::CompanyFolder {
     EXPECT_EQ(typed.All().find("rror"), std::string::npos) << typed.All();
     return typed.All();
   }
-  // The launch of a receiving by its order's number and its receipt.
-  static std::string Receipt(const std::string& order, int receipt) {
-    return "tranno='" + order + "' mrno='" + std::to_string(receipt) + "'";
-  }
-  // Keys on a receiving's stored line, from its item to the next line's:
-  // the quantity received typed over.
-  static std::string Received(double qty) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", qty);
-    return "Enter Enter " + Typed(text) + " Enter Enter Enter Enter ";
-  }
-  // A document's number as typed, without the blanks of its stored form.
-  static std::string Number(const TagBiPoHeader& h) {
-    std::string n(h.docNumber, strnlen(h.docNumber, sizeof h.docNumber));
-    return n.erase(0, std::min(n.size(), n.find_first_not_of(' ')));
-  }
-
-  // Keys that empty a numeric field and type the text.
-  static std::string Typed(const std::string& text) {
-    std::string keys;
-    for (int i = 0; i < 13; ++i) keys += "Del ";
-    return keys + "\"" + text + "\"";
-  }
-  // A new row of the lines page: the item, past its description the
-  // quantity, past the next field the price (none: the item's own); End
-  // keeps it.
-  static std::string Row(const char* item, double qty, double price = -1) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", qty);
-    std::string keys = "\"" + std::string(item) + "\" Enter Enter " + Typed(text);
-    if (price >= 0) {
-      std::snprintf(text, sizeof text, "%.2f", price);
-      keys += " Enter Enter " + Typed(text);
-    }
-    return keys + " End ";
-  }
-  // A new document of the kind typed on its window: the next number, the
-  // date (MMDDYY), the party, whose tax, terms and salesperson follow it,
-  // the rows' keys, F10 to the footer, the footer's keys and F10 to save.
-  // The header as stored.
+  static std::string Receipt(const std::string& order, int receipt) { return dockeys::Receipt(order, receipt); }
+  static std::string Received(double qty) { return dockeys::Received(qty); }
+  static std::string Number(const TagBiPoHeader& h) { return dockeys::Number(h); }
+  static std::string Typed(const std::string& text) { return dockeys::Typed(text); }
+  static std::string Row(const char* item, double qty, double price = -1) { return dockeys::Row(item, qty, price); }
   TagBiPoHeader Typed(int kind, const char* party, const std::string& rows, const std::string& footer = "",
                       const char* date = "011524") {
-    FormProbe keys(std::string("Enter \"") + date + "\" Enter \"" + party + "\" Enter F10 " + rows + " F10 " + footer +
-                   " F10 Esc Esc");
-    TagBiPoHeader h{};
-    keys.probe = [&](int, TagForm* form) {
-      if (DocWindow* w = DocWindowOf(form); w && w->session.header.docNumber[0]) h = w->session.header;
-    };
-    EXPECT_EQ(DocEntrySession(kind, {}), 1);
-    const TagBiPoHeader stored = OnFile(h, kind);
-    EXPECT_NE(stored.docNumber[0], '\0') << keys.All();
-    EXPECT_EQ(keys.All().find("rror"), std::string::npos) << keys.All();
-    return stored;
+    return TypedDocument(kind, party, rows, footer, date);
   }
+  static TagBiPoHeader MarkedPosted(TagBiPoHeader h) { return docsessiontest::MarkedPosted(h); }
   // The footer's keys of an invoice: the freight, past the tax the advance
   // and its reference.
   static std::string InvoiceFooter(double freight, double advance, const char* reference = "ADV1") {
@@ -314,18 +314,6 @@ class DocSessionFixture : public company::CompanyFolder {
     EXPECT_EQ(DocEntrySession(kind, DocLaunchParse(launch.c_str())), 1);
     EXPECT_EQ(typed.All().find("rror"), std::string::npos) << typed.All();
     return typed.All();
-  }
-
-  // The stored invoice marked posted, as the conversion of older files
-  // carries one: the only way one not deleted comes to be so.
-  static TagBiPoHeader MarkedPosted(TagBiPoHeader h) {
-    FileHandle headers = company::Opened(kDocInvoiceHeaderFile);
-    char key[nx::kMaxKeyLength] = {};
-    std::memcpy(key, &h, kBiPoHeaderKeySize);
-    EXPECT_EQ(NxRead(nx::kOpGetEqual, headers.get(), key, &h, sizeof h), 0);
-    h.posted = 'Y';
-    EXPECT_EQ(NxWrite(nx::kOpUpdate, headers.get(), nullptr, &h, sizeof h), 0);
-    return h;
   }
 
   // A session of the kind with the window's files open, as the window
