@@ -108,6 +108,11 @@ bool CGnrlPreferences::OpenTable() {
   return result_ == 0;
 }
 
+bool CGnrlPreferences::UseTable(int16_t handle) {
+  file_ = FileHandle::Borrow(handle);
+  return file_.IsOpen();
+}
+
 void CGnrlPreferences::Close() { file_.Close(); }
 
 void CGnrlPreferences::SetKey() { SetKey(kPrefKeySystem); }

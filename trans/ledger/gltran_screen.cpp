@@ -187,14 +187,14 @@ int GLTranScreen::HeaderSave(bool remove) {
   }
   if (!remove) {
     int status = 0;
-    const bool postNow = SysPrefReadFlag18(-1, &status);
+    const bool postNow = SysPrefReadFlag18(Preferences(), &status);
     if (status != 0) {
       ReportMessage(kMsgPostingSetting);
       auditType = before;
       return status;
     }
     if (postNow && PostGLTransaction(h, form.handles[kLedgerSlotLines], form.handles[kLedgerSlotAccounts],
-                                     form.handles[kLedgerSlotJournals], &glHeader) != 1) {
+                                     form.handles[kLedgerSlotJournals], &glHeader, Preferences()) != 1) {
       auditType = before;
       return kPostingBad;
     }
@@ -205,11 +205,11 @@ int GLTranScreen::HeaderSave(bool remove) {
 
 bool GLTranScreen::RegisterUpdate() {
   if (!NotPosted(glHeader.postedFlag) || !SourceBlank()) return true;
-  CBaseCheckReg reg;
+  CBaseCheckReg reg(Preferences());
   return reg.UpdateFromGLTran(glHeader);
 }
 
-bool GLTranScreen::VoucherAfterSave() { return VoucherWanted(kVoucherLedgerGeneral); }
+bool GLTranScreen::VoucherAfterSave() { return VoucherWanted(kVoucherLedgerGeneral, Preferences()); }
 
 bool GLTranScreen::VoucherPrint(ns_LEDGERS_PRINT::CLedgersPrint& printers) {
   // An entry without its number is not on file: it has no voucher yet.

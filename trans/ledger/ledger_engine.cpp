@@ -192,6 +192,11 @@ void CommentClear(LedgerScreen* s, double amount, char side) {
 
 // ---- rows ----
 
+int16_t LedgerScreen::Preferences() {
+  if (!preferences.IsOpen() && preferences.Open(kFileGnrl) != 0) return -1;
+  return preferences.get();
+}
+
 LedgerRow* LedgerScreen::RowCurrent() {
   if (!PkGridRowStored(grid)) return nullptr;
   auto it = rows.find(PkGridRowPosition(grid));
@@ -720,9 +725,9 @@ int32_t LedgerTranRemove(TagForm* form) {
   return kPkGridEmptyLeave;
 }
 
-bool VoucherWanted(int ledger) {
-  ns_BASESYSP::CGnrlPreferences prefs;
-  return prefs.OpenTable() && prefs.PrintLedgerVoucher(ledger);
+bool VoucherWanted(int ledger, int16_t prefs) {
+  ns_BASESYSP::CGnrlPreferences p;
+  return (prefs > 0 ? p.UseTable(prefs) : p.OpenTable()) && p.PrintLedgerVoucher(ledger);
 }
 
 bool VoucherPerPage(int ledger) {

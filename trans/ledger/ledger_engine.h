@@ -32,7 +32,8 @@ inline constexpr int kVoucherLedgerPayables = 2;
 
 // The system preferences' voucher settings of a ledger: printed after a
 // save, and a page each.
-bool VoucherWanted(int ledger);
+// prefs: an open preference file to read through; 0 or -1: opened for the call.
+bool VoucherWanted(int ledger, int16_t prefs = 0);
 bool VoucherPerPage(int ledger);
 
 // Handle slots every mode fills.
@@ -139,6 +140,11 @@ class LedgerScreen : public PkFormController {
   // Customers and vendors, opened at the first account checked against them
   // and kept while the screen is open: every line's account is.
   FileHandle customers, vendors;
+  // The company's preferences, opened at their first read and kept while the
+  // screen is open: every save reads its settings. -1 when they cannot be
+  // opened: the reader then opens them itself and reports what it meets.
+  int16_t Preferences();
+  FileHandle preferences;
 
   // The row under the cursor (or being drawn); null on the entry row.
   LedgerRow* RowCurrent();

@@ -148,7 +148,7 @@ class RecPayScreen : public LedgerScreen {
   const char* ControlAccount() const override { return controlAccount; }
   char HeaderType() const override { return rp.transType; }
   int VoucherLedger() const { return receivables ? kVoucherLedgerReceivables : kVoucherLedgerPayables; }
-  bool VoucherAfterSave() override { return VoucherWanted(VoucherLedger()); }
+  bool VoucherAfterSave() override { return VoucherWanted(VoucherLedger(), Preferences()); }
   bool Saved() const override { return saved; }
   bool VoucherPrint(ns_LEDGERS_PRINT::CLedgersPrint& printers) override {
     if (PkTextIsBlank(std::string(rp.transNumber, strnlen(rp.transNumber, sizeof rp.transNumber)).c_str())) return false;

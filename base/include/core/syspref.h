@@ -46,6 +46,8 @@ class CGnrlPreferences {
 
   void Init();
   ZORBASE_API bool OpenTable();
+  // Reads on the caller's open preference file (a handle), never closed here.
+  ZORBASE_API bool UseTable(int16_t handle);
   ZORBASE_API void Close();
   void SetKey();
   void SetKey(const char* key);

@@ -223,6 +223,9 @@ using CheckedAccounts = std::set<std::string>;
 // What the transactions of one posting run share.
 struct PostRun {
   const PeriodsPref* periods = nullptr;  // null: read for each transaction
+  // The caller's open ZORGNRL, read for what is not in periods; 0: each
+  // reader opens its own.
+  int16_t preferences = 0;
   // The run's transaction holds the write lock that other stations wait
   // for: a posting waits for no lock (no posting shows a screen inside its
   // transaction at all).
@@ -277,8 +280,16 @@ int PostWhole(int16_t hh, int16_t lh, int16_t ah, int16_t jh, TagGLHeader* heade
     return depth == 0 ? kShowsChecks : kNotPostable;
   }
   PeriodInfo period{};
-  int ps = run.periods ? PeriodInfoOf(0, header->transDate, run.periods, &period)
-                       : PeriodInfoGet(0, header->transDate, &period);
+  int ps = 0;
+  if (run.periods) {
+    ps = PeriodInfoOf(0, header->transDate, run.periods, &period);
+  } else if (run.preferences > 0) {
+    PeriodsPref periods;
+    ps = PrefRead(run.preferences, &periods);
+    if (ps == 0) ps = PeriodInfoOf(0, header->transDate, &periods, &period);
+  } else {
+    ps = PeriodInfoGet(0, header->transDate, &period);
+  }
   if (ps != 0) return kNotPostable;
   double debits = 0, credits = 0;
   if (ToAccounts(hh, lh, ah, &debits, &credits, &period, header, &r, 1, own) != 0) return r.status;
@@ -329,7 +340,9 @@ int PostWhole(int16_t hh, int16_t lh, int16_t ah, int16_t jh, TagGLHeader* heade
   // The cache is reloaded before every command; with the register off the
   // updater would write nothing.
   if (!SysPrefIsYes(kSysOptCheckRegisterOnLine)) return 0;
-  CBaseCheckReg reg;
+  // The posting's own handles: its lock on the header ended above.
+  CBaseCheckReg reg(run.preferences);
+  reg.SourceFilesGiven(hh, lh, ah);
   return reg.UpdateFromGLTran(*header) ? 0 : kNotPostable;
 }
 
@@ -577,6 +590,11 @@ constexpr auto kRunGroupTime = std::chrono::milliseconds(40);
 
 int PostGLTransaction(int16_t headerHandle, int16_t lineHandle, int16_t accountHandle, int16_t journalHandle,
                       TagGLHeader* header) {
+  return PostGLTransaction(headerHandle, lineHandle, accountHandle, journalHandle, header, int16_t(0));
+}
+
+int PostGLTransaction(int16_t headerHandle, int16_t lineHandle, int16_t accountHandle, int16_t journalHandle,
+                      TagGLHeader* header, int16_t preferences) {
   if (!Unposted(header->postedFlag)) return 1;
   TagGLHeader original = *header;
   const auto started = std::chrono::steady_clock::now();
@@ -593,6 +611,7 @@ int PostGLTransaction(int16_t headerHandle, int16_t lineHandle, int16_t accountH
       own = txn.Own();
       PostRun single;
       single.retries = own;
+      single.preferences = preferences;
       if (st == 0) st = PostWhole(headerHandle, lineHandle, accountHandle, journalHandle, header, 0, single);
       if (st == 0) st = txn.Commit();
       if (st == 0) return 1;
@@ -679,6 +698,7 @@ int PostGLTransaction(int16_t headerHandle, int16_t lineHandle, int16_t accountH
     run.checked = &checked;
     PeriodsPref periods;
     if (gnrlOpen && PrefRead(gnrl.get(), &periods, {.report = false}) == 0) run.periods = &periods;
+    if (gnrlOpen) run.preferences = gnrl.get();
     const int32_t first = i;
     std::vector<TagGLHeader> originals;
     auto deadline = std::chrono::steady_clock::now() + kRunGroupTime;

@@ -29,12 +29,23 @@ CBaseCheckReg::CBaseCheckReg() {
   SetOnLine();
 }
 
+CBaseCheckReg::CBaseCheckReg(int16_t preferences) {
+  std::memset(&reg_, 0, sizeof reg_);
+  if (preferences <= 0) {
+    SetOnLine();
+    return;
+  }
+  genFile_ = FileHandle::Borrow(preferences);
+  SysPrefLoad(preferences, nullptr);
+  onLine_ = SysPrefIsYes(kSysOptCheckRegisterOnLine);
+}
+
 CBaseCheckReg::~CBaseCheckReg() = default;
 
 bool CBaseCheckReg::TableOpen() {
   if (TablesOpen()) return true;
   result_ = static_cast<int16_t>(regFile_.Open(kCheckRegFile));
-  if (result_ == 0) result_ = static_cast<int16_t>(genFile_.Open(kFileGnrl));
+  if (result_ == 0 && !genFile_.IsOpen()) result_ = static_cast<int16_t>(genFile_.Open(kFileGnrl));
   if (result_ != 0) regFile_.Close();
   return result_ == 0;
 }
@@ -58,6 +69,13 @@ void CBaseCheckReg::TableClose() {
   genFile_.Close();
   hdrFile_.Close();
   dtlFile_.Close();
+  acctGiven_ = 0;
+}
+
+void CBaseCheckReg::SourceFilesGiven(int16_t header, int16_t lines, int16_t accounts) {
+  hdrFile_ = FileHandle::Borrow(header);
+  dtlFile_ = FileHandle::Borrow(lines);
+  acctGiven_ = accounts;
 }
 
 bool CBaseCheckReg::CallFiles(FileHandle* reg, FileHandle* gen) {

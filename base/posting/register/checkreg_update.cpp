@@ -270,13 +270,17 @@ struct SaveForm {
 bool CBaseCheckReg::SaveUpdate(const SaveForm& f, const void* given) {
   if (!onLine_) return true;
   const TranKindDesc& k = f.kind;
+  const int16_t accounts = acctGiven_;
   if (!TableOpen(k.headerFile, k.lineFile)) return false;
   HeldNotices held;  // ends after the scope's transaction
   SaveScope scope(this);
-  if (!OpenAgain(kAcctFile, &scope.Accounts())) return false;
+  if (accounts > 0)
+    scope.Accounts() = FileHandle::Borrow(accounts);
+  else if (!OpenAgain(kAcctFile, &scope.Accounts()))
+    return false;
   scope.Keep(HdrHdl(), f.keepPath);
   scope.Keep(DtlHdl(), f.keepPath);
-  if (f.keepAccounts) scope.Keep(scope.Accounts().get());
+  if (f.keepAccounts || accounts > 0) scope.Keep(scope.Accounts().get());
 
   char key[nx::kMaxKeyLength + 1];
   TranKeyOfHeader(k, given, key, sizeof key);

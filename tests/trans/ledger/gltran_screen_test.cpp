@@ -468,6 +468,37 @@ TEST_F(Journal, AnotherStationSavesAndPostsWhileLinesAreTypedHereUnsaved) {
   EXPECT_DOUBLE_EQ(Acct("6900").yearDebits, 570);
 }
 
+// The screen keeps the preferences open between saves: a setting another
+// station changes while it is open counts from the next save.
+TEST_F(Journal, SettingsChangedElsewhereWhileTheScreenIsOpenCountFromTheNextSave) {
+  Peer peer([this](Peer& self) {
+    if (self.Recv() != 'G') return __LINE__;
+    SystemOptions({{kSysOptGLPostAtOnce, 'N'}, {kSysOptCheckRegisterOnLine, 'N'}});
+    self.Send('D');
+    return 0;
+  });
+  const std::string entry = std::string(kNewEntry) + Line("6000", "Paper", 40) + Line("1000", "Paper", -40) + "F10 ";
+  KeyHook keys(entry + entry + "Esc");
+  bool changed = false;
+  keys.hook = [&] {
+    if (changed || Headers().size() != 1) return;
+    changed = true;
+    peer.Send('G');
+    EXPECT_EQ(peer.Recv(), 'D');
+  };
+  Run(&keys);
+  keys.hook = nullptr;
+  EXPECT_EQ(peer.Join(), 0);
+  ASSERT_TRUE(changed) << keys.All();
+  const std::vector<TagGLHeader> headers = Headers();
+  ASSERT_EQ(headers.size(), 2u) << Failures() << keys.All();
+  EXPECT_EQ(headers[0].postedFlag, 'Y');
+  EXPECT_NE(headers[1].postedFlag, 'Y') << "saved after posting at once was turned off";
+  EXPECT_EQ(Register().size(), 1u) << "the second bank line saved with the register off";
+  EXPECT_DOUBLE_EQ(Acct("6000").yearDebits, 40);
+  EXPECT_BOOKS_AGREE(dir_);
+}
+
 TEST_F(Journal, ALineChangedElsewhereSinceItWasShownIsNotWrittenOver) {
   PostAtOnce(false);
   ASSERT_EQ(Stored({{"6000", 100}, {"1000", -100}}), "1");

@@ -65,6 +65,10 @@ ZORBASE_API int PostGLToAccounts(int16_t headerHandle, int16_t lineHandle, int16
 // nothing written).
 ZORBASE_API int PostGLTransaction(int16_t headerHandle, int16_t lineHandle, int16_t accountHandle,
                                   int16_t journalHandle, TagGLHeader* header);
+// The same on the caller's open ZORGNRL (a handle), read in place of opening
+// it for the periods and the register's switch; 0 or -1: opened as above.
+ZORBASE_API int PostGLTransaction(int16_t headerHandle, int16_t lineHandle, int16_t accountHandle,
+                                  int16_t journalHandle, TagGLHeader* header, int16_t preferences);
 // The batch form: count saved GL transactions in turn, several to one
 // record-manager transaction, each still posted whole or not at all and with
 // the same messages as the single form. posted (may be null) gets for each

@@ -36,6 +36,9 @@ char CheckRegTypeDigit(char typeLetter);
 class CBaseCheckReg {
  public:
   ZORBASE_API CBaseCheckReg();
+  // On a preference file the caller holds open (a handle): the on-line
+  // switch is read through it, and it serves as the object's ZORGNRL.
+  ZORBASE_API explicit CBaseCheckReg(int16_t preferences);
   ZORBASE_API ~CBaseCheckReg();
   CBaseCheckReg(const CBaseCheckReg&) = default;
   CBaseCheckReg& operator=(const CBaseCheckReg&) = default;
@@ -49,6 +52,12 @@ class CBaseCheckReg {
   bool TableOpen(int headerFile, int detailFile);
   // Closes everything the object has open; safe at any time.
   void TableClose();
+  // For the next on-save update: the caller's open source header, lines and
+  // accounts (handles), used in place of files of its own. Their positions
+  // and key paths are given back. The header is locked and let go as on a
+  // file of its own: every lock on that handle ends with the update, so
+  // only a caller whose locks on it end there anyway (a posting) gives it.
+  ZORBASE_API void SourceFilesGiven(int16_t header, int16_t lines, int16_t accounts);
 
   // Inserts the current entry as a new one (its key comes back in it).
   bool Update();
@@ -180,6 +189,7 @@ class CBaseCheckReg {
   SharedOnCopy<FileHandle> genFile_;
   SharedOnCopy<FileHandle> hdrFile_;
   SharedOnCopy<FileHandle> dtlFile_;
+  int16_t acctGiven_ = 0;  // the caller's accounts for the next on-save update
   int16_t result_ = 0;
   bool clearedDefault_ = false;
   bool onLine_ = false;
