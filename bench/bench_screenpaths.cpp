@@ -8,7 +8,9 @@
 //   (b) invoices of 10 product lines, each row stored as it is left, saved
 //       and posted with F10;
 //   (c) the program started on a company and left, on the sample company and
-//       on the company (a) left with 100,000 lines;
+//       on the company (a) left with 100,000 lines: the first start after the
+//       session that wrote it, and the median of the five starts after that
+//       (one start's figure is one scheduling's luck);
 //   (d) the same three on folders whose company is on a database server (a
 //       scratch one, reached over a Unix socket): each folder holds the link
 //       file, its database is made as File > New makes it, and the sample
@@ -235,6 +237,22 @@ void Report(const char* what, const Run& base, const Run& run, long units, const
               run.ok ? "" : "  (the run failed)");
 }
 
+// (c) on company: the first start after the session that wrote it, then
+// the median of the starts after it; how says which company it is.
+void StartFigures(const char* t, const std::string& company, const std::string& how) {
+  const Run first = Keys(company, "Esc\n");
+  std::vector<double> ms;
+  bool ok = first.ok;
+  for (int i = 0; i < 5; ++i) {
+    const Run r = Keys(company, "Esc\n");
+    ok = ok && r.ok;
+    ms.push_back(r.seconds * 1000);
+  }
+  std::sort(ms.begin(), ms.end());
+  std::printf("%s(c) start and leave, %s: %.1f ms, then %.1f ms (median of 5), peak %ld KB%s\n", t, how.c_str(),
+              first.seconds * 1000, ms[ms.size() / 2], first.peakKb, ok ? "" : "  (a start failed)");
+}
+
 // (a), (b) and (c) on new companies in dir, each figure's name led by tag
 // ("(a)" or "(d) (a)"); the count of measures that failed.
 char g_only = 0;
@@ -248,10 +266,7 @@ int Measure(const std::string& dir, const std::string& tag, int lines, int invoi
     std::fprintf(stderr, "the sample company could not be copied from %s\n", kProg.c_str());
     return 1;
   }
-  if (g_only == 0 || g_only == 'c') {
-    const Run start = Keys(sample, "Esc\n");
-    std::printf("%s(c) start and leave, sample company: %.1f ms, peak %ld KB\n", t, start.seconds * 1000, start.peakKb);
-  }
+  if (g_only == 0 || g_only == 'c') StartFigures(t, sample, "sample company");
 
   // (a) at two sizes: the larger within 1.5x the cost of a line of the smaller.
   const int sizes[] = {lines, 10 * lines};
@@ -285,11 +300,7 @@ int Measure(const std::string& dir, const std::string& tag, int lines, int invoi
     std::printf("%s(a) cost of a line at the larger size: %.2fx the smaller\n", t, perLine[1] / perLine[0]);
 
   // (c) on the company of the larger journal.
-  if (!largest.empty()) {
-    const Run startLarge = Keys(largest, "Esc\n");
-    std::printf("%s(c) start and leave, %d GL lines: %.1f ms, peak %ld KB\n", t, sizes[1],
-                startLarge.seconds * 1000, startLarge.peakKb);
-  }
+  if (!largest.empty()) StartFigures(t, largest, std::to_string(sizes[1]) + " GL lines");
 
   if (g_only != 0 && g_only != 'b') return failed;
   // (b)

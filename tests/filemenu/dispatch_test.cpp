@@ -22,6 +22,7 @@
 #include "peer.h"
 #include "records/companypref_record.h"
 #include "records/lookuppref_record.h"
+#include "ownprog.h"
 #include "usersfolder.h"
 
 namespace fs = std::filesystem;
@@ -342,8 +343,10 @@ TEST_F(Dispatch, TheBaseFolderCheck) {
   EXPECT_EQ(st->workingDate, today);
   EXPECT_EQ(PkProgramDate(), PkToday()) << "the run-time's date is the working date";
 
+  // Copied through the record manager: other test programs may be writing the
+  // build's base folder, and a byte copy of a live database can catch it half-way.
   const std::string copy = dir_ + "/base";
-  fs::copy(own, copy, fs::copy_options::recursive);
+  ownprog::CopyDataFiles(own, copy);
   ASSERT_EQ(NxDelete((copy + "/WZORVAR.DB").c_str()), 0);
   std::snprintf(st->baseFolder, sizeof st->baseFolder, "%s", copy.c_str());
   st->result = 0;

@@ -19,6 +19,7 @@
 #include "core/sharedstate.h"
 #include "corefiles.h"
 #include "nexdb/nexdb.h"
+#include "ownprog.h"
 #include "panelkit/files.h"
 #include "panelkit/util.h"
 #include "peer.h"
@@ -303,8 +304,8 @@ TEST_F(CreateCompany, WithoutTheUnpackerOrATemplateTheCreationFailsWith409AndLea
       fs::create_symlink(e.path(), program + "/" + e.path().filename().string());
   auto baseWithout = [&](const std::string& name, const std::string& missing) {
     const std::string base = dir_ + "/" + name;
-    fs::copy(corefiles::ProgDir() + "/ZOR4BASE", base, fs::copy_options::recursive);
-    fs::remove(base + "/nexdb.lock");
+    // Through the record manager: a byte copy of the shared, live base folder can catch a write half-way.
+    ownprog::CopyDataFiles(corefiles::ProgDir() + "/ZOR4BASE", base);
     if (fs::exists(base + "/" + missing))
       fs::remove(base + "/" + missing);
     else

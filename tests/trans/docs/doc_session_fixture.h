@@ -20,6 +20,7 @@
 #include "core/filehandle.h"
 #include "core/prefread.h"
 #include "core/sharedstate.h"
+#include "doc_keys.h"
 #include "docs/doc_header.h"
 #include "docs/doc_lines.h"
 #include "docs/doc_kinds.h"
@@ -214,42 +215,11 @@ class DocSessionFixture : public company::CompanyFolder {
     EXPECT_EQ(typed.All().find("rror"), std::string::npos) << typed.All();
     return typed.All();
   }
-  // The launch of a receiving by its order's number and its receipt.
-  static std::string Receipt(const std::string& order, int receipt) {
-    return "tranno='" + order + "' mrno='" + std::to_string(receipt) + "'";
-  }
-  // Keys on a receiving's stored line, from its item to the next line's:
-  // the quantity received typed over.
-  static std::string Received(double qty) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", qty);
-    return "Enter Enter " + Typed(text) + " Enter Enter Enter Enter ";
-  }
-  // A document's number as typed, without the blanks of its stored form.
-  static std::string Number(const TagBiPoHeader& h) {
-    std::string n(h.docNumber, strnlen(h.docNumber, sizeof h.docNumber));
-    return n.erase(0, std::min(n.size(), n.find_first_not_of(' ')));
-  }
-
-  // Keys that empty a numeric field and type the text.
-  static std::string Typed(const std::string& text) {
-    std::string keys;
-    for (int i = 0; i < 13; ++i) keys += "Del ";
-    return keys + "\"" + text + "\"";
-  }
-  // A new row of the lines page: the item, past its description the
-  // quantity, past the next field the price (none: the item's own); End
-  // keeps it.
-  static std::string Row(const char* item, double qty, double price = -1) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", qty);
-    std::string keys = "\"" + std::string(item) + "\" Enter Enter " + Typed(text);
-    if (price >= 0) {
-      std::snprintf(text, sizeof text, "%.2f", price);
-      keys += " Enter Enter " + Typed(text);
-    }
-    return keys + " End ";
-  }
+  static std::string Receipt(const std::string& order, int receipt) { return dockeys::Receipt(order, receipt); }
+  static std::string Received(double qty) { return dockeys::Received(qty); }
+  static std::string Number(const TagBiPoHeader& h) { return dockeys::Number(h); }
+  static std::string Typed(const std::string& text) { return dockeys::Typed(text); }
+  static std::string Row(const char* item, double qty, double price = -1) { return dockeys::Row(item, qty, price); }
   // A new document of the kind typed on its window: the next number, the
   // date (MMDDYY), the party, whose tax, terms and salesperson follow it,
   // the rows' keys, F10 to the footer, the footer's keys and F10 to save.

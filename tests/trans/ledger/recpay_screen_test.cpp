@@ -7,15 +7,18 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <tuple>
 #include <vector>
 
+#include "bookscheck.h"
 #include "builders.h"
 #include "company.h"
 #include "core/datafiletable.h"
+#include "core/filehandle.h"
 #include "core/screenfields.h"
 #include "core/sharedstate.h"
 #include "core/users.h"
+#include "docs/doc_keys.h"
+#include "docs/doc_session.h"
 #include "gnrlfile.h"
 #include "ledger/recpay_screen.h"
 #include "maint/salesperson/salesperson_screen.h"
@@ -58,29 +61,40 @@ class RecPay : public company::CompanyFolder {
             kDocReceivingHeaderFile, kCustHistoryFile, kCustHistorySummaryFile, kVendHistoryFile,
             kVendHistorySummaryFile});
     if (HasFatalFailure()) return;
+    // What the document windows and the product screen read besides.
+    Create({kDocOrderHeaderFile, kDocOrderLineFile, kDocReceivingLineFile, kProductFile, kServiceFile,
+            kPurchaseCodeFile, kBillingCodeFile, kPriceBreakFile, kAltAddressFile, kSerialDetailFile, kMasterItemFile,
+            kWeightUnitFile, kPhysicalCountFile, kAssemblyHeaderFile, kUserFile, kUserWarehouseFile, kFileItemDetail,
+            kAssemblyFile, kProductAltFile, kProductHistoryFile, kUDFProductFile, kProductPictureFile,
+            kUDFServiceFile});
+    if (HasFatalFailure()) return;
     PeriodsRec p = gnrlfile::TwelvePeriods(2024, 3);
     PutPref(kPrefKeyPeriods, &p, sizeof p);
     InterfacePref iface{};
     std::memcpy(iface.key, kPrefKeyInterface, sizeof iface.key);
     iface.departmentMode = 'N';
     for (auto [slot, account] : {std::pair{kIfaceCash, "1000"}, {kIfaceReceivables, "1200"}, {kIfacePayables, "2000"},
-                                 {kIfaceCostOfSales, "5000"}, {kIfaceSales, "4000"}, {kIfaceSalesReturns, "4100"}})
+                                 {kIfaceCostOfSales, "5000"}, {kIfaceSales, "4000"}, {kIfaceSalesReturns, "4100"},
+                                 {kIfaceInventory, "1300"}})
       AcctNumberPut(iface.accounts[slot], account);
     PutPref(kPrefKeyInterface, &iface, sizeof iface);
     TransInfoPref info{};
     std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
     info.lastNumbers[8] = 130;
     info.lastNumbers[9] = 40;
+    info.lastNumbers[kDocumentTypePurchaseOrder] = 1233;
+    info.lastNumbers[kDocumentTypePurchaseReturn] = 1233;
     PutPref(kPrefKeyTransInfo, &info, sizeof info);
     PasswordsPref passwords{};
     std::memcpy(passwords.key, kPrefKeyPasswords, sizeof passwords.key);
     PutPref(kPrefKeyPasswords, &passwords, sizeof passwords);
-    SystemOptions({{kSysOptGLOnLine, 'N'}, {kSysOptCheckRegisterOnLine, 'N'}, {kSysOptCreditLimitCheck, 'N'},
-                   {kSysOptPastDueCheck, 'N'}});
+    // Security on, as in a company without a user file: changes are audited.
+    SystemOptions({{kSysOptGLOnLine, 'Y'}, {kSysOptCheckRegisterOnLine, 'Y'}, {kSysOptCreditLimitCheck, 'N'},
+                   {kSysOptPastDueCheck, 'N'}, {kSysOptUserSecurity, 'Y'}});
     struct {
       const char* number;
       uint8_t type;
-    } chart[] = {{"1000", kAcctTypeAsset}, {"1200", kAcctTypeAsset}, {"2000", kAcctTypeLiability},
+    } chart[] = {{"1000", kAcctTypeAsset}, {"1200", kAcctTypeAsset}, {"1300", kAcctTypeAsset}, {"2000", kAcctTypeLiability},
                  {"2100", kAcctTypeLiability}, {"2300", kAcctTypeLiability}, {"4000", kAcctTypeRevenue},
                  {"4100", kAcctTypeRevenue},   {"5000", kAcctTypeExpense}};
     for (auto& c : chart) {
@@ -98,6 +112,11 @@ class RecPay : public company::CompanyFolder {
     mastertyped::Tax("T0", "2300", "0");
     Party(true, "C100", "Harbor Supply", "N30", "4000");
     Party(false, "V100", "Mill Works");
+    const TagProduct p1 = mastertyped::Product("P1", {{kProdFieldDescription, "Item P1"},
+                                                      {kProdFieldStandardCost, "1"},
+                                                      {kProdFieldAverageCost, "1"},
+                                                      {kProdFieldLastCost, "1"}});
+    ASSERT_DOUBLE_EQ(p1.averageCost, 1);
   }
   void TearDown() override {
     NxFaultClear();
@@ -128,48 +147,91 @@ class RecPay : public company::CompanyFolder {
                                              {customer ? kCFieldTax : kVFieldTax, "T0"},
                                              {customer ? kCFieldTerms : kVFieldTerms, terms}};
     if (*defaultAccount) typed.push_back({customer ? kCFieldDefaultAcct : kVFieldDefaultAcct, defaultAccount});
+    // Receivings not on account wait on accrued receipts.
+    if (!customer) typed.push_back({kVFieldSecondAcct, "2100"});
     const TagCustVend stored = mastertyped::Party(customer, code, typed);
     EXPECT_STREQ(stored.address.name, name);
     return stored;
   }
 
-  // A receiving (or return) of the vendor waiting on accrued receipts.
-  void Document(char type, const char* number, int32_t receipt, char onAccount, double total,
-                const char* vendor = "V100") {
-    TagBiPoHeader d{};
-    d.docType = type;
-    DocNumberPut(d.docNumber, number);
-    d.receiptNumber = receipt;
-    PkTextPadCopy(d.custVendCode, vendor, 10);
-    d.onAccount = onAccount;
-    PkTextPadCopy(d.payAccount, "2100", 10);
-    d.total = total;
-    Insert(kDocReceivingHeaderFile, d);
+  // The document window of the kind run on the keys.
+  static void Window(int kind, const std::string& keys) {
+    ScreenRecorder typed(keys);
+    EXPECT_EQ(DocEntrySession(kind, {}), 1);
+    EXPECT_EQ(typed.All().find("rror"), std::string::npos) << typed.All();
+  }
+  // A purchase order of V100 for qty of P1 at 1.00, typed on its window
+  // under the number the counter gives (1234 first).
+  static void Order(double qty) {
+    Window(kDocPurchaseOrder, "Enter \"031524\" Enter \"V100\" Enter F10 " + dockeys::Row("P1", qty) + " F10 F10 Esc Esc");
+  }
+  // The next receipt of the order typed on the receiving window: its number,
+  // Yes to receive it (receipts after the first: "Add New" below the
+  // order's receipts first), qty of P1 received, on account or waiting on
+  // accrued receipts (V100's 2100). The receipt as stored.
+  static TagBiPoHeader Receipt(const char* order, int receipt, double qty, bool onAccount = false) {
+    std::string keys = std::string("\"") + order + "\" Enter ";
+    for (int i = 1; i < receipt; ++i) keys += "Down ";
+    keys += receipt > 1 ? "Enter Enter " : "Enter ";
+    // From the date past the party and its address to the on-account choice.
+    if (!onAccount) {
+      for (int i = 0; i < 11; ++i) keys += "Enter ";
+      keys += "\"N\" ";
+    }
+    Window(kDocReceiving, keys + "F10 " + dockeys::Received(qty) + "F10 F10 Esc Esc");
+    TagBiPoHeader key{};
+    key.docType = kDocTypeInvoice;
+    DocNumberPut(key.docNumber, order);
+    key.receiptNumber = receipt;
+    const TagBiPoHeader stored = ReadBack<TagBiPoHeader>(kDocReceivingHeaderFile, &key, kBiPoHeaderKeySize);
+    EXPECT_EQ(stored.onAccount, onAccount ? 'Y' : 'N');
+    EXPECT_DOUBLE_EQ(stored.total, qty);
+    return stored;
+  }
+  // Keys of a new receiving or return on its header page past the number: the
+  // date, V100, Enter past the ship-to choice to the on-account choice (No:
+  // waiting on accrued receipts), then qty of P1 at its cost of 1.00.
+  static std::string NewDocument(double qty, bool onAccount) {
+    return std::string("\"031524\" Enter \"V100\" Enter Enter ") + (onAccount ? "" : "\"N\" ") + "F10 " +
+           dockeys::Row("P1", qty) + " F10 F10 Esc Esc";
+  }
+  // A receiving not from an order, under the number typed (the window says
+  // it found none, OK) or else the one the counter proposes.
+  static void Receiving(const char* number, double qty, bool onAccount) {
+    Window(kDocReceiving, (*number ? std::string("\"") + number + "\" Enter Enter " : "Enter ") + NewDocument(qty, onAccount));
+    for (const TagBiPoHeader& d : All<TagBiPoHeader>(kDocReceivingHeaderFile))
+      if (d.docType == kDocTypeInvoice && d.receiptSource != 'P') {
+        EXPECT_EQ(d.onAccount, onAccount ? 'Y' : 'N');
+        EXPECT_DOUBLE_EQ(d.total, qty);
+      }
+  }
+  // A purchase return of qty of P1 to V100 under the number the counter
+  // gives (1234 first), waiting on accrued receipts; the stock comes first
+  // from a receiving on account.
+  static void Return(double qty) {
+    Receiving("", qty, true);
+    Window(kDocPurchaseReturn, "Enter " + NewDocument(qty, false));
+    std::vector<TagBiPoHeader> returns;
+    for (const TagBiPoHeader& d : All<TagBiPoHeader>(kDocReceivingHeaderFile))
+      if (d.docType == kDocTypeReturn) returns.push_back(d);
+    ASSERT_FALSE(returns.empty());
+    EXPECT_EQ(returns.back().onAccount, 'N');
+    EXPECT_DOUBLE_EQ(returns.back().total, qty);
   }
 
-  // A receivables invoice of C100 on file with its control and default lines.
-  TagRecPayHeader Stored(const char* number, char posted, double amount) {
-    TagRecPayHeader h = RecPayHeaderNew(20240315);
-    PkTextCopy(h.transNumber, sizeof h.transNumber, number);
-    PkTextRightJustify(h.transNumber, kTransNumberSize - 1);
-    PkTextPadCopy(h.custVendCode, "C100", sizeof h.custVendCode - 1);
-    PkTextPadCopy(h.invoiceNumber, "OLD1", sizeof h.invoiceNumber - 1);
-    h.transType = kRecPayInvoice;
-    h.posted = posted;
-    h.transTotal = amount;
-    Insert(kRecHeaderFile, h);
-    for (auto [n, account, side] : {std::tuple{kRecPayControlLine, "1200", 'D'}, {kRecPayDefaultLine, "4000", 'C'}}) {
-      TagLedgerDetail l{};
-      PkTextPadCopy(l.journalCode, "AR", kJournalCodeSize - 1);
-      std::memcpy(l.transNumber, h.transNumber, sizeof l.transNumber);
-      l.lineNumber = n;
-      PkTextPadCopy(l.account, account, sizeof l.account - 1);
-      l.side = side;
-      l.amount = amount;
-      l.date = h.transDate;
-      Insert(kRecLineFile, l);
-    }
-    return h;
+  // A receivables transaction of the type typed and saved: the customer,
+  // the type, the invoice number, then the amount on the control line and
+  // on the default line, in its debit column for a credit memo, else in its
+  // credit column. The header as stored (the newest number).
+  TagRecPayHeader Saved(const char* customer, const char* type, const char* invoice, const char* amount) {
+    const std::string toDefault = *type == 'C' ? "Enter Enter Enter " : "Enter Enter Enter Enter ";
+    ScreenRecorder keys(std::string("Enter \"") + customer + "\" Enter \"" + type + "\" Enter \"" + invoice +
+                        "\" Enter Enter Enter Enter Enter Enter Enter Enter Enter \"" + amount + "\" " + toDefault +
+                        "\"" + amount + "\" F10 Esc");
+    EXPECT_EQ(Run(kCmdReceivablesTransactions), 0);
+    const auto headers = Headers(kRecHeaderFile);
+    EXPECT_FALSE(headers.empty()) << keys.All();
+    return headers.empty() ? TagRecPayHeader{} : headers.back();
   }
 
   // Header of a new receivables invoice for C100 up to the lines.
@@ -209,6 +271,7 @@ TEST_F(RecPay, ACustomerInvoiceIsWrittenWithItsOpenItemAndSavedBalanced) {
   const auto audit = All<AuditEntry>(kAuditFile);
   ASSERT_FALSE(audit.empty());
   EXPECT_EQ(audit.back().entity, 19);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // Alt+P prints the voucher of a saved transaction. A new one has none yet,
@@ -240,38 +303,61 @@ TEST_F(RecPay, AltPPrintsTheVoucherOfASavedTransactionOnly) {
   EXPECT_EQ(Run(kCmdReceivablesTransactions), 0);
   EXPECT_FALSE(keys.SawMessage(6811)) << keys.All();
   EXPECT_TRUE(keys.Saw("Report Layout")) << keys.All();
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // Back in the header of a new payables transaction whose header, control
-// line and open item are written, the vendor can no longer change: the one
-// transaction is saved with its one open item, nothing is left behind.
+// line and open item are written, the vendor can no longer change: Shift+Tab
+// walks up past it to the number; the one transaction is saved with its one
+// open item, nothing is left behind.
 TEST_F(RecPay, AWrittenHeaderKeepsItsVendorWhenVisitedAgain) {
   Party(false, "V200", "Other Mill");
-  FormProbe keys(std::string(kBillHeader) + "Shift+Tab \"V200\" Enter F10 Enter \"90\" Enter Enter Enter Enter \"90\" F10 Esc");
+  // From the lines a user goes up the header for the vendor: Shift+Tab until
+  // the cursor stands on it (and types V200 there) or on the number; F10
+  // takes the header again, then the control line's amount and 90.00 on 5000
+  // (V100 names no default account) in its debit column.
+  constexpr int kNumberField = 1, kVendorField = 2;
+  FormProbe keys(std::string(kBillHeader) + "Shift+Tab");
+  bool walking = true, vendorReached = false;
+  keys.probe = [&](int, TagForm* form) {
+    if (!walking || keys.KeysLeft() != 0) return;
+    const int field = PkFieldCurrent(form);
+    if (field != kNumberField && field != kVendorField) {
+      keys.Feed("Shift+Tab");
+      return;
+    }
+    walking = false;
+    vendorReached = field == kVendorField;
+    keys.Feed(std::string(vendorReached ? "\"V200\" Enter " : "") +
+              "F10 Enter \"90\" Enter \"5000\" Enter Enter \"90\" F10 Esc");
+  };
   EXPECT_EQ(Run(kCmdPayablesTransactions), 0);
   const auto headers = Headers(kPayHeaderFile);
   ASSERT_EQ(headers.size(), 1u) << keys.All();
+  EXPECT_FALSE(vendorReached) << keys.All();
   EXPECT_EQ(FieldTrimmedOf(headers[0].custVendCode, 11), "V100");
+  EXPECT_DOUBLE_EQ(headers[0].transTotal, 90) << keys.All();
   const auto items = Items(kOIFilePayables);
   ASSERT_EQ(items.size(), 1u) << keys.All();
   EXPECT_EQ(FieldTrimmedOf(items[0].code, 11), "V100");
   EXPECT_EQ(items[0].recordId, headers[0].openItemId);
+  // The save renumbers the lines: the control line is the one on 2000.
+  const auto lines = Lines(kPayLineFile);
+  EXPECT_EQ(lines.size(), 2u);
   size_t control = 0;
-  for (const TagLedgerDetail& l : Lines(kPayLineFile)) control += l.lineNumber == kRecPayControlLine;
+  for (const TagLedgerDetail& l : lines) control += FieldTrimmedOf(l.account, 11) == "2000";
   EXPECT_EQ(control, 1u);
   // Before the lines are typed the control line has no amount to show.
   for (const std::string& screen : keys.Seen())
     for (size_t at = screen.find("Mill Works   -B77"); at != std::string::npos;
          at = screen.find("Mill Works   -B77", at + 1))
-      EXPECT_EQ(screen.substr(at, screen.find('\n', at) - at).find("0.00"), std::string::npos) << screen;
+      EXPECT_EQ(screen.substr(at, screen.find('\n', at) - at).find(" 0.00"), std::string::npos) << screen;
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // The ledger entry of a transaction cannot be removed: the deletion keeps
 // the transaction whole, its open item and its GL key with it.
 TEST_F(RecPay, ADeletionWhoseLedgerEntryStaysDeletesNothing) {
-  Create({kTaxFile, kProductFile, kServiceFile, kBillingCodeFile, kPurchaseCodeFile});
-  SystemOptions({{kSysOptGLOnLine, 'Y'}, {kSysOptCheckRegisterOnLine, 'N'}, {kSysOptCreditLimitCheck, 'N'},
-                 {kSysOptPastDueCheck, 'N'}});
   {
     ScreenRecorder keys(std::string(kInvoiceHeader) + "Enter \"250\" Enter Enter Enter Enter \"250\" F10 Esc");
     EXPECT_EQ(Run(kCmdReceivablesTransactions), 0);
@@ -293,15 +379,17 @@ TEST_F(RecPay, ADeletionWhoseLedgerEntryStaysDeletesNothing) {
   EXPECT_EQ(Items(kOIFileReceivables).size(), 1u);
   EXPECT_EQ(Lines(kRecLineFile).size(), 2u);
   EXPECT_EQ(All<TagGLHeader>(kGLHeaderFile).size(), 1u);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // Receipts 1 and 2 of order 1234 wait on accrued receipts, receipt 3 is paid:
 // a vendor invoice takes two lines and the control line their sum (the save
 // then puts the lines on the engine's steps of 10).
 TEST_F(RecPay, AVendorInvoiceTakesTheLinesOfAnOrdersWaitingReceipts) {
-  Document('I', "1234", 1, 'N', 100);
-  Document('I', "1234", 2, 'N', 40);
-  Document('I', "1234", 3, 'Y', 999);
+  Order(1139);
+  Receipt("1234", 1, 100);
+  Receipt("1234", 2, 40);
+  Receipt("1234", 3, 999, true);
   ScreenRecorder keys(
       "Enter \"V100\" Enter Enter \"B77\" Enter Enter Enter \"1234\" Enter Enter Enter Enter Enter Enter Enter "
       "F10 Esc");
@@ -327,13 +415,15 @@ TEST_F(RecPay, AVendorInvoiceTakesTheLinesOfAnOrdersWaitingReceipts) {
   }
   EXPECT_EQ(FieldTrimmedOf(Headers(kPayHeaderFile)[0].sourceDocNumber, 11), "1234");
   EXPECT_FALSE(All<TagHistDetail>(kVendHistoryFile).empty());
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // The second document line cannot be written: the header, its open item and
 // history and the first line go with it, and the counter keeps its number.
 TEST_F(RecPay, AFailedDocumentLineLeavesNothingAndUsesNoNumber) {
-  Document('I', "1234", 1, 'N', 100);
-  Document('I', "1234", 2, 'N', 40);
+  Order(140);
+  Receipt("1234", 1, 100);
+  Receipt("1234", 2, 40);
   ASSERT_EQ(NxFaultSet("ZORAPTD.DB", nx::kFaultWrite, 2, nx::kDiskFull), 0);
   // One accept only: a second would find the fault spent and write.
   ScreenRecorder keys(
@@ -347,15 +437,17 @@ TEST_F(RecPay, AFailedDocumentLineLeavesNothingAndUsesNoNumber) {
   EXPECT_TRUE(Lines(kPayLineFile).empty());
   EXPECT_TRUE(Items(kOIFilePayables).empty());
   EXPECT_EQ(Counter(9), 40u);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // Only a return of that number: a receiving is looked for and none found.
 TEST_F(RecPay, AReturnsNumberWithTypeInvoiceIsRefused) {
-  Document('R', "1234", 0, 'N', 60);
+  Return(60);
   ScreenRecorder keys("Enter \"V100\" Enter Enter \"B77\" Enter Enter Enter \"1234\" Enter Esc Esc Esc");
   EXPECT_EQ(Run(kCmdPayablesTransactions), 0);
   EXPECT_TRUE(keys.SawMessage(1785)) << keys.All();
   EXPECT_TRUE(Headers(kPayHeaderFile).empty());
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // The number field: an unknown number (85) and a deleted one (255) are
@@ -380,15 +472,27 @@ TEST_F(RecPay, UnknownAndDeletedNumbersBlankTheField) {
   }
   EXPECT_EQ(Counter(8), 131u);
   EXPECT_EQ(Headers(kRecHeaderFile).size(), 1u);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // A posted transaction opens straight on its lines, read only: no editing
 // keys, and F10 writes nothing.
 TEST_F(RecPay, APostedTransactionIsShownAndNeverWritten) {
-  const TagRecPayHeader stored = Stored("77", 'Y', 90);
+  TagRecPayHeader stored = Saved("C100", "I", "OLD1", "90");
+  ASSERT_EQ(FieldTrimmedOf(stored.transNumber, 11), "131");
+  // No screen posts a transaction: the conversion of older files carries
+  // posted ones, marked as here.
+  {
+    FileHandle headers = company::Opened(kRecHeaderFile);
+    char key[nx::kMaxKeyLength] = {};
+    std::memcpy(key, stored.transNumber, sizeof stored.transNumber);
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, headers.get(), key, &stored, sizeof stored), 0);
+    stored.posted = 'Y';
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, headers.get(), nullptr, &stored, sizeof stored), 0);
+  }
   // The set-up's typed codes and parties are audited; the view adds nothing.
   const auto audited = All<AuditEntry>(kAuditFile);
-  ScreenRecorder keys("\"77\" Enter F10 Esc Esc");
+  ScreenRecorder keys("\"131\" Enter F10 Esc Esc");
   EXPECT_EQ(Run(kCmdReceivablesTransactions), 0);
   EXPECT_TRUE(keys.Saw("Posted")) << keys.All();
   EXPECT_TRUE(keys.Saw("90.00"));
@@ -414,13 +518,8 @@ TEST_F(RecPay, APostedTransactionIsShownAndNeverWritten) {
 // open invoice of kind '1'; a credit memo of that number does not count.
 TEST_F(RecPay, ADuplicateInvoiceNumberIsAskedAboutOnlyAgainstInvoices) {
   // Invoice INV1 and credit memo CM1 of C100 typed and saved.
-  for (const char* type : {"I", "C"}) {
-    ScreenRecorder keys(std::string("Enter \"C100\" Enter \"") + type + "\" Enter \"" +
-                        (*type == 'I' ? "INV1" : "CM1") +
-                        "\" Enter Enter Enter Enter Enter Enter Enter Enter "
-                        "Enter \"100\" Enter Enter Enter Enter \"100\" F10 Esc");
-    EXPECT_EQ(Run(kCmdReceivablesTransactions), 0);
-  }
+  Saved("C100", "I", "INV1", "100");
+  Saved("C100", "C", "CM1", "100");
   const auto items = Items(kOIFileReceivables);
   ASSERT_EQ(items.size(), 2u);
   std::vector<char> kinds;
@@ -436,6 +535,7 @@ TEST_F(RecPay, ADuplicateInvoiceNumberIsAskedAboutOnlyAgainstInvoices) {
     EXPECT_EQ(Run(kCmdReceivablesTransactions), 0);
     EXPECT_EQ(keys.SawMessage(1799), asked) << keys.All();
   }
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // Terms of 2% on C200: an invoice takes the discount of its amount, a
@@ -455,21 +555,17 @@ TEST_F(RecPay, ACreditMemoTakesNoDiscount) {
   Party(true, "C200", "Dock Lane", "2P10", "4000");
   for (auto [type, discount] : {std::pair{"I", 2.0}, {"C", 0.0}}) {
     SCOPED_TRACE(type);
-    ScreenRecorder keys(std::string("Enter \"C200\" Enter \"") + type +
-                        "\" Enter \"X1\" Enter Enter Enter Enter Enter Enter Enter Enter "
-                        "Enter \"100\" Enter Enter Enter Enter \"100\" F10 Esc");
-    EXPECT_EQ(Run(kCmdReceivablesTransactions), 0);
-    const auto headers = Headers(kRecHeaderFile);
-    ASSERT_FALSE(headers.empty()) << keys.All();
-    EXPECT_EQ(headers.back().transType, type[0]);
-    EXPECT_DOUBLE_EQ(headers.back().discountAvailable, discount) << keys.All();
+    const TagRecPayHeader saved = Saved("C200", type, "X1", "100");
+    EXPECT_EQ(saved.transType, type[0]);
+    EXPECT_DOUBLE_EQ(saved.discountAvailable, discount);
   }
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // A return taken with type Debit: its line is a credit on the accrual
 // account and the control line a debit on the vendor's.
 TEST_F(RecPay, AReturnGivesCreditLinesAndADebitControlLine) {
-  Document('R', "1234", 0, 'N', 60);
+  Return(60);
   ScreenRecorder keys(
       "Enter \"V100\" Enter \"D\" Enter \"B78\" Enter Enter Enter \"1234\" Enter Enter Enter Enter Enter Enter "
       "F10 Esc");
@@ -484,18 +580,17 @@ TEST_F(RecPay, AReturnGivesCreditLinesAndADebitControlLine) {
   EXPECT_EQ(FieldTrimmedOf(lines[1].account, 11), "2100");
   EXPECT_EQ(lines[1].side, 'C');
   EXPECT_EQ(FieldTrimmedOf(lines[1].description, 25), "PR       1234");
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // Receiving numbers, typed by hand too, are kept in the documents' one form:
 // "123" typed is looked for as "       123".
 TEST_F(RecPay, AReceivingNumberIsSearchedInTheDocumentsStoredForm) {
   TransInfoPref info{};
-  std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
-  info.lastNumbers[8] = 130;
-  info.lastNumbers[9] = 40;
-  info.entries[2].numberingFlag = 'Y';
+  ASSERT_TRUE(gnrlfile::Stored(kPrefKeyTransInfo, &info));
+  info.entries[kDocumentTypeMerchReceived].numberingFlag = 'Y';
   PutPref(kPrefKeyTransInfo, &info, sizeof info);
-  Document('I', "123", 1, 'N', 75);
+  Receiving("123", 75, false);
   ScreenRecorder keys(
       "Enter \"V100\" Enter Enter \"B79\" Enter Enter Enter \"123\" Enter Enter Enter Enter Enter Enter "
       "F10 Esc");
@@ -504,6 +599,7 @@ TEST_F(RecPay, AReceivingNumberIsSearchedInTheDocumentsStoredForm) {
   ASSERT_EQ(Headers(kPayHeaderFile).size(), 1u) << keys.All();
   EXPECT_EQ(std::string(Headers(kPayHeaderFile)[0].sourceDocNumber, 10), "       123");
   EXPECT_EQ(Lines(kPayLineFile).size(), 2u);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // Off, the link's fields stay hidden and nothing is asked of it; on, a
@@ -521,7 +617,8 @@ TEST_F(RecPay, TheTimeBillingSlipFollowsTheTransactionOnlyWhileTheLinkIsOn) {
   for (const auto& c : cases) {
     SCOPED_TRACE(n);
     const std::string order = std::to_string(1234 + n++);
-    Document('I', order.c_str(), 1, 'N', 100);
+    Order(100);
+    Receipt(order.c_str(), 1, 100);
     SlipLink::active = c.active;
     SlipLink::ops.clear();
     const std::string field10 = c.active ? std::string(c.choice) + "Enter " : "";
@@ -533,6 +630,7 @@ TEST_F(RecPay, TheTimeBillingSlipFollowsTheTransactionOnlyWhileTheLinkIsOn) {
   }
   EXPECT_EQ(Headers(kPayHeaderFile).size(), 3u);
   ChrolinkTableSet(before);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 }  // namespace recpaytest
@@ -542,14 +640,9 @@ namespace recpaytest {
 // F5 fills the header from the lists: the customer, an invoice number of
 // its open items and the salesperson; on field 1 a stored transaction.
 TEST_F(RecPay, TheHeaderFieldsComeFromTheirLists) {
-  TagOpenInvoice item{};
-  PkTextPadCopy(item.code, "C100", kOICodeSize - 1);
-  PkTextPadCopy(item.invoiceNumber, "OLD9", kOICodeSize - 1);
-  item.type = kOITypeCreditMemo;
-  item.kind = kOIKindCreditMemo;
-  item.recordId = 1;
-  item.dueDate = item.discountDate = 20240330;
-  Insert(kOIFileReceivables, item);
+  // C100's one open item: credit memo OLD9.
+  Saved("C100", "C", "OLD9", "40");
+  ASSERT_EQ(Items(kOIFileReceivables).size(), 1u);
   {
     char key[kSalesPersonCodeSize] = {};
     SalesPersonCodeForm(key, "SP1");
@@ -563,8 +656,9 @@ TEST_F(RecPay, TheHeaderFieldsComeFromTheirLists) {
         "Enter F5 Enter Enter F5 Enter Enter Enter F5 Enter Enter Enter Enter Enter "
         "Enter \"250\" Enter Enter Enter Enter \"250\" F10 Esc");
     EXPECT_EQ(Run(kCmdReceivablesTransactions), 0);
-    ASSERT_EQ(Headers(kRecHeaderFile).size(), 1u) << keys.All();
-    const TagRecPayHeader h = Headers(kRecHeaderFile)[0];
+    ASSERT_EQ(Headers(kRecHeaderFile).size(), 2u) << keys.All();
+    const TagRecPayHeader h = Headers(kRecHeaderFile)[1];
+    EXPECT_EQ(h.transType, 'I');
     EXPECT_EQ(FieldTrimmedOf(h.custVendCode, 11), "C100");
     EXPECT_EQ(FieldTrimmedOf(h.invoiceNumber, 11), "OLD9");
     EXPECT_EQ(FieldTrimmedOf(h.salesOrType, 6), "SP1");
@@ -573,11 +667,13 @@ TEST_F(RecPay, TheHeaderFieldsComeFromTheirLists) {
   ScreenRecorder keys("F5 Enter Esc Esc \"Y\"");
   EXPECT_EQ(Run(kCmdReceivablesTransactions), 0);
   EXPECT_TRUE(keys.Saw("OLD9")) << keys.All();
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // A receiving chosen from the list gives the same lines as its number typed.
 TEST_F(RecPay, AReceivingComesFromTheList) {
-  Document('I', "1234", 1, 'N', 100);
+  Order(100);
+  Receipt("1234", 1, 100);
   ScreenRecorder keys(
       "Enter \"V100\" Enter Enter \"B77\" Enter Enter Enter F5 Enter Enter Enter Enter Enter Enter Enter Enter "
       "F10 Esc");
@@ -585,6 +681,7 @@ TEST_F(RecPay, AReceivingComesFromTheList) {
   ASSERT_EQ(Headers(kPayHeaderFile).size(), 1u) << keys.All();
   EXPECT_EQ(FieldTrimmedOf(Headers(kPayHeaderFile)[0].sourceDocNumber, 11), "1234");
   EXPECT_EQ(Lines(kPayLineFile).size(), 2u);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // A note stays with a written transaction; one typed for a number never
@@ -614,6 +711,7 @@ TEST_F(RecPay, ANoteOfATransactionNeverWrittenGoesOnLeaving) {
     EXPECT_EQ(Run(kCmdReceivablesTransactions), 0);
   }
   EXPECT_EQ(noteFiles(), std::vector<std::string>{"AR131.ext"});
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 }  // namespace recpaytest
