@@ -81,6 +81,38 @@ inline TagBiPoHeader TypedRecurring(const char* party, const std::string& rows) 
 }
 
 
+// A new document of the kind typed on its window: the next number, the
+// date (MMDDYY), the party, whose tax, terms and salesperson follow it,
+// the rows' keys, F10 to the footer, the footer's keys and F10 to save.
+// The header as stored.
+inline TagBiPoHeader TypedDocument(int kind, const char* party, const std::string& rows,
+                                   const std::string& footer = "", const char* date = "011524") {
+  FormProbe keys(std::string("Enter \"") + date + "\" Enter \"" + party + "\" Enter F10 " + rows + " F10 " + footer +
+                 " F10 Esc Esc");
+  TagBiPoHeader h{};
+  keys.probe = [&](int, TagForm* form) {
+    if (DocWindow* w = DocWindowOf(form); w && w->session.header.docNumber[0]) h = w->session.header;
+  };
+  EXPECT_EQ(DocEntrySession(kind, {}), 1);
+  const TagBiPoHeader stored =
+      company::CompanyFolder::ReadBack<TagBiPoHeader>(DocKindInfoOf(kind)->headerFile, &h, kBiPoHeaderKeySize);
+  EXPECT_NE(stored.docNumber[0], '\0') << keys.All();
+  EXPECT_EQ(keys.All().find("rror"), std::string::npos) << keys.All();
+  return stored;
+}
+
+// The stored document marked posted, as the conversion of older files
+// carries one: no program run of this system leaves one so.
+inline TagBiPoHeader MarkedPosted(TagBiPoHeader h, int kind = kDocInvoice) {
+  FileHandle headers = company::Opened(DocKindInfoOf(kind)->headerFile);
+  char key[nx::kMaxKeyLength] = {};
+  std::memcpy(key, &h, kBiPoHeaderKeySize);
+  EXPECT_EQ(NxRead(nx::kOpGetEqual, headers.get(), key, &h, sizeof h), 0);
+  h.posted = 'Y';
+  EXPECT_EQ(NxWrite(nx::kOpUpdate, headers.get(), nullptr, &h, sizeof h), 0);
+  return h;
+}
+
 class DocSessionFixture : public company::CompanyFolder {
  protected:
   void SetUp() override {
@@ -220,24 +252,11 @@ class DocSessionFixture : public company::CompanyFolder {
   static std::string Number(const TagBiPoHeader& h) { return dockeys::Number(h); }
   static std::string Typed(const std::string& text) { return dockeys::Typed(text); }
   static std::string Row(const char* item, double qty, double price = -1) { return dockeys::Row(item, qty, price); }
-  // A new document of the kind typed on its window: the next number, the
-  // date (MMDDYY), the party, whose tax, terms and salesperson follow it,
-  // the rows' keys, F10 to the footer, the footer's keys and F10 to save.
-  // The header as stored.
   TagBiPoHeader Typed(int kind, const char* party, const std::string& rows, const std::string& footer = "",
                       const char* date = "011524") {
-    FormProbe keys(std::string("Enter \"") + date + "\" Enter \"" + party + "\" Enter F10 " + rows + " F10 " + footer +
-                   " F10 Esc Esc");
-    TagBiPoHeader h{};
-    keys.probe = [&](int, TagForm* form) {
-      if (DocWindow* w = DocWindowOf(form); w && w->session.header.docNumber[0]) h = w->session.header;
-    };
-    EXPECT_EQ(DocEntrySession(kind, {}), 1);
-    const TagBiPoHeader stored = OnFile(h, kind);
-    EXPECT_NE(stored.docNumber[0], '\0') << keys.All();
-    EXPECT_EQ(keys.All().find("rror"), std::string::npos) << keys.All();
-    return stored;
+    return TypedDocument(kind, party, rows, footer, date);
   }
+  static TagBiPoHeader MarkedPosted(TagBiPoHeader h) { return docsessiontest::MarkedPosted(h); }
   // The footer's keys of an invoice: the freight, past the tax the advance
   // and its reference.
   static std::string InvoiceFooter(double freight, double advance, const char* reference = "ADV1") {
@@ -284,18 +303,6 @@ class DocSessionFixture : public company::CompanyFolder {
     EXPECT_EQ(DocEntrySession(kind, DocLaunchParse(launch.c_str())), 1);
     EXPECT_EQ(typed.All().find("rror"), std::string::npos) << typed.All();
     return typed.All();
-  }
-
-  // The stored invoice marked posted, as the conversion of older files
-  // carries one: the only way one not deleted comes to be so.
-  static TagBiPoHeader MarkedPosted(TagBiPoHeader h) {
-    FileHandle headers = company::Opened(kDocInvoiceHeaderFile);
-    char key[nx::kMaxKeyLength] = {};
-    std::memcpy(key, &h, kBiPoHeaderKeySize);
-    EXPECT_EQ(NxRead(nx::kOpGetEqual, headers.get(), key, &h, sizeof h), 0);
-    h.posted = 'Y';
-    EXPECT_EQ(NxWrite(nx::kOpUpdate, headers.get(), nullptr, &h, sizeof h), 0);
-    return h;
   }
 
   // A session of the kind with the window's files open, as the window

@@ -27,16 +27,9 @@ class ProdHist : public docsessiontest::DocSessionFixture {
     mastertyped::Product("NUT", {{kProdFieldDescription, "Nut"}, {kProdFieldLastCost, "2"}});
     ProgramDate("01202024");
   }
-  // A receiving typed on its window and marked posted, as the conversion of
-  // older files carries one: no program run of this system leaves one so.
+  // A receiving typed on its window and marked posted.
   void PostedReceiving(const std::string& rows) {
-    TagBiPoHeader h = Typed(kDocReceiving, "V1", rows, "", "012024");
-    FileHandle headers = company::Opened(kDocReceivingHeaderFile);
-    char key[nx::kMaxKeyLength] = {};
-    std::memcpy(key, &h, kBiPoHeaderKeySize);
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, headers.get(), key, &h, sizeof h), 0);
-    h.posted = 'Y';
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, headers.get(), nullptr, &h, sizeof h), 0);
+    docsessiontest::MarkedPosted(Typed(kDocReceiving, "V1", rows, "", "012024"), kDocReceiving);
   }
   TagProduct Get(const char* code) {
     char key[kItemCodeSize];

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "bookscheck.h"
 #include "core/codekeys.h"
-#include "builders.h"
 #include "core/datafiletable.h"
 #include "core/filesets.h"
 #include "glcompany.h"
@@ -33,7 +33,6 @@
 
 namespace backordertest {
 
-using gltest::Pad;
 using invoicingtest::kDate;
 using invoicingtest::Trim;
 
@@ -44,29 +43,101 @@ class BackOrderTest : public invoicingtest::InvoicingCompany {
     if (HasFatalFailure()) return;
     for (const char* c : {"C1", "C2"}) Customer(c);
   }
-  static void Product(const char* code, double onHand, double committed, char kit = 'N') {
-    TagProduct p = build::ProductRecord({.code = code, .price = 5, .cost = 2, .onHand = onHand});
-    p.quantityCommitted = committed;
-    p.kitFlag = kit;
-    Insert(kProductFile, p);
+  // A product typed on its screen at price 5; stock when given, by a typed
+  // inventory transaction.
+  static void Product(const char* code, double onHand = 0) {
+    Item(code);
+    if (onHand > 0) Stock(code, onHand);
   }
-  // A back order on file; its position.
-  uint32_t BackOrder(const char* invoice, const char* product, const char* customer, double qty, double price = 5,
-                     int32_t date = kDate) {
+  // qty of the product shipped on an invoice typed for C2 and left open:
+  // what it holds committed.
+  static void Committed(const char* code, double qty) {
+    const double before = ProductNow(code).quantityCommitted;
+    TypedInvoice("C2", dockeys::Row(code, qty));
+    EXPECT_NEAR(ProductNow(code).quantityCommitted, before + qty, 1e-9);
+  }
+  // A back order of qty: an invoice typed for the customer while none of
+  // the product is free, posted, and the back-order run over it; dated the
+  // 29th of February when month 2 is made the current period for it. Its
+  // position.
+  uint32_t BackOrder(const char* product, const char* customer, double qty, int month = 3) {
+    if (month == 2) Periods(2);
+    const TagBiPoHeader h =
+        PostedInvoice(customer, dockeys::Row(product, qty), month == 2 ? "022924" : "031524");
+    if (month == 2) Periods(3);
+    EXPECT_EQ(BackOrdersMade(), 1);
+    FileHandle f = company::Opened(kBackOrderFile);
+    char key[nx::kMaxKeyLength] = {};
     BackOrderRec b{};
-    DocNumberPut(b.DocNumber, invoice);
+    for (int st = NxRead(nx::kOpGetFirst, f.get(), key, &b, sizeof b); st == 0;
+         st = NxRead(nx::kOpGetNext, f.get(), key, &b, sizeof b))
+      if (std::memcmp(b.DocNumber, h.docNumber, sizeof b.DocNumber) == 0) {
+        EXPECT_NEAR(b.QtyBackOrdered, qty, 1e-9);
+        uint32_t pos = 0;
+        EXPECT_EQ(NxPosition(nx::kOpGetPosition, f.get(), &pos), 0);
+        return pos;
+      }
+    ADD_FAILURE() << "no back order of " << product << " for " << customer;
+    return 0;
+  }
+  // A back order of a customer no longer on file, as the back-order run
+  // stores one. Written here: the customer screen refuses to delete a
+  // customer with open items, and every invoice leaves one.
+  static uint32_t Orphan(const char* customer, const char* product, double qty) {
+    BackOrderRec b{};
+    DocNumberPut(b.DocNumber, "9999");
     ItemCodeForm(b.ProductCode, product);
-    PkTextPadCopy(b.CustomerCode, customer, 10);
+    CustVendCodeForm(b.CustomerCode, customer);
     b.SellFraction = 1;
-    b.BackOrderDate = date;
+    b.BackOrderDate = kDate;
+    b.QtyOrdered = qty;
     b.QtyBackOrdered = qty;
-    b.UnitPrice = price;
+    b.UnitPrice = 5;
     FileHandle h = company::Opened(kBackOrderFile);
     EXPECT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, &b, sizeof b), 0);
     uint32_t pos = 0;
     EXPECT_EQ(NxPosition(nx::kOpGetPosition, h.get(), &pos), 0);
     return pos;
   }
+  static BackOrderRec BackOrderAt(uint32_t position) {
+    FileHandle f = company::Opened(kBackOrderFile);
+    BackOrderRec r{};
+    EXPECT_EQ(NxRead(nx::kOpGetDirect, f.get(), &position, &r, sizeof r), 0);
+    return r;
+  }
+  // The product made a kit of one each of the parts: its bill typed on the
+  // product screen (Shift+F5), then its kit flag.
+  static void KitOf(const char* kit, std::initializer_list<const char*> parts) {
+    std::string bill;
+    for (const char* part : parts) bill += std::string("\"") + part + "\" Enter \"1\" Enter ";
+    {
+      HookRecorder keys(std::string("\"") + kit + "\" Enter Shift+F5 " + bill + "F10 Esc Esc");
+      ProductScreen screen;
+      screen.Run(nullptr);
+      EXPECT_EQ(keys.KeysLeft(), 0u) << keys.All();
+    }
+    char key[sizeof(TagProduct::code)] = {};
+    ItemCodeForm(key, kit);
+    ProductScreen screen;
+    const TagProduct p = mastertyped::TypedOn<TagProduct>(screen, ProductFieldTable(), kit,
+                                                          {{kProdFieldKit, "Y"}}, kProductFile, key);
+    EXPECT_EQ(p.kitFlag, 'Y');
+    EXPECT_EQ(p.assemblyFlag, 'Y');
+  }
+  // An invoice of one P1 for C2 typed under numbers typed by hand: its
+  // number typed.
+  static void TypedNumbered(const char* number) {
+    ScreenRecorder keys(std::string("\"") + number + "\" Enter \"031524\" Enter \"C2\" Enter F10 " +
+                        dockeys::Row("P1", 1) + " F10 F10 Esc Esc");
+    EXPECT_EQ(DocEntrySession(kDocInvoice, {}), 1);
+    char key[sizeof(TagBiPoHeader::docNumber)] = {};
+    DocNumberPut(key, number);
+    bool stored = false;
+    for (const TagBiPoHeader& h : Invoices()) stored = stored || std::memcmp(h.docNumber, key, sizeof key) == 0;
+    EXPECT_TRUE(stored) << keys.All();
+  }
+  static size_t OpenItems() { return All<TagOpenInvoice>(kOIFileReceivables).size(); }
+  static size_t LedgerEntries() { return All<TagGLHeader>(kGLHeaderFile).size(); }
   const int16_t* Handles() {
     if (!handles_.IsOpen()) {
       EXPECT_EQ(handles_.Open({kProductFile, kCustomerFile, kDocInvoiceHeaderFile, kDocInvoiceLineFile, kTermsFile,
@@ -90,13 +161,25 @@ class BackOrderTest : public invoicingtest::InvoicingCompany {
   // Invoices for C1 (one of three owed) and C2 (two of three) with the nth
   // write or commit (kind) of file failing.
   BackOrderOutcome WriteTwoFailing(const char* file, int16_t kind, int nth) {
-    Product("P1", 100, 0);
-    const uint32_t a = BackOrder("1", "P1", "C1", 3), b = BackOrder("2", "P1", "C2", 3);
+    Product("P1");
+    a_ = BackOrder("P1", "C1", 3);
+    b_ = BackOrder("P1", "C2", 3);
+    Stock("P1", 100);
+    Before();
     EXPECT_EQ(NxFaultSet(file, kind, nth, nx::kDiskFull), 0);
-    const BackOrderOutcome out = Write({Pick(a, 1, 3), Pick(b, 2, 3)});
+    const BackOrderOutcome out = Write({Pick(a_, 1, 3), Pick(b_, 2, 3)});
     NxFaultClear();
     return out;
   }
+  // What is on file before a run, that the run's own records are told
+  // from it.
+  void Before() {
+    invoicesBefore_ = Invoices();
+    openItemsBefore_ = OpenItems();
+    entriesBefore_ = LedgerEntries();
+  }
+  std::vector<TagBiPoHeader> Made() const { return InvoicesSince(invoicesBefore_); }
+  std::vector<TagBiPoDetail> MadeLines() const { return LinesOf(Made()); }
   static BackOrderPick Pick(uint32_t position, double ship, double owed) {
     BackOrderPick p;
     p.position = position;
@@ -107,25 +190,29 @@ class BackOrderTest : public invoicingtest::InvoicingCompany {
   static std::vector<BackOrderRec> BackOrders() { return All<BackOrderRec>(kBackOrderFile); }
 
   int32_t nextLine_ = 5;
+  uint32_t a_ = 0, b_ = 0;
+  std::vector<TagBiPoHeader> invoicesBefore_;
+  size_t openItemsBefore_ = 0, entriesBefore_ = 0;
 };
 
 // ---- making the records ----
 
 TEST_F(BackOrderTest, APostedInvoiceOwingSixGivesOneBackOrderOnceAndAPurgedOneStaysGone) {
-  Product("P1", 0, 0);
-  build::Document posted = build::DocumentRecords(
-      {.number = "1001", .party = "C1", .lines = {{.item = "P1", .qty = 4, .price = 5}, {.item = "P1", .qty = 1}}});
-  posted.header.posted = 'Y';
-  PkTextPadCopy(posted.header.salesPerson, "SP1", 5);
-  posted.lines[0].QtyOrdered = 10;
-  posted.lines[0].QtyBackOrdered = 6;
-  posted.lines[1].QtyBackOrdered = 0.0005;  // below what is owed
-  build::Document open = build::DocumentRecords({.number = "1002", .party = "C2", .lines = {{.item = "P1"}}});
-  open.lines[0].QtyBackOrdered = 3;  // not posted yet
-  for (const build::Document* d : {&posted, &open}) {
-    Insert(kDocInvoiceHeaderFile, d->header);
-    for (const TagBiPoDetail& l : d->lines) Insert(kDocInvoiceLineFile, l);
+  {
+    FileHandle people = company::Opened(kSalesPersonFile);
+    char code[kSalesPersonCodeSize] = {};
+    SalesPersonCodeForm(code, "SP1");
+    SalesPersonRec person{};
+    ASSERT_EQ(SalesPersonCreate(people.get(), code, &person), 0);
   }
+  mastertyped::Customer("C1", {{kCFieldSalesPerson, "SP1"}});
+  Product("P1", 5);
+  // A line shipped whole owes nothing; then 10 ordered: 4 ship, 6 wait.
+  const TagBiPoHeader posted =
+      PostedInvoice("C1", dockeys::Row("P1", 1) + dockeys::Row("P1", 10));
+  ASSERT_EQ(Lines().size(), 2u);
+  ASSERT_NEAR(Lines()[0].QtyBackOrdered, 0, 1e-9);
+  TypedInvoice("C2", dockeys::Row("P1", 3));  // not posted yet
 
   int made = -1;
   ASSERT_EQ(BackOrdersMake(Handles()[kBoHeaders], Handles()[kBoLines], Handles()[kBoBackOrders], &made), 0);
@@ -133,11 +220,11 @@ TEST_F(BackOrderTest, APostedInvoiceOwingSixGivesOneBackOrderOnceAndAPurgedOneSt
   std::vector<BackOrderRec> records = BackOrders();
   ASSERT_EQ(records.size(), 1u);
   const BackOrderRec& b = records[0];
-  EXPECT_EQ(Trim(b.DocNumber, sizeof b.DocNumber), "1001");
+  EXPECT_EQ(Trim(b.DocNumber, sizeof b.DocNumber), Trim(posted.docNumber, sizeof posted.docNumber));
   EXPECT_EQ(Trim(b.ProductCode, sizeof b.ProductCode), "P1");
   EXPECT_EQ(Trim(b.CustomerCode, sizeof b.CustomerCode), "C1");
   EXPECT_EQ(Trim(b.SalesPerson, sizeof b.SalesPerson), "SP1");
-  EXPECT_EQ(b.BackOrderDate, posted.header.docDate);
+  EXPECT_EQ(b.BackOrderDate, posted.docDate);
   EXPECT_DOUBLE_EQ(b.QtyBackOrdered, 6);
   EXPECT_DOUBLE_EQ(b.QtyOrdered, 10);
   EXPECT_DOUBLE_EQ(b.QtyShipped, 4);
@@ -154,12 +241,8 @@ TEST_F(BackOrderTest, APostedInvoiceOwingSixGivesOneBackOrderOnceAndAPurgedOneSt
 }
 
 TEST_F(BackOrderTest, AFailedRecordLeavesTheInvoiceLineUntaken) {
-  Product("P1", 0, 0);
-  build::Document d = build::DocumentRecords({.number = "1001", .party = "C1", .lines = {{.item = "P1"}}});
-  d.header.posted = 'Y';
-  d.lines[0].QtyBackOrdered = 2;
-  Insert(kDocInvoiceHeaderFile, d.header);
-  Insert(kDocInvoiceLineFile, d.lines[0]);
+  Product("P1");
+  PostedInvoice("C1", dockeys::Row("P1", 2));
   ASSERT_EQ(NxFaultSet("ZORINDT.DB", nx::kFaultWrite, 1, nx::kDiskFull), 0);
   EXPECT_NE(BackOrdersMake(Handles()[kBoHeaders], Handles()[kBoLines], Handles()[kBoBackOrders], nullptr), 0);
   NxFaultClear();
@@ -177,14 +260,8 @@ class BackOrderGroups : public BackOrderTest {
   // Two posted invoices owing two each, made into back orders with the nth
   // write or commit (kind) of file failing; made: the back orders kept.
   void Run(const char* file, int16_t kind, int nth, int made) {
-    Product("P1", 0, 0);
-    for (const char* number : {"1001", "1002"}) {
-      build::Document d = build::DocumentRecords({.number = number, .party = "C1", .lines = {{.item = "P1"}}});
-      d.header.posted = 'Y';
-      d.lines[0].QtyBackOrdered = 2;
-      Insert(kDocInvoiceHeaderFile, d.header);
-      Insert(kDocInvoiceLineFile, d.lines[0]);
-    }
+    Product("P1");
+    for (int n = 0; n < 2; ++n) PostedInvoice("C1", dockeys::Row("P1", 2));
     ASSERT_EQ(NxFaultSet(file, kind, nth, nx::kDiskFull), 0);
     int counted = -1;
     EXPECT_NE(BackOrdersMake(Handles()[kBoHeaders], Handles()[kBoLines], Handles()[kBoBackOrders], &counted), 0);
@@ -204,14 +281,16 @@ TEST_F(BackOrderGroups, AFailedCommitKeepsNoneOfTheGroup) { Run("ZORBORD.DB", nx
 // ---- invoices ----
 
 TEST_F(BackOrderTest, ProductModeWritesAnInvoicePerRunOfACustomer) {
-  Product("P1", 100, 0);
-  std::vector<BackOrderPick> picks = {Pick(BackOrder("1", "P1", "C1", 3), 1, 3),
-                                      Pick(BackOrder("2", "P1", "C2", 3), 2, 3),
-                                      Pick(BackOrder("3", "P1", "C1", 3), 3, 3)};
-  const BackOrderOutcome out = Write(picks);
+  Product("P1");
+  // Owed 3 each; the first ships 1, the second 2, the third 3.
+  std::vector<uint32_t> owed;
+  for (const char* customer : {"C1", "C2", "C1"}) owed.push_back(BackOrder("P1", customer, 3));
+  Stock("P1", 100);
+  Before();
+  const BackOrderOutcome out = Write({Pick(owed[0], 1, 3), Pick(owed[1], 2, 3), Pick(owed[2], 3, 3)});
   EXPECT_EQ(out.invoices, 3) << recorder_.All();
   EXPECT_FALSE(out.stopped);
-  const std::vector<TagBiPoHeader> invoices = Invoices();
+  const std::vector<TagBiPoHeader> invoices = Made();
   ASSERT_EQ(invoices.size(), 3u);
   for (const TagBiPoHeader& h : invoices) {
     SCOPED_TRACE(Trim(h.docNumber, sizeof h.docNumber));
@@ -223,35 +302,37 @@ TEST_F(BackOrderTest, ProductModeWritesAnInvoicePerRunOfACustomer) {
     EXPECT_GT(h.glTranKey, 0);
     EXPECT_EQ(h.posted, 'N');
   }
-  EXPECT_EQ(All<TagOpenInvoice>(kOIFileReceivables).size(), 3u);
-  EXPECT_EQ(All<TagGLHeader>(kGLHeaderFile).size(), 3u);
+  EXPECT_EQ(OpenItems() - openItemsBefore_, 3u);
+  EXPECT_EQ(LedgerEntries() - entriesBefore_, 3u);
   EXPECT_NEAR(ProductNow("P1").quantityCommitted, 6, 1e-9);
-  for (const BackOrderRec& b : BackOrders()) {
-    const double left = 3 - std::stod(Trim(b.DocNumber, sizeof b.DocNumber));
-    EXPECT_NEAR(b.QtyBackOrdered, left, 1e-9);
-  }
+  for (int n = 0; n < 3; ++n) EXPECT_NEAR(BackOrderAt(owed[n]).QtyBackOrdered, 2 - n, 1e-9) << n;
   // The next line number runs on across the invoices of one generation.
   std::vector<int> numbers;
-  for (const TagBiPoDetail& l : Lines()) numbers.push_back(l.LineNo);
+  for (const TagBiPoDetail& l : MadeLines()) numbers.push_back(l.LineNo);
   std::sort(numbers.begin(), numbers.end());
   EXPECT_EQ(numbers, (std::vector<int>{5, 6, 7}));
   PeriodsPref periods{};
   ASSERT_TRUE(gnrlfile::StoredBytes(kPrefKeyPeriods, &periods, sizeof periods));
   EXPECT_EQ(periods.entries[2].activeMark, 'A');
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(BackOrderTest, TypedNumbersRunOnAndANumberOnFileEndsTheRunKeepingTheFirst) {
-  Product("P1", 100, 0);
-  const uint32_t a = BackOrder("1", "P1", "C1", 3), b = BackOrder("2", "P1", "C2", 3);
+  Product("P1");
+  const uint32_t a = BackOrder("P1", "C1", 3), b = BackOrder("P1", "C2", 3);
+  Stock("P1", 100);
+  Before();
   EXPECT_EQ(Write({Pick(a, 1, 3), Pick(b, 1, 3)}, 'Y', "1000").invoices, 2);
   std::vector<std::string> numbers;
-  for (const TagBiPoHeader& h : Invoices()) numbers.push_back(std::string(h.docNumber, 10));
+  for (const TagBiPoHeader& h : Made()) numbers.push_back(std::string(h.docNumber, 10));
   EXPECT_EQ(numbers, (std::vector<std::string>{"      1000", "      1001"})) << "right-aligned, the first too";
 
-  // Again from 2000, with 2001 on file already.
-  build::Document taken = build::DocumentRecords({.number = "2001", .party = "C2"});
-  DocNumberPut(taken.header.docNumber, "2001");
-  Insert(kDocInvoiceHeaderFile, taken.header);
+  // Again from 2000, with 2001 on file already: the invoice counter's next.
+  TransInfoPref info{};
+  ASSERT_TRUE(gnrlfile::Stored(kPrefKeyTransInfo, &info));
+  info.lastNumbers[DocKindInfoOf(kDocInvoice)->numberingEntry] = 2000;
+  PutPref(kPrefKeyTransInfo, &info, sizeof info);
+  ASSERT_EQ(std::string(TypedInvoice("C2", dockeys::Row("P1", 1)).docNumber, 10), "      2001");
   recorder_.Clear();
   const BackOrderOutcome out = Write({Pick(a, 1, 2), Pick(b, 1, 2)}, 'Y', "2000");
   EXPECT_EQ(out.invoices, 1);
@@ -260,7 +341,8 @@ TEST_F(BackOrderTest, TypedNumbersRunOnAndANumberOnFileEndsTheRunKeepingTheFirst
   int lines2000 = 0;
   for (const TagBiPoDetail& l : Lines()) lines2000 += std::string(l.DocNumber, 10) == "      2000";
   EXPECT_EQ(lines2000, 1) << "the first invoice stays whole";
-  EXPECT_NEAR(BackOrders()[1].QtyBackOrdered, 2, 1e-9) << "the refused invoice's back order is untouched";
+  EXPECT_NEAR(BackOrderAt(b).QtyBackOrdered, 2, 1e-9) << "the refused invoice's back order is untouched";
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(BackOrderTest, NumbersGoRoundToOneAtTheLimit) {
@@ -278,53 +360,52 @@ TEST_F(BackOrderTest, NumbersGoRoundToOneAtTheLimit) {
 
 TEST_F(BackOrderTest, StockAndTheBackOrderBoundWhatShipsAndWhatStaysOwed) {
   const struct {
+    const char* product;
     const char* name;
     double onHand, committed, owed, ship;
     double shipped, owedAfter;  // shipped < 0: no line, nothing written
   } cases[] = {
-      {"cut to what is free", 4, 0, 6, 6, 4, 2},
-      {"more than owed ships as asked", 10, 0, 2, 5, 5, 0},
-      {"nothing free: no line", 3, 3, 6, 2, -1, 6},
+      {"P1", "cut to what is free", 4, 0, 6, 6, 4, 2},
+      {"P2", "more than owed ships as asked", 10, 0, 2, 5, 5, 0},
+      {"P3", "nothing free: no line", 3, 3, 6, 2, -1, 6},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    for (int f : {kProductFile, kBackOrderFile, kDocInvoiceHeaderFile, kDocInvoiceLineFile}) {
-      FileHandle h = company::Opened(f);
-      char key[nx::kMaxKeyLength] = {};
-      std::vector<char> rec(2000);
-      while (NxRead(nx::kOpGetFirst, h.get(), key, rec.data(), static_cast<int32_t>(rec.size())) == 0)
-        NxWrite(nx::kOpDelete, h.get(), nullptr, rec.data(), 0);
-    }
-    handles_.Close();
-    Product("P1", c.onHand, c.committed);
-    const uint32_t pos = BackOrder("1", "P1", "C1", c.owed);
+    Product(c.product);
+    const uint32_t pos = BackOrder(c.product, "C1", c.owed);
+    Stock(c.product, c.onHand);
+    if (c.committed > 0) Committed(c.product, c.committed);
+    Before();
     Write({Pick(pos, c.ship, c.owed)});
-    const std::vector<TagBiPoDetail> lines = Lines();
+    handles_.Close();
+    const std::vector<TagBiPoDetail> lines = MadeLines();
     if (c.shipped < 0) {
       EXPECT_TRUE(lines.empty());
-      EXPECT_TRUE(Invoices().empty()) << "no invoice without a line";
+      EXPECT_TRUE(Made().empty()) << "no invoice without a line";
     } else {
       ASSERT_EQ(lines.size(), 1u);
       EXPECT_NEAR(lines[0].QtyShipped, c.shipped, 1e-9);
-      EXPECT_NEAR(ProductNow("P1").quantityCommitted, c.committed + c.shipped, 1e-9);
+      EXPECT_NEAR(ProductNow(c.product).quantityCommitted, c.committed + c.shipped, 1e-9);
     }
-    ASSERT_EQ(BackOrders().size(), 1u);
-    EXPECT_NEAR(BackOrders()[0].QtyBackOrdered, c.owedAfter, 1e-9);
+    EXPECT_NEAR(BackOrderAt(pos).QtyBackOrdered, c.owedAfter, 1e-9);
   }
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(BackOrderTest, AKitOnLineFiveNumbersTheNextLineTwentyOne) {
-  Product("K", 10, 0, 'Y');
-  Product("P1", 10, 0);
-  for (const char* c : {"X1", "X2", "X3"}) Product(c, 10, 0);
-  int16_t n = 0;
-  for (const char* c : {"X1", "X2", "X3"})
-    Insert(kAssemblyFile, build::BomLine(Pad("K", 14).c_str(), n++, Pad(c, 14).c_str(), 1));
-  Write({Pick(BackOrder("1", "K", "C1", 1), 1, 1), Pick(BackOrder("2", "P1", "C1", 1), 1, 1)});
+  Product("K");
+  Product("P1");
+  for (const char* c : {"X1", "X2", "X3"}) Product(c);
+  const uint32_t kit = BackOrder("K", "C1", 1), single = BackOrder("P1", "C1", 1);
+  for (const char* c : {"K", "P1", "X1", "X2", "X3"}) Stock(c, 10);
+  KitOf("K", {"X1", "X2", "X3"});
+  Before();
+  Write({Pick(kit, 1, 1), Pick(single, 1, 1)});
   std::vector<int> numbers;
-  for (const TagBiPoDetail& l : Lines()) numbers.push_back(l.LineNo);
+  for (const TagBiPoDetail& l : MadeLines()) numbers.push_back(l.LineNo);
   std::sort(numbers.begin(), numbers.end());
   EXPECT_EQ(numbers, (std::vector<int>{5, 10, 15, 20, 21}));
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(BackOrderTest, ALedgerFailureOnTheSecondInvoiceLeavesTheFirstWholeAndNothingOfTheSecond) {
@@ -332,14 +413,15 @@ TEST_F(BackOrderTest, ALedgerFailureOnTheSecondInvoiceLeavesTheFirstWholeAndNoth
   EXPECT_EQ(out.invoices, 1);
   EXPECT_TRUE(out.stopped);
   EXPECT_TRUE(recorder_.SawMessage(kMsgLedgerNotUpdated)) << recorder_.All();
-  ASSERT_EQ(Invoices().size(), 1u);
-  EXPECT_EQ(Trim(Invoices()[0].custVendCode, 11), "C1");
-  EXPECT_EQ(Lines().size(), 1u);
-  EXPECT_EQ(All<TagOpenInvoice>(kOIFileReceivables).size(), 1u);
-  EXPECT_EQ(All<TagGLHeader>(kGLHeaderFile).size(), 1u);
+  ASSERT_EQ(Made().size(), 1u);
+  EXPECT_EQ(Trim(Made()[0].custVendCode, 11), "C1");
+  EXPECT_EQ(MadeLines().size(), 1u);
+  EXPECT_EQ(OpenItems() - openItemsBefore_, 1u);
+  EXPECT_EQ(LedgerEntries() - entriesBefore_, 1u);
   EXPECT_NEAR(ProductNow("P1").quantityCommitted, 1, 1e-9);
-  EXPECT_NEAR(BackOrders()[0].QtyBackOrdered, 2, 1e-9);
-  EXPECT_NEAR(BackOrders()[1].QtyBackOrdered, 3, 1e-9) << "the second back order keeps its quantity";
+  EXPECT_NEAR(BackOrderAt(a_).QtyBackOrdered, 2, 1e-9);
+  EXPECT_NEAR(BackOrderAt(b_).QtyBackOrdered, 3, 1e-9) << "the second back order keeps its quantity";
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // Invoices are committed in groups: a failed commit keeps none of the
@@ -349,59 +431,72 @@ TEST_F(BackOrderTest, AFailedCommitKeepsNoneOfTheGroupsInvoices) {
   EXPECT_EQ(out.invoices, 0);
   EXPECT_TRUE(out.stopped);
   EXPECT_EQ(nextLine_, 5);
-  EXPECT_TRUE(Invoices().empty());
-  EXPECT_TRUE(Lines().empty());
-  EXPECT_TRUE(All<TagOpenInvoice>(kOIFileReceivables).empty());
+  EXPECT_TRUE(Made().empty());
+  EXPECT_EQ(Lines().size(), 2u) << "the posted invoices' lines only";
+  EXPECT_EQ(OpenItems(), openItemsBefore_);
   EXPECT_NEAR(ProductNow("P1").quantityCommitted, 0, 1e-9);
-  EXPECT_NEAR(BackOrders()[0].QtyBackOrdered, 3, 1e-9);
-  EXPECT_NEAR(BackOrders()[1].QtyBackOrdered, 3, 1e-9);
+  EXPECT_NEAR(BackOrderAt(a_).QtyBackOrdered, 3, 1e-9);
+  EXPECT_NEAR(BackOrderAt(b_).QtyBackOrdered, 3, 1e-9);
 }
 
 // A customer or product gone while its group is open is shown once the
 // group has ended, never inside its write transaction; the invoice before
 // it stays.
 TEST_F(BackOrderTest, NothingAsksWhileAGroupOfInvoicesIsOpen) {
-  Product("P1", 100, 0);
+  Product("P1");
+  Product("P9");
   const struct {
     const char* customer;
     const char* product;
     int message;
   } cases[] = {{"C9", "P1", kMsgBackOrderCustomerMissing}, {"C2", "P9", kMsgBackOrderProductMissing}};
+  std::vector<std::pair<uint32_t, uint32_t>> owed;
   for (const auto& c : cases) {
+    const uint32_t first = BackOrder("P1", "C1", 3);
+    owed.push_back({first, std::string(c.customer) == "C9" ? Orphan(c.customer, c.product, 3)
+                                                           : BackOrder(c.product, c.customer, 3)});
+  }
+  Stock("P1", 100);
+  // P9 gone since, deleted on its screen.
+  Deleted("P9");
+  for (size_t n = 0; n < owed.size(); ++n) {
+    const auto& c = cases[n];
     SCOPED_TRACE(c.message);
-    const size_t before = Invoices().size();
-    const uint32_t a = BackOrder("1", "P1", "C1", 3), b = BackOrder("2", c.product, c.customer, 3);
+    Before();
     TxnWatch watch;
-    const BackOrderOutcome out = Write({Pick(a, 1, 3), Pick(b, 1, 3)});
+    const BackOrderOutcome out = Write({Pick(owed[n].first, 1, 3), Pick(owed[n].second, 1, 3)});
     EXPECT_EQ(out.invoices, 1);
     EXPECT_TRUE(out.stopped);
     EXPECT_TRUE(watch.SawMessage(c.message)) << watch.All();
     EXPECT_EQ(watch.insideTxn, 0);
-    ASSERT_EQ(Invoices().size(), before + 1);
-    EXPECT_EQ(Trim(Invoices().back().custVendCode, 11), "C1");
+    ASSERT_EQ(Made().size(), 1u);
+    EXPECT_EQ(Trim(Made().back().custVendCode, 11), "C1");
   }
 }
 
 TEST_F(BackOrderTest, ABackOrderPurgedWhileListedIsReportedAndItsInvoiceNotWritten) {
-  Product("P1", 100, 0);
-  const uint32_t a = BackOrder("1", "P1", "C1", 3), b = BackOrder("2", "P1", "C1", 3);
+  Product("P1");
+  const uint32_t a = BackOrder("P1", "C1", 3), b = BackOrder("P1", "C1", 3);
+  Stock("P1", 100);
   std::vector<BackOrderPick> picks = {Pick(a, 1, 3), Pick(b, 1, 3)};
   {
+    // Purged by another station between the listing and the run.
     FileHandle h = company::Opened(kBackOrderFile);
     BackOrderRec r{};
     uint32_t pos = b;
     ASSERT_EQ(NxRead(nx::kOpGetDirect, h.get(), &pos, &r, sizeof r), 0);
     ASSERT_EQ(NxWrite(nx::kOpDelete, h.get(), nullptr, &r, sizeof r), 0);
   }
+  Before();
   const BackOrderOutcome out = Write(picks);
   EXPECT_EQ(out.invoices, 0);
   EXPECT_TRUE(out.stopped);
   bool reported = false;
   for (const auto& r : corefiles::Reports()) reported = reported || r.path.find("ZORBORD") != std::string::npos;
   EXPECT_TRUE(reported) << "the failed read is reported";
-  EXPECT_TRUE(Invoices().empty());
-  EXPECT_TRUE(Lines().empty());
-  EXPECT_NEAR(BackOrders()[0].QtyBackOrdered, 3, 1e-9);
+  EXPECT_TRUE(Made().empty());
+  EXPECT_EQ(Lines().size(), 2u) << "the posted invoices' lines only";
+  EXPECT_NEAR(BackOrderAt(a).QtyBackOrdered, 3, 1e-9);
   EXPECT_NEAR(ProductNow("P1").quantityCommitted, 0, 1e-9);
 }
 
@@ -409,8 +504,8 @@ TEST_F(BackOrderTest, ABackOrderPurgedWhileListedIsReportedAndItsInvoiceNotWritt
 
 TEST(BackOrderPurgeMatch, CodesAndDatesBoundTheRange) {
   BackOrderRec r{};
-  ItemCodeForm(r.ProductCode, "B1            ");
-  std::strcpy(r.CustomerCode, "C5        ");
+  ItemCodeForm(r.ProductCode, "B1");
+  CustVendCodeForm(r.CustomerCode, "C5");
   r.BackOrderDate = 20240310;
   const struct {
     char mode;
@@ -431,16 +526,20 @@ TEST(BackOrderPurgeMatch, CodesAndDatesBoundTheRange) {
 }
 
 TEST_F(BackOrderTest, PurgeFromAToBlankDeletesTheProductsFromAInTheDateRange) {
-  BackOrder("1", "0ZZ", "C1", 1);                  // before "A"
-  BackOrder("2", "A1", "C1", 1);
-  BackOrder("3", "B1", "C2", 1);
-  BackOrder("4", "B1", "C2", 1, 5, 20240229);      // another period
+  for (const char* p : {"0ZZ", "A1", "B1"}) Product(p);
+  std::vector<std::string> numbers;
+  BackOrder("0ZZ", "C1", 1);  // before "A"
+  BackOrder("A1", "C1", 1);
+  BackOrder("B1", "C2", 1);
+  BackOrder("B1", "C2", 1, 2);  // another period
+  for (const BackOrderRec& b : BackOrders()) numbers.push_back(Trim(b.DocNumber, sizeof b.DocNumber));
   int deleted = 0;
   ASSERT_EQ(BackOrdersPurge(Handles()[kBoBackOrders], 1, "A", "", 20240301, 20240331, &deleted), 0);
   EXPECT_EQ(deleted, 2);
   std::vector<std::string> left;
   for (const BackOrderRec& b : BackOrders()) left.push_back(Trim(b.DocNumber, sizeof b.DocNumber));
-  EXPECT_EQ(left, (std::vector<std::string>{"1", "4"}));
+  ASSERT_EQ(numbers.size(), 4u);
+  EXPECT_EQ(left, (std::vector<std::string>{numbers[0], numbers[3]}));
 }
 
 // ---- the screens ----
@@ -457,27 +556,36 @@ class BackOrderScreenTest : public BackOrderTest {
     PkProgramDateSet(0);
     BackOrderTest::TearDown();
   }
+  // P1 owed 6 by C1, 4 on hand.
+  void SixOwedFourOnHand() {
+    Product("P1");
+    BackOrder("P1", "C1", 6);
+    Stock("P1", 4);
+    Before();
+  }
 };
 
 TEST_F(BackOrderScreenTest, MoreThanIsFreeAsksAndContinueShipsWhatIsFree) {
-  Product("P1", 4, 0);
-  BackOrder("1", "P1", "C1", 6);
+  SixOwedFourOnHand();
   // Customer C1, the date, 6 typed: Continue on the question; F10 invoices.
   ScreenRecorder keys("Enter \"C1\" Enter Enter \"6\" Enter Enter F10 Esc");
   EXPECT_EQ(BackOrderScreen(), 0);
   EXPECT_TRUE(keys.SawMessage(kMsgBackOrderQtyAbove)) << keys.All();
-  const std::vector<TagBiPoDetail> lines = Lines();
+  const std::vector<TagBiPoDetail> lines = MadeLines();
   ASSERT_EQ(lines.size(), 1u) << keys.All();
   EXPECT_NEAR(lines[0].QtyShipped, 4, 1e-9);
   EXPECT_EQ(lines[0].LineNo, 5);
   EXPECT_NEAR(ProductNow("P1").quantityCommitted, 4, 1e-9);
   EXPECT_NEAR(BackOrders()[0].QtyBackOrdered, 2, 1e-9);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(BackOrderScreenTest, ProductModeCountsWhatOtherRowsShipAndRefusesNegatives) {
-  Product("P1", 5, 0);
-  BackOrder("1", "P1", "C1", 3);
-  BackOrder("2", "P1", "C2", 3);
+  Product("P1");
+  BackOrder("P1", "C1", 3);
+  BackOrder("P1", "C2", 3);
+  Stock("P1", 5);
+  Before();
   // Product P1; -1 refused, then 3 on the first row; 3 on the second is
   // more than the 2 left free: Continue ships 2.
   ScreenRecorder keys("Right Enter \"P1\" Enter Enter \"-1\" Enter Enter \"3\" Enter Down \"3\" Enter Enter F10 Esc");
@@ -485,43 +593,45 @@ TEST_F(BackOrderScreenTest, ProductModeCountsWhatOtherRowsShipAndRefusesNegative
   EXPECT_TRUE(keys.SawMessage(kMsgBackOrderQtyNegative)) << keys.All();
   EXPECT_TRUE(keys.SawMessage(kMsgBackOrderQtyAbove)) << keys.All();
   std::vector<double> shipped;
-  for (const TagBiPoDetail& l : Lines()) shipped.push_back(l.QtyShipped);
+  for (const TagBiPoDetail& l : MadeLines()) shipped.push_back(l.QtyShipped);
   std::sort(shipped.begin(), shipped.end());
   EXPECT_EQ(shipped, (std::vector<double>{2, 3})) << keys.All();
-  EXPECT_EQ(Invoices().size(), 2u);
+  EXPECT_EQ(Made().size(), 2u);
   EXPECT_NEAR(ProductNow("P1").quantityCommitted, 5, 1e-9);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(BackOrderScreenTest, TypedNumbersOfferTheNextAndWarnOfOneOnFile) {
+  Product("P1");
+  BackOrder("P1", "C1", 3);
+  Stock("P1", 10);
+  // The invoice that owes the back order took number 1 from the counter.
   TransInfoPref numbers{};
-  std::memcpy(numbers.key, kPrefKeyTransInfo, sizeof numbers.key);
+  ASSERT_TRUE(gnrlfile::Stored(kPrefKeyTransInfo, &numbers));
   numbers.entries[kDocInvoice].numberingFlag = 'Y';
   PutPref(kPrefKeyTransInfo, &numbers, sizeof numbers);
-  Product("P1", 10, 0);
-  BackOrder("1", "P1", "C1", 3);
-  // The number offered (1, none on file) taken with Enter.
+  Before();
+  // The number offered (2, the next) taken with Enter.
   const char* kScript = "Enter \"C1\" Enter Enter Enter \"1\" Enter F10 Esc";
   {
     ScreenRecorder keys(kScript);
     BackOrderScreen();
-    ASSERT_EQ(Invoices().size(), 1u) << keys.All();
-    EXPECT_EQ(std::string(Invoices()[0].docNumber, 10), "         1");
+    ASSERT_EQ(Made().size(), 1u) << keys.All();
+    EXPECT_EQ(std::string(Made()[0].docNumber, 10), "         2");
   }
-  // Now 2 is offered; with 2 on file already the warning comes, and the
+  // Now 3 is offered; with 3 on file already the warning comes, and the
   // invoice is refused.
-  build::Document taken = build::DocumentRecords({.number = "2", .party = "C2"});
-  DocNumberPut(taken.header.docNumber, "2");
-  Insert(kDocInvoiceHeaderFile, taken.header);
-  ScreenRecorder keys("Enter \"C1\" Enter Enter \"2\" Enter \"1\" Enter F10 Esc");
+  TypedNumbered("3");
+  Before();
+  ScreenRecorder keys("Enter \"C1\" Enter Enter \"3\" Enter \"1\" Enter F10 Esc");
   BackOrderScreen();
   EXPECT_GE(keys.Count("An invoice with this number already exists"), 2) << keys.All();
-  EXPECT_EQ(Invoices().size(), 2u) << "nothing written over the invoice on file";
+  EXPECT_TRUE(Made().empty()) << "nothing written over the invoice on file";
   EXPECT_NEAR(BackOrders()[0].QtyBackOrdered, 2, 1e-9);
 }
 
 TEST_F(BackOrderScreenTest, NothingToShipAsksAndWritesNothing) {
-  Product("P1", 4, 0);
-  BackOrder("1", "P1", "C1", 6);
+  SixOwedFourOnHand();
   {
     // Cancel keeps the list (Esc then leaves it with Yes), Continue goes back.
     ScreenRecorder keys("Enter \"C1\" Enter Enter F10 Right Enter F10 Enter Esc");
@@ -529,21 +639,25 @@ TEST_F(BackOrderScreenTest, NothingToShipAsksAndWritesNothing) {
     // Two key reads in the first question (Right, Enter), one in the second.
     EXPECT_EQ(keys.Count("No quantity to ship"), 3) << keys.All();
   }
-  EXPECT_TRUE(Invoices().empty());
+  EXPECT_TRUE(Made().empty());
   EXPECT_NEAR(BackOrders()[0].QtyBackOrdered, 6, 1e-9);
 }
 
 TEST_F(BackOrderScreenTest, ACustomerOwedNothingGetsNoList) {
-  Product("P1", 4, 0);
-  BackOrder("1", "P1", "C1", 0);
+  // The back order shipped whole: it stays on file owing nothing.
+  Product("P1");
+  const uint32_t pos = BackOrder("P1", "C1", 6);
+  Stock("P1", 6);
+  ASSERT_EQ(Write({Pick(pos, 6, 6)}).invoices, 1);
+  handles_.Close();
+  ASSERT_NEAR(BackOrderAt(pos).QtyBackOrdered, 0, 1e-9);
   ScreenRecorder keys("Enter \"C1\" Enter Esc Esc");
   BackOrderScreen();
   EXPECT_TRUE(keys.SawMessage(kMsgBackOrderNoneListed)) << keys.All();
 }
 
 TEST_F(BackOrderScreenTest, SelectionAndListStandInTheWindow) {
-  Product("P1", 4, 0);
-  BackOrder("1", "P1", "C1", 6);
+  SixOwedFourOnHand();
   FormProbe keys("Enter \"C1\" Enter Enter Esc Enter Esc");
   std::vector<std::string> offences;
   bool checked = false;
@@ -560,16 +674,19 @@ TEST_F(BackOrderScreenTest, SelectionAndListStandInTheWindow) {
 class PurgeScreenTest : public BackOrderScreenTest {};
 
 TEST_F(PurgeScreenTest, TheDefaultRangeIsTheCurrentPeriod) {
-  BackOrder("1", "A1", "C1", 1);
-  BackOrder("2", "A2", "C1", 1, 5, 20240229);
+  for (const char* p : {"A1", "A2"}) Product(p);
+  BackOrder("A1", "C1", 1);
+  const uint32_t february = BackOrder("A2", "C1", 1, 2);
+  const std::string kept = Trim(BackOrderAt(february).DocNumber, 11);
   ScreenRecorder keys("F10");
   EXPECT_EQ(PurgeBackOrderScreen(), 1);
   ASSERT_EQ(BackOrders().size(), 1u) << keys.All();
-  EXPECT_EQ(Trim(BackOrders()[0].DocNumber, 11), "2");
+  EXPECT_EQ(Trim(BackOrders()[0].DocNumber, 11), kept);
 }
 
 TEST_F(PurgeScreenTest, ReversedRangesAndATurnedOffPurgeDeleteNothing) {
-  BackOrder("1", "A1", "C1", 1);
+  Product("A1");
+  BackOrder("A1", "C1", 1);
   {
     ScreenRecorder keys("Enter Enter Enter \"03/31/24\" Enter \"03/01/24\" Enter F10 Esc Enter");
     PurgeBackOrderScreen();

@@ -1,6 +1,7 @@
 // A ledger company that writes sales invoices: the files an invoice reads
 // and writes, the numbers, periods and index preferences, terms NET, tax
-// EXEMP and the default message THX; customers typed on their screen.
+// EXEMP and the default message THX; customers and products typed on their
+// screens, stock by typed inventory transactions, invoices on their window.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,12 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "builders.h"
 #include "core/datafiletable.h"
 #include "core/filesets.h"
 #include "core/sharedstate.h"
 #include "core/users.h"
+#include "docs/doc_session_fixture.h"
 #include "glcompany.h"
+#include "inventory/backorder_make.h"
+#include "inventory/invtran_screen.h"
 #include "mastertyped.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
@@ -49,6 +52,15 @@ class InvoicingCompany : public gltest::GLCompany {
             kDocInvoiceLineFile, kProductFile, kFileGnrl, kAuditFile});
     // What the customer screen reads besides.
     Create({kShipViaFile, kCustAddressFile, kUDFCustomerFile, kCustHistoryFile, kCustHistorySummaryFile});
+    // What the product screen, the inventory transactions and the invoice
+    // window read besides.
+    Create({kAssemblyFile, kProductAltFile, kProductHistoryFile, kUDFProductFile, kProductPictureFile,
+            kWeightUnitFile, kMasterItemFile, kPhysicalCountFile, kAssemblyHeaderFile, kSerialNumberFile,
+            kSerialDetailFile, kUserFile, kUserWarehouseFile, kFileItemDetail, kUDFServiceFile, kBillingCodeFile,
+            kPurchaseCodeFile, kCheckRegFile, kJournalFile, kGLHeaderFile, kGLLineFile, kDocOrderHeaderFile,
+            kDocOrderLineFile, kDocReceivingHeaderFile, kDocReceivingLineFile, kDocQuoteHeaderFile, kDocQuoteLineFile,
+            kVendorFile, kOIFilePayables, KyOIHeader::GetHdrFileId(kOIFilePayables), kVendAddressFile, kPromoHeaderFile, kPromoDetailFile,
+            kPromoCustomerFile});
     TransInfoPref numbers{};
     std::memcpy(numbers.key, kPrefKeyTransInfo, sizeof numbers.key);
     PutPref(kPrefKeyTransInfo, &numbers, sizeof numbers);
@@ -59,11 +71,14 @@ class InvoicingCompany : public gltest::GLCompany {
     // The codes typed on their screens by a supervisor; EXEMP books its
     // nothing to an expense account.
     SharedStateGet()->accessLevel = kAccessSupervisor;
+    // The screens date what they write on the working date.
+    PkProgramDateSet(kDate);
     mastertyped::Terms("NET", termsDescription, 30);
     mastertyped::Tax("EXEMP", "6000", "0");
     mastertyped::Message("THX", "Thank you", 'Y');
   }
   void TearDown() override {
+    PkProgramDateSet(0);
     NxFaultClear();
     handles_.Close();
     GLCompany::TearDown();
@@ -86,21 +101,92 @@ class InvoicingCompany : public gltest::GLCompany {
     return stored;
   }
 
-  // Twelve monthly periods of 2024, March the current one.
-  static void Periods() {
-    PeriodsRec p = gnrlfile::TwelvePeriods(2024, 3);
-    PutPref(kPrefKeyPeriods, &p, sizeof p);
+  // A new product typed on the product screen: the price, and 2.00 for
+  // each of its costs; the serial flag when asked. It has no stock.
+  static TagProduct Item(const char* code, const char* price = "5", bool serial = false) {
+    std::vector<mastertyped::Typed> fields = {{kProdFieldDescription, std::string("Item ") + code},
+                                              {kProdFieldStandardCost, "2"},
+                                              {kProdFieldAverageCost, "2"},
+                                              {kProdFieldLastCost, "2"},
+                                              {kProdFieldPrice, price}};
+    if (serial) fields.push_back({kProdFieldSerial, "Y"});
+    return mastertyped::Product(code, fields);
   }
-  // Inserts the record, or replaces the one of its key (its first 11 bytes).
-  static void Upsert(int file, void* record, int size) {
-    FileHandle h = company::Opened(file);
+  // The product's stock raised by qty: an increase typed on the inventory
+  // transactions screen at 2.00 against 6100.
+  static void Stock(const char* code, double qty) {
+    const double before = ProductNow(code).quantityOnHand;
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", qty);
+    ScreenRecorder keys(std::string("Enter Enter \"I\" Enter \"") + code + "\" Enter Enter \"R1\" Enter \"" + text +
+                        "\" Enter \"2.00\" Enter \"6100\" Enter F10 Esc");
+    EXPECT_EQ(InvTranRun(""), 0);
+    EXPECT_EQ(keys.KeysLeft(), 0u) << keys.All();
+    EXPECT_NEAR(ProductNow(code).quantityOnHand, before + qty, 1e-9) << keys.All();
+  }
+  // The product deleted on its screen with F6.
+  static void Deleted(const char* code) {
+    const size_t before = All<TagProduct>(kProductFile).size();
+    HookRecorder keys(std::string("\"") + code + "\" Enter F6 Enter Esc");
+    ProductScreen screen;
+    screen.Run(nullptr);
+    EXPECT_EQ(All<TagProduct>(kProductFile).size(), before - 1) << keys.All();
+  }
+  // An invoice typed on its window for the customer, dated kDate unless
+  // given (MMDDYY): the rows
+  // (dockeys::Row) and F10 past the footer. The header as stored.
+  static TagBiPoHeader TypedInvoice(const char* customer, const std::string& rows, const char* date = "031524") {
+    return docsessiontest::TypedDocument(kDocInvoice, customer, rows, "", date);
+  }
+  // An invoice typed for the customer of the rows, marked posted, its
+  // lines with it.
+  static TagBiPoHeader PostedInvoice(const char* customer, const std::string& rows, const char* date = "031524") {
+    // Only a posting program outside this system marks an invoice posted.
+    const TagBiPoHeader h = docsessiontest::MarkedPosted(TypedInvoice(customer, rows, date));
+    FileHandle lines = company::Opened(kDocInvoiceLineFile);
     char key[nx::kMaxKeyLength] = {};
-    std::memcpy(key, record, 11);
-    std::vector<char> old(size);
-    if (NxRead(nx::kOpGetEqual, h.get(), key, old.data(), size) == 0)
-      EXPECT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, record, size), 0);
-    else
-      EXPECT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, record, size), 0);
+    TagBiPoDetail l{};
+    for (int st = NxRead(nx::kOpGetFirst, lines.get(), key, &l, sizeof l); st == 0;
+         st = NxRead(nx::kOpGetNext, lines.get(), key, &l, sizeof l))
+      if (std::memcmp(l.DocNumber, h.docNumber, sizeof l.DocNumber) == 0) {
+        l.PostedFlag = 'Y';
+        EXPECT_EQ(NxWrite(nx::kOpUpdate, lines.get(), nullptr, &l, sizeof l), 0);
+      }
+    return h;
+  }
+  // The back-order run over the posted invoices: the back orders it made.
+  static int BackOrdersMade() {
+    FileHandle headers = company::Opened(kDocInvoiceHeaderFile);
+    FileHandle lines = company::Opened(kDocInvoiceLineFile);
+    FileHandle backOrders = company::Opened(kBackOrderFile);
+    int made = -1;
+    EXPECT_EQ(BackOrdersMake(headers.get(), lines.get(), backOrders.get(), &made), 0);
+    return made;
+  }
+  // Invoices on file now that were not in before.
+  static std::vector<TagBiPoHeader> InvoicesSince(const std::vector<TagBiPoHeader>& before) {
+    std::vector<TagBiPoHeader> out;
+    for (const TagBiPoHeader& h : Invoices()) {
+      bool old = false;
+      for (const TagBiPoHeader& b : before) old = old || std::memcmp(b.docNumber, h.docNumber, sizeof h.docNumber) == 0;
+      if (!old) out.push_back(h);
+    }
+    return out;
+  }
+  // The lines of the invoices.
+  static std::vector<TagBiPoDetail> LinesOf(const std::vector<TagBiPoHeader>& invoices) {
+    std::vector<TagBiPoDetail> out;
+    for (const TagBiPoDetail& l : Lines())
+      for (const TagBiPoHeader& h : invoices)
+        if (std::memcmp(l.DocNumber, h.docNumber, sizeof l.DocNumber) == 0) out.push_back(l);
+    return out;
+  }
+
+  // Twelve monthly periods of 2024, March (or the month given) the current
+  // one.
+  static void Periods(int current = 3) {
+    PeriodsRec p = gnrlfile::TwelvePeriods(2024, current);
+    PutPref(kPrefKeyPeriods, &p, sizeof p);
   }
   static TagProduct ProductNow(const char* code) {
     for (const TagProduct& p : All<TagProduct>(kProductFile))

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "builders.h"
+#include "bookscheck.h"
 #include "core/datafiletable.h"
 #include "core/filesets.h"
 #include "glcompany.h"
@@ -42,24 +42,46 @@ class RecurBillTest : public invoicingtest::InvoicingCompany {
  protected:
   void SetUp() override { InvoicingSetUp({kDocRecurringHeaderFile, kDocRecurringLineFile}, ""); }
 
-  static void Product(const char* code, double onHand, char serial = 'N') {
-    TagProduct p = build::ProductRecord({.code = code, .price = 9, .cost = 2, .onHand = onHand});
-    p.serialFlag = serial;
-    Insert(kProductFile, p);
-  }
-  // A recurring invoice (customer "" for a group model) of lines at price 5.
-  static void Recurring(const char* number, const char* customer, std::vector<build::DocLine> lines) {
-    for (build::DocLine& l : lines) l.price = l.price == 0 ? 5 : l.price;
-    build::Document d = build::DocumentRecords(
-        {.kind = kDocRecurringInvoice, .number = number, .party = customer, .lines = lines});
-    DocNumberPut(d.header.docNumber, number);
-    if (*customer == '\0') std::memset(d.header.custVendCode, 0, sizeof d.header.custVendCode);
-    else std::memcpy(d.header.custVendCode, build::PartyRecord({.code = customer}).code, 11);
-    Insert(kDocRecurringHeaderFile, d.header);
-    for (TagBiPoDetail& l : d.lines) {
-      std::memcpy(l.DocNumber, d.header.docNumber, sizeof l.DocNumber);
-      Insert(kDocRecurringLineFile, l);
+  // A product typed on its screen at price 9, its stock from a typed
+  // inventory transaction; serial-numbered when asked, the flag typed once
+  // the stock is in.
+  static void Product(const char* code, double onHand, bool serial = false) {
+    Item(code, "9");
+    Stock(code, onHand);
+    if (serial) {
+      char key[sizeof(TagProduct::code)] = {};
+      ItemCodeForm(key, code);
+      ProductScreen screen;
+      EXPECT_EQ(mastertyped::TypedOn<TagProduct>(screen, ProductFieldTable(), code, {{kProdFieldSerial, "Y"}},
+                                                 kProductFile, key)
+                    .serialFlag,
+                'Y');
     }
+  }
+  struct Row {
+    const char* item;
+    double qty;
+    double price = 5;
+  };
+  // A recurring invoice typed on its window for the customer ("" for a
+  // group model), the rows at their prices (the quantity's next field on
+  // this window). Its number.
+  static std::string Recurring(const char* customer, std::vector<Row> rows) {
+    std::string keys;
+    for (const Row& r : rows) {
+      char qty[32], price[32];
+      std::snprintf(qty, sizeof qty, "%g", r.qty);
+      std::snprintf(price, sizeof price, "%.2f", r.price);
+      keys += std::string("\"") + r.item + "\" Enter Enter " + dockeys::Typed(qty) + " Enter " +
+              dockeys::Typed(price) + " End ";
+    }
+    const TagBiPoHeader h = docsessiontest::TypedRecurring(customer, keys);
+    std::vector<double> prices;
+    for (const TagBiPoDetail& l : All<TagBiPoDetail>(kDocRecurringLineFile))
+      if (std::memcmp(l.DocNumber, h.docNumber, sizeof l.DocNumber) == 0) prices.push_back(l.UnitPrice);
+    EXPECT_EQ(prices.size(), rows.size());
+    for (size_t n = 0; n < prices.size() && n < rows.size(); ++n) EXPECT_NEAR(prices[n], rows[n].price, 1e-9);
+    return Trim(h.docNumber, sizeof h.docNumber);
   }
   const int16_t* Handles() {
     if (!handles_.IsOpen()) {
@@ -93,19 +115,22 @@ class RecurBillTest : public invoicingtest::InvoicingCompany {
 TEST_F(RecurBillTest, GroupBillsItsCustomersButNotCashOnesAndReportsOneWithoutRecurring) {
   Product("P1", 100);
   Customer("A1", "G1");
-  Customer("A2", "G1", kBalanceCash);
+  Customer("A2", "G1");
   Customer("A3", "G1");
   Customer("B1", "G2");
-  Recurring("500", "A1", {{.item = "P1", .qty = 2}});
-  Recurring("501", "B1", {{.item = "P1", .qty = 2}});
-  Recurring("502", "A2", {{.item = "P1", .qty = 2}});
+  const std::string r500 = Recurring("A1", {{.item = "P1", .qty = 2}});
+  Recurring("B1", {{.item = "P1", .qty = 2}});
+  // A2's recurring invoice typed while it was on the open-item method: the
+  // window refuses one for a customer on the cash method.
+  Recurring("A2", {{.item = "P1", .qty = 2}});
+  Customer("A2", "G1", kBalanceCash);
   const RecurBillOutcome out = Group("G1");
   EXPECT_FALSE(out.stopped) << recorder_.All();
   EXPECT_EQ(out.invoices, 1);
   EXPECT_EQ(out.counted, 2) << "a customer without its own recurring invoice counts as done";
   ASSERT_EQ(out.lines.size(), 2u);
   EXPECT_EQ(out.lines[0].customer, "A1");
-  EXPECT_EQ(out.lines[0].recurring, "500");
+  EXPECT_EQ(out.lines[0].recurring, r500);
   EXPECT_FALSE(out.lines[0].invoice.empty());
   EXPECT_NEAR(out.lines[0].amount, 10, 1e-9);
   EXPECT_EQ(out.lines[1].text, "A3: no recurring invoice");
@@ -119,6 +144,7 @@ TEST_F(RecurBillTest, GroupBillsItsCustomersButNotCashOnesAndReportsOneWithoutRe
   PeriodsPref periods{};
   ASSERT_TRUE(gnrlfile::StoredBytes(kPrefKeyPeriods, &periods, sizeof periods));
   EXPECT_EQ(periods.entries[2].activeMark, 'A');
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(RecurBillTest, ANumberForTheGroupBillsThatRecurringInvoiceToEachCustomerWithLinesFromFive) {
@@ -126,8 +152,8 @@ TEST_F(RecurBillTest, ANumberForTheGroupBillsThatRecurringInvoiceToEachCustomerW
   Customer("A1", "G1");
   Customer("A2", "G1", kBalanceCash);
   Customer("A3", "G1");
-  Recurring("700", "", {{.item = "P1", .qty = 1}, {.item = "P1", .qty = 2}, {.item = "P1", .qty = 3}});
-  const RecurBillOutcome out = Group("G1", "700");
+  const std::string r700 = Recurring("", {{.item = "P1", .qty = 1}, {.item = "P1", .qty = 2}, {.item = "P1", .qty = 3}});
+  const RecurBillOutcome out = Group("G1", r700.c_str());
   EXPECT_EQ(out.invoices, 2) << recorder_.All();
   ASSERT_EQ(Invoices().size(), 2u);
   for (const TagBiPoHeader& h : Invoices()) {
@@ -139,18 +165,19 @@ TEST_F(RecurBillTest, ANumberForTheGroupBillsThatRecurringInvoiceToEachCustomerW
   }
   for (const RecurReportLine& l : out.lines) EXPECT_NE(l.customer, "A2") << "no line for a cash customer";
   EXPECT_NEAR(ProductNow("P1").quantityCommitted, 12, 1e-9);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(RecurBillTest, StoppedBetweenCustomersKeepsThoseBilled) {
   Product("P1", 100);
   Customer("A1", "G1");
   Customer("A2", "G1");
-  Recurring("700", "", {{.item = "P1", .qty = 1}});
+  const std::string r700 = Recurring("", {{.item = "P1", .qty = 1}});
   RecurBillRequest r;
   r.invoiceDate = kDate;
   r.periodNumber = 3;
   std::snprintf(r.group, sizeof r.group, "G1");
-  std::snprintf(r.number, sizeof r.number, "700");
+  std::snprintf(r.number, sizeof r.number, "%s", r700.c_str());
   int asked = 0;
   const RecurBillOutcome out = RecurringInvoicesRun(Handles(), r, kTexts, {}, {}, [&asked] { return ++asked == 2; });
   EXPECT_TRUE(out.cancelled);
@@ -177,8 +204,8 @@ TEST_F(RecurBillTest, EachCustomerIsCheckedAgainstItsOwnRecurringTotal) {
   Product("P1", 1000);
   Customer("A1", "G1");
   Customer("A2", "G1");
-  Recurring("800", "A1", {{.item = "P1", .qty = 100}});  // 500.00
-  Recurring("801", "A2", {{.item = "P1", .qty = 10}});   // 50.00
+  Recurring("A1", {{.item = "P1", .qty = 100}});  // 500.00
+  Recurring("A2", {{.item = "P1", .qty = 10}});   // 50.00
   std::vector<double> amounts;
   // A limit of 100.00 that stops.
   auto credit = [&amounts](const TagCustVend&, double amount) {
@@ -197,6 +224,7 @@ TEST_F(RecurBillTest, EachCustomerIsCheckedAgainstItsOwnRecurringTotal) {
   EXPECT_FALSE(out.lines[1].invoice.empty());
   ASSERT_EQ(Invoices().size(), 1u);
   EXPECT_EQ(Trim(Invoices()[0].custVendCode, 11), "A2");
+  EXPECT_BOOKS_AGREE(dir_);
 
   // Let through over the limit: made, and said so.
   auto over = [](const TagCustVend&, double) { return RecurCreditVerdict{true, true, false, true}; };
@@ -210,9 +238,9 @@ TEST_F(RecurBillTest, TypedNumbersRunFromTheFirstAndANumberOnFileIsFlagged) {
   Product("P1", 100);
   Customer("A1", "G1");
   Customer("A2", "G1");
-  Recurring("900", "", {{.item = "P1", .qty = 1}});
+  const std::string r900 = Recurring("", {{.item = "P1", .qty = 1}});
   std::vector<std::string> shown;
-  RecurBillOutcome out = Group("G1", "900", {}, false, 'Y', "1", &shown);
+  RecurBillOutcome out = Group("G1", r900.c_str(), {}, false, 'Y', "1", &shown);
   EXPECT_EQ(shown, (std::vector<std::string>{"1", "2"}));
   EXPECT_FALSE(out.numberTaken);
   std::vector<std::string> numbers;
@@ -220,44 +248,42 @@ TEST_F(RecurBillTest, TypedNumbersRunFromTheFirstAndANumberOnFileIsFlagged) {
   EXPECT_EQ(numbers, (std::vector<std::string>{"         1", "         2"}));
 
   shown.clear();
-  out = Group("G1", "900", {}, false, 'Y', "2", &shown);
+  out = Group("G1", r900.c_str(), {}, false, 'Y', "2", &shown);
   EXPECT_TRUE(out.numberTaken) << "2 is on file";
   EXPECT_EQ(shown, (std::vector<std::string>{"3"}));
   EXPECT_EQ(Invoices().size(), 3u);
 }
 
 TEST_F(RecurBillTest, ShortStockBackOrdersTheRestOrWithTheServiceLayoutDropsAndReportsIt) {
-  for (bool serviceLayout : {false, true}) {
-    SCOPED_TRACE(serviceLayout ? "service layout" : "product layout");
-    for (int f : {kProductFile, kDocInvoiceHeaderFile, kDocInvoiceLineFile, kDocRecurringHeaderFile,
-                  kDocRecurringLineFile}) {
-      FileHandle h = company::Opened(f);
-      char key[nx::kMaxKeyLength] = {};
-      std::vector<char> rec(2000);
-      while (NxRead(nx::kOpGetFirst, h.get(), key, rec.data(), static_cast<int32_t>(rec.size())) == 0)
-        NxWrite(nx::kOpDelete, h.get(), nullptr, rec.data(), 0);
-    }
-    handles_.Close();
-    Product("P1", 3, 'Y');
-    Customer("A1", "G1");
-    Recurring("600", "A1", {{.item = "P1", .qty = 5, .price = 7}});
-    const RecurBillOutcome out = Group("G1", "", {}, serviceLayout);
-    ASSERT_EQ(Lines().size(), 1u) << recorder_.All();
-    const TagBiPoDetail l = Lines()[0];
+  const struct {
+    bool serviceLayout;
+    const char *product, *customer, *group;
+  } cases[] = {{false, "P1", "A1", "G1"}, {true, "P2", "A2", "G2"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.serviceLayout ? "service layout" : "product layout");
+    Product(c.product, 3, true);
+    Customer(c.customer, c.group);
+    Recurring(c.customer, {{.item = c.product, .qty = 5, .price = 7}});
+    const std::vector<TagBiPoHeader> before = Invoices();
+    const RecurBillOutcome out = Group(c.group, "", {}, c.serviceLayout);
+    const std::vector<TagBiPoDetail> lines = LinesOf(InvoicesSince(before));
+    ASSERT_EQ(lines.size(), 1u) << recorder_.All();
+    const TagBiPoDetail l = lines[0];
     EXPECT_NEAR(l.QtyShipped, 3, 1e-9);
     EXPECT_NEAR(l.UnitPrice, 7, 1e-9) << "the recurring price, not the product's";
-    const TagProduct p = ProductNow("P1");
+    const TagProduct p = ProductNow(c.product);
     EXPECT_NEAR(p.salesPrice, 9, 1e-9) << "the product keeps its own price";
     EXPECT_EQ(p.serialFlag, 'Y') << "and its serial flag";
     EXPECT_NEAR(p.quantityCommitted, 3, 1e-9);
-    if (!serviceLayout) {
+    if (!c.serviceLayout) {
       EXPECT_NEAR(l.QtyBackOrdered, 2, 1e-9);
       EXPECT_EQ(out.lines.size(), 1u);
     } else {
       EXPECT_NEAR(l.QtyBackOrdered, 0, 1e-9);
       EXPECT_NEAR(l.QtyOrdered, 0, 1e-9);
       ASSERT_EQ(out.lines.size(), 2u);
-      EXPECT_EQ(out.lines[0].text, "Back order of P1 on " + Trim(l.DocNumber, 10) + " dropped");
+      EXPECT_EQ(out.lines[0].text,
+                std::string("Back order of ") + c.product + " on " + Trim(l.DocNumber, 10) + " dropped");
     }
   }
 }
@@ -266,9 +292,9 @@ TEST_F(RecurBillTest, ALedgerFailureOnTheSecondCustomerKeepsTheFirstWholeAndNoth
   Product("P1", 100);
   Customer("A1", "G1");
   Customer("A2", "G1");
-  Recurring("900", "", {{.item = "P1", .qty = 1}});
+  const std::string r900 = Recurring("", {{.item = "P1", .qty = 1}});
   ASSERT_EQ(NxFaultSet("ZORGLTH.DB", nx::kFaultWrite, 2, nx::kDiskFull), 0);
-  const RecurBillOutcome out = Group("G1", "900");
+  const RecurBillOutcome out = Group("G1", r900.c_str());
   NxFaultClear();
   EXPECT_TRUE(out.stopped);
   EXPECT_EQ(out.invoices, 1);
@@ -280,6 +306,7 @@ TEST_F(RecurBillTest, ALedgerFailureOnTheSecondCustomerKeepsTheFirstWholeAndNoth
   EXPECT_EQ(Lines().size(), 1u);
   EXPECT_EQ(All<TagOpenInvoice>(kOIFileReceivables).size(), 1u);
   EXPECT_NEAR(ProductNow("P1").quantityCommitted, 1, 1e-9);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // Invoices are committed in groups: a failure inside a group keeps the
@@ -287,7 +314,7 @@ TEST_F(RecurBillTest, ALedgerFailureOnTheSecondCustomerKeepsTheFirstWholeAndNoth
 TEST_F(RecurBillTest, AFailureInsideAGroupOfInvoicesLeavesOnlyWholeInvoices) {
   Product("P1", 100);
   for (const char* code : {"A1", "A2", "A3", "A4", "A5"}) Customer(code, "G1");
-  Recurring("900", "", {{.item = "P1", .qty = 1}});
+  const std::string r900 = Recurring("", {{.item = "P1", .qty = 1}});
   struct Case {
     int16_t kind;
     int nth;
@@ -296,7 +323,7 @@ TEST_F(RecurBillTest, AFailureInsideAGroupOfInvoicesLeavesOnlyWholeInvoices) {
   for (const Case& c : {Case{nx::kFaultWrite, 4, 3}, Case{nx::kFaultCommit, 1, 0}}) {
     const size_t before = Invoices().size();
     ASSERT_EQ(NxFaultSet(c.kind == nx::kFaultWrite ? "ZORGLTH.DB" : nullptr, c.kind, c.nth, nx::kDiskFull), 0);
-    const RecurBillOutcome out = Group("G1", "900");
+    const RecurBillOutcome out = Group("G1", r900.c_str());
     NxFaultClear();
     EXPECT_TRUE(out.stopped) << c.kind;
     EXPECT_EQ(size_t(out.invoices), c.kept) << c.kind;
@@ -312,6 +339,7 @@ TEST_F(RecurBillTest, AFailureInsideAGroupOfInvoicesLeavesOnlyWholeInvoices) {
     EXPECT_NEAR(ProductNow("P1").quantityCommitted, double(Invoices().size()), 1e-9);
     EXPECT_EQ(out.lines.back().text.find("FAILED") != std::string::npos, true) << out.lines.back().text;
   }
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // The group of invoices ends before anything may ask: the credit check and
@@ -329,7 +357,7 @@ TEST_F(RecurBillTest, NothingAsksWhileAGroupOfInvoicesIsOpen) {
     screen.Run(nullptr);
     ASSERT_EQ(All<TagTax>(kTaxFile).size(), taxes - 1) << keys.All();
   }
-  Recurring("900", "", {{.item = "P1", .qty = 1}});
+  const std::string r900 = Recurring("", {{.item = "P1", .qty = 1}});
   for (bool withCredit : {false, true}) {
     TxnWatch watch;
     int checkedInTxn = 0;
@@ -340,7 +368,7 @@ TEST_F(RecurBillTest, NothingAsksWhileAGroupOfInvoicesIsOpen) {
         return RecurCreditVerdict{};
       };
     const size_t before = Invoices().size();
-    const RecurBillOutcome out = Group("G1", "900", credit);
+    const RecurBillOutcome out = Group("G1", r900.c_str(), credit);
     EXPECT_TRUE(out.stopped) << withCredit;
     EXPECT_EQ(Invoices().size() - before, 2u) << withCredit << watch.All();
     EXPECT_TRUE(watch.SawMessage(79)) << watch.All();
@@ -354,9 +382,12 @@ TEST_F(RecurBillTest, NothingAsksWhileAGroupOfInvoicesIsOpen) {
 TEST_F(RecurBillTest, AMissingItemIsShownOnlyOnceTheGroupHasEnded) {
   Product("P1", 100);
   for (const char* code : {"A1", "A2", "A3"}) Customer(code, "G1");
-  Recurring("901", "A1", {{.item = "P1", .qty = 1}});
-  Recurring("902", "A2", {{.item = "GONE", .qty = 1}});
-  Recurring("903", "A3", {{.item = "P1", .qty = 1}});
+  Recurring("A1", {{.item = "P1", .qty = 1}});
+  Item("GONE", "9");
+  Recurring("A2", {{.item = "GONE", .qty = 1}});
+  Recurring("A3", {{.item = "P1", .qty = 1}});
+  // Its product deleted since.
+  Deleted("GONE");
   TxnWatch watch;
   PkTransactionCheckSet(true);
   const RecurBillOutcome out = Group("G1", "");
@@ -394,18 +425,20 @@ TEST_F(RecurBillScreenTest, AGroupTypedAndF10BillsItsCustomers) {
   Product("P1", 100);
   Customer("A1", "G1");
   Customer("A2", "G1");
-  Recurring("900", "", {{.item = "P1", .qty = 1}});
-  ScreenRecorder keys("Enter Enter \"G1\" Enter \"900\" Enter F10 Esc Esc Esc Esc");
+  const std::string r900 = Recurring("", {{.item = "P1", .qty = 1}});
+  ScreenRecorder keys("Enter Enter \"G1\" Enter \"" + r900 + "\" Enter F10 Esc Esc Esc Esc");
   GenRecurBillingScreen();
   ASSERT_EQ(Invoices().size(), 2u) << keys.All();
   // The run's date field starts on the working date, and the invoices take it.
   for (const TagBiPoHeader& h : Invoices()) EXPECT_EQ(h.docDate, kDate);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(RecurBillScreenTest, ABlankGroupIsRefusedAndAGroupRecurringInvoiceOfACustomerToo) {
+  Item("P1", "9");
   Customer("A1", "G1");
-  Recurring("901", "A1", {{.item = "P1", .qty = 1}});
-  ScreenRecorder keys("Enter Enter Enter Enter \"G1\" Enter \"901\" Enter Enter Esc Esc Esc");
+  const std::string r901 = Recurring("A1", {{.item = "P1", .qty = 1}});
+  ScreenRecorder keys("Enter Enter Enter Enter \"G1\" Enter \"" + r901 + "\" Enter Enter Esc Esc Esc");
   GenRecurBillingScreen();
   EXPECT_TRUE(keys.SawMessage(kMsgRecurGroupBlank)) << keys.All();
   EXPECT_TRUE(keys.SawMessage(kMsgRecurHasCustomer)) << keys.All();
@@ -420,12 +453,13 @@ TEST_F(RecurBillScreenTest, TheCreditLimitStopsTheCustomerOverItAndBillsTheOther
   Product("P1", 1000);
   for (const char* code : {"A1", "A2"})
     ASSERT_DOUBLE_EQ(Customer(code, "G1", kBalanceOpenItem, "EXEMP", "100").creditLimit, 100);
-  Recurring("800", "A1", {{.item = "P1", .qty = 100}});  // 500.00
-  Recurring("801", "A2", {{.item = "P1", .qty = 10}});   // 50.00
+  Recurring("A1", {{.item = "P1", .qty = 100}});  // 500.00
+  Recurring("A2", {{.item = "P1", .qty = 10}});   // 50.00
   ScreenRecorder keys("Enter Enter \"G1\" Enter Enter F10 Esc Esc Esc Esc Esc Esc");
   GenRecurBillingScreen();
   ASSERT_EQ(Invoices().size(), 1u) << keys.All();
   EXPECT_EQ(Trim(Invoices()[0].custVendCode, 11), "A2");
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(RecurBillScreenTest, FieldsStandInTheWindow) {
@@ -445,7 +479,7 @@ TEST_F(RecurBillScreenTest, FieldsStandInTheWindow) {
 TEST_F(RecurBillScreenTest, ProductsOpenInAnotherProcessKeepTheRunFromStartingAndSaySo) {
   Product("P1", 100);
   Customer("A1", "G1");
-  Recurring("900", "A1", {{.item = "P1", .qty = 1}});
+  Recurring("A1", {{.item = "P1", .qty = 1}});
   Peer peer([](Peer& self) {
     FileHandle h = company::Opened(kProductFile);
     PEER_CHECK(h.get() != 0);
@@ -477,9 +511,9 @@ TEST_F(RecurBillScreenTest, TheCountMovesOnForEachCustomerRead) {
   Product("P1", 100);
   Customer("A1", "G1");
   Customer("A2", "G1");
-  Recurring("900", "", {{.item = "P1", .qty = 1}});
+  const std::string r900 = Recurring("", {{.item = "P1", .qty = 1}});
   const int total = static_cast<int>(All<TagCustVend>(kCustomerFile).size());
-  StepRecorder keys("Enter Enter \"G1\" Enter \"900\" Enter F10 Esc Esc Esc Esc");
+  StepRecorder keys("Enter Enter \"G1\" Enter \"" + r900 + "\" Enter F10 Esc Esc Esc Esc");
   GenRecurBillingScreen();
   EXPECT_EQ(Invoices().size(), 2u) << keys.All();
   for (int n = 1; n <= total; ++n)
@@ -491,7 +525,7 @@ TEST_F(RecurBillScreenTest, F5OnTheNumberFillsItFromThePickListAndOnTheGroupOnly
   Product("P1", 100);
   Customer("A1", "G1");
   Customer("A2", "G1");
-  Recurring("900", "", {{.item = "P1", .qty = 1}});
+  Recurring("", {{.item = "P1", .qty = 1}});
   // F5 on the group browses the invoices (Esc) and leaves it blank: refused.
   ScreenRecorder keys("Enter Enter F5 Esc Enter Enter \"G1\" Enter F5 Enter Enter F10 Esc Esc Esc Esc Esc");
   GenRecurBillingScreen();
@@ -502,9 +536,9 @@ TEST_F(RecurBillScreenTest, F5OnTheNumberFillsItFromThePickListAndOnTheGroupOnly
 TEST_F(RecurBillScreenTest, F5OnTheCustomerFillsTheCodePicked) {
   Product("P1", 100);
   Customer("A1", "G1");
-  Recurring("901", "A1", {{.item = "P1", .qty = 1}});
+  const std::string r901 = Recurring("A1", {{.item = "P1", .qty = 1}});
   // Customer mode; the pick list opens on the first customer by code.
-  ScreenRecorder keys("Enter Space Enter F5 Enter Enter \"901\" Enter F10 Esc Esc Esc Esc Esc");
+  ScreenRecorder keys("Enter Space Enter F5 Enter Enter \"" + r901 + "\" Enter F10 Esc Esc Esc Esc Esc");
   GenRecurBillingScreen();
   ASSERT_EQ(Invoices().size(), 1u) << keys.All();
   EXPECT_EQ(Trim(Invoices()[0].custVendCode, 11), "A1");

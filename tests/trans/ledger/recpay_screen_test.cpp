@@ -48,9 +48,11 @@
 
 namespace recpaytest {
 
-// A company with receivables 1200, payables 2000, sales 4000 (returns 4100,
-// cost of sales 5000), accrued receipts 2100, sales tax 2300; customer C100
-// (default account 4000) and vendor V100, both on terms N30 and tax T0.
+// A company with the on-line ledger and register on: receivables 1200,
+// inventory 1300, payables 2000, sales 4000 (returns 4100, cost of sales
+// 5000), accrued receipts 2100, sales tax 2300; customer C100 (default
+// account 4000) and vendor V100 (receivings not on account wait on 2100),
+// both on terms N30 and tax T0; product P1 at a cost of 1.00.
 class RecPay : public company::CompanyFolder {
  protected:
   void SetUp() override {
@@ -447,6 +449,38 @@ TEST_F(RecPay, AReturnsNumberWithTypeInvoiceIsRefused) {
   EXPECT_EQ(Run(kCmdPayablesTransactions), 0);
   EXPECT_TRUE(keys.SawMessage(1785)) << keys.All();
   EXPECT_TRUE(Headers(kPayHeaderFile).empty());
+  EXPECT_BOOKS_AGREE(dir_);
+}
+
+// The input ends (a hang-up) inside a new invoice whose header is written:
+// with the ledger on line it goes whole; off, its header, control and
+// default lines and open item stay, to be finished later from its number.
+TEST_F(RecPay, AnInvoiceLeftByAHangUpStaysOnlyWithTheLedgerOff) {
+  for (auto [online, number] : {std::pair{'Y', "131"}, {'N', "132"}}) {
+    SCOPED_TRACE(online);
+    SystemOptions({{kSysOptGLOnLine, online}, {kSysOptCheckRegisterOnLine, 'Y'}, {kSysOptCreditLimitCheck, 'N'},
+                   {kSysOptPastDueCheck, 'N'}, {kSysOptUserSecurity, 'Y'}});
+    {
+      ScreenRecorder keys(std::string(kInvoiceHeader) + "Enter \"250\"");
+      EXPECT_EQ(Run(kCmdReceivablesTransactions), 0);
+    }
+    const TagRecPayHeader h = Headers(kRecHeaderFile).back();
+    ASSERT_EQ(FieldTrimmedOf(h.transNumber, 11), number);
+    EXPECT_EQ(RecPayIsDeleted(h), online == 'Y');
+    size_t items = 0, lines = 0;
+    for (const TagOpenInvoice& i : Items(kOIFileReceivables)) items += i.recordId == h.openItemId && h.openItemId;
+    for (const TagLedgerDetail& l : Lines(kRecLineFile)) lines += std::memcmp(l.transNumber, h.transNumber, sizeof l.transNumber) == 0;
+    EXPECT_EQ(items, online == 'Y' ? 0u : 1u);
+    EXPECT_EQ(lines, online == 'Y' ? 0u : 2u);
+  }
+  // Finished: taken again by its number, its lines typed and saved.
+  ScreenRecorder keys("\"132\" Enter F10 Enter \"250\" Enter Enter Enter Enter \"250\" F10 Esc");
+  EXPECT_EQ(Run(kCmdReceivablesTransactions), 0);
+  const TagRecPayHeader h = Headers(kRecHeaderFile).back();
+  EXPECT_DOUBLE_EQ(h.transTotal, 250) << keys.All();
+  EXPECT_EQ(Lines(kRecLineFile).size(), 2u);
+  ASSERT_EQ(Items(kOIFileReceivables).size(), 1u);
+  EXPECT_DOUBLE_EQ(Items(kOIFileReceivables)[0].amount, 250);
   EXPECT_BOOKS_AGREE(dir_);
 }
 

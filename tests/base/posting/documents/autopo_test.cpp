@@ -60,46 +60,6 @@ TEST_F(AutoPo, NeedTable) {
   }
 }
 
-TEST_F(AutoPo, SelectionCountsBackOrdersFromBothFiles) {
-  Products({{.code = "P1", .level = 10, .reorderQty = 6, .onHand = 6, .committed = 2, .onOrder = 5},
-            {.code = "P2", .level = 10, .reorderQty = 2, .onHand = 6, .committed = 2, .onOrder = 5}});
-  auto invoiceLine = [](const char* item, char posted, double back) {
-    TagBiPoDetail d{};
-    d.DocType = kDocTypeInvoice;
-    static int number = 0;
-    DocNumberPut(d.DocNumber, std::to_string(++number).c_str());
-    ItemCodeForm(d.ItemCode, item);
-    d.PostedFlag = posted;
-    d.QtyBackOrdered = back;
-    return d;
-  };
-  Insert(kDocInvoiceLineFile, invoiceLine("P1", 'N', 2));
-  Insert(kDocInvoiceLineFile, invoiceLine("P1", 'N', 0));    // below 0.001
-  Insert(kDocInvoiceLineFile, invoiceLine("P1", 'Y', 40));   // posted
-  Insert(kDocInvoiceLineFile, invoiceLine("P2", 'N', 1));
-  auto backOrder = [](const char* item, double qty) {
-    BackOrderRec b{};
-    ItemCodeForm(b.ProductCode, item);
-    CustVendCodeForm(b.CustomerCode, "C1");
-    b.QtyBackOrdered = qty;
-    return b;
-  };
-  Insert(kBackOrderFile, backOrder("P1", 1));
-  Insert(kBackOrderFile, backOrder("P1", 0));
-  Insert(kBackOrderFile, backOrder("P2", 2));
-  Start();
-  ASSERT_EQ(AutoPoSelectProducts(&s_, nullptr), 0);
-  auto lines = Lines();
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0].productCode, ItemText("P1"));
-  EXPECT_DOUBLE_EQ(lines[0].stock, 4);
-  EXPECT_DOUBLE_EQ(lines[0].backOrders, 3);
-  EXPECT_DOUBLE_EQ(lines[0].orderQty, 6);  // need 4
-  EXPECT_DOUBLE_EQ(lines[1].backOrders, 3);
-  EXPECT_DOUBLE_EQ(lines[1].orderQty, 4);  // need 4, reorder quantity 2
-  EXPECT_EQ(lines[1].vendorCode, VendorText("V1"));
-}
-
 TEST_F(AutoPo, ABackOrderFileThatCannotBeOpenedAddsNothing) {
   Products({{.code = "P1", .level = 10, .reorderQty = 1, .onHand = 4}});
   ASSERT_EQ(NxDelete(FilePath(kBackOrderFile)), 0);
