@@ -90,7 +90,7 @@ class CashPost : public gltest::GLCompany {
   }
   template <class T>
   static std::string Bytes(int file) {
-    return StoredBytes<T>(file);
+    return RecordBytes<T>(file);
   }
   // The last number drawn of the cash transactions' counter.
   uint32_t Counter() {

@@ -174,7 +174,7 @@ std::string CompanyFolder::ReportedElsewhere(const char* name) {
   return out;
 }
 
-std::string CompanyFolder::Reported() {
+std::string CompanyFolder::ReportsNamed() {
   std::string out;
   for (const auto& r : corefiles::Reports())
     out += " status " + std::to_string(r.status) + " on " + r.path.substr(r.path.find_last_of('/') + 1);

@@ -79,7 +79,7 @@ class CompanyFolder : public corefiles::FolderTest, public gnrlfile::Records {
 
   // Every record of the file as bytes, to compare before and after.
   template <typename T>
-  static std::string StoredBytes(int file) {
+  static std::string RecordBytes(int file) {
     const std::vector<T> all = All<T>(file);
     return std::string(reinterpret_cast<const char*>(all.data()), all.size() * sizeof(T));
   }
@@ -116,7 +116,7 @@ class CompanyFolder : public corefiles::FolderTest, public gnrlfile::Records {
   // " status N on PATH" each; empty when every report names it.
   static std::string ReportedElsewhere(const char* name);
   // Every report, one " status N on FILE" each (the file's name only).
-  static std::string Reported();
+  static std::string ReportsNamed();
   // The audit trail ZORAULG lost from the company.
   static void AuditFileRemove();
 

@@ -866,10 +866,10 @@ TEST_F(ProductStepTest, WithTheAuditTrailGoneNoStepWritesAndOnlyTheAuditTrailIsN
   Security(true);
   auto files = [&] {
     return std::vector<std::string>{
-        StoredBytes<TagCustVend>(kCustomerFile), StoredBytes<TagCustVend>(kVendorFile),
-        StoredBytes<TagProduct>(kProductFile),   StoredBytes<ServiceRec>(kServiceFile),
-        StoredBytes<TagAccount>(kAcctFile),      StoredBytes<TagGLHeader>(kGLHeaderFile),
-        StoredBytes<TagLedgerDetail>(kGLLineFile), StoredBytes<ProdTranRec>(kProductHistoryFile)};
+        RecordBytes<TagCustVend>(kCustomerFile), RecordBytes<TagCustVend>(kVendorFile),
+        RecordBytes<TagProduct>(kProductFile),   RecordBytes<ServiceRec>(kServiceFile),
+        RecordBytes<TagAccount>(kAcctFile),      RecordBytes<TagGLHeader>(kGLHeaderFile),
+        RecordBytes<TagLedgerDetail>(kGLLineFile), RecordBytes<ProdTranRec>(kProductHistoryFile)};
   };
   const std::vector<std::string> before = files();
   AuditFileRemove();
@@ -890,7 +890,7 @@ TEST_F(ProductStepTest, WithTheAuditTrailGoneNoStepWritesAndOnlyTheAuditTrailIsN
     SCOPED_TRACE(c.name);
     ReportsAfter keys(c.typed, c.after);
     c.step();
-    EXPECT_EQ(Reported(), " status 12 on ZORAULG.DB") << keys.All();
+    EXPECT_EQ(ReportsNamed(), " status 12 on ZORAULG.DB") << keys.All();
     EXPECT_EQ(files(), before);
   }
   Security(false);

@@ -161,10 +161,10 @@ TEST_F(DocDeleteTypedTest, WithTheAuditTrailGoneASaveOrDeleteWritesNothingAndNam
   const TagBiPoHeader stored = Invoice();
   auto files = [&] {
     return std::vector<std::string>{
-        StoredBytes<TagBiPoHeader>(kDocInvoiceHeaderFile), StoredBytes<TagBiPoDetail>(kDocInvoiceLineFile),
-        StoredBytes<TagOpenInvoice>(kOIFileReceivables),   StoredBytes<TagCheckRegister>(kCheckRegFile),
-        StoredBytes<TagGLHeader>(kGLHeaderFile),           StoredBytes<TagLedgerDetail>(kGLLineFile),
-        StoredBytes<TagProduct>(kProductFile)};
+        RecordBytes<TagBiPoHeader>(kDocInvoiceHeaderFile), RecordBytes<TagBiPoDetail>(kDocInvoiceLineFile),
+        RecordBytes<TagOpenInvoice>(kOIFileReceivables),   RecordBytes<TagCheckRegister>(kCheckRegFile),
+        RecordBytes<TagGLHeader>(kGLHeaderFile),           RecordBytes<TagLedgerDetail>(kGLLineFile),
+        RecordBytes<TagProduct>(kProductFile)};
   };
   const std::vector<std::string> before = files();
   AuditFileRemove();
@@ -178,7 +178,7 @@ TEST_F(DocDeleteTypedTest, WithTheAuditTrailGoneASaveOrDeleteWritesNothingAndNam
     SCOPED_TRACE(c.key);
     ReportsAfter keys(c.before, std::string(c.key) + " Esc Esc Esc");
     EXPECT_EQ(DocEntrySession(kDocInvoice, DocLaunchParse(launch.c_str())), 1);
-    EXPECT_EQ(Reported(), " status 12 on ZORAULG.DB") << keys.All();
+    EXPECT_EQ(ReportsNamed(), " status 12 on ZORAULG.DB") << keys.All();
     EXPECT_EQ(files(), before);
   }
   EXPECT_BOOKS_AGREE(dir_);

@@ -501,10 +501,10 @@ TEST_F(InvTran, WithTheAuditTrailGoneASaveWritesNothingAndNamesOnlyIt) {
   Product("A", 20, 40);
   Product("B", 6, 18);
   auto files = [&] {
-    return std::vector<std::string>{StoredBytes<TagProduct>(kProductFile),
-                                    StoredBytes<ProdTranRec>(kProductHistoryFile),
-                                    StoredBytes<TagGLHeader>(kGLHeaderFile), StoredBytes<TagLedgerDetail>(kGLLineFile),
-                                    StoredBytes<TagAccount>(kAcctFile)};
+    return std::vector<std::string>{RecordBytes<TagProduct>(kProductFile),
+                                    RecordBytes<ProdTranRec>(kProductHistoryFile),
+                                    RecordBytes<TagGLHeader>(kGLHeaderFile), RecordBytes<TagLedgerDetail>(kGLLineFile),
+                                    RecordBytes<TagAccount>(kAcctFile)};
   };
   const std::vector<std::string> before = files();
   AuditFileRemove();
@@ -521,7 +521,7 @@ TEST_F(InvTran, WithTheAuditTrailGoneASaveWritesNothingAndNamesOnlyIt) {
     // As the menu runs it, without the company banner shown after.
     EXPECT_EQ(InvTranRun(""), 0);
     EXPECT_TRUE(keys.SawMessage(kMsgInvTranNotSaved)) << keys.All();
-    EXPECT_EQ(Reported(), " status 12 on ZORAULG.DB") << keys.All();
+    EXPECT_EQ(ReportsNamed(), " status 12 on ZORAULG.DB") << keys.All();
     EXPECT_EQ(files(), before);
     EXPECT_EQ(CounterNow(), 0u);
   }

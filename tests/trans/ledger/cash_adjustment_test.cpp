@@ -327,7 +327,7 @@ TEST_F(CashAdjustment, WithTheAuditTrailGoneASaveOrDeletionIsRefusedNamingOnlyIt
     SCOPED_TRACE(key);
     ReportsAfter keys("\"" + number + "\" Enter Enter Enter Enter", std::string(key) + " Esc Enter Esc");
     Run();
-    EXPECT_EQ(Reported(), " status 12 on ZORAULG.DB") << keys.All();
+    EXPECT_EQ(ReportsNamed(), " status 12 on ZORAULG.DB") << keys.All();
     EXPECT_TRUE(keys.SawMessage(6801)) << keys.All();
     EXPECT_EQ(files(), before);
   }

@@ -286,7 +286,7 @@ TEST_F(CashScreen, WithTheAuditTrailGoneSavesAndDeletionsAreRefusedNamingOnlyIt)
     SCOPED_TRACE(c.name);
     ReportsAfter keys("", c.keys);
     Run(c.command, c.number);
-    EXPECT_EQ(Reported(), " status 12 on ZORAULG.DB") << keys.All();
+    EXPECT_EQ(ReportsNamed(), " status 12 on ZORAULG.DB") << keys.All();
     EXPECT_TRUE(keys.SawMessage(6801)) << keys.All();
     EXPECT_EQ(files(), before);
   }

@@ -392,9 +392,9 @@ TEST_F(Recurring, WithTheAuditTrailGoneSavesAndDeletionsAreRefusedNamingOnlyIt) 
   const std::string number = Trim(BaseBalance().transNumber, kTransNumberSize);
   ASSERT_FALSE(number.empty());
   auto files = [&] {
-    return std::vector<std::string>{StoredBytes<TagGLHeader>(kGLHeaderFile), StoredBytes<TagLedgerDetail>(kGLLineFile),
-                                    StoredBytes<TagGLRecurHeader>(kRecurGLHeaderFile),
-                                    StoredBytes<TagLedgerDetail>(kRecurGLLineFile), StoredBytes<TagAccount>(kAcctFile)};
+    return std::vector<std::string>{RecordBytes<TagGLHeader>(kGLHeaderFile), RecordBytes<TagLedgerDetail>(kGLLineFile),
+                                    RecordBytes<TagGLRecurHeader>(kRecurGLHeaderFile),
+                                    RecordBytes<TagLedgerDetail>(kRecurGLLineFile), RecordBytes<TagAccount>(kAcctFile)};
   };
   const std::vector<std::string> before = files();
   AuditFileRemove();
@@ -420,7 +420,7 @@ TEST_F(Recurring, WithTheAuditTrailGoneSavesAndDeletionsAreRefusedNamingOnlyIt) 
     SCOPED_TRACE(c.name);
     ReportsAfter keys(c.typed, c.key);
     EXPECT_EQ(c.screen(), 0);
-    EXPECT_EQ(Reported(), " status 12 on ZORAULG.DB") << keys.All();
+    EXPECT_EQ(ReportsNamed(), " status 12 on ZORAULG.DB") << keys.All();
     EXPECT_TRUE(keys.SawMessage(1893)) << keys.All();
     EXPECT_EQ(files(), before);
   }
