@@ -1,6 +1,5 @@
 #include "screens.h"
 
-#include "corefiles.h"
 #include "nexdb/nexdb.h"
 
 #include "peer.h"
@@ -34,14 +33,6 @@ void ScreenRecorder::Record() { seen_.push_back(PkScreenDump()); }
 int32_t HookRecorder::ReadKey() {
   if (hook && ++reads_ == hookAt) hook();
   return ScreenRecorder::ReadKey();
-}
-
-ReportsAfter::ReportsAfter(const std::string& before, const std::string& after) : HookRecorder(before + " " + after) {
-  std::vector<int32_t> keys;
-  std::string error;
-  EXPECT_TRUE(PkKeyScriptParse(before, &keys, &error)) << error;
-  hookAt = keys.size() + 1;
-  hook = [] { corefiles::Reports().clear(); };
 }
 
 int32_t FormProbe::ReadKey() {

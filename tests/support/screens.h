@@ -61,7 +61,8 @@ class HookRecorder : public ScreenRecorder {
 
 // The keys of before, then those of after: every record-manager report made
 // until the first key of after is read is dropped, so that a test reads only
-// the reports that part of the typing brought.
+// the reports that part of the typing brought. Built with the reports'
+// capture (corefiles.cpp).
 class ReportsAfter : public HookRecorder {
  public:
   ReportsAfter(const std::string& before, const std::string& after);
