@@ -10,8 +10,9 @@
 #include "corefiles.h"
 #include "gnrlfile.h"
 #include "nexdb/nexdb.h"
-#include "panelkit/text.h"
 #include "panelkit/util.h"
+#include "records/acctnumber.h"
+#include "records/codeform.h"
 #include "records/interfacepref_record.h"
 #include "records/journal_record.h"
 #include "records/passwordspref_record.h"
@@ -34,9 +35,9 @@ void JournalCompany::JournalSetUp(const JournalCompanyOptions& options) {
   std::memcpy(iface.key, kPrefKeyInterface, sizeof iface.key);
   iface.departmentMode = 'N';
   if (options.interfaceAccounts) {
-    PkTextPadCopy(iface.accounts[kIfaceCash], "1000", 10);
-    PkTextPadCopy(iface.accounts[kIfaceReceivables], "1200", 10);
-    PkTextPadCopy(iface.accounts[kIfacePayables], "2000", 10);
+    AcctNumberPut(iface.accounts[kIfaceCash], "1000");
+    AcctNumberPut(iface.accounts[kIfaceReceivables], "1200");
+    AcctNumberPut(iface.accounts[kIfacePayables], "2000");
   }
   PutPref(kPrefKeyInterface, &iface, sizeof iface);
   TransInfoPref info{};
@@ -58,7 +59,7 @@ void JournalCompany::JournalSetUp(const JournalCompanyOptions& options) {
     Insert(kAcctFile, a);
   }
   JournalRec gj{};
-  PkTextPadCopy(gj.code, "GJ", kJournalCodeChars);
+  CodeFormPut(gj.code, "GJ", kJournalCodeChars);
   gj.counter = options.counter;
   Insert(kJournalFile, gj);
   PkProgramDateSet(kToday);
@@ -87,7 +88,7 @@ std::vector<TagLedgerDetail> JournalCompany::Lines() { return All<TagLedgerDetai
 
 TagAccount JournalCompany::Acct(const char* number) {
   char key[11] = {};
-  PkTextPadCopy(key, number, 10);
+  AcctNumberPut(key, number);
   return ReadBack<TagAccount>(kAcctFile, key, sizeof key);
 }
 

@@ -133,16 +133,25 @@ inline void ShipVia(const char* code, const char* name) {
 // Types as a user who watches the cursor: the code, then Enter until the
 // cursor stands on each field in turn (in the table's order; the screen
 // skips the ones it protects) and its text there, then the tail's keys.
+// Several records are typed one after another in one run, each but the
+// last ended by the keys between.
 class CursorTypist : public ScreenRecorder {
  public:
+  struct Record {
+    std::string code;
+    std::vector<Typed> fields;
+  };
   CursorTypist(const FieldBindings& table, const char* code, std::vector<Typed> fields, std::string tail)
-      : code_(code), fields_(std::move(fields)), tail_(std::move(tail)) {
+      : CursorTypist(table, {{code, std::move(fields)}}, "", std::move(tail)) {}
+  CursorTypist(const FieldBindings& table, std::vector<Record> records, std::string between, std::string tail)
+      : records_(std::move(records)), between_(std::move(between)), tail_(std::move(tail)) {
     auto at = [&](int field) {
       return std::find_if(table.begin(), table.end(), [&](const FieldBinding& b) { return b.number == field; }) -
              table.begin();
     };
-    std::stable_sort(fields_.begin(), fields_.end(),
-                     [&](const Typed& a, const Typed& b) { return at(a.field) < at(b.field); });
+    for (Record& r : records_)
+      std::stable_sort(r.fields.begin(), r.fields.end(),
+                       [&](const Typed& a, const Typed& b) { return at(a.field) < at(b.field); });
   }
   int32_t ReadKey() override {
     if (KeysLeft() == 0) Next();
@@ -150,23 +159,30 @@ class CursorTypist : public ScreenRecorder {
   }
   // The fields the cursor never reached.
   std::string Missed() const {
-    std::string names;
-    for (size_t i = next_; i < fields_.size(); ++i) names += " " + std::to_string(fields_[i].field);
+    std::string names = missed_;
+    if (record_ < records_.size()) names += MissedOf(records_[record_]);
     return names;
   }
 
  private:
+  std::string MissedOf(const Record& r) const {
+    std::string names;
+    for (size_t i = next_; i < r.fields.size(); ++i) names += " " + r.code + ":" + std::to_string(r.fields[i].field);
+    return names;
+  }
   void Next() {
+    if (record_ >= records_.size()) return;
+    const Record& r = records_[record_];
     if (!codeTyped_) {
       codeTyped_ = true;
-      Feed("\"" + code_ + "\" Enter");
+      Feed("\"" + r.code + "\" Enter");
       return;
     }
     TagForm* form = PkFormCurrent();
     // A field the cursor does not reach within a round of Enter is missed.
-    if (next_ < fields_.size() && form && enters_ < 200) {
-      if (PkFieldCurrent(form) == fields_[next_].field) {
-        Feed("\"" + fields_[next_++].text + "\" Enter");
+    if (next_ < r.fields.size() && form && enters_ < 200) {
+      if (PkFieldCurrent(form) == r.fields[next_].field) {
+        Feed("\"" + r.fields[next_++].text + "\" Enter");
         enters_ = 0;
       } else {
         Feed("Enter");
@@ -174,18 +190,27 @@ class CursorTypist : public ScreenRecorder {
       }
       return;
     }
-    if (!tailTyped_) {
-      tailTyped_ = true;
-      Feed(tail_);
+    missed_ += MissedOf(r);
+    if (record_ + 1 < records_.size()) {
+      ++record_;
+      next_ = 0;
+      enters_ = 0;
+      codeTyped_ = false;
+      Feed(between_);
+      return;
     }
+    ++record_;
+    Feed(tail_);
   }
 
-  std::string code_;
-  std::vector<Typed> fields_;
+  std::vector<Record> records_;
+  std::string between_;
   std::string tail_;
+  std::string missed_;
+  size_t record_ = 0;
   size_t next_ = 0;
   int enters_ = 0;
-  bool codeTyped_ = false, tailTyped_ = false;
+  bool codeTyped_ = false;
 };
 
 // A new record of the screen typed by a CursorTypist, saved with F10: the
@@ -217,6 +242,35 @@ inline ServiceRec Service(const char* code, std::vector<Typed> fields) {
   return TypedOn<ServiceRec>(screen, ServiceFieldTable(), code, fields, kServiceFile, key);
 }
 
+// The beginning balance of the product on file entered with F7 on its
+// screen: the quantity at the unit cost. The product as stored.
+inline TagProduct Stock(const char* code, const char* quantity, const char* unitCost) {
+  char key[sizeof(TagProduct::code)] = {};
+  ItemCodeForm(key, code);
+  ProductScreen screen;
+  return SavedBy<TagProduct>(screen,
+                             std::string("\"") + code + "\" Enter F7 \"OPENING\" Enter \"" + quantity + "\" Enter \"" +
+                                 unitCost + "\" Enter Enter F10",
+                             kProductFile, key);
+}
+
+// A component of a bill of materials and its quantity, as typed.
+struct Component {
+  const char* code;
+  const char* quantity;
+};
+
+// Lines added to the bill of the product on file on its screen's Shift+F5,
+// saved with F10.
+inline void Bill(const char* assembly, const std::vector<Component>& lines) {
+  std::string keys = std::string("\"") + assembly + "\" Enter Shift+F5";
+  for (const Component& c : lines) keys += std::string(" \"") + c.code + "\" Enter \"" + c.quantity + "\" Enter";
+  HookRecorder typed(keys + " F10 Esc");
+  ProductScreen screen;
+  screen.Run(nullptr);
+  EXPECT_EQ(typed.KeysLeft(), 0u) << typed.All();
+}
+
 // An address of the customer (or vendor) on file added from its screen
 // (Shift+F5, F8): the name, and the default flag fourteen fields on when it
 // is the default. The address as stored.
@@ -233,6 +287,39 @@ inline AltAddressRec ShipTo(bool customer, const char* owner, const char* name, 
     if (std::memcmp(a.ownerCode, code, sizeof code) == 0 && std::string(a.address.name) == name) return a;
   ADD_FAILURE() << "no address " << name << " of " << owner << "\n" << typed.All();
   return {};
+}
+
+// A detail account of level 1: its number, description and type as typed
+// on its field (the first letter of Asset, Liability, Capital, Revenue or
+// Expense).
+struct DetailAccount {
+  const char* number;
+  const char* description;
+  const char* type;
+};
+
+// New detail accounts of level 1 typed in one run of the account screen,
+// each saved with F10. The accounts as stored.
+inline std::vector<TagAccount> Accounts(const std::vector<DetailAccount>& accounts) {
+  std::vector<CursorTypist::Record> records;
+  for (const DetailAccount& a : accounts)
+    records.push_back({a.number,
+                       {{kAcctFieldDescription, a.description},
+                        {kAcctFieldClass, "D"},
+                        {kAcctFieldLevel, "1"},
+                        {kAcctFieldType, a.type}}});
+  CursorTypist typed(AccountFieldTable(), std::move(records), "F10", "F10 Esc");
+  AccountScreen screen;
+  screen.Run(nullptr);
+  EXPECT_EQ(typed.Missed(), "") << typed.All();
+  EXPECT_EQ(typed.KeysLeft(), 0u) << typed.All();
+  std::vector<TagAccount> stored;
+  for (const DetailAccount& a : accounts) {
+    char key[sizeof(TagAccount::accountNumber)] = {};
+    AcctNumberPut(key, a.number);
+    stored.push_back(company::CompanyFolder::ReadBack<TagAccount>(kAcctFile, key, sizeof key));
+  }
+  return stored;
 }
 
 // A detail account on file made a bank account: the bank field (the one

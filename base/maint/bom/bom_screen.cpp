@@ -10,6 +10,7 @@
 #include "core/dberror.h"
 #include "core/dbtable.h"
 #include "core/filehandle.h"
+#include "core/keypath.h"
 #include "core/messages.h"
 #include "core/screenfields.h"
 #include "core/screenkeys.h"
@@ -319,10 +320,13 @@ bool BillWrite(BomScreen* s, const std::vector<BomRow>& lines) {
     }
   }
   if (ok) {
+    // By its code: reading the components has moved the handle off the assembly.
     TagProduct p{};
-    uint32_t at = 0;
-    st = NxPosition(nx::kOpGetPosition, s->products, &at);
-    if (st == 0) st = NxRead(nx::kOpGetDirect, s->products, &at, &p, sizeof p);
+    KeyBytes assembly(s->assembly);
+    {
+      KeyPath byCode(s->products, kProductKeyCode);
+      st = NxRead(nx::kOpGetEqual, s->products, assembly.bytes, &p, sizeof p);
+    }
     if (st == 0) {
       p.assemblyFlag = lines.empty() ? 'N' : 'Y';
       st = NxWrite(nx::kOpUpdate, s->products, nullptr, &p, sizeof p);

@@ -183,17 +183,8 @@ TEST_F(DocFooterTest, APostedDocumentLeavesWithEscAndKeepsItsTax) {
 }
 
 TEST_F(DocFooterTest, TheBankPopUpTakesOnlyABankAccountAndItsCheckNumber) {
-  {
-    FileHandle accounts = company::Opened(kAcctFile);
-    char key[nx::kMaxKeyLength] = {};
-    PkTextPadCopy(key, "1020", 10);
-    Insert(kAcctFile, build::Account("1020", "", '1', kAcctTypeAsset, 'D'));
-    TagAccount a{};
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, accounts.get(), key, &a, sizeof a), 0);
-    a.bankFlag = 'Y';
-    a.nextCheckNumber = 4711;
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, accounts.get(), nullptr, &a, sizeof a), 0);
-  }
+  mastertyped::Accounts({{"1020", "Second bank", "A"}});
+  ASSERT_EQ(mastertyped::BankAccount("1020", 4711).nextCheckNumber, 4711);
   const TagBiPoHeader stored = TypedInvoice();
   OnWindow(kDocInvoice, stored, [&] {
     std::vector<int32_t> keys(11, kPkKeyDel);

@@ -113,6 +113,27 @@ inline TagBiPoHeader MarkedPosted(TagBiPoHeader h, int kind = kDocInvoice) {
   return h;
 }
 
+// Period n of this year made current with F3 on its row of the company
+// information screen, as a user moves the current period.
+inline void CurrentPeriod(int n) {
+  CompanyRec company{};
+  if (!gnrlfile::Stored(kPrefKeyCompany, &company)) {
+    std::memcpy(company.key, kPrefKeyCompany, sizeof company.key);
+    std::snprintf(company.address.name, sizeof company.address.name, "Vantrel Test Company");
+    company::CompanyFolder::PutPref(kPrefKeyCompany, &company, sizeof company);
+  }
+  PeriodsRec periods{};
+  ASSERT_TRUE(gnrlfile::Stored(kPrefKeyPeriods, &periods));
+  // Amounts in the periods keep the cursor off the count of periods.
+  bool thisYear = false, nextYear = false;
+  PeriodBalancesExist(periods.periodCount - 1, periods.periodCount + 12, &thisYear, &nextYear);
+  const int toRow = 13 + n - (thisYear || nextYear ? 1 : 0);
+  FormProbe keys("Enter*" + std::to_string(toRow) + " F3 Enter F10");
+  EditCompanyId();
+  ASSERT_TRUE(gnrlfile::Stored(kPrefKeyPeriods, &periods));
+  ASSERT_EQ(periods.currentPeriod, n) << keys.All();
+}
+
 class DocSessionFixture : public company::CompanyFolder {
  protected:
   void SetUp() override {
@@ -142,12 +163,10 @@ class DocSessionFixture : public company::CompanyFolder {
     } slots[] = {{kIfaceCash, "1010"},          {kIfaceReceivables, "1200"}, {kIfacePayables, "2000"},
                  {kIfaceInventory, "1300"},     {kIfaceCostOfSales, "5000"}, {kIfaceSales, "4000"},
                  {kIfaceSalesReturns, "4100"}, {kIfaceFreight, "4500"}};
-    for (const auto& s : slots) PkTextPadCopy(iface.accounts[s.slot], s.account, 10);
+    for (const auto& s : slots) AcctNumberPut(iface.accounts[s.slot], s.account);
     PutPref(kPrefKeyInterface, &iface, sizeof iface);
     PeriodsRec periods = gnrlfile::TwelvePeriods(2024);
     PutPref(kPrefKeyPeriods, &periods, sizeof periods);
-    for (const char* a : {"1010", "1200", "1300", "2000", "2300", "4000", "4100", "4500", "5000"})
-      Insert(kAcctFile, build::Account(a, "", '1', kAcctTypeAsset, 'D'));
     // What the window needs besides the kind's files, numbering from the
     // counters as a new company does, the terms the parties name and the
     // bank account advances go to.
@@ -168,6 +187,17 @@ class DocSessionFixture : public company::CompanyFolder {
       SalesPersonRec person{};
       ASSERT_EQ(SalesPersonCreate(people.get(), code, &person), 0);
     }
+    const std::vector<TagAccount> accounts = mastertyped::Accounts({{"1010", "Cash in bank", "A"},
+                                                                   {"1200", "Receivables", "A"},
+                                                                   {"1300", "Inventory", "A"},
+                                                                   {"2000", "Payables", "L"},
+                                                                   {"2300", "Sales tax", "L"},
+                                                                   {"4000", "Sales", "R"},
+                                                                   {"4100", "Sales returns", "R"},
+                                                                   {"4500", "Freight", "R"},
+                                                                   {"5000", "Cost of sales", "E"}});
+    ASSERT_EQ(accounts.back().accountType, kAcctTypeExpense);
+    ASSERT_EQ(accounts.back().accountClass, kAcctClassDetail);
     const TagAccount bank = mastertyped::BankAccount("1010", 778);
     ASSERT_EQ(bank.bankFlag, 'Y');
     ASSERT_EQ(bank.nextCheckNumber, 778);
@@ -212,26 +242,7 @@ class DocSessionFixture : public company::CompanyFolder {
     EXPECT_EQ(EditSystemDate(0), kPkKeyF10) << keys.All();
   }
 
-  // Period n of this year made current with F3 on its row of the company
-  // information screen, as a user moves the current period.
-  void CurrentPeriod(int n) {
-    CompanyRec company{};
-    if (!gnrlfile::Stored(kPrefKeyCompany, &company)) {
-      std::memcpy(company.key, kPrefKeyCompany, sizeof company.key);
-      std::snprintf(company.address.name, sizeof company.address.name, "Vantrel Test Company");
-      PutPref(kPrefKeyCompany, &company, sizeof company);
-    }
-    PeriodsRec periods{};
-    ASSERT_TRUE(gnrlfile::Stored(kPrefKeyPeriods, &periods));
-    // Amounts in the periods keep the cursor off the count of periods.
-    bool thisYear = false, nextYear = false;
-    PeriodBalancesExist(periods.periodCount - 1, periods.periodCount + 12, &thisYear, &nextYear);
-    const int toRow = 13 + n - (thisYear || nextYear ? 1 : 0);
-    FormProbe keys("Enter*" + std::to_string(toRow) + " F3 Enter F10");
-    EditCompanyId();
-    ASSERT_TRUE(gnrlfile::Stored(kPrefKeyPeriods, &periods));
-    ASSERT_EQ(periods.currentPeriod, n) << keys.All();
-  }
+  void CurrentPeriod(int n) { docsessiontest::CurrentPeriod(n); }
   // The counter of the kind's numbers set so that the page proposes next.
   static void NumberNext(int kind, int32_t next) {
     TransInfoPref info{};

@@ -43,6 +43,7 @@
 #include "screens.h"
 #include "storedforms.h"
 #include "mastertyped.h"
+#include "records/acctnumber.h"
 
 namespace docwindowtest {
 
@@ -179,7 +180,7 @@ class DocWindowTest : public company::CompanyFolder {
     std::memcpy(iface.key, kPrefKeyInterface, sizeof iface.key);
     iface.departmentMode = 'N';
     for (int slot = 0; slot <= 6; ++slot)
-      if (complete || slot != kIfaceSales) PkTextPadCopy(iface.accounts[slot], "1000", 10);
+      if (complete || slot != kIfaceSales) AcctNumberPut(iface.accounts[slot], "1000");
     Put(iface);
   }
   int Run(int kind, const std::string& script, const TranKeyBlock& launch = {}, DocFormEngine* engine = nullptr) {
@@ -208,10 +209,9 @@ class DocWindowTest : public company::CompanyFolder {
     Create({kUserFile, kUserWarehouseFile, KyOIHeader::GetHdrFileId(kOIFileReceivables), kCheckRegFile,
             kGLHeaderFile, kGLLineFile, kJournalFile, kFileItemDetail, kPromoHeaderFile, kPromoDetailFile,
             kPromoCustomerFile});
-    Insert(kAcctFile, build::Account("1000", "", '1', kAcctTypeAsset, 'D'));
     // T0 books its nothing to an account of its own: the control and
     // interface account 1000 is refused on the tax screen.
-    Insert(kAcctFile, build::Account("2300"));
+    mastertyped::Accounts({{"1000", "Cash", "A"}, {"2300", "Sales tax", "L"}});
     mastertyped::Tax("T0", "2300", "0");
     mastertyped::Terms("N30", "", 30);
     build::PutCustomer({.code = "C1", .controlAccount = "1000", .terms = "N30", .tax = "T0"});

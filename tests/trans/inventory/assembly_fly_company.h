@@ -1,17 +1,19 @@
 // The on-the-fly assembly company, headless: products P (an assembly of 3 C
 // and a service S, four to the buying measure) and Q (of 3 C), components C
-// and D with stock and cost, a non-inventory N, the inventory and service
-// interface accounts and journal AS; the screen run as the document lines
-// call it, and a failed posting retried.
+// and D with stock and cost, the inventory and service interface accounts
+// and journal AS; the screen run as the document lines call it, and a
+// failed posting retried. The items, their stock and bills are typed on
+// their screens.
 #pragma once
 #include "core/codekeys.h"
 #include "inventory/assembly_fly_screen.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
-#include "builders.h"
+#include "mastertyped.h"
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
 #include "records/acctnumber.h"
@@ -51,26 +53,38 @@ class AssemblyFly : public journaltest::JournalCompany {
   void SetUp() override {
     JournalSetUp(
         {.files = {kAssemblyFile, kAssemblyHeaderFile, kAssemblyLineFile, kProductFile, kServiceFile,
-                   kProductHistoryFile, kPhysicalCountFile, kDocReceivingHeaderFile, kDocInvoiceHeaderFile},
-         .accounts = {{"1400", "1900", '2', kAcctTypeAsset, 'D'}, {"6100", "6900", '2', kAcctTypeExpense, 'D'}},
+                   kProductHistoryFile, kPhysicalCountFile, kDocReceivingHeaderFile, kDocInvoiceHeaderFile,
+                   kPriceBreakFile, kProductAltFile, kWeightUnitFile, kFileItemDetail, kUDFProductFile,
+                   kProductPictureFile, kUDFServiceFile},
+         .accounts = {{"1400", "1900", '2', kAcctTypeAsset, 'D'},
+                      {"6100", "6900", '2', kAcctTypeExpense, 'D'},
+                      {"4000", "", '1', kAcctTypeRevenue, 'D'},
+                      {"5000", "", '1', kAcctTypeExpense, 'D'}},
          .counter = 0,
          .interfaceAccounts = false,
          .postAtOnce = false});
     if (HasFatalFailure()) return;
-    SystemOptions({{kSysOptProductHistory, 'Y'}, {kSysOptCostingMethod, 'A'}, {kSysOptCheckRegisterOnLine, 'Y'}});
+    // Product history is turned on after the opening stock is entered: the
+    // opening balances leave no history rows.
+    SystemOptions({{kSysOptProductHistory, 'N'}, {kSysOptCostingMethod, 'A'}, {kSysOptCheckRegisterOnLine, 'Y'}});
     Interface("1400", "6100");
     JournalRec as{};
     CodeFormPut(as.code, "AS", kJournalCodeChars);
     Insert(kJournalFile, as);
-    Product("P", 0, 0, 4, true, kProdTypeNormal);
-    Product("C", 10, 0, 1, false, kProdTypeNormal, 10.00);
-    Product("D", 5, 0, 1, false, kProdTypeNormal, 2.00);
-    Product("N", 5, 0, 1, false, kProdTypeNonInventory, 1.00);
-    Product("Q", 0, 0, 1, true, kProdTypeNormal);
-    Service("S", 15.00);
-    Bill("P", 0, "C", 3);
-    Bill("P", 1, "S", 1);
-    Bill("Q", 0, "C", 3);
+    mastertyped::Product("P", {{kProdFieldDescription, "Item P"}, {kProdFieldBuyFraction, "4"},
+                               {kProdFieldSellFraction, "4"}});
+    for (const char* code : {"C", "D", "Q"}) mastertyped::Product(code, {{kProdFieldDescription, std::string("Item ") + code}});
+    ASSERT_DOUBLE_EQ(mastertyped::Stock("C", "10", "10").averageCost, 10.00);
+    ASSERT_DOUBLE_EQ(mastertyped::Stock("D", "5", "2").inventoryValue, 10.00);
+    ASSERT_DOUBLE_EQ(mastertyped::Service("S", {{kServFieldDescription, "Service S"}, {kServFieldPrice, "15"}}).retailPrice,
+                     15.00);
+    mastertyped::Bill("P", {{"C", "3"}, {"S", "1"}});
+    mastertyped::Bill("Q", {{"C", "3"}});
+    ASSERT_EQ(All<BomComponentRec>(kAssemblyFile).size(), 3u);
+    ASSERT_EQ(Prod("P").assemblyFlag, 'Y');
+    SystemOptions({{kSysOptProductHistory, 'Y'}, {kSysOptCostingMethod, 'A'}, {kSysOptCheckRegisterOnLine, 'Y'}});
+    setupLines_ = Lines();
+    setupHeaders_ = Headers().size();
     corefiles::Reports().clear();
     ASSERT_EQ(products_.Open(kProductFile), 0);
     ASSERT_EQ(services_.Open(kServiceFile), 0);
@@ -81,41 +95,25 @@ class AssemblyFly : public journaltest::JournalCompany {
     JournalCompany::TearDown();
   }
 
+  // The inventory and service accounts (blank: none); the sales accounts
+  // the product screen asks for.
   void Interface(const char* inventory, const char* service) {
     InterfacePref iface{};
     std::memcpy(iface.key, kPrefKeyInterface, sizeof iface.key);
     iface.departmentMode = 'N';
+    AcctNumberPut(iface.accounts[kIfaceCostOfSales], "5000");
+    AcctNumberPut(iface.accounts[kIfaceSales], "4000");
+    AcctNumberPut(iface.accounts[kIfaceSalesReturns], "4000");
     if (*inventory) AcctNumberPut(iface.accounts[kInventorySlot], inventory);
     if (*service) AcctNumberPut(iface.accounts[kServiceSlot], service);
     PutPref(kPrefKeyInterface, &iface, sizeof iface);
   }
-  void Product(const char* code, double onHand, double committed, int16_t fraction, bool assembly, uint8_t type,
-               double cost = 0) {
-    TagProduct p{};
-    ItemCodeForm(p.code, code);
-    std::snprintf(p.description, sizeof p.description, "Item %s", code);
-    p.productType = type;
-    p.activeFlag = kItemActive;
-    p.assemblyFlag = assembly ? 'Y' : 'N';
-    p.buyFraction = fraction;
-    p.sellFraction = fraction;
-    p.quantityOnHand = onHand;
-    p.quantityCommitted = committed;
-    p.averageCost = cost;
-    p.inventoryValue = onHand * cost / fraction;
-    Insert(kProductFile, p);
-  }
-  void Service(const char* code, double cost) {
-    ServiceRec s{};
-    ItemCodeForm(s.code, code);
-    std::snprintf(s.description, sizeof s.description, "Service %s", code);
-    s.unitsCount = 1;
-    s.retailPrice = cost;
-    s.activeFlag = kItemActive;
-    Insert(kServiceFile, s);
-  }
-  void Bill(const char* assembly, int16_t number, const char* component, double quantity) {
-    Insert(kAssemblyFile, build::BomLine(assembly, number, component, quantity));
+  // A product that is not an assembly's yet typed into its bill, then made
+  // non-inventory on its screen, as the bill refuses a non-inventory one.
+  void NonInventoryComponent(const char* assembly, const char* code) {
+    mastertyped::Product(code, {{kProdFieldDescription, std::string("Item ") + code}});
+    mastertyped::Bill(assembly, {{code, "1"}});
+    ASSERT_EQ(mastertyped::Product(code, {{kProdFieldType, "I"}}).productType, kProdTypeNonInventory);
   }
   TagProduct Prod(const char* code) {
     for (const TagProduct& p : All<TagProduct>(kProductFile))
@@ -125,9 +123,13 @@ class AssemblyFly : public journaltest::JournalCompany {
   }
   std::vector<TagAssmHeader> AssmHeaders() { return All<TagAssmHeader>(kAssemblyHeaderFile); }
   std::vector<TagAssmDetail> AssmLines() { return All<TagAssmDetail>(kAssemblyLineFile); }
+  // The ledger lines written since the set-up (its opening stock's entries).
   std::vector<Posted> EntryLines() {
     std::vector<Posted> out;
-    for (const TagLedgerDetail& d : Lines()) out.push_back({Trim(d.account, sizeof d.account), d.side, d.amount});
+    for (const TagLedgerDetail& d : Lines())
+      if (std::none_of(setupLines_.begin(), setupLines_.end(),
+                       [&](const TagLedgerDetail& s) { return std::memcmp(&s, &d, sizeof d) == 0; }))
+        out.push_back({Trim(d.account, sizeof d.account), d.side, d.amount});
     return out;
   }
 
@@ -162,6 +164,8 @@ class AssemblyFly : public journaltest::JournalCompany {
   }
 
   FileHandle products_, services_;
+  std::vector<TagLedgerDetail> setupLines_;
+  size_t setupHeaders_ = 0;
   TagProduct line_{};
   char number_[kAssmTranNumberSize] = {};
 };
@@ -201,7 +205,7 @@ inline void AssemblyFly::FailedPostingThenRetry(const char* file, int nth) {
   for (size_t i = 0; i < after.size(); ++i)
     EXPECT_EQ(std::memcmp(&after[i], &before[i], sizeof after[i]), 0) << after[i].code;
   EXPECT_EQ(historyAfter, historyBefore);
-  EXPECT_EQ(glAfter, 0u);
+  EXPECT_EQ(glAfter, setupHeaders_ + setupLines_.size());
   EXPECT_EQ(postedAfter, 'N');
   ASSERT_EQ(AssmHeaders().size(), 2u) << keys.All();
   const TagAssmHeader mine = HeaderOf("P");

@@ -141,7 +141,10 @@ TEST_F(AssemblyFly, ColumnRefusals) {
 
 // The assembled product of field 1, as the caller hands it over.
 TEST_F(AssemblyFly, AssembledProductRefusals) {
-  Product("NI", 0, 0, 1, true, kProdTypeNonInventory);
+  // No screen leaves a non-inventory assembly (its bill refuses one): older files may carry it.
+  TagProduct ni = build::ProductRecord({.code = "NI", .type = kProdTypeNonInventory});
+  ni.assemblyFlag = 'Y';
+  Insert(kProductFile, ni);
   struct Case {
     const char* code;
     int message;
@@ -274,7 +277,8 @@ TEST_F(AssemblyFly, AServiceAddedFromTheList) {
 }
 
 TEST_F(AssemblyFly, ANonInventoryComponentLeavesNoBuild) {
-  Bill("P", 2, "N", 1);
+  NonInventoryComponent("P", "N");
+  if (HasFatalFailure()) return;
   ScreenRecorder keys(Build(1, ""));
   Run();
   EXPECT_TRUE(keys.SawMessage(kMsgAssmFlyNonInventory)) << keys.All();

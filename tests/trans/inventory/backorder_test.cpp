@@ -61,10 +61,10 @@ class BackOrderTest : public invoicingtest::InvoicingCompany {
   // 29th of February when month 2 is made the current period for it. Its
   // position.
   uint32_t BackOrder(const char* product, const char* customer, double qty, int month = 3) {
-    if (month == 2) Periods(2);
+    if (month == 2) docsessiontest::CurrentPeriod(2);
     const TagBiPoHeader h =
         PostedInvoice(customer, dockeys::Row(product, qty), month == 2 ? "022924" : "031524");
-    if (month == 2) Periods(3);
+    if (month == 2) docsessiontest::CurrentPeriod(3);
     EXPECT_EQ(BackOrdersMade(), 1);
     FileHandle f = company::Opened(kBackOrderFile);
     char key[nx::kMaxKeyLength] = {};
@@ -328,10 +328,7 @@ TEST_F(BackOrderTest, TypedNumbersRunOnAndANumberOnFileEndsTheRunKeepingTheFirst
   EXPECT_EQ(numbers, (std::vector<std::string>{"      1000", "      1001"})) << "right-aligned, the first too";
 
   // Again from 2000, with 2001 on file already: the invoice counter's next.
-  TransInfoPref info{};
-  ASSERT_TRUE(gnrlfile::Stored(kPrefKeyTransInfo, &info));
-  info.lastNumbers[DocKindInfoOf(kDocInvoice)->numberingEntry] = 2000;
-  PutPref(kPrefKeyTransInfo, &info, sizeof info);
+  InvoiceNumbers(false, 2000);
   ASSERT_EQ(std::string(TypedInvoice("C2", dockeys::Row("P1", 1)).docNumber, 10), "      2001");
   recorder_.Clear();
   const BackOrderOutcome out = Write({Pick(a, 1, 2), Pick(b, 1, 2)}, 'Y', "2000");
@@ -606,10 +603,7 @@ TEST_F(BackOrderScreenTest, TypedNumbersOfferTheNextAndWarnOfOneOnFile) {
   BackOrder("P1", "C1", 3);
   Stock("P1", 10);
   // The invoice that owes the back order took number 1 from the counter.
-  TransInfoPref numbers{};
-  ASSERT_TRUE(gnrlfile::Stored(kPrefKeyTransInfo, &numbers));
-  numbers.entries[kDocInvoice].numberingFlag = 'Y';
-  PutPref(kPrefKeyTransInfo, &numbers, sizeof numbers);
+  InvoiceNumbers(true);
   Before();
   // The number offered (2, the next) taken with Enter.
   const char* kScript = "Enter \"C1\" Enter Enter Enter \"1\" Enter F10 Esc";

@@ -18,6 +18,7 @@
 #include "glcompany.h"
 #include "inventory/backorder_make.h"
 #include "inventory/invtran_screen.h"
+#include "maint/forms/formsetup_screen.h"
 #include "mastertyped.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
@@ -132,6 +133,20 @@ class InvoicingCompany : public gltest::GLCompany {
     screen.Run(nullptr);
     EXPECT_EQ(All<TagProduct>(kProductFile).size(), before - 1) << keys.All();
   }
+  // On the forms set-up screen, invoices (type I): numbers typed by hand
+  // when byHand, and the last number used when given (never lowered here).
+  static void InvoiceNumbers(bool byHand, int32_t last = -1) {
+    std::string keys = std::string("\"I\" Enter Enter Enter \"") + (byHand ? "Y" : "N") + "\" Enter";
+    if (last >= 0) keys += " \"" + std::to_string(last) + "\" Enter";
+    ScreenRecorder typed(keys + " F10 Esc");
+    EXPECT_EQ(EditFormSetup(), 0);
+    TransInfoPref info{};
+    ASSERT_TRUE(gnrlfile::Stored(kPrefKeyTransInfo, &info));
+    EXPECT_EQ(info.entries[kDocumentTypeInvoice].numberingFlag, byHand ? 'Y' : 'N') << typed.All();
+    if (last >= 0) {
+      EXPECT_EQ(info.lastNumbers[kDocumentTypeInvoice], uint32_t(last)) << typed.All();
+    }
+  }
   // An invoice typed on its window for the customer, dated kDate unless
   // given (MMDDYY): the rows
   // (dockeys::Row) and F10 past the footer. The header as stored.
@@ -182,10 +197,9 @@ class InvoicingCompany : public gltest::GLCompany {
     return out;
   }
 
-  // Twelve monthly periods of 2024, March (or the month given) the current
-  // one.
-  static void Periods(int current = 3) {
-    PeriodsRec p = gnrlfile::TwelvePeriods(2024, current);
+  // Twelve monthly periods of 2024, March the current one.
+  static void Periods() {
+    PeriodsRec p = gnrlfile::TwelvePeriods(2024, 3);
     PutPref(kPrefKeyPeriods, &p, sizeof p);
   }
   static TagProduct ProductNow(const char* code) {

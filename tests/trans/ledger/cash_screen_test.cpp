@@ -397,6 +397,7 @@ TEST_F(CashScreen, TheTimeBillingSlipChoiceOfACheck) {
     EXPECT_EQ(keys.SawMessage(6807), c.postAtOnce == 'Y') << keys.All();
   }
   Option(kSysOptCashPostAtOnce, 'N');
+  SlipLink::active = 0;  // a later test's typing must not find the link on
   ChrolinkTableSet(before);
 }
 

@@ -663,6 +663,7 @@ TEST_F(RecPay, TheTimeBillingSlipFollowsTheTransactionOnlyWhileTheLinkIsOn) {
     EXPECT_EQ(SlipLink::ops, c.ops) << keys.All();
   }
   EXPECT_EQ(Headers(kPayHeaderFile).size(), 3u);
+  SlipLink::active = 0;  // a later test's typing must not find the link on
   ChrolinkTableSet(before);
   EXPECT_BOOKS_AGREE(dir_);
 }

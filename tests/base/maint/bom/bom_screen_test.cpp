@@ -104,6 +104,9 @@ TEST_F(BomTest, NewBillOfThreeLinesNumbersFromZero) {
   Run("\"P1\" Enter \"2\" Enter \"S1\" Enter \"1\" Enter \"P2\" Enter \"3\" Enter F10");
   EXPECT_EQ(Bill("KIT"), (std::vector<std::string>{"0:P1=2", "1:S1=1", "2:P2=3"}));
   EXPECT_EQ(Flag("KIT"), 'Y');
+  // The components read while typing stay what they were.
+  EXPECT_EQ(Flag("P1"), 'N');
+  EXPECT_EQ(Flag("P2"), 'N');
 }
 
 TEST_F(BomTest, ComponentsRefusedWithTheirMessages) {

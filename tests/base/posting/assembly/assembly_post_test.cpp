@@ -15,6 +15,7 @@
 #include "glpost_company.h"
 #include "posting/ledger/glpost.h"
 #include "posting/documents/prodhist.h"
+#include "records/acctnumber.h"
 #include "records/interfacepref_record.h"
 #include "records/prodtran_record.h"
 #include "records/systempref_record.h"
@@ -48,8 +49,8 @@ class AssmPost : public GLPostFolder {
     PutPref(kPrefKeyTransInfo, &info, sizeof info);
     SystemOptions({{kSysOptProductHistory, 'Y'}});
     std::memcpy(iface_.key, kPrefKeyInterface, sizeof iface_.key);
-    PkTextPadCopy(iface_.accounts[kAssmInventorySlot], "1400", 10);
-    PkTextPadCopy(iface_.accounts[kAssmServiceSlot], "4900", 10);
+    AcctNumberPut(iface_.accounts[kAssmInventorySlot], "1400");
+    AcctNumberPut(iface_.accounts[kAssmServiceSlot], "4900");
     Add("1400", "", '1', kAcctTypeAsset);
     Add("4900", "", '1', kAcctTypeRevenue);
     for (auto [h, file] : {std::pair{&products_, kProductFile}, {&services_, kServiceFile},
@@ -154,7 +155,7 @@ TEST_F(AssmPost, ChecksStopOnBadLines) {
 
   PutLine("A5", 1, "LABOR", 1, 5);
   std::memset(iface_.accounts[kAssmServiceSlot], 0, sizeof iface_.accounts[0]);
-  PkTextPadCopy(iface_.accounts[kAssmServiceSlot], "4999", 10);
+  AcctNumberPut(iface_.accounts[kAssmServiceSlot], "4999");
   recorder_.Clear();
   EXPECT_EQ(Verify("A5", &serviceChecked, &r), 1);
   EXPECT_TRUE(recorder_.SawMessage(kMsgAssmAccountMissing));

@@ -11,10 +11,16 @@
 #include "core/datafiletable.h"
 #include "core/dberror.h"
 #include "core/filehandle.h"
+#include "core/screenfields.h"
 #include "core/syspref.h"
 #include "nexdb/nexdb.h"
 #include "posting/documents/billing_calc.h"
 #include "core/syspref.h"
+#include "maint/weightunit/weightunit_screen.h"
+#include "mastertyped.h"
+#include "records/acctnumber.h"
+#include "records/interfacepref_record.h"
+#include "records/transinfopref_record.h"
 #include "records/weightunit_record.h"
 #include "screens.h"
 
@@ -24,27 +30,39 @@ class Billing : public company::CompanyFolder {
  protected:
   void SetUp() override {
     CompanyFolder::SetUp();
-    Create({kFileGnrl, kProductFile, kWeightUnitFile});
-    TagProduct p{};
-    std::memcpy(p.code, "WIDGET         ", 15);
-    p.code[14] = 0;
-    std::memcpy(p.weightUnit, "lb     ", 7);
-    p.weightUnit[6] = 0;
-    p.weight = 2.5;
-    p.activeFlag = 'A';
-    Insert(kProductFile, p);
-    TagWeightUnit u{};
-    std::memcpy(u.code, "lb     ", 7);
-    u.code[6] = 0;
-    u.factor = 1;
-    u.defaultFlag = 'N';
-    Insert(kWeightUnitFile, u);
+    Create({kFileGnrl, kProductFile, kWeightUnitFile, kAcctFile, kVendorFile, kPriceBreakFile, kAssemblyFile,
+            kServiceFile, kProductAltFile, kProductHistoryFile, kFileItemDetail, kUDFProductFile, kProductPictureFile,
+            kAuditFile});
+    // The saves number their audit entries from the counters.
+    SystemOptions({});
+    TransInfoPref counters{};
+    std::memcpy(counters.key, kPrefKeyTransInfo, sizeof counters.key);
+    PutPref(kPrefKeyTransInfo, &counters, sizeof counters);
+    SignedOnAs(kAccessSupervisor, nullptr);
+    // The product screen opens only once the sales interface accounts are set.
+    InterfacePref iface{};
+    std::memcpy(iface.key, kPrefKeyInterface, sizeof iface.key);
+    iface.departmentMode = 'N';
+    for (const auto& [slot, account] : {std::pair{kIfaceCostOfSales, "5000"}, std::pair{kIfaceSales, "4000"},
+                                        std::pair{kIfaceSalesReturns, "4100"}})
+      AcctNumberPut(iface.accounts[slot], account);
+    PutPref(kPrefKeyInterface, &iface, sizeof iface);
+    {
+      ScreenRecorder typed("\"lb\" Enter \"Pound\" Enter \"1\" Enter F10 Esc");
+      WeightUnitScreen units;
+      units.Run(nullptr);
+      ASSERT_EQ(typed.KeysLeft(), 0u) << typed.All();
+    }
+    const TagProduct widget = mastertyped::Product(
+        "WIDGET", {{kProdFieldDescription, "Widget"}, {kProdFieldWeight, "2.5"}, {kProdFieldWeightUnit, "lb"}});
+    ASSERT_DOUBLE_EQ(widget.weight, 2.5);
+    ASSERT_EQ(FieldTextOf(widget.weightUnit, sizeof widget.weightUnit), "lb");
   }
 
   static TagBiPoDetail Line(uint8_t kind, double ordered, double shipped, double price, int16_t units = 1) {
     TagBiPoDetail l{};
     l.LineKind = kind;
-    std::memcpy(l.ItemCode, "WIDGET", 6);
+    ItemCodeForm(l.ItemCode, "WIDGET");
     l.QtyOrdered = ordered;
     l.QtyShipped = shipped;
     l.UnitPrice = price;
@@ -105,9 +123,9 @@ TEST_F(Billing, BackOrdersPriceUnitsAndWeight) {
   EXPECT_DOUBLE_EQ(quote.Weight, 5.0);
 
   // A product kept without a weight unit weighs nothing and reports no error.
+  // Older files carry one; the product screen never leaves a weight without its unit.
   TagProduct bare{};
-  std::memcpy(bare.code, "LOOSE          ", 15);
-  bare.code[14] = 0;
+  ItemCodeForm(bare.code, "LOOSE");
   bare.weight = 3;
   bare.activeFlag = 'A';
   Insert(kProductFile, bare);
@@ -116,7 +134,7 @@ TEST_F(Billing, BackOrdersPriceUnitsAndWeight) {
   counted = &reports;
   DbErrorHook before = DbErrorHookSet([](const DbErrorReport&) { ++*counted; });
   TagBiPoDetail loose = Line(kLineProduct, 4, 0, 1);
-  std::memcpy(loose.ItemCode, "LOOSE ", 6);
+  ItemCodeForm(loose.ItemCode, "LOOSE");
   BillingLineCompute(kDocQuote, &loose);
   DbErrorHookSet(before);
   EXPECT_DOUBLE_EQ(loose.Weight, 0) ;
