@@ -86,6 +86,7 @@ struct Folder {
   sqlite3_stmt* commit = nullptr;
   sqlite3_stmt* rollback = nullptr;
   sqlite3_stmt* schemaVer = nullptr;
+  sqlite3_stmt* dataVersion = nullptr;  // changes with other connections' commits only
   sqlite3_stmt* catalogGen = nullptr;  // gen of one file by id
   // An open reads the catalog twice; preparing each read anew cost more than it.
   sqlite3_stmt* catalogByName = nullptr;  // id and name of one file by name
@@ -119,6 +120,11 @@ struct File {
   uint64_t seqSerial = 0;  // the folder's writeSerial it belongs to; 0: not read
   int64_t seqId = 0;
   uint64_t seqMetaGen = 0;
+  // Known when the write transaction that last used it committed: it holds
+  // in a later one while no other connection has committed since (the data
+  // version read then, plus one; 0: not carried). Our own writes to the
+  // file all pass NextSequence, which drops this.
+  uint64_t seqCarried = 0;
 
   sqlite3_stmt* byPos = nullptr;
   sqlite3_stmt* seqGet = nullptr;

@@ -436,6 +436,7 @@ void FinalizeFolderStatements(Folder* fo) {
   Fin(fo->commit);
   Fin(fo->rollback);
   Fin(fo->schemaVer);
+  Fin(fo->dataVersion);
   Fin(fo->catalogGen);
   Fin(fo->catalogByName);
   Fin(fo->catalogMeta);
@@ -453,6 +454,7 @@ int16_t PrepareFolderStatements(Folder* fo) {
   prep("COMMIT", &fo->commit);
   prep("ROLLBACK", &fo->rollback);
   prep("PRAGMA schema_version", &fo->schemaVer);
+  prep("PRAGMA data_version", &fo->dataVersion);
   prep("SELECT gen FROM nx_files WHERE id=?1", &fo->catalogGen);
   prep("SELECT id, name FROM nx_files WHERE name=?1", &fo->catalogByName);
   prep(kMetaSql, &fo->catalogMeta);
@@ -777,10 +779,12 @@ void CountWrite(Folder* fo) {
 }
 
 int16_t FinishWrite(Folder* fo, bool commit) {
+  const uint64_t serial = fo->writeSerial;
   fo->gen++;
   fo->writeSerial++;
   EndBatchReads(fo);
   int16_t s = kOk;
+  const uint64_t carry = commit ? CarryVersion(fo, serial) : 0;
   if (commit) {
     s = CommitFault(fo);
     if (s == kOk) {
@@ -797,6 +801,7 @@ int16_t FinishWrite(Folder* fo, bool commit) {
     for (File* f : fo->files) f->catalogGen = -1;
     fo->schemaVersion = -1;
   }
+  CarrySequences(fo, serial, s == kOk ? carry : 0);
   fo->issued.clear();
   fo->touched.clear();
   fo->txn = Txn::None;

@@ -131,6 +131,11 @@ int16_t BeginWrite(Folder* fo);
 int16_t EndWrite(Folder* fo, bool ok);
 // Commits (or rolls back) the folder's write transaction, whatever started it.
 int16_t FinishWrite(Folder* fo, bool commit);
+// ops.cpp: positions known in write transaction serial stay known for later
+// ones once it commits. The version is read inside it, before the commit
+// (0 when none is known); after it, another station's commit could be in.
+uint64_t CarryVersion(Folder* fo, uint64_t serial);
+void CarrySequences(Folder* fo, uint64_t serial, uint64_t version);
 // A record written in the running write transaction: many give it the large cache.
 void CountWrite(Folder* fo);
 // The commit fault of the test seam for a folder's transaction, or 0.

@@ -42,8 +42,31 @@ bool SequenceKnown(const File* f) {
   return f->seqSerial != 0 && f->seqSerial == f->fo->writeSerial && f->seqId == f->id && f->seqMetaGen == f->metaGen;
 }
 
+uint64_t SeqVersion(Folder* fo) {
+  if (fo->dataVersion == nullptr) return 0;
+  const int rc = sqlite3_step(fo->dataVersion);
+  const uint64_t v = rc == SQLITE_ROW ? uint64_t(sqlite3_column_int64(fo->dataVersion, 0)) + 1 : 0;
+  sqlite3_reset(fo->dataVersion);
+  return v;
+}
+
+uint64_t CarryVersion(Folder* fo, uint64_t serial) {
+  for (File* f : fo->files)
+    if (f->seqSerial != 0 && f->seqSerial == serial) return SeqVersion(fo);
+  return 0;
+}
+
+void CarrySequences(Folder* fo, uint64_t serial, uint64_t version) {
+  for (File* f : fo->files)
+    if (f->seqSerial != 0 && f->seqSerial == serial) f->seqCarried = version;
+}
+
 // The position after the last one handed out; Issued records it once used.
 int16_t NextSequence(File* f, int64_t* seq) {
+  if (!SequenceKnown(f) && f->seqCarried != 0 && f->seqId == f->id && f->seqMetaGen == f->metaGen &&
+      f->seqCarried == SeqVersion(f->fo))
+    f->seqSerial = f->fo->writeSerial;
+  f->seqCarried = 0;
   if (SequenceKnown(f)) {
     *seq = f->seqTop + 1;
     return kOk;

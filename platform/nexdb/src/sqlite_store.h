@@ -39,7 +39,8 @@ int16_t VerifyLocal(const std::string& dir, const std::string& name);
 
 // ops.cpp: the record at pos, left in f->byPos (reset it after use).
 int16_t FetchByPos(File* f, int64_t pos);
-// Positions: the next one, read once per write transaction; Issued notes one used.
+// Positions: the next one, read once and kept while no other connection
+// commits; Issued notes one used.
 int16_t NextSequence(File* f, int64_t* seq);
 void Issued(File* f, int64_t seq);
 // Steps a write and resets it: kDuplicateKey on a constraint.

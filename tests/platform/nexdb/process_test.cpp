@@ -1,6 +1,9 @@
 // Locks and open modes between processes: a forked peer holds locks or opens
 // while this process tries; both sides talk over pipes so nothing sleeps blind.
+#include <algorithm>
 #include <chrono>
+#include <string>
+#include <vector>
 
 #include "nxtest.h"
 #include "peer.h"
@@ -623,6 +626,65 @@ namespace {
 
 // Two stations inserting with a zero auto-increment field at once: every
 // insert takes a number of its own, none answers 5.
+// A station that learnt where its file's positions stand in one save uses
+// that in its next ones only while nobody else has written the database:
+// inserts taking turns with another process each get a position of their
+// own, whether this one read the file before the other wrote, or saves in a
+// transaction.
+TEST_P(Processes, InsertsTakingTurnsWithAnotherProcessEachGetTheirOwnPosition) {
+  std::string p = path;
+  Peer peer([p](Peer& self) {
+    int16_t h = 0;
+    PEER_CHECK(NxOpen(&h, p.c_str(), kModeNormal) == kOk);
+    for (int32_t key = 200; self.Recv() == 'I'; ++key) {
+      Rec r(16);
+      r.Put<int32_t>(0, key);
+      PEER_CHECK(NxWrite(kOpInsert, h, nullptr, r.data(), 0) == kOk);
+      uint32_t pos = 0;
+      PEER_CHECK(NxPosition(kOpGetPosition, h, &pos) == kOk && pos > 0 && pos < 128);
+      self.Send(char(pos));
+    }
+    return NxClose(h) == kOk ? 0 : 1;
+  });
+  int16_t h = Open();
+  ASSERT_GT(h, 0);
+  std::vector<uint32_t> positions;
+  for (int32_t round = 0; round < 6; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const bool inTransaction = round % 2 == 1;
+    const bool readFirst = round % 3 == 2;
+    if (readFirst) {
+      ASSERT_EQ(ReadKey(h, 1), kOk);
+    }
+    if (round > 0) {
+      peer.Send('I');
+      const char theirs = peer.Recv();
+      ASSERT_GT(theirs, 0);
+      positions.push_back(uint32_t(theirs));
+    }
+    if (inTransaction) {
+      ASSERT_EQ(NxBegin(), kOk);
+    }
+    Rec r(16);
+    r.Put<int32_t>(0, 100 + round);
+    ASSERT_EQ(NxWrite(kOpInsert, h, nullptr, r.data(), 0), kOk);
+    uint32_t pos = 0;
+    ASSERT_EQ(NxPosition(kOpGetPosition, h, &pos), kOk);
+    positions.push_back(pos);
+    if (inTransaction) {
+      ASSERT_EQ(NxEnd(), kOk);
+    }
+  }
+  peer.Send('Q');
+  EXPECT_EQ(peer.Join(), 0);
+  std::vector<uint32_t> sorted = positions;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+  EXPECT_EQ(sorted, positions) << "each position follows the last one handed out";
+  EXPECT_EQ(NxRecordCount(h), 3 + 11);
+  EXPECT_EQ(NxClose(h), kOk);
+}
+
 TEST_P(Processes, ZeroAutoIncrementInsertsOfTwoProcessesAtOnceTakeDistinctNumbers) {
   const std::string p = dir.File("AUTO.DB");
   Layout l;

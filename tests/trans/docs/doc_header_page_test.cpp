@@ -19,6 +19,7 @@
 #include "core/users.h"
 #include "corefiles.h"
 #include "docs/doc_company.h"
+#include "doc_keys.h"
 #include "docs/doc_header.h"
 #include "docs/doc_kinds.h"
 #include "docs/doc_numbers.h"
@@ -106,7 +107,8 @@ class DocHeaderPageTest : public DocCompany {
   // current period (or on date, MMDDYY), numbered after last by the counter,
   // the rows' keys typed and saved with F10 on its footer: its header as
   // stored.
-  TagBiPoHeader Typed(int kind, int32_t last, const char* date = "031524", const std::string& rows = "") {
+  TagBiPoHeader Typed(int kind, int32_t last, const char* date = "031524", const std::string& rows = "",
+                      const char* party = "ACME") {
     if (!partied_) {
       partied_ = true;
       Insert(kAcctFile, build::Account("1000", "", '1', kAcctTypeAsset, 'D'));
@@ -123,7 +125,7 @@ class DocHeaderPageTest : public DocCompany {
     info.lastNumbers[kind] = last;
     Put(info);
     TagBiPoHeader h{};
-    FormProbe typed(std::string("Enter \"") + date + "\" Enter \"ACME\" Enter F10 " + rows + " F10 F10 Esc Esc");
+    FormProbe typed(std::string("Enter \"") + date + "\" Enter \"" + party + "\" Enter F10 " + rows + " F10 F10 Esc Esc");
     typed.probe = [&](int, TagForm* form) {
       if (DocWindow* w = DocWindowOf(form); w && w->session.header.docNumber[0]) h = w->session.header;
     };
@@ -134,6 +136,21 @@ class DocHeaderPageTest : public DocCompany {
     return ReadBack<TagBiPoHeader>(DocKindInfoOf(kind)->headerFile, &h, kBiPoHeaderKeySize);
   }
   bool partied_ = false;
+  // Service SRV at 50.00 on file; the keys of a row of one of it.
+  std::string ServiceRow() {
+    ServiceRec service{};
+    ItemCodeForm(service.code, "SRV");
+    service.activeFlag = kItemActive;
+    service.unitsCount = 1;
+    service.retailPrice = 50;
+    Insert(kServiceFile, service);
+    return dockeys::Row("SRV", 1);
+  }
+  // The files a saved invoice writes besides the window's.
+  void SavingFiles() {
+    Create({KyOIHeader::GetHdrFileId(kOIFileReceivables), kCheckRegFile, kGLHeaderFile, kGLLineFile, kJournalFile,
+            kFileItemDetail, kPromoHeaderFile, kPromoDetailFile, kPromoCustomerFile});
+  }
   // The receivings' counter at last: the number proposed is the order's.
   static void ReceivingCounterAt(int32_t last) {
     TransInfoPref info{};
@@ -264,19 +281,8 @@ TEST_F(DocHeaderPageTest, UnderHandNumberingGeneratedInvoicesOpenByTheirTypedNum
   // A quote for ACME of one service, typed and converted with Alt+Q on a
   // new invoice dated in the current period: the converter numbers it from
   // the counter. The files the conversion writes besides the window's.
-  Create({KyOIHeader::GetHdrFileId(kOIFileReceivables), kCheckRegFile, kGLHeaderFile, kGLLineFile, kJournalFile,
-          kFileItemDetail, kPromoHeaderFile, kPromoDetailFile, kPromoCustomerFile});
-  {
-    ServiceRec service{};
-    ItemCodeForm(service.code, "SRV");
-    service.activeFlag = kItemActive;
-    service.unitsCount = 1;
-    service.retailPrice = 50;
-    Insert(kServiceFile, service);
-  }
-  std::string row = "\"SRV\" Enter Enter";
-  for (int i = 0; i < 13; ++i) row += " Del";
-  Typed(kDocQuote, 0, "031524", row + " \"1\" End");
+  SavingFiles();
+  Typed(kDocQuote, 0, "031524", ServiceRow());
   {
     FormProbe convert("F4 \"03152024\" Enter Alt+Q Right Enter Enter Esc Esc Esc Esc");
     EXPECT_EQ(DocEntrySession(kDocInvoice, {}), 1);
@@ -384,18 +390,25 @@ TEST_F(DocHeaderPageTest, ASalespersonOnFileIsTakenAsTyped) {
 // Two receipts of one order: the second picked from the list opens that
 // receipt, not the first of the number.
 TEST_F(DocHeaderPageTest, AReceiptPickedWithF5IsReadExactly) {
+  // Order 55 received twice on the receiving window (the second receipt by
+  // "Add New" below the first), each with its own reference typed.
+  Typed(kDocPurchaseOrder, 54);
   for (int32_t receipt : {1, 2}) {
-    TagBiPoHeader h{};
-    h.docType = kDocTypeInvoice;
-    DocNumberPut(h.docNumber, "55");
-    h.receiptNumber = receipt;
-    h.deleted = h.printed = h.posted = 'N';
-    h.docDate = 20240315;
-    h.shipToMode = 'N';
-    h.onAccount = 'Y';
-    PkTextPadCopy(h.custVendCode, "ACME", 10);
-    std::snprintf(h.yourRef, sizeof h.yourRef, "R%d", receipt);
-    Insert(kDocReceivingHeaderFile, &h, sizeof h);
+    std::string keys = "\"55\" Enter ";
+    for (int i = 1; i < receipt; ++i) keys += "Down ";
+    keys += receipt > 1 ? "Enter Enter " : "Enter ";
+    // From the date past the party, its address, the tax and terms to the reference.
+    keys += "\"031524\" Enter";
+    for (int i = 0; i < 16; ++i) keys += " Enter";
+    const std::string ref = "R" + std::to_string(receipt);
+    FormProbe typed(keys + " \"" + ref + "\" F10 F10 F10 Esc Esc");
+    EXPECT_EQ(DocEntrySession(kDocReceiving, {}), 1);
+    TagBiPoHeader key{};
+    key.docType = kDocTypeInvoice;
+    DocNumberPut(key.docNumber, "55");
+    key.receiptNumber = receipt;
+    const TagBiPoHeader stored = ReadBack<TagBiPoHeader>(kDocReceivingHeaderFile, &key, kBiPoHeaderKeySize);
+    ASSERT_STREQ(stored.yourRef, ref.c_str()) << typed.All();
   }
   FormProbe probe("F5 Enter Down Enter Esc Esc Esc");  // the list of receivings, not of orders
   int32_t receipt = -1;
@@ -409,15 +422,22 @@ TEST_F(DocHeaderPageTest, AReceiptPickedWithF5IsReadExactly) {
   Run(kDocReceiving, "", &probe);
   EXPECT_EQ(receipt, 2) << probe.All();
   EXPECT_EQ(yourRef, "R2");
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // F5 on our reference of a sales return lists the open items of the
 // customer in field 5 only; the chosen item's invoice number becomes the
 // reference. The other pages refuse F5 there.
 TEST_F(DocHeaderPageTest, F5OnOurReferenceTakesTheChosenOpenItemsInvoiceNumber) {
-  Insert(kOIFileReceivables, build::OpenItemRecord({.invoice = "1001", .id = 1}));
-  Insert(kOIFileReceivables, build::OpenItemRecord({.invoice = "1002", .id = 2}));
-  Insert(kOIFileReceivables, build::OpenItemRecord({.code = "OTHER", .invoice = "0999", .id = 3}));
+  // ACME's invoices 1001 and 1002 and OTHER's 999, typed and saved: each
+  // leaves its open item.
+  SavingFiles();
+  const std::string row = ServiceRow();
+  Typed(kDocInvoice, 1000, "031524", row);
+  const TagBiPoHeader second = Typed(kDocInvoice, 1001, "031524", row);
+  build::PutCustomer({.code = "OTHER", .controlAccount = "1000", .terms = "N30", .tax = "T0"});
+  Typed(kDocInvoice, 998, "031524", row, "OTHER");
+  ASSERT_EQ(All<TagOpenInvoice>(kOIFileReceivables).size(), 3u);
   FormProbe probe("Up*2 F5 Down Enter Esc");
   std::string ourRef;
   const auto note = [&](int index, TagForm* form) {
@@ -428,11 +448,15 @@ TEST_F(DocHeaderPageTest, F5OnOurReferenceTakesTheChosenOpenItemsInvoiceNumber) 
   };
   probe.probe = note;
   Run(kDocSalesReturn, "", &probe, &kPagesBack);
-  EXPECT_EQ(ourRef, "1002") << probe.All();
+  // The number as the item stores it, blanks and all: the return's own item
+  // takes its invoice number from this reference and so meets the invoice's.
+  EXPECT_EQ(ourRef, std::string(second.docNumber)) << probe.All();
+  EXPECT_EQ(dockeys::Number(second), "1002");
   FormProbe refused("Up*2 F5 Down Enter Esc");
   refused.probe = note;
   Run(kDocInvoice, "", &refused, &kPagesBack);
   EXPECT_EQ(ourRef, "");
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // F8 on the salesperson field opens the salesperson screen on a new record:

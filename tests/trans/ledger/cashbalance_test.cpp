@@ -80,6 +80,20 @@ class CashBalanceTest : public cashposttest::CashScreenCompany {
     return h;
   }
 
+  // No screen posts a receivables or payables transaction: the conversion
+  // of older files carries posted ones, marked as here.
+  static void MarkLastPosted(int file) {
+    const std::vector<TagRecPayHeader> headers = All<TagRecPayHeader>(file);
+    ASSERT_FALSE(headers.empty());
+    TagRecPayHeader h = headers.back();
+    FileHandle opened = company::Opened(file);
+    char key[nx::kMaxKeyLength] = {};
+    std::memcpy(key, h.transNumber, sizeof h.transNumber);
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, opened.get(), key, &h, sizeof h), 0);
+    h.posted = 'Y';
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, opened.get(), nullptr, &h, sizeof h), 0);
+  }
+
   void OpenSet() {
     h_.Open({kCashHeaderFile, kCashLineFile, kDocInvoiceHeaderFile, kGLHeaderFile, kGLLineFile, kRecHeaderFile,
              kRecLineFile, kPayHeaderFile, kPayLineFile, kAcctFile});
@@ -205,21 +219,12 @@ TEST_F(CashBalanceTest, EachSourceCountsItsUnpostedAmountsOnly) {
   orphan.amount = 999.00;
   Insert(kGLLineFile, &orphan, sizeof orphan);
   // Receivables and payables: an invoice each with its other side on this
-  // account; and a receivables transaction posted by the posting run of
-  // another program.
+  // account; and a receivables credit memo with its 700.00 on this account,
+  // posted.
   recpaykeys::Enter({.party = "C1", .invoice = "R1", .amount = 7.00, .account = kBank});
   recpaykeys::Enter({.receivables = false, .party = "V2", .invoice = "P1", .amount = 3.00, .account = kBank});
-  TagRecPayHeader postedRec{};
-  GLNumberAlign(postedRec.transNumber, "R2");
-  postedRec.posted = 'Y';
-  Insert(kRecHeaderFile, &postedRec, sizeof postedRec);
-  TagLedgerDetail postedLine{};
-  std::memcpy(postedLine.journalCode, "AR    ", 6);
-  std::memcpy(postedLine.transNumber, postedRec.transNumber, kTransNumberSize);
-  AcctNumberPut(postedLine.account, kBank);
-  postedLine.side = kGLSideDebit;
-  postedLine.amount = 700.00;
-  Insert(kRecLineFile, &postedLine, sizeof postedLine);
+  recpaykeys::Enter({.party = "C1", .type = 'C', .invoice = "R2", .amount = 700.00, .account = kBank});
+  MarkLastPosted(kRecHeaderFile);
 
   corefiles::Reports().clear();
   const CashBalance b = Compute(kBank);
