@@ -8,9 +8,10 @@
 
 namespace cashkeys {
 
-// A new transaction of a ledger payee with one 40.00 line to 6000, saved: a
-// check written by hand or by computer, or a deposit.
-inline std::string Distributed(char kind, char mode) {
+// A new transaction of a ledger payee with one line to 6000 (40.00 unless
+// given), saved with the key given: a check written by hand or by computer,
+// or a deposit.
+inline std::string Distributed(char kind, char mode, const char* amount = "40", const char* save = "F10") {
   const bool deposit = kind == kCashKindDeposit;
   // Number, date, then the mode and account of a check or the account and
   // check number of a deposit.
@@ -23,8 +24,9 @@ inline std::string Distributed(char kind, char mode) {
   script += "\"G\" Enter Enter \"Walk-in\" Enter Enter Enter Enter Enter Enter Enter ";
   if (deposit) script += "Enter ";
   // The amount unless the lines give it, the reference, the line.
-  if (mode != kCashModeComputer) script += "\"40\" Enter ";
-  return script + "\"R1\" Enter \"6000\" Enter Enter \"40\" Enter Enter Enter F10 Esc";
+  const std::string q = "\"";
+  if (mode != kCashModeComputer) script += q + amount + q + " Enter ";
+  return script + "\"R1\" Enter \"6000\" Enter Enter " + q + amount + q + " Enter Enter Enter " + save + " Esc";
 }
 
 }  // namespace cashkeys

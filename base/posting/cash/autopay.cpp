@@ -575,6 +575,10 @@ int AutoPaySelectInvoices(AutoPaySession* s, const ProgressHook* hook) {
   while ((st = walk.Next(&h)) == nx::kOk) {
     progress.Step(1);
     if (!IsDue(s, h)) continue;
+    // The balance key counts discounts taken as owed: an invoice settled by
+    // a payment and its discount would come back as a line of 0.00 and bring
+    // its vendor's credits in, for a check that could only be negative.
+    if (!PkIsPositive(PkRound(h.balance - h.discountsTaken))) continue;
     TagCustVend v;
     int vs = ReadVendor(s, h.code, &v);
     if (vs != nx::kOk) {

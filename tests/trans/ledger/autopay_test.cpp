@@ -241,6 +241,22 @@ TEST_F(AutoPayTyped, SelectionTakesBalanceAndDiscountLessWhatWasTaken) {
   EXPECT_EQ(l.discountDate, 20240320);
 }
 
+// An invoice settled by a payment and the discount it took owes nothing,
+// though its balance before discounts is that discount: it gets no line, and
+// so its vendor's credit is not taken either (a check of the credit alone
+// would be negative and refused).
+TEST_F(AutoPayTyped, AnInvoiceSettledWithItsDiscountGetsNoLineNorBringsItsVendorsCredit) {
+  Vendor("V1", "Vendor One");
+  Vendor("V2", "Vendor Two");
+  Put({{"V1", "I1", 100, 20240301, 20240320, 3.00},
+       {"V1", "CR", -20, 20240302, 20240301},
+       {"V2", "I2", 50, 20240301, 20240301}});
+  PaidMeanwhile("V1", "I1", 97);
+  ASSERT_DOUBLE_EQ(HeaderOf("V1", "I1").discountsTaken, 3.00);
+  Select();
+  EXPECT_EQ(Names(), (std::vector<std::string>{"V2/I2"}));
+}
+
 // ---- Session -------------------------------------------------------------------------
 
 TEST_F(AutoPayTyped, FinalizeDeletesTheWorkFile) {
