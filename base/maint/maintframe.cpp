@@ -322,11 +322,12 @@ int32_t MaintFrame::Save() {
   if (int32_t r = Collect()) return r;
   const int16_t operation = newRecord_ ? nx::kOpInsert : nx::kOpUpdate;
   TxnScope txn(s_.file);
-  bool shown = false;
   int16_t st = static_cast<int16_t>(txn.Begin());
-  if (st == 0) st = Write(operation, &shown);
+  // The transaction's begin and end report their own failures.
+  bool shown = st != 0;
+  if (st == 0) st = static_cast<int16_t>(Write(operation, &shown));
   if (st == 0) st = SaveRelated();
-  if (st == 0) st = static_cast<int16_t>(txn.Commit());
+  if (st == 0) shown = (st = static_cast<int16_t>(txn.Commit())) != 0;
   txn.Abort();
   if (st == 0) {
     Remember();
@@ -358,11 +359,11 @@ int32_t MaintFrame::Delete() {
   if (s_.deleteQuestion && (MsgAsk(s_.deleteQuestion, 1, &choice, kButtonsYesNo) != 0 || choice != 1))
     return kPkStay;
   TxnScope txn(s_.file);
-  bool shown = false;
   int16_t st = static_cast<int16_t>(txn.Begin());
-  if (st == 0) st = Write(nx::kOpDelete, &shown);
+  bool shown = st != 0;
+  if (st == 0) st = static_cast<int16_t>(Write(nx::kOpDelete, &shown));
   if (st == 0) st = DeleteRelated();
-  if (st == 0) st = static_cast<int16_t>(txn.Commit());
+  if (st == 0) shown = (st = static_cast<int16_t>(txn.Commit())) != 0;
   txn.Abort();
   if (st == 0) {
     position_ = 0;
@@ -428,6 +429,7 @@ int32_t MaintFrame::Purge() {
     }
     TxnScope txn(s_.file);
     st = static_cast<int16_t>(txn.Begin());
+    shown = st != 0;
     // Read again inside the transaction: another station may have changed it.
     if (st == 0) st = read(code);
     if (missing(st)) continue;
@@ -438,7 +440,7 @@ int32_t MaintFrame::Purge() {
       shown = st != 0 && audit_ && audit_->EntryFailureShown();
     }
     if (st == 0) st = PurgeRelated();
-    if (st == 0) st = static_cast<int16_t>(txn.Commit());
+    if (st == 0) shown = (st = static_cast<int16_t>(txn.Commit())) != 0;
     if (st != 0) {
       failure = st;
       break;

@@ -56,6 +56,7 @@ struct AccountsStep : PkFormController {
   PeriodInfo period{};
   int16_t accounts = 0, journals = 0, headers = 0, lines = 0;
   std::string user;
+  AuditLog* audit = nullptr;  // the step's, open while it runs
 };
 
 AccountsStep* Of(TagForm* form) { return PkController<AccountsStep>(form); }
@@ -143,12 +144,10 @@ int32_t RowLeave(TagForm* form) {
       RowShow(form);
       return kPkStay;
     }
-    AuditLog audit;
-    audit.SetUser(s->user.c_str());
-    const int16_t st = audit.ADbModify(kEntityAccount, Number(changed).c_str(), nx::kOpUpdate, s->accounts, nullptr,
-                                       &changed, sizeof changed, -1);
+    const int16_t st = s->audit->ADbModify(kEntityAccount, Number(changed).c_str(), nx::kOpUpdate, s->accounts,
+                                           nullptr, &changed, sizeof changed, -1);
     if (st != nx::kOk) {
-      MsgDbError(st, 1, nx::kOpUpdate, kAcctFile, 0);
+      if (!s->audit->EntryFailureShown()) MsgDbError(st, 1, nx::kOpUpdate, kAcctFile, 0);
       return kPkStay;
     }
     r->account = changed;
@@ -168,12 +167,10 @@ int32_t DeleteKey(TagForm* form) {
   int choice = 1;
   if (MsgAsk(kMsgAcctDeleteQuestion, kMsgOwnHelp, &choice, "\x01Yes,No") != 0 || choice != 1) return kPkStay;
   if (!AcctRead(s->accounts, Number(a).c_str(), &a)) return kPkStay;
-  AuditLog audit;
-  audit.SetUser(s->user.c_str());
   const int16_t st =
-      audit.ADbModify(kEntityAccount, Number(a).c_str(), nx::kOpDelete, s->accounts, nullptr, &a, sizeof a, -1);
+      s->audit->ADbModify(kEntityAccount, Number(a).c_str(), nx::kOpDelete, s->accounts, nullptr, &a, sizeof a, -1);
   if (st != nx::kOk) {
-    MsgDbError(st, 1, nx::kOpDelete, kAcctFile, 0);
+    if (!s->audit->EntryFailureShown()) MsgDbError(st, 1, nx::kOpDelete, kAcctFile, 0);
     return kPkStay;
   }
   const uint32_t id = r->id;
@@ -308,6 +305,11 @@ int SetupAccountsStep() {
   form.controller = &s;
   if (FilesOpen(form.handles, kAcctFile, kJournalFile, kGLHeaderFile, kGLLineFile, kCustomerFile, kVendorFile, 0) != 0)
     return 0;
+  // One audit log for the step: a missing audit trail is told once as it
+  // opens, and each refused change once more.
+  AuditLog audit;
+  audit.SetUser(s.user.c_str());
+  s.audit = &audit;
   s.accounts = form.handles[0];
   s.journals = form.handles[1];
   s.headers = form.handles[2];

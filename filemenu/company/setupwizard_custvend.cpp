@@ -63,6 +63,7 @@ struct CustVendStep : PkFormController {
   TermsRec terms{};
   bool isNew = true;
   std::string user;
+  AuditLog* audit = nullptr;  // the step's, open while it runs
 
   int16_t H(int slot) const { return form.handles[slot]; }
   int File() const { return customer ? kCustomerFile : kVendorFile; }
@@ -281,13 +282,11 @@ int32_t SaveKey(TagForm* form) {
       return kPkStay;
     }
   }
-  AuditLog audit;
-  audit.SetUser(s->user.c_str());
   const std::string code = FieldTextOf(s->rec.code, sizeof s->rec.code);
-  const int16_t st = audit.ADbModify(s->customer ? kEntityCustomer : kEntityVendor, code.c_str(), op, s->H(kSlotCV),
-                                     nullptr, &s->rec, sizeof s->rec, -1);
+  const int16_t st = s->audit->ADbModify(s->customer ? kEntityCustomer : kEntityVendor, code.c_str(), op,
+                                         s->H(kSlotCV), nullptr, &s->rec, sizeof s->rec, -1);
   if (st != nx::kOk) {
-    MsgDbError(st, 1, op, s->File(), 0);
+    if (!s->audit->EntryFailureShown()) MsgDbError(st, 1, op, s->File(), 0);
     return kPkStay;
   }
   s->isNew = false;
@@ -462,6 +461,9 @@ int RunStep(bool customer) {
   if (FilesOpen(form.handles, s.File(), kTaxFile, kTermsFile, customer ? kOIFileReceivables : kOIFilePayables,
                 kAcctFile, kFileGnrl, 0) != 0)
     return 0;
+  AuditLog audit;
+  audit.SetUser(s.user.c_str());
+  s.audit = &audit;
   DefaultsRead(&s);
   ControlPreset(&s);
   if (!SetupStepOpen(&form, s.F(), kCode, customer ? "RSSetupCust" : "RSSetupVend", 10,

@@ -74,6 +74,7 @@ struct ProductStep : PkFormController {
   int32_t date = 0;
   PeriodInfo period{};
   std::string user;
+  AuditLog* audit = nullptr;  // the step's, open while it runs
   FieldTableEntry* F() { return fields.data(); }
   int16_t H(int slot) const { return form.handles[slot]; }
 };
@@ -309,12 +310,10 @@ int32_t ProductSave(TagForm* form) {
   ok = ok && (PkIsZero(valueChange) || Book(s, valueChange));
   const int16_t op = s->isNew ? nx::kOpInsert : nx::kOpUpdate;
   if (ok) {
-    AuditLog audit;
-    audit.SetUser(s->user.c_str());
     const std::string code = FieldTextOf(next.code, sizeof next.code);
     const int16_t st =
-        audit.ADbModify(kEntityProduct, code.c_str(), op, s->H(kSlotProd), nullptr, &next, sizeof next, -1);
-    if (st != nx::kOk) MsgDbError(st, 1, op, kProductFile, 0);
+        s->audit->ADbModify(kEntityProduct, code.c_str(), op, s->H(kSlotProd), nullptr, &next, sizeof next, -1);
+    if (st != nx::kOk && !s->audit->EntryFailureShown()) MsgDbError(st, 1, op, kProductFile, 0);
     ok = st == nx::kOk;
   }
   if (ok) {
@@ -371,6 +370,7 @@ struct ServiceStep : PkFormController {
   ServiceRec rec{};
   bool isNew = true;
   std::string user;
+  AuditLog* audit = nullptr;  // the step's, open while it runs
   FieldTableEntry* F() { return fields.data(); }
   int16_t H(int slot) const { return form.handles[slot]; }
 };
@@ -444,13 +444,11 @@ int32_t ServiceSave(TagForm* form) {
   CollectFields(s->F(), SetupServicesFieldTable(), &next);
   const int16_t op = s->isNew ? nx::kOpInsert : nx::kOpUpdate;
   if (!s->isNew && !OnRecord(s->H(kSlotServ2), next.code, kServiceFile)) return kPkStay;
-  AuditLog audit;
-  audit.SetUser(s->user.c_str());
   const std::string code = FieldTextOf(next.code, sizeof next.code);
   const int16_t st =
-      audit.ADbModify(kEntityService, code.c_str(), op, s->H(kSlotServ2), nullptr, &next, sizeof next, -1);
+      s->audit->ADbModify(kEntityService, code.c_str(), op, s->H(kSlotServ2), nullptr, &next, sizeof next, -1);
   if (st != nx::kOk) {
-    MsgDbError(st, 1, op, kServiceFile, 0);
+    if (!s->audit->EntryFailureShown()) MsgDbError(st, 1, op, kServiceFile, 0);
     return kPkStay;
   }
   s->rec = next;
@@ -514,6 +512,9 @@ int SetupProductsStep() {
   if (FilesOpen(form.handles, kProductFile, kAcctFile, kJournalFile, kGLHeaderFile, kGLLineFile, kFileGnrl,
                 kServiceFile, 0) != 0)
     return kPkStay;
+  AuditLog audit;
+  audit.SetUser(s.user.c_str());
+  s.audit = &audit;
   InterfacePref iface{};
   if (PrefRead(s.H(kSlotGnrl), &iface) != nx::kOk || !SetupPostingDateConfirm(&s.date, &s.period)) {
     FilesClose(form.handles);
@@ -544,6 +545,9 @@ int SetupServicesStep() {
   TagForm& form = s.form;
   form.controller = &s;
   if (FilesOpen(form.handles, kServiceFile, kAcctFile, kProductFile, 0) != 0) return 0;
+  AuditLog audit;
+  audit.SetUser(s.user.c_str());
+  s.audit = &audit;
   if (!SetupStepOpen(&form, s.F(), kSCode, "RSSetupServ", 9, kKeysDelete | kKeysAdd)) {
     FilesClose(form.handles);
     return 0;

@@ -88,11 +88,9 @@ class CashPost : public gltest::GLCompany {
     std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
     PutPref(kPrefKeyTransInfo, &info, sizeof info);
   }
-  // Every record of the file as bytes, to compare before and after.
   template <class T>
-  std::string Bytes(int file) {
-    const std::vector<T> all = All<T>(file);
-    return std::string(reinterpret_cast<const char*>(all.data()), all.size() * sizeof(T));
+  static std::string Bytes(int file) {
+    return RecordBytes<T>(file);
   }
   // The last number drawn of the cash transactions' counter.
   uint32_t Counter() {

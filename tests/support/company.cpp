@@ -167,4 +167,20 @@ bool CompanyFolder::ReportedOn(int status, const char* name) {
   return false;
 }
 
+std::string CompanyFolder::ReportedElsewhere(const char* name) {
+  std::string out;
+  for (const auto& r : corefiles::Reports())
+    if (r.path.find(name) == std::string::npos) out += " status " + std::to_string(r.status) + " on " + r.path;
+  return out;
+}
+
+std::string CompanyFolder::ReportsNamed() {
+  std::string out;
+  for (const auto& r : corefiles::Reports())
+    out += " status " + std::to_string(r.status) + " on " + r.path.substr(r.path.find_last_of('/') + 1);
+  return out;
+}
+
+void CompanyFolder::AuditFileRemove() { ASSERT_EQ(NxDelete(FilePath(kAuditFile)), nx::kOk); }
+
 }  // namespace company

@@ -77,6 +77,12 @@ class CompanyFolder : public corefiles::FolderTest, public gnrlfile::Records {
   // "0TransInfo" and an empty "0Passwords".
   static void EntryPrefs(const char* cash, const char* receivables = "", const char* payables = "");
 
+  // Every record of the file as bytes, to compare before and after.
+  template <typename T>
+  static std::string RecordBytes(int file) {
+    const std::vector<T> all = All<T>(file);
+    return std::string(reinterpret_cast<const char*>(all.data()), all.size() * sizeof(T));
+  }
   // The record under the key (keySize bytes) on key path 0.
   template <typename T>
   static T ReadBack(int file, const void* key, int keySize) {
@@ -106,6 +112,13 @@ class CompanyFolder : public corefiles::FolderTest, public gnrlfile::Records {
   // Whether a record-manager failure with the status was reported on a file
   // whose path holds the name.
   static bool ReportedOn(int status, const char* name);
+  // The reports on files whose path does not hold the name, one
+  // " status N on PATH" each; empty when every report names it.
+  static std::string ReportedElsewhere(const char* name);
+  // Every report, one " status N on FILE" each (the file's name only).
+  static std::string ReportsNamed();
+  // The audit trail ZORAULG lost from the company.
+  static void AuditFileRemove();
 
  private:
   static void ReadRecord(int file, const void* key, int keySize, void* record, int size);

@@ -3,6 +3,7 @@
 #include "corefiles.h"
 
 #include "pgscratch.h"
+#include "screens.h"
 
 namespace corefiles {
 
@@ -77,3 +78,13 @@ void FolderTest::TearDown() {
 }
 
 }  // namespace corefiles
+
+// With the reports it clears: a program that types on screens but captures
+// no reports never links it.
+ReportsAfter::ReportsAfter(const std::string& before, const std::string& after) : HookRecorder(before + " " + after) {
+  std::vector<int32_t> keys;
+  std::string error;
+  EXPECT_TRUE(PkKeyScriptParse(before, &keys, &error)) << error;
+  hookAt = keys.size() + 1;
+  hook = [] { corefiles::Reports().clear(); };
+}

@@ -59,6 +59,15 @@ class HookRecorder : public ScreenRecorder {
   size_t reads_ = 0;
 };
 
+// The keys of before, then those of after: every record-manager report made
+// until the first key of after is read is dropped, so that a test reads only
+// the reports that part of the typing brought. Built with the reports'
+// capture (corefiles.cpp).
+class ReportsAfter : public HookRecorder {
+ public:
+  ReportsAfter(const std::string& before, const std::string& after);
+};
+
 // Closes every box and screen with Esc as it comes, keeping what it showed.
 class EscRecorder : public ScreenRecorder {
  public:

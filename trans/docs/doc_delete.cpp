@@ -169,18 +169,21 @@ int DocHeaderRemove(const DocDeleteScope& scope, int16_t header, int16_t openIte
   TagBiPoHeader again{};
   k = key;
   st = NxRead(nx::kOpGetEqual, header, &k, &again, sizeof again);
+  bool shown = false;
   if (st == 0) {
     if (scope.log != nullptr) {
       const std::string number(stored.docNumber, strnlen(stored.docNumber, sizeof stored.docNumber));
       k = key;
       st = scope.log->ADbModify(scope.entity, number.c_str(), nx::kOpUpdate, header, &k, &stored, sizeof stored,
                                 nx::kOpDelete);
+      shown = st != 0 && scope.log->EntryFailureShown();
     } else {
       st = NxWrite(nx::kOpUpdate, header, nullptr, &stored, sizeof stored);
     }
   }
   if (st != 0) {
-    MsgDbError(st, 1, nx::kOpUpdate, info->headerFile, 0);
+    // A refused audit entry was told naming the audit trail, not this file.
+    if (!shown) MsgDbError(st, 1, nx::kOpUpdate, info->headerFile, 0);
     return st;
   }
   if (scope.pendingAuditOp != nullptr) *scope.pendingAuditOp = -1;

@@ -151,7 +151,7 @@ int RecordWrite(const InvTranWork& w, ProdTranRec* r, bool insert) {
   }
   const int st = w.audit->ADbModify(kProdTranAuditEntity, keyText.c_str(), op, H(w, kInvTranSlotTrans), key, r,
                                     sizeof *r, -1);
-  if (st != nx::kOk) MsgDbError(st, 1, op, kProductHistoryFile, 0);
+  if (st != nx::kOk && !w.audit->EntryFailureShown()) MsgDbError(st, 1, op, kProductHistoryFile, 0);
   return st;
 }
 

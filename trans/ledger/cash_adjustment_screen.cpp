@@ -228,7 +228,7 @@ int CashAdjHeaderWrite(CashAdjScreen* s, bool deleting) {
   const int st = s->audit.ADbModify(kCashAdjEntity, keyText.c_str(), nx::kOpUpdate, s->HeaderHandle(), &key, &s->cash,
                                     sizeof s->cash, static_cast<int16_t>(s->auditOp));
   if (st != nx::kOk) {
-    MsgDbError(st, 1, nx::kOpUpdate, kCashHeaderFile, 0);
+    if (!s->audit.EntryFailureShown()) MsgDbError(st, 1, nx::kOpUpdate, kCashHeaderFile, 0);
     return st;
   }
   const int unlocked = NxUnlock(nx::kOpUnlockAll, s->HeaderHandle(), 0);

@@ -89,7 +89,8 @@ int HeaderSaveWithPostings(CashTranScreen* s, bool deleting) {
   int st = s->audit.ADbModify(Entity(s), keyText.c_str(), nx::kOpUpdate, s->HeaderHandle(), &key, &s->cash,
                               sizeof s->cash, static_cast<int16_t>(s->auditOp));
   if (st != nx::kOk) {
-    MsgDbError(st, 1, nx::kOpUpdate, kCashHeaderFile, 0);
+    // A refused audit entry was told naming the audit trail, not this file.
+    if (!s->audit.EntryFailureShown()) MsgDbError(st, 1, nx::kOpUpdate, kCashHeaderFile, 0);
     return st;
   }
   NxUnlock(nx::kOpUnlockAll, s->HeaderHandle(), 0);

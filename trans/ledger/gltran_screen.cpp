@@ -181,7 +181,7 @@ int GLTranScreen::HeaderSave(bool remove) {
   }
   st = audit.ADbModify(kEntityGLTran, keyText.c_str(), op, h, &key, &glHeader, sizeof glHeader, auditType);
   if (st != nx::kOk) {
-    Report(st, op, kGLHeaderFile);
+    if (!audit.EntryFailureShown()) Report(st, op, kGLHeaderFile);
     auditType = before;
     return st;
   }

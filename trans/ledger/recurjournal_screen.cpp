@@ -261,7 +261,7 @@ int GLRecurScreen::GLRecurHeaderSave(bool remove) {
   const std::string keyText = FieldTrimmedOf(recur.recurNumber, kTransNumberChars);
   st = audit.ADbModify(kEntityGLTran, keyText.c_str(), op, h, &key, remove ? &onFile : &recur,
                        sizeof recur, remove ? kAuditDelete : kAuditUpdate);
-  if (st != nx::kOk) Report(st, op, kRecurGLHeaderFile);
+  if (st != nx::kOk && !audit.EntryFailureShown()) Report(st, op, kRecurGLHeaderFile);
   return st;
 }
 

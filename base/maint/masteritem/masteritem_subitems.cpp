@@ -269,17 +269,18 @@ bool SubItemList::Delete(size_t index) {
   ItemCodeKey(key, code.c_str());
   TxnScope txn(kProductFile);
   int16_t st = static_cast<int16_t>(txn.Begin());
+  // The transaction's begin and end report their own failures.
+  bool shown = st != 0;
   // Read again inside the transaction: the delete takes what is stored now.
   uint32_t at = row.position;
   if (st == 0) st = NxRead(nx::kOpGetDirect, files_.product, &at, &product, sizeof product);
-  bool shown = false;
   if (st == 0) {
     st = audit_.ADbModify(kEntityProduct, code.c_str(), nx::kOpDelete, files_.product, key, &product,
                           sizeof product, -1);
     shown = st != 0 && audit_.EntryFailureShown();
   }
   if (st == 0) st = ProductRowsDelete(product, {files_.itemDetail, files_.alt, files_.history}, udf, picture, false);
-  if (st == 0) st = static_cast<int16_t>(txn.Commit());
+  if (st == 0) shown = (st = static_cast<int16_t>(txn.Commit())) != 0;
   txn.Abort();
   udf.Close();
   picture.Close();

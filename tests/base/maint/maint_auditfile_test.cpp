@@ -52,15 +52,11 @@ class AuditFileGone : public users::Company {
     Security(true);
     SignedOnAs(kAccessSupervisor, nullptr);
   }
-  static void RemoveAuditFile() { ASSERT_EQ(NxDelete(FilePath(kAuditFile)), nx::kOk); }
-
   // Runs the screen on before + after: what was reported from the first key
   // of after on. The keys must all be taken.
   std::vector<corefiles::Report> ReportsFrom(const std::function<void()>& run, const std::string& before,
                                              const std::string& after) {
-    keys_ = std::make_unique<HookRecorder>(before + " " + after);
-    keys_->hookAt = ScreenRecorder(before).KeysLeft() + 1;
-    keys_->hook = [] { corefiles::Reports().clear(); };
+    keys_ = std::make_unique<ReportsAfter>(before, after);
     run();
     EXPECT_EQ(keys_->KeysLeft(), 0u) << keys_->All();
     return corefiles::Reports();
@@ -73,14 +69,6 @@ class AuditFileGone : public users::Company {
   std::unique_ptr<HookRecorder> keys_;
 };
 
-std::string OnlyTheAuditTrail(const std::vector<corefiles::Report>& reports) {
-  std::string out;
-  for (const auto& r : reports)
-    if (r.path.find("ZORAULG") == std::string::npos)
-      out += " status " + std::to_string(r.status) + " on " + r.path;
-  return out;
-}
-
 struct ScreenCase {
   const char* name;
   int file;
@@ -90,7 +78,7 @@ struct ScreenCase {
 };
 
 TEST_F(AuditFileGone, NewRecordIsRefusedNamingTheAuditTrailAndTheFormKeepsIt) {
-  RemoveAuditFile();
+  AuditFileRemove();
   const ScreenCase cases[] = {
       {"terms", kTermsFile, [] { TermsScreen().Run(nullptr); }, "\"N45\" Enter \"Net in 45\"", "Net in 45"},
       {"message code", kMessageCodeFile, [] { MsgCodeScreen().Run(nullptr); }, "\"THX\" Enter \"Thank you\"", "Thank you"},
@@ -106,7 +94,7 @@ TEST_F(AuditFileGone, NewRecordIsRefusedNamingTheAuditTrailAndTheFormKeepsIt) {
     EXPECT_TRUE(OnFile(c.file).empty());
     ASSERT_FALSE(reports.empty());
     EXPECT_EQ(reports.front().status, nx::kFileNotFound);
-    EXPECT_EQ(OnlyTheAuditTrail(reports), "");
+    EXPECT_EQ(ReportedElsewhere("ZORAULG"), "");
     EXPECT_TRUE(ShownAt(keys_->Seen().size() - 2, c.shown)) << keys_->All();
     EXPECT_TRUE(keys_->SawMessage(1053)) << keys_->All();
   }
@@ -116,28 +104,53 @@ TEST_F(AuditFileGone, ChangeAndDeleteOfATypedRecordLeaveItAsStored) {
   mastertyped::Terms("N30", "Net in 30", 30);
   const std::vector<std::string> before = OnFile(kTermsFile);
   ASSERT_EQ(before.size(), 1u);
-  RemoveAuditFile();
+  AuditFileRemove();
 
   auto reports = ReportsFrom([] { TermsScreen().Run(nullptr); }, "\"N30\" Enter \"Net thirty\"", "F10 Esc Enter");
   EXPECT_EQ(OnFile(kTermsFile), before);
-  EXPECT_EQ(OnlyTheAuditTrail(reports), "");
+  EXPECT_EQ(ReportedElsewhere("ZORAULG"), "");
   EXPECT_FALSE(reports.empty());
   EXPECT_TRUE(ShownAt(keys_->Seen().size() - 2, "Net thirty")) << keys_->All();
 
   // F6 and Yes: refused the same way, the record still shown.
   reports = ReportsFrom([] { TermsScreen().Run(nullptr); }, "\"N30\" Enter", "F6 Enter Esc Enter");
   EXPECT_EQ(OnFile(kTermsFile), before);
-  EXPECT_EQ(OnlyTheAuditTrail(reports), "");
+  EXPECT_EQ(ReportedElsewhere("ZORAULG"), "");
   EXPECT_FALSE(reports.empty());
   EXPECT_TRUE(ShownAt(keys_->Seen().size() - 2, "Net in 30")) << keys_->All();
 }
 
 TEST_F(AuditFileGone, WithSecurityOffTheSaveNeedsNoAuditTrail) {
   Security(false);
-  RemoveAuditFile();
+  AuditFileRemove();
   const TermsRec saved = mastertyped::Terms("N45", "Net in 45", 45);
   EXPECT_EQ(saved.netDays, 45);
   EXPECT_EQ(OnFile(kTermsFile).size(), 1u);
+}
+
+// A save or delete whose transaction cannot end is told once, by the end
+// itself; the frame adds no report of its own on the same failure. The
+// audit trail is there.
+class FrameTransaction : public AuditFileGone {};
+
+TEST_F(FrameTransaction, AFailedEndIsToldOnce) {
+  mastertyped::Terms("N30", "Net in 30", 30);
+  const std::vector<std::string> before = OnFile(kTermsFile);
+  const struct {
+    const char* name;
+    const char* typed;
+    const char* after;
+  } cases[] = {{"save", "\"N30\" Enter \"Net thirty\"", "F10 Esc Enter"}, {"delete", "\"N30\" Enter", "F6 Enter Esc Enter"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(NxFaultSet("ZORTERM.DB", nx::kFaultCommit, 1, nx::kDiskFull), nx::kOk);
+    const auto reports = ReportsFrom([] { TermsScreen().Run(nullptr); }, c.typed, c.after);
+    NxFaultClear();
+    EXPECT_EQ(OnFile(kTermsFile), before);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].status, nx::kDiskFull);
+    EXPECT_EQ(reports[0].operation, 20) << "the transaction's end";
+  }
 }
 
 }  // namespace maintauditfiletest

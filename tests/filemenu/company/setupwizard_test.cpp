@@ -857,6 +857,45 @@ class ProductStepTest : public ItemStepsTest {
   }
 };
 
+// Security is on and the audit trail is lost: no step can audit a change,
+// so each save or delete writes nothing, and the one report names the audit
+// trail, not the step's file.
+TEST_F(ProductStepTest, WithTheAuditTrailGoneNoStepWritesAndOnlyTheAuditTrailIsNamed) {
+  CashDefaults();
+  Insert(kAcctFile, build::Account("1010", "", '1', kAcctTypeAsset, 'D'));
+  Security(true);
+  auto files = [&] {
+    return std::vector<std::string>{
+        RecordBytes<TagCustVend>(kCustomerFile), RecordBytes<TagCustVend>(kVendorFile),
+        RecordBytes<TagProduct>(kProductFile),   RecordBytes<ServiceRec>(kServiceFile),
+        RecordBytes<TagAccount>(kAcctFile),      RecordBytes<TagGLHeader>(kGLHeaderFile),
+        RecordBytes<TagLedgerDetail>(kGLLineFile), RecordBytes<ProdTranRec>(kProductHistoryFile)};
+  };
+  const std::vector<std::string> before = files();
+  AuditFileRemove();
+  const struct {
+    const char* name;
+    int (*step)();
+    std::string typed;
+    const char* after;
+  } cases[] = {
+      {"customer", &SetupCustomersStep, "\"C6\" Tab \"Cash Co\"", "F10 Esc Enter"},
+      {"vendor", &SetupVendorsStep, "\"V6\" Tab \"Cash Co\"", "F10 Esc Enter"},
+      {"product with stock", &SetupProductsStep, Typed("P1", "10", "2.5"), "F10 Enter Esc Enter"},
+      {"service", &SetupServicesStep, "\"S2\" Tab \"Repairs\"", "F10 Esc Enter"},
+      {"account described", &SetupAccountsStep, "F10 \"Cash at bank\"", "Down Esc Enter"},
+      {"account deleted", &SetupAccountsStep, "F10", "F6 Enter Esc Enter"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReportsAfter keys(c.typed, c.after);
+    c.step();
+    EXPECT_EQ(ReportsNamed(), " status 12 on ZORAULG.DB") << keys.All();
+    EXPECT_EQ(files(), before);
+  }
+  Security(false);
+}
+
 TEST_F(ProductStepTest, AnOpeningStockIsBookedPostedAndKeptInTheHistoryOnce) {
   {
     ScreenRecorder keys(Typed("P1", "10", "2.5") + " F10 Esc Enter");

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "bookscheck.h"
@@ -149,6 +150,36 @@ TEST_F(DocDeleteTypedTest, AFailingThirdLineDeleteOrLedgerRemovalChangesNothing)
     NxFaultClear();
     EXPECT_TRUE(Snapshot() == before);
     EXPECT_EQ(std::memcmp(&seen_, &stored, sizeof stored), 0);
+  }
+  EXPECT_BOOKS_AGREE(dir_);
+}
+
+// Security is on and the audit trail is lost: an invoice saved again or
+// deleted cannot be audited, so nothing of it is written, and the one report
+// names the audit trail, not the invoice's file.
+TEST_F(DocDeleteTypedTest, WithTheAuditTrailGoneASaveOrDeleteWritesNothingAndNamesOnlyIt) {
+  const TagBiPoHeader stored = Invoice();
+  auto files = [&] {
+    return std::vector<std::string>{
+        RecordBytes<TagBiPoHeader>(kDocInvoiceHeaderFile), RecordBytes<TagBiPoDetail>(kDocInvoiceLineFile),
+        RecordBytes<TagOpenInvoice>(kOIFileReceivables),   RecordBytes<TagCheckRegister>(kCheckRegFile),
+        RecordBytes<TagGLHeader>(kGLHeaderFile),           RecordBytes<TagLedgerDetail>(kGLLineFile),
+        RecordBytes<TagProduct>(kProductFile)};
+  };
+  const std::vector<std::string> before = files();
+  AuditFileRemove();
+  const std::string launch = "tranno='" + Number(stored) + "'";
+  // Past the header and the lines, then F10 on the footer; or F6 and Yes.
+  const struct {
+    const char* before;
+    const char* key;
+  } cases[] = {{"F10 F10", "F10"}, {"", "F6 Enter"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    ReportsAfter keys(c.before, std::string(c.key) + " Esc Esc Esc");
+    EXPECT_EQ(DocEntrySession(kDocInvoice, DocLaunchParse(launch.c_str())), 1);
+    EXPECT_EQ(ReportsNamed(), " status 12 on ZORAULG.DB") << keys.All();
+    EXPECT_EQ(files(), before);
   }
   EXPECT_BOOKS_AGREE(dir_);
 }

@@ -494,6 +494,39 @@ TEST_F(InvTran, AFailedRecordWriteLeavesEverythingAsBefore) {
   EXPECT_DOUBLE_EQ(Prod("A").quantityOnHand, 30) << keys.All();
 }
 
+// Security is on and the audit trail is lost: the record cannot be audited,
+// so nothing of the transaction is written, and the one report names the
+// audit trail, not the product history.
+TEST_F(InvTran, WithTheAuditTrailGoneASaveWritesNothingAndNamesOnlyIt) {
+  Product("A", 20, 40);
+  Product("B", 6, 18);
+  auto files = [&] {
+    return std::vector<std::string>{RecordBytes<TagProduct>(kProductFile),
+                                    RecordBytes<ProdTranRec>(kProductHistoryFile),
+                                    RecordBytes<TagGLHeader>(kGLHeaderFile), RecordBytes<TagLedgerDetail>(kGLLineFile),
+                                    RecordBytes<TagAccount>(kAcctFile)};
+  };
+  const std::vector<std::string> before = files();
+  AuditFileRemove();
+  const struct {
+    const char* name;
+    std::string typed;
+  } cases[] = {
+      {"increase", New("I", "A", "\"10\" Enter \"3.00\" Enter \"5100\" Enter")},
+      {"transfer", "Enter Enter \"T\" Enter \"A\" Enter \"B\" Enter Enter \"R1\" Enter \"4\" Enter"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReportsAfter keys(c.typed, "F10 Esc Esc");
+    // As the menu runs it, without the company banner shown after.
+    EXPECT_EQ(InvTranRun(""), 0);
+    EXPECT_TRUE(keys.SawMessage(kMsgInvTranNotSaved)) << keys.All();
+    EXPECT_EQ(ReportsNamed(), " status 12 on ZORAULG.DB") << keys.All();
+    EXPECT_EQ(files(), before);
+    EXPECT_EQ(CounterNow(), 0u);
+  }
+}
+
 TEST_F(InvTran, TwoStationsSavingOnOneProductKeepBoth) {
   Product("A", 20, 40);
   const std::string script = New("I", "A", "\"5\" Enter \"3.00\" Enter \"5100\" Enter F10 Esc");

@@ -327,4 +327,31 @@ TEST_F(CashAdjustment, ASaveThatFailsLeavesTheHeaderAndItsItemsAsTheyWere) {
   EXPECT_EQ(All<AuditEntry>(kAuditFile).size(), audit);
 }
 
+// Security is on and the audit trail is lost: the adjustment's save or
+// deletion writes nothing, and the one report names the audit trail, not
+// the cash file.
+TEST_F(CashAdjustment, WithTheAuditTrailGoneASaveOrDeletionIsRefusedNamingOnlyIt) {
+  Owing();
+  {
+    ScreenRecorder keys(NewAdjustment("C9") + "Enter \"40.00\" Enter Down Enter \"-40.00\" Enter F10 Esc");
+    Run();
+    ASSERT_EQ(Headers().size(), 1u) << keys.All();
+  }
+  const std::string number = NumberOf(Headers()[0]);
+  auto files = [&] {
+    return std::vector<std::string>{Bytes<TagCashHeader>(kCashHeaderFile), Bytes<TagCashDetail>(kCashLineFile),
+                                    Bytes<TagOpenInvoice>(kOIFileReceivables)};
+  };
+  const std::vector<std::string> before = files();
+  AuditFileRemove();
+  for (const char* key : {"F10 Enter", "F6 Enter Enter"}) {
+    SCOPED_TRACE(key);
+    ReportsAfter keys("\"" + number + "\" Enter Enter Enter Enter", std::string(key) + " Esc Enter Esc");
+    Run();
+    EXPECT_EQ(ReportsNamed(), " status 12 on ZORAULG.DB") << keys.All();
+    EXPECT_TRUE(keys.SawMessage(6801)) << keys.All();
+    EXPECT_EQ(files(), before);
+  }
+}
+
 }  // namespace cashadjtest

@@ -253,6 +253,46 @@ TEST_F(CashScreen, AFailedSaveOrDeletionLeavesEverythingAsItWas) {
   EXPECT_BOOKS_AGREE(dir_);
 }
 
+// Security is on and the audit trail is lost: a check or deposit cannot be
+// audited, so its save or deletion writes nothing, the one report names the
+// audit trail (not the cash file), and the screen says nothing was saved.
+TEST_F(CashScreen, WithTheAuditTrailGoneSavesAndDeletionsAreRefusedNamingOnlyIt) {
+  Invoice(kOIFilePayables, "V2", "INV1", 100, 0);
+  {
+    ScreenRecorder keys(NewCheck("V2", "100") + "F7 F10 Esc");
+    Run(kCmdChecks);
+    ASSERT_EQ(Lines().size(), 1u) << keys.All();
+  }
+  const std::string check = NumberOf(Headers()[0]);
+  const std::string deposit = Distributed(kCashKindDeposit, kCashModeDeposit);
+  auto files = [&] {
+    return std::vector<std::string>{Bytes<TagCashHeader>(kCashHeaderFile), Bytes<TagCashDetail>(kCashLineFile),
+                                    Bytes<TagCheckRegister>(kCheckRegFile), Bytes<TagGLHeader>(kGLHeaderFile),
+                                    Bytes<TagLedgerDetail>(kGLLineFile),    Bytes<TagOpenInvoice>(kOIFilePayables)};
+  };
+  const std::vector<std::string> before = files();
+  AuditFileRemove();
+  const struct {
+    const char* name;
+    int32_t command;
+    std::string number;
+    const char* keys;
+  } cases[] = {
+      {"check saved", kCmdChecks, check, "F10"},
+      {"check deleted", kCmdChecks, check, "F6 Enter"},
+      {"deposit saved", kCmdDeposits, deposit, "F10"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReportsAfter keys("", c.keys);
+    Run(c.command, c.number);
+    EXPECT_EQ(ReportsNamed(), " status 12 on ZORAULG.DB") << keys.All();
+    EXPECT_TRUE(keys.SawMessage(6801)) << keys.All();
+    EXPECT_EQ(files(), before);
+  }
+  EXPECT_BOOKS_AGREE(dir_);
+}
+
 // The number field opens only an unposted, undeleted transaction of the
 // screen's own kind; what it refuses leaves the field blank for the next.
 TEST_F(CashScreen, TheNumberFieldRefusesOtherKindsDeletedAndUnknownNumbers) {

@@ -16,6 +16,7 @@
 #include "core/users.h"
 #include "corefiles.h"
 #include "gnrlfile.h"
+#include "ledger/gltran_screen.h"
 #include "ledger/recurjournal_gen.h"
 #include "ledger/recurjournal_screen.h"
 #include "nexdb/nexdb.h"
@@ -380,6 +381,50 @@ TEST_F(Recurring, F6RemovesTheHeaderAndItsLinesWithAnAuditEntry) {
   ASSERT_EQ(audit.size(), audited + 1);
   EXPECT_EQ(audit.back().entity, 18);
   EXPECT_EQ(audit.back().changeType, 4);
+}
+
+// Security is on and the audit trail is lost: no journal or recurring entry
+// can be audited, so a save or deletion writes nothing, the one report names
+// the audit trail (not the entry's file), and the screen says nothing was
+// saved.
+TEST_F(Recurring, WithTheAuditTrailGoneSavesAndDeletionsAreRefusedNamingOnlyIt) {
+  Type({"RENT", kTwoLines});
+  const std::string number = Trim(BaseBalance().transNumber, kTransNumberSize);
+  ASSERT_FALSE(number.empty());
+  auto files = [&] {
+    return std::vector<std::string>{RecordBytes<TagGLHeader>(kGLHeaderFile), RecordBytes<TagLedgerDetail>(kGLLineFile),
+                                    RecordBytes<TagGLRecurHeader>(kRecurGLHeaderFile),
+                                    RecordBytes<TagLedgerDetail>(kRecurGLLineFile), RecordBytes<TagAccount>(kAcctFile)};
+  };
+  const std::vector<std::string> before = files();
+  AuditFileRemove();
+  const std::string recurring = "\"RENT\" Enter \"1\" Enter Enter Enter Enter Enter";
+  // The screens run as the menu runs them, without the company banner
+  // shown after.
+  const struct {
+    const char* name;
+    int (*screen)();
+    std::string typed;
+    const char* key;
+  } cases[] = {
+      {"a new journal entry", &GLTranEntry,
+       "\"GJ\" Enter Enter \"R1\" Enter Enter Enter \"1200\" Enter \"A\" Enter \"5\" Enter \"4000\" Enter \"A\" "
+       "Enter Enter \"5\"",
+       "F10"},
+      {"a stored journal entry deleted", &GLTranEntry, "\"GJ\" Enter \"" + number + "\" Enter Enter Enter Enter",
+       "F6 Enter"},
+      {"a recurring entry saved", &GLRecurEntry, recurring, "F10"},
+      {"a recurring entry deleted", &GLRecurEntry, recurring, "F6 Enter"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReportsAfter keys(c.typed, c.key);
+    EXPECT_EQ(c.screen(), 0);
+    EXPECT_EQ(ReportsNamed(), " status 12 on ZORAULG.DB") << keys.All();
+    EXPECT_TRUE(keys.SawMessage(1893)) << keys.All();
+    EXPECT_EQ(files(), before);
+  }
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(Recurring, AHeaderAnotherStationWroteMeanwhileGives84AndField1) {
