@@ -7,18 +7,33 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "company.h"
 #include "core/datafiletable.h"
+#include "core/filehandle.h"
 #include "core/sharedstate.h"
+#include "nexdb/nexdb.h"
 #include "records/openinvoice_record.h"
+#include "records/recpay_record.h"
 #include "screens.h"
 #include "transmenu.h"
 #include "zormenu.h"
 
 namespace recpaykeys {
+
+// No screen posts a transaction: only the conversion of older files carries
+// posted ones. Marks the stored header h names posted, in place, and reads it back into h.
+inline void MarkedPosted(int file, TagRecPayHeader* h) {
+  FileHandle opened = company::Opened(file);
+  char key[nx::kMaxKeyLength] = {};
+  std::memcpy(key, h->transNumber, sizeof h->transNumber);
+  ASSERT_EQ(NxRead(nx::kOpGetEqual, opened.get(), key, h, sizeof *h), 0);
+  h->posted = 'Y';
+  ASSERT_EQ(NxWrite(nx::kOpUpdate, opened.get(), nullptr, h, sizeof *h), 0);
+}
 
 struct Typed {
   bool receivables = true;

@@ -86,12 +86,7 @@ class CashBalanceTest : public cashposttest::CashScreenCompany {
     const std::vector<TagRecPayHeader> headers = All<TagRecPayHeader>(file);
     ASSERT_FALSE(headers.empty());
     TagRecPayHeader h = headers.back();
-    FileHandle opened = company::Opened(file);
-    char key[nx::kMaxKeyLength] = {};
-    std::memcpy(key, h.transNumber, sizeof h.transNumber);
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, opened.get(), key, &h, sizeof h), 0);
-    h.posted = 'Y';
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, opened.get(), nullptr, &h, sizeof h), 0);
+    recpaykeys::MarkedPosted(file, &h);
   }
 
   void OpenSet() {

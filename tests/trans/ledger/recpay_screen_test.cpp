@@ -39,6 +39,7 @@
 #include "records/passwordspref_record.h"
 #include "records/periodspref_record.h"
 #include "records/recpay_record.h"
+#include "recpay_keys.h"
 #include "records/systempref_record.h"
 #include "records/transinfopref_record.h"
 #include "screens.h"
@@ -514,16 +515,7 @@ TEST_F(RecPay, UnknownAndDeletedNumbersBlankTheField) {
 TEST_F(RecPay, APostedTransactionIsShownAndNeverWritten) {
   TagRecPayHeader stored = Saved("C100", "I", "OLD1", "90");
   ASSERT_EQ(FieldTrimmedOf(stored.transNumber, 11), "131");
-  // No screen posts a transaction: the conversion of older files carries
-  // posted ones, marked as here.
-  {
-    FileHandle headers = company::Opened(kRecHeaderFile);
-    char key[nx::kMaxKeyLength] = {};
-    std::memcpy(key, stored.transNumber, sizeof stored.transNumber);
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, headers.get(), key, &stored, sizeof stored), 0);
-    stored.posted = 'Y';
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, headers.get(), nullptr, &stored, sizeof stored), 0);
-  }
+  recpaykeys::MarkedPosted(kRecHeaderFile, &stored);
   // The set-up's typed codes and parties are audited; the view adds nothing.
   const auto audited = All<AuditEntry>(kAuditFile);
   ScreenRecorder keys("\"131\" Enter F10 Esc Esc");
