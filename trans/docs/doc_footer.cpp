@@ -428,7 +428,7 @@ int32_t BankAccountCheck(TagForm* form) {
   }
   TagAccount a{};
   char key[nx::kMaxKeyLength] = {};
-  PkTextPadCopy(key, code.c_str(), 10);
+  AcctNumberPut(key, code.c_str());
   if (NxRead(nx::kOpGetEqual, s.files[kDocSlotAccounts], key, &a, sizeof a) != 0) {
     MsgShow(kMsgAccountMissing, 0);
     return kPkStay;
@@ -437,7 +437,7 @@ int32_t BankAccountCheck(TagForm* form) {
     MsgShow(kMsgNotBankAccount, 0);
     return kPkStay;
   }
-  Put(s.header.advBankAcct, code);
+  AcctNumberPut(s.header.advBankAcct, code.c_str());
   char number[9] = {};
   std::snprintf(number, sizeof number, "%8d", a.nextCheckNumber);
   PkFieldSet(b->fields.data(), kBankCheck, number);
@@ -486,7 +486,7 @@ int32_t BankAccept(TagForm* form) {
   if (!b) return kPkStay;
   if (BankAccountCheck(form) != kPkGoOn) return kPkStay;
   DocSession& s = b->window->session;
-  Put(s.header.advBankAcct, PkFieldText(b->fields.data(), kBankAccount));
+  AcctNumberPut(s.header.advBankAcct, PkFieldText(b->fields.data(), kBankAccount).c_str());
   char check[9] = {};
   PkFieldGet(b->fields.data(), kBankCheck, check, sizeof check);
   DocCheckNumberAlign(check);

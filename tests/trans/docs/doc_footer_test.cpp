@@ -197,7 +197,7 @@ TEST_F(DocFooterTest, TheBankPopUpTakesOnlyABankAccountAndItsCheckNumber) {
     ScreenRecorder screen(keys);
     DocBankScreen(hooked_);
     EXPECT_TRUE(screen.SawMessage(571)) << screen.All();
-    EXPECT_STREQ(S().header.advBankAcct, "1020");
+    EXPECT_STREQ(S().header.advBankAcct, "1020      ");
     EXPECT_STREQ(S().header.advCheckNo, "    4711");
     EXPECT_STREQ(S().lastCheckNo, "    4711");
   });
