@@ -4,21 +4,26 @@
 // left as found, and the screen's account checks.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "bookscheck.h"
 #include "builders.h"
-#include "corefiles.h"
 #include "cash_keys.h"
 #include "cash_screen_company.h"
+#include "corefiles.h"
+#include "docs/doc_keys.h"
+#include "docs/doc_session_fixture.h"
 #include "glsave.h"
 #include "maint/cash/cashbalance_screen.h"
+#include "mastertyped.h"
 #include "panelkit/panelkit.h"
 #include "posting/cash/cashbalance.h"
 #include "recpay_keys.h"
 #include "records/acctnumber.h"
+#include "records/interfacepref_record.h"
 #include "records/recpay_record.h"
 
 namespace cashbalancetest {
@@ -88,6 +93,51 @@ class CashBalanceTest : public cashposttest::CashScreenCompany {
     TagRecPayHeader h = headers.back();
     recpaykeys::MarkedPosted(file, &h);
   }
+
+  // What billing needs beyond the cash company, set up as a user does: the
+  // files of the invoice window, the accounts an invoice books to typed with
+  // their types, the interface accounts with these as sales and freight,
+  // and the service sold typed on its screen at 100.00.
+  void Billing() {
+    Create({kServiceFile, kUDFServiceFile, kPriceBreakFile, kAltAddressFile, kDocInvoiceLineFile, kProductFile,
+            kAssemblyFile, kProductAltFile, kProductHistoryFile, kUDFProductFile, kProductPictureFile, kWeightUnitFile,
+            kMasterItemFile, kPhysicalCountFile, kAssemblyHeaderFile, kSerialNumberFile, kSerialDetailFile, kUserFile,
+            kUserWarehouseFile, kFileItemDetail, kBillingCodeFile, kPurchaseCodeFile, kDocOrderHeaderFile,
+            kDocOrderLineFile, kDocReceivingLineFile, kDocQuoteHeaderFile, kDocQuoteLineFile, kPromoHeaderFile,
+            kPromoDetailFile, kPromoCustomerFile});
+    mastertyped::Accounts({{"4010", "Service sales", "R"}, {"4500", "Freight", "R"}});
+    InterfacePref iface{};
+    std::memcpy(iface.key, kPrefKeyInterface, sizeof iface.key);
+    iface.departmentMode = 'N';
+    const struct {
+      int slot;
+      const char* account;
+    } slots[] = {{kIfaceCash, "1000"},          {kIfaceReceivables, "1200"},      {kIfacePayables, "2000"},
+                 {kIfaceInventory, "1300"},     {kIfaceCostOfSales, "5000"},      {kIfaceSales, "4010"},
+                 {kIfaceSalesReturns, "4100"}, {kIfaceReceiptDiscounts, "4900"}, {kIfacePaymentDiscounts, "5900"},
+                 {kIfaceFreight, "4500"}};
+    for (const auto& s : slots) AcctNumberPut(iface.accounts[s.slot], s.account);
+    PutPref(kPrefKeyInterface, &iface, sizeof iface);
+    const ServiceRec service =
+        mastertyped::Service("SRV", {{kServFieldDescription, "Labour"}, {kServFieldPrice, "100"}});
+    ASSERT_DOUBLE_EQ(service.retailPrice, 100.00);
+  }
+  // An invoice of the service to C1 typed on the invoice window on the
+  // 15th; in its footer F9 takes the payment into this bank account, then
+  // no freight and the amount paid. The header as stored.
+  static TagBiPoHeader PaidInvoice(double paid) {
+    char amount[32];
+    std::snprintf(amount, sizeof amount, "%.2f", paid);
+    const std::string footer = "F9 " + dockeys::Typed(kBank) + " Enter F10 " + dockeys::Typed("0.00") +
+                               " Enter Enter " + dockeys::Typed(amount) + " Enter \"ADV1\" Enter";
+    const TagBiPoHeader h = docsessiontest::TypedDocument(kDocInvoice, "C1", dockeys::Row("SRV", 1), footer, "031524");
+    EXPECT_EQ(cashposttest::Trim(h.advBankAcct), kBank);
+    EXPECT_DOUBLE_EQ(h.advPayment, paid);
+    EXPECT_DOUBLE_EQ(h.total, 100.00);
+    return h;
+  }
+  // Only a billing posting program outside this one marks an invoice posted.
+  static void MarkedPosted(const TagBiPoHeader& h) { docsessiontest::MarkedPosted(h); }
 
   void OpenSet() {
     h_.Open({kCashHeaderFile, kCashLineFile, kDocInvoiceHeaderFile, kGLHeaderFile, kGLLineFile, kRecHeaderFile,
@@ -172,6 +222,17 @@ TEST_F(CashBalanceLedgerOnTest, ASavedTransactionCountsOnceAndPostingGivesWhatWa
 }
 
 TEST_F(CashBalanceTest, EachSourceCountsItsUnpostedAmountsOnly) {
+  Billing();
+  // From the company's time with the ledger off, posted by the outside
+  // posting programs (they count nothing: what they move is not in this
+  // company's ledger): an invoice paid into this bank account, and a
+  // receivables credit memo with its 700.00 on this account.
+  MarkedPosted(PaidInvoice(30.00));
+  recpaykeys::Enter({.party = "C1", .type = 'C', .invoice = "R2", .amount = 700.00, .account = kBank});
+  MarkLastPosted(kRecHeaderFile);
+  // The ledger on line: each row passes over what another row counts.
+  Option(kSysOptGLOnLine, 'Y');
+
   // Cash: a transfer check written on another bank with a line on this one
   // is a receipt here; a transfer deposit from another bank a disbursement;
   // a deleted check and a posted one count nothing (the posted one is in
@@ -187,39 +248,17 @@ TEST_F(CashBalanceTest, EachSourceCountsItsUnpostedAmountsOnly) {
   }
   const TagCashHeader posted = Typed(kCashKindCheck, kBank, "300", {{"6000", "300"}});
   ASSERT_EQ(PostOne(NumberOf(posted).c_str()), 1);
-  // Billing: a document paid into this bank account, and one posted (the
-  // billing posting run is not part of this program).
-  TagBiPoHeader paid{};
-  paid.docType = kDocTypeInvoice;
-  DocNumberPut(paid.docNumber, "INV1");
-  paid.posted = 'N';
-  AcctNumberPut(paid.advBankAcct, kBank);
-  paid.advPayment = 30.00;
-  Insert(kDocInvoiceHeaderFile, &paid, sizeof paid);
-  TagBiPoHeader paidPosted = paid;
-  DocNumberPut(paidPosted.docNumber, "INV2");
-  paidPosted.posted = 'Y';
-  Insert(kDocInvoiceHeaderFile, &paidPosted, sizeof paidPosted);
+  // Billing: an invoice with 30.00 of its 100.00 paid into this account.
+  const TagBiPoHeader paid = PaidInvoice(30.00);
+  ASSERT_GT(paid.glTranKey, 0);
   // Ledger: two entries waiting and one posted (in the balance).
   glsave::Save({.lines = {{kBank, kGLSideDebit, 25.00}, {"4000", kGLSideCredit, 25.00}}});
   glsave::Save({.lines = {{"6000", kGLSideDebit, 10.00}, {kBank, kGLSideCredit, 10.00}}});
   glsave::Save({.lines = {{kBank, kGLSideDebit, 800.00}, {"4000", kGLSideCredit, 800.00}}, .posted = kGLPosted});
-  // A line whose header is gone (a crash of an older program leaves one)
-  // comes first and is passed over.
-  TagLedgerDetail orphan{};
-  std::memcpy(orphan.journalCode, "GJ    ", 6);
-  GLNumberAlign(orphan.transNumber, "99");
-  AcctNumberPut(orphan.account, kBank);
-  orphan.side = kGLSideDebit;
-  orphan.amount = 999.00;
-  Insert(kGLLineFile, &orphan, sizeof orphan);
   // Receivables and payables: an invoice each with its other side on this
-  // account; and a receivables credit memo with its 700.00 on this account,
-  // posted.
+  // account.
   recpaykeys::Enter({.party = "C1", .invoice = "R1", .amount = 7.00, .account = kBank});
   recpaykeys::Enter({.receivables = false, .party = "V2", .invoice = "P1", .amount = 3.00, .account = kBank});
-  recpaykeys::Enter({.party = "C1", .type = 'C', .invoice = "R2", .amount = 700.00, .account = kBank});
-  MarkLastPosted(kRecHeaderFile);
 
   corefiles::Reports().clear();
   const CashBalance b = Compute(kBank);
@@ -236,11 +275,34 @@ TEST_F(CashBalanceTest, EachSourceCountsItsUnpostedAmountsOnly) {
   }
   EXPECT_DOUBLE_EQ(b.balance, 1500.00);
   EXPECT_DOUBLE_EQ(b.afterPosting, 1596.00);
+  h_.Close();
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
-TEST_F(CashBalanceTest, DiscountsCountOnTheDiscountAccounts) {
-  Invoice(kOIFileReceivables, "C1", "INV1", 100, 5);
-  Invoice(kOIFilePayables, "V2", "INV2", 50, 2);
+// A ledger line whose header is gone (a crash of an older program leaves
+// one, and the books check reports it) is passed over.
+TEST_F(CashBalanceTest, ALedgerLineWithoutItsHeaderIsPassedOver) {
+  // Written first, it comes first on the account's key.
+  TagLedgerDetail orphan{};
+  std::memcpy(orphan.journalCode, "GJ    ", 6);
+  GLNumberAlign(orphan.transNumber, "99");
+  AcctNumberPut(orphan.account, kBank);
+  orphan.side = kGLSideDebit;
+  orphan.amount = 999.00;
+  Insert(kGLLineFile, &orphan, sizeof orphan);
+  glsave::Save({.lines = {{kBank, kGLSideDebit, 25.00}, {"4000", kGLSideCredit, 25.00}}});
+
+  corefiles::Reports().clear();
+  const CashBalance b = Compute(kBank);
+  EXPECT_TRUE(corefiles::Reports().empty());
+  EXPECT_DOUBLE_EQ(b.receipts[kCashRowGL], 25.00);
+  EXPECT_DOUBLE_EQ(b.disbursements[kCashRowGL], 0);
+  EXPECT_DOUBLE_EQ(b.afterPosting, 1025.00);
+}
+
+TEST_F(CashBalanceLedgerOnTest, DiscountsCountOnTheDiscountAccounts) {
+  recpaykeys::Enter({.party = "C1", .invoice = "INV1", .amount = 100, .discount = 5});
+  recpaykeys::Enter({.receivables = false, .party = "V2", .invoice = "INV2", .amount = 50, .discount = 2});
   {
     ScreenRecorder keys("Enter Enter Enter Enter Enter \"C1\" Enter Enter Enter Enter Enter Enter Enter Enter "
                         "Enter \"95\" Enter \"R\" Enter F7 F10 Esc");
@@ -259,6 +321,8 @@ TEST_F(CashBalanceTest, DiscountsCountOnTheDiscountAccounts) {
   EXPECT_DOUBLE_EQ(Compute("4900").disbursements[kCashRowCash], 0);
   EXPECT_DOUBLE_EQ(Compute("5900").disbursements[kCashRowCash], 2.00);
   EXPECT_DOUBLE_EQ(Compute("5900").receipts[kCashRowCash], 0);
+  h_.Close();
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(CashBalanceTest, ThePassedAmountCountsOnlyForThePassedAccount) {
