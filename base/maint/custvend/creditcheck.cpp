@@ -383,8 +383,11 @@ bool CBaseCreditCheck::CustPastDueInvoicesOk(const char* invoice, int mode) {
   bool pastDue = false;
   int st = NxRead(nx::kOpGetGreaterOrEqual, headers_.get(), key, &header, sizeof header);
   while (st == nx::kOk && std::memcmp(header.code, custNo_, kCodeChars) == 0) {
-    // A header without a due date is never late.
-    if (!SameNumber(header.invoiceNumber, sizeof header.invoiceNumber, invoice) && header.dueDate != 0 &&
+    // The balance key counts discounts taken as owed: an invoice settled by a
+    // payment and its discount owes nothing. A header without a due date is
+    // never late.
+    const bool owes = PkIsPositive(PkRound(header.balance - header.discountsTaken));
+    if (owes && !SameNumber(header.invoiceNumber, sizeof header.invoiceNumber, invoice) && header.dueDate != 0 &&
         PkDayNumber(header.dueDate) < today) {
       pastDue = true;
       break;

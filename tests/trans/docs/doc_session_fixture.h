@@ -20,6 +20,7 @@
 #include "core/filehandle.h"
 #include "core/prefread.h"
 #include "core/sharedstate.h"
+#include "core/users.h"
 #include "doc_keys.h"
 #include "docs/doc_header.h"
 #include "docs/doc_lines.h"
