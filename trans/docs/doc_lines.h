@@ -53,6 +53,10 @@ struct DocRowEdit {
   TagBiPoDetail line{};                 // the line being edited
   TagBiPoDetail before{};               // the line as it was before the current change
   TagProduct product{};                 // the item (a service in product form); empty until checked
+  // The stock product as its item check read it under the row's lock, so
+  // what the file holds until a lock is let go or another screen runs;
+  // empty otherwise. Lines are weighed by it instead of reading it again.
+  TagProduct held{};
   TagBiPoDetail orderLine{};            // the purchase-order line a receiving line receives
   BiPoCodeRec code{};                   // the code of a code line
   MessageCodeRec message{};             // the message of a message line
@@ -86,6 +90,9 @@ int32_t DocLinePrevious(DocSession& s, int32_t lineNo);
 bool DocRowLineRead(DocSession& s, int row, TagBiPoDetail* line);
 // Draws every visible row from the file.
 void DocLinesDrawAll(DocWindow* w);
+
+// The product a line of the row may be weighed by: null when none is held.
+inline const TagProduct* DocRowHeld(const DocRowEdit& r) { return r.held.code[0] != '\0' ? &r.held : nullptr; }
 
 // Field states of the row by the line's kind.
 void DocRowFieldStates(DocWindow* w, uint8_t lineKind);

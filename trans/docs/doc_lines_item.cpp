@@ -311,6 +311,10 @@ int32_t DocLineItemCheck(TagForm* form) {
     return kPkStay;
   }
   s.lastLineKind = static_cast<uint8_t>(kindFound);
+  // The resolve holds a stock product under its lock on every kind but the
+  // recurring invoice.
+  const bool held = (kindFound == kLineProduct || kindFound == kLineNegativeStock) && s.kind != kDocRecurringInvoice;
+  r.held = held ? found : TagProduct{};
   if (ProductKind(kindFound)) {
     char whse[sizeof found.warehouseCode + 1] = {};
     std::memcpy(whse, found.warehouseCode, sizeof found.warehouseCode);
@@ -341,10 +345,12 @@ int32_t DocLineItemCheck(TagForm* form) {
   if (DocKindIsPurchase(s.kind) && (kindFound == kLineService || kindFound == kLineNonInventory)) {
     MsgShow(kindFound == kLineService ? kMsgPurchaseService : kMsgPurchaseNonInventory, kMsgOwnHelp);
     if (kindFound == kLineNonInventory) ProductsUnlock(s);
-    r.product = TagProduct{};
+    r.product = r.held = TagProduct{};
     return Refuse(row);
   }
   if (stored && text != entry) {
+    // The undo lets go of the old line's product, which may be this one.
+    r.held = TagProduct{};
     int reported = 0;
     if (!DocLineStockUndo(s.kind, s.files[kDocSlotServices], s.files[kDocSlotProducts], s.yearSlot, &reported,
                           &s.header, &s.line, &r.line)) {
@@ -367,7 +373,7 @@ int32_t DocLineItemCheck(TagForm* form) {
     form->lastKey = kDocKeyRowRestart;
     return kPkEnd;
   }
-  BillingLineCompute(s.kind, &r.line, s.WeightProductsHandle(), s.files[kDocSlotWeightUnits]);
+  BillingLineCompute(s.kind, &r.line, DocRowHeld(r), s.WeightProductsHandle(), s.files[kDocSlotWeightUnits]);
   std::memcpy(r.line.CustVendCode, s.header.custVendCode, sizeof r.line.CustVendCode);
   DocRowShow(row.w, &r.line);
   BillingTotalsUpdate(&s.header, &r.line, &r.before);
@@ -446,6 +452,8 @@ int32_t DocLineLookupMenu(TagForm* form) {
   DocSession& s = *row.s;
   DocRowEdit& r = *row.r;
   if (!StoredRowChecked(form, row, form->lastKey)) return kPkStay;
+  // A list may change products: the one held is read again.
+  r.held = TagProduct{};
   const bool purchase = DocKindIsPurchase(s.kind);
   int choice = 1;
   const int asked = MsgAsk(purchase ? kMsgLookupPurchase : kMsgLookupBilling, kMsgOwnHelp, &choice);
@@ -531,6 +539,8 @@ int32_t DocLineEditItemMenu(TagForm* form) {
     return finished;
   if (!StoredRowChecked(form, row, form->lastKey)) return kPkStay;
   if (DocLineSave(form) != kPkEnd) return kPkStay;
+  // The maintenance screen may change the product: it is read again.
+  r.held = TagProduct{};
   const bool purchase = DocKindIsPurchase(s.kind);
   int choice = 1;
   if (MsgAsk(purchase ? kMsgEditPurchase : kMsgEditBilling, kMsgOwnHelp, &choice) != 0 || choice == 0)

@@ -304,6 +304,7 @@ int32_t DocLineSave(TagForm* form) {
       // Changed by another station since read: its locks are let go so the
       // row can be checked again.
       NxUnlock(nx::kOpUnlockAll, s.files[kDocSlotProducts], 0);
+      r.held = TagProduct{};
       if (s.kind == kDocReceiving) NxUnlock(nx::kOpUnlockAll, s.files[kDocSlotOrderLines], 0);
     }
     s.header = headerBefore;
@@ -473,6 +474,7 @@ int32_t DocLineAssemblyKey(TagForm* form) {
       return finished;
     if (DocLineSave(form) != kPkEnd) return kPkStay;
   }
+  r.held = TagProduct{};
   AssemblyFlyTranEntry(&r.product, s.files[kDocSlotProducts], s.files[kDocSlotServices], s.header.docDate,
                        s.lines.assemblyNo);
   // Only a posted assembly moves the product's cost; left with Esc or

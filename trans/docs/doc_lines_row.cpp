@@ -216,7 +216,7 @@ int32_t QuantityExit(TagForm* form, bool shipped) {
     return kPkStay;
   }
   ProductStockNormalise(&r.product);
-  BillingLineCompute(s.kind, &r.line, s.WeightProductsHandle(), s.files[kDocSlotWeightUnits]);
+  BillingLineCompute(s.kind, &r.line, DocRowHeld(r), s.WeightProductsHandle(), s.files[kDocSlotWeightUnits]);
   if (!shipped && s.kind == kDocPurchaseReturn) ReturnValueFollow(s, r);
   if (shipped && s.kind == kDocReceiving) ReceivedValueFollow(s, r);
   ChangeShow(w);
@@ -248,7 +248,7 @@ int32_t PriceFieldExit(TagForm* form, int field) {
     PkFieldCursor(t, kLfDiscount);
     return kPkCursorPlaced;
   }
-  BillingLineCompute(s.kind, &r.line, s.WeightProductsHandle(), s.files[kDocSlotWeightUnits]);
+  BillingLineCompute(s.kind, &r.line, DocRowHeld(r), s.WeightProductsHandle(), s.files[kDocSlotWeightUnits]);
   if (s.kind == kDocReceiving && QuantityKind(r.line.LineKind) && r.line.LineKind != kLineService)
     ReceivedValueFollow(s, r);
   if (s.kind == kDocPurchaseReturn && QuantityKind(r.line.LineKind) && r.line.LineKind != kLineService)

@@ -218,7 +218,7 @@ void RowOnInsertedLine(DocWindow* w) {
   std::memcpy(s.lines.rowItem, s.line.ItemCode, sizeof s.lines.rowItem);
   if (s.line.ItemCode[0] == '\0') std::snprintf(s.line.ItemCode, sizeof s.line.ItemCode, "%14s", "");
   r.line = r.before = s.line;
-  r.product = TagProduct{};
+  r.product = r.held = TagProduct{};
   r.orderLine = TagBiPoDetail{};
   r.code = BiPoCodeRec{};
   r.message = MessageCodeRec{};

@@ -80,6 +80,32 @@ void ServiceFieldsCopy(void* to, const void* from, bool toItem) {
 
 }  // namespace
 
+namespace {
+
+// The weight of one item of the product: its weight in its unit's factor;
+// none without a weight or unit, or when the unit cannot be read.
+double WeightOfProduct(const TagProduct& product, int16_t unitsHandle) {
+  // A product kept without a weight unit simply weighs nothing: no error.
+  char unitCode[sizeof product.weightUnit + 1];
+  PkTextFromField(unitCode, product.weightUnit, sizeof product.weightUnit);
+  if (product.weight == 0 || PkTextIsBlank(unitCode)) return 0;
+
+  FileHandle units;
+  if (units.Use(unitsHandle, kWeightUnitFile, nx::kModeNormal, OpenReport::kAll) != 0) return 0;
+  TagWeightUnit unit{};
+  if (!GetWUnitRecord(product.weightUnit, &unit, units.get(), nullptr)) return 0;
+  return product.weight * unit.factor;
+}
+
+bool SameCode(const char* a, const char* b) {
+  char left[kItemCodeSize + 1], right[kItemCodeSize + 1];
+  PkTextFromField(left, a ? a : "", kItemCodeSize);
+  PkTextFromField(right, b ? b : "", kItemCodeSize);
+  return std::strcmp(left, right) == 0;
+}
+
+}  // namespace
+
 double ProdWeightPerItem(const char* itemCode, int16_t productsHandle, int16_t unitsHandle) {
   FileHandle products;
   if (products.Use(productsHandle, kProductFile, nx::kModeNormal, OpenReport::kAll) != 0) return 0;
@@ -93,20 +119,8 @@ double ProdWeightPerItem(const char* itemCode, int16_t productsHandle, int16_t u
     return 0;
   }
   // The next product's weight is no weight for this one.
-  char want[kItemCodeSize + 1], got[kItemCodeSize + 1];
-  PkTextFromField(want, itemCode ? itemCode : "", kItemCodeSize);
-  PkTextFromField(got, product.code, kItemCodeSize);
-  if (std::strcmp(want, got) != 0) return 0;
-  // A product kept without a weight unit simply weighs nothing: no error.
-  char unitCode[sizeof product.weightUnit + 1];
-  PkTextFromField(unitCode, product.weightUnit, sizeof product.weightUnit);
-  if (product.weight == 0 || PkTextIsBlank(unitCode)) return 0;
-
-  FileHandle units;
-  if (units.Use(unitsHandle, kWeightUnitFile, nx::kModeNormal, OpenReport::kAll) != 0) return 0;
-  TagWeightUnit unit{};
-  if (!GetWUnitRecord(product.weightUnit, &unit, units.get(), nullptr)) return 0;
-  return product.weight * unit.factor;
+  if (!SameCode(itemCode, product.code)) return 0;
+  return WeightOfProduct(product, unitsHandle);
 }
 
 bool BillingSettingsRead(int32_t docKind, int16_t gnrlHandle, BillingSettings* settings) {
@@ -119,9 +133,17 @@ bool BillingSettingsRead(int32_t docKind, int16_t gnrlHandle, BillingSettings* s
 }
 
 int BillingLineCompute(int32_t docKind, TagBiPoDetail* line, int16_t products, int16_t weightUnits) {
+  return BillingLineCompute(docKind, line, nullptr, products, weightUnits);
+}
+
+int BillingLineCompute(int32_t docKind, TagBiPoDetail* line, const TagProduct* held, int16_t products,
+                       int16_t weightUnits) {
   const bool sales = IsSalesKind(docKind);
-  const double weightPerItem =
-      sales && IsStockItem(line->LineKind) ? ProdWeightPerItem(line->ItemCode, products, weightUnits) : 0;
+  double weightPerItem = 0;
+  if (sales && IsStockItem(line->LineKind))
+    weightPerItem = held != nullptr && SameCode(line->ItemCode, held->code)
+                        ? WeightOfProduct(*held, weightUnits)
+                        : ProdWeightPerItem(line->ItemCode, products, weightUnits);
   if (!IsStockItem(line->LineKind) && line->LineKind != kLineService) return 1;
 
   const double units = sales ? line->SellFraction : line->BuyFraction;

@@ -71,6 +71,11 @@ ZORBASE_API bool BillingSettingsRead(int32_t docKind, int16_t gnrlHandle, Billin
 // handles the weight is read through, a products one whose place nothing
 // else needs (0: opened for the call).
 ZORBASE_API int BillingLineCompute(int32_t docKind, TagBiPoDetail* line, int16_t products = 0, int16_t units = 0);
+// The same, weighing the line by held (when it is the line's product) instead
+// of reading the product again: the caller holds it under its lock, so it is
+// what the file holds.
+ZORBASE_API int BillingLineCompute(int32_t docKind, TagBiPoDetail* line, const TagProduct* held, int16_t products,
+                                   int16_t units);
 // 1 when an unposted document (not void, not an order) is dated in the range
 // on the header handle, also after a read error (reported). A date of 0 is an
 // open end. The handle's key path and position are put back.
