@@ -100,22 +100,24 @@ struct SourceLayout {
   char source;
   const char* journal;
 };
-constexpr SourceLayout kCashLayout{0, kSlipKeySize, 49, 38, 60, 41, 108, 124, 'C', nullptr};
+constexpr SourceLayout kCashLayout{kSlipJournalSize, kSlipNumberSize, 49, 38, 60, 41, 108, 124, 'C', "CH"};
 constexpr SourceLayout kPayablesLayout{0, kSlipNumberSize, 11, 39, 22, 11, 53, 101, 'P', "AP"};
 
 const SourceLayout& LayoutOf(int32_t kind) { return kind == kCashSlips ? kCashLayout : kPayablesLayout; }
 
-// The slip key of a session's record: a cash header's first 18 bytes are
-// already one; a payables transaction's number goes under journal "AP".
+// The slip key of a session's record: a payables or cash transaction's
+// number goes under journal "AP" or "CH", where the allocation looks for
+// it; other kinds pass a slip key already.
 void SlipKeyOf(int32_t kind, const void* record, char* key) {
   const char* r = static_cast<const char*>(record);
-  if (kind != kPayablesSlips) {
+  if (kind != kPayablesSlips && kind != kCashSlips) {
     std::memcpy(key, r, kSlipKeySize);
     return;
   }
+  const SourceLayout& l = LayoutOf(kind);
   std::memset(key, 0, kSlipKeySize);
-  std::memcpy(key, kPayablesLayout.journal, 2);
-  std::memcpy(key + kSlipJournalSize, r + kPayablesLayout.keyAt, kPayablesLayout.keySize);
+  std::memcpy(key, l.journal, 2);
+  std::memcpy(key + kSlipJournalSize, r + l.keyAt, l.keySize);
 }
 
 void SlipOf(int32_t kind, const void* record, char* slip) {
@@ -450,10 +452,13 @@ int32_t ChrolinkInit() {
   return 1;
 }
 
-// Closes every session and the time-billing database.
+// Closes every session and the time-billing database, and forgets the
+// current link: a link kept without its database would have the next
+// command skip opening it.
 int32_t ChrolinkRelease() {
   while (!g_sessions.empty()) timelink::CLDbDisconnect(g_sessions.begin()->first, 0);
   timelink::CTDbClose();
+  std::memset(g_link, 0, sizeof g_link);
   g_ready = false;
   return 0;
 }

@@ -443,7 +443,9 @@ TEST_F(Substitute, ACashTransactionBecomesASlipAndPostsIntoTimeBilling) {
   EXPECT_TRUE(slip);
   EXPECT_TRUE(CashSlipExists(cash));
   const char* made = static_cast<const char*>(CLDbGetSlipHeader());
-  EXPECT_EQ(std::memcmp(made, &cash, 18), 0);  // the cash key is the slip key
+  // Kept under journal CH, where the allocation looks for a check's slip.
+  EXPECT_STREQ(made, "CH");
+  EXPECT_EQ(std::memcmp(made + 7, cash.transNumber, 11), 0);
   EXPECT_EQ(made[302], 'C');
   EXPECT_STREQ(made + 29, "ACME");
   EXPECT_STREQ(made + 18, "R-7");

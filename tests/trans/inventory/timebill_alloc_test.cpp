@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "bookscheck.h"
+#include "cash_screen_company.h"
 #include "company.h"
 #include "inventory/timebill_alloc.h"
 #include "inventory/timebill_lookup.h"
@@ -19,6 +21,8 @@
 #include "records/cash_record.h"
 #include "records/custvend_record.h"
 #include "records/gltran_record.h"
+#include "records/recpay_record.h"
+#include "recpay_keys.h"
 #include "run.h"
 #include "screens.h"
 
@@ -26,22 +30,22 @@ namespace timebillalloctest {
 
 constexpr int32_t kSlipDate = 20240315;
 
-class AllocTest : public company::CompanyFolder {
+// The ledger company on line, linked to a time-billing folder: the slips
+// come from payables invoices and checks typed with the slip choice Create,
+// their allocations from the allocation screen.
+class AllocTest : public cashposttest::CashScreenCompany {
  protected:
   void SetUp() override {
-    CompanyFolder::SetUp();
+    CashScreenCompany::SetUp();
     if (HasFatalFailure()) return;
-    Create({kJournalFile, kCustomerFile, kVendorFile, kPayLineFile, kCashLineFile});
+    Create({kJournalFile});
     ChrolinkFolderSet(VANTREL_TIMELINK_DIR);
     ASSERT_EQ(ChrolinkLoad(0, 0), 0) << ChrolinkLoadError();
     ChrolinkReset();
     tb_ = dir_ + "/TB";
     const testrun::Result r = testrun::Run({VANTREL_PROG_DIR "/ctfolder", tb_, dir_});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    TagCustVend v{};
-    std::strcpy(v.code, "V1");
-    std::strcpy(v.address.name, "Vendor One");
-    Insert(kVendorFile, v);
+    Party(kVendorFile, "V3", "2000", "Vendor One");
   }
   void TearDown() override {
     NxFaultClear();
@@ -50,38 +54,73 @@ class AllocTest : public company::CompanyFolder {
     ChrolinkReset();
     ChrolinkUnload();
     ChrolinkFolderSet(nullptr);
-    CompanyFolder::TearDown();
+    CashScreenCompany::TearDown();
   }
   // Connected as the command connects; the command disconnects at its end.
   void Connect() { ASSERT_EQ(CLDbConnect(3, dir_.c_str(), dir_.c_str(), 0), 0); }
-  CtSlipHeader Slip(const char* journal, const char* number, double amount) {
+
+  struct Line {
+    const char* account;
+    const char* amount;
+  };
+  // A payables invoice of Vendor One of 15 March referenced REF-1, typed
+  // with Create on its slip choice and its expense lines, saved: its
+  // number.
+  std::string Payable(const char* invoice, const char* total, const std::vector<Line>& lines) {
+    const std::string q = "\"";
+    std::string keys = "Enter \"V3\" Enter Enter " + q + invoice + q +
+                       " Enter \"REF-1\" Enter \"031524\" Enter Enter \"C\" Enter Enter \"031524\" Enter "
+                       "\"041424\" Enter \"031524\" Enter Enter Enter " + q + total + q + " Enter";
+    for (size_t i = 0; i < lines.size(); ++i)
+      keys += std::string(i ? " Enter " : " ") + q + lines[i].account + q + " Enter Enter " + q + lines[i].amount + q;
+    keys += " F10 Esc";
+    const size_t before = All<TagRecPayHeader>(kPayHeaderFile).size();
+    ScreenRecorder typed(keys);
+    Run(kCmdPayablesTransactions);
+    const std::vector<TagRecPayHeader> headers = All<TagRecPayHeader>(kPayHeaderFile);
+    EXPECT_EQ(headers.size(), before + 1) << typed.All();
+    if (headers.size() != before + 1) return "";
+    const std::string n = cashposttest::Trim(headers.back().transNumber);
+    return n.substr(n.find_first_not_of(' '));
+  }
+  std::string Payable(const char* total = "100") { return Payable("INV1", total, {{"6000", total}}); }
+  // A check written by hand on 15 March to a ledger payee, typed with Create
+  // on its slip choice and spread on the lines, saved: its number.
+  std::string Check(const char* amount, const std::vector<Line>& lines) {
+    const std::string q = "\"";
+    const std::string checkNumber = std::to_string(1044 + checks_++);
+    std::string keys = "Enter \"031524\" Enter \"M\" Enter \"1000\" Enter " + q + checkNumber + q +
+                       " Enter \"G\" Enter Enter \"Walk-in\" "
+                       "Enter Enter Enter Enter Enter Enter Enter " + q + amount + q + " Enter \"C\" Enter \"R1\" Enter ";
+    for (const Line& l : lines) keys += q + l.account + q + " Enter Enter " + q + l.amount + q + " Enter Enter Enter ";
+    return Typed(kCashKindCheck, keys + "F10 Esc");
+  }
+  // The slip of the journal's transaction as the allocation keys it.
+  static CtSlipHeader Slip(const char* journal, const std::string& number) {
     CtSlipHeader h{};
     char n[11] = {};
-    std::snprintf(n, sizeof n, "%10s", number);
+    std::snprintf(n, sizeof n, "%10s", number.c_str());
     CLDbCreatePrimaryIndex(&h, journal, n);
-    std::strcpy(h.reference, "REF-1");
-    std::strcpy(h.code, "V1");
-    h.vendor = 'V';
-    h.allocated = 'N';
-    h.date = kSlipDate;
-    h.amount = amount;
     return h;
   }
-  void PutSlip(CtSlipHeader h, std::vector<CtSlipDetail> details = {}) {
-    Connect();
-    ASSERT_EQ(CLDbModifySlip(3, nx::kOpInsert, &h), 0);
-    for (CtSlipDetail& d : details) ASSERT_EQ(CLDbModifySlipDetail(nx::kOpInsert, &h, &d), 0);
-    CLDbDisconnect(3, 0);
-  }
-  static CtSlipDetail Detail(int16_t number, double amount, const char* client = "ACME") {
-    CtSlipDetail d{};
-    d.detail = number;
-    d.type = 'E';
-    std::strcpy(d.client, client);
-    std::strcpy(d.activity, "CONSULT");
-    std::strcpy(d.user, "ADMIN");
-    d.amount = amount;
-    return d;
+  // The rows typed on the allocation of the payables invoice and saved; the
+  // invoice saved again on its screen, so that the slip waits once more
+  // with these details.
+  void Allocated(const std::string& number, const std::string& rows) {
+    {
+      ScreenRecorder keys("Enter \"" + number + "\" Enter " + rows + "F10 Esc Enter");
+      CtAllocateScreen();
+      EXPECT_TRUE(keys.Saw("Vendor One")) << keys.All();
+    }
+    ChrolinkReset();
+    // Opened by its number, Enter through the header's fields to the lines.
+    ScreenRecorder keys("\"" + number + "\" Enter Enter*10 F10 Esc");
+    Run(kCmdPayablesTransactions);
+    CtSlipHeader stored{};
+    std::vector<CtSlipDetail> details;
+    ASSERT_TRUE(Stored(Slip("AP", number), &stored, &details)) << keys.All();
+    ASSERT_EQ(stored.allocated, 'N') << keys.All();
+    ChrolinkReset();
   }
   // The slip on file (connected for the read) and its details.
   bool Stored(const CtSlipHeader& h, CtSlipHeader* out, std::vector<CtSlipDetail>* details) {
@@ -105,6 +144,7 @@ class AllocTest : public company::CompanyFolder {
     sqlite3_close(db);
   }
   std::string tb_;
+  int checks_ = 0;
 };
 
 // A row of the list typed whole: expense, client, activity, user, the
@@ -112,6 +152,8 @@ class AllocTest : public company::CompanyFolder {
 std::string Row(const char* amount, const char* client = "ACME") {
   return std::string("Enter \"") + client + "\" Enter \"CONSULT\" Enter \"ADMIN\" Enter Enter \"" + amount + "\" Enter ";
 }
+// The transaction number typed on the header: the slip is loaded.
+std::string Load(const std::string& number) { return "Enter \"" + number + "\" Enter "; }
 
 TEST_F(AllocTest, WithoutSlipsTheCommandSaysSoAndEnds) {
   ScreenRecorder keys("Enter");
@@ -124,9 +166,9 @@ TEST_F(AllocTest, WithoutSlipsTheCommandSaysSoAndEnds) {
 }
 
 TEST_F(AllocTest, RowsAreTotalledF7FillsTheRestAndF10StoresThemAllocated) {
-  const CtSlipHeader slip = Slip("AP", "100", 100.00);
-  PutSlip(slip);
-  ScreenRecorder keys("Enter \"100\" Enter " + Row("30") + Row("25") +
+  const std::string n = Payable();
+  const CtSlipHeader slip = Slip("AP", n);
+  ScreenRecorder keys(Load(n) + Row("30") + Row("25") +
                       "F7 Enter \"ACME\" Enter \"CONSULT\" Enter \"ADMIN\" Enter Enter F7 Enter F10 Esc Enter");
   EXPECT_EQ(CtAllocateScreen(), 0);
   EXPECT_TRUE(keys.Saw("Vendor One")) << keys.All();
@@ -146,10 +188,11 @@ TEST_F(AllocTest, RowsAreTotalledF7FillsTheRestAndF10StoresThemAllocated) {
   EXPECT_EQ(std::string(details[1].client), "ACME");
   EXPECT_EQ(details[1].type, 'E');
   EXPECT_EQ(details[1].date, kSlipDate);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(AllocTest, RowChecksRefuseWhatTimeBillingDoesNotKnow) {
-  PutSlip(Slip("AP", "100", 100.00));
+  const std::string n = Payable();
   const struct {
     const char* name;
     std::string keys;
@@ -165,25 +208,25 @@ TEST_F(AllocTest, RowChecksRefuseWhatTimeBillingDoesNotKnow) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ChrolinkReset();
-    ScreenRecorder keys("Enter \"100\" Enter " + c.keys + " Esc Esc Enter Esc Enter");
+    ScreenRecorder keys(Load(n) + c.keys + " Esc Esc Enter Esc Enter");
     CtAllocateScreen();
     EXPECT_TRUE(keys.SawMessage(c.message)) << keys.All();
   }
   // Without right 22 F8 on the client creates nothing.
   RightTakenAway(22);
   ChrolinkReset();
-  ScreenRecorder keys("Enter \"100\" Enter Enter F8 Enter Esc Esc Enter Esc Enter");
+  ScreenRecorder keys(Load(n) + "Enter F8 Enter Esc Esc Enter Esc Enter");
   CtAllocateScreen();
   EXPECT_TRUE(keys.SawMessage(kMsgCtNoRight)) << keys.All();
   EXPECT_FALSE(keys.Saw("Create in Chronotab")) << keys.All();
 }
 
 TEST_F(AllocTest, ATypeChangeClearsTheRowAndAWithdrawalHasNoUser) {
-  const CtSlipHeader slip = Slip("AP", "100", 100.00);
-  PutSlip(slip);
+  const std::string n = Payable();
+  const CtSlipHeader slip = Slip("AP", n);
   // The stored row of 30 becomes a withdrawal: its codes and amount go; the
   // user is skipped and F8 on the fund account opens nothing.
-  ScreenRecorder keys("Enter \"100\" Enter " + Row("30") +
+  ScreenRecorder keys(Load(n) + Row("30") +
                       "Up \"W\" Enter \"ACME\" Enter F8 \"TRUST\" Enter Enter \"20\" Enter F10 Esc Enter");
   CtAllocateScreen();
   EXPECT_FALSE(keys.Saw("Create in Chronotab")) << keys.All();
@@ -206,18 +249,26 @@ TEST_F(AllocTest, ATypeChangeClearsTheRowAndAWithdrawalHasNoUser) {
 }
 
 TEST_F(AllocTest, SavingReplacesStoredDetailsInOneTransaction) {
-  const CtSlipHeader slip = Slip("AP", "100", 100.00);
-  PutSlip(slip, {Detail(10, 40), Detail(15, 0)});
+  const std::string n = Payable();
+  const CtSlipHeader slip = Slip("AP", n);
+  Allocated(n, Row("40") + Row("20"));
+  CtSlipHeader stored{};
+  std::vector<CtSlipDetail> details;
+  ASSERT_TRUE(Stored(slip, &stored, &details));
+  ASSERT_EQ(details.size(), 2u);
   Connect();
-  CLDbSetSlipHeader(&slip);
+  CLDbSetSlipHeader(&stored);
   // A failure on the second detail written leaves the stored ones and the flag.
-  std::vector<CtSlipDetail> rows = {Detail(10, 60), Detail(15, 0), Detail(20, 40)};
+  std::vector<CtSlipDetail> rows = details;
+  rows[0].amount = 60;
+  rows[1].amount = 0;
+  rows.push_back(rows[0]);
+  rows[2].detail = 20;
+  rows[2].amount = 40;
   ASSERT_EQ(NxFaultSet("KYCTSLDT.DB", nx::kFaultWrite, 4, nx::kIoError), 0);  // 2 deletes, then the inserts
   EXPECT_NE(CtAllocationSave(rows), 0);
   NxFaultClear();
   CLDbDisconnect(3, 0);
-  CtSlipHeader stored{};
-  std::vector<CtSlipDetail> details;
   ASSERT_TRUE(Stored(slip, &stored, &details));
   EXPECT_EQ(stored.allocated, 'N');
   ASSERT_EQ(details.size(), 2u);
@@ -232,14 +283,16 @@ TEST_F(AllocTest, SavingReplacesStoredDetailsInOneTransaction) {
   ASSERT_EQ(details.size(), 2u) << "a row of 0 is not written";
   EXPECT_DOUBLE_EQ(details[0].amount, 60);
   EXPECT_DOUBLE_EQ(details[1].amount, 40);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(AllocTest, F6RemovesTheSlipAndDetailsOrNothingWhenItFails) {
-  const CtSlipHeader slip = Slip("AP", "100", 100.00);
-  PutSlip(slip, {Detail(10, 40)});
+  const std::string n = Payable();
+  const CtSlipHeader slip = Slip("AP", n);
+  Allocated(n, Row("40"));
   {
     ASSERT_EQ(NxFaultSet("KYCTSLHD.DB", nx::kFaultWrite, 1, nx::kIoError), 0);
-    ScreenRecorder keys("Enter \"100\" Enter F6 Left Enter Enter Esc Enter Esc Enter");
+    ScreenRecorder keys(Load(n) + "F6 Left Enter Enter Esc Enter Esc Enter");
     CtAllocateScreen();
     NxFaultClear();
     EXPECT_TRUE(keys.SawMessage(kMsgCtDeleteAllocation)) << keys.All();
@@ -250,14 +303,35 @@ TEST_F(AllocTest, F6RemovesTheSlipAndDetailsOrNothingWhenItFails) {
   ASSERT_TRUE(Stored(slip, &stored, &details));
   EXPECT_EQ(details.size(), 1u);
   ChrolinkReset();
-  ScreenRecorder keys("Enter \"100\" Enter F6 Left Enter Esc Enter");
+  ScreenRecorder keys(Load(n) + "F6 Left Enter Esc Enter");
   CtAllocateScreen();
   EXPECT_FALSE(Stored(slip, &stored, &details)) << keys.All();
   EXPECT_TRUE(details.empty());
+  EXPECT_BOOKS_AGREE(dir_);
+}
+
+// Run again in the same session, the command opens time billing again: the
+// second run's codes are checked there, not refused as unknown.
+TEST_F(AllocTest, ASecondRunChecksItsCodesInTimeBillingToo) {
+  const std::string first = Payable();
+  const std::string second = Payable("INV2", "50", {{"6000", "50"}});
+  {
+    ScreenRecorder keys(Load(first) + Row("30") + "F10 Esc Enter");
+    CtAllocateScreen();
+  }
+  ScreenRecorder keys(Load(second) + Row("20") + "F10 Esc Enter");
+  CtAllocateScreen();
+  EXPECT_FALSE(keys.SawMessage(kMsgCtUnknownClient)) << keys.All();
+  CtSlipHeader stored{};
+  std::vector<CtSlipDetail> details;
+  ASSERT_TRUE(Stored(Slip("AP", second), &stored, &details));
+  ASSERT_EQ(details.size(), 1u) << keys.All();
+  EXPECT_DOUBLE_EQ(details[0].amount, 20);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(AllocTest, ASlipNotWaitingIsRefused) {
-  PutSlip(Slip("AP", "100", 100.00));
+  Payable();
   ScreenRecorder keys("Enter \"999\" Enter Esc Enter");
   CtAllocateScreen();
   EXPECT_TRUE(keys.SawMessage(kMsgCtSlipNotFound)) << keys.All();
@@ -268,8 +342,8 @@ TEST_F(AllocTest, ASlipNotWaitingIsRefused) {
 namespace timebillalloctest {
 
 TEST_F(AllocTest, HeaderAndListStandInTheWindow) {
-  PutSlip(Slip("AP", "100", 100.00));
-  FormProbe keys("Enter \"100\" Enter Esc Enter Esc Enter");
+  const std::string n = Payable();
+  FormProbe keys(Load(n) + "Esc Enter Esc Enter");
   std::vector<std::string> offences;
   bool checked = false;
   keys.probe = [&](int, TagForm* form) {
@@ -286,39 +360,19 @@ TEST_F(AllocTest, HeaderAndListStandInTheWindow) {
 
 namespace timebillalloctest {
 
-TagLedgerDetail PayLine(const char* journal, const char* number, int16_t line, double amount) {
-  TagLedgerDetail d{};
-  std::snprintf(d.journalCode, sizeof d.journalCode, "%-6s", journal);
-  std::snprintf(d.transNumber, sizeof d.transNumber, "%10s", number);
-  d.lineNumber = line;
-  d.side = 'D';
-  d.amount = amount;
-  return d;
-}
-
-TagCashDetail CheckLine(const char* number, int16_t line, double amount) {
-  TagCashDetail d{};
-  std::snprintf(d.recurCode, sizeof d.recurCode, "%-6s", "CH");
-  std::snprintf(d.transNumber, sizeof d.transNumber, "%10s", number);
-  d.lineNumber = line;
-  d.amount = amount;
-  return d;
-}
-
+// Each slip's own lines: a payables invoice of two expense lines beside
+// another invoice and a receivables invoice, a check of two lines beside
+// another check.
 TEST_F(AllocTest, TheLineListsShowOnlyTheSlipsLinesAndGiveTheirAmount) {
-  const CtSlipHeader payable = Slip("AP", "100", 100.00);
-  const CtSlipHeader check = Slip("CH", "100", 80.00);
-  PutSlip(payable);
-  PutSlip(check);
-  Insert(kPayLineFile, PayLine("AP", "100", 1, 12.50));
-  Insert(kPayLineFile, PayLine("AP", "100", 2, 7.25));
-  Insert(kPayLineFile, PayLine("AP", "200", 1, 99.99));
-  Insert(kPayLineFile, PayLine("GJ", "100", 1, 55.55));
-  Insert(kCashLineFile, CheckLine("100", 1, 31.40));
-  Insert(kCashLineFile, CheckLine("200", 1, 66.60));
+  const std::string payable = Payable("INV1", "19.75", {{"6000", "12.50"}, {"6100", "7.25"}});
+  Payable("INV2", "99.99", {{"6000", "99.99"}});
+  recpaykeys::Enter({.receivables = true, .party = "C1", .invoice = "R55", .amount = 55.55});
+  const std::string check = Check("80", {{"6000", "31.40"}, {"6100", "48.60"}});
+  Check("66.60", {{"6000", "66.60"}});
+  // The control line comes first; the amount is taken from the line below it.
   const std::string toAmount = "Enter \"ACME\" Enter \"CONSULT\" Enter \"ADMIN\" Enter Enter F5 ";
   {
-    ScreenRecorder keys("Enter \"100\" Enter " + toAmount + "Enter F10 Esc Enter");
+    ScreenRecorder keys(Load(payable) + toAmount + "Down Enter F10 Esc Enter");
     CtAllocateScreen();
     EXPECT_TRUE(keys.Saw("LookUp Transaction Details")) << keys.All();
     EXPECT_TRUE(keys.Saw("7.25")) << keys.All();
@@ -327,26 +381,27 @@ TEST_F(AllocTest, TheLineListsShowOnlyTheSlipsLinesAndGiveTheirAmount) {
   }
   CtSlipHeader stored{};
   std::vector<CtSlipDetail> details;
-  ASSERT_TRUE(Stored(payable, &stored, &details));
+  ASSERT_TRUE(Stored(Slip("AP", payable), &stored, &details));
   ASSERT_EQ(details.size(), 1u);
   EXPECT_DOUBLE_EQ(details[0].amount, 12.50);
   ChrolinkReset();
   {
-    ScreenRecorder keys("\"C\" Enter \"100\" Enter " + toAmount + "Enter F10 Esc Enter");
+    ScreenRecorder keys("\"C\" " + Load(check) + toAmount + "Enter F10 Esc Enter");
     CtAllocateScreen();
     EXPECT_FALSE(keys.Saw("66.60")) << keys.All();
   }
-  ASSERT_TRUE(Stored(check, &stored, &details));
+  ASSERT_TRUE(Stored(Slip("CH", check), &stored, &details));
   ASSERT_EQ(details.size(), 1u);
   EXPECT_DOUBLE_EQ(details[0].amount, 31.40);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(AllocTest, AClientsFundListShowsOnlyItsAccountsAndCodesComeFromTheLists) {
-  const CtSlipHeader slip = Slip("AP", "100", 100.00);
-  PutSlip(slip);
+  const std::string n = Payable();
+  const CtSlipHeader slip = Slip("AP", n);
   // A withdrawal: client from its list (Acme first by name), its fund
   // accounts; then an expense with activity and user from theirs.
-  ScreenRecorder keys("Enter \"100\" Enter \"W\" Enter F5 Enter F5 Enter Enter \"10\" Enter "
+  ScreenRecorder keys(Load(n) + "\"W\" Enter F5 Enter F5 Enter Enter \"10\" Enter "
                       "Enter F5 Enter F5 Enter F5 Enter Enter \"5\" Enter F10 Esc Enter");
   CtAllocateScreen();
   EXPECT_TRUE(keys.Saw("LookUp Fund Accounts")) << keys.All();
@@ -363,22 +418,22 @@ TEST_F(AllocTest, AClientsFundListShowsOnlyItsAccountsAndCodesComeFromTheLists) 
 }
 
 TEST_F(AllocTest, WithoutAnOpenDatabaseTheListsSayLookupError) {
-  PutSlip(Slip("AP", "100", 100.00));
+  const std::string n = Payable();
   // A current link: the command opens no database of its own.
   char link[60] = {};
   link[0] = 'A';
   std::strcpy(link + 1, "Time billing");
   CLDbSetCID(link);
-  ScreenRecorder keys("Enter \"100\" Enter Enter \"AC\" F5 Enter Esc Esc Enter Esc Enter");
+  ScreenRecorder keys(Load(n) + "Enter \"AC\" F5 Enter Esc Esc Enter Esc Enter");
   CtAllocateScreen();
   EXPECT_TRUE(keys.Saw("LOOKUP ERROR")) << keys.All();
   EXPECT_FALSE(keys.Saw("LookUp Clients")) << keys.All();
 }
 
 TEST_F(AllocTest, F8CreatesTheCodeAndAltDKeepsTheDescription) {
-  const CtSlipHeader slip = Slip("AP", "100", 100.00);
-  PutSlip(slip);
-  ScreenRecorder keys("Enter \"100\" Enter Enter F8 \"DELTA\" Enter \"Delta\" Enter \"Delta Freight\" F10 Enter "
+  const std::string n = Payable();
+  const CtSlipHeader slip = Slip("AP", n);
+  ScreenRecorder keys(Load(n) + "Enter F8 \"DELTA\" Enter \"Delta\" Enter \"Delta Freight\" F10 Enter "
                       "\"CONSULT\" Enter \"ADMIN\" Enter Enter \"10\" Alt+D \"First line\" F10 Enter F10 Esc Enter");
   CtAllocateScreen();
   EXPECT_TRUE(keys.Saw("Create in Chronotab")) << keys.All();
@@ -393,11 +448,12 @@ TEST_F(AllocTest, F8CreatesTheCodeAndAltDKeepsTheDescription) {
 }
 
 TEST_F(AllocTest, ShiftF6DropsARowAndShiftF7ReloadsTheStoredOnes) {
-  const CtSlipHeader slip = Slip("AP", "100", 100.00);
-  PutSlip(slip, {Detail(10, 40), Detail(15, 20)});
+  const std::string n = Payable();
+  const CtSlipHeader slip = Slip("AP", n);
+  Allocated(n, Row("40") + Row("20"));
   // Shift+F6 on the first row; F10 keeps the other. Shift+F7 first brings
   // back a row typed and dropped.
-  ScreenRecorder keys("Enter \"100\" Enter Down Down Shift+F6 Enter Up Up Shift+F6 F10 Esc Enter");
+  ScreenRecorder keys(Load(n) + "Down Down Shift+F6 Enter Up Up Shift+F6 F10 Esc Enter");
   CtAllocateScreen();
   EXPECT_TRUE(keys.SawMessage(kMsgCtLineNotStored)) << "nothing to delete on the new line\n" << keys.All();
   CtSlipHeader stored{};
@@ -406,7 +462,7 @@ TEST_F(AllocTest, ShiftF6DropsARowAndShiftF7ReloadsTheStoredOnes) {
   ASSERT_EQ(details.size(), 1u) << keys.All();
   EXPECT_DOUBLE_EQ(details[0].amount, 20);
   ChrolinkReset();
-  ScreenRecorder again("Enter \"100\" Enter Shift+F6 Shift+F7 F10 Esc Enter");
+  ScreenRecorder again(Load(n) + "Shift+F6 Shift+F7 F10 Esc Enter");
   CtAllocateScreen();
   ASSERT_TRUE(Stored(slip, &stored, &details));
   EXPECT_EQ(details.size(), 1u) << again.All();
@@ -417,8 +473,8 @@ TEST_F(AllocTest, ShiftF6DropsARowAndShiftF7ReloadsTheStoredOnes) {
 namespace timebillalloctest {
 
 TEST_F(AllocTest, F5OnTheTransactionPicksAWaitingSlip) {
-  PutSlip(Slip("AP", "100", 100.00));
-  PutSlip(Slip("CH", "200", 80.00));
+  Payable();
+  Check("80", {{"6000", "80"}});
   // The list opens at the journal's slips; the check chosen switches the
   // journal to CH and loads it.
   ScreenRecorder keys("Enter F5 Down Enter Esc Enter Esc Enter");
@@ -430,13 +486,13 @@ TEST_F(AllocTest, F5OnTheTransactionPicksAWaitingSlip) {
 }
 
 TEST_F(AllocTest, ASlipLoadedByAnotherStationCannotBeLoaded) {
-  PutSlip(Slip("AP", "100", 100.00));
+  const std::string n = Payable();
   const std::string company = dir_;
-  Peer other([company](Peer& self) {
+  const CtSlipHeader slip = Slip("AP", n);
+  Peer other([company, slip](Peer& self) {
     PEER_CHECK(CLDbConnect(3, company.c_str(), company.c_str(), 0) == 0);
-    char key[18] = {};
-    CLDbCreatePrimaryIndex(key, "AP", "       100");
-    PEER_CHECK(CLDbReadSlip(3, nx::kOpGetEqual + nx::kLockSingleNoWait, nullptr, key) == 0);
+    CtSlipHeader key = slip;
+    PEER_CHECK(CLDbReadSlip(3, nx::kOpGetEqual + nx::kLockSingleNoWait, nullptr, &key) == 0);
     self.Send('L');
     PEER_CHECK(self.Recv() == 'Q');
     CLDbDisconnect(3, 0);
@@ -444,7 +500,7 @@ TEST_F(AllocTest, ASlipLoadedByAnotherStationCannotBeLoaded) {
   });
   ASSERT_EQ(other.Recv(), 'L');
   {
-    ScreenRecorder keys("Enter \"100\" Enter Esc Enter");
+    ScreenRecorder keys(Load(n) + "Esc Enter");
     CtAllocateScreen();
     EXPECT_TRUE(keys.Saw("Vendor One")) << keys.All();
     EXPECT_FALSE(keys.Saw("F7 Fill")) << "the slip stays with the other station\n" << keys.All();
@@ -452,7 +508,7 @@ TEST_F(AllocTest, ASlipLoadedByAnotherStationCannotBeLoaded) {
   other.Send('Q');
   EXPECT_EQ(other.Join(), 0);
   ChrolinkReset();
-  ScreenRecorder keys("Enter \"100\" Enter Esc Enter Esc Enter");
+  ScreenRecorder keys(Load(n) + "Esc Enter Esc Enter");
   CtAllocateScreen();
   EXPECT_TRUE(keys.Saw("F7 Fill")) << "free again\n" << keys.All();
 }
