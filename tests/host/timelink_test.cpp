@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "bookscheck.h"
 #include "buildpaths.h"
 #include "hostprog.h"
 #include "links/chrolink.h"
+#include "records/recpay_record.h"
 #include "run.h"
 
 namespace timelinktest {
@@ -83,9 +85,9 @@ TEST_F(TimeLink, AnUnusableLibraryIsNamedAndTheProgramRunsWithoutTheLink) {
   }
 }
 
-// The allocation from the menus, on a slip put in the link as the payables
-// screen would; the libraries are reached in-process to put it there and to
-// read the details back.
+// The allocation from the menus, on the slip of a payables invoice typed on
+// its screen with the ledger on line; the libraries are reached in-process
+// to read the details back.
 class TimeBillingWalk : public TimeLink {
  protected:
   void SetUp() override {
@@ -94,6 +96,11 @@ class TimeBillingWalk : public TimeLink {
     Lay("KYCTLINK.so");
     Lay("CTDBAP32.so");
     tb_ = dir_ + "/TB";
+    ASSERT_TRUE(LedgerOnLine());
+    // The vendor on its own screen, with the shipped tax code and terms.
+    const testrun::Result vendor =
+        Keys("Alt+E \"v\" \"ACE\" Enter \"Ace Supply\" F10 Enter \"STAX\" Enter \"DUE\" F10 Esc");
+    ASSERT_EQ(vendor.exitCode, 0) << vendor.err;
     ChrolinkFolderSet(prog_.c_str());
     ASSERT_EQ(ChrolinkLoad(0, 0), 0) << ChrolinkLoadError();
   }
@@ -110,25 +117,37 @@ class TimeBillingWalk : public TimeLink {
     const testrun::Result r = testrun::Run(args);
     ASSERT_EQ(r.exitCode, 0) << r.err;
   }
-  // A payables slip of 100.00 waiting in the company's link files.
-  void Slip() {
-    ASSERT_EQ(CLDbConnect(3, company_.c_str(), company_.c_str(), 0), 0);
-    char slip[324] = {};
-    CLDbCreatePrimaryIndex(slip, "AP", "       100");
-    const double amount = 100;
-    std::memcpy(slip + 316, &amount, sizeof amount);
-    const int32_t date = 20240315;
-    std::memcpy(slip + 304, &date, sizeof date);
-    slip[301] = 'N';
-    ASSERT_EQ(CLDbModifySlip(3, 2, slip), 0);
-    CLDbDisconnect(3, 0);
+  // A payables invoice of 100.00 of vendor ACE typed on Transactions >
+  // Payables Transactions and saved; with the link on, Create chosen on its
+  // slip choice makes its slip. Its number is kept.
+  void Payable(bool linked) {
+    const std::string header = linked ? "Enter*4 \"C\" Enter Enter*5" : "Enter*9";
+    const size_t before = All<TagRecPayHeader>("ZORAPTH.DB").size();
+    const testrun::Result r = Keys("Alt+T \"p\" Enter \"ACE\" Enter Enter \"TB100\" " + header +
+                                   " Enter \"100\" Enter \"5201\" Enter Enter \"100\" F10");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::vector<TagRecPayHeader> headers = All<TagRecPayHeader>("ZORAPTH.DB");
+    ASSERT_EQ(headers.size(), before + 1) << r.out;
+    payable_ = headers.back();
+    std::memcpy(number_, payable_.transNumber, sizeof number_ - 1);
+    typed_ = hostprog::Trim(number_, sizeof number_);
+    typed_.erase(0, typed_.find_first_not_of(' '));
+  }
+  // The invoice's slip while no company link is active: no screen writes
+  // one then, so it is handed to the link as the payables screen hands it
+  // when Create is chosen.
+  void UnlinkedSlip() {
+    ASSERT_NO_FATAL_FAILURE(Payable(false));
+    ASSERT_EQ(CLDbConnect(1, company_.c_str(), company_.c_str(), 1), 0);
+    ASSERT_EQ(CLDbModifySlip(1, 2, &payable_), 0);
+    CLDbDisconnect(1, 0);
   }
   // The slip's details as stored: (client, amount) each.
   std::vector<std::pair<std::string, double>> Details(char* allocated) {
     std::vector<std::pair<std::string, double>> out;
     EXPECT_EQ(CLDbConnect(3, company_.c_str(), company_.c_str(), 0), 0);
     char key[324] = {};
-    CLDbCreatePrimaryIndex(key, "AP", "       100");
+    CLDbCreatePrimaryIndex(key, "AP", number_);
     if (CLDbReadSlip(3, 5, nullptr, key) != 0) return out;
     char* slip = static_cast<char*>(CLDbGetSlipHeader());
     *allocated = slip[301];
@@ -142,12 +161,15 @@ class TimeBillingWalk : public TimeLink {
     return out;
   }
   std::string tb_;
+  TagRecPayHeader payable_{};
+  char number_[11] = {};  // as stored
+  std::string typed_;     // as typed
 };
 
 TEST_F(TimeBillingWalk, AnAllocationIsSavedFromTheMenusAndReadBack) {
   Folder(true);
-  Slip();
-  const testrun::Result r = Keys("Alt+T End Enter Enter \"100\" Enter Enter \"BARTON\" Enter \"FILING\" Enter "
+  ASSERT_NO_FATAL_FAILURE(Payable(true));
+  const testrun::Result r = Keys("Alt+T End Enter Enter \"" + typed_ + "\" Enter Enter \"BARTON\" Enter \"FILING\" Enter "
                                  "\"JLEE\" Enter Enter \"100\" Enter F10 Esc Enter");
   EXPECT_EQ(r.exitCode, 0) << r.err;
   char allocated = 0;
@@ -156,11 +178,12 @@ TEST_F(TimeBillingWalk, AnAllocationIsSavedFromTheMenusAndReadBack) {
   EXPECT_EQ(details[0].first, "BARTON");
   EXPECT_DOUBLE_EQ(details[0].second, 100);
   EXPECT_EQ(allocated, 'Y');
+  EXPECT_BOOKS_AGREE(company_);
 }
 
 TEST_F(TimeBillingWalk, WithoutAnActiveLinkTheCompanyListOpensAddingOneAndF3OpensItAgain) {
   Folder(false);
-  Slip();
+  ASSERT_NO_FATAL_FAILURE(UnlinkedSlip());
   // The screen shown when the keys run out: the link screen, then the list
   // F3 opens over the allocation.
   const testrun::Result adding = Keys("Alt+T End Enter \"Main office\"");
@@ -174,6 +197,7 @@ TEST_F(TimeBillingWalk, WithoutAnActiveLinkTheCompanyListOpensAddingOneAndF3Open
   ASSERT_EQ(CLDbConnect(3, company_.c_str(), company_.c_str(), 0), 0);
   ASSERT_EQ(CLDbReadActiveCID(), 0);
   EXPECT_EQ(std::string(CLDbGetCIDPath()), tb_);
+  EXPECT_BOOKS_AGREE(company_);
 }
 
 // As a new user meets it in a terminal: no company linked yet, a folder
@@ -183,7 +207,7 @@ TEST_F(TimeBillingWalk, InATerminalALinkIsAddedAndALineAllocated) {
   testrun::Tmux tmux;
   if (!tmux.Available()) GTEST_SKIP() << "tmux is not installed";
   Folder(false);
-  Slip();
+  ASSERT_NO_FATAL_FAILURE(UnlinkedSlip());
   ASSERT_TRUE(tmux.Start(80, 25, Vantrel() + " '" + company_ + "'; echo EXIT=$?; exec sleep 30"));
   ASSERT_TRUE(tmux.WaitFor("Company: " + company_)) << tmux.Pane();
   tmux.Send("M-t");
@@ -201,7 +225,7 @@ TEST_F(TimeBillingWalk, InATerminalALinkIsAddedAndALineAllocated) {
   ASSERT_TRUE(tmux.WaitGone("Open Company")) << tmux.Pane();
   ASSERT_TRUE(tmux.WaitFor("Transaction:")) << tmux.Pane();
   tmux.Send("Enter");
-  tmux.Send("100");
+  tmux.Send(typed_);
   tmux.Send("Enter");
   ASSERT_TRUE(tmux.WaitFor("F7 Fill")) << tmux.Pane();
   for (const char* k : {"Enter", "ACME", "Enter", "TRAVEL", "Enter", "ADMIN", "Enter", "F7"}) tmux.Send(k);
@@ -224,6 +248,7 @@ TEST_F(TimeBillingWalk, InATerminalALinkIsAddedAndALineAllocated) {
   EXPECT_EQ(details[0].first, "ACME");
   EXPECT_DOUBLE_EQ(details[0].second, 100);
   EXPECT_EQ(allocated, 'Y');
+  EXPECT_BOOKS_AGREE(company_);
 }
 
 }  // namespace timelinktest
