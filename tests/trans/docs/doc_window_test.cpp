@@ -208,13 +208,15 @@ class DocWindowTest : public company::CompanyFolder {
     partied_ = true;
     Create({kUserFile, kUserWarehouseFile, KyOIHeader::GetHdrFileId(kOIFileReceivables), kCheckRegFile,
             kGLHeaderFile, kGLLineFile, kJournalFile, kFileItemDetail, kPromoHeaderFile, kPromoDetailFile,
-            kPromoCustomerFile});
+            kPromoCustomerFile, kUDFCustomerFile, kShipViaFile});
     // T0 books its nothing to an account of its own: the control and
     // interface account 1000 is refused on the tax screen.
     mastertyped::Accounts({{"1000", "Cash", "A"}, {"2300", "Sales tax", "L"}});
     mastertyped::Tax("T0", "2300", "0");
     mastertyped::Terms("N30", "", 30);
-    build::PutCustomer({.code = "C1", .controlAccount = "1000", .terms = "N30", .tax = "T0"});
+    const TagCustVend c1 = mastertyped::Customer(
+        "C1", {{kCVFieldName, "C1"}, {kCFieldControlAcct, "1000"}, {kCFieldTax, "T0"}, {kCFieldTerms, "N30"}});
+    ASSERT_EQ(FieldTextOf(c1.taxCode, sizeof c1.taxCode), "T0");
   }
   // An invoice typed on the whole window under its typed number for C1,
   // dated 15 January 2024, its rows' keys typed, saved with F10 on its
