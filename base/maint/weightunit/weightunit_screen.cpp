@@ -92,7 +92,14 @@ int32_t WeightUnitScreen::CodeExit() {
     return kPkGoOn;
   int32_t r = MaintFrame::CodeExit();
   if (r != kPkGoOn) return r;
-  BuiltInState();
+  // A unit not on file takes its factor, "gm" too: a company whose "gm" was
+  // lost can add it again.
+  if (NewRecord()) {
+    factorProtected_ = false;
+    PkFieldState(Fields(), kWUnitFieldFactor, kPkStateOpen);
+  } else {
+    BuiltInState();
+  }
   return lookupRunning_ ? kPkAccepted : kPkGoOn;
 }
 

@@ -8,8 +8,11 @@
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
 #include "docs/doc_weight.h"
+#include "core/users.h"
+#include "maint/weightunit/weightunit_screen.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
+#include "records/transinfopref_record.h"
 #include "screens.h"
 
 namespace docweighttest {
@@ -18,7 +21,13 @@ class DocWeightTest : public company::CompanyFolder {
  protected:
   void SetUp() override {
     CompanyFolder::SetUp();
-    Create({kWeightUnitFile, kDocInvoiceHeaderFile});
+    Create({kWeightUnitFile, kDocInvoiceHeaderFile, kProductFile, kAuditFile});
+    // The screen's saves number their audit entries from the counters.
+    SystemOptions({});
+    TransInfoPref counters{};
+    std::memcpy(counters.key, kPrefKeyTransInfo, sizeof counters.key);
+    PutPref(kPrefKeyTransInfo, &counters, sizeof counters);
+    SignedOnAs(kAccessSupervisor, nullptr);
     units_ = company::Opened(kWeightUnitFile);
     headers_ = company::Opened(kDocInvoiceHeaderFile);
     header_.totalWeight = 2500;
@@ -28,13 +37,20 @@ class DocWeightTest : public company::CompanyFolder {
     headers_.Close();
     CompanyFolder::TearDown();
   }
+  // A new unit typed on the weight-unit screen, described by its code.
   static void Unit(const char* code, double factor, char isDefault = 'N') {
-    TagWeightUnit u{};
-    PkTextPadCopy(u.code, code, 6);
-    std::strcpy(u.description, code);
-    u.factor = factor;
-    u.defaultFlag = isDefault;
-    Insert(kWeightUnitFile, u);
+    char number[32];
+    std::snprintf(number, sizeof number, "%g", factor);
+    ScreenRecorder typed(std::string("\"") + code + "\" Enter \"" + code + "\" Enter \"" + number + "\" Enter \"" +
+                         isDefault + "\" F10 Esc");
+    WeightUnitScreen screen;
+    screen.Run(nullptr);
+    EXPECT_EQ(typed.KeysLeft(), 0u) << typed.All();
+    char key[sizeof(TagWeightUnit::code)] = {};
+    PkTextPadCopy(key, code, sizeof key - 1);
+    const TagWeightUnit u = ReadBack<TagWeightUnit>(kWeightUnitFile, key, sizeof key);
+    EXPECT_DOUBLE_EQ(u.factor, factor) << typed.All();
+    EXPECT_EQ(u.defaultFlag, isDefault) << typed.All();
   }
   std::string Code(const TagWeightUnit& u) { return std::string(u.code, strnlen(u.code, sizeof u.code)); }
   FileHandle units_, headers_;
