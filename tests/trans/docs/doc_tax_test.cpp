@@ -6,18 +6,22 @@
 #include <cstring>
 #include <vector>
 
+#include "bookscheck.h"
 #include "company.h"
 #include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
+#include "doc_session_fixture.h"
 #include "docs/doc_tax.h"
 #include "gnrlfile.h"
+#include "mastertyped.h"
 #include "nexdb/nexdb.h"
 #include "records/doc_record.h"
 #include "records/product_record.h"
 #include "records/serial_record.h"
 #include "records/taxcode_record.h"
 #include "screens.h"
+#include "settings/companyinfo.h"
 
 namespace doctaxtest {
 
@@ -105,105 +109,107 @@ TEST(LineTaxBlock, CodeAndRateFromTheHeaderTaxableFromTheItem) {
   }
 }
 
-// A stored receiving with its lines, products and serial movements.
-class HeaderChange : public company::CompanyFolder {
+// A receiving and an invoice typed on their windows, their headers changed
+// on the reopened window: the lines, products and serial movements follow.
+class HeaderChange : public docsessiontest::DocSessionFixture {
  protected:
   void SetUp() override {
-    CompanyFolder::SetUp();
-    Create({kDocReceivingHeaderFile, kDocReceivingLineFile, kProductFile, kSerialNumberFile, kSerialDetailFile,
-            kDocInvoiceHeaderFile, kDocInvoiceLineFile});
-    PeriodsRec p = gnrlfile::TwelvePeriods(2024);
-    PutPref(kPrefKeyPeriods, &p, sizeof p);
-  }
-
-  static TagBiPoHeader Header(int kind, int32_t date) {
-    TagBiPoHeader h;
-    DocHeaderInit(&h, kind, 'Y', true);
-    BiPoHeaderKey key = DocHeaderKeyBuild(kind, "R1", 1);
-    std::memcpy(&h, &key, sizeof key);
-    std::strcpy(h.custVendCode, "V1");
-    h.docDate = date;
-    h.period = date;
-    std::strcpy(h.tax1.code, "T5   ");
-    h.tax1.rate = 5;
-    return h;
-  }
-  static TagBiPoDetail Line(const TagBiPoHeader& h, int kind, int16_t no, uint8_t lineKind, const char* item,
-                            double qty, double amount) {
-    TagBiPoDetail l{};
-    BiPoLineKey key = DocLineKeyBuild(kind, DocHeaderKeyOf(h), no);
-    std::memcpy(&l, &key, sizeof key);
-    l.LineKind = lineKind;
-    std::snprintf(l.ItemCode, sizeof l.ItemCode, "%-14s", item);
-    l.QtyShipped = qty;
-    l.QtyOrdered = qty;
-    l.ExtendedAmount = amount;
-    l.PeriodDate = h.period;
-    std::memcpy(l.Tax1.code, h.tax1.code, sizeof l.Tax1.code);
-    l.Tax1.taxable = 'Y';
-    l.Tax1.rate = h.tax1.rate;
-    return l;
-  }
-  static TagProduct Product(const char* code) {
-    TagProduct p{};
-    std::snprintf(p.code, sizeof p.code, "%-14s", code);
-    p.historyQtyPurchased[2] = 10;
-    p.historyPurchases[2] = 1000;
-    return p;
+    DocSessionFixture::SetUp();
+    if (HasFatalFailure()) return;
+    Create({kSerialNumberFile});
+    ASSERT_EQ(mastertyped::Product("P1", {{kProdFieldSerial, "Y"}}).serialFlag, 'Y');
+    ASSERT_EQ(mastertyped::Product("P2", {{kProdFieldDescription, "Item P2"}, {kProdFieldType, "G"}}).productType,
+              kProdTypeNegative);
   }
   static TagProduct ProductOf(const char* code) {
-    char key[15];
-    std::snprintf(key, sizeof key, "%-14s", code);
+    char key[kItemCodeSize];
+    ItemCodeForm(key, code);
     return ReadBack<TagProduct>(kProductFile, key, sizeof key);
   }
-  int Apply(int kind, TagBiPoHeader* h) {
-    FileHandle headers = company::Opened(DocKindInfoOfFile(kind, true));
-    FileHandle lines = company::Opened(DocKindInfoOfFile(kind, false));
-    FileHandle products = company::Opened(kProductFile);
-    EXPECT_EQ(NxBegin(), 0);
-    DocWriteFailure failure;
-    const int st = DocHeaderChangeApply(kind, {headers.get(), lines.get(), products.get()}, h, &failure);
-    EXPECT_EQ(NxEnd(), 0);
-    EXPECT_EQ(failure.Report(), 0);
-    return st;
+  // Period n of this year (or of next year) made current with F3 on its row
+  // of the company information screen, the year chosen in the question.
+  static void Current(int n, bool nextYear) {
+    if (!nextYear) return docsessiontest::CurrentPeriod(n);
+    PeriodsRec periods{};
+    ASSERT_TRUE(gnrlfile::Stored(kPrefKeyPeriods, &periods));
+    bool thisYearAmounts = false, nextYearAmounts = false;
+    PeriodBalancesExist(periods.periodCount - 1, periods.periodCount + 12, &thisYearAmounts, &nextYearAmounts);
+    const int toRow = 13 + n - (thisYearAmounts || nextYearAmounts ? 1 : 0);
+    FormProbe keys("Enter*" + std::to_string(toRow) + " F3 Right Enter F10");
+    EditCompanyId();
+    ASSERT_TRUE(gnrlfile::Stored(kPrefKeyPeriods, &periods));
+    ASSERT_EQ(periods.currentPeriod, n + periods.periodCount) << keys.All();
   }
-  static int DocKindInfoOfFile(int kind, bool header) {
-    return DocKindIsPurchase(kind) ? (header ? kDocReceivingHeaderFile : kDocReceivingLineFile)
-                                   : (header ? kDocInvoiceHeaderFile : kDocInvoiceLineFile);
+  // A row of P1 with its serial numbers typed in the list its quantity opens.
+  static std::string SerialRow(const std::vector<const char*>& numbers, double price) {
+    std::string keys = "\"P1\" Enter Enter " + Typed(std::to_string(numbers.size())) + " Enter";
+    for (const char* n : numbers) keys += std::string(" \"") + n + "\" Enter";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", price);
+    return keys + " F10" + dockeys::kToPrice + Typed(text) + " End ";
+  }
+  // The stored document reopened on its window: Enter on its header until
+  // the cursor stands on the field, the keys there, F10 to the lines, F10
+  // to the footer and F10 to save.
+  class OnHeaderField : public FormProbe {
+   public:
+    OnHeaderField(int field, std::string keys) : FormProbe(""), field_(field), keys_(std::move(keys)) {}
+    int32_t ReadKey() override {
+      if (!typed_ && KeysLeft() == 0) {
+        TagForm* form = PkFormCurrent();
+        if (form && PkFieldCurrent(form) == field_) {
+          Feed(keys_ + " F10 F10 F10 Esc Esc");
+          typed_ = true;
+        } else if (++enters_ > 40) {
+          ADD_FAILURE() << "the cursor never reached field " << field_;
+          typed_ = true;
+          Feed("Esc Esc Esc");
+        } else {
+          Feed("Enter");
+        }
+      }
+      return FormProbe::ReadKey();
+    }
+
+   private:
+    int field_;
+    std::string keys_;
+    bool typed_ = false;
+    int enters_ = 0;
+  };
+  static void HeaderTyped(int kind, const TagBiPoHeader& stored, int field, const std::string& keys) {
+    OnHeaderField typed(field, keys);
+    EXPECT_EQ(DocEntrySession(kind, DocLaunchParse(("tranno='" + Number(stored) + "'").c_str())), 1);
+    EXPECT_EQ(typed.All().find("rror"), std::string::npos) << typed.All();
+  }
+  // The stored document's date typed over on its reopened header (MMDDYY),
+  // saved with F10 on its footer.
+  static void DateChanged(int kind, const TagBiPoHeader& stored, const char* date) {
+    HeaderTyped(kind, stored, kHfDate, Typed(date) + " Enter");
   }
 };
 
 TEST_F(HeaderChange, ReceivingIntoTheNextYearMovesStockLinesSlotsAndMovementDates) {
-  TagBiPoHeader h = Header(kDocReceiving, 20241215);
-  Insert(kDocReceivingHeaderFile, h);
-  TagBiPoDetail normal = Line(h, kDocReceiving, 5, kLineProduct, "P1", 3, 300);
-  normal.SerialLink = 7;
-  Insert(kDocReceivingLineFile, normal);
-  Insert(kDocReceivingLineFile, Line(h, kDocReceiving, 10, kLineNegativeStock, "P2", 2, 40));
-  Insert(kDocReceivingLineFile, Line(h, kDocReceiving, 15, kLineNonInventory, "P3", 1, 10));
-  Insert(kDocReceivingLineFile, Line(h, kDocReceiving, 20, kLineDescription, "", 0, 0));
-  for (const char* p : {"P1", "P2", "P3"}) Insert(kProductFile, Product(p));
-  SerialNumMove m{};
-  std::snprintf(m.itemCode, sizeof m.itemCode, "%-14s", "P1");
-  std::snprintf(m.serialNumber, sizeof m.serialNumber, "%-20s", "SN1");
-  m.movement = 'A';
-  m.date = 20241215;
-  m.link = 7;
-  Insert(kSerialDetailFile, m);
-  SerialNumRec s{};
-  std::memcpy(&s, &m, kSerialKeySize);
-  s.inStock = 'Y';
-  s.lastDate = 20241215;
-  Insert(kSerialNumberFile, s);
+  CurrentPeriod(12);
+  // Stock of this year that stays in this year's slot.
+  Typed(kDocReceiving, "V1", SerialRow({"B1", "B2"}, 100) + Row("P2", 8, 20), "", "121024");
+  const TagBiPoHeader stored = Typed(kDocReceiving, "V1",
+                                     SerialRow({"SN1", "SN2", "SN3"}, 100) + Row("P2", 2, 20) +
+                                         "\"D\" Enter \"Received in good order\" End ",
+                                     "", "121524");
+  ASSERT_DOUBLE_EQ(ProductOf("P1").historyQtyPurchased[2], 5);
+  ASSERT_DOUBLE_EQ(ProductOf("P2").historyPurchases[2], 200);
 
-  h.docDate = 20250105;
-  h.period = 20250105;
-  ASSERT_EQ(Apply(kDocReceiving, &h), 0);
+  Current(1, true);
+  DateChanged(kDocReceiving, stored, "010525");
+  const TagBiPoHeader moved = OnFile(stored, kDocReceiving);
+  ASSERT_EQ(moved.docDate, 20250105);
+  EXPECT_EQ(moved.period, 20250101) << "the period's own date";
 
   const struct {
     const char* code;
     double qty2, amount2, qty4, amount4;
-  } want[] = {{"P1", 7, 700, 3, 300}, {"P2", 8, 960, 2, 40}, {"P3", 10, 1000, 0, 0}};
+  } want[] = {{"P1", 2, 200, 3, 300}, {"P2", 8, 160, 2, 40}};
   for (const auto& w : want) {
     TagProduct p = ProductOf(w.code);
     EXPECT_DOUBLE_EQ(p.historyQtyPurchased[2], w.qty2) << w.code;
@@ -211,54 +217,94 @@ TEST_F(HeaderChange, ReceivingIntoTheNextYearMovesStockLinesSlotsAndMovementDate
     EXPECT_DOUBLE_EQ(p.historyQtyPurchased[4], w.qty4) << w.code;
     EXPECT_DOUBLE_EQ(p.historyPurchases[4], w.amount4) << w.code;
   }
-  for (const TagBiPoDetail& l : All<TagBiPoDetail>(kDocReceivingLineFile)) EXPECT_EQ(l.PeriodDate, 20250105);
-  EXPECT_EQ(All<SerialNumMove>(kSerialDetailFile).at(0).date, 20250105);
-  EXPECT_EQ(All<SerialNumRec>(kSerialNumberFile).at(0).lastDate, 20250105);
+  size_t lines = 0;
+  for (const TagBiPoDetail& l : All<TagBiPoDetail>(kDocReceivingLineFile)) {
+    if (std::memcmp(&l, &stored, kBiPoHeaderKeySize) != 0) continue;
+    ++lines;
+    EXPECT_EQ(l.PeriodDate, moved.period) << l.LineNo;
+  }
+  EXPECT_EQ(lines, 3u);
+  auto serial = [](const char* number) {
+    for (const SerialNumRec& s : All<SerialNumRec>(kSerialNumberFile))
+      if (FieldTextOf(s.serialNumber, sizeof s.serialNumber) == number) return s;
+    ADD_FAILURE() << "no serial " << number;
+    return SerialNumRec{};
+  };
+  auto movedOn = [](const char* number) {
+    for (const SerialNumMove& m : All<SerialNumMove>(kSerialDetailFile))
+      if (FieldTextOf(m.serialNumber, sizeof m.serialNumber) == number) return m.date;
+    ADD_FAILURE() << "no movement of " << number;
+    return 0;
+  };
+  for (const char* n : {"SN1", "SN2", "SN3"}) {
+    EXPECT_EQ(movedOn(n), 20250105) << n;
+    EXPECT_EQ(serial(n).lastDate, 20250105) << n;
+  }
+  EXPECT_EQ(movedOn("B1"), 20241210);
+  EXPECT_EQ(serial("B1").lastDate, 20241210);
+  EXPECT_BOOKS_AGREE(dir_);
 
   // Earlier again: the movement follows, the serial's latest date stays.
-  h.docDate = 20240301;
-  h.period = 20240301;
-  ASSERT_EQ(Apply(kDocReceiving, &h), 0);
-  EXPECT_EQ(All<SerialNumMove>(kSerialDetailFile).at(0).date, 20240301);
-  EXPECT_EQ(All<SerialNumRec>(kSerialNumberFile).at(0).lastDate, 20250105);
+  CurrentPeriod(3);
+  DateChanged(kDocReceiving, stored, "030124");
+  ASSERT_EQ(OnFile(stored, kDocReceiving).docDate, 20240301);
+  EXPECT_EQ(movedOn("SN1"), 20240301);
+  EXPECT_EQ(serial("SN1").lastDate, 20250105);
+  EXPECT_DOUBLE_EQ(ProductOf("P1").historyQtyPurchased[2], 5);
+  EXPECT_DOUBLE_EQ(ProductOf("P1").historyQtyPurchased[4], 0);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(HeaderChange, TaxChangeRetaxesTheLinesAndTheHeaderCustomerAloneChangesNothing) {
-  TagBiPoHeader h = Header(kDocInvoice, 20240310);
-  TagBiPoDetail a = Line(h, kDocInvoice, 5, kLineProduct, "P1", 1, 100);
-  TagBiPoDetail b = Line(h, kDocInvoice, 10, kLineProduct, "P2", 1, 50);
-  h.tax1.taxable = 150;
-  h.tax1.amount = 7.5;
-  Insert(kDocInvoiceHeaderFile, h);
-  Insert(kDocInvoiceLineFile, a);
-  Insert(kDocInvoiceLineFile, b);
+  mastertyped::Tax("T8", "2300", "8", "8");
+  mastertyped::Customer("C2", {{kCVFieldName, "C2"},
+                               {kCFieldControlAcct, "1200"},
+                               {kCFieldTax, "T5"},
+                               {kCFieldTerms, "N30"},
+                               {kCFieldSalesPerson, "S1"}});
+  mastertyped::Service("LAB", {{kServFieldDescription, "Labour"}, {kServFieldPrice, "100"}});
+  mastertyped::Service("FIT", {{kServFieldDescription, "Fitting"}, {kServFieldPrice, "50"}});
+  const TagBiPoHeader stored = Typed(kDocInvoice, "C1", Row("LAB", 1) + Row("FIT", 1), "", "011024");
+  ASSERT_DOUBLE_EQ(stored.tax1.taxable, 150);
+  ASSERT_DOUBLE_EQ(stored.tax1.amount, 7.5);
+  const std::vector<TagBiPoDetail> before = All<TagBiPoDetail>(kDocInvoiceLineFile);
+  ASSERT_EQ(before.size(), 2u);
 
-  std::strcpy(h.custVendCode, "OTHER");
-  ASSERT_EQ(Apply(kDocInvoice, &h), 0);
+  // The customer alone: the lines follow its code and nothing else.
+  HeaderTyped(kDocInvoice, stored, kHfParty, Typed("C2") + " Enter");
+  const TagBiPoHeader moved = OnFile(stored);
+  ASSERT_EQ(FieldTextOf(moved.custVendCode, sizeof moved.custVendCode), "C2");
   std::vector<TagBiPoDetail> lines = All<TagBiPoDetail>(kDocInvoiceLineFile);
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(std::memcmp(&lines[0], &a, sizeof a), 0);
-  EXPECT_EQ(std::memcmp(&lines[1], &b, sizeof b), 0);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    TagBiPoDetail want = before[i];
+    std::memcpy(want.CustVendCode, moved.custVendCode, sizeof want.CustVendCode);
+    EXPECT_EQ(std::memcmp(&lines[i], &want, sizeof want), 0) << i;
+  }
+  EXPECT_DOUBLE_EQ(moved.tax1.amount, 7.5);
 
-  std::strcpy(h.tax1.code, "T8   ");
-  h.tax1.rate = 8;
-  ASSERT_EQ(Apply(kDocInvoice, &h), 0);
-  EXPECT_DOUBLE_EQ(h.tax1.amount, 12.00);
+  HeaderTyped(kDocInvoice, stored, kHfTaxCode, Typed("T8") + " Enter");
+  const TagBiPoHeader retaxed = OnFile(stored);
+  EXPECT_EQ(FieldTextOf(retaxed.tax1.code, sizeof retaxed.tax1.code), "T8");
+  EXPECT_DOUBLE_EQ(retaxed.tax1.amount, 12.00);
   lines = All<TagBiPoDetail>(kDocInvoiceLineFile);
+  ASSERT_EQ(lines.size(), 2u);
   EXPECT_STREQ(lines[0].Tax1.code, "T8   ");
   EXPECT_DOUBLE_EQ(lines[0].Tax1.amount, 8.00);
   EXPECT_DOUBLE_EQ(lines[1].Tax1.amount, 4.00);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
+// A failure planted in the line file: no screen makes one, so the change
+// runs in a transaction of the test's own, over a receiving typed as usual.
 TEST_F(HeaderChange, AFailedLineUpdateInTheCallersTransactionLeavesEverythingAsItWas) {
-  TagBiPoHeader h = Header(kDocReceiving, 20241215);
-  Insert(kDocReceivingHeaderFile, h);
-  Insert(kDocReceivingLineFile, Line(h, kDocReceiving, 5, kLineProduct, "P1", 3, 300));
-  Insert(kDocReceivingLineFile, Line(h, kDocReceiving, 10, kLineProduct, "P2", 2, 40));
-  for (const char* p : {"P1", "P2"}) Insert(kProductFile, Product(p));
+  TagBiPoHeader h = Typed(kDocReceiving, "V1", Row("P2", 3, 100) + Row("P2", 2, 20), "", "011524");
   const std::vector<TagBiPoDetail> before = All<TagBiPoDetail>(kDocReceivingLineFile);
+  ASSERT_EQ(before.size(), 2u);
+  const TagProduct p2 = ProductOf("P2");
 
-  h.docDate = h.period = 20250105;
+  h.docDate = 20250105;
+  h.period = 20250101;
   FileHandle headers = company::Opened(kDocReceivingHeaderFile);
   FileHandle lines = company::Opened(kDocReceivingLineFile);
   FileHandle products = company::Opened(kProductFile);
@@ -274,9 +320,11 @@ TEST_F(HeaderChange, AFailedLineUpdateInTheCallersTransactionLeavesEverythingAsI
 
   const std::vector<TagBiPoDetail> after = All<TagBiPoDetail>(kDocReceivingLineFile);
   ASSERT_EQ(after.size(), before.size());
-  for (size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i].PeriodDate, 20241215);
-  EXPECT_DOUBLE_EQ(ProductOf("P1").historyQtyPurchased[2], 10);
-  EXPECT_DOUBLE_EQ(ProductOf("P1").historyQtyPurchased[4], 0);
+  for (size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i].PeriodDate, before[i].PeriodDate);
+  const TagProduct p2After = ProductOf("P2");
+  EXPECT_DOUBLE_EQ(p2After.historyQtyPurchased[2], p2.historyQtyPurchased[2]);
+  EXPECT_DOUBLE_EQ(p2After.historyQtyPurchased[2], 5);
+  EXPECT_DOUBLE_EQ(p2After.historyQtyPurchased[4], 0);
 }
 
 }  // namespace doctaxtest
