@@ -58,6 +58,7 @@ class DocWeightTest : public company::CompanyFolder {
 };
 
 TEST_F(DocWeightTest, TheDefaultUnitElseTheFirstFromGm) {
+  // A company without "gm" adds it on the screen with its factor.
   Unit("gm", 1);
   Unit("kg", 1000);
   Unit("lb", 453.6);
