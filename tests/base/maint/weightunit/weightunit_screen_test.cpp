@@ -180,6 +180,17 @@ TEST_F(WeightUnitTest, ScreenStoresLowerCaseAndRefusesASecondDefault) {
   EXPECT_EQ(u.defaultFlag, 'Y');
 }
 
+// A company whose "gm" was lost adds it again: only the unit on file keeps
+// its factor protected.
+TEST_F(WeightUnitTest, ScreenAddsAMissingGmWithItsFactor) {
+  Run("\"gm\" Enter \"Gram\" Enter \"1\" Enter F10 Esc");
+  TagWeightUnit u{};
+  ASSERT_TRUE(Get("gm", &u)) << keys_->All();
+  EXPECT_DOUBLE_EQ(u.factor, 1);
+  Run("\"gm\" Enter Esc");
+  EXPECT_TRUE(screen_->FactorProtected());
+}
+
 TEST_F(WeightUnitTest, ScreenZeroFactorIsRefused) {
   Run("\"st\" Enter Enter \"0\" Enter Esc Enter");
   EXPECT_TRUE(keys_->SawMessage(kMsgWUnitFactor)) << keys_->All();
