@@ -1,7 +1,9 @@
-// A company that keeps a general journal: the ledger's files, twelve periods
-// from March 2024, the preferences the journal screens read, a small chart
-// (expenses 6000 under 6900, the bank 1000 under 1900, accrued payables 2100
-// under 2900) and journal GJ; the program date 15 March 2024, a supervisor.
+// A company that keeps a general journal: the ledger's files, the twelve
+// months of 2024 with March current, the preferences the journal screens
+// read, a small chart (expenses 6000 under 6900, the bank 1000 under 1900,
+// accrued payables 2100 under 2900) and journal GJ; the program date
+// 15 March 2024, a supervisor. The periods, the chart and the journal are
+// typed on their screens.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -19,19 +21,20 @@ inline constexpr int32_t kToday = 20240315;
 // A text field without its padding.
 inline std::string Trim(const char* field, size_t width) { return FieldTrimmedOf(field, width); }
 
+// An account as typed: a level-1 account takes its type, a lower one its
+// parent's (type then only tells what the screen must have stored).
 struct ChartAccount {
   const char* number;
   const char* parent;
   char level;
   uint8_t type;
   char cls;
-  double balance = 0;
 };
 
 struct JournalCompanyOptions {
   std::vector<int> files;              // beside the ledger's own
   std::vector<ChartAccount> accounts;  // beside the small chart
-  int32_t counter = 0;                 // GJ's last number
+  int32_t counter = 0;                 // GJ's last number, typed on its screen
   bool interfaceAccounts = false;      // cash 1000, receivables 1200, payables 2000
   bool postAtOnce = false;
 };

@@ -74,6 +74,14 @@ class AssemblyScreenTest : public journaltest::JournalCompany {
     p.averageCost = 2.00;
     Insert(kProductFile, p);
   }
+  // The audit trail's entries of assembly transactions; the chart typed for
+  // the company left its own.
+  static std::vector<AuditEntry> AssemblyAudit() {
+    std::vector<AuditEntry> out;
+    for (const AuditEntry& e : All<AuditEntry>(kAuditFile))
+      if (e.entity == kEntityAssemblyTran) out.push_back(e);
+    return out;
+  }
   void Bill(const char* assembly, int16_t number, const char* component, double quantity) {
     BomComponentRec b{};
     ItemCodeForm(b.assemblyCode, assembly);
@@ -149,7 +157,7 @@ TEST_F(AssemblyScreenTest, SavedOpenedUnchangedAndDeleted) {
     EXPECT_EQ(h.PostedFlag, 'N');
     EXPECT_EQ(h.DeletedFlag, 'N');
     EXPECT_EQ(h.Direction, 'A');
-    const auto audit = All<AuditEntry>(kAuditFile);
+    const auto audit = AssemblyAudit();
     ASSERT_EQ(audit.size(), 1u);
     EXPECT_EQ(audit[0].entity, kEntityAssemblyTran);
     EXPECT_EQ(audit[0].changeType, 2);
@@ -180,7 +188,7 @@ TEST_F(AssemblyScreenTest, SavedOpenedUnchangedAndDeleted) {
     ASSERT_EQ(Lines().size(), 2u);
     EXPECT_DOUBLE_EQ(Lines()[0].Available, 6);
     EXPECT_DOUBLE_EQ(Headers()[0].Amount, 27.00);
-    EXPECT_EQ(All<AuditEntry>(kAuditFile).size(), 2u);
+    EXPECT_EQ(AssemblyAudit().size(), 2u);
   }
   {
     ScreenRecorder keys(Open("1", "F6 Enter Esc"));
@@ -195,7 +203,7 @@ TEST_F(AssemblyScreenTest, SavedOpenedUnchangedAndDeleted) {
     EXPECT_DOUBLE_EQ(headers[0].Amount, 0);
     EXPECT_TRUE(Lines().empty());
     EXPECT_DOUBLE_EQ(Committed("C"), 4);
-    const auto audit = All<AuditEntry>(kAuditFile);
+    const auto audit = AssemblyAudit();
     ASSERT_EQ(audit.size(), 3u);
     EXPECT_EQ(audit[2].changeType, 4);
   }
