@@ -13,6 +13,7 @@
 #include "core/dberror.h"
 #include "core/filesets.h"
 #include "core/messages.h"
+#include "core/periods.h"
 #include "maint/notes/notes.h"
 #include "core/prefread.h"
 #include "core/screenfields.h"
@@ -69,6 +70,10 @@ class GLTranScreen : public LedgerScreen {
   // The header and audit type as they were when a save began.
   TagGLHeader headerKept{};
   int auditKept = kAuditInsert;
+  // The system settings as this save read them: one read serves the posting,
+  // the register and the voucher.
+  TagSystemPref saveSettings{};
+  bool saveSettingsRead = false;
 
   int HeaderSave(bool remove) override;
   void LineStart(TagLedgerDetail* blank) override {
@@ -86,6 +91,7 @@ class GLTranScreen : public LedgerScreen {
   bool VoucherPrint(ns_LEDGERS_PRINT::CLedgersPrint& printers) override;
   bool Saved() const override { return !newTran; }
   void SaveBegin() override {
+    saveSettingsRead = false;
     headerKept = glHeader;
     auditKept = auditType;
   }
@@ -187,14 +193,23 @@ int GLTranScreen::HeaderSave(bool remove) {
   }
   if (!remove) {
     int status = 0;
-    const bool postNow = SysPrefReadFlag18(Preferences(), &status);
+    const int16_t prefs = Preferences();
+    bool postNow = false;
+    saveSettingsRead = false;
+    if (prefs > 0) {
+      status = SysPrefLoad(prefs, reinterpret_cast<char*>(&saveSettings));
+      saveSettingsRead = status == 0;
+      postNow = saveSettings.options[kSysOptGLPostAtOnce] == 'Y';
+    } else {
+      postNow = SysPrefReadFlag18(prefs, &status);
+    }
     if (status != 0) {
       ReportMessage(kMsgPostingSetting);
       auditType = before;
       return status;
     }
     if (postNow && PostGLTransaction(h, form.handles[kLedgerSlotLines], form.handles[kLedgerSlotAccounts],
-                                     form.handles[kLedgerSlotJournals], &glHeader, Preferences()) != 1) {
+                                     form.handles[kLedgerSlotJournals], &glHeader, prefs, saveSettingsRead) != 1) {
       auditType = before;
       return kPostingBad;
     }
@@ -205,11 +220,15 @@ int GLTranScreen::HeaderSave(bool remove) {
 
 bool GLTranScreen::RegisterUpdate() {
   if (!NotPosted(glHeader.postedFlag) || !SourceBlank()) return true;
-  CBaseCheckReg reg(Preferences());
+  CBaseCheckReg reg(Preferences(), saveSettingsRead);
   return reg.UpdateFromGLTran(glHeader);
 }
 
-bool GLTranScreen::VoucherAfterSave() { return VoucherWanted(kVoucherLedgerGeneral, Preferences()); }
+bool GLTranScreen::VoucherAfterSave() {
+  if (!saveSettingsRead) return VoucherWanted(kVoucherLedgerGeneral, Preferences());
+  saveSettingsRead = false;
+  return saveSettings.voucherFlags[kVoucherLedgerGeneral][kSysVoucherPrint] == 'Y';
+}
 
 bool GLTranScreen::VoucherPrint(ns_LEDGERS_PRINT::CLedgersPrint& printers) {
   // An entry without its number is not on file: it has no voucher yet.
@@ -406,12 +425,25 @@ int32_t GLTranReferenceEnter(TagForm* form) {
   return kPkGoOn;
 }
 
+// The date's period checks, the periods read on the screen's open
+// preferences: every date typed reads them as they stand.
+bool PeriodCheck(GLTranScreen* s) {
+  const int16_t prefs = s->Preferences();
+  // An impossible date's message is the shared check's.
+  if (prefs <= 0 || !PkDateTextValid(PkFieldText(s->header, kDate).c_str())) return PostingDateFieldCheck(s->header, kDate);
+  PeriodsPref periods;
+  PeriodInfo info{};
+  return PrefRead(prefs, &periods) == 0 &&
+         PeriodInfoOf(kPeriodShowOutside | kPeriodRefuseClosed | kPeriodRefuseNotCurrent, PkFieldDate(s->header, kDate),
+                      &periods, &info) == 0;
+}
+
 int32_t GLTranDateCheck(TagForm* form) {
   GLTranScreen* s = Of(form);
   if (!s) return kPkGoOn;
   const int32_t key = form->lastKey;
   if (key == kPkKeyUp || key == kPkKeyPgUp || key == kPkKeyCtrlHome || key == kPkKeyShiftTab) return kPkGoOn;
-  if (!PostingDateFieldCheck(s->header, kDate)) return kPkStay;
+  if (!PeriodCheck(s)) return kPkStay;
   // Any way forward leads into the lines: the grid is never entered
   // without its header on file.
   return s->EnterLines();

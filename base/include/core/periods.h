@@ -58,7 +58,7 @@ inline constexpr unsigned kPeriodOpDeactivate = 4;
 // the periods or none set up, else a record-manager status.
 ZORBASE_API int PeriodInfoGet(unsigned flags, int32_t date, PeriodInfo* info);
 // The same on a record the caller read (a posting run reads it once).
-int PeriodInfoOf(unsigned flags, int32_t date, const PeriodsPref* record, PeriodInfo* info);
+ZORBASE_API int PeriodInfoOf(unsigned flags, int32_t date, const PeriodsPref* record, PeriodInfo* info);
 // Reads the record on the caller's open ZORGNRL handle and changes the active
 // marks (operations above); operations 0 and 2 write nothing.
 ZORBASE_API bool PeriodActiveUpdate(int16_t handle, unsigned operation, int* number);

@@ -226,6 +226,7 @@ struct PostRun {
   // The caller's open ZORGNRL, read for what is not in periods; 0: each
   // reader opens its own.
   int16_t preferences = 0;
+  bool settingsLoaded = false;  // the cache was reloaded from it in this transaction
   // The run's transaction holds the write lock that other stations wait
   // for: a posting waits for no lock (no posting shows a screen inside its
   // transaction at all).
@@ -341,7 +342,7 @@ int PostWhole(int16_t hh, int16_t lh, int16_t ah, int16_t jh, TagGLHeader* heade
   // updater would write nothing.
   if (!SysPrefIsYes(kSysOptCheckRegisterOnLine)) return 0;
   // The posting's own handles: its lock on the header ended above.
-  CBaseCheckReg reg(run.preferences);
+  CBaseCheckReg reg(run.preferences, run.settingsLoaded);
   reg.SourceFilesGiven(hh, lh, ah);
   return reg.UpdateFromGLTran(*header) ? 0 : kNotPostable;
 }
@@ -594,7 +595,7 @@ int PostGLTransaction(int16_t headerHandle, int16_t lineHandle, int16_t accountH
 }
 
 int PostGLTransaction(int16_t headerHandle, int16_t lineHandle, int16_t accountHandle, int16_t journalHandle,
-                      TagGLHeader* header, int16_t preferences) {
+                      TagGLHeader* header, int16_t preferences, bool settingsLoaded) {
   if (!Unposted(header->postedFlag)) return 1;
   TagGLHeader original = *header;
   const auto started = std::chrono::steady_clock::now();
@@ -612,6 +613,7 @@ int PostGLTransaction(int16_t headerHandle, int16_t lineHandle, int16_t accountH
       PostRun single;
       single.retries = own;
       single.preferences = preferences;
+      single.settingsLoaded = settingsLoaded && preferences > 0;
       if (st == 0) st = PostWhole(headerHandle, lineHandle, accountHandle, journalHandle, header, 0, single);
       if (st == 0) st = txn.Commit();
       if (st == 0) return 1;

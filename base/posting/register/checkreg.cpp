@@ -29,14 +29,16 @@ CBaseCheckReg::CBaseCheckReg() {
   SetOnLine();
 }
 
-CBaseCheckReg::CBaseCheckReg(int16_t preferences) {
+CBaseCheckReg::CBaseCheckReg(int16_t preferences) : CBaseCheckReg(preferences, false) {}
+
+CBaseCheckReg::CBaseCheckReg(int16_t preferences, bool settingsLoaded) {
   std::memset(&reg_, 0, sizeof reg_);
   if (preferences <= 0) {
     SetOnLine();
     return;
   }
   genFile_ = FileHandle::Borrow(preferences);
-  SysPrefLoad(preferences, nullptr);
+  if (!settingsLoaded) SysPrefLoad(preferences, nullptr);
   onLine_ = SysPrefIsYes(kSysOptCheckRegisterOnLine);
 }
 

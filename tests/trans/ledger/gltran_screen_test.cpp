@@ -499,6 +499,37 @@ TEST_F(Journal, SettingsChangedElsewhereWhileTheScreenIsOpenCountFromTheNextSave
   EXPECT_BOOKS_AGREE(dir_);
 }
 
+// The date's periods are read on the screen's open preferences: another
+// station moving the current period on while the screen is open counts at
+// the next date typed.
+TEST_F(Journal, APeriodMadeCurrentElsewhereWhileTheScreenIsOpenCountsAtTheNextDate) {
+  Peer peer([](Peer& self) {
+    if (self.Recv() != 'G') return __LINE__;
+    PeriodsRec periods = gnrlfile::TwelvePeriods(2024, 4);
+    PutPref(kPrefKeyPeriods, &periods, sizeof periods);
+    self.Send('D');
+    return 0;
+  });
+  const std::string entry = std::string(kNewEntry) + Line("6000", "Paper", 40) + Line("1000", "Paper", -40) + "F10 ";
+  KeyHook keys(entry + entry + "Esc Esc");
+  bool changed = false;
+  keys.hook = [&] {
+    if (changed || Headers().size() != 1) return;
+    changed = true;
+    peer.Send('G');
+    EXPECT_EQ(peer.Recv(), 'D');
+  };
+  Run(&keys);
+  keys.hook = nullptr;
+  EXPECT_EQ(peer.Join(), 0);
+  ASSERT_TRUE(changed) << keys.All();
+  constexpr int kMsgNotCurrentPeriod = 17;
+  EXPECT_TRUE(keys.SawMessage(kMsgNotCurrentPeriod)) << keys.All();
+  EXPECT_EQ(Headers().size(), 1u) << "an entry dated in a period no longer current was saved";
+  EXPECT_DOUBLE_EQ(Acct("6000").yearDebits, 40);
+  EXPECT_BOOKS_AGREE(dir_);
+}
+
 TEST_F(Journal, ALineChangedElsewhereSinceItWasShownIsNotWrittenOver) {
   PostAtOnce(false);
   ASSERT_EQ(Stored({{"6000", 100}, {"1000", -100}}), "1");

@@ -67,8 +67,11 @@ ZORBASE_API int PostGLTransaction(int16_t headerHandle, int16_t lineHandle, int1
                                   int16_t journalHandle, TagGLHeader* header);
 // The same on the caller's open ZORGNRL (a handle), read in place of opening
 // it for the periods and the register's switch; 0 or -1: opened as above.
+// settingsLoaded: the caller reloaded the system settings cache from
+// preferences within the same transaction, so they are not read again.
 ZORBASE_API int PostGLTransaction(int16_t headerHandle, int16_t lineHandle, int16_t accountHandle,
-                                  int16_t journalHandle, TagGLHeader* header, int16_t preferences);
+                                  int16_t journalHandle, TagGLHeader* header, int16_t preferences,
+                                  bool settingsLoaded = false);
 // The batch form: count saved GL transactions in turn, several to one
 // record-manager transaction, each still posted whole or not at all and with
 // the same messages as the single form. posted (may be null) gets for each

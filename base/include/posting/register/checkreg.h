@@ -39,6 +39,9 @@ class CBaseCheckReg {
   // On a preference file the caller holds open (a handle): the on-line
   // switch is read through it, and it serves as the object's ZORGNRL.
   ZORBASE_API explicit CBaseCheckReg(int16_t preferences);
+  // The same where the caller has just reloaded the settings cache from it
+  // within the same save: the switch is taken from the cache.
+  ZORBASE_API CBaseCheckReg(int16_t preferences, bool settingsLoaded);
   ZORBASE_API ~CBaseCheckReg();
   CBaseCheckReg(const CBaseCheckReg&) = default;
   CBaseCheckReg& operator=(const CBaseCheckReg&) = default;
