@@ -197,9 +197,14 @@ int GLTranScreen::HeaderSave(bool remove) {
     bool postNow = false;
     saveSettingsRead = false;
     if (prefs > 0) {
-      status = SysPrefLoad(prefs, reinterpret_cast<char*>(&saveSettings));
+      // A failed read leaves the settings cache as it was.
+      status = PrefRead(prefs, &saveSettings);
       saveSettingsRead = status == 0;
-      postNow = saveSettings.options[kSysOptGLPostAtOnce] == 'Y';
+      if (saveSettingsRead) {
+        const auto* bytes = reinterpret_cast<const char*>(&saveSettings) + kSysPrefCacheStart;
+        for (int i = 0; i < kSysPrefCacheSize; ++i) SysPrefSetChar(i, bytes[i]);
+      }
+      postNow = saveSettingsRead && saveSettings.options[kSysOptGLPostAtOnce] == 'Y';
     } else {
       postNow = SysPrefReadFlag18(prefs, &status);
     }
