@@ -7,6 +7,7 @@
 #include "core/syspref.h"
 #include "core/users.h"
 #include "panelkit/text.h"
+#include "records/acctnumber.h"
 #include "records/interfacepref_record.h"
 #include "records/passwordspref_record.h"
 #include "records/systempref_record.h"
@@ -73,6 +74,14 @@ void CompanyFolder::SystemPref(bool glOnLine, bool registerOnLine, char costing)
   SystemOptions({{kSysOptGLOnLine, glOnLine ? 'Y' : 'N'},
                  {kSysOptCheckRegisterOnLine, registerOnLine ? 'Y' : 'N'},
                  {kSysOptCostingMethod, costing}});
+}
+
+void CompanyFolder::InterfaceAccounts(std::initializer_list<std::pair<int, const char*>> slots) {
+  InterfacePref iface{};
+  std::memcpy(iface.key, kPrefKeyInterface, sizeof iface.key);
+  iface.departmentMode = 'N';
+  for (const auto& [slot, account] : slots) AcctNumberPut(iface.accounts[slot], account);
+  PutPref(kPrefKeyInterface, &iface, sizeof iface);
 }
 
 void CompanyFolder::EntryPrefs(const char* cash, const char* receivables, const char* payables) {

@@ -76,6 +76,9 @@ class CompanyFolder : public corefiles::FolderTest, public gnrlfile::Records {
   // receivables, payables; blank none; no departments), an empty
   // "0TransInfo" and an empty "0Passwords".
   static void EntryPrefs(const char* cash, const char* receivables = "", const char* payables = "");
+  // The interface accounts alone, each slot's account in its stored form
+  // (no screen sets accounts a small chart lacks), no departments.
+  static void InterfaceAccounts(std::initializer_list<std::pair<int, const char*>> slots);
 
   // Every record of the file as bytes, to compare before and after.
   template <typename T>

@@ -99,15 +99,10 @@ void JournalCompany::JournalSetUp(const JournalCompanyOptions& options) {
   PutPref(kPrefKeyPeriods, &blank, sizeof blank);
   // No screen sets the interface accounts to ones the chart lacks: they are
   // put in their stored form.
-  InterfacePref iface{};
-  std::memcpy(iface.key, kPrefKeyInterface, sizeof iface.key);
-  iface.departmentMode = 'N';
-  if (options.interfaceAccounts) {
-    AcctNumberPut(iface.accounts[kIfaceCash], "1000");
-    AcctNumberPut(iface.accounts[kIfaceReceivables], "1200");
-    AcctNumberPut(iface.accounts[kIfacePayables], "2000");
-  }
-  PutPref(kPrefKeyInterface, &iface, sizeof iface);
+  if (options.interfaceAccounts)
+    InterfaceAccounts({{kIfaceCash, "1000"}, {kIfaceReceivables, "1200"}, {kIfacePayables, "2000"}});
+  else
+    InterfaceAccounts({});
   TransInfoPref info{};
   std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
   PutPref(kPrefKeyTransInfo, &info, sizeof info);

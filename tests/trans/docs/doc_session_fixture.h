@@ -157,17 +157,14 @@ class DocSessionFixture : public company::CompanyFolder {
                    {kSysOptVendorHistory, 'Y'}});
     Security(true);
     EntryPrefs("");
-    InterfacePref iface{};
-    std::memcpy(iface.key, kPrefKeyInterface, sizeof iface.key);
-    iface.departmentMode = 'N';
-    const struct {
-      int slot;
-      const char* account;
-    } slots[] = {{kIfaceCash, "1010"},          {kIfaceReceivables, "1200"}, {kIfacePayables, "2000"},
-                 {kIfaceInventory, "1300"},     {kIfaceCostOfSales, "5000"}, {kIfaceSales, "4000"},
-                 {kIfaceSalesReturns, "4100"}, {kIfaceFreight, "4500"}};
-    for (const auto& s : slots) AcctNumberPut(iface.accounts[s.slot], s.account);
-    PutPref(kPrefKeyInterface, &iface, sizeof iface);
+    InterfaceAccounts({{kIfaceCash, "1010"},
+                       {kIfaceReceivables, "1200"},
+                       {kIfacePayables, "2000"},
+                       {kIfaceInventory, "1300"},
+                       {kIfaceCostOfSales, "5000"},
+                       {kIfaceSales, "4000"},
+                       {kIfaceSalesReturns, "4100"},
+                       {kIfaceFreight, "4500"}});
     PeriodsRec periods = gnrlfile::TwelvePeriods(2024);
     PutPref(kPrefKeyPeriods, &periods, sizeof periods);
     // What the window needs besides the kind's files, numbering from the
