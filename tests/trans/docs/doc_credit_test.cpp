@@ -60,15 +60,7 @@ class DocCredit : public docsessiontest::DocSessionFixture {
     }
     ProgramDate("03012024");
     CurrentPeriod(3);
-    SystemOptions({{kSysOptGLOnLine, 'Y'},
-                   {kSysOptCheckRegisterOnLine, 'Y'},
-                   {kSysOptCostingMethod, 'A'},
-                   {kSysOptSalesPersonTotals, 'Y'},
-                   {kSysOptCustomerHistory, 'Y'},
-                   {kSysOptVendorHistory, 'Y'},
-                   {kSysOptCreditLimitCheck, 'N'},
-                   {kSysOptPastDueCheck, 'E'},
-                   {kSysOptCreditOverride, 'N'}});
+    SessionOptions('N', 'E', 'N');
     ScreenRecorder typed("Enter \"030124\" Enter \"C1\" Enter F10 " + Row("SRV", 1) + " F10 F10 Esc Esc Esc Esc");
     EXPECT_EQ(DocEntrySession(kDocInvoice, {}), 1);
     const bool stopped = typed.Saw("past their due date");

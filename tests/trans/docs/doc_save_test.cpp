@@ -331,15 +331,7 @@ TEST_F(DocSaveTest, AnInvoiceOverTheCreditLimitIsStoppedAtTheSaveWhenTheHeaderPa
     c.creditLimit = 100;
     ASSERT_EQ(NxWrite(nx::kOpUpdate, customers.get(), nullptr, &c, sizeof c), 0);
   }
-  SystemOptions({{kSysOptGLOnLine, 'Y'},
-                 {kSysOptCheckRegisterOnLine, 'Y'},
-                 {kSysOptCostingMethod, 'A'},
-                 {kSysOptSalesPersonTotals, 'Y'},
-                 {kSysOptCustomerHistory, 'Y'},
-                 {kSysOptVendorHistory, 'Y'},
-                 {kSysOptCreditLimitCheck, 'E'},
-                 {kSysOptPastDueCheck, 'N'},
-                 {24, 'N'}});  // no override
+  SessionOptions('E', 'N', 'N');
   // Opened and raised to 600.00 on its lines: the save asks again and
   // stops; the price typed back, the save passes.
   const std::vector<TagOpenInvoice> before = All<TagOpenInvoice>(kOIFileReceivables);

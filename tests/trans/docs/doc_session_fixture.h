@@ -20,7 +20,9 @@
 #include "core/filehandle.h"
 #include "core/prefread.h"
 #include "core/sharedstate.h"
+#include "core/syspref.h"
 #include "core/users.h"
+#include "maint/custvend/creditcheck.h"
 #include "doc_keys.h"
 #include "docs/doc_header.h"
 #include "docs/doc_lines.h"
@@ -139,6 +141,24 @@ inline void CurrentPeriod(int n) {
 
 class DocSessionFixture : public company::CompanyFolder {
  protected:
+  // The fixture's system options (ledger and register on line, average
+  // cost, salesperson totals, customer and vendor history); the credit
+  // limit and past-due checks ('N', 'W' or 'E') and the override as given,
+  // or 0 for a new company's.
+  void SessionOptions(char limit = 0, char pastDue = 0, char override = 0) {
+    TagSystemPref fresh{};
+    SysPrefDefault(reinterpret_cast<char*>(&fresh));
+    const auto given = [&](char c, int option) { return c ? c : static_cast<char>(fresh.options[option]); };
+    SystemOptions({{kSysOptGLOnLine, 'Y'},
+                   {kSysOptCheckRegisterOnLine, 'Y'},
+                   {kSysOptCostingMethod, 'A'},
+                   {kSysOptSalesPersonTotals, 'Y'},
+                   {kSysOptCustomerHistory, 'Y'},
+                   {kSysOptVendorHistory, 'Y'},
+                   {kSysOptCreditLimitCheck, given(limit, kSysOptCreditLimitCheck)},
+                   {kSysOptPastDueCheck, given(pastDue, kSysOptPastDueCheck)},
+                   {kSysOptCreditOverride, given(override, kSysOptCreditOverride)}});
+  }
   void SetUp() override {
     CompanyFolder::SetUp();
     Create({kDocOrderHeaderFile, kDocOrderLineFile, kDocReceivingHeaderFile, kDocReceivingLineFile,
@@ -149,12 +169,7 @@ class DocSessionFixture : public company::CompanyFolder {
             kCustAddressFile, kSalesPersonFile, kSerialDetailFile, kMasterItemFile, kWeightUnitFile, kAcctFile,
             kAuditFile, kCustHistoryFile, kCustHistorySummaryFile, kVendHistoryFile, kVendHistorySummaryFile,
             kGLHeaderFile, kGLLineFile, kJournalFile, kCheckRegFile});
-    SystemOptions({{kSysOptGLOnLine, 'Y'},
-                   {kSysOptCheckRegisterOnLine, 'Y'},
-                   {kSysOptCostingMethod, 'A'},
-                   {kSysOptSalesPersonTotals, 'Y'},
-                   {kSysOptCustomerHistory, 'Y'},
-                   {kSysOptVendorHistory, 'Y'}});
+    SessionOptions();
     Security(true);
     EntryPrefs("");
     InterfaceAccounts({{kIfaceCash, "1010"},
