@@ -115,6 +115,23 @@ class Journal : public journaltest::JournalCompany {
     return headers.empty() ? "" : Trim(headers.back().transNumber, kTransNumberSize);
   }
 
+  // Runs the screen on the keys; once the first entry is on file the peer
+  // is told to make its change ('G') and answers when it has ('D'). False
+  // when the first entry never came.
+  bool RunWithChangeAfterFirstSave(KeyHook* keys, Peer* peer) {
+    bool changed = false;
+    keys->hook = [&] {
+      if (changed || Headers().size() != 1) return;
+      changed = true;
+      peer->Send('G');
+      EXPECT_EQ(peer->Recv(), 'D');
+    };
+    Run(keys);
+    keys->hook = nullptr;
+    EXPECT_EQ(peer->Join(), 0);
+    return changed;
+  }
+
   // The header of GJ on a new entry, into its lines.
   static constexpr const char* kNewEntry = "\"GJ\" Enter Enter \"R1\" Enter Enter Enter ";
   // One line: account, description, debit or credit.
@@ -479,17 +496,7 @@ TEST_F(Journal, SettingsChangedElsewhereWhileTheScreenIsOpenCountFromTheNextSave
   });
   const std::string entry = std::string(kNewEntry) + Line("6000", "Paper", 40) + Line("1000", "Paper", -40) + "F10 ";
   KeyHook keys(entry + entry + "Esc");
-  bool changed = false;
-  keys.hook = [&] {
-    if (changed || Headers().size() != 1) return;
-    changed = true;
-    peer.Send('G');
-    EXPECT_EQ(peer.Recv(), 'D');
-  };
-  Run(&keys);
-  keys.hook = nullptr;
-  EXPECT_EQ(peer.Join(), 0);
-  ASSERT_TRUE(changed) << keys.All();
+  ASSERT_TRUE(RunWithChangeAfterFirstSave(&keys, &peer)) << keys.All();
   const std::vector<TagGLHeader> headers = Headers();
   ASSERT_EQ(headers.size(), 2u) << Failures() << keys.All();
   EXPECT_EQ(headers[0].postedFlag, 'Y');
@@ -512,17 +519,7 @@ TEST_F(Journal, APeriodMadeCurrentElsewhereWhileTheScreenIsOpenCountsAtTheNextDa
   });
   const std::string entry = std::string(kNewEntry) + Line("6000", "Paper", 40) + Line("1000", "Paper", -40) + "F10 ";
   KeyHook keys(entry + entry + "Esc Esc");
-  bool changed = false;
-  keys.hook = [&] {
-    if (changed || Headers().size() != 1) return;
-    changed = true;
-    peer.Send('G');
-    EXPECT_EQ(peer.Recv(), 'D');
-  };
-  Run(&keys);
-  keys.hook = nullptr;
-  EXPECT_EQ(peer.Join(), 0);
-  ASSERT_TRUE(changed) << keys.All();
+  ASSERT_TRUE(RunWithChangeAfterFirstSave(&keys, &peer)) << keys.All();
   constexpr int kMsgNotCurrentPeriod = 17;
   EXPECT_TRUE(keys.SawMessage(kMsgNotCurrentPeriod)) << keys.All();
   EXPECT_EQ(Headers().size(), 1u) << "an entry dated in a period no longer current was saved";
