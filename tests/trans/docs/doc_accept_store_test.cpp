@@ -29,9 +29,12 @@ class DocStoreTest : public DocSessionFixture {
  protected:
   void SetUp() override {
     DocSessionFixture::SetUp();
-    PeriodsRec periods = gnrlfile::TwelvePeriods(2024, 3);
-    PutPref(kPrefKeyPeriods, &periods, sizeof periods);
-    build::PutCustomer({.code = "C2", .controlAccount = "1200", .terms = "N30", .tax = "T5", .salesPerson = "S1"});
+    CurrentPeriod(3);
+    mastertyped::Customer("C2", {{kCVFieldName, "C2"},
+                                 {kCFieldControlAcct, "1200"},
+                                 {kCFieldTax, "T5"},
+                                 {kCFieldTerms, "N30"},
+                                 {kCFieldSalesPerson, "S1"}});
     // Its open items, history and salesperson totals come with the save.
     stored_ = TypedInvoice(100, "031524");
     ASSERT_NE(stored_.openItemId, 0);
@@ -224,13 +227,9 @@ TEST_F(DocStoreTest, ACustomerChangeRepricesEveryLineFromThePromotions) {
 // The terms follow the date and the code; the same date and terms leave
 // dates typed by hand alone; a stored invoice keeps its own description.
 TEST_F(DocStoreTest, TermsDatesFollowTheDateAndTheCode) {
-  TermsRec terms{};
-  TermsCodeForm(terms.code, "D30");
-  std::snprintf(terms.description, sizeof terms.description, "Net 30 days");
-  terms.kind = kTermsNetDays;
-  terms.netDays = 30;
-  terms.discountDays = 5;
-  Insert(kTermsFile, terms);
+  const TermsRec terms = mastertyped::Terms("D30", "Net 30 days", 30, 5);
+  ASSERT_EQ(terms.kind, kTermsNetDays);
+  ASSERT_EQ(terms.discountDays, 5);
   FieldTableEntry* t = state_.fields;
   PkFieldSet(t, kHfTermsDesc, "Agreed in March");
   PkFieldSet(t, kHfTerms, "D30");

@@ -26,12 +26,16 @@
 #include "docs/doc_transfer.h"
 #include "inventory/backorder_invoice.h"
 #include "posting/documents/salesterms.h"
+#include "posting/openitems/oiheader.h"
+#include "records/interfacepref_record.h"
+#include "settings/companyinfo.h"
 #include "gnrlfile.h"
 #include "nexdb/nexdb.h"
 #include "nexdb/status.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
 #include "records/account_record.h"
+#include "records/acctnumber.h"
 #include "records/altaddress_record.h"
 #include "records/history_record.h"
 #include "records/openinvoice_record.h"
@@ -62,19 +66,38 @@ class DocAcceptTest : public DocCompany {
   void SetUp() override {
     PeriodsRec periods = gnrlfile::TwelvePeriods(2024, 3);
     DocSetUp(&periods);
+    // The on-line ledger and what it writes; what the party and account
+    // screens read besides.
+    Create({kGLHeaderFile, kGLLineFile, kJournalFile, kCheckRegFile, KyOIHeader::GetHdrFileId(kOIFileReceivables),
+            KyOIHeader::GetHdrFileId(kOIFilePayables), kShipViaFile, kUDFCustomerFile, kUDFVendorFile});
+    SystemOptions({{kSysOptGLOnLine, 'Y'}, {kSysOptCheckRegisterOnLine, 'Y'}});
+    InterfaceAccounts({{kIfaceCash, "1010"},
+                       {kIfaceReceivables, "1200"},
+                       {kIfacePayables, "2000"},
+                       {kIfaceInventory, "1300"},
+                       {kIfaceCostOfSales, "5000"},
+                       {kIfaceSales, "4000"},
+                       {kIfaceSalesReturns, "4100"},
+                       {kIfaceFreight, "4500"}});
     SessionDatesSet(PkDayNumber(20240315), PkDayNumber(20240315));
     Numbering('N', 100);
-    Insert(kAcctFile, build::Account("1200"));
-    Insert(kAcctFile, build::Account("2000"));
-    Insert(kAcctFile, build::Account("1000", "", '1', kAcctTypeAsset, 'G'));
-    Insert(kAcctFile, build::Account("2300"));
+    mastertyped::Accounts({{"1010", "Cash in bank", "A"},
+                           {"1200", "Receivables", "A"},
+                           {"1300", "Inventory", "A"},
+                           {"2000", "Payables", "L"},
+                           {"2300", "Sales tax", "L"},
+                           {"4000", "Sales", "R"},
+                           {"4100", "Sales returns", "R"},
+                           {"4500", "Freight", "R"},
+                           {"5000", "Cost of sales", "E"}});
     mastertyped::Terms("N30", "Net 30 days", 30, 5);
     mastertyped::Terms("N10", "Net 10 days", 10, 5);
     mastertyped::Tax("ST", "2300", "6.5", "6.5");
     mastertyped::Tax("XT", "2300", "8", "8");
     // Customer C1 as typed on the customer screen, with what it names.
-    Create({kShipViaFile, kUDFCustomerFile});
-    mastertyped::ShipVia("UPS", "United Parcel");
+    for (const auto& [code, name] : {std::pair{"UPS", "United Parcel"}, std::pair{"FREIGHT", "Freight"},
+                                     std::pair{"AIR", "Air"}, std::pair{"TRUCK", "Truck"}, std::pair{"SEA", "Sea"}})
+      mastertyped::ShipVia(code, name);
     {
       FileHandle people = company::Opened(kSalesPersonFile);
       char code[kSalesPersonCodeSize] = {};
@@ -93,7 +116,7 @@ class DocAcceptTest : public DocCompany {
                                                         {kCFieldShipVia, "UPS"}});
     ASSERT_EQ(c1.priceLevel, 'B');
     ASSERT_STREQ(c1.address.addressLine1, "1 Main Street");
-    build::PutVendor({.code = "V1", .controlAccount = "2000", .name = "Supplies Co", .terms = "N10", .tax = "XT"});
+    Vendor("V1", "Supplies Co");
   }
   void TearDown() override {
     SessionDatesToday();
@@ -106,13 +129,42 @@ class DocAcceptTest : public DocCompany {
     for (auto& n : info.lastNumbers) n = last;
     Put(info);
   }
-  static AltAddressRec Address(const char* owner, char flag, const char* name, const char* via) {
-    AltAddressRec a{};
-    PkTextPadCopy(a.ownerCode, owner, 10);
-    a.defaultFlag = flag;
-    std::snprintf(a.address.name, sizeof a.address.name, "%s", name);
-    ShipViaCodeForm(a.shipVia, via);
-    return a;
+  // A vendor typed on its screen: payables 2000, terms N10, tax XT.
+  static TagCustVend Vendor(const char* code, const char* name) {
+    const TagCustVend v = mastertyped::Vendor(
+        code, {{kCVFieldName, name}, {kVFieldControlAcct, "2000"}, {kVFieldTerms, "N10"}, {kVFieldTax, "XT"}});
+    EXPECT_EQ(FieldTextOf(v.taxCode, sizeof v.taxCode), "XT") << code;
+    return v;
+  }
+  // An address of the customer (or vendor) on file added from its screen
+  // (Shift+F5, F8): the name, twelve fields on the carrier, and the
+  // default flag two fields further when it is the default.
+  static void Address(bool customer, const char* owner, const char* name, const char* via, bool isDefault) {
+    std::string keys = std::string("\"") + owner + "\" Enter Shift+F5 F8 \"" + name + "\" Enter*12 \"" + via + "\"";
+    if (isDefault) keys += " Enter*2 \"Y\"";
+    HookRecorder typed(keys + " F10 Esc Esc");
+    CustVendScreen screen(customer);
+    screen.Run(nullptr);
+    EXPECT_EQ(typed.KeysLeft(), 0u) << typed.All();
+    ExpectAddress(customer ? kCustAddressFile : kVendAddressFile, owner, name, via, isDefault, typed.All());
+  }
+  // The company's own address added with Shift+F5 on the company screen.
+  static void CompanyAddress(const char* name, const char* via) {
+    FormProbe keys(std::string("Shift+F5 F8 \"") + name + "\" Enter*12 \"" + via + "\" Enter*2 \"Y\" F10 Esc Esc Enter");
+    EditCompanyId();
+    ExpectAddress(kAltAddressFile, kAltAddressCompanyOwner, name, via, true, keys.All());
+  }
+  static void ExpectAddress(int file, const char* owner, const char* name, const char* via, bool isDefault,
+                            const std::string& seen) {
+    char code[sizeof(AltAddressRec::ownerCode)] = {};
+    CustVendCodeForm(code, owner);
+    for (const AltAddressRec& a : All<AltAddressRec>(file))
+      if (std::memcmp(a.ownerCode, code, sizeof code) == 0 && std::string(a.address.name) == name) {
+        EXPECT_EQ(FieldTextOf(a.shipVia, sizeof a.shipVia), via) << seen;
+        EXPECT_EQ(a.defaultFlag == kAltAddressDefault, isDefault) << seen;
+        return;
+      }
+    ADD_FAILURE() << "no address " << name << " of " << owner << "\n" << seen;
   }
   // What the page held at one key read.
   struct Shot {
@@ -182,7 +234,7 @@ TEST_F(DocAcceptTest, ACustomerFillsTheHeaderAndTheCursorMovesOn) {
 }
 
 TEST_F(DocAcceptTest, ADefaultShipToAddressSendsTheCursorToTheTaxCode) {
-  Insert(kCustAddressFile, Address("C1", 'Y', "Acme Warehouse", "FREIGHT"));
+  Address(true, "C1", "Acme Warehouse", "FREIGHT", true);
   FormProbe probe("Enter Enter \"C1\" Enter Enter Esc Esc Esc");
   Run(kDocInvoice, probe);
   const Shot& s = Left(kHfParty);
@@ -204,8 +256,11 @@ TEST_F(DocAcceptTest, BlankCustomerGoesOnUpwardAndIsRefusedDownward) {
 }
 
 TEST_F(DocAcceptTest, UnusableCustomersAndVendorsAreRefusedWithTheirSidesMessages) {
-  build::PutCustomer({.code = "CASH", .controlAccount = "1200", .balanceMethod = kBalanceCash});
-  build::PutVendor({.code = "VCASH", .controlAccount = "2000", .balanceMethod = kBalanceCash});
+  mastertyped::Customer("CASH", {{kCVFieldMethod, "C"}, {kCFieldControlAcct, "1200"}});
+  mastertyped::Vendor("VCASH", {{kCVFieldMethod, "C"}, {kVFieldControlAcct, "2000"}});
+  // The party screens refuse a blank or unknown control account and the
+  // account screen keeps an account a party names: only older files
+  // carried over hold these.
   TagCustVend none = build::PartyRecord({.code = "NOACCT"});
   std::memset(none.controlAccount, ' ', 10);
   Insert(kCustomerFile, none);
@@ -214,8 +269,17 @@ TEST_F(DocAcceptTest, UnusableCustomersAndVendorsAreRefusedWithTheirSidesMessage
   Insert(kVendorFile, none);
   build::PutCustomer({.code = "LOST", .controlAccount = "9999"});
   build::PutVendor({.code = "LOST", .controlAccount = "9999"});
-  build::PutCustomer({.code = "HEAD", .controlAccount = "1000"});
-  build::PutVendor({.code = "HEAD", .controlAccount = "1000"});
+  // Parties of account 1000, which is then made a general account on the
+  // account screen.
+  mastertyped::Accounts({{"1000", "Current assets", "A"}});
+  mastertyped::Customer("HEAD", {{kCFieldControlAcct, "1000"}, {kCFieldTax, "ST"}, {kCFieldTerms, "N30"}});
+  mastertyped::Vendor("HEAD", {{kVFieldControlAcct, "1000"}, {kVFieldTax, "XT"}, {kVFieldTerms, "N10"}});
+  char key[sizeof(TagAccount::accountNumber)] = {};
+  AcctNumberPut(key, "1000");
+  AccountScreen screen;
+  const TagAccount general =
+      mastertyped::TypedOn<TagAccount>(screen, AccountFieldTable(), "1000", {{kAcctFieldClass, "G"}}, kAcctFile, key);
+  ASSERT_EQ(general.accountClass, kAcctClassGroup);
   const struct {
     int kind;
     const char* code;
@@ -249,9 +313,11 @@ TEST_F(DocAcceptTest, ACustomerHoldsOneRecurringInvoice) {
 
 // F10 checks the header as a whole and stops on the first field missing.
 TEST_F(DocAcceptTest, F10StopsOnTheFirstMissingEntry) {
+  // The customer screen saves no open-item customer without a tax code or
+  // terms: only older files carried over hold these.
   build::PutCustomer({.code = "XTAX", .controlAccount = "1200", .terms = "N30"});
   build::PutCustomer({.code = "YTERM", .controlAccount = "1200", .tax = "ST"});
-  build::PutVendor({.code = "V2", .controlAccount = "2000", .terms = "N10", .tax = "XT"});
+  Vendor("V2", "Other Supplies");
   const struct {
     int kind;
     const char* code;
@@ -314,12 +380,13 @@ TEST_F(DocAcceptTest, F10ReservesTheNextNumberAndHoldsTheNewHeaderLocked) {
   gnrlfile::Stored(kPrefKeyTransInfo, &info);
   EXPECT_EQ(info.lastNumbers[kDocInvoice], 101) << "the number is reserved";
   EXPECT_EQ(lockedElsewhere, nx::kRecordLocked) << "another station cannot open it while it is entered";
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // Two stations type the same new number; the other one stores it first.
 TEST_F(DocAcceptTest, ANumberTakenMeanwhileGivesTheLockBoxAndAnEmptyHeader) {
   Numbering('Y', 100);
-  build::PutCustomer({.code = "OTHER", .controlAccount = "1200", .terms = "N30", .tax = "ST"});
+  mastertyped::Customer("OTHER", {{kCFieldControlAcct, "1200"}, {kCFieldTax, "ST"}, {kCFieldTerms, "N30"}});
   bool inserted = false;
   FormProbe probe("\"555\" Enter Enter \"C1\" Enter F10 Esc Esc Esc Esc");
   probe.probe = [&](int, TagForm* form) {
@@ -372,6 +439,7 @@ TEST_F(DocAcceptTest, AHandTypedNumberIsStoredInTheFormTheBackOrderRunChecks) {
   EXPECT_FALSE(BackOrderInvoiceHeaderInsert(messages.get(), invoices.get(), &generated));
   EXPECT_TRUE(keys.SawMessage(kMsgInvoiceNumberUsed)) << keys.All();
   EXPECT_EQ(All<TagBiPoHeader>(kDocInvoiceHeaderFile).size(), 1u) << "no second invoice 1000";
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // Choices put into field 14 each time the cursor comes to it, in order.
@@ -391,8 +459,8 @@ std::function<void(int, TagForm*)> ShipToChoices(std::vector<int> choices) {
 }
 
 TEST_F(DocAcceptTest, APurchaseOrderShipsToTheCompanysDefaultAddress) {
-  Insert(kAltAddressFile, Address(kAltAddressCompanyOwner, 'Y', "Our Dock", "TRUCK"));
-  Insert(kVendAddressFile, Address("V1", 'Y', "Vendor Dock", "AIR"));
+  CompanyAddress("Our Dock", "TRUCK");
+  Address(false, "V1", "Vendor Dock", "AIR", true);
   FormProbe probe("Enter Enter \"V1\" Enter Esc Esc Esc");
   Run(kDocPurchaseOrder, probe);
   const Shot& s = Left(kHfParty);
@@ -402,7 +470,7 @@ TEST_F(DocAcceptTest, APurchaseOrderShipsToTheCompanysDefaultAddress) {
 }
 
 TEST_F(DocAcceptTest, ASalesReturnKeepsTheCompanyAddressesCarrier) {
-  Insert(kAltAddressFile, Address(kAltAddressCompanyOwner, 'Y', "Our Dock", "TRUCK"));
+  CompanyAddress("Our Dock", "TRUCK");
   FormProbe probe("Enter Enter \"C1\" Enter Esc Esc Esc");
   Run(kDocSalesReturn, probe);
   const Shot& s = Left(kHfParty);
@@ -413,7 +481,7 @@ TEST_F(DocAcceptTest, ASalesReturnKeepsTheCompanyAddressesCarrier) {
 // Remarks clears the block and opens its screen; Ship To again brings the
 // default address back; None clears it at once with no screen.
 TEST_F(DocAcceptTest, TheShipToChoiceSwitchesTheBlock) {
-  Insert(kCustAddressFile, Address("C1", 'Y', "Acme Warehouse", "FREIGHT"));
+  Address(true, "C1", "Acme Warehouse", "FREIGHT", true);
   // Party; Up to 14: Remarks, its screen left with Esc; Up again: Ship To,
   // its screen; Up again: None.
   FormProbe probe("Enter Enter \"C1\" Enter Up Enter Esc Up Enter Esc Up Enter Esc Esc Esc");
@@ -451,9 +519,10 @@ TEST_F(DocAcceptTest, TheShipToChoiceSwitchesTheBlock) {
 // F5 on the ship-to screen of an invoice: the vendors' addresses are the
 // other side's, listed for every vendor and offered for choosing only.
 TEST_F(DocAcceptTest, TheOtherSidesAddressesAreListedWholeAndOnlyForChoosing) {
-  Insert(kCustAddressFile, Address("C1", 'Y', "Acme Warehouse", "FREIGHT"));
-  Insert(kVendAddressFile, Address("V1", 'Y', "Vendor Dock", "AIR"));
-  Insert(kVendAddressFile, Address("V2", 'N', "Other Dock", "SEA"));
+  Address(true, "C1", "Acme Warehouse", "FREIGHT", true);
+  Address(false, "V1", "Vendor Dock", "AIR", true);
+  Vendor("V2", "Other Supplies");
+  Address(false, "V2", "Other Dock", "SEA", false);
   std::string list;
   FormProbe probe("Enter Enter \"C1\" Enter Up Enter F5 Right Enter Esc Esc Esc Esc Esc");
   probe.probe = [&](int, TagForm*) {
@@ -478,7 +547,9 @@ TEST_F(DocAcceptTest, TheOtherSidesAddressesAreListedWholeAndOnlyForChoosing) {
 // A recurring invoice needs no date, tax code or terms; it ships to its
 // customer's default address as an invoice does.
 TEST_F(DocAcceptTest, ARecurringInvoiceIsStoredWithoutDateTaxOrTerms) {
-  Insert(kCustAddressFile, Address("C1", 'Y', "Acme Warehouse", "FREIGHT"));
+  Address(true, "C1", "Acme Warehouse", "FREIGHT", true);
+  // The customer screen saves no open-item customer without a tax code and
+  // terms: only older files carried over hold one.
   build::PutCustomer({.code = "BARE", .controlAccount = "1200"});
   FormProbe probe("Enter \"BARE\" Enter F10 Esc Esc Esc");
   Run(kDocRecurringInvoice, probe);
@@ -492,6 +563,7 @@ TEST_F(DocAcceptTest, ARecurringInvoiceIsStoredWithoutDateTaxOrTerms) {
   ASSERT_EQ(stored.size(), 2u) << second.All();
   EXPECT_STREQ(stored[1].shipTo.name, "Acme Warehouse");
   EXPECT_EQ(stored[1].shipToMode, 'S');
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // A customer chosen from the list on field 5 fills the header as one typed.
@@ -509,6 +581,7 @@ TEST_F(DocAcceptTest, ACustomerChosenFromTheListFillsTheHeader) {
 // F10 on a blank tax code or terms field goes to the header's check, which
 // names what is missing.
 TEST_F(DocAcceptTest, F10OnABlankCodeFieldNamesWhatIsMissing) {
+  // As in F10StopsOnTheFirstMissingEntry, from older files.
   build::PutCustomer({.code = "XTAX", .controlAccount = "1200", .terms = "N30"});
   FormProbe probe("Enter Enter \"XTAX\" Enter Enter F10 Esc Esc Esc Esc");
   Run(kDocInvoice, probe);
@@ -543,6 +616,7 @@ TEST_F(DocAcceptTest, AWindowLaunchedForACustomerStartsWithIt) {
   const auto stored = All<TagBiPoHeader>(kDocInvoiceHeaderFile);
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(std::string(stored[0].custVendCode, 2), "C1");
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST(DocShipToScreenLayout, NoFieldOverlapsAnotherOrLeavesItsWindow) {
