@@ -19,6 +19,7 @@
 #include "corefiles.h"
 #include "gnrlfile.h"
 #include "posting/documents/salesterms.h"
+#include "maint/promo/promo_screen.h"
 #include "records/promo_record.h"
 #include "records/terms_record.h"
 #include "screens.h"
@@ -110,6 +111,7 @@ TEST_F(DocStoreTest, ADateMovedToAnotherPeriodLetsTheOldOneGoInactive) {
   EXPECT_EQ(ActiveMark(3), 'A');
   for (const TagBiPoDetail& l : All<TagBiPoDetail>(kDocInvoiceLineFile))
     EXPECT_EQ(l.PeriodDate, OnFile(stored_).period) << "the lines follow the date";
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(DocStoreTest, ANewCustomerTakesTheOpenItemsHistory) {
@@ -123,6 +125,7 @@ TEST_F(DocStoreTest, ANewCustomerTakesTheOpenItemsHistory) {
   ASSERT_EQ(StoreHeader(), kDocHeaderStored);
   EXPECT_EQ(codes(), "C2 C2 ");
   EXPECT_EQ(std::string(OnFile(stored_).custVendCode, 2), "C2");
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(DocStoreTest, AFailingLineUpdateChangesNothingAndKeepsThePage) {
@@ -138,6 +141,7 @@ TEST_F(DocStoreTest, AFailingLineUpdateChangesNothingAndKeepsThePage) {
   ASSERT_EQ(after.size(), lines.size());
   for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(std::memcmp(&after[i], &lines[i], sizeof lines[i]), 0);
   EXPECT_EQ(ActiveMark(2), 'A');
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(DocStoreTest, AChangedSalespersonTakesTheDocumentsAmountWithIt) {
@@ -165,33 +169,61 @@ TEST_F(DocStoreTest, AChangedSalespersonTakesTheDocumentsAmountWithIt) {
   EXPECT_DOUBLE_EQ(Person("S2").sales[2], first);
 }
 
+// Types a new promotion on the promotion screen: all of 2024, the
+// products P9 to P9 at 10 percent off; then, watching the cursor, Enter
+// through the lines up to "all customers", No, and C2 on the customers'
+// list; F10 saves.
+class PromoForC2 : public FormProbe {
+ public:
+  PromoForC2()
+      : FormProbe("Enter \"01012024\" Enter \"12312024\" Enter \"P\" Enter \"P9\" Enter \"P9\" Enter \"For C2\" "
+                  "Enter \"P\" Enter \"10\" Enter Enter") {}
+  int32_t ReadKey() override {
+    if (KeysLeft() == 0 && !done_) {
+      TagForm* form = PkFormCurrent();
+      if (form && form->currentSlot == 0 && PkFieldCurrent(form) == kPromoAllCustomersField) {
+        Feed("\"N\" Enter Enter");
+      } else if (form && form->currentSlot == 2) {
+        Feed("\"C2\" Enter F10 Esc Esc");
+        done_ = true;
+      } else if (++enters_ > 20) {
+        ADD_FAILURE() << "the cursor never reached the customers' list";
+        Feed("Esc Esc Esc");
+        done_ = true;
+      } else {
+        Feed("Enter");
+      }
+    }
+    return FormProbe::ReadKey();
+  }
+
+ private:
+  static constexpr int kPromoAllCustomersField = 16;
+  bool done_ = false;
+  int enters_ = 0;
+};
+
 // An invoice of 12 lines shown 4 at a time: a customer with a promotion
 // re-prices every line, not only those on the grid, and the header's totals
 // follow the stored lines.
 TEST_F(DocStoreTest, ACustomerChangeRepricesEveryLineFromThePromotions) {
   Create({kPromoHeaderFile, kPromoDetailFile, kPromoCustomerFile});
-  PromoHeaderRec promo{};
-  std::snprintf(promo.number, sizeof promo.number, "%10s", "1");
-  promo.beginDate = 20240101;
-  promo.endDate = 20241231;
-  promo.deleted = 'N';
-  promo.allCustomers = 'N';
-  Insert(kPromoHeaderFile, promo);
-  PromoLineRec line{};
-  std::memcpy(line.number, promo.number, sizeof line.number);
-  ItemCodeForm(line.product, "P9");
-  line.beginDate = promo.beginDate;
-  line.endDate = promo.endDate;
-  line.promoPrice = 450;
-  line.lowest = 'N';
-  Insert(kPromoDetailFile, line);
-  PromoCustomerRec listed{};
-  std::memcpy(listed.number, promo.number, sizeof listed.number);
-  PkTextPadCopy(listed.customer, "C2", 10);
-  Insert(kPromoCustomerFile, listed);
-
-  // Stock for the twelve lines to ship.
-  Insert(kProductFile, build::ProductRecord({.code = "P9", .price = 500, .cost = 300, .onHand = 20}));
+  mastertyped::Product("P9", {{kProdFieldDescription, "Item P9"},
+                              {kProdFieldStandardCost, "300"},
+                              {kProdFieldAverageCost, "300"},
+                              {kProdFieldLastCost, "300"},
+                              {kProdFieldPrice, "500"}});
+  // Stock for the twelve lines to ship, received from V1.
+  Typed(kDocReceiving, "V1", Row("P9", 20, 300), "", "031524");
+  // Promotion 1 of 2024, P9 at 10 percent off, for C2 alone.
+  {
+    PromoForC2 typed;
+    EditPromotionalPrice();
+    const auto lines = All<PromoLineRec>(kPromoDetailFile);
+    ASSERT_EQ(lines.size(), 1u) << typed.All();
+    ASSERT_DOUBLE_EQ(lines[0].promoPrice, 450);
+    ASSERT_EQ(All<PromoCustomerRec>(kPromoCustomerFile).size(), 1u) << typed.All();
+  }
   std::string rows;
   for (int i = 0; i < 12; ++i) rows += Row("P9", 1);
   const TagBiPoHeader twelve = Typed(kDocInvoice, "C1", rows, "", "031524");
