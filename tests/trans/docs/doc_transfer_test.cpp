@@ -35,6 +35,10 @@
 #include "records/msgcode_record.h"
 #include "records/product_record.h"
 #include "records/transinfopref_record.h"
+#include "maint/masteritem/masteritem_screen.h"
+#include "maint/msgcode/msgcode_screen.h"
+#include "maint/warehouse/warehouse_screen.h"
+#include "mastertyped.h"
 #include "peer.h"
 #include "screens.h"
 
@@ -174,6 +178,48 @@ class DocHeaderTest : public HeaderPage<DocCompany> {
 // ledger on.
 class DocHeaderTypedTest : public HeaderPage<docsessiontest::DocSessionFixture> {
  protected:
+  // A product typed on its screen, each of its costs 4.00.
+  static TagProduct Item(const char* code) {
+    return mastertyped::Product(code, {{kProdFieldDescription, std::string("Item ") + code},
+                                       {kProdFieldStandardCost, "4"},
+                                       {kProdFieldAverageCost, "4"},
+                                       {kProdFieldLastCost, "4"}});
+  }
+  // A product typed on its screen (price 5.00, costs 3.00) and put in the
+  // warehouse as a user does: the warehouse typed on its screen, the
+  // product listed under a master item on the master-item screen.
+  void InWarehouse(const char* code, const char* warehouse) {
+    Create({kWarehouseFile});
+    mastertyped::Product(code, {{kProdFieldDescription, std::string("Item ") + code},
+                                {kProdFieldStandardCost, "3"},
+                                {kProdFieldAverageCost, "3"},
+                                {kProdFieldLastCost, "3"},
+                                {kProdFieldPrice, "5"}});
+    {
+      ScreenRecorder keys(std::string("\"") + warehouse + "\" Enter \"Second store\" F10 Esc");
+      EditWarehouses(nullptr);
+      EXPECT_EQ(keys.KeysLeft(), 0u) << keys.All();
+    }
+    {
+      ScreenRecorder master("\"WM\" Enter \"Widgets\" F10 Esc");
+      EXPECT_EQ(EditMasterItems(nullptr), 0);
+      EXPECT_EQ(master.KeysLeft(), 0u) << master.All();
+    }
+    {
+      // Into the master item's list: the product's code and the warehouse.
+      ScreenRecorder keys(std::string("\"WM\" Enter Ctrl+End Enter \"") + code + "\" Enter \"" + warehouse +
+                          "\" Enter F10 Esc");
+      EXPECT_EQ(EditMasterItems(nullptr), 0);
+      EXPECT_EQ(keys.KeysLeft(), 0u) << keys.All();
+      char key[sizeof(TagProduct::code)] = {};
+      ItemCodeForm(key, code);
+      const TagProduct p = ReadBack<TagProduct>(kProductFile, key, sizeof key);
+      char wh[sizeof p.warehouseCode] = {};
+      WarehouseCodeForm(wh, warehouse);
+      EXPECT_EQ(std::memcmp(p.warehouseCode, wh, sizeof wh), 0) << keys.All();
+      EXPECT_DOUBLE_EQ(p.salesPrice, 5) << keys.All();
+    }
+  }
   // The back orders of a receipt's lines, in line order.
   static std::vector<double> BackOrders(int32_t receipt) {
     std::vector<double> out;
@@ -220,11 +266,15 @@ TEST_F(DocHeaderTest, AnEmptyShipToModeShowsShipToWithANameAndNoneWhenTheAddress
 }
 
 TEST_F(DocHeaderTest, TheDefaultMessageFillsTheFooterOnlyWhenItsFirstThreeLinesAreBlank) {
-  MessageCodeRec m{};
-  CodeKeyForm(m.code, "THX");
-  m.defaultFlag = 'Y';
-  for (int i = 0; i < 3; ++i) std::snprintf(m.lines[i], sizeof m.lines[i], "Thank you %d", i + 1);
-  Insert(kMessageCodeFile, m);
+  // The default message typed on its screen: three lines, then Yes.
+  char key[sizeof(MessageCodeRec::code)] = {};
+  CodeStoredForm(key, "THX", sizeof key - 1);
+  MsgCodeScreen screen;
+  const MessageCodeRec m = mastertyped::SavedBy<MessageCodeRec>(
+      screen, "\"THX\" Enter \"Thank you 1\" Enter \"Thank you 2\" Enter \"Thank you 3\" Enter \"Y\"",
+      kMessageCodeFile, key);
+  ASSERT_EQ(m.defaultFlag, 'Y');
+  ASSERT_STREQ(m.lines[2], "Thank you 3");
   Open(kDocInvoice);
   std::snprintf(H().footerLines[3], sizeof H().footerLines[3], "own line 4");
   DocHeaderToScreen(Form());
@@ -352,9 +402,7 @@ TEST_F(DocHeaderTest, APurchaseOrderAlreadyReceivedIsRefused) {
 }
 
 TEST_F(DocHeaderTypedTest, AUserLimitedToWarehousesCannotOpenADocumentOfAnothersProduct) {
-  TagProduct product = build::ProductRecord({.code = "WIDGET", .price = 5, .cost = 3});
-  WarehouseCodeForm(product.warehouseCode, "W2");
-  Insert(kProductFile, product);
+  InWarehouse("WIDGET", "W2");
   Typed(kDocReceiving, "V1", Row("WIDGET", 4, 3));
   const std::string number = Number(Typed(kDocInvoice, "C1", Row("WIDGET", 1, 5)));
   AddUser("CLERK", "pw", {}, true);
@@ -380,7 +428,7 @@ TEST_F(DocHeaderTypedTest, AUserLimitedToWarehousesCannotOpenADocumentOfAnothers
 // its own lines: the line added on receiving, and the one added to the
 // order afterwards, stay with their documents.
 TEST_F(DocHeaderTypedTest, TheGridShowsTheDocumentsOwnLines) {
-  for (const char* code : {"P2", "P3"}) Insert(kProductFile, build::ProductRecord({.code = code, .cost = 4}));
+  for (const char* code : {"P2", "P3"}) Item(code);
   ProgramDate("01202024");
   const TagBiPoHeader po = Typed(kDocPurchaseOrder, "V1", Row("P1", 10));
   const std::string order = Number(po);
@@ -404,7 +452,7 @@ TEST_F(DocHeaderTypedTest, TheGridShowsTheDocumentsOwnLines) {
 // A receiving just opened takes each line's back order from its order line
 // again (never below zero); once the lines page ran it leaves them alone.
 TEST_F(DocHeaderTypedTest, AReceivingJustOpenedRecomputesItsBackOrdersFromTheOrderLines) {
-  Insert(kProductFile, build::ProductRecord({.code = "P2", .cost = 4}));
+  Item("P2");
   ProgramDate("01202024");
   static std::string order;
   order = Number(Typed(kDocPurchaseOrder, "V1", Row("P1", 10) + Row("P2", 3)));
