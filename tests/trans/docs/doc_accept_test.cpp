@@ -45,6 +45,7 @@
 #include "records/terms_record.h"
 #include "records/transinfopref_record.h"
 #include "layoutcheck.h"
+#include "maint/forms/formsetup_screen.h"
 #include "mastertyped.h"
 #include "peer.h"
 #include "screens.h"
@@ -80,6 +81,12 @@ class DocAcceptTest : public DocCompany {
                        {kIfaceSalesReturns, "4100"},
                        {kIfaceFreight, "4500"}});
     SessionDatesSet(PkDayNumber(20240315), PkDayNumber(20240315));
+    // The numbers' settings as a new company holds them, then set on their
+    // screen.
+    TransInfoPref numbers{};
+    std::memcpy(numbers.key, kPrefKeyTransInfo, sizeof numbers.key);
+    for (TransInfoEntry& e : numbers.entries) e.numberingFlag = 'N';
+    Put(numbers);
     Numbering('N', 100);
     mastertyped::Accounts({{"1010", "Cash in bank", "A"},
                            {"1200", "Receivables", "A"},
@@ -122,12 +129,16 @@ class DocAcceptTest : public DocCompany {
     SessionDatesToday();
     DocCompany::TearDown();
   }
-  void Numbering(char flag, int32_t last) {
+  // On the forms set-up screen, invoices (type I): numbers typed by hand
+  // ('Y') or not ('N'), and the last number used.
+  static void Numbering(char flag, int32_t last) {
+    ScreenRecorder typed(std::string("\"I\" Enter Enter Enter \"") + flag + "\" Enter \"" + std::to_string(last) +
+                         "\" Enter F10 Esc");
+    EXPECT_EQ(EditFormSetup(), 0);
     TransInfoPref info{};
-    std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
-    for (auto& e : info.entries) e.numberingFlag = flag;
-    for (auto& n : info.lastNumbers) n = last;
-    Put(info);
+    ASSERT_TRUE(gnrlfile::Stored(kPrefKeyTransInfo, &info));
+    EXPECT_EQ(info.entries[kDocumentTypeInvoice].numberingFlag, flag) << typed.All();
+    EXPECT_EQ(info.lastNumbers[kDocumentTypeInvoice], uint32_t(last)) << typed.All();
   }
   // A vendor typed on its screen: payables 2000, terms N10, tax XT.
   static TagCustVend Vendor(const char* code, const char* name) {
