@@ -35,6 +35,7 @@
 #include "records/msgcode_record.h"
 #include "records/product_record.h"
 #include "records/transinfopref_record.h"
+#include "maint/forms/formsetup_screen.h"
 #include "maint/masteritem/masteritem_screen.h"
 #include "maint/msgcode/msgcode_screen.h"
 #include "maint/warehouse/warehouse_screen.h"
@@ -140,12 +141,22 @@ class HeaderPage : public Company {
 class DocHeaderTest : public HeaderPage<DocCompany> {
  protected:
   void SetUp() override { DocSetUp(); }
+  // On the forms set-up screen, the kind's numbers typed by hand ('Y') or
+  // not ('N') and the last number used; the settings as a new company
+  // holds them before.
   void Numbering(int kind, char flag, uint32_t last) {
     TransInfoPref info{};
     std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
-    info.entries[DocKindInfoOf(kind)->numberingEntry].numberingFlag = flag;
-    info.lastNumbers[DocKindInfoOf(kind)->numberingEntry] = last;
+    for (TransInfoEntry& e : info.entries) e.numberingFlag = 'N';
     Put(info);
+    ASSERT_TRUE(kind == kDocInvoice || kind == kDocPurchaseOrder);
+    const char* type = kind == kDocInvoice ? "I" : "O";
+    ScreenRecorder typed(std::string("\"") + type + "\" Enter Enter Enter \"" + flag + "\" Enter \"" +
+                         std::to_string(last) + "\" Enter F10 Esc");
+    EXPECT_EQ(EditFormSetup(), 0);
+    ASSERT_TRUE(gnrlfile::Stored(kPrefKeyTransInfo, &info));
+    EXPECT_EQ(info.entries[DocKindInfoOf(kind)->numberingEntry].numberingFlag, flag) << typed.All();
+    EXPECT_EQ(Counter(kind), last) << typed.All();
   }
   uint32_t Counter(int kind) {
     TransInfoPref info{};
