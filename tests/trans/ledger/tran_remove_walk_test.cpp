@@ -13,7 +13,6 @@
 
 #include "bookscheck.h"
 #include "cash_keys.h"
-#include "builders.h"
 #include "cash_screen_company.h"
 #include "core/codekeys.h"
 #include "corefiles.h"
@@ -31,6 +30,7 @@
 #include "records/audit_record.h"
 #include "records/bom_record.h"
 #include "records/history_record.h"
+#include "records/interfacepref_record.h"
 #include "records/product_record.h"
 #include "records/recpay_record.h"
 #include "records/systempref_record.h"
@@ -339,31 +339,30 @@ TEST_F(RemoveWalk, AFailureOnTheThirdLineLeavesEverythingAsItWas) {
 // ---------------------------------------------------------------- assembly
 
 // A company that builds A of three C and one hour of labour S, with none of
-// C on hand.
+// C on hand: the items and the bill typed on their screens.
 class AssemblyRemoveWalk : public journaltest::JournalCompany {
  protected:
   void SetUp() override {
     JournalSetUp({.files = {kAssemblyFile, kAssemblyHeaderFile, kAssemblyLineFile, kProductFile, kServiceFile,
-                            kPhysicalCountFile, kDocReceivingHeaderFile, kDocInvoiceHeaderFile, kProductHistoryFile},
-                  .accounts = {},
+                            kPhysicalCountFile, kDocReceivingHeaderFile, kDocInvoiceHeaderFile, kProductHistoryFile,
+                            kPriceBreakFile, kProductAltFile, kWeightUnitFile, kFileItemDetail, kUDFProductFile,
+                            kProductPictureFile, kUDFServiceFile},
+                  .accounts = {{"4000", "", '1', kAcctTypeRevenue, 'D'}, {"5000", "", '1', kAcctTypeExpense, 'D'}},
                   .counter = 0,
                   .interfaceAccounts = false,
                   .postAtOnce = false});
     if (HasFatalFailure()) return;
-    for (const char* code : {"A", "C"}) {
-      TagProduct p = build::ProductRecord({.code = code, .cost = 2.00});
-      p.assemblyFlag = *code == 'A' ? 'Y' : 'N';
-      Insert(kProductFile, p);
-    }
-    ServiceRec labour{};
-    ItemCodeForm(labour.code, "S");
-    std::strcpy(labour.description, "Labour");
-    labour.unitsCount = 1;
-    labour.retailPrice = 5.00;
-    labour.activeFlag = kItemActive;
-    Insert(kServiceFile, labour);
-    Insert(kAssemblyFile, build::BomLine("A", 0, "C", 3));
-    Insert(kAssemblyFile, build::BomLine("A", 1, "S", 1));
+    // The sales accounts the product screen asks for.
+    InterfaceAccounts({{kIfaceCostOfSales, "5000"}, {kIfaceSales, "4000"}, {kIfaceSalesReturns, "4000"}});
+    for (const char* code : {"A", "C"})
+      mastertyped::Product(code, {{kProdFieldDescription, std::string("Item ") + code},
+                                  {kProdFieldStandardCost, "2"},
+                                  {kProdFieldAverageCost, "2"},
+                                  {kProdFieldLastCost, "2"}});
+    ASSERT_DOUBLE_EQ(mastertyped::Service("S", {{kServFieldDescription, "Labour"}, {kServFieldPrice, "5"}}).retailPrice,
+                     5.00);
+    mastertyped::Bill("A", {{"C", "3"}, {"S", "1"}});
+    ASSERT_EQ(All<BomComponentRec>(kAssemblyFile).size(), 2u);
   }
 
  public:
@@ -468,7 +467,11 @@ class DocRemoveWalk : public docsessiontest::DocSessionFixture {
                                  {kCFieldTerms, "N30"}});
     mastertyped::Vendor("V7", {{kCVFieldName, "V7"}, {kVFieldControlAcct, "2000"}, {kVFieldTax, "T5"},
                                {kVFieldTerms, "N30"}});
-    Insert(kProductFile, build::ProductRecord({.code = "P2", .price = 250, .cost = 100}));
+    mastertyped::Product("P2", {{kProdFieldDescription, "Item P2"},
+                                {kProdFieldStandardCost, "100"},
+                                {kProdFieldAverageCost, "100"},
+                                {kProdFieldLastCost, "100"},
+                                {kProdFieldPrice, "250"}});
     Create({kPromoHeaderFile, kPromoDetailFile, kPromoCustomerFile});
     ScreenRecorder keys("Enter \"011524\" Enter \"V7\" Enter F10 \"P2\" Enter Enter "
                         "Del Del Del Del Del Del Del Del Del Del Del Del Del \"10\" End F10 F10 Esc Esc");
