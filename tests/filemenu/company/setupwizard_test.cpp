@@ -11,6 +11,7 @@
 
 #include "basefiles.h"
 #include "builders.h"
+#include "company/companycreate.h"
 #include "company/companyopen.h"
 #include "company/setupwizard.h"
 #include "core/companylist.h"
@@ -19,6 +20,8 @@
 #include "maint/custvend/custvend_defaults.h"
 #include "maint/custvend/custvend_screen.h"
 #include "maint/product/product_init.h"
+#include "mastertyped.h"
+#include "records/acctnumber.h"
 #include "core/codekeys.h"
 #include "records/systempref_record.h"
 #include "records/audit_record.h"
@@ -63,6 +66,41 @@ std::string Text(const std::string& account, char side, double amount, int numbe
 
 int Days(const PeriodEntry& e) { return PkDayNumber(e.endDate) - PkDayNumber(e.startDate) + 1; }
 
+// An account as typed on the account screen, described by its number: one of
+// level 1 takes its type's letter, one under a parent the parent's type.
+struct ChartRow {
+  const char* number;
+  const char* parent;  // "": level 1
+  char cls;            // 'G' general or 'D' detail
+  const char* type;    // A, L, C, R or E; level 1 only
+};
+
+// The accounts typed in one run of the account screen, each saved with F10.
+void TypedAccounts(const std::vector<ChartRow>& chart) {
+  std::vector<mastertyped::CursorTypist::Record> records;
+  for (const ChartRow& c : chart) {
+    std::vector<mastertyped::Typed> fields = {{kAcctFieldDescription, c.number},
+                                              {kAcctFieldClass, std::string(1, c.cls)},
+                                              {kAcctFieldLevel, *c.parent ? "2" : "1"}};
+    if (*c.parent)
+      fields.push_back({kAcctFieldParent, c.parent});
+    else
+      fields.push_back({kAcctFieldType, c.type});
+    records.push_back({c.number, fields});
+  }
+  mastertyped::CursorTypist typed(AccountFieldTable(), std::move(records), "F10", "F10 Esc");
+  AccountScreen screen;
+  screen.Run(nullptr);
+  EXPECT_EQ(typed.Missed(), "") << typed.All();
+  EXPECT_EQ(typed.KeysLeft(), 0u) << typed.All();
+  for (const ChartRow& c : chart) {
+    char key[sizeof(TagAccount::accountNumber)] = {};
+    AcctNumberPut(key, c.number);
+    const TagAccount a = company::CompanyFolder::ReadBack<TagAccount>(kAcctFile, key, sizeof key);
+    EXPECT_EQ(a.accountClass, c.cls) << c.number << "\n" << typed.All();
+  }
+}
+
 class SetupWizardTest : public users::Company {
  protected:
   void SetUp() override {
@@ -100,8 +138,23 @@ class SetupWizardTest : public users::Company {
 
 // ---- the wizard ----
 
+// A company made as File > New makes it, in a folder of its own, meets the
+// wizard with no marks.
 TEST_F(SetupWizardTest, ACompanyWithoutMarksGetsTheRecordAllNo) {
-  DeletePref(kPrefKeySetup);
+  const std::string folder = dir_ + "/new";
+  {
+    ScreenRecorder quiet;
+    ASSERT_EQ(ZORCreateCompany(1, 'N', 1, "Harbour Tools", folder.c_str(), 0, 0, 0), 1) << quiet.All();
+  }
+  struct Back {
+    std::string folder;
+    ~Back() {
+      PathsSet(corefiles::ProgDir().c_str(), folder.c_str(), nullptr);
+      std::snprintf(SharedStateGet()->companyFolder, sizeof SharedStateGet()->companyFolder, "%s", folder.c_str());
+    }
+  } back{dir_};
+  ASSERT_EQ(PathsSet(corefiles::ProgDir().c_str(), folder.c_str(), nullptr), 0);
+  std::snprintf(SharedStateGet()->companyFolder, sizeof SharedStateGet()->companyFolder, "%s", folder.c_str());
   FormProbe keys("F10");
   std::vector<int> choices;
   keys.probe = [&](int, TagForm* form) {
@@ -217,10 +270,15 @@ class PeriodsStepTest : public SetupWizardTest {
     EXPECT_TRUE(SetupWizardTest::Stored(kPrefKeyPeriods, &p));
     return p;
   }
-  void Amount(int slot) {
-    TagAccount a = build::Account("1010", "", '1', kAcctTypeAsset, 'D');
-    a.periodAmounts[slot] = 5;
-    Insert(kAcctFile, a);
+  // 1010 typed, and 5.00 booked on it by the account balances step, dated
+  // in March.
+  void Amount() {
+    TypedAccounts({{"1010", "", 'D', "A"}});
+    ScreenRecorder keys("F10 Tab \"5\" F10 Enter");
+    SetupAccountsStep();
+    char key[sizeof(TagAccount::accountNumber)] = {};
+    AcctNumberPut(key, "1010");
+    ASSERT_DOUBLE_EQ(ReadBack<TagAccount>(kAcctFile, key, sizeof key).periodAmounts[2], 5) << keys.All();
   }
 };
 
@@ -235,7 +293,7 @@ TEST_F(PeriodsStepTest, ATypedStartAndF10SavesRebuiltPeriods) {
 }
 
 TEST_F(PeriodsStepTest, ANewStartWhileAnAccountHoldsAnAmountGives887) {
-  Amount(2);
+  Amount();
   ScreenRecorder keys("\"04012026\" Enter Enter Esc Enter");
   SetupPeriodsStep();
   EXPECT_TRUE(keys.SawMessage(kMsgSetupStartLocked)) << keys.All();
@@ -255,7 +313,7 @@ TEST_F(PeriodsStepTest, F10OfTheStepScreenRunsThePeriodRules) {
 }
 
 TEST_F(PeriodsStepTest, AnAccountThatCannotBeReadCountsAsAmounts) {
-  Insert(kAcctFile, build::Account("1010", "", '1', kAcctTypeAsset, 'D'));
+  TypedAccounts({{"1010", "", 'D', "A"}});
   ASSERT_EQ(NxFaultSet("ZORACCT.DB", nx::kFaultRead, 1, nx::kIoError), 0);
   bool thisYear = false, nextYear = false;
   EXPECT_FALSE(PeriodsBalanceCheck(11, 24, &thisYear, &nextYear));
@@ -406,23 +464,15 @@ class AccountsStepTest : public SetupWizardTest {
   void SetUp() override {
     SetupWizardTest::SetUp();
     if (HasFatalFailure()) return;
-    Insert(kAcctFile, build::Account("1000", "", '1', kAcctTypeAsset, 'G'));
-    Insert(kAcctFile, build::Account("1010", "1000", '2', kAcctTypeAsset, 'D'));
-    Insert(kAcctFile, build::Account("1020", "1000", '2', kAcctTypeAsset, 'D'));
-    Insert(kAcctFile, build::Account("2000", "", '1', kAcctTypeLiability, 'G'));
-    Insert(kAcctFile, build::Account("2010", "2000", '2', kAcctTypeLiability, 'D'));
+    TypedAccounts({{"1000", "", 'G', "A"},
+                   {"1010", "1000", 'D', ""},
+                   {"1020", "1000", 'D', ""},
+                   {"2000", "", 'G', "L"},
+                   {"2010", "2000", 'D', ""}});
   }
   TagAccount Acct(const char* number) {
     const std::string key = Pad(number);
     return ReadBack<TagAccount>(kAcctFile, key.c_str(), kAccountNumberSize);
-  }
-  void SetBalance(const char* number, double balance) {
-    FileHandle h = company::Opened(kAcctFile);
-    TagAccount a{};
-    std::string key = Pad(number);
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key.data(), &a, sizeof a), 0);
-    a.balance = balance;
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &a, sizeof a), 0);
   }
   // The date screen first (F10 takes the working date), then the rows.
   int Run(const std::string& rows) {
@@ -500,8 +550,11 @@ TEST_F(AccountsStepTest, ASecondBookingStandsBesideTheFirstAndUntouchedRowsBookN
 // the first row starts with its own account; rows passed over leave their
 // descriptions and balances as they were.
 TEST_F(AccountsStepTest, ALongListIsDrawnAtOnceAndUntouchedRowsChangeNothing) {
-  for (int n = 3000; n < 3020; ++n)
-    Insert(kAcctFile, build::Account(std::to_string(n).c_str(), "", '1', kAcctTypeExpense, 'D'));
+  std::vector<std::string> numbers;
+  for (int n = 3000; n < 3020; ++n) numbers.push_back(std::to_string(n));
+  std::vector<ChartRow> more;
+  for (const std::string& n : numbers) more.push_back({n.c_str(), "", 'D', "E"});
+  TypedAccounts(more);
   Run("Tab \"100\" F10 Enter");
   EXPECT_TRUE(keys_->Saw("3005")) << "rows the cursor never reached are shown\n" << keys_->All();
   Run("Down Down F10 Enter");
@@ -515,10 +568,14 @@ TEST_F(AccountsStepTest, ALongListIsDrawnAtOnceAndUntouchedRowsChangeNothing) {
 }
 
 TEST_F(AccountsStepTest, AnAssetLoweredGivesACreditAndTheDifferenceADebit) {
-  SetBalance("1010", 100);
+  // 100.00 booked first, then taken back: the second entry's lines.
+  Run("Tab \"100\" F10 Enter");
+  ASSERT_DOUBLE_EQ(Acct("1010").balance, 100) << keys_->All();
+  const size_t first = Lines().size();
   Run("Tab \"0\" F10 Enter");
-  const auto lines = Lines();
-  ASSERT_EQ(lines.size(), 2u) << keys_->All();
+  auto lines = Lines();
+  ASSERT_EQ(lines.size(), first + 2) << keys_->All();
+  lines.erase(lines.begin(), lines.begin() + long(first));
   EXPECT_EQ(LineText(lines[0]), Text(Pad("D"), 'D', 100.0, 1));
   EXPECT_EQ(LineText(lines[1]), Text(Pad("1010"), 'C', 100.0, 10000));
   EXPECT_DOUBLE_EQ(Acct("1010").balance, 0);
@@ -550,6 +607,7 @@ TEST_F(AccountsStepTest, TheReceivablesAccountsBalanceCannotBeEntered) {
   EXPECT_DOUBLE_EQ(Acct("1010").balance, 0);
 }
 
+// Last year's amounts are written by the year-end close alone: put in place.
 TEST_F(AccountsStepTest, AnAccountWithHistoryIsNotDeleted) {
   FileHandle h = company::Opened(kAcctFile);
   TagAccount a = Acct("1010");
@@ -602,13 +660,13 @@ TEST_F(AccountsStepTest, ADescriptionTypedIsWrittenWhenTheRowIsLeft) {
 }
 
 TEST_F(AccountsStepTest, OnlyGeneralAccountsLeaveAnEmptyListThatBooksNothing) {
+  // The detail accounts deleted with F6 on the account screen.
   for (const char* n : {"1010", "1020", "2010"}) {
-    FileHandle h = company::Opened(kAcctFile);
-    std::string key = Pad(n);
-    TagAccount a{};
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key.data(), &a, sizeof a), 0);
-    ASSERT_EQ(NxWrite(nx::kOpDelete, h.get(), nullptr, &a, sizeof a), 0);
+    HookRecorder typed(std::string("\"") + n + "\" Enter F6 Enter Esc");
+    AccountScreen screen;
+    screen.Run(nullptr);
   }
+  ASSERT_EQ(All<TagAccount>(kAcctFile).size(), 2u);
   Run("Down Enter F6 F10 Enter");
   EXPECT_TRUE(keys_->SawMessage(kMsgSetupListEmpty)) << keys_->All();
   EXPECT_TRUE(All<TagGLHeader>(kGLHeaderFile).empty());
@@ -659,23 +717,11 @@ class ItemStepsTest : public SetupWizardTest {
   void SetUp() override {
     SetupWizardTest::SetUp();
     if (HasFatalFailure()) return;
-    InterfacePref iface = Keyed<InterfacePref>(kPrefKeyInterface);
-    iface.departmentMode = 'N';
-    PkTextPadCopy(iface.accounts[kIfaceReceivables], "1200", 10);
-    PkTextPadCopy(iface.accounts[kIfacePayables], "2000", 10);
-    PkTextPadCopy(iface.accounts[kIfaceInventory], "1300", 10);
-    Put(iface);
-    Insert(kAcctFile, build::Account("1200", "", '1', kAcctTypeAsset, 'D'));
-    Insert(kAcctFile, build::Account("1300", "", '1', kAcctTypeAsset, 'D'));
-    Insert(kAcctFile, build::Account("2000", "", '1', kAcctTypeLiability, 'D'));
-    TagTax tax{};
-    CodeKeyForm(tax.code, "T1");
-    tax.billingRate = 5;
-    Insert(kTaxFile, tax);
-    TermsRec terms{};
-    CodeKeyForm(terms.code, "N30");
-    std::snprintf(terms.description, sizeof terms.description, "Net 30");
-    Insert(kTermsFile, terms);
+    // 2300 takes the tax: an interface account is refused there.
+    TypedAccounts({{"1200", "", 'D', "A"}, {"1300", "", 'D', "A"}, {"2000", "", 'D', "L"}, {"2300", "", 'D', "L"}});
+    InterfaceAccounts({{kIfaceReceivables, "1200"}, {kIfacePayables, "2000"}, {kIfaceInventory, "1300"}});
+    ASSERT_DOUBLE_EQ(mastertyped::Tax("T1", "2300", "5").billingRate, 5);
+    mastertyped::Terms("N30", "Net 30", 30);
   }
   // Customers (or vendors) begin cash from their defaults.
   void CashDefaults() {
@@ -733,11 +779,11 @@ TEST_F(ItemStepsTest, TheOtherSidesControlAccountIsRefused) {
 
 TEST_F(ItemStepsTest, ARecordThatCannotBeReadIsReportedNotBegunAsNew) {
   CashDefaults();
-  TagCustVend held{};
-  InitCustVendRec(&held);
-  CodeKeyForm(held.code, "C5");
-  std::snprintf(held.address.name, sizeof held.address.name, "Held");
-  Insert(kCustomerFile, held);
+  {
+    ScreenRecorder typed("\"C5\" Tab \"Held\" F10 Esc Enter");
+    SetupCustomersStep();
+    ASSERT_EQ(All<TagCustVend>(kCustomerFile).size(), 1u) << typed.All();
+  }
   ASSERT_EQ(NxFaultSet("ZORCUST.DB", nx::kFaultRead, 1, nx::kRecordLocked), 0);
   ScreenRecorder keys("\"C5\" Tab Enter Esc Enter");
   SetupCustomersStep();
@@ -750,12 +796,12 @@ TEST_F(ItemStepsTest, ARecordThatCannotBeReadIsReportedNotBegunAsNew) {
 
 TEST_F(ItemStepsTest, ChangedDefaultsReachANewCustomerButNotOneOnFile) {
   CashDefaults();
-  TagCustVend old{};
-  InitCustVendRec(&old);
-  CodeKeyForm(old.code, "C7");
-  old.balanceMethod = kBalanceCash;
-  std::snprintf(old.address.city, sizeof old.address.city, "Old");
-  Insert(kCustomerFile, old);
+  // C7 saved in Old, the city the defaults held then.
+  {
+    ScreenRecorder typed("\"C7\" Tab Shift+F9 \"Old\" F10 F10 Esc Enter");
+    SetupCustomersStep();
+    ASSERT_EQ(All<TagCustVend>(kCustomerFile).size(), 1u) << typed.All();
+  }
   const struct {
     const char* code;
     const char* city;
@@ -804,13 +850,11 @@ TEST_F(ItemStepsTest, ADepartmentModeNeedsADepartment) {
 }
 
 TEST_F(ItemStepsTest, F5OnTheCodePicksARecordToChange) {
-  TagCustVend listed{};
-  InitCustVendRec(&listed);
-  CodeKeyForm(listed.code, "C10");
-  listed.balanceMethod = kBalanceCash;
-  std::snprintf(listed.address.name, sizeof listed.address.name, "Listed");
-  std::snprintf(listed.controlAccount, sizeof listed.controlAccount, "1200");
-  Insert(kCustomerFile, listed);
+  {
+    ScreenRecorder typed("\"C10\" Tab \"Listed\" F10 Enter \"T1\" Tab \"N30\" F10 Esc Enter");
+    SetupCustomersStep();
+    ASSERT_EQ(All<TagCustVend>(kCustomerFile).size(), 1u) << typed.All();
+  }
   // The choice is taken as the code typed: the cursor goes on to the name.
   ScreenRecorder keys("F5 Enter \"Renamed\" F10 Esc Enter");
   SetupCustomersStep();
@@ -862,7 +906,7 @@ class ProductStepTest : public ItemStepsTest {
 // trail, not the step's file.
 TEST_F(ProductStepTest, WithTheAuditTrailGoneNoStepWritesAndOnlyTheAuditTrailIsNamed) {
   CashDefaults();
-  Insert(kAcctFile, build::Account("1010", "", '1', kAcctTypeAsset, 'D'));
+  TypedAccounts({{"1010", "", 'D', "A"}});
   Security(true);
   auto files = [&] {
     return std::vector<std::string>{
@@ -936,7 +980,7 @@ TEST_F(ProductStepTest, AnOpeningStockIsBookedPostedAndKeptInTheHistoryOnce) {
 // A new company's opening: account balances, then three products with
 // stock, each booked as its own posted "SU" entry.
 TEST_F(ProductStepTest, AccountBalancesThenThreeProductsEachBookTheirOwnEntry) {
-  Insert(kAcctFile, build::Account("1010", "", '1', kAcctTypeAsset, 'D'));
+  TypedAccounts({{"1010", "", 'D', "A"}});
   {
     ScreenRecorder keys("F10 Tab \"500\" F10 Enter");
     SetupAccountsStep();
@@ -986,7 +1030,8 @@ TEST_F(ProductStepTest, AQuantityWithoutValueIsAskedAndAValueWithoutQuantityCost
     EXPECT_TRUE(All<TagProduct>(kProductFile).empty());
   }
   // A value on file with no quantity: clearing it books the value and
-  // writes a history row of cost 0 a unit.
+  // writes a history row of cost 0 a unit. The step always values a stock
+  // at its quantity: only an older file holds such a product.
   TagProduct held = build::ProductRecord({.code = "P3"});
   ItemCodeKey(held.code, "P3");
   held.inventoryValue = 7;
@@ -1023,13 +1068,16 @@ TEST_F(ProductStepTest, QuantitiesAndValuesPastTheLimitsAreRefused) {
 }
 
 TEST_F(ProductStepTest, ACodeBelongsToAProductOrAServiceNeverBoth) {
-  ServiceRec service{};
-  ItemCodeKey(service.code, "S1");
-  service.activeFlag = kItemActive;
-  Insert(kServiceFile, service);
-  TagProduct product = build::ProductRecord({.code = "P9"});
-  ItemCodeKey(product.code, "P9");
-  Insert(kProductFile, product);
+  {
+    ScreenRecorder typed("\"S1\" Tab \"Repairs\" F10 Esc Enter");
+    SetupServicesStep();
+    ASSERT_EQ(All<ServiceRec>(kServiceFile).size(), 1u) << typed.All();
+  }
+  {
+    ScreenRecorder typed("F10 \"P9\" Tab \"Widget\" F10 Esc Enter");
+    SetupProductsStep();
+    ASSERT_EQ(All<TagProduct>(kProductFile).size(), 1u) << typed.All();
+  }
   {
     ScreenRecorder keys("F10 \"S1\" Tab Enter Esc Enter");
     SetupProductsStep();
