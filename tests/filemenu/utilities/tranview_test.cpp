@@ -16,14 +16,18 @@
 #include "core/datafiles.h"
 #include "core/datafiletable.h"
 #include "core/dictionary.h"
+#include "core/filehandle.h"
 #include "core/filestatus.h"
 #include "gnrlfile.h"
+#include "maint/product/product_init.h"
+#include "mastertyped.h"
 #include "menucompany.h"
 #include "nexdb/nexdb.h"
 #include "peer.h"
 #include "records/assembly_record.h"
 #include "records/doc_record.h"
 #include "records/gltran_record.h"
+#include "records/interfacepref_record.h"
 #include "records/product_record.h"
 #include "records/recpay_record.h"
 #include "utilities/tranview.h"
@@ -31,6 +35,12 @@
 
 namespace tranviewscreentest {
 
+// This program holds no transaction screens (they are the Transactions
+// library's): the journal entries, receivables, documents, assembly builds,
+// back orders, register entries and counts the lists show are put in place,
+// as are the posted marks only a posting run sets. The kit's products and
+// bill are typed; the parties' addresses, whose screens want a chart, tax
+// and terms this company lacks, are put in place too.
 class TranView : public MenuCompany {
  public:
   using company::CompanyFolder::Insert;
@@ -76,6 +86,20 @@ class TranView : public MenuCompany {
          st = NxRead(nx::kOpGetNext, h.get(), key, buffer.data(), uint16_t(buffer.size())))
       ++n;
     return n;
+  }
+  // What the product screen reads; it opens once the sales interface
+  // accounts are set.
+  void ProductScreen() {
+    Create({kAcctFile, kVendorFile, kServiceFile, kWeightUnitFile, kPriceBreakFile, kProductAltFile,
+            kProductHistoryFile, kFileItemDetail, kUDFProductFile, kProductPictureFile});
+    InterfaceAccounts({{kIfaceCostOfSales, "5000"}, {kIfaceSales, "4000"}, {kIfaceSalesReturns, "4000"}});
+  }
+  // KIT1 of one C1, the products and the bill typed on the product screen.
+  void Kit() {
+    ProductScreen();
+    for (const char* code : {"KIT1", "C1"}) mastertyped::Product(code, {{kProdFieldDescription, std::string("Item ") + code}});
+    mastertyped::Bill("KIT1", {{"C1", "1"}});
+    ASSERT_EQ(Records(kAssemblyFile), 1u);
   }
   // A record of the file's length with text at the start.
   void Raw(int file, const char* text) {
@@ -175,7 +199,7 @@ TEST_F(TranView, EachFamilyRemovesFromItsList) {
     std::vector<std::pair<int, size_t>> after;  // records left per file after Yes
     const char* shown;                         // text the list shows
   } cases[] = {
-      {"assembly definitions", kAssemblyFile, [](TranView& t) { t.Raw(kAssemblyFile, "KIT1"); }, 1313,
+      {"assembly definitions", kAssemblyFile, [](TranView& t) { t.Kit(); }, 1313,
        {{kAssemblyFile, 0}}, "KIT1"},
       {"back orders", kBackOrderFile, [](TranView& t) { t.Raw(kBackOrderFile, "BO-77"); }, 1313,
        {{kBackOrderFile, 0}}, "BO-77"},
@@ -249,9 +273,20 @@ TEST_F(TranView, AReceivingLineTheStockCannotSpareIsRefused) {
   TagBiPoHeader recv = build::DocHeaderOf('I', "PO7", 1);
   Insert(kDocReceivingHeaderFile, recv);
   Insert(kDocReceivingLineFile, build::DocLineOf(recv, 1, "P1", 4));
-  TagProduct p = build::ProductRecord({.code = "P1", .onHand = 5});
-  p.quantityCommitted = 3;
-  Insert(kProductFile, p);
+  ProductScreen();
+  mastertyped::Product("P1", {{kProdFieldDescription, "Item P1"}});
+  // Five on hand, three committed, as the Transactions library's receivings
+  // and orders leave them.
+  {
+    FileHandle h = company::Opened(kProductFile);
+    char key[nx::kMaxKeyLength] = {};
+    ItemCodeKey(key, "P1");
+    TagProduct p{};
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &p, sizeof p), 0);
+    p.quantityOnHand = 5;
+    p.quantityCommitted = 3;
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &p, sizeof p), 0);
+  }
   users::Screens screens("F6 Enter Esc");
   EXPECT_EQ(TranViewFileDispatch(kDocReceivingLineFile), 0);
   EXPECT_TRUE(screens.SawMessage(kMsgViewShortStock)) << screens.All();
