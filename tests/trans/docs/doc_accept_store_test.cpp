@@ -77,7 +77,7 @@ class DocStoreTest : public DocSessionFixture {
     const TagBiPoHeader kept = S().header;
     DocHeaderFromScreen(&w_->form);
     std::memcpy(S().header.docNumber, kept.docNumber, sizeof kept.docNumber);
-    PkTextPadCopy(S().header.custVendCode, PkFieldText(state_.fields, kHfParty).c_str(), 10);
+    CustVendCodeForm(S().header.custVendCode, PkFieldText(state_.fields, kHfParty));
     PeriodInfo info{};
     if (PeriodInfoGet(0, S().header.docDate, &info) == 0) S().periodIndex = info.index;
     screen_ = std::make_unique<ScreenRecorder>(std::initializer_list<int32_t>{kPkKeyEsc, kPkKeyEsc, kPkKeyEsc});
@@ -93,8 +93,10 @@ class DocStoreTest : public DocSessionFixture {
     return ReadBack<PeriodsRec>(kFileGnrl, kPrefKeyPeriods, 16).entries[entry].activeMark;
   }
   static SalesPersonRec Person(const char* code) {
+    char stored[sizeof(SalesPersonRec::code)] = {};
+    SalesPersonCodeForm(stored, code);
     for (const SalesPersonRec& r : All<SalesPersonRec>(kSalesPersonFile))
-      if (std::strncmp(r.code, code, std::strlen(code)) == 0) return r;
+      if (std::memcmp(r.code, stored, sizeof stored) == 0) return r;
     return SalesPersonRec{};
   }
   TagBiPoHeader stored_{};
@@ -230,7 +232,7 @@ TEST_F(DocStoreTest, ACustomerChangeRepricesEveryLineFromThePromotions) {
   ByNumber(twelve);
   ASSERT_LT(S().visibleLines, 12);
   // The customer as the party field hands it on.
-  PkTextPadCopy(S().header.custVendCode, "C2", 10);
+  CustVendCodeForm(S().header.custVendCode, "C2");
   int changed = 0;
   {
     ScreenRecorder screen({kPkKeyEnter, kPkKeyEnter});
