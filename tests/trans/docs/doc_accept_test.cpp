@@ -161,8 +161,9 @@ class DocAcceptTest : public DocCompany {
   }
   // The company's own address added with Shift+F5 on the company screen.
   static void CompanyAddress(const char* name, const char* via) {
-    FormProbe keys(std::string("Shift+F5 F8 \"") + name + "\" Enter*12 \"" + via + "\" Enter*2 \"Y\" F10 Esc Esc Enter");
+    FormProbe keys(std::string("Shift+F5 F8 \"") + name + "\" Enter*12 \"" + via + "\" Enter*2 \"Y\" F10 Esc Esc");
     EditCompanyId();
+    EXPECT_EQ(keys.KeysLeft(), 0u) << keys.All();
     ExpectAddress(kAltAddressFile, kAltAddressCompanyOwner, name, via, true, keys.All());
   }
   static void ExpectAddress(int file, const char* owner, const char* name, const char* via, bool isDefault,
