@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,20 +14,27 @@
 #include <utility>
 #include <vector>
 
-#include "core/codekeys.h"
-#include "builders.h"
+#include "bookscheck.h"
 #include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
+#include "core/sharedstate.h"
+#include "core/syspref.h"
 #include "docs/doc_company.h"
 #include "docs/doc_header.h"
 #include "docs/doc_kinds.h"
 #include "docs/doc_lines.h"
 #include "docs/doc_session.h"
+#include "maint/bipocode/bipocode_screen.h"
+#include "maint/journal/journal_screen.h"
+#include "maint/product/product_screen.h"
+#include "maint/warehouse/warehouse_screen.h"
+#include "mastertyped.h"
 #include "memberbytes.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 #include "panelkit/files.h"
+#include "posting/openitems/oiheader.h"
 #include "records/altproduct_record.h"
 #include "records/assembly_record.h"
 #include "records/bom_record.h"
@@ -42,6 +50,7 @@
 #include "records/transinfopref_record.h"
 #include "records/warehouse_record.h"
 #include "screens.h"
+#include "settings/systemdate.h"
 #include "writertest.h"
 
 namespace doclinestest {
@@ -56,6 +65,7 @@ struct Script {
   int headerVisits = 0;
   int32_t linesEnteredSeen = 0;  // the header page's mark, as the second visit found it
   std::vector<int32_t> pageResults;
+  int32_t saved = 0;  // what the footer's save gave
 };
 Script* g_script = nullptr;
 
@@ -73,7 +83,17 @@ int32_t Lines(TagForm* form, int32_t key) {
   g_script->pageResults.push_back(result);
   return result;
 }
-int32_t Footer(TagForm*) { return kPkKeyEsc; }
+// The footer saves as its F10 does: a window leaves no document unsaved.
+int32_t Footer(TagForm* form) {
+  if (DocWindow* w = DocWindowOf(form)) {
+    DocSession& s = w->session;
+    s.footerKey = kPkKeyF10;
+    s.footerField = 0;
+    s.footerTax = s.header.tax1.amount;
+    g_script->saved = DocSavePost(form);
+  }
+  return kPkKeyEsc;
+}
 constexpr DocPages kPages{&Header, &Lines, &Footer};
 
 // What a probe saw of the row editor at one key read.
@@ -113,47 +133,122 @@ class DocLinesTest : public DocCompany {
     for (TransInfoEntry& e : info.entries) e.numberingFlag = 'N';
     Put(info);
     g_script = &script_;
-    TagProduct p1 = Product({.code = "P1", .price = 20, .cost = 8, .onHand = 10});
-    std::snprintf(p1.sellMeasure, sizeof p1.sellMeasure, "EACH");
-    Insert(kProductFile, p1);
-    Insert(kProductFile, Product({.code = "P12", .price = 24, .cost = 12, .onHand = 120, .buy = 12, .sell = 12}));
-    Insert(kProductFile, Product({.code = "NI", .price = 5, .type = kProdTypeNonInventory}));
-    TagProduct far = Product({.code = "FAR", .price = 5, .onHand = 5});
-    WarehouseCodeForm(far.warehouseCode, "W2");
-    Insert(kProductFile, far);
-    ServiceRec service{};
-    ItemCodeForm(service.code, "SRV");
-    std::snprintf(service.description, sizeof service.description, "Labour");
-    service.activeFlag = kItemActive;
-    service.unitsCount = 1;
-    Insert(kServiceFile, service);
-    BiPoCodeRec code{};
-    std::memcpy(code.code, "FRT  ", 5);
-    std::snprintf(code.description, sizeof code.description, "Freight out");
-    code.taxableFlag = 'N';
-    code.flag71 = 'Y';
-    code.flag72 = 'N';
-    code.amount = 25;
-    Insert(kBillingCodeFile, code);
-    MessageCodeRec msg{};
-    std::memcpy(msg.code, "THX  ", 5);
-    msg.defaultFlag = 'N';
-    std::snprintf(msg.lines[0], sizeof msg.lines[0], "Thank you");
-    std::snprintf(msg.lines[1], sizeof msg.lines[1], "for your order");
-    std::snprintf(msg.lines[2], sizeof msg.lines[2], "of today");
-    Insert(kMessageCodeFile, msg);
-    Insert(kAcctFile, build::Account("1000", "", '1', kAcctTypeAsset, 'D'));
-    build::PutRatelessTax("T0", "1000", 'N');
-    build::PutNetTerms("N30", 30);
-    build::PutCustomer({.code = "C1", .controlAccount = "1000", .terms = "N30", .tax = "T0"});
-    build::PutVendor({.code = "V1", .controlAccount = "1000", .terms = "N30", .tax = "T0"});
+    // The ledger on line, as documents are saved into a company's books.
+    Options({});
+    Create({kGLHeaderFile, kGLLineFile, kJournalFile, kCheckRegFile, kAssemblyFile, kProductAltFile,
+            kProductHistoryFile, kUDFProductFile, kProductPictureFile, kShipViaFile, kUDFCustomerFile,
+            kUDFVendorFile, kUDFServiceFile, kWarehouseFile, KyOIHeader::GetHdrFileId(kOIFileReceivables),
+            KyOIHeader::GetHdrFileId(kOIFilePayables)});
+    // Accounts of their own for each use, as the books check tells them apart.
+    InterfaceAccounts({{kIfaceCash, "1010"},
+                       {kIfaceReceivables, "1200"},
+                       {kIfacePayables, "2000"},
+                       {kIfaceInventory, "1300"},
+                       {kIfaceCostOfSales, "5000"},
+                       {kIfaceSales, "4000"},
+                       {kIfaceSalesReturns, "4100"},
+                       {kIfaceFreight, "4500"}});
+    mastertyped::Accounts({{"1010", "Cash in bank", "A"},
+                           {"1200", "Receivables", "A"},
+                           {"1300", "Inventory", "A"},
+                           {"2000", "Payables", "L"},
+                           {"2300", "Sales tax", "L"},
+                           {"4000", "Sales", "R"},
+                           {"4100", "Sales returns", "R"},
+                           {"4500", "Freight", "R"},
+                           {"4600", "Freight out", "R"},
+                           {"5000", "Cost of sales", "E"}});
+    mastertyped::Tax("T0", "2300", "0");
+    mastertyped::Terms("N30", "", 30);
+    // Opening stock is dated on the working date: one of the company's periods.
+    ProgramDate("01152024");
+    mastertyped::Customer("C1", {{kCVFieldName, "C1"}, {kCFieldControlAcct, "1200"}, {kCFieldTax, "T0"},
+                                 {kCFieldTerms, "N30"}});
+    mastertyped::Vendor("V1", {{kCVFieldName, "V1"}, {kVFieldControlAcct, "2000"}, {kVFieldTax, "T0"},
+                               {kVFieldTerms, "N30"}});
+    ASSERT_STREQ(Item("P1", "20", "8", "10", {{kProdFieldSellMeasure, "EACH"}}).sellMeasure, "EACH");
+    const TagProduct p12 =
+        Item("P12", "24", "12", "10", {{kProdFieldBuyFraction, "12"}, {kProdFieldSellFraction, "12"}});
+    ASSERT_DOUBLE_EQ(p12.quantityOnHand, 120) << "ten measures of twelve";
+    ASSERT_EQ(Item("NI", "5", "", "", {{kProdFieldType, "I"}}).productType, kProdTypeNonInventory);
+    Item("FAR", "5", "", "5");
+    ASSERT_EQ(mastertyped::Service("SRV", {{kServFieldDescription, "Labour"}}).activeFlag, kItemActive);
+    {
+      char key[sizeof(BiPoCodeRec::code)] = {};
+      CodeStoredForm(key, "FRT", 5);
+      BiPoCodeScreen screen(kBillingCodeFile);
+      const BiPoCodeRec frt = mastertyped::TypedOn<BiPoCodeRec>(
+          screen, BillCodeFieldTable(), "FRT",
+          {{kBiPoFieldDescription, "Freight out"}, {kBiPoFieldAccount, "4600"}, {kBiPoFieldTaxable, "N"},
+           {kBiPoFieldFlag71, "Y"}, {kBiPoFieldFlag72, "N"}, {kBiPoFieldAmount, "25"}},
+          kBillingCodeFile, key);
+      ASSERT_DOUBLE_EQ(frt.amount, 25);
+      ASSERT_EQ(frt.flag71, 'Y');
+    }
+    {
+      char key[sizeof(MessageCodeRec::code)] = {};
+      CodeStoredForm(key, "THX", sizeof key - 1);
+      MsgCodeScreen screen;
+      const MessageCodeRec thx = mastertyped::SavedBy<MessageCodeRec>(
+          screen, "\"THX\" Enter \"Thank you\" Enter \"for your order\" Enter \"of today\" Enter \"N\"",
+          kMessageCodeFile, key);
+      ASSERT_STREQ(thx.lines[2], "of today");
+    }
+  }
+  // The program date moved on the system date screen, as a user moves it
+  // (MMDDYYYY); the session's dates are put back when the test ends.
+  void ProgramDate(const char* date) {
+    if (!dateMoved_) savedDates_ = {SharedStateGet()->startDate, SharedStateGet()->workingDate, PkProgramDate()};
+    dateMoved_ = true;
+    ScreenRecorder keys(std::string("\"") + date + "\" F10");
+    EXPECT_EQ(EditSystemDate(0), kPkKeyF10) << keys.All();
+  }
+  bool dateMoved_ = false;
+  std::array<int32_t, 3> savedDates_{};
+  // The fixture's system options (the ledger on line) and the ones given.
+  void Options(std::initializer_list<std::pair<int, char>> more) {
+    std::vector<std::pair<int, char>> all{{kSysOptGLOnLine, 'Y'}};
+    all.insert(all.end(), more.begin(), more.end());
+    TagSystemPref pref{};
+    SysPrefDefault(reinterpret_cast<char*>(&pref));
+    for (auto [option, value] : all) pref.options[option] = value;
+    PutPref(kPrefKeySystem, &pref, sizeof pref);
+    SysPrefLoad(0, nullptr);
+  }
+  // A new product typed on its screen: "Item <code>", the price, the cost
+  // as its three costs and the fields given; the quantity (in selling
+  // measures) entered as its beginning balance at the cost. As stored.
+  static TagProduct Item(const char* code, const char* price, const char* cost = "", const char* onHand = "",
+                         std::vector<mastertyped::Typed> more = {}) {
+    more.push_back({kProdFieldDescription, std::string("Item ") + code});
+    more.push_back({kProdFieldPrice, price});
+    if (*cost)
+      for (int field : {kProdFieldStandardCost, kProdFieldAverageCost, kProdFieldLastCost}) more.push_back({field, cost});
+    TagProduct p = mastertyped::Product(code, more);
+    if (*onHand) p = mastertyped::Stock(code, onHand, *cost ? cost : "0");
+    return p;
+  }
+  // An assembly typed on its screen and billed one of each component; a kit
+  // when asked. As stored.
+  static TagProduct Assembly(const char* code, const char* price, const char* cost, const char* onHand,
+                             const std::vector<mastertyped::Component>& bill, bool kit = false) {
+    Item(code, price, cost, onHand);
+    mastertyped::Bill(code, bill);
+    if (!kit) return ProductOf(code);
+    return mastertyped::Product(code, {{kProdFieldKit, "Y"}});
   }
   void TearDown() override {
     g_script = nullptr;
+    // A document marked posted by hand has no posting behind it.
+    if (!planted_) EXPECT_BOOKS_AGREE(dir_);
+    if (dateMoved_) {
+      SharedStateGet()->startDate = savedDates_[0];
+      SharedStateGet()->workingDate = savedDates_[1];
+      PkProgramDateSet(savedDates_[2]);
+    }
     DocCompany::TearDown();
   }
 
-  static TagProduct Product(const build::Product& spec) { return build::ProductRecord(spec); }
   static const char* PartyOf(int kind) { return DocKindIsPurchase(kind) ? "V1" : "C1"; }
   // The header page's keys for a new document of the kind: the next number,
   // the date as MMDDYY (in the working period when none is given), the party
@@ -191,6 +286,7 @@ class DocLinesTest : public DocCompany {
     script_.open = Trim(h.docNumber, sizeof h.docNumber);
     script_.header = h;
     if (posted) MarkPosted(kind, &script_.header);
+    planted_ = planted_ || posted;
     script_.viewOnly = posted;
     return script_.header;
   }
@@ -308,6 +404,7 @@ class DocLinesTest : public DocCompany {
   const RowSeen& After(const std::string& start) const { return seen_.at(headKeys_ + KeyCount(start)); }
 
   Script script_;
+  bool planted_ = false;
   size_t headKeys_ = 0;  // the header page's keys before the script's
   std::function<void(int)> atRead_;  // called at each key read of the script's keys, by index
   std::vector<RowSeen> seen_;
@@ -399,12 +496,15 @@ TEST_F(DocLinesTest, PurchaseDocumentsRefuseServicesNonInventoryAndOtherWarehous
   }
   // A clerk kept to warehouse W1 may not take a product of W2.
   script_ = Script{};
+  // The master item screen gives a product its warehouse; only the field
+  // it sets is written here.
+  ProductOf("FAR", [](TagProduct* p) { WarehouseCodeForm(p->warehouseCode, "W2"); });
   messages_.clear();
   Security(true);
   AddUser("CLERK", "pw", {}, true);
   AllowWarehouse("CLERK", "W1");
   SignedOnAs(kAccessUser, "CLERK");
-    Run(kDocInvoice, "\"FAR\" Enter Esc Esc");
+  Run(kDocInvoice, "\"FAR\" Enter Esc Esc");
   const RowSeen& after = After("\"FAR\" Enter Esc");
   EXPECT_TRUE(Saw(kMsgLineWarehouse)) << screen_;
   EXPECT_EQ(after.texts[kLfItem], "");
@@ -420,7 +520,7 @@ TEST_F(DocLinesTest, ReplacingAStoredInvoiceLinesProductGivesItsCommittedStockBa
 
 TEST_F(DocLinesTest, QuantitiesInMeasuresAndUnits) {
   // 3.11 of 12 is 47 units.
-    Run(kDocInvoice, "\"P12\" Enter Enter \"3.11\" Enter Esc Esc");
+  Run(kDocInvoice, "\"P12\" Enter Enter \"3.11\" Enter Esc Esc");
   const RowSeen& taken = After("\"P12\" Enter Enter \"3.11\" Enter");
   EXPECT_DOUBLE_EQ(taken.line.QtyOrdered, 47) << screen_;
   EXPECT_EQ(taken.field, kLfShipped);
@@ -606,12 +706,7 @@ TEST_F(DocLinesTest, ALineChangedByAnotherStationIsReadAgainAndWrittenOnce) {
 }
 
 TEST_F(DocLinesTest, AKitGetsItsComponentLinesWhenItsRowIsLeft) {
-  Create({kAssemblyFile});
-  TagProduct kit = Product({.code = "KIT", .price = 50, .onHand = 5});
-  kit.kitFlag = 'Y';
-  kit.assemblyFlag = 'Y';
-  Insert(kProductFile, kit);
-  Insert(kAssemblyFile, build::BomLine("KIT", 0, "P1", 2));
+  ASSERT_EQ(Assembly("KIT", "50", "", "5", {{"P1", "2"}}, true).kitFlag, 'Y');
   // Entered and left at once, or left with Tab first: the components follow.
   for (const char* keys : {"\"KIT\" Enter Enter \"1\" Enter Enter Enter Enter Esc",
                            "\"KIT\" Tab Tab \"1\" Enter Enter Enter Enter Esc"}) {
@@ -641,11 +736,12 @@ TEST_F(DocLinesTest, F5ChoosesFromTheListsF8AsksTheScreenAndAltPASubstitute) {
   EXPECT_NE(screen_.find("Add or change which kind of item?"), std::string::npos) << screen_;
   EXPECT_EQ(After("F8 Esc").field, kLfItem);
   // P12 stands in for P1.
-  Create({kProductAltFile});
-  TagAltProduct alt{};
-  ItemCodeForm(alt.productCode, "P1");
-  ItemCodeForm(alt.altCode, "P12");
-  Insert(kProductAltFile, alt);
+  {
+    HookRecorder typed("\"P1\" Enter Alt+P \"P12\" Enter F10 Esc");
+    ProductScreen screen;
+    screen.Run(nullptr);
+    ASSERT_EQ(All<TagAltProduct>(kProductAltFile).size(), 1u) << typed.All();
+  }
   script_ = Script{};
   Run(kDocInvoice, "\"P1\" Alt+P Enter Esc");
   EXPECT_EQ(Trim(After("\"P1\" Alt+P Enter").line.ItemCode, kItemCodeSize), "P12") << screen_;
@@ -653,7 +749,8 @@ TEST_F(DocLinesTest, F5ChoosesFromTheListsF8AsksTheScreenAndAltPASubstitute) {
 }
 
 TEST_F(DocLinesTest, AReceivingFromAnOrderStartsWithNothingReceivedAndLinesTakeTheHeadersParty) {
-  build::PutVendor({.code = "V2", .controlAccount = "1000", .terms = "N30", .tax = "T0"});
+  mastertyped::Vendor("V2", {{kCVFieldName, "V2"}, {kVFieldControlAcct, "2000"}, {kVFieldTax, "T0"},
+                             {kVFieldTerms, "N30"}});
   Stored(kDocPurchaseOrder, {{.item = "P1", .qty = 4}, {.item = "P1", .qty = 2}});
   // The order received under its number, dated and its vendor changed on
   // the header: the lines still name the vendor the order had.
@@ -721,12 +818,7 @@ TEST_F(DocLinesTest, ShiftF6DeletesTheLineWithItsStockAndTheNextNumberStartsAgai
 }
 
 TEST_F(DocLinesTest, ShiftF6OnAKitTakesItsComponentLinesWithIt) {
-  Create({kAssemblyFile});
-  TagProduct kit = Product({.code = "KIT", .price = 50, .onHand = 5});
-  kit.kitFlag = 'Y';
-  kit.assemblyFlag = 'Y';
-  Insert(kProductFile, kit);
-  Insert(kAssemblyFile, build::BomLine("KIT", 0, "P1", 2));
+  ASSERT_EQ(Assembly("KIT", "50", "", "5", {{"P1", "2"}}, true).kitFlag, 'Y');
   // The kit's component line follows it, as saving the kit puts it in.
   const TagBiPoHeader d = Stored(kDocInvoice, {{.item = "KIT", .qty = 1}, {.item = "P1", .qty = 1}}, 3);
   ASSERT_EQ(LinesOf(kDocInvoice, d)[1].LineKind, kLineDescription);
@@ -770,10 +862,12 @@ TEST_F(DocLinesTest, F9OpensTheSerialListOfASerialisedProductOnly) {
   Stored(kDocInvoice, {{.item = "P1", .qty = 1}});
   Run(kDocInvoice, "Home F9 Enter Esc");
   EXPECT_NE(screen_.find("not use serial numbers"), std::string::npos) << screen_;
+  // P1 made serialised once the invoice was typed.
+  const std::string open = script_.open;
   script_ = Script{};
-  ProductOf("P1", [](TagProduct* p) { p->serialFlag = 'Y'; });
-  Stored(kDocInvoice, {{.item = "P1", .qty = 1}});
+  script_.open = open;
   Create({kSerialDetailFile, kSerialNumberFile});
+  ASSERT_EQ(mastertyped::Product("P1", {{kProdFieldSerial, "Y"}}).serialFlag, 'Y');
   Run(kDocInvoice, "Home F9 Esc Esc");
   EXPECT_EQ(screen_.find("not use serial numbers"), std::string::npos) << screen_;
   EXPECT_NE(screen_.find("Serial Numbers"), std::string::npos) << screen_;
@@ -784,7 +878,7 @@ TEST_F(DocLinesTest, F9OpensTheSerialListOfASerialisedProductOnly) {
 // invoice line picks the one it ships from the numbers in stock (F5).
 TEST_F(DocLinesTest, AQuantityOfASerialisedProductAsksForItsSerialNumbers) {
   Create({kSerialNumberFile});
-  ProductOf("P1", [](TagProduct* p) { p->serialFlag = 'Y'; });
+  ASSERT_EQ(mastertyped::Product("P1", {{kProdFieldSerial, "Y"}}).serialFlag, 'Y');
   auto serials = [] {
     std::string out;
     for (const SerialNumRec& r : All<SerialNumRec>(kSerialNumberFile))
@@ -822,9 +916,7 @@ TEST_F(DocLinesTest, ShiftF5OnAProductThatIsNoAssemblySaysSo) {
 }
 
 TEST_F(DocLinesTest, ShiftF5AsksFirstWhenPurchasesOfThePeriodAreNotPosted) {
-  TagProduct asm_ = Product({.code = "ASM", .price = 50, .onHand = 5});
-  asm_.assemblyFlag = 'Y';
-  Insert(kProductFile, asm_);
+  ASSERT_EQ(Assembly("ASM", "50", "", "5", {{"P1", "1"}}).assemblyFlag, 'Y');
   // A receiving of the same day, saved and not posted.
   Stored(kDocReceiving, {{.item = "P1", .qty = 1}});
   const TagBiPoHeader d = Stored(kDocInvoice, {{.item = "ASM", .qty = 1}});
@@ -836,10 +928,12 @@ TEST_F(DocLinesTest, ShiftF5AsksFirstWhenPurchasesOfThePeriodAreNotPosted) {
 // F8, Master item: the product the master item screen makes (here by F7,
 // listed to a file) comes back to the line as its item.
 TEST_F(DocLinesTest, F8ToAMasterItemBringsTheProductItMadeToTheLine) {
-  Create({kWarehouseFile, kAssemblyFile, kProductAltFile});
-  TagWarehouse w1{};
-  WarehouseCodeForm(w1.code, "W1");
-  Insert(kWarehouseFile, w1);
+  {
+    HookRecorder typed("\"W1\" Enter \"Main\" F10 Esc");
+    WarehouseScreen screen;
+    screen.Run(nullptr);
+    ASSERT_EQ(All<TagWarehouse>(kWarehouseFile).size(), 1u) << typed.All();
+  }
   const ReportOutputCalls before = ReportOutputCallsSet({});
   wt::ChooseOutputs();
   wt::g_chosenKind = kRepTextFile;
@@ -903,10 +997,8 @@ TEST_F(DocLinesTest, ARowWhoseProductWasNotReadIsWrittenWithTheProductAsStored) 
 // Esc from the on-the-fly assembly builds nothing: the row keeps the cost
 // it had, whatever the product's cost is now.
 TEST_F(DocLinesTest, EscFromTheOnTheFlyAssemblyKeepsTheRowsCost) {
-  Create({kAssemblyFile, kAssemblyLineFile, kGLHeaderFile, kGLLineFile, kJournalFile});
-  TagProduct asm_ = Product({.code = "ASM", .price = 50, .cost = 7, .onHand = 5});
-  asm_.assemblyFlag = 'Y';
-  Insert(kProductFile, asm_);
+  Create({kAssemblyLineFile});
+  ASSERT_EQ(Assembly("ASM", "50", "7", "5", {{"P1", "1"}}).assemblyFlag, 'Y');
   // Typed at a cost of 7; five more received at 17 since.
   const TagBiPoHeader d = Stored(kDocInvoice, {{.item = "ASM", .qty = 1}});
   const Script invoice = script_;
@@ -923,16 +1015,18 @@ TEST_F(DocLinesTest, EscFromTheOnTheFlyAssemblyKeepsTheRowsCost) {
 
 // Shift+F5 built and posted: the row takes the assembled product's new cost.
 TEST_F(DocLinesTest, ShiftF5BuildsPostsAndTheRowTakesTheNewCost) {
-  Create({kAssemblyFile, kAssemblyLineFile, kGLHeaderFile, kGLLineFile, kJournalFile, kProductHistoryFile});
-  SystemOptions({{kSysOptCostingMethod, 'A'}});
-  JournalRec as{};
-  CodeFormPut(as.code, "AS", kJournalCodeChars);
-  Insert(kJournalFile, as);
-  TagProduct asm_ = Product({.code = "ASM", .price = 50, .cost = 0, .onHand = 0});
-  asm_.assemblyFlag = 'Y';
-  Insert(kProductFile, asm_);
-  Insert(kProductFile, Product({.code = "C", .price = 5, .cost = 4, .onHand = 10}));
-  Insert(kAssemblyFile, build::BomLine("ASM", 0, "C", 2));
+  Create({kAssemblyLineFile});
+  Options({{kSysOptCostingMethod, 'A'}});
+  {
+    HookRecorder typed("\"AS\" Enter F10 Esc");
+    JournalScreen screen;
+    screen.Run(nullptr);
+    bool as = false;
+    for (const JournalRec& j : All<JournalRec>(kJournalFile)) as = as || FieldTextOf(j.code, sizeof j.code) == "AS";
+    ASSERT_TRUE(as) << typed.All();
+  }
+  Item("C", "5", "4", "10");
+  ASSERT_EQ(Assembly("ASM", "50", "", "", {{"C", "2"}}).assemblyFlag, 'Y');
   const TagBiPoHeader d = Stored(kDocInvoice, {{.item = "ASM", .qty = 1}});
   Run(kDocInvoice, "Home Shift+F5 Enter \"KIT\" Enter \"1\" Enter F10 Enter F10 Esc");
   const std::vector<TagAssmHeader> built = All<TagAssmHeader>(kAssemblyHeaderFile);
@@ -1080,10 +1174,10 @@ class DocReorderKeyTest : public DocLineInsertTest {
     tmp_ = dir_ + "/tmp";
     std::filesystem::create_directories(tmp_);
     setenv("TMPDIR", tmp_.c_str(), 1);
-    Insert(kProductFile, Product({.code = "P95", .price = 9.5, .cost = 4, .onHand = 50}));
-    for (const char* code : {"GONE", "BACK", "OTHER"})
-      Insert(kProductFile, Product({.code = code, .price = 1, .onHand = 5}));
-    build::PutCustomer({.code = "C2", .controlAccount = "1000", .terms = "N30", .tax = "T0"});
+    Item("P95", "9.5", "4", "50");
+    for (const char* code : {"GONE", "BACK", "OTHER"}) Item(code, "1", "", "5");
+    mastertyped::Customer("C2", {{kCVFieldName, "C2"}, {kCFieldControlAcct, "1200"}, {kCFieldTax, "T0"},
+                                 {kCFieldTerms, "N30"}});
   }
   // An earlier document of the party typed on its window, dated (MMDDYY)
   // and, when asked, deleted with F6 on its lines.
@@ -1155,9 +1249,9 @@ TEST_F(DocReorderKeyTest, TheChosenLineGoesAboveAFilledRowWithItsQuantity) {
   EXPECT_EQ(screen_.find("price has changed"), std::string::npos) << "same price, no question";
   EXPECT_TRUE(NothingLeft());
 
-  // A row typed and not saved yet is saved first, in the same key press.
+  // A row typed and not saved yet is saved first, in the same key press:
+  // on a new invoice, as one left without lines is not kept.
   script_ = Script{};
-  Stored(kDocInvoice, {});
   Run(kDocInvoice, "\"P12\" Alt+H Down F10 F10 Esc");
   std::vector<std::pair<int, std::string>> typed;
   for (const TagBiPoDetail& l : LinesOf(kDocInvoice, script_.header))
@@ -1169,7 +1263,7 @@ TEST_F(DocReorderKeyTest, ABillingCodeBringsOnlyItsCodeAndAmount) {
   // Typed at 30; the code's own amount is 25.
   Earlier(kDocInvoice, "C1", "010224", {{.item = "C FRT", .keys = "Enter Enter " + Typed("30") + " End"}});
   ASSERT_DOUBLE_EQ(All<TagBiPoDetail>(kDocInvoiceLineFile).at(0).ExtendedAmount, 30);
-  Stored(kDocInvoice, {});
+  // A new invoice: one left without lines is not kept.
   Run(kDocInvoice, "Alt+H F10 F10 Esc");
   const std::vector<TagBiPoDetail> lines = LinesOf(kDocInvoice, script_.header);
   ASSERT_EQ(lines.size(), 1u) << screen_;
@@ -1190,7 +1284,6 @@ TEST_F(DocReorderKeyTest, OnAnInvoiceADifferentPriceTodayAsksWhichToApply) {
   };
   for (const Case& c : {Case{"Right Enter", 10}, Case{"Enter", 9.5}}) {
     script_ = Script{};
-    Stored(kDocInvoice, {});
     Run(kDocInvoice, std::string("Alt+H F10 ") + c.answer + " F10 Esc");
     EXPECT_NE(screen_.find("This item's price has changed."), std::string::npos) << screen_;
     EXPECT_NE(screen_.find("Current price: 9.5000"), std::string::npos) << screen_;
@@ -1204,7 +1297,6 @@ TEST_F(DocReorderKeyTest, OnAnInvoiceADifferentPriceTodayAsksWhichToApply) {
   }
   // A sales return keeps the earlier price without asking.
   script_ = Script{};
-  Stored(kDocSalesReturn, {});
   Run(kDocSalesReturn, "Alt+H F10 F10 Esc");
   EXPECT_EQ(screen_.find("price has changed"), std::string::npos) << screen_;
   const std::vector<TagBiPoDetail> lines = LinesOf(kDocSalesReturn, script_.header);

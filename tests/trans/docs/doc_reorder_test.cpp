@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "bookscheck.h"
-#include "builders.h"
 #include "docs/doc_kinds.h"
 #include "docs/doc_reorder.h"
 #include "docs/doc_session.h"
 #include "docs/doc_session_fixture.h"
+#include "maint/product/product_screen.h"
+#include "mastertyped.h"
 #include "nexdb/nexdb.h"
 #include "records/bipocode_record.h"
 #include "records/companypref_record.h"
@@ -32,7 +33,11 @@ class DocReorderTest : public docsessiontest::DocSessionFixture {
     std::snprintf(company.address.name, sizeof company.address.name, "Reorder Co");
     PutPref(kPrefKeyCompany, &company, sizeof company);
     for (const char* code : {"OLD", "NEW", "GONE", "OTHER", "BACK"})
-      Insert(kProductFile, build::ProductRecord({.code = code, .price = 1, .cost = 1}));
+      mastertyped::Product(code, {{kProdFieldDescription, std::string("Item ") + code},
+                                  {kProdFieldPrice, "1"},
+                                  {kProdFieldStandardCost, "1"},
+                                  {kProdFieldAverageCost, "1"},
+                                  {kProdFieldLastCost, "1"}});
     {
       // The billing code typed on its screen: not taxable, amount 25.00.
       ScreenRecorder typed(
@@ -41,7 +46,8 @@ class DocReorderTest : public docsessiontest::DocSessionFixture {
       ASSERT_EQ(All<BiPoCodeRec>(kBillingCodeFile).size(), 1u) << typed.All();
     }
     for (const char* code : {"C2", "C9"})
-      build::PutCustomer({.code = code, .controlAccount = "1200", .terms = "N30", .tax = "T5"});
+      mastertyped::Customer(code, {{kCVFieldName, code}, {kCFieldControlAcct, "1200"}, {kCFieldTax, "T5"},
+                                   {kCFieldTerms, "N30"}});
     Typed(kDocReceiving, "V1", Row("OLD", 5, 1) + Row("NEW", 5, 1) + Row("GONE", 5, 1) + Row("OTHER", 5, 1), "",
           "010224");
   }

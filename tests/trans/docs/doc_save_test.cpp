@@ -149,7 +149,8 @@ TEST_F(DocSaveTest, AReceivingFromAnOrderWithAPostedItemMakesItsOwn) {
 // each keeps its one open item, of the document's net to pay, and the books
 // agree.
 TEST_F(DocSaveTest, AStoredReceivingOrReturnSavedThreeTimesHoldsOneOpenItem) {
-  build::PutVendor({.code = "V7", .controlAccount = "2000", .terms = "N30", .tax = "T5"});
+  mastertyped::Vendor("V7", {{kCVFieldName, "V7"}, {kVFieldControlAcct, "2000"}, {kVFieldTax, "T5"},
+                             {kVFieldTerms, "N30"}});
   const std::string quantity = "Del Del Del Del Del Del Del Del Del Del Del Del Del ";
   for (int kind : {kDocReceiving, kDocPurchaseReturn}) {
     SCOPED_TRACE(kind);
@@ -181,7 +182,7 @@ TEST_F(DocSaveTest, AStoredReceivingOrReturnSavedThreeTimesHoldsOneOpenItem) {
 // Goods received before their cost is known: the stock moves, the ledger
 // has nothing to book, and the books agree.
 TEST_F(DocSaveTest, AReceivingAtNoCostMovesStockAndBooksNothing) {
-  Insert(kProductFile, build::ProductRecord({.code = "NOCOST"}));
+  ASSERT_DOUBLE_EQ(mastertyped::Product("NOCOST", {{kProdFieldDescription, "Item NOCOST"}}).averageCost, 0);
   const auto onHand = [&] {
     for (const TagProduct& p : All<TagProduct>(kProductFile))
       if (Trimmed(p.code) == "NOCOST") return p.quantityOnHand;
@@ -322,15 +323,7 @@ TEST_F(DocSaveTest, AnAdvanceItemLockedElsewhereStopsTheSaveAndKeepsItsNumber) {
 // is checked on its own pages and never reaches the save.
 TEST_F(DocSaveTest, AnInvoiceOverTheCreditLimitIsStoppedAtTheSaveWhenTheHeaderPageAskedForIt) {
   const TagBiPoHeader stored = TypedInvoice();
-  {
-    FileHandle customers = company::Opened(kCustomerFile);
-    char key[nx::kMaxKeyLength] = {};
-    PkTextPadCopy(key, "C1", 10);
-    TagCustVend c{};
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, customers.get(), key, &c, sizeof c), 0);
-    c.creditLimit = 100;
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, customers.get(), nullptr, &c, sizeof c), 0);
-  }
+  ASSERT_DOUBLE_EQ(mastertyped::Customer("C1", {{kCFieldCreditLimit, "100"}}).creditLimit, 100);
   SessionOptions('E', 'N', 'N');
   // Opened and raised to 600.00 on its lines: the save asks again and
   // stops; the price typed back, the save passes.
@@ -356,7 +349,8 @@ TEST_F(DocSaveTest, AnInvoiceOverTheCreditLimitIsStoppedAtTheSaveWhenTheHeaderPa
 // The customer typed over on the stored invoice's header page, where the
 // window opened on its number starts after the date.
 TEST_F(DocSaveTest, AnInvoiceWhoseCustomerChangedKeepsItsItemAndMovesItsHistory) {
-  build::PutCustomer({.code = "C2", .controlAccount = "1200", .terms = "N30", .tax = "T5", .salesPerson = "S1"});
+  mastertyped::Customer("C2", {{kCVFieldName, "C2"}, {kCFieldControlAcct, "1200"}, {kCFieldTax, "T5"},
+                               {kCFieldTerms, "N30"}, {kCFieldSalesPerson, "S1"}});
   const TagBiPoHeader stored = TypedInvoice(0);
   const int32_t id = stored.openItemId;
   ASSERT_NE(id, 0);
