@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bookscheck.h"
 #include "builders.h"
 #include "commandtable.h"
 #include "core/datafiletable.h"
@@ -15,9 +16,11 @@
 #include "export/consolidate.h"
 #include "export/consolidate_screen.h"
 #include "layoutcheck.h"
+#include "glsave.h"
 #include "gnrlfile.h"
 #include "import/gltransfer.h"
 #include "import/importfixture.h"
+#include "import/typedchart.h"
 #include "records/systempref_record.h"
 #include "screens.h"
 #include "zormenu.h"
@@ -33,19 +36,17 @@ class Consolidate : public ImportTest {
   void SetUp() override {
     ImportTest::SetUp();
     if (HasFatalFailure()) return;
-    Create({kGLLineFile, kGLHeaderFile, kJournalFile, kCheckRegFile, kUserFile});
-    PeriodsRec p = gnrlfile::TwelvePeriods(2024);
-    PutPref(kPrefKeyPeriods, &p, sizeof p);
+    Create({kCheckRegFile, kUserFile});
+    SystemOptions({{kSysOptGLOnLine, 'Y'}});
   }
 
-  static TagAccount Account(const char* number, uint8_t type, double balance, const char* description,
-                            const char* consolidation = "") {
-    TagAccount a = build::Account(number, "", '1', type);
-    a.balance = balance;
-    std::memset(a.description, 0, sizeof a.description);
-    std::snprintf(a.description, sizeof a.description, "%-25s", description);
-    std::snprintf(a.consolidationNumber, sizeof a.consolidationNumber, "%-10s", consolidation);
-    return a;
+  // Accounts typed on the account screen (beside the import company's own,
+  // which hold nothing), then their balances posted by one journal entry.
+  static void Posted(const std::vector<typedchart::Row>& accounts, const std::vector<build::GLLine>& lines,
+                     int32_t date = 20240115) {
+    typedchart::Typed(accounts);
+    const build::GLEntryRecords e = glsave::Save({.date = date, .lines = lines, .posted = kGLPosted});
+    ASSERT_EQ(e.header.postedFlag, kGLPosted);
   }
   ConsolidateRequest Request() const {
     ConsolidateRequest r;
@@ -61,12 +62,11 @@ class Consolidate : public ImportTest {
 constexpr char kGolden[] =
     "GJ,REF 7,20240115\r\n"
     "\"1100\",\"Cash, petty\",D,617.28\r\n"
-    "\"4000\",\"Sales \"\"north\"\"\",C,617.28\r\n";
+    "\"4200\",\"Sales \"\"north\"\"\",C,617.28\r\n";
 
 TEST_F(Consolidate, GoldenFileReadsBackThroughTheTransferImport) {
-  build::Insert(kAcctFile, Account("1100", kAcctTypeAsset, 1234.565, "Cash, petty"));
-  build::Insert(kAcctFile, Account("4000", kAcctTypeRevenue, 1234.56, "Sales \"north\""));
-  build::Insert(kAcctFile, Account("4010", kAcctTypeRevenue, 0, "Nothing this year"));
+  Posted({{"1100", "A", "Cash, petty"}, {"4200", "R", "Sales \\\"north\\\""}, {"4210", "R", "Nothing this year"}},
+         {{"1100", kGLSideDebit, 1234.56}, {"4200", kGLSideCredit, 1234.56}});
   ConsolidateRequest r = Request();
   r.ownership = 50;
   {
@@ -79,25 +79,30 @@ TEST_F(Consolidate, GoldenFileReadsBackThroughTheTransferImport) {
   SystemOptions({{kSysOptCheckRegisterOnLine, 'N'}});
   ScreenRecorder screens("Enter Enter");
   EXPECT_TRUE(GLTransferImport(Out().c_str(), false));
-  const auto lines = All<TagLedgerDetail>(kGLLineFile);
-  ASSERT_EQ(lines.size(), 2u) << screens.All();
+  // Behind the lines of the entry that posted the balances.
+  auto lines = All<TagLedgerDetail>(kGLLineFile);
+  ASSERT_EQ(lines.size(), 4u) << screens.All();
+  lines.erase(lines.begin(), lines.begin() + 2);
   EXPECT_EQ(std::string(lines[0].account, 4), "1100");
   EXPECT_EQ(std::string(lines[0].description, 11), "Cash, petty");
   EXPECT_EQ(lines[0].side, 'D');
   EXPECT_DOUBLE_EQ(lines[0].amount, 617.28);
-  EXPECT_EQ(std::string(lines[1].account, 4), "4000");
+  EXPECT_EQ(std::string(lines[1].account, 4), "4200");
   EXPECT_EQ(std::string(lines[1].description, 13), "Sales \"north\"");
   EXPECT_EQ(lines[1].side, 'C');
   EXPECT_DOUBLE_EQ(lines[1].amount, 617.28);
-  EXPECT_EQ(All<TagGLHeader>(kGLHeaderFile).size(), 1u);
+  EXPECT_EQ(All<TagGLHeader>(kGLHeaderFile).size(), 2u) << "the posted entry and the one read back";
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
+// 10 posted in January and 20 in February of next year: slots 14 and 15
+// behind slot 13, which a twelve-period year leaves unused.
 TEST_F(Consolidate, PeriodRangeFromThirteenSkipsTheUnusedSlotOfATwelvePeriodYear) {
-  TagAccount a = Account("1100", kAcctTypeAsset, 999, "Cash");
-  a.periodAmounts[12] = 1000;  // slot 13: unused with 12 periods
-  a.periodAmounts[13] = 10;
-  a.periodAmounts[14] = 20;
-  build::Insert(kAcctFile, a);
+  Posted({{"1100", "A", "Cash"}, {"4200", "R", "Sales"}},
+         {{"1100", kGLSideDebit, 10}, {"4200", kGLSideCredit, 10}}, 20250115);
+  const build::GLEntryRecords february = glsave::Save(
+      {.date = 20250215, .lines = {{"1100", kGLSideDebit, 20}, {"4200", kGLSideCredit, 20}}, .posted = kGLPosted});
+  ASSERT_EQ(february.header.postedFlag, kGLPosted);
   ConsolidateRequest r = Request();
   r.wholeBalance = false;
   r.first = 13;
@@ -110,10 +115,16 @@ TEST_F(Consolidate, PeriodRangeFromThirteenSkipsTheUnusedSlotOfATwelvePeriodYear
 }
 
 TEST_F(Consolidate, SelectTakesOnlyAccountsWithAConsolidationNumber) {
-  build::Insert(kAcctFile, Account("1100", kAcctTypeAsset, 50, "Cash", "9100"));
-  build::Insert(kAcctFile, Account("1150", kAcctTypeAsset, 70, "Petty cash"));
-  build::Insert(kAcctFile, Account("3000", kAcctTypeCapital, 50.5, "Capital", "9300"));
-  build::Insert(kAcctFile, Account("5000", kAcctTypeExpense, 0.5, "Fees", "9500"));
+  Posted({{"1100", "A", "Cash", "D", "9100"},
+          {"1150", "A", "Petty cash"},
+          {"2200", "L", "Payables"},
+          {"3000", "C", "Capital", "D", "9300"},
+          {"5100", "E", "Fees", "D", "9500"}},
+         {{"1100", kGLSideDebit, 50},
+          {"1150", kGLSideDebit, 70},
+          {"5100", kGLSideDebit, 0.5},
+          {"3000", kGLSideCredit, 50.5},
+          {"2200", kGLSideCredit, 70}});
   ConsolidateRequest r = Request();
   r.selectOnly = true;
   ConsolidateText built;
@@ -125,6 +136,7 @@ TEST_F(Consolidate, SelectTakesOnlyAccountsWithAConsolidationNumber) {
   ASSERT_EQ(ConsolidateBuild(r, &built), 0);
   EXPECT_NE(built.text.find("\"1150\",\"Petty cash\",D,70.00"), std::string::npos);
   EXPECT_NE(built.text.find("\"1100\",\"Cash\""), std::string::npos) << "All writes the account's own number";
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(Consolidate, RefusalsLeaveNoFile) {
@@ -134,8 +146,8 @@ TEST_F(Consolidate, RefusalsLeaveNoFile) {
     EXPECT_TRUE(screens.SawMessage(kMsgConsNoAccounts)) << screens.All();
     EXPECT_FALSE(fs::exists(Out()));
   }
-  build::Insert(kAcctFile, Account("1100", kAcctTypeAsset, 5, "Cash"));
-  build::Insert(kAcctFile, Account("2200", kAcctTypeLiability, 5, "Payables"));
+  Posted({{"1100", "A", "Cash"}, {"2200", "L", "Payables"}},
+         {{"1100", kGLSideDebit, 5}, {"2200", kGLSideCredit, 5}});
   std::ofstream(Out()) << "kept";
   ScreenRecorder screens("Enter");
   EXPECT_EQ(ConsolidateExport(Request()), 128);
@@ -143,16 +155,19 @@ TEST_F(Consolidate, RefusalsLeaveNoFile) {
   EXPECT_EQ(Read(Out()), "kept");
 }
 
+// Select takes two of the three accounts of a balanced entry.
 TEST_F(Consolidate, UnbalancedLinesArePrintedAndNoFileIsLeft) {
-  build::Insert(kAcctFile, Account("1100", kAcctTypeAsset, 100, "Cash"));
-  build::Insert(kAcctFile, Account("2200", kAcctTypeLiability, 40, "Payables"));
+  Posted({{"1100", "A", "Cash", "D", "1100"}, {"2200", "L", "Payables", "D", "2200"}, {"4200", "R", "Sales"}},
+         {{"1100", kGLSideDebit, 100}, {"2200", kGLSideCredit, 40}, {"4200", kGLSideCredit, 60}});
   std::remove(TextReportPath().c_str());
   int handle = -1;
   ASSERT_EQ(PkFileCreate(TextReportPath().c_str(), &handle), 0);
   g_nextHandle = handle;
   g_nextFormat = kRepFormatText;
+  ConsolidateRequest r = Request();
+  r.selectOnly = true;
   ScreenRecorder screens("Enter");
-  EXPECT_EQ(ConsolidateExport(Request()), 1);
+  EXPECT_EQ(ConsolidateExport(r), 1);
   if (g_nextHandle >= 0) PkFileClose(g_nextHandle), g_nextHandle = -1;
   EXPECT_TRUE(screens.SawMessage(kMsgConsUnbalanced)) << screens.All();
   EXPECT_FALSE(fs::exists(Out()));
@@ -192,9 +207,8 @@ TEST_F(Consolidate, PathsAndPeriodRanges) {
 namespace consolidatetest {
 
 TEST_F(Consolidate, ScreenWritesTheFileAndRefusesASystemJournal) {
-  SignedOnAs(kAccessSupervisor, nullptr);
-  build::Insert(kAcctFile, Account("1100", kAcctTypeAsset, 5, "Cash"));
-  build::Insert(kAcctFile, Account("2200", kAcctTypeLiability, 5, "Payables"));
+  Posted({{"1100", "A", "Cash"}, {"2200", "L", "Payables"}},
+         {{"1100", kGLSideDebit, 5}, {"2200", kGLSideCredit, 5}});
   {
     ScreenRecorder screens("\"AR\" Enter Esc Enter");
     EXPECT_EQ(FileConsolidate(""), 0);

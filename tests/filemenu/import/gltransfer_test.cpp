@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "builders.h"
+#include "bookscheck.h"
 #include "core/datafiletable.h"
 #include "core/sharedstate.h"
 #include "core/users.h"
@@ -49,11 +49,9 @@ class GLTransfer : public ImportTest {
     ImportTest::SetUp();
     if (HasFatalFailure()) return;
     Create({kGLLineFile, kGLHeaderFile, kJournalFile, kCheckRegFile, kUserFile});
-    TagAccount bank = build::Account("1100");
-    bank.bankFlag = 'Y';
-    build::Insert(kAcctFile, bank);
-    PeriodsRec p = gnrlfile::TwelvePeriods(2024);
-    PutPref(kPrefKeyPeriods, &p, sizeof p);
+    // 1100 typed and made a bank account on its screen.
+    typedchart::Typed({{"1100", "A", "Bank"}});
+    ASSERT_EQ(mastertyped::BankAccount("1100", 101).bankFlag, 'Y');
     SystemOptions({{kSysOptCheckRegisterOnLine, 'Y'}});
   }
 
@@ -113,7 +111,7 @@ TEST_F(GLTransfer, ChronotabFileImportsAsOneEntryOnce) {
   EXPECT_EQ(again.Waits(), 0u) << "skipped silently: " << again.All();
   EXPECT_TRUE(GLTransferImport(Xfer().c_str(), false));
   EXPECT_TRUE(again.SawMessage(kMsgGLXferDone)) << again.All();
-  EXPECT_EQ(All<TagGLHeader>(kGLHeaderFile).size(), 1u);
+  EXPECT_EQ(All<TagGLHeader>(kGLHeaderFile).size(), 1u);  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(GLTransfer, ChronotabDetailWithoutAmountsIsACreditOfZero) {

@@ -65,8 +65,8 @@ TEST_F(ImportRunTest, AnUnknownTaxCodeIsLoggedWithItsLineAndNothingIsWritten) {
 }
 
 TEST_F(ImportRunTest, TheCorrectedFileInsertsAndAsksOnceForCodesOnFile) {
-  build::PutCustomer({.code = "A2", .controlAccount = "1200", .name = "Old Beta"});
-  build::PutCustomer({.code = "A4", .controlAccount = "1200", .name = "Old Delta"});
+  Customer("A2", "Old Beta");
+  Customer("A4", "Old Delta");
   const std::string good = "A1,Alpha,T1,N30,\nA2,Beta,T1,N30,\nA3,Gamma,T1,N30,\nA4,Delta,T1,N30,\n";
   struct Case {
     const char* keys;     // the answer to the question (and the override screens)
@@ -263,7 +263,7 @@ TEST_F(ImportRunTest, ACharacterTheStoredSetLacksRefusesItsLineNamingLineAndFiel
 }
 
 TEST_F(ImportRunTest, AFailedWriteOrTheFileHeldElsewhereLeavesTheCustomersUnchanged) {
-  build::PutCustomer({.code = "K1", .controlAccount = "1200", .name = "Kept"});
+  Customer("K1", "Kept");
   const std::string good = "W1,One,T1,N30,\nW2,Two,T1,N30,\nW3,Three,T1,N30,\nW4,Four,T1,N30,\n";
   Prepare(kImportCustomers, kCustLayout, good);
   NxFaultSet("ZORCUST.DB", nx::kFaultWrite, 3, 80);
@@ -299,7 +299,7 @@ TEST_F(ImportRunTest, ABlankControlAccountIsRefusedWhenTheInterfaceHasNone) {
 }
 
 TEST_F(ImportRunTest, CancelOrEscOnTheQuestionImportsNothing) {
-  build::PutCustomer({.code = "A2", .controlAccount = "1200", .name = "Old Beta"});
+  Customer("A2", "Old Beta");
   for (const char* keys : {"Right*3 Enter", "Esc"}) {
     SCOPED_TRACE(keys);
     Prepare(kImportCustomers, kCustLayout, "A1,Alpha,T1,N30,\nA2,Beta,T1,N30,\n");

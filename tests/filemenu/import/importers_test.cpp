@@ -9,6 +9,7 @@
 
 #include "import/importers.h"
 #include "importfixture.h"
+#include "mastertyped.h"
 #include "records/fixedasset_record.h"
 #include "records/product_record.h"
 
@@ -97,17 +98,17 @@ TEST_F(ImporterTable, CustomersAndVendors) {
 }
 
 TEST_F(ImporterTable, ProductsAndServices) {
-  auto service = [](const char* code) {
-    ServiceRec s{};
-    std::snprintf(s.code, sizeof s.code, "%-14s", code);
-    s.unitsCount = 1;
-    s.taxableFlag = 'Y';
-    build::Insert(kServiceFile, s);
-  };
-  auto product = [](const build::Product& p) {
-    TagProduct r = build::ProductRecord(p);
-    r.codePrinting = 'Y';
-    build::Insert(kProductFile, r);
+  // What the product and service screens read.
+  Create({kAssemblyFile, kProductAltFile, kProductHistoryFile, kUDFProductFile, kProductPictureFile, kUDFServiceFile,
+          kWarehouseFile, kFileItemDetail, kCheckRegFile});
+  // Services and products typed on their screens; stock entered as the
+  // product's beginning balance.
+  auto service = [](const char* code) { mastertyped::Service(code, {{kServFieldDescription, code}}); };
+  auto product = [](const char* code, const char* onHand = "") {
+    mastertyped::Product(code, {{kProdFieldDescription, std::string("Item ") + code}});
+    if (*onHand) {
+      EXPECT_DOUBLE_EQ(mastertyped::Stock(code, onHand, "1").quantityOnHand, std::stod(onHand));
+    }
   };
   // Code, buy units, type, taxable.
   const std::vector<int32_t> prod = {1, 33, 31, 26};
@@ -121,9 +122,9 @@ TEST_F(ImporterTable, ProductsAndServices) {
                 }},
                {"the buy units of a product in stock", prod, "P1,12,1,Y\n",
                 "Buy units cannot change while there is stock.",
-                [&] { product({.code = "P1", .onHand = 5}); }, nullptr, "Right Enter"},
+                [&] { product("P1", "5"); }, nullptr, "Right Enter"},
                {"the buy units of a product without stock", prod, "P1,12,1,Y\n", nullptr,
-                [&] { product({.code = "P1"}); },
+                [&] { product("P1"); },
                 [] { EXPECT_EQ(Only<TagProduct>(kProductFile).buyFraction, 12); }, "Right Enter"},
                {"buy units out of range", prod, "P1,0,1,Y\n", "Buy units must be 1 to 9999."},
                {"a type other than 1 to 3", prod, "P1,1,7,Y\n", "Type must be 1, 2 or 3."},
@@ -145,7 +146,7 @@ TEST_F(ImporterTable, ProductsAndServices) {
                {"units default to 1", {1, 2}, "S4,Repairs\n", nullptr, nullptr,
                 [] { EXPECT_EQ(Only<ServiceRec>(kServiceFile).unitsCount, 1); }},
                {"a service code that is a product code", {1, 12}, "P9,1\n", "This code is a product code.",
-                [] { build::PutProduct({.code = "P9"}); }},
+                [&] { product("P9"); }},
                {"units changed on a service on file", {1, 12}, "S3,4\n", "Units cannot change on a service on file.",
                 [&] { service("S3"); }, nullptr, "Right Enter"},
            });

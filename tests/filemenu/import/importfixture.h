@@ -1,5 +1,5 @@
 // The import tests' company: the code files and accounts the importers
-// look in, the interface accounts, the log written to a text file (or the
+// look in, typed on their screens, the interface accounts, the log written to a text file (or the
 // preview), and a context made from a layout and an input text.
 #pragma once
 #include <gtest/gtest.h>
@@ -9,14 +9,19 @@
 #include <string>
 #include <vector>
 
-#include "builders.h"
 #include "core/screenfields.h"
+#include "core/sessiondates.h"
+#include "core/udflabels.h"
+#include "core/users.h"
+#include "records/acctnumber.h"
 #include "import/import_layout.h"
 #include "import/import_run.h"
+#include "panelkit/util.h"
 #include "records/interfacepref_record.h"
 #include "records/taxcode_record.h"
 #include "records/terms_record.h"
 #include "reports/writer/repoutput.h"
+#include "typedchart.h"
 #include "writertest.h"
 
 namespace importfixture {
@@ -31,18 +36,6 @@ inline int ChooseOutput(TagRepInfo* report, const char*, const char*, const char
   return ReportOutputOpen(report);
 }
 
-inline void PutCode(int file, const char* code) {
-  if (file == kTaxFile) {
-    TagTax tax{};
-    CodeKeyForm(tax.code, code);
-    build::Insert(file, tax);
-  } else {
-    TermsRec terms{};
-    CodeKeyForm(terms.code, code);
-    build::Insert(file, terms);
-  }
-}
-
 class ImportTest : public WriterTest {
  protected:
   void SetUp() override {
@@ -50,27 +43,60 @@ class ImportTest : public WriterTest {
     if (HasFatalFailure()) return;
     PathsSet(corefiles::ProgDir().c_str(), dir_.c_str(), (corefiles::ProgDir() + "/ZOR4BASE").c_str());
     Create({kCustomerFile, kVendorFile, kProductFile, kServiceFile, kFixedAssetFile, kAcctFile, kTaxFile,
-            kTermsFile, kMessageCodeFile, kSalesPersonFile, kPriceBreakFile, kWeightUnitFile});
+            kTermsFile, kMessageCodeFile, kSalesPersonFile, kPriceBreakFile, kWeightUnitFile,
+            // what the account screen reads as it checks and saves
+            kJournalFile, kGLHeaderFile, kGLLineFile, kDocReceivingHeaderFile, kBillingCodeFile, kPurchaseCodeFile,
+            kAuditFile,
+            // and the customer screen
+            kShipViaFile, kUDFCustomerFile, kUDFVendorFile, kOIFileReceivables, kCustHistoryFile, kCustHistorySummaryFile});
+    PeriodsRec periods = gnrlfile::TwelvePeriods(2024);
+    PutPref(kPrefKeyPeriods, &periods, sizeof periods);
+    // Signed on in January 2024: the current period of the files' dates.
+    SessionDatesSet(PkDayNumber(20240115), PkDayNumber(20240115));
     ReportOutputCalls output;
     output.fileOpen = &OpenHanded;
     output.layoutDialog = &ChooseOutput;
     ReportOutputCallsSet(output);
     g_kind = kRepTextFile;
+    // The label settings are read from this company, as opening it arranges.
+    CKyUDFSMngr::ResetForTests();
+    CKyUDFSMngr::SetGrlTableId(kFileGnrl);
+    SignedOnAs(kAccessSupervisor, nullptr);
+    EntryPrefs("", "1200", "2100");
+    // The chart, the interface, the tax code (on 2300: an interface account
+    // is refused there) and the terms as a user sets them up.
+    typedchart::Typed({{"1000", "A", "", "G"},
+                       {"1200", "A"},
+                       {"1300", "A"},
+                       {"1500", "A"},
+                       {"1600", "A"},
+                       {"2100", "L"},
+                       {"2300", "L"},
+                       {"4000", "R"},
+                       {"4100", "R"},
+                       {"5000", "E"},
+                       {"6100", "E"}});
     Interface("1200", "2100");
-    PutCode(kTaxFile, "T1");
-    PutCode(kTermsFile, "N30");
-    for (const char* a : {"1200", "2100", "1500", "1600", "6100"}) build::Insert(kAcctFile, build::Account(a));
-    build::Insert(kAcctFile, build::Account("1000", "", '1', kAcctTypeAsset, kAcctClassGroup));
+    mastertyped::Tax("T1", "2300", "0");
+    mastertyped::Terms("N30", "Net 30", 30);
   }
 
-  void Interface(const char* receivables, const char* payables, char mode = 'N') {
+  void TearDown() override {
+    SessionDatesSet(0, 0);
+    WriterTest::TearDown();
+  }
+
+  // The interface: receivables and payables as given ("" none), the
+  // product accounts, no departments.
+  static void Interface(const char* receivables, const char* payables) {
+    std::vector<std::pair<int, const char*>> slots = {
+        {kIfaceInventory, "1300"}, {kIfaceCostOfSales, "5000"}, {kIfaceSales, "4000"}, {kIfaceSalesReturns, "4100"}};
+    if (*receivables) slots.push_back({kIfaceReceivables, receivables});
+    if (*payables) slots.push_back({kIfacePayables, payables});
     InterfacePref iface{};
     std::memcpy(iface.key, kPrefKeyInterface, sizeof iface.key);
-    iface.departmentMode = mode;
-    std::snprintf(iface.accounts[kIfaceReceivables], 11, "%-10s", receivables);
-    std::snprintf(iface.accounts[kIfacePayables], 11, "%-10s", payables);
-    if (!*receivables) std::memset(iface.accounts[kIfaceReceivables], 0, 11);
-    if (!*payables) std::memset(iface.accounts[kIfacePayables], 0, 11);
+    iface.departmentMode = 'N';
+    for (const auto& [slot, account] : slots) AcctNumberPut(iface.accounts[slot], account);
     PutPref(kPrefKeyInterface, &iface, sizeof iface);
   }
 
@@ -111,6 +137,12 @@ class ImportTest : public WriterTest {
     seen_ = screens.All();
     if (g_nextHandle >= 0) PkFileClose(g_nextHandle), g_nextHandle = -1;
     return ok;
+  }
+  // A customer typed on its screen: the name, 1200, T1 and N30.
+  static void Customer(const char* code, const char* name) {
+    const TagCustVend c = mastertyped::Customer(
+        code, {{kCVFieldName, name}, {kCFieldControlAcct, "1200"}, {kCFieldTax, "T1"}, {kCFieldTerms, "N30"}});
+    EXPECT_EQ(Name(&c), name);
   }
   static std::vector<TagCustVend> Customers() { return All<TagCustVend>(kCustomerFile); }
   static const TagCustVend* Find(const std::vector<TagCustVend>& all, const std::string& code) {
