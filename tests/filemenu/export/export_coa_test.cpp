@@ -8,10 +8,12 @@
 #include <sstream>
 #include <string>
 
-#include "builders.h"
 #include "commandtable.h"
 #include "core/datafiles.h"
 #include "core/datafiletable.h"
+#include "core/sessiondates.h"
+#include "gnrlfile.h"
+#include "import/typedchart.h"
 #include "export/export_coa.h"
 #include "menucompany.h"
 #include "nexdb/nexdb.h"
@@ -21,7 +23,20 @@ namespace exportcoatest {
 
 class ChartExport : public MenuCompany {
  protected:
-  void SetUp() override { SetUpWith({kAcctFile}); }
+  // The chart and what the account screen reads as it saves, in January
+  // 2024.
+  void SetUp() override {
+    SetUpWith({kAcctFile, kJournalFile, kGLLineFile, kGLHeaderFile, kCustomerFile, kVendorFile,
+               kDocReceivingHeaderFile, kTaxFile, kBillingCodeFile, kPurchaseCodeFile});
+    if (HasFatalFailure()) return;
+    PeriodsRec periods = gnrlfile::TwelvePeriods(2024);
+    PutPref(kPrefKeyPeriods, &periods, sizeof periods);
+    SessionDatesSet(PkDayNumber(20240115), PkDayNumber(20240115));
+  }
+  void TearDown() override {
+    SessionDatesSet(0, 0);
+    MenuCompany::TearDown();
+  }
 
   std::string Path() const { return std::string(DataPath()) + "/" + kChartExportName; }
   std::string Read() const {
@@ -39,12 +54,8 @@ class ChartExport : public MenuCompany {
 };
 
 TEST_F(ChartExport, DetailAccountsInKeyOrderBehindTheHeader) {
-  TagAccount longer = build::Account("5000");
-  std::memset(longer.description, 0, sizeof longer.description);
-  std::memcpy(longer.description, "Office supplies and small equipment", 25);
-  build::Insert(kAcctFile, longer);
-  build::Insert(kAcctFile, build::Account("1100"));
-  build::Insert(kAcctFile, build::Account("1000", "", '1', kAcctTypeAsset, kAcctClassGroup));
+  // The description typed longer than its field keeps what the field takes.
+  typedchart::Typed({{"5000", "E", "Office supplies and small equipment"}, {"1100", "A"}, {"1000", "A", "", "G"}});
   users::Screens screens;
   EXPECT_EQ(MenuCommandRun(kCmdExportChartOfAccounts, ""), 0);
   EXPECT_TRUE(screens.Saw("The chart of accounts was exported to GLCOAT.DAT.")) << screens.All();
@@ -56,12 +67,9 @@ TEST_F(ChartExport, DetailAccountsInKeyOrderBehindTheHeader) {
 }
 
 TEST_F(ChartExport, DescriptionIsCutAtItsColumn) {
-  TagAccount a = build::Account("7000");
-  std::memset(a.description, 'X', sizeof a.description - 1);
-  a.description[sizeof a.description - 1] = 0;
   const std::string line = ChartHeaderLine("01/02/26", 0);
   EXPECT_EQ(line.size(), 62u);
-  build::Insert(kAcctFile, a);
+  typedchart::Typed({{"7000", "E", std::string(sizeof TagAccount::description - 1, 'X')}});
   users::Screens screens;
   ASSERT_EQ(ExportChartOfAccounts(), 1);
   const std::string file = Read();
@@ -71,7 +79,7 @@ TEST_F(ChartExport, DescriptionIsCutAtItsColumn) {
 }
 
 TEST_F(ChartExport, ChartWithoutDetailAccountsGivesTheHeaderAlone) {
-  build::Insert(kAcctFile, build::Account("1000", "", '1', kAcctTypeAsset, kAcctClassGroup));
+  typedchart::Typed({{"1000", "A", "", "G"}});
   users::Screens screens;
   ASSERT_EQ(ExportChartOfAccounts(), 1);
   const std::string file = Read();
@@ -80,7 +88,7 @@ TEST_F(ChartExport, ChartWithoutDetailAccountsGivesTheHeaderAlone) {
 }
 
 TEST_F(ChartExport, AFailedWriteKeepsTheFileBefore) {
-  build::Insert(kAcctFile, build::Account("1100"));
+  typedchart::Typed({{"1100", "A"}});
   std::ofstream(Path(), std::ios::binary) << "previous";
   // A folder in the work name's place: the new file cannot be made.
   std::filesystem::create_directory(Path() + ".NEW");
@@ -92,8 +100,7 @@ TEST_F(ChartExport, AFailedWriteKeepsTheFileBefore) {
 }
 
 TEST_F(ChartExport, AFailedReadWritesNoShortChart) {
-  build::Insert(kAcctFile, build::Account("1100"));
-  build::Insert(kAcctFile, build::Account("1200"));
+  typedchart::Typed({{"1100", "A"}, {"1200", "A"}});
   ASSERT_EQ(NxFaultSet("ZORACCT.DB", nx::kFaultRead, 2, nx::kDiskFull), 0);
   users::Screens screens;
   EXPECT_EQ(ExportChartOfAccounts(), nx::kDiskFull);
