@@ -5,6 +5,7 @@
 // purged.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "core/codekeys.h"
@@ -36,6 +37,8 @@ class BackOrderMenu : public hostprog::CompanyTest {
     if (NxRead(nx::kOpGetEqual, g.get(), key, &info, sizeof info) != 0) return false;
     return info.entries[kDocInvoice].numberingFlag == 'Y';
   }
+  // Written in place: back orders of products and a customer (ZC1) not on
+  // file, dated over a year back, come only from an outside posting.
   void BackOrder(const char* invoice, const char* product, int32_t date) {
     BackOrderRec b{};
     DocNumberPut(b.DocNumber, invoice);
@@ -46,51 +49,58 @@ class BackOrderMenu : public hostprog::CompanyTest {
     b.QtyBackOrdered = 2;
     Insert("ZORBORD.DB", &b, sizeof b);
   }
+
+  // Marks the invoice and its lines posted, in place: only a posting
+  // program outside this system marks an invoice posted.
+  void MarkedPosted(const char (&number)[sizeof TagBiPoHeader::docNumber]) {
+    FileHandle headers, lines;
+    ASSERT_EQ(headers.OpenPath((company_ + "/ZORINHD.DB").c_str()), 0);
+    ASSERT_EQ(lines.OpenPath((company_ + "/ZORINDT.DB").c_str()), 0);
+    char key[nx::kMaxKeyLength + 1] = {};
+    TagBiPoHeader h{};
+    for (int st = NxRead(nx::kOpGetFirst, headers.get(), key, &h, sizeof h); st == 0;
+         st = NxRead(nx::kOpGetNext, headers.get(), key, &h, sizeof h))
+      if (std::memcmp(h.docNumber, number, sizeof number) == 0) {
+        h.posted = 'Y';
+        ASSERT_EQ(NxWrite(nx::kOpUpdate, headers.get(), nullptr, &h, sizeof h), 0);
+        break;
+      }
+    TagBiPoDetail l{};
+    for (int st = NxRead(nx::kOpGetFirst, lines.get(), key, &l, sizeof l); st == 0;
+         st = NxRead(nx::kOpGetNext, lines.get(), key, &l, sizeof l))
+      if (std::memcmp(l.DocNumber, number, sizeof number) == 0) {
+        l.PostedFlag = 'Y';
+        ASSERT_EQ(NxWrite(nx::kOpUpdate, lines.get(), nullptr, &l, sizeof l), 0);
+      }
+  }
 };
 
 TEST_F(BackOrderMenu, ThePostedInvoicesBackOrderShipsOnANewInvoice) {
   // The ledger on line; customer SMITH with the shipped STAX and N30 and
-  // product ZBP1 made on their screens, 10 of it stocked by an inventory
-  // transaction.
+  // product ZBP1 made on their screens; an invoice of 6 typed while none is
+  // in stock, so that it ships nothing and owes 6; then 10 stocked by an
+  // inventory transaction.
   ASSERT_TRUE(LedgerOnLine());
   for (const char* script :
        {"Alt+E \"c\" \"SMITH\" Enter \"Smith Hardware\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc",
         "Alt+E \"p\" \"ZBP1\" Enter \"Blue widget\" F10 Esc",
+        "Alt+D \"i\" Enter Enter \"SMITH\" Enter F10 \"ZBP1\" Enter Enter \"6\" Enter Enter Enter Enter F10 F10 "
+        "Esc Esc Esc Esc Esc Esc",
         "Alt+T Down*4 Enter Enter Enter Enter \"ZBP1\" Enter Enter \"R1\" Enter \"10\" Enter \"2.00\" Enter "
         "\"6100\" F10"}) {
     const testrun::Result r = testrun::Run({Vantrel(), "--keys", script, company_});
     ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out.find("rror"), std::string::npos) << script << "\n" << r.out;
   }
-  // An invoice that shipped nothing and owes 6, posted. Back orders are made
-  // only from posted invoices, and no command of this program marks an
-  // invoice posted: saving books it but leaves it unposted, and only the
-  // conversion of an older company carries posted invoices across. So the
-  // invoice is stored as such a company holds it, with its codes in their
-  // stored form.
-  const auto customers = All<TagCustVend>("ZORCUST.DB");
-  const auto products = All<TagProduct>("ZORPROD.DB");
-  ASSERT_EQ(customers.size(), 1u);
-  ASSERT_EQ(products.size(), 1u);
-  TagBiPoHeader h{};
-  h.docType = kDocTypeInvoice;
-  DocNumberPut(h.docNumber, "ZB100");
-  std::memcpy(h.custVendCode, customers[0].code, sizeof h.custVendCode);
-  h.docDate = PkToday();
-  h.posted = 'Y';
-  h.deleted = 'N';
-  Insert("ZORINHD.DB", &h, sizeof h);
-  TagBiPoDetail l{};
-  std::memcpy(&l, &h, kBiPoHeaderKeySize);
-  l.LineNo = 1;
-  l.LineKind = kLineProduct;
-  std::memcpy(l.ItemCode, products[0].code, sizeof l.ItemCode);
-  std::memcpy(l.CustVendCode, customers[0].code, sizeof l.CustVendCode);
-  l.SellFraction = l.BuyFraction = 1;
-  l.QtyOrdered = 6;
-  l.QtyBackOrdered = 6;
-  l.UnitPrice = 3;
-  l.PostedFlag = 'Y';
-  Insert("ZORINDT.DB", &l, sizeof l);
+  const auto typed = All<TagBiPoHeader>("ZORINHD.DB");
+  const auto typedLines = All<TagBiPoDetail>("ZORINDT.DB");
+  ASSERT_EQ(typed.size(), 1u);
+  ASSERT_EQ(typedLines.size(), 1u);
+  ASSERT_NEAR(typedLines[0].QtyShipped, 0, 1e-9);
+  ASSERT_NEAR(typedLines[0].QtyBackOrdered, 6, 1e-9);
+  const std::string first = Trim(typed[0].docNumber, sizeof typed[0].docNumber);
+  const size_t itemsBefore = All<TagOpenInvoice>("ZORAROP.DB").size();
+  MarkedPosted(typed[0].docNumber);
   if (HasFatalFailure()) return;
   EXPECT_BOOKS_AGREE(company_);
 
@@ -103,7 +113,7 @@ TEST_F(BackOrderMenu, ThePostedInvoicesBackOrderShipsOnANewInvoice) {
   EXPECT_NE(r.out.find("Back Orders"), std::string::npos) << r.out;
   const auto backOrders = All<BackOrderRec>("ZORBORD.DB");
   ASSERT_EQ(backOrders.size(), 1u) << r.out;
-  EXPECT_EQ(Trim(backOrders[0].DocNumber, sizeof backOrders[0].DocNumber), "ZB100");
+  EXPECT_EQ(Trim(backOrders[0].DocNumber, sizeof backOrders[0].DocNumber), first) << "made by the run from the posted invoice";
   EXPECT_NEAR(backOrders[0].QtyBackOrdered, 0, 1e-9) << r.out;
   std::string shipped;
   for (const TagBiPoHeader& inv : All<TagBiPoHeader>("ZORINHD.DB")) {
@@ -128,7 +138,7 @@ TEST_F(BackOrderMenu, ThePostedInvoicesBackOrderShipsOnANewInvoice) {
   const testrun::Result again = testrun::Run(
       {Vantrel(), "--keys", "Alt+D \"i\" \"" + shipped + "\" Enter F10 F10 F10 Esc Esc Esc Esc Esc Esc", company_});
   EXPECT_EQ(again.exitCode, 0) << again.err;
-  EXPECT_EQ(All<TagOpenInvoice>("ZORAROP.DB").size(), 1u) << again.out;
+  EXPECT_EQ(All<TagOpenInvoice>("ZORAROP.DB").size(), itemsBefore + 1) << "the new invoice's one\n" << again.out;
   EXPECT_NEAR(committed(), 6, 1e-9);
   EXPECT_BOOKS_AGREE(company_);
 }
