@@ -136,10 +136,12 @@ TEST_F(Dispatch, TheDefaultPrinterIsTheStationsForTheGenericReport) {
 
 TEST_F(Dispatch, PriceBreaksRunOnlyOnADirectCall) {
   {
-    users::Screens screens{kPkKeyEnter};
-    SharedStateGet()->command = 0;
-    EXPECT_EQ(MenuCommandRun(kCmdPriceBreaks, ""), -1);
-    EXPECT_EQ(screens.Waits(), 0u) << "the runner gives 251 to slot 1, never here\n" << screens.All();
+    // The runner gives 251 to the Transactions library's slot, never here
+    // (this program links that library, whose dispatcher takes the slot).
+    const MenuCommandInfo* info = MenuCommandFind(kCmdPriceBreaks);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(MenuCommandDispatcher(*info), kMenuSlotTrans);
+    EXPECT_FALSE(MenuHandlerIsRegistered(&FileMenuDispatch, kMenuSlotTrans));
   }
   ASSERT_EQ(FileCreate(kPriceBreakFile, 0, nullptr, nullptr, nullptr), 0);
   users::Screens screens{kPkKeyEsc};

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "builders.h"
+#include "../../trans/docs/doc_session_fixture.h"
+#include "bookscheck.h"
 #include "company.h"
 #include "core/datafiles.h"
 #include "core/sessiondates.h"
@@ -18,6 +19,10 @@
 #include "export/transexport.h"
 #include "export/transexport_screen.h"
 #include "import/import_parse.h"
+#include "maint/bipocode/bipocode_screen.h"
+#include "maint/terms/terms_screen.h"
+#include "mastertyped.h"
+#include "records/bipocode_record.h"
 #include "records/hostdefaultspref_record.h"
 #include "panelkit/util.h"
 #include "screens.h"
@@ -28,19 +33,25 @@ namespace fs = std::filesystem;
 
 constexpr int32_t kToday = 20240401;
 
-class TransExport : public company::CompanyFolder {
+// Documents typed on their windows in a company whose period 3 (March
+// 2024) is current: customer C1 (terms N30) and product P1, 100 of it in
+// stock at 3.00.
+class TransExport : public docsessiontest::DocSessionFixture {
  protected:
   void SetUp() override {
-    CompanyFolder::SetUp();
+    DocSessionFixture::SetUp();
     if (HasFatalFailure()) return;
-    Create({kDocInvoiceHeaderFile, kDocInvoiceLineFile, kProductFile, kServiceFile, kSerialDetailFile, kTermsFile});
+    SessionDatesSet(PkDayNumber(20240115), PkDayNumber(20240115));
+    ASSERT_DOUBLE_EQ(mastertyped::Stock("P1", "100", "3").quantityOnHand, 100);
+    CurrentPeriod(3);
+    NumberNext(kDocInvoice, 1001);
     SessionDatesSet(PkDayNumber(kToday), PkDayNumber(kToday));
     ExportWriteFaultSet(0);
   }
   void TearDown() override {
     ExportWriteFaultSet(0);
-    NxFaultClear();
-    CompanyFolder::TearDown();
+    SessionDatesSet(0, 0);
+    DocSessionFixture::TearDown();
   }
 
   std::string Path(const char* name = "out.txt") const { return dir_ + "/" + name; }
@@ -59,21 +70,14 @@ class TransExport : public company::CompanyFolder {
     s.toDate = 20240331;
     return s;
   }
-  static void Put(const build::Document& d) {
-    Insert(kDocInvoiceHeaderFile, d.header);
-    for (const TagBiPoDetail& l : d.lines) Insert(kDocInvoiceLineFile, l);
+  // An invoice (or sales return) of C1 for 2 of P1 at 10.00, dated as typed
+  // (MMDDYY) in March. Its number.
+  std::string Plain(const char* date, int kind = kDocInvoice) {
+    return Number(Typed(kind, "C1", Row("P1", 2, 10), "", date));
   }
-  static build::Document Plain(const char* number, int32_t date, int kind = kDocInvoice) {
-    build::Doc d;
-    d.kind = kind;
-    d.number = number;
-    d.date = date;
-    d.lines = {{"P1", 2, 10}};
-    return build::DocumentRecords(d);
-  }
-  static int32_t Mark(const char* number, char type = kDocTypeInvoice) {
+  static int32_t Mark(const std::string& number, char type = kDocTypeInvoice) {
     char stored[sizeof TagBiPoHeader::docNumber];
-    DocNumberPut(stored, number);
+    DocNumberPut(stored, number.c_str());
     for (const TagBiPoHeader& h : All<TagBiPoHeader>(kDocInvoiceHeaderFile)) {
       if (h.docType == type && std::memcmp(h.docNumber, stored, sizeof stored) == 0) {
         int32_t mark;
@@ -105,45 +109,46 @@ class TransExport : public company::CompanyFolder {
 };
 
 TEST_F(TransExport, TheFileHoldsTheInvoicesTheirLinesAndSerialsAsTheImportReadsThem) {
-  TermsRec terms{};
-  std::memcpy(terms.code, "N30  ", 6);
-  terms.kind = 'D';
-  terms.nextMonth = 'N';
-  terms.discountPercent = 2;
-  terms.discountDays = 10;
-  terms.netDays = 30;
-  Insert(kTermsFile, terms);
-  build::PutProduct({"P1", 4.5, 3, 0, "", 1, 1, kProdTypeNormal});
-
-  build::Doc doc;
-  doc.number = "1001";
-  doc.date = 20240310;
-  doc.lines = {{"P1", 2, 10}, {"", 0, 0, kLineCode}, {"P1", 1, 7}, {"HIDDEN", 1, 1, kLineHidden}};
-  build::Document d = build::DocumentRecords(doc);
-  std::memcpy(d.header.termsCode, "N30  ", 6);
-  std::snprintf(d.header.billTo.name, sizeof d.header.billTo.name, "%s", "6\" pipe works");
-  std::snprintf(d.lines[1].ItemCode, sizeof d.lines[1].ItemCode, "C   THANKS");
-  d.lines[1].ExtendedAmount = 0;
-  d.lines[2].SerialLink = 77;
-  Put(d);
-  for (const char* serial : {"SN-1", "SN-2"}) {
-    SerialNumMove m{};
-    std::snprintf(m.itemCode, sizeof m.itemCode, "P1");
-    std::snprintf(m.serialNumber, sizeof m.serialNumber, "%s", serial);
-    m.source = 'B';
-    m.docType = 'I';
-    std::snprintf(m.docNumber, sizeof m.docNumber, "1001");
-    m.movement = 'R';
-    m.date = 20240310;
-    m.link = 77;
-    Insert(kSerialDetailFile, m);
+  // Terms of 2 % in 10 days, net 30, for a customer whose name holds a
+  // quote; a billing code; P2 kept by serial number, two of them received.
+  {
+    ScreenRecorder typed("\"2N30\" Enter \"2% 10, net 30\" Enter Enter \"2\" Enter \"10\" Enter \"30\" F10 Esc");
+    TermsScreen screen;
+    screen.Run(nullptr);
+    ASSERT_EQ(All<TermsRec>(kTermsFile).size(), 2u) << typed.All();
   }
-  build::Document ret = Plain("R1", 20240312, kDocSalesReturn);
-  Put(ret);
-  build::Document gone = Plain("1002", 20240315);
-  gone.header.deleted = 'Y';
-  Put(gone);
-  Put(Plain("1003", 20240405));  // after the range
+  mastertyped::Customer("C2", {{kCVFieldName, "6\\\" pipe works"},
+                               {kCFieldControlAcct, "1200"},
+                               {kCFieldTax, "T5"},
+                               {kCFieldTerms, "2N30"}});
+  {
+    ScreenRecorder typed("\"THANK\" Enter \"Thank you\" Enter \"4000\" Enter \"N\" Enter \"Y\" F10 Esc");
+    EditBillCode(nullptr);
+    ASSERT_EQ(All<BiPoCodeRec>(kBillingCodeFile).size(), 1u) << typed.All();
+  }
+  // P1's price, which the export gives as the line's cost.
+  ASSERT_DOUBLE_EQ(mastertyped::Product("P1", {{kProdFieldPrice, "4.50"}}).salesPrice, 4.5);
+  Create({kSerialNumberFile});
+  mastertyped::Product("P2", {{kProdFieldDescription, "Item P2"}, {kProdFieldPrice, "7"}, {kProdFieldSerial, "Y"}});
+  Typed(kDocReceiving, "V1", "\"P2\" Enter Enter \"2\" Enter \"SN-1\" Enter \"SN-2\" F10 Enter Enter Enter ", "",
+        "030524");
+
+  // Invoice 1001 of C2: 2 of P1 at 10.00, the code line, P2 with its two
+  // serial numbers at 7.00, and a hidden line; a return of C1; invoice 1002
+  // deleted; one in April, after the range.
+  const TagBiPoHeader first =
+      Typed(kDocInvoice, "C2",
+            Row("P1", 2, 10) + "\"C THANK\" Enter End " + "\"P2\" Enter Enter \"2\" Enter F5 Enter F5 Enter F10 " +
+                "End \"H\" Enter \"HIDDEN\" End",
+            "", "031024");
+  const std::string ret = Plain("031224", kDocSalesReturn);
+  const TagBiPoHeader gone = Typed(kDocInvoice, "C1", Row("P1", 2, 10), "", "031524");
+  Changed(kDocInvoice, gone, "", "F6 Enter");
+  ASSERT_EQ(OnFile(gone).deleted, 'Y');
+  CurrentPeriod(4);
+  const std::string after = Plain("040524");
+  ASSERT_EQ(Number(first), "1001");
+  ASSERT_EQ(Number(gone), "1002");
 
   ASSERT_EQ(ExportRun(Settings(500)), 1);
   const std::string text = Held();
@@ -151,7 +156,8 @@ TEST_F(TransExport, TheFileHoldsTheInvoicesTheirLinesAndSerialsAsTheImportReadsT
   const auto records = Records();
   std::string kinds;
   for (const auto& r : records) kinds += r[0];
-  EXPECT_EQ(kinds, "@HDDDSSHDHD") << "the hidden line left out, serials after their line";
+  // A deleted invoice keeps its header alone.
+  EXPECT_EQ(kinds, "@HDDDSSHDH") << "the hidden line left out, serials after their line";
 
   const auto& h = records[1];
   ASSERT_EQ(h.size(), 56u);
@@ -160,10 +166,10 @@ TEST_F(TransExport, TheFileHoldsTheInvoicesTheirLinesAndSerialsAsTheImportReadsT
   EXPECT_EQ(h[6], "6\" pipe works") << "the doubled quote reads back as one";
   EXPECT_NE(text.find("\"6\"\" pipe works\""), std::string::npos);
   EXPECT_EQ(h[14], "20240310");
-  EXPECT_EQ(h[18], "N30");
-  EXPECT_EQ(h[19] + h[20] + "|" + h[21] + "|" + h[22] + "|" + h[23] + "|" + h[24], "DN|2|10|30|0");
+  EXPECT_EQ(h[18], "2N30");
+  EXPECT_EQ(h[19] + h[20] + "|" + h[21] + "|" + h[22] + "|" + h[23] + "|" + h[24], "NN|2|10|30|0");
   EXPECT_EQ(h[28], "") << "a blank text is two quotes";
-  EXPECT_EQ(h[31], "28.00") << "subtotal";
+  EXPECT_EQ(h[31], "34.00") << "subtotal";
   EXPECT_EQ(h[45], "500");
 
   const auto& product = records[2];
@@ -172,28 +178,29 @@ TEST_F(TransExport, TheFileHoldsTheInvoicesTheirLinesAndSerialsAsTheImportReadsT
   EXPECT_EQ(product[9] + "|" + product[14] + "|" + product[17] + "|" + product[22] + "|" + product[24],
             "2.0000|20.00|4.50|N|1");
   const auto& comment = records[3];
-  EXPECT_EQ(comment[4] + comment[5], "CTHANKS");
+  EXPECT_EQ(comment[4] + comment[5], "CTHANK");
   EXPECT_EQ(comment[9] + "|" + comment[19] + "|" + comment[20], "1.0000|1|1");
   EXPECT_EQ(records[4][4] + records[4][22], "PY");
   EXPECT_EQ(records[5][0] + records[5][1] + records[5][2] + records[5][3] + records[5][4] + records[5][8],
-            "SP1SN-1BI20240310");
+            "SP2SN-1BI20240310");
   EXPECT_EQ(records[6][2], "SN-2");
 
   const auto& back = records[7];
-  EXPECT_EQ(back[1], "        R1");
+  EXPECT_EQ(back[1], std::string(10 - ret.size(), ' ') + ret);
   EXPECT_EQ(back[31], "-20.00") << "a return's amounts are negated";
-  EXPECT_EQ(back[18] + back[19], "") << "no terms code: an empty terms record";
+  EXPECT_EQ(back[18], "N30");
   EXPECT_EQ(records[8][9] + "|" + records[8][14], "-2.0000|-20.00");
   EXPECT_EQ(records[9][2], "V") << "a deleted invoice";
 
   for (const char* n : {"1001", "1002"}) EXPECT_EQ(Mark(n), 500) << n;
-  EXPECT_EQ(Mark("R1", kDocTypeReturn), 500);
-  EXPECT_EQ(Mark("1003"), 0);
+  EXPECT_EQ(Mark(ret, kDocTypeReturn), 500);
+  EXPECT_EQ(Mark(after), 0);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(TransExport, RepeatedRunsExportOnceABatchAgainAndAfterClearingUnderTheNewBatch) {
-  Put(Plain("1001", 20240310));
-  Put(Plain("1002", 20240320));
+  Plain("031024");
+  Plain("032024");
   ASSERT_EQ(ExportRun(Settings(7)), 1);
   const std::string first = Held();
 
@@ -220,8 +227,8 @@ TEST_F(TransExport, RepeatedRunsExportOnceABatchAgainAndAfterClearingUnderTheNew
 }
 
 TEST_F(TransExport, AFailedRunMarksNothingAndLeavesThePreviousFile) {
-  Put(Plain("1001", 20240310));
-  Put(Plain("1002", 20240320));
+  Plain("031024");
+  Plain("032024");
   std::ofstream(Path(), std::ios::binary) << "previous export";
   for (int step = 0; step < 2; ++step) {
     SCOPED_TRACE(step);
@@ -240,7 +247,7 @@ TEST_F(TransExport, AFailedRunMarksNothingAndLeavesThePreviousFile) {
 }
 
 TEST_F(TransExport, TheScreenRefusesWhatCannotBeExportedAndKeepsTheSettings) {
-  Put(Plain("1001", 20240310));
+  Plain("031024");
   std::ofstream(Path("old.txt"), std::ios::binary) << "old";
   const std::string dates = " \"03/01/24\" Enter \"03/31/24\"";
   struct Case {
@@ -277,8 +284,8 @@ TEST_F(TransExport, TheScreenRefusesWhatCannotBeExportedAndKeepsTheSettings) {
 namespace transexport_test {
 
 TEST_F(TransExport, F5TakesADateFromTheInvoiceListAndF7ClearsTheMarksOfItsDates) {
-  Put(Plain("1001", 20240310));
-  Put(Plain("1002", 20240320));
+  Plain("031024");
+  Plain("032024");
   ASSERT_EQ(ExportRun(Settings(5)), 1);
   {
     // F5 on the from date: invoices, the first row; then Esc leaves.
@@ -309,7 +316,7 @@ TEST_F(TransExport, F5TakesADateFromTheInvoiceListAndF7ClearsTheMarksOfItsDates)
 namespace transexport_test {
 
 TEST_F(TransExport, ABatchAgainStartsFromTheLastRunsSettingsWithItsDatesShownOnly) {
-  Put(Plain("1001", 20240310));
+  Plain("031024");
   HostDefaultsPref last{};
   std::memcpy(last.key, kPrefKeyHostDefaults, sizeof last.key);
   last.batchNumber = 12;
@@ -342,8 +349,8 @@ bool Shown(const std::string& screen, const std::string& text) {
 }
 
 TEST_F(TransExport, TheRunAndTheClearingShowTheirProgressOnTheirScreens) {
-  Put(Plain("1001", 20240310));
-  Put(Plain("1002", 20240320));
+  Plain("031024");
+  Plain("032024");
   g_shown.clear();
   StatusWindowSetHook(ShownHook);
   ASSERT_EQ(ExportRun(Settings(7)), 1);
@@ -362,8 +369,8 @@ TEST_F(TransExport, TheRunAndTheClearingShowTheirProgressOnTheirScreens) {
 }
 
 TEST_F(TransExport, F5OnTheBatchNumberTakesTheBatchOfTheInvoiceChosen) {
-  Put(Plain("1001", 20240310));
-  Put(Plain("1002", 20240320));
+  Plain("031024");
+  Plain("032024");
   ASSERT_EQ(ExportRun(Settings(5)), 1);
   ASSERT_EQ(ExportPurgeMarks(20240315, 0), 1);
   ExportSettings next = Settings(6);
