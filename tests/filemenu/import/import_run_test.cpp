@@ -80,23 +80,12 @@ TEST_F(ImportRunTest, TheCorrectedFileInsertsAndAsksOnceForCodesOnFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
-    for (const char* code : {"A1", "A3"}) {
-      FileHandle h = company::Opened(kCustomerFile);
-      char key[11];
-      std::snprintf(key, sizeof key, "%-10s", code);
-      TagCustVend r{};
-      if (NxRead(nx::kOpGetEqual, h.get(), key, &r, sizeof r) == 0) NxWrite(nx::kOpDelete, h.get(), nullptr, &r, sizeof r);
-    }
-    for (const char* code : {"A2", "A4"}) {
-      FileHandle h = company::Opened(kCustomerFile);
-      char key[11];
-      std::snprintf(key, sizeof key, "%-10s", code);
-      TagCustVend r{};
-      ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &r, sizeof r), 0);
-      std::snprintf(r.address.name, sizeof r.address.name, "Old %s", code[1] == '2' ? "Beta" : "Delta");
-      r.priceLevel = 'N';
-      ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &r, sizeof r), 0);
-    }
+    // What the case before imported taken back on the customer screen: A1
+    // and A3 deleted, A2 and A4 named as they were.
+    for (const char* code : {"A1", "A3"})
+      if (Find(Customers(), code)) CustomerDeleted(code);
+    Customer("A2", "Old Beta");
+    Customer("A4", "Old Delta");
     Prepare(kImportCustomers, kCustLayout, good);
     EXPECT_EQ(Run(c.keys), 1) << seen_ << Log();
     EXPECT_EQ(asked_ >= 1, true) << seen_;
@@ -156,14 +145,7 @@ TEST_F(ImportRunTest, EveryLineEndGivesTheSameLinesAndBlankFilesImportNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.text));
-    for (const TagCustVend& r : Customers()) {
-      FileHandle h = company::Opened(kCustomerFile);
-      TagCustVend copy = r;
-      char key[11];
-      std::memcpy(key, r.code, sizeof key);
-      ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &copy, sizeof copy), 0);
-      ASSERT_EQ(NxWrite(nx::kOpDelete, h.get(), nullptr, &copy, sizeof copy), 0);
-    }
+    for (const TagCustVend& r : Customers()) CustomerDeleted(Code(r).c_str());
     Prepare(kImportCustomers, kCustLayout, c.text);
     ScreenRecorder screens;
     EXPECT_EQ(ImportRun(&context_), c.customers ? 1 : 0);
@@ -206,14 +188,7 @@ TEST_F(ImportRunTest, UtfEightWithOrWithoutTheMarkAndStoredBytesImportAsTheSameN
   const std::string stored = "U1,Caf\x82,T1,N30,\r\nU2,Gr\x94\xE1" "e,T1,N30,\r\n";
   for (const std::string& text : {"\xEF\xBB\xBF" + utf8, utf8, stored}) {
     SCOPED_TRACE(::testing::PrintToString(text));
-    for (const TagCustVend& r : Customers()) {
-      FileHandle h = company::Opened(kCustomerFile);
-      TagCustVend copy = r;
-      char key[11];
-      std::memcpy(key, r.code, sizeof key);
-      ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &copy, sizeof copy), 0);
-      ASSERT_EQ(NxWrite(nx::kOpDelete, h.get(), nullptr, &copy, sizeof copy), 0);
-    }
+    for (const TagCustVend& r : Customers()) CustomerDeleted(Code(r).c_str());
     Prepare(kImportCustomers, kCustLayout, text);
     ASSERT_EQ(Run(), 1) << seen_ << Log();
     const std::vector<TagCustVend> all = Customers();

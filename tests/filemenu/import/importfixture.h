@@ -48,7 +48,8 @@ class ImportTest : public WriterTest {
             kJournalFile, kGLHeaderFile, kGLLineFile, kDocReceivingHeaderFile, kBillingCodeFile, kPurchaseCodeFile,
             kAuditFile,
             // and the customer screen
-            kShipViaFile, kUDFCustomerFile, kUDFVendorFile, kOIFileReceivables, kCustHistoryFile, kCustHistorySummaryFile});
+            kShipViaFile, kUDFCustomerFile, kUDFVendorFile, kOIFileReceivables, kCustHistoryFile, kCustHistorySummaryFile,
+            kCustAddressFile});
     PeriodsRec periods = gnrlfile::TwelvePeriods(2024);
     PutPref(kPrefKeyPeriods, &periods, sizeof periods);
     // Signed on in January 2024: the current period of the files' dates.
@@ -144,6 +145,13 @@ class ImportTest : public WriterTest {
         code, {{kCVFieldName, name}, {kCFieldControlAcct, "1200"}, {kCFieldTax, "T1"}, {kCFieldTerms, "N30"}});
     EXPECT_EQ(Name(&c), name);
   }
+  // The customer on file deleted with F6 on its screen.
+  static void CustomerDeleted(const char* code) {
+    HookRecorder typed(std::string("\"") + code + "\" Enter F6 Enter Esc");
+    CustVendScreen screen(true);
+    screen.Run(nullptr);
+    EXPECT_FALSE(Find(Customers(), code)) << typed.All();
+  }
   static std::vector<TagCustVend> Customers() { return All<TagCustVend>(kCustomerFile); }
   static const TagCustVend* Find(const std::vector<TagCustVend>& all, const std::string& code) {
     for (const TagCustVend& c : all) {
@@ -152,6 +160,12 @@ class ImportTest : public WriterTest {
       if (k == code) return &c;
     }
     return nullptr;
+  }
+
+  static std::string Code(const TagCustVend& c) {
+    std::string k(c.code, strnlen(c.code, sizeof c.code));
+    while (!k.empty() && k.back() == ' ') k.pop_back();
+    return k;
   }
 
   static std::string Name(const TagCustVend* c) {
