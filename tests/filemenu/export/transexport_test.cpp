@@ -141,7 +141,18 @@ TEST_F(TransExport, TheFileHoldsTheInvoicesTheirLinesAndSerialsAsTheImportReadsT
             Row("P1", 2, 10) + "\"C THANK\" Enter End " + "\"P2\" Enter Enter \"2\" Enter F5 Enter F5 Enter F10 " +
                 "End \"H\" Enter \"HIDDEN\" End",
             "", "031024");
-  const std::string ret = Plain("031224", kDocSalesReturn);
+  // The return's customer has terms N15, deleted on the terms screen once
+  // the return is saved.
+  mastertyped::Terms("N15", "Net 15", 15);
+  mastertyped::Customer("C3", {{kCVFieldName, "C3"}, {kCFieldControlAcct, "1200"}, {kCFieldTax, "T5"},
+                               {kCFieldTerms, "N15"}});
+  const std::string ret = Number(Typed(kDocSalesReturn, "C3", Row("P1", 2, 10), "", "031224"));
+  {
+    ScreenRecorder typed("\"N15\" Enter F6 Enter Esc");
+    TermsScreen screen;
+    screen.Run(nullptr);
+    ASSERT_EQ(All<TermsRec>(kTermsFile).size(), 2u) << typed.All();
+  }
   const TagBiPoHeader gone = Typed(kDocInvoice, "C1", Row("P1", 2, 10), "", "031524");
   Changed(kDocInvoice, gone, "", "F6 Enter");
   ASSERT_EQ(OnFile(gone).deleted, 'Y');
@@ -188,7 +199,7 @@ TEST_F(TransExport, TheFileHoldsTheInvoicesTheirLinesAndSerialsAsTheImportReadsT
   const auto& back = records[7];
   EXPECT_EQ(back[1], std::string(10 - ret.size(), ' ') + ret);
   EXPECT_EQ(back[31], "-20.00") << "a return's amounts are negated";
-  EXPECT_EQ(back[18], "N30");
+  EXPECT_EQ(back[18] + "|" + back[19] + back[20], "N15|") << "terms no longer on file: an empty terms record";
   EXPECT_EQ(records[8][9] + "|" + records[8][14], "-2.0000|-20.00");
   EXPECT_EQ(records[9][2], "V") << "a deleted invoice";
 
