@@ -33,7 +33,11 @@ namespace {
 
 constexpr int kFolderFormat = 2;
 constexpr int kPageBytes = 512;
-constexpr int kCheckpointBytes = 4 << 20;
+// The log is moved into the database once it holds this much: each
+// checkpoint syncs the log and the database and rewrites every page changed
+// since the last, so a longer log syncs less and writes a page touched by
+// many saves once. Bounded all the same; removed when the folder closes.
+constexpr int kCheckpointBytes = 16 << 20;
 constexpr const char* kCatalogSql =
     "CREATE TABLE nx_files(id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL UNIQUE COLLATE NOCASE,"
     " spec BLOB NOT NULL, keys BLOB NOT NULL, acs BLOB, nextcol INTEGER NOT NULL, gen INTEGER NOT NULL DEFAULT 0)";
@@ -558,7 +562,7 @@ int16_t Connect(const std::string& dir, const struct stat& ds, Folder** out) {
   if (uint32_t(appId) != kApplicationId) return fail(CutBeforeItsFirstPage(path) ? kFileDamaged : kNotRecordManagerFile);
   // A killed process loses nothing committed; only a power cut may lose the
   // last commits, and the files stay whole and in step either way.
-  // The log is checkpointed at 4 MB whatever the page size. Mapped before
+  // The log is checkpointed at the same size whatever the page size. Mapped before
   // the open check, which then reads the pages where they lie rather than
   // copying each into a cache page allocated for it (a quarter of the time).
   const int64_t pageBytes = std::max<int64_t>(512, Scalar(fo->db, "PRAGMA page_size", 4096));
