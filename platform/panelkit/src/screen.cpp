@@ -606,9 +606,12 @@ int32_t pk::KeyTake() {
     s.queue.pop_front();
   } else {
     // Painting waits for this: keys already typed are taken unseen, as a
-    // terminal program does, and a wait shows the screen whole.
-    if (s.front && !s.front->KeyWaiting()) PkScreenFlush();
-    NxIdle();
+    // terminal program does, and a wait shows the screen whole. Only a wait
+    // lets go of the read snapshots: a key typed ahead is read at once.
+    if (!s.front || !s.front->KeyWaiting()) {
+      if (s.front) PkScreenFlush();
+      NxIdle();
+    }
     key = s.front ? s.front->ReadKey() : kPkKeyNone;
   }
   if (!s.status.empty() && key != kPkKeyNone) {
