@@ -51,6 +51,13 @@ struct Folder {
   uint64_t writeSerial = 0; // bumps when a write transaction begins or ends, or rolls back to a savepoint
   Txn txn = Txn::None;
   int64_t readStart = 0;
+  // The header of the log's index as it stood just before the read snapshot
+  // began (when readHeaderKnown): while it stands unchanged nobody has
+  // committed since, and the snapshot shows the latest commit.
+  bool logIndexed = false;   // a log in WAL mode this connection may write
+  bool logOpened = false;    // a read has opened the log's index
+  bool readHeaderKnown = false;
+  uint8_t readHeader[48] = {};
   int64_t txnWrites = 0;    // records written by the running write transaction
   bool bulkCache = false;   // the large page cache is set for it
   // Data files whose tables failed the open check: they open only to be read.

@@ -663,8 +663,43 @@ void Sweep() {
   for (Folder* fo : g.folders) MaybeExpire(fo, now);
 }
 
+namespace {
+
+constexpr int kLogHeaderBytes = sizeof(Folder::readHeader);
+
+// The header of the log's index as SQLite keeps it in the first region of
+// its shared memory: two copies, the second written first. False when the
+// index is not mapped or a commit is writing the header.
+bool LogIndexHeader(Folder* fo, uint8_t* out) {
+  if (!fo->logOpened) return false;
+  sqlite3_file* file = nullptr;
+  if (sqlite3_file_control(fo->db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || file == nullptr ||
+      file->pMethods == nullptr || file->pMethods->iVersion < 2 || file->pMethods->xShmMap == nullptr)
+    return false;
+  // The region the connection mapped already: no system call.
+  void volatile* region = nullptr;
+  if (file->pMethods->xShmMap(file, 0, 32768, 0, &region) != SQLITE_OK || region == nullptr) return false;
+  const volatile uint8_t* p = static_cast<const volatile uint8_t*>(region);
+  uint8_t second[kLogHeaderBytes];
+  for (int i = 0; i < kLogHeaderBytes; ++i) out[i] = p[i];
+  std::atomic_thread_fence(std::memory_order_acquire);
+  for (int i = 0; i < kLogHeaderBytes; ++i) second[i] = p[kLogHeaderBytes + i];
+  const bool initialised = out[12] != 0;
+  return initialised && std::memcmp(out, second, kLogHeaderBytes) == 0;
+}
+
+}  // namespace
+
+bool SnapshotIsNewest(Folder* fo) {
+  uint8_t now[kLogHeaderBytes];
+  return fo->txn == Txn::Read && fo->readHeaderKnown && LogIndexHeader(fo, now) &&
+         std::memcmp(now, fo->readHeader, kLogHeaderBytes) == 0;
+}
+
 int16_t BeginRead(Folder* fo) {
   if (fo->txn != Txn::None) return kOk;
+  // Taken before the snapshot begins: a commit in between changes it.
+  fo->readHeaderKnown = LogIndexHeader(fo, fo->readHeader);
   int rc = sqlite3_step(fo->begin);
   sqlite3_reset(fo->begin);
   if (rc != SQLITE_DONE) return MapSqlite(rc);
@@ -672,6 +707,7 @@ int16_t BeginRead(Folder* fo) {
   fo->readStart = NowMs();
   int16_t s = CheckSchema(fo);
   if (s != kOk) EndRead(fo);
+  else fo->logOpened = fo->logIndexed;
   return s;
 }
 

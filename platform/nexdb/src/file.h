@@ -124,6 +124,9 @@ void EndBatchReads(Folder* fo);
 void MaybeExpire(Folder* fo, int64_t now);
 void Sweep();
 int16_t BeginRead(Folder* fo);
+// The read snapshot is the newest state: nobody committed since it began.
+// False when that cannot be told.
+bool SnapshotIsNewest(Folder* fo);
 // Starts (or joins) the write transaction of the folder; 37 when a user
 // transaction already writes product data in another folder.
 int16_t BeginWrite(Folder* fo);

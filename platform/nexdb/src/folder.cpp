@@ -102,6 +102,17 @@ int64_t Scalar(sqlite3* db, const char* sql, int64_t fallback) {
   return v;
 }
 
+bool InWalMode(sqlite3* db) {
+  sqlite3_stmt* st = nullptr;
+  bool wal = false;
+  if (sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+    const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    wal = mode != nullptr && strcasecmp(mode, "wal") == 0;
+  }
+  sqlite3_finalize(st);
+  return wal;
+}
+
 // The folder's commits in WAL mode reach the disk at the next checkpoint;
 // one that a removal outside the database depends on is synced itself, or a
 // power cut could take it back after the removal stands.
@@ -569,6 +580,7 @@ int16_t Connect(const std::string& dir, const struct stat& ds, Folder** out) {
   Exec(fo->db, "PRAGMA wal_autocheckpoint=" + std::to_string(kCheckpointBytes / pageBytes) +
                    "; PRAGMA synchronous=NORMAL; PRAGMA mmap_size=" + std::to_string(kMmapBytes) +
                    "; PRAGMA cache_size=-" + std::to_string(kCacheKiB));
+  fo->logIndexed = !fo->dbReadOnly && InWalMode(fo->db);
   const Mark mark = settled ? MarkedSound(path, dbs, &fo->lockFd, &fo->lockFdWritable) : Mark::None;
   const bool marked = mark != Mark::None;
   const int16_t checked =

@@ -228,12 +228,22 @@ class SqliteTable : public Table {
     int16_t s = AcquireRecordLock(f_, pos, wait);
     if (s != kOk) return s;
     // What stands under the lock, not what an older snapshot shows.
-    if (f_->fo->txn == Txn::Read) EndRead(f_->fo);
+    if (f_->fo->txn == Txn::Read && !SnapshotIsNewest(f_->fo)) EndRead(f_->fo);
     return ReadAt(pos, out);
   }
 
   bool LockAsRead(int64_t pos, bool wait, int16_t* st) override {
-    if (f_->fo->txn != Txn::Write && f_->fo->txn != Txn::User) return false;
+    Folder* fo = f_->fo;
+    if (fo->txn == Txn::Read) {
+      // A snapshot nobody committed after shows what stands under the lock,
+      // unless a commit comes in while the lock is taken.
+      if (!SnapshotIsNewest(fo)) return false;
+      *st = AcquireRecordLock(f_, pos, wait);
+      if (*st != kOk || SnapshotIsNewest(fo)) return true;
+      ReleaseRecordLock(f_, pos);
+      return false;
+    }
+    if (fo->txn != Txn::Write && fo->txn != Txn::User) return false;
     *st = AcquireRecordLock(f_, pos, wait);
     return true;
   }
@@ -587,13 +597,14 @@ class SqliteStore : public Store {
     if (f->modeLocked && f->fo->lockFd >= 0) OfdLock(f->fo->lockFd, ModeLockOffset(f->id), F_UNLCK);
     f->modeLocked = false;
   }
+  // A snapshot nobody committed after already sees every commit so far.
   void EndReads() override {
     Folder* fo = nullptr;
-    if (FolderFor(dir_, false, &fo) == kOk && fo->txn == Txn::Read) EndRead(fo);
+    if (FolderFor(dir_, false, &fo) == kOk && fo->txn == Txn::Read && !SnapshotIsNewest(fo)) EndRead(fo);
   }
   void EndReadsOf(Table* t) override {
     Folder* fo = FileOf(t)->fo;
-    if (fo->txn == Txn::Read) EndRead(fo);
+    if (fo->txn == Txn::Read && !SnapshotIsNewest(fo)) EndRead(fo);
   }
   int16_t Verify(const std::string& name) override { return VerifyLocal(dir_, name); }
   uint64_t Epoch() const override { return 0; }
