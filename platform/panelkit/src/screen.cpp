@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -34,8 +35,15 @@ struct Screen {
   std::string status;
   std::string keyBar;
   std::string keyBarIdle;
-  const PkKeyTable* barFrom = nullptr;  // the key bar's table and a copy as shown
-  PkKeyTable barTable{};
+  // The bars of the tables shown lately, each with a copy of its table as
+  // it stood: a document's page and its grid row take turns.
+  struct BarShown {
+    const PkKeyTable* from = nullptr;
+    PkKeyTable table{};
+    std::string bar;
+  };
+  BarShown barsShown[4];
+  size_t barNext = 0;
   std::string title;
   std::string lastError;
   struct Queued {
@@ -479,9 +487,16 @@ void PkKeyBarShow(const PkKeyTable* table) {
   // A form shows its keys before every key it reads: a table as it stood
   // when last shown needs no second look.
   Screen& sc = S();
-  if (table && table == sc.barFrom && std::memcmp(table, &sc.barTable, sizeof *table) == 0) return;
-  sc.barFrom = table;
-  if (table) std::memcpy(&sc.barTable, table, sizeof *table);
+  if (table) {
+    for (const Screen::BarShown& shown : sc.barsShown) {
+      if (shown.from != table || std::memcmp(table, &shown.table, sizeof *table) != 0) continue;
+      if (shown.bar != sc.keyBar) {
+        sc.keyBar = shown.bar;
+        MarkDirty();
+      }
+      return;
+    }
+  }
   // The screen's own keys first, then the keys every screen has (help, the
   // options menu, leaving); a key that no longer fits is left out, except F2,
   // whose menu names every key.
@@ -514,8 +529,14 @@ void PkKeyBarShow(const PkKeyTable* table) {
     place(options);
   }
   for (const std::string& item : common) place(item);
-  if (bar != S().keyBar) {
-    S().keyBar = bar;
+  if (table) {
+    Screen::BarShown& shown = sc.barsShown[sc.barNext++ % std::size(sc.barsShown)];
+    shown.from = table;
+    std::memcpy(&shown.table, table, sizeof *table);
+    shown.bar = bar;
+  }
+  if (bar != sc.keyBar) {
+    sc.keyBar = bar;
     MarkDirty();
   }
 }
