@@ -8,25 +8,18 @@
 #include "core/sharedstate.h"
 #include "core/users.h"
 #include "corefiles.h"
+#include "filenew.h"
 #include "gnrlfile.h"
 #include "maint/account/account_screen.h"
 #include "maint/journal/journal_screen.h"
 #include "mastertyped.h"
 #include "nexdb/nexdb.h"
-#include "panelkit/text.h"
 #include "panelkit/util.h"
 #include "records/acctnumber.h"
 #include "records/codeform.h"
-#include "records/companypref_record.h"
-#include "records/interfacepref_record.h"
 #include "records/journal_record.h"
-#include "records/passwordspref_record.h"
-#include "records/periodspref_record.h"
-#include "records/systempref_record.h"
-#include "records/transinfopref_record.h"
 #include "screens.h"
-#include "settings/companyinfo.h"
-#include "settings/periodrules.h"
+#include "settingstyped.h"
 
 namespace journaltest {
 
@@ -76,56 +69,19 @@ void TypedChart(const std::vector<ChartAccount>& chart) {
 
 void JournalCompany::JournalSetUp(const JournalCompanyOptions& options) {
   CompanyFolder::SetUp();
-  std::vector<int> files = {kAcctFile,     kJournalFile, kGLLineFile,  kGLHeaderFile, kFileGnrl,
-                            kCheckRegFile, kAuditFile,   kCustomerFile, kVendorFile,  kCashHeaderFile};
-  files.insert(files.end(), options.files.begin(), options.files.end());
-  for (int file : files) Create({file});
   if (HasFatalFailure()) return;
-  // The company and periods records as a new company has them, named as it
-  // was made; the periods are set up on the company screen below.
-  CompanyRec company{};
-  std::memcpy(company.key, kPrefKeyCompany, sizeof company.key);
-  std::snprintf(company.address.name, sizeof company.address.name, "%-30s", "Journal Test Company");
-  PutPref(kPrefKeyCompany, &company, sizeof company);
-  PeriodsRec blank{};
-  std::memcpy(blank.key, kPrefKeyPeriods, sizeof blank.key);
-  blank.currentPeriod = -1;
-  for (int i = 0; i < kPeriodEntries; ++i) {
-    blank.entries[i].status = 'O';
-    blank.entries[i].activeMark = 'I';
-    const int month = i < kPeriodNextYearEntry ? i : i - kPeriodNextYearEntry;
-    if (month < 12) std::snprintf(blank.entries[i].name, sizeof blank.entries[i].name, "%s", PeriodMonthName(month + 1));
-  }
-  PutPref(kPrefKeyPeriods, &blank, sizeof blank);
-  // No screen sets the interface accounts to ones the chart lacks: they are
-  // put in their stored form.
-  if (options.interfaceAccounts)
-    InterfaceAccounts({{kIfaceCash, "1000"}, {kIfaceReceivables, "1200"}, {kIfacePayables, "2000"}});
-  else
-    InterfaceAccounts({});
-  TransInfoPref info{};
-  std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
-  PutPref(kPrefKeyTransInfo, &info, sizeof info);
-  PasswordsPref passwords{};
-  std::memcpy(passwords.key, kPrefKeyPasswords, sizeof passwords.key);
-  PutPref(kPrefKeyPasswords, &passwords, sizeof passwords);
-  PostAtOnce(options.postAtOnce);
+  // The periods of a new company are the working date's year.
   PkProgramDateSet(kToday);
+  filenew::Made(dir_, "Journal Test Company");
+  if (HasFatalFailure()) return;
   SignedOnAs(kAccessSupervisor, nullptr);
-  // The screen offers twelve months from January of the working date's
-  // year; March is made current with F3 on its row.
-  {
-    ScreenRecorder keys("Enter*16 F3 Enter F10");
-    EditCompanyId();
-    PeriodsRec periods{};
-    ASSERT_TRUE(gnrlfile::Stored(kPrefKeyPeriods, &periods));
-    ASSERT_EQ(periods.periodCount, 12) << keys.All();
-    ASSERT_EQ(periods.currentPeriod, 3) << keys.All();
-    ASSERT_EQ(periods.entries[0].startDate, PkDateMake(2024, 1, 1)) << keys.All();
-  }
+  settingstyped::CurrentPeriod(3);
+  if (HasFatalFailure()) return;
   std::vector<ChartAccount> chart = {{"6900", "", '1', kAcctTypeExpense, 'G'},  {"6000", "6900", '2', kAcctTypeExpense, 'D'},
                                      {"1900", "", '1', kAcctTypeAsset, 'G'},    {"1000", "1900", '2', kAcctTypeAsset, 'D'},
                                      {"2900", "", '1', kAcctTypeLiability, 'G'}, {"2100", "2900", '2', kAcctTypeLiability, 'D'}};
+  if (options.interfaceAccounts)
+    chart.insert(chart.end(), {{"1200", "1900", '2', kAcctTypeAsset, 'D'}, {"2000", "2900", '2', kAcctTypeLiability, 'D'}});
   chart.insert(chart.end(), options.accounts.begin(), options.accounts.end());
   TypedChart(chart);
   if (HasFailure()) return;
@@ -136,6 +92,12 @@ void JournalCompany::JournalSetUp(const JournalCompanyOptions& options) {
     CodeFormPut(key, "GJ", kJournalCodeChars);
     ASSERT_EQ(ReadBack<JournalRec>(kJournalFile, key, sizeof key).counter, options.counter) << keys.All();
   }
+  // A new company has no interface accounts.
+  if (options.interfaceAccounts)
+    TypedInterface({{kIfaceCash, "1000"}, {kIfaceReceivables, "1200"}, {kIfacePayables, "2000"}});
+  // Security on, so that changes are audited and rights checked.
+  settingstyped::SecurityOn();
+  PostAtOnce(options.postAtOnce);
 }
 
 void JournalCompany::TearDown() {
@@ -145,7 +107,17 @@ void JournalCompany::TearDown() {
 }
 
 void JournalCompany::PostAtOnce(bool on) {
-  SystemOptions({{kSysOptGLPostAtOnce, on ? 'Y' : 'N'}, {kSysOptCheckRegisterOnLine, 'Y'}});
+  settingstyped::Options({{kSysOptGLPostAtOnce, on ? 'Y' : 'N'}, {kSysOptCheckRegisterOnLine, 'Y'}});
+}
+
+void JournalCompany::TypedOptions(std::initializer_list<std::pair<int, char>> options) {
+  settingstyped::Options(options);
+}
+
+void JournalCompany::TypedAccounts(const std::vector<ChartAccount>& chart) { TypedChart(chart); }
+
+void JournalCompany::TypedInterface(std::initializer_list<std::pair<int, const char*>> slots) {
+  settingstyped::Interface(slots);
 }
 
 std::string JournalCompany::Failures() {

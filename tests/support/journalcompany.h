@@ -1,12 +1,14 @@
-// A company that keeps a general journal: the ledger's files, the twelve
-// months of 2024 with March current, the preferences the journal screens
-// read, a small chart (expenses 6000 under 6900, the bank 1000 under 1900,
-// accrued payables 2100 under 2900) and journal GJ; the program date
-// 15 March 2024, a supervisor. The periods, the chart and the journal are
-// typed on their screens.
+// A company that keeps a general journal, made as File > New makes a blank
+// one on the program date 15 March 2024: the twelve months of 2024 with
+// March current, a small chart (expenses 6000 under 6900, the bank 1000
+// under 1900, accrued payables 2100 under 2900) and journal GJ; a
+// supervisor. The periods, the chart, the journal, the interface accounts
+// and the system options are typed on their screens.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "company.h"
@@ -32,10 +34,9 @@ struct ChartAccount {
 };
 
 struct JournalCompanyOptions {
-  std::vector<int> files;              // beside the ledger's own
   std::vector<ChartAccount> accounts;  // beside the small chart
   int32_t counter = 0;                 // GJ's last number, typed on its screen
-  bool interfaceAccounts = false;      // cash 1000, receivables 1200, payables 2000
+  bool interfaceAccounts = false;      // cash 1000, receivables 1200 and payables 2000, in the chart too
   bool postAtOnce = false;
 };
 
@@ -44,8 +45,18 @@ class JournalCompany : public company::CompanyFolder {
   void JournalSetUp(const JournalCompanyOptions& options);
   void TearDown() override;
 
-  // Posting on save, with the check register on line.
+  // Posting on save, with the check register on line, typed on the System
+  // Preferences screen.
   void PostAtOnce(bool on);
+  // Yes/No options of the System Preferences screen's left column (product
+  // history, security, ledger, posting at once, any account, register, cash
+  // posting at once) typed there and saved, the questions answered Continue.
+  void TypedOptions(std::initializer_list<std::pair<int, char>> options);
+  // Accounts typed on the account screen, each saved with F10.
+  static void TypedAccounts(const std::vector<ChartAccount>& chart);
+  // The interface accounts of the slots (kIface...) typed on the interface
+  // screen, in slot order.
+  void TypedInterface(std::initializer_list<std::pair<int, const char*>> slots);
   // The record-manager failures reported, for failure messages.
   static std::string Failures();
   std::vector<TagGLHeader> Headers();

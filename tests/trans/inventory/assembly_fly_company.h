@@ -52,11 +52,7 @@ class AssemblyFly : public journaltest::JournalCompany {
  protected:
   void SetUp() override {
     JournalSetUp(
-        {.files = {kAssemblyFile, kAssemblyHeaderFile, kAssemblyLineFile, kProductFile, kServiceFile,
-                   kProductHistoryFile, kPhysicalCountFile, kDocReceivingHeaderFile, kDocInvoiceHeaderFile,
-                   kPriceBreakFile, kProductAltFile, kWeightUnitFile, kFileItemDetail, kUDFProductFile,
-                   kProductPictureFile, kUDFServiceFile},
-         .accounts = {{"1400", "1900", '2', kAcctTypeAsset, 'D'},
+        {.accounts = {{"1400", "1900", '2', kAcctTypeAsset, 'D'},
                       {"6100", "6900", '2', kAcctTypeExpense, 'D'},
                       {"4000", "", '1', kAcctTypeRevenue, 'D'},
                       {"5000", "", '1', kAcctTypeExpense, 'D'}},

@@ -39,9 +39,7 @@ using journaltest::Trim;
 class AssemblyScreenTest : public journaltest::JournalCompany {
  protected:
   void SetUp() override {
-    JournalSetUp({.files = {kAssemblyFile, kAssemblyHeaderFile, kAssemblyLineFile, kProductFile, kServiceFile,
-                            kPhysicalCountFile, kDocReceivingHeaderFile, kDocInvoiceHeaderFile, kProductHistoryFile},
-                  .accounts = {{"1400", "1900", '2', kAcctTypeAsset, 'D'}, {"6100", "6900", '2', kAcctTypeExpense, 'D'}},
+    JournalSetUp({.accounts = {{"1400", "1900", '2', kAcctTypeAsset, 'D'}, {"6100", "6900", '2', kAcctTypeExpense, 'D'}},
                   .counter = 0,
                   .interfaceAccounts = false,
                   .postAtOnce = false});

@@ -54,9 +54,7 @@ std::ostream& operator<<(std::ostream& os, const Line& l) {
 class InvTran : public journaltest::JournalCompany {
  protected:
   void SetUp() override {
-    JournalSetUp({.files = {kProductFile, kProductHistoryFile, kServiceFile, kPhysicalCountFile,
-                            kAssemblyHeaderFile, kSerialNumberFile, kSerialDetailFile},
-                  .accounts = {{"1400", "1900", '2', kAcctTypeAsset, 'D'},
+    JournalSetUp({.accounts = {{"1400", "1900", '2', kAcctTypeAsset, 'D'},
                                {"5100", "6900", '2', kAcctTypeExpense, 'D'}},
                   .counter = 0,
                   .interfaceAccounts = true,

@@ -87,8 +87,7 @@ int StationHeld(Peer& self, const std::string& script, const std::function<bool(
 class Journal : public journaltest::JournalCompany {
  protected:
   void SetUp() override {
-    JournalSetUp({.files = {},
-                  .accounts = {{"6100", "6900", '2', kAcctTypeExpense, 'D'}},
+    JournalSetUp({.accounts = {{"6100", "6900", '2', kAcctTypeExpense, 'D'}},
                   .counter = 0,
                   .interfaceAccounts = true,
                   .postAtOnce = true});
@@ -303,17 +302,10 @@ TEST_F(Journal, TheNumberFieldTakesThePeekedNumberOrAnEntryOnFile) {
 TEST_F(Journal, ASystemJournalEntryOpensReadOnly) {
   // The cash journal's entry of a check of 40.00 to 6000 typed on the Checks
   // screen with the on-line ledger on, not posted.
-  SystemOptions({{kSysOptGLOnLine, 'Y'}, {kSysOptGLPostAtOnce, 'N'}, {kSysOptCheckRegisterOnLine, 'Y'}});
-  Create({kCashHeaderFile, kCashLineFile, kCustomerFile, kVendorFile, kOIFileReceivables, kOIFilePayables,
-          kOIHdrFileReceivables, kOIHdrFilePayables, kAuditFile, kTaxFile, kProductFile, kServiceFile,
-          kBillingCodeFile, kPurchaseCodeFile});
+  TypedOptions({{kSysOptGLOnLine, 'Y'}, {kSysOptGLPostAtOnce, 'N'}, {kSysOptCheckRegisterOnLine, 'Y'}});
   // The Checks screen wants the parties' and the discounts' interface accounts.
-  for (const char* a : {"1200", "2000", "4900", "5900"}) Insert(kAcctFile, build::Account(a));
-  InterfacePref iface{};
-  ASSERT_TRUE(gnrlfile::Stored(kPrefKeyInterface, &iface));
-  PkTextPadCopy(iface.accounts[kIfaceReceiptDiscounts], "4900", 10);
-  PkTextPadCopy(iface.accounts[kIfacePaymentDiscounts], "5900", 10);
-  gnrlfile::Put(iface);
+  TypedAccounts({{"4900", "", '1', kAcctTypeAsset, 'D'}, {"5900", "", '1', kAcctTypeAsset, 'D'}});
+  TypedInterface({{kIfaceReceiptDiscounts, "4900"}, {kIfacePaymentDiscounts, "5900"}});
   {
     ScreenRecorder keys(
         "Enter Enter \"C\" Enter Enter \"G\" Enter Enter \"Harbour Cleaning\" Enter Enter Enter Enter Enter Enter Enter \"R1\" Enter "
@@ -344,8 +336,6 @@ TEST_F(Journal, EscInTheLinesOfAnEditableEntryIsRefused) {
 // An entry never saved has no voucher: nothing is printed and the user is
 // told why, however far its lines have come.
 TEST_F(Journal, AltPPrintsASavedEntryOnlyAndNeedsRight188) {
-  CompanyRec company = gnrlfile::Keyed<CompanyRec>(kPrefKeyCompany);
-  gnrlfile::Put(company);
   PostAtOnce(false);
   SharedStateGet()->accessLevel = kAccessSupervisor;
   {

@@ -51,12 +51,11 @@ struct Line {
 class Recurring : public journaltest::JournalCompany {
  protected:
   void SetUp() override {
-    JournalSetUp({.files = {kRecurGLHeaderFile, kRecurGLLineFile},
-                  .accounts = {{"4000", "", '1', kAcctTypeRevenue, 'D'}, {"1200", "", '1', kAcctTypeAsset, 'D'}},
+    JournalSetUp({.accounts = {{"4000", "", '1', kAcctTypeRevenue, 'D'}, {"1200", "", '1', kAcctTypeAsset, 'D'}},
                   .counter = 7,
                   .interfaceAccounts = false,
                   .postAtOnce = false});
-    SystemOptions({{kSysOptGLOnLine, 'Y'}});
+    TypedOptions({{kSysOptGLOnLine, 'Y'}, {kSysOptCheckRegisterOnLine, 'N'}});
   }
 
   // A recurring entry of journal GJ typed on its screen (command 240) and

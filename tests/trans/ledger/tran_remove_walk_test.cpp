@@ -343,11 +343,7 @@ TEST_F(RemoveWalk, AFailureOnTheThirdLineLeavesEverythingAsItWas) {
 class AssemblyRemoveWalk : public journaltest::JournalCompany {
  protected:
   void SetUp() override {
-    JournalSetUp({.files = {kAssemblyFile, kAssemblyHeaderFile, kAssemblyLineFile, kProductFile, kServiceFile,
-                            kPhysicalCountFile, kDocReceivingHeaderFile, kDocInvoiceHeaderFile, kProductHistoryFile,
-                            kPriceBreakFile, kProductAltFile, kWeightUnitFile, kFileItemDetail, kUDFProductFile,
-                            kProductPictureFile, kUDFServiceFile},
-                  .accounts = {{"4000", "", '1', kAcctTypeRevenue, 'D'}, {"5000", "", '1', kAcctTypeExpense, 'D'}},
+    JournalSetUp({.accounts = {{"4000", "", '1', kAcctTypeRevenue, 'D'}, {"5000", "", '1', kAcctTypeExpense, 'D'}},
                   .counter = 0,
                   .interfaceAccounts = false,
                   .postAtOnce = false});

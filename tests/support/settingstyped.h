@@ -1,0 +1,144 @@
+// Company settings typed on their screens headless, as a user sets them:
+// the current period on the company screen, the interface accounts, the
+// System Preferences switches and journal counters, the supervisor
+// password with security on, and a kind's numbering on the forms set-up
+// screen.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+#include "core/syspref.h"
+#include "core/users.h"
+#include "gnrlfile.h"
+#include "maint/forms/formsetup_screen.h"
+#include "records/acctnumber.h"
+#include "records/interfacepref_record.h"
+#include "records/periodspref_record.h"
+#include "records/systempref_record.h"
+#include "records/transinfopref_record.h"
+#include "screens.h"
+#include "settings/companyinfo.h"
+#include "settings/interface_screen.h"
+#include "settings/password_screen.h"
+#include "settings/syspref_screen.h"
+
+namespace settingstyped {
+
+// The month (1 to 12) of a company's twelve periods made current with F3 on
+// its row of the company screen.
+inline void CurrentPeriod(int month) {
+  ScreenRecorder keys("Enter*" + std::to_string(13 + month) + " F3 Enter F10");
+  EditCompanyId();
+  PeriodsRec periods{};
+  ASSERT_TRUE(gnrlfile::Stored(kPrefKeyPeriods, &periods));
+  ASSERT_EQ(periods.currentPeriod, month) << keys.All();
+}
+
+// The interface accounts of the slots (kIface...), in slot order, typed on
+// the interface screen and saved.
+inline void Interface(std::initializer_list<std::pair<int, const char*>> slots) {
+  // Field 1 is the department mode; the accounts follow in slot order.
+  std::string script;
+  int field = 1;
+  for (const auto& [slot, account] : slots) {
+    const int to = slot + 2;
+    EXPECT_GT(to, field) << "slots in order";
+    if (to > field + 1) script += "Enter*" + std::to_string(to - field - 1) + " ";
+    script += "Enter \"" + std::string(account) + "\" ";
+    field = to;
+  }
+  ScreenRecorder keys(script + "F10");
+  EditInterface();
+  InterfacePref stored{};
+  ASSERT_TRUE(gnrlfile::Stored(kPrefKeyInterface, &stored));
+  for (const auto& [slot, account] : slots) {
+    char key[sizeof stored.accounts[0]] = {};
+    AcctNumberPut(key, account);
+    EXPECT_EQ(std::memcmp(stored.accounts[slot], key, sizeof key), 0) << slot << "\n" << keys.All();
+  }
+}
+
+// Yes/No switches of the System Preferences screen's left column (product
+// history, security, ledger, posting at once, any account, register, cash
+// posting at once) typed and saved, each question answered Continue.
+inline void Options(std::initializer_list<std::pair<int, char>> options) {
+  constexpr int kFieldOf[][2] = {{kSysOptProductHistory, 5},     {kSysOptUserSecurity, 6},
+                                 {kSysOptGLOnLine, 7},           {kSysOptGLPostAtOnce, 8},
+                                 {kSysOptAnyAccountEntry, 9},    {kSysOptCheckRegisterOnLine, 10},
+                                 {kSysOptCashPostAtOnce, 11}};
+  for (const auto& [option, value] : options) {
+    bool known = false;
+    for (const auto& [o, f] : kFieldOf) known = known || o == option;
+    ASSERT_TRUE(known) << "option " << option << " is not on the left column";
+  }
+  TagSystemPref before{};
+  ASSERT_TRUE(gnrlfile::Stored(kPrefKeySystem, &before));
+  std::string script;
+  int field = 1, questions = 0;
+  for (const auto& [option, at] : kFieldOf) {
+    for (const auto& [wanted, value] : options) {
+      if (wanted != option) continue;
+      if (at > field) script += "Enter*" + std::to_string(at - field) + " ";
+      script += std::string("\"") + value + "\" ";
+      field = at;
+      // The ledger and the register ask when switched, the product history
+      // when switched off.
+      const bool switched = (before.options[option] == 'Y') != (value == 'Y');
+      if (switched && (option == kSysOptGLOnLine || option == kSysOptCheckRegisterOnLine ||
+                       (option == kSysOptProductHistory && value != 'Y')))
+        ++questions;
+    }
+  }
+  script += "F10";
+  for (int i = 0; i < questions; ++i) script += " Enter";
+  ScreenRecorder keys(script);
+  EditSystemPref();
+  TagSystemPref after{};
+  ASSERT_TRUE(gnrlfile::Stored(kPrefKeySystem, &after));
+  for (const auto& [option, value] : options) {
+    ASSERT_EQ(after.options[option], value) << option << "\n" << keys.All();
+    ASSERT_EQ(SysPrefGetChar(option), value) << option << "\n" << keys.All();
+  }
+}
+
+// The supervisor password set on its screen, then security switched on:
+// changes are audited and rights checked.
+inline void SecurityOn(const char* password = "Boss1") {
+  {
+    ScreenRecorder keys(std::string("\"") + password + "\" Enter \"" + password + "\" F10");
+    EditPassword();
+    ASSERT_TRUE(SupervisorPasswordIsSet()) << keys.All();
+  }
+  Options({{kSysOptUserSecurity, 'Y'}});
+}
+
+// A form kind's numbering typed on the forms set-up screen (its letter
+// there: O purchase orders, R purchase returns, I invoices...): numbers
+// typed by hand ('Y') or not ('N'), and the last number used, raised.
+inline void FormNumbering(char letter, int kind, char byHand, uint32_t last) {
+  ScreenRecorder keys(std::string("\"") + letter + "\" Enter Enter Enter \"" + byHand + "\" Enter \"" +
+                      std::to_string(last) + "\" Enter F10 Esc");
+  EXPECT_EQ(EditFormSetup(), 0);
+  TransInfoPref info{};
+  ASSERT_TRUE(gnrlfile::Stored(kPrefKeyTransInfo, &info));
+  EXPECT_EQ(info.entries[kind].numberingFlag, byHand) << keys.All();
+  EXPECT_EQ(info.lastNumbers[kind], last) << keys.All();
+}
+
+// The last number of a journal's transactions typed in the journal area of
+// the System Preferences screen: Receivables (R, kind 8), Payables (A,
+// kind 9) or Cash (C, kind 11), each with four options before its counter.
+inline void JournalCounter(char letter, int kind, uint32_t last) {
+  ScreenRecorder keys(std::string("Enter*26 \"") + letter + "\" Enter Enter*4 \"" + std::to_string(last) + "\" F10");
+  EditSystemPref();
+  TransInfoPref info{};
+  ASSERT_TRUE(gnrlfile::Stored(kPrefKeyTransInfo, &info));
+  EXPECT_EQ(info.lastNumbers[kind], last) << keys.All();
+}
+
+}  // namespace settingstyped
