@@ -131,8 +131,9 @@ inline void FormNumbering(char letter, int kind, char byHand, uint32_t last) {
 }
 
 // The last number of a journal's transactions typed in the journal area of
-// the System Preferences screen: Receivables (R, kind 8), Payables (A,
-// kind 9) or Cash (C, kind 11), each with four options before its counter.
+// the System Preferences screen, the journal picked by its name's first
+// letter: Receivables (R, kind 8), Payables (P, kind 9) or Cash (C, kind 11),
+// each with four options before its counter.
 inline void JournalCounter(char letter, int kind, uint32_t last) {
   ScreenRecorder keys(std::string("Enter*26 \"") + letter + "\" Enter Enter*4 \"" + std::to_string(last) + "\" F10");
   EditSystemPref();

@@ -43,74 +43,51 @@
 #include "records/systempref_record.h"
 #include "records/transinfopref_record.h"
 #include "screens.h"
+#include "settingstyped.h"
+#include "filenew.h"
 #include "slip_link_fixture.h"
 #include "transmenu.h"
 #include "zormenu.h"
 
 namespace recpaytest {
 
-// A company with the on-line ledger and register on: receivables 1200,
-// inventory 1300, payables 2000, sales 4000 (returns 4100, cost of sales
-// 5000), accrued receipts 2100, sales tax 2300; customer C100 (default
+// A company made as File > New makes it, its settings typed on their
+// screens: security, the on-line ledger and register on; bank 1000,
+// receivables 1200, inventory 1300, payables 2000, sales 4000 (returns 4100,
+// cost of sales 5000), accrued receipts 2100, sales tax 2300; receivables
+// transactions numbered on from 130, payables from 40, orders and returns
+// from 1233; customer C100 (default
 // account 4000) and vendor V100 (receivings not on account wait on 2100),
 // both on terms N30 and tax T0; product P1 at a cost of 1.00.
 class RecPay : public company::CompanyFolder {
  protected:
   void SetUp() override {
     CompanyFolder::SetUp();
-    Create({kAcctFile, kJournalFile, kGLLineFile, kGLHeaderFile, kFileGnrl, kCheckRegFile, kAuditFile, kCustomerFile,
-            kVendorFile, kRecHeaderFile, kRecLineFile, kPayHeaderFile, kPayLineFile, kOIFileReceivables,
-            kOIFilePayables, kOIHdrFileReceivables, kOIHdrFilePayables, kTermsFile, kSalesPersonFile,
-            kDocReceivingHeaderFile, kCustHistoryFile, kCustHistorySummaryFile, kVendHistoryFile,
-            kVendHistorySummaryFile});
     if (HasFatalFailure()) return;
-    // What the document windows and the product screen read besides.
-    Create({kDocOrderHeaderFile, kDocOrderLineFile, kDocReceivingLineFile, kProductFile, kServiceFile,
-            kPurchaseCodeFile, kBillingCodeFile, kPriceBreakFile, kAltAddressFile, kSerialDetailFile, kMasterItemFile,
-            kWeightUnitFile, kPhysicalCountFile, kAssemblyHeaderFile, kUserFile, kUserWarehouseFile, kFileItemDetail,
-            kAssemblyFile, kProductAltFile, kProductHistoryFile, kUDFProductFile, kProductPictureFile,
-            kUDFServiceFile});
-    if (HasFatalFailure()) return;
-    PeriodsRec p = gnrlfile::TwelvePeriods(2024, 3);
-    PutPref(kPrefKeyPeriods, &p, sizeof p);
-    InterfacePref iface{};
-    std::memcpy(iface.key, kPrefKeyInterface, sizeof iface.key);
-    iface.departmentMode = 'N';
-    for (auto [slot, account] : {std::pair{kIfaceCash, "1000"}, {kIfaceReceivables, "1200"}, {kIfacePayables, "2000"},
-                                 {kIfaceCostOfSales, "5000"}, {kIfaceSales, "4000"}, {kIfaceSalesReturns, "4100"},
-                                 {kIfaceInventory, "1300"}})
-      AcctNumberPut(iface.accounts[slot], account);
-    PutPref(kPrefKeyInterface, &iface, sizeof iface);
-    TransInfoPref info{};
-    std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
-    info.lastNumbers[8] = 130;
-    info.lastNumbers[9] = 40;
-    info.lastNumbers[kDocumentTypePurchaseOrder] = 1233;
-    info.lastNumbers[kDocumentTypePurchaseReturn] = 1233;
-    PutPref(kPrefKeyTransInfo, &info, sizeof info);
-    PasswordsPref passwords{};
-    std::memcpy(passwords.key, kPrefKeyPasswords, sizeof passwords.key);
-    PutPref(kPrefKeyPasswords, &passwords, sizeof passwords);
-    // Security on, as in a company without a user file: changes are audited.
-    SystemOptions({{kSysOptGLOnLine, 'Y'}, {kSysOptCheckRegisterOnLine, 'Y'}, {kSysOptCreditLimitCheck, 'N'},
-                   {kSysOptPastDueCheck, 'N'}, {kSysOptUserSecurity, 'Y'}});
-    struct {
-      const char* number;
-      uint8_t type;
-    } chart[] = {{"1000", kAcctTypeAsset}, {"1200", kAcctTypeAsset}, {"1300", kAcctTypeAsset}, {"2000", kAcctTypeLiability},
-                 {"2100", kAcctTypeLiability}, {"2300", kAcctTypeLiability}, {"4000", kAcctTypeRevenue},
-                 {"4100", kAcctTypeRevenue},   {"5000", kAcctTypeExpense}};
-    for (auto& c : chart) {
-      TagAccount a = build::Account(c.number, "", '1', c.type, 'D');
-      std::snprintf(a.description, sizeof a.description, "Account %s", c.number);
-      Insert(kAcctFile, a);
-    }
     PkProgramDateSet(20240315);
+    filenew::Made(dir_, "Harbor Test Company");
+    if (HasFatalFailure()) return;
     SharedStateGet()->accessLevel = kAccessSupervisor;
+    settingstyped::CurrentPeriod(3);
+    mastertyped::Accounts({{"1000", "Account 1000", "A"}, {"1200", "Account 1200", "A"}, {"1300", "Account 1300", "A"},
+                           {"2000", "Account 2000", "L"}, {"2100", "Account 2100", "L"}, {"2300", "Account 2300", "L"},
+                           {"4000", "Account 4000", "R"}, {"4100", "Account 4100", "R"}, {"5000", "Account 5000", "E"}});
+    // The cash account must be a bank account.
+    mastertyped::BankAccount("1000", 1);
+    settingstyped::Interface({{kIfaceCash, "1000"}, {kIfaceReceivables, "1200"}, {kIfacePayables, "2000"},
+                              {kIfaceInventory, "1300"}, {kIfaceCostOfSales, "5000"}, {kIfaceSales, "4000"},
+                              {kIfaceSalesReturns, "4100"}});
+    if (HasFatalFailure()) return;
+    settingstyped::JournalCounter('R', 8, 130);
+    settingstyped::JournalCounter('P', 9, 40);
+    settingstyped::FormNumbering('O', kDocumentTypePurchaseOrder, 'N', 1233);
+    settingstyped::FormNumbering('R', kDocumentTypePurchaseReturn, 'N', 1233);
+    // Security on: changes are audited.
+    settingstyped::SecurityOn();
+    settingstyped::Options({{kSysOptGLOnLine, 'Y'}, {kSysOptCheckRegisterOnLine, 'Y'}});
+    if (HasFatalFailure()) return;
     // The parties are typed on their screens, which ask an open-item party
     // for a tax code and terms.
-    Create({kTaxFile, kMessageCodeFile, kShipViaFile, kCustAddressFile, kVendAddressFile, kUDFCustomerFile,
-            kUDFVendorFile});
     mastertyped::Terms("N30", "Net 30 days", 30);
     mastertyped::Tax("T0", "2300", "0");
     Party(true, "C100", "Harbor Supply", "N30", "4000");
@@ -281,9 +258,6 @@ TEST_F(RecPay, ACustomerInvoiceIsWrittenWithItsOpenItemAndSavedBalanced) {
 // though its header is already written: nothing is printed, and the user is
 // told why.
 TEST_F(RecPay, AltPPrintsTheVoucherOfASavedTransactionOnly) {
-  CompanyRec company{};
-  std::memcpy(company.key, kPrefKeyCompany, sizeof company.key);
-  PutPref(kPrefKeyCompany, &company, sizeof company);
   {
     ScreenRecorder keys(std::string(kInvoiceHeader) + "Enter \"250\" Enter Alt+P");
     EXPECT_EQ(Run(kCmdReceivablesTransactions), 0);
@@ -459,8 +433,7 @@ TEST_F(RecPay, AReturnsNumberWithTypeInvoiceIsRefused) {
 TEST_F(RecPay, AnInvoiceLeftByAHangUpStaysOnlyWithTheLedgerOff) {
   for (auto [online, number] : {std::pair{'Y', "131"}, {'N', "132"}}) {
     SCOPED_TRACE(online);
-    SystemOptions({{kSysOptGLOnLine, online}, {kSysOptCheckRegisterOnLine, 'Y'}, {kSysOptCreditLimitCheck, 'N'},
-                   {kSysOptPastDueCheck, 'N'}, {kSysOptUserSecurity, 'Y'}});
+    settingstyped::Options({{kSysOptGLOnLine, online}});
     {
       ScreenRecorder keys(std::string(kInvoiceHeader) + "Enter \"250\"");
       EXPECT_EQ(Run(kCmdReceivablesTransactions), 0);
@@ -612,10 +585,8 @@ TEST_F(RecPay, AReturnGivesCreditLinesAndADebitControlLine) {
 // Receiving numbers, typed by hand too, are kept in the documents' one form:
 // "123" typed is looked for as "       123".
 TEST_F(RecPay, AReceivingNumberIsSearchedInTheDocumentsStoredForm) {
-  TransInfoPref info{};
-  ASSERT_TRUE(gnrlfile::Stored(kPrefKeyTransInfo, &info));
-  info.entries[kDocumentTypeMerchReceived].numberingFlag = 'Y';
-  PutPref(kPrefKeyTransInfo, &info, sizeof info);
+  // Receiving numbers follow the purchase orders' numbering.
+  settingstyped::FormNumbering('O', kDocumentTypePurchaseOrder, 'Y', 1233);
   Receiving("123", 75, false);
   ScreenRecorder keys(
       "Enter \"V100\" Enter Enter \"B79\" Enter Enter Enter \"123\" Enter Enter Enter Enter Enter Enter "
