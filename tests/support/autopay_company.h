@@ -49,9 +49,6 @@ class AutoPay : public cashposttest::CashPost {
     TagCustVend v;
     while (NxRead(nx::kOpGetFirst, h.get(), key, &v, sizeof v) == 0) NxWrite(nx::kOpDelete, h.get(), nullptr, &v, 0);
     h.Close();
-    TransInfoPref info{};
-    std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
-    PutPref(kPrefKeyTransInfo, &info, sizeof info);
   }
   void TearDown() override {
     AutoPayReleasePayment(&payment_);

@@ -1,4 +1,5 @@
-// A company for the automatic purchase orders: the session's files, the
+// A company for the automatic purchase orders, made as File > New makes it,
+// purchase orders numbered on from 100 on the forms set-up screen: the
 // back-order sources, vendors with terms and tax codes, products put on file
 // and a session started on them.
 #pragma once
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "company.h"
+#include "filenew.h"
 #include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "core/sharedstate.h"
@@ -21,6 +23,7 @@
 #include "records/terms_record.h"
 #include "records/transinfopref_record.h"
 #include "screens.h"
+#include "settingstyped.h"
 
 namespace autopotest {
 
@@ -104,16 +107,14 @@ class AutoPoCompany : public company::CompanyFolder {
  protected:
   void SetUp() override {
     CompanyFolder::SetUp();
-    Create({kFileGnrl, kDocOrderHeaderFile, kDocOrderLineFile, kDocReceivingHeaderFile, kProductFile, kVendorFile,
-            kTermsFile, kTaxFile, kDocInvoiceLineFile, kBackOrderFile, kAltAddressFile});
-    SystemPref(false, false, 'A');
+    if (HasFatalFailure()) return;
+    // A new company keeps the ledger and the register off line and costs
+    // at average.
+    filenew::Made(dir_, "AutoPo Test Company");
+    if (HasFatalFailure()) return;
     SharedState* state = SharedStateGet();
     state->accessLevel = kAccessSupervisor;
-    TransInfoPref info{};
-    std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
-    info.lastNumbers[kDocPurchaseOrder] = 100;
-    info.lastNumbers[kAutoPoLineCounter] = 500;
-    PutPref(kPrefKeyTransInfo, &info, sizeof info);
+    settingstyped::FormNumbering('O', kDocumentTypePurchaseOrder, 'N', 100);
     TermsRec terms{};
     TermsCodeForm(terms.code, "NET30");
     AUTOPO_PUT(terms.description, "Net 30 days");

@@ -64,14 +64,7 @@ class AutoPoScreens : public autopotest::AutoPoCompany {
     output_.Restore();
     AutoPoCompany::TearDown();
   }
-  void ManualNumbers() {
-    TransInfoPref info{};
-    std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
-    info.lastNumbers[kDocPurchaseOrder] = 100;
-    info.lastNumbers[kAutoPoLineCounter] = 500;
-    info.entries[kDocPurchaseOrder].numberingFlag = 'Y';
-    PutPref(kPrefKeyTransInfo, &info, sizeof info);
-  }
+  void ManualNumbers() { settingstyped::FormNumbering('O', kDocumentTypePurchaseOrder, 'Y', 100); }
   static int Dispatch(const char* settings) {
     SharedStateGet()->command = kCmdAutomaticPurchaseOrders;
     return TransMenuDispatch(settings);

@@ -99,7 +99,7 @@ TEST_F(AutoPoGenerate, Golden) {
   ASSERT_EQ(lines.size(), 3u);
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(lines[i].LineNo, 5 * (i + 1));
-    EXPECT_EQ(lines[i].OrderLineId, 501 + i);
+    EXPECT_EQ(lines[i].OrderLineId, 1 + i);
     EXPECT_EQ(lines[i].LineKind, kLineProduct);
     EXPECT_STREQ(lines[i].CustVendCode, "V1        ");
     EXPECT_EQ(lines[i].Tax1.taxable, 'Y');
@@ -118,7 +118,7 @@ TEST_F(AutoPoGenerate, Golden) {
   EXPECT_NEAR(h.tax1.amount, 3.4, 0.005);
   EXPECT_NEAR(h.total, 37.4, 0.005);
   EXPECT_EQ(LinesOf(headers[1].docNumber).size(), 1u);
-  EXPECT_EQ(LinesOf(headers[1].docNumber)[0].OrderLineId, 504);
+  EXPECT_EQ(LinesOf(headers[1].docNumber)[0].OrderLineId, 4);
 
   EXPECT_DOUBLE_EQ(ProductNow("P1").quantityOnOrder, 12 + 6);
   EXPECT_DOUBLE_EQ(ProductNow("P2").quantityOnOrder, 4);
@@ -189,12 +189,7 @@ TEST_F(AutoPoGenerate, StandardCostingAndTheDefaultShipTo) {
 }
 
 TEST_F(AutoPoGenerate, ManualNumbersAreWrittenInTheDocumentsStoredForm) {
-  TransInfoPref info{};
-  std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
-  info.lastNumbers[kDocPurchaseOrder] = 100;
-  info.lastNumbers[kAutoPoLineCounter] = 500;
-  info.entries[kDocPurchaseOrder].numberingFlag = 'Y';
-  PutPref(kPrefKeyTransInfo, &info, sizeof info);
+  settingstyped::FormNumbering('O', kDocumentTypePurchaseOrder, 'Y', 100);
   Propose();
   AutoPoOrder order;
   ASSERT_EQ(AutoPoGetFirstOrder(&s_, &order), 0);
@@ -271,8 +266,8 @@ TEST_F(AutoPoGenerate, AFailedGroupCommitKeepsNoneOfItsOrders) {
   ASSERT_EQ(headers.size(), 2u);
   EXPECT_STREQ(headers[0].docNumber, "       101");
   EXPECT_STREQ(headers[1].docNumber, "       102");
-  EXPECT_EQ(LinesOf(headers[0].docNumber)[0].OrderLineId, 501);
-  EXPECT_EQ(LinesOf(headers[1].docNumber)[0].OrderLineId, 504);
+  EXPECT_EQ(LinesOf(headers[0].docNumber)[0].OrderLineId, 1);
+  EXPECT_EQ(LinesOf(headers[1].docNumber)[0].OrderLineId, 4);
 }
 
 // An order that fails inside a group is taken back whole, its number and
@@ -292,7 +287,7 @@ TEST_F(AutoPoGenerate, AFailedOrderInsideAGroupIsTakenBackWhole) {
   EXPECT_STREQ(headers[1].docNumber, "       102");
   EXPECT_EQ(LinesOf(headers[0].docNumber).size(), 3u);
   ASSERT_EQ(LinesOf(headers[1].docNumber).size(), 1u);
-  EXPECT_EQ(LinesOf(headers[1].docNumber)[0].OrderLineId, 504);
+  EXPECT_EQ(LinesOf(headers[1].docNumber)[0].OrderLineId, 4);
   EXPECT_EQ(All<TagBiPoDetail>(kDocOrderLineFile).size(), 4u);
   EXPECT_DOUBLE_EQ(ProductNow("P1").quantityOnOrder, 18);
   EXPECT_DOUBLE_EQ(ProductNow("Q1").quantityOnOrder, 0);
