@@ -85,13 +85,8 @@ void JournalCompany::JournalSetUp(const JournalCompanyOptions& options) {
   chart.insert(chart.end(), options.accounts.begin(), options.accounts.end());
   TypedChart(chart);
   if (HasFailure()) return;
-  {
-    ScreenRecorder keys("\"GJ\" Enter \"" + std::to_string(options.counter) + "\" Enter F10 Esc");
-    EditJournalCodes(nullptr);
-    char key[kJournalCodeSize] = {};
-    CodeFormPut(key, "GJ", kJournalCodeChars);
-    ASSERT_EQ(ReadBack<JournalRec>(kJournalFile, key, sizeof key).counter, options.counter) << keys.All();
-  }
+  TypedJournal("GJ", options.counter);
+  if (HasFatalFailure()) return;
   // A new company has no interface accounts.
   if (options.interfaceAccounts)
     TypedInterface({{kIfaceCash, "1000"}, {kIfaceReceivables, "1200"}, {kIfacePayables, "2000"}});
@@ -112,6 +107,14 @@ void JournalCompany::PostAtOnce(bool on) {
 
 void JournalCompany::TypedOptions(std::initializer_list<std::pair<int, char>> options) {
   settingstyped::Options(options);
+}
+
+void JournalCompany::TypedJournal(const char* code, int32_t counter) {
+  ScreenRecorder keys(std::string("\"") + code + "\" Enter \"" + std::to_string(counter) + "\" Enter F10 Esc");
+  EditJournalCodes(nullptr);
+  char key[kJournalCodeSize] = {};
+  CodeFormPut(key, code, kJournalCodeChars);
+  ASSERT_EQ(ReadBack<JournalRec>(kJournalFile, key, sizeof key).counter, counter) << keys.All();
 }
 
 void JournalCompany::TypedAccounts(const std::vector<ChartAccount>& chart) { TypedChart(chart); }

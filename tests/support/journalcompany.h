@@ -52,6 +52,8 @@ class JournalCompany : public company::CompanyFolder {
   // history, security, ledger, posting at once, any account, register, cash
   // posting at once) typed there and saved, the questions answered Continue.
   void TypedOptions(std::initializer_list<std::pair<int, char>> options);
+  // A journal and its last number typed on the journal-code screen.
+  static void TypedJournal(const char* code, int32_t counter);
   // Accounts typed on the account screen, each saved with F10.
   static void TypedAccounts(const std::vector<ChartAccount>& chart);
   // The interface accounts of the slots (kIface...) typed on the interface

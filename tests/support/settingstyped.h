@@ -15,6 +15,7 @@
 #include "core/syspref.h"
 #include "core/users.h"
 #include "gnrlfile.h"
+#include "panelkit/text.h"
 #include "maint/forms/formsetup_screen.h"
 #include "records/acctnumber.h"
 #include "records/interfacepref_record.h"
@@ -32,7 +33,11 @@ namespace settingstyped {
 // The month (1 to 12) of a company's twelve periods made current with F3 on
 // its row of the company screen.
 inline void CurrentPeriod(int month) {
-  ScreenRecorder keys("Enter*" + std::to_string(13 + month) + " F3 Enter F10");
+  PeriodsRec before{};
+  ASSERT_TRUE(gnrlfile::Stored(kPrefKeyPeriods, &before));
+  // Once a period is current the number of periods is no longer offered.
+  const int rows = before.currentPeriod >= 1 ? 12 : 13;
+  ScreenRecorder keys("Enter*" + std::to_string(rows + month) + " F3 Enter F10");
   EditCompanyId();
   PeriodsRec periods{};
   ASSERT_TRUE(gnrlfile::Stored(kPrefKeyPeriods, &periods));
@@ -40,7 +45,7 @@ inline void CurrentPeriod(int month) {
 }
 
 // The interface accounts of the slots (kIface...), in slot order, typed on
-// the interface screen and saved.
+// the interface screen and saved; "" blanks a slot.
 inline void Interface(std::initializer_list<std::pair<int, const char*>> slots) {
   // Field 1 is the department mode; the accounts follow in slot order.
   std::string script;
@@ -49,7 +54,8 @@ inline void Interface(std::initializer_list<std::pair<int, const char*>> slots) 
     const int to = slot + 2;
     EXPECT_GT(to, field) << "slots in order";
     if (to > field + 1) script += "Enter*" + std::to_string(to - field - 1) + " ";
-    script += "Enter \"" + std::string(account) + "\" ";
+    // A space typed blanks the field.
+    script += "Enter \"" + std::string(*account ? account : " ") + "\" ";
     field = to;
   }
   ScreenRecorder keys(script + "F10");
@@ -57,24 +63,33 @@ inline void Interface(std::initializer_list<std::pair<int, const char*>> slots) 
   InterfacePref stored{};
   ASSERT_TRUE(gnrlfile::Stored(kPrefKeyInterface, &stored));
   for (const auto& [slot, account] : slots) {
+    if (!*account) {
+      EXPECT_TRUE(PkTextIsBlank(std::string(stored.accounts[slot], strnlen(stored.accounts[slot], 11)).c_str()))
+          << slot << "\n" << keys.All();
+      continue;
+    }
     char key[sizeof stored.accounts[0]] = {};
     AcctNumberPut(key, account);
     EXPECT_EQ(std::memcmp(stored.accounts[slot], key, sizeof key), 0) << slot << "\n" << keys.All();
   }
 }
 
-// Yes/No switches of the System Preferences screen's left column (product
-// history, security, ledger, posting at once, any account, register, cash
-// posting at once) typed and saved, each question answered Continue.
+// Yes/No switches of the System Preferences screen typed and saved, each
+// question answered Continue: the left column's (product history, security,
+// ledger, posting at once, any account, register, cash posting at once) and
+// the right column's (option 20: moves at last cost, 9, salesperson totals,
+// 10, 12).
 inline void Options(std::initializer_list<std::pair<int, char>> options) {
-  constexpr int kFieldOf[][2] = {{kSysOptProductHistory, 5},     {kSysOptUserSecurity, 6},
-                                 {kSysOptGLOnLine, 7},           {kSysOptGLPostAtOnce, 8},
-                                 {kSysOptAnyAccountEntry, 9},    {kSysOptCheckRegisterOnLine, 10},
-                                 {kSysOptCashPostAtOnce, 11}};
+  // Option, field; field 16 is hidden, so Enter steps from 15 to 17.
+  constexpr int kFieldOf[][2] = {{kSysOptProductHistory, 5}, {kSysOptUserSecurity, 6},       {kSysOptGLOnLine, 7},
+                                 {kSysOptGLPostAtOnce, 8},   {kSysOptAnyAccountEntry, 9},    {kSysOptCheckRegisterOnLine, 10},
+                                 {kSysOptCashPostAtOnce, 11}, {20, 18},                       {9, 19},
+                                 {kSysOptSalesPersonTotals, 20}, {10, 21},                    {12, 22}};
+  auto stop = [](int field) { return field <= 15 ? field : field - 1; };
   for (const auto& [option, value] : options) {
     bool known = false;
     for (const auto& [o, f] : kFieldOf) known = known || o == option;
-    ASSERT_TRUE(known) << "option " << option << " is not on the left column";
+    ASSERT_TRUE(known) << "option " << option << " is not typed here";
   }
   TagSystemPref before{};
   ASSERT_TRUE(gnrlfile::Stored(kPrefKeySystem, &before));
@@ -83,14 +98,15 @@ inline void Options(std::initializer_list<std::pair<int, char>> options) {
   for (const auto& [option, at] : kFieldOf) {
     for (const auto& [wanted, value] : options) {
       if (wanted != option) continue;
-      if (at > field) script += "Enter*" + std::to_string(at - field) + " ";
+      if (at > field) script += "Enter*" + std::to_string(stop(at) - stop(field)) + " ";
       script += std::string("\"") + value + "\" ";
       field = at;
-      // The ledger and the register ask when switched, the product history
-      // when switched off.
+      // The ledger, the register and the product history ask when switched
+      // (the history switched on once more when product transactions exist:
+      // not typed here).
       const bool switched = (before.options[option] == 'Y') != (value == 'Y');
       if (switched && (option == kSysOptGLOnLine || option == kSysOptCheckRegisterOnLine ||
-                       (option == kSysOptProductHistory && value != 'Y')))
+                       option == kSysOptProductHistory))
         ++questions;
     }
   }
@@ -132,10 +148,12 @@ inline void FormNumbering(char letter, int kind, char byHand, uint32_t last) {
 
 // The last number of a journal's transactions typed in the journal area of
 // the System Preferences screen, the journal picked by its name's first
-// letter: Receivables (R, kind 8), Payables (P, kind 9) or Cash (C, kind 11),
-// each with four options before its counter.
-inline void JournalCounter(char letter, int kind, uint32_t last) {
-  ScreenRecorder keys(std::string("Enter*26 \"") + letter + "\" Enter Enter*4 \"" + std::to_string(last) + "\" F10");
+// letter, past the options it shows before its counter: Receivables (R,
+// kind 8) and Payables (P, kind 9) four with the ledger off line, Inventory
+// Adjustments (I, kind 15) one.
+inline void JournalCounter(char letter, int kind, int optionsBefore, uint32_t last) {
+  ScreenRecorder keys(std::string("Enter*26 \"") + letter + "\" Enter Enter*" + std::to_string(optionsBefore) + " \"" +
+                      std::to_string(last) + "\" F10");
   EditSystemPref();
   TransInfoPref info{};
   ASSERT_TRUE(gnrlfile::Stored(kPrefKeyTransInfo, &info));

@@ -62,11 +62,9 @@ class AssemblyFly : public journaltest::JournalCompany {
     if (HasFatalFailure()) return;
     // Product history is turned on after the opening stock is entered: the
     // opening balances leave no history rows.
-    SystemOptions({{kSysOptProductHistory, 'N'}, {kSysOptCostingMethod, 'A'}, {kSysOptCheckRegisterOnLine, 'Y'}});
+    TypedOptions({{kSysOptProductHistory, 'N'}});
     Interface("1400", "6100");
-    JournalRec as{};
-    CodeFormPut(as.code, "AS", kJournalCodeChars);
-    Insert(kJournalFile, as);
+    TypedJournal("AS", 0);
     mastertyped::Product("P", {{kProdFieldDescription, "Item P"}, {kProdFieldBuyFraction, "4"},
                                {kProdFieldSellFraction, "4"}});
     for (const char* code : {"C", "D", "Q"}) mastertyped::Product(code, {{kProdFieldDescription, std::string("Item ") + code}});
@@ -78,7 +76,7 @@ class AssemblyFly : public journaltest::JournalCompany {
     mastertyped::Bill("Q", {{"C", "3"}});
     ASSERT_EQ(All<BomComponentRec>(kAssemblyFile).size(), 3u);
     ASSERT_EQ(Prod("P").assemblyFlag, 'Y');
-    SystemOptions({{kSysOptProductHistory, 'Y'}, {kSysOptCostingMethod, 'A'}, {kSysOptCheckRegisterOnLine, 'Y'}});
+    TypedOptions({{kSysOptProductHistory, 'Y'}});
     setupLines_ = Lines();
     setupHeaders_ = Headers().size();
     corefiles::Reports().clear();
@@ -94,15 +92,11 @@ class AssemblyFly : public journaltest::JournalCompany {
   // The inventory and service accounts (blank: none); the sales accounts
   // the product screen asks for.
   void Interface(const char* inventory, const char* service) {
-    InterfacePref iface{};
-    std::memcpy(iface.key, kPrefKeyInterface, sizeof iface.key);
-    iface.departmentMode = 'N';
-    AcctNumberPut(iface.accounts[kIfaceCostOfSales], "5000");
-    AcctNumberPut(iface.accounts[kIfaceSales], "4000");
-    AcctNumberPut(iface.accounts[kIfaceSalesReturns], "4000");
-    if (*inventory) AcctNumberPut(iface.accounts[kInventorySlot], inventory);
-    if (*service) AcctNumberPut(iface.accounts[kServiceSlot], service);
-    PutPref(kPrefKeyInterface, &iface, sizeof iface);
+    TypedInterface({{kInventorySlot, inventory},
+                    {kIfaceCostOfSales, "5000"},
+                    {kIfaceSales, "4000"},
+                    {kIfaceSalesReturns, "4000"},
+                    {kServiceSlot, service}});
   }
   // A product that is not an assembly's yet typed into its bill, then made
   // non-inventory on its screen, as the bill refuses a non-inventory one.

@@ -316,7 +316,6 @@ TEST_F(AssemblyFly, AComponentLockedElsewhereStopsTheBuild) {
 }
 
 TEST_F(AssemblyFly, WithoutTheRightNoScreen) {
-  Security(true);
   SharedStateGet()->accessLevel = 0;
   std::strcpy(SharedStateGet()->userId, "CLERK");
   ScreenRecorder keys(Build(1, "F10 Enter"));

@@ -101,15 +101,8 @@ class AssemblyScreenTest : public journaltest::JournalCompany {
   // line opens it, with the inventory and service accounts and journal AS
   // the posting takes.
   void Posted() {
-    InterfacePref iface{};
-    std::memcpy(iface.key, kPrefKeyInterface, sizeof iface.key);
-    iface.departmentMode = 'N';
-    AcctNumberPut(iface.accounts[kAssmInventorySlot], "1400");
-    AcctNumberPut(iface.accounts[kAssmServiceSlot], "6100");
-    PutPref(kPrefKeyInterface, &iface, sizeof iface);
-    JournalRec as{};
-    CodeFormPut(as.code, kAssmJournal, kJournalCodeChars);
-    Insert(kJournalFile, as);
+    TypedInterface({{kAssmInventorySlot, "1400"}, {kAssmServiceSlot, "6100"}});
+    TypedJournal(kAssmJournal, 0);
     FileHandle products = company::Opened(kProductFile), services = company::Opened(kServiceFile);
     TagProduct line{};
     ItemCodeForm(line.code, "A");

@@ -29,6 +29,7 @@
 #include "records/systempref_record.h"
 #include "records/transinfopref_record.h"
 #include "screens.h"
+#include "settingstyped.h"
 #include "transmenu.h"
 #include "zormenu.h"
 
@@ -60,27 +61,13 @@ class InvTran : public journaltest::JournalCompany {
                   .interfaceAccounts = true,
                   .postAtOnce = false});
     if (HasFatalFailure()) return;
-    InterfacePref iface{};
-    std::memcpy(iface.key, kPrefKeyInterface, sizeof iface.key);
-    iface.departmentMode = 'N';
-    PkTextPadCopy(iface.accounts[kIfaceCash], "1000", 10);
-    PkTextPadCopy(iface.accounts[kIfaceInventory], "1400", 10);
-    PutPref(kPrefKeyInterface, &iface, sizeof iface);
+    TypedInterface({{kIfaceInventory, "1400"}});
     Options('Y');
   }
 
-  // Option 20 as given, the audit trail on.
-  void Options(char lastCost) {
-    SystemOptions({{kSysOptLastCostFromInventory, lastCost},
-                   {kSysOptUserSecurity, 'Y'},
-                   {kSysOptCheckRegisterOnLine, 'Y'}});
-  }
-  static void Counter(uint32_t last) {
-    TransInfoPref info{};
-    std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
-    info.lastNumbers[kProdTranCounter] = last;
-    PutPref(kPrefKeyTransInfo, &info, sizeof info);
-  }
+  // Option 20 as given (the audit trail is on).
+  void Options(char lastCost) { TypedOptions({{kSysOptLastCostFromInventory, lastCost}}); }
+  static void Counter(uint32_t last) { settingstyped::JournalCounter('I', kProdTranCounter, 1, last); }
   static uint32_t CounterNow() {
     TransInfoPref info{};
     char key[64] = {};

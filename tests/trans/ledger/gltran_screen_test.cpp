@@ -42,6 +42,8 @@
 #include "reports/writer/writer.h"
 #include "records/transinfopref_record.h"
 #include "screens.h"
+#include "settingstyped.h"
+#include "settings/syspref_screen.h"
 #include "transmenu.h"
 #include "zormenu.h"
 
@@ -480,7 +482,9 @@ TEST_F(Journal, AnotherStationSavesAndPostsWhileLinesAreTypedHereUnsaved) {
 TEST_F(Journal, SettingsChangedElsewhereWhileTheScreenIsOpenCountFromTheNextSave) {
   Peer peer([this](Peer& self) {
     if (self.Recv() != 'G') return __LINE__;
-    SystemOptions({{kSysOptGLPostAtOnce, 'N'}, {kSysOptCheckRegisterOnLine, 'N'}});
+    // Written whole: the screen would take the register's entries off line
+    // too, which this test keeps out of its way.
+    SystemOptions({{kSysOptGLPostAtOnce, 'N'}, {kSysOptCheckRegisterOnLine, 'N'}, {kSysOptUserSecurity, 'Y'}});
     self.Send('D');
     return 0;
   });
@@ -502,8 +506,8 @@ TEST_F(Journal, SettingsChangedElsewhereWhileTheScreenIsOpenCountFromTheNextSave
 TEST_F(Journal, APeriodMadeCurrentElsewhereWhileTheScreenIsOpenCountsAtTheNextDate) {
   Peer peer([](Peer& self) {
     if (self.Recv() != 'G') return __LINE__;
-    PeriodsRec periods = gnrlfile::TwelvePeriods(2024, 4);
-    PutPref(kPrefKeyPeriods, &periods, sizeof periods);
+    settingstyped::CurrentPeriod(4);
+    PEER_CHECK(!::testing::Test::HasFailure());
     self.Send('D');
     return 0;
   });
@@ -806,13 +810,15 @@ int VoucherToFile(TagRepInfo* report, const char*, const char*, const char*) {
 }
 
 TEST_F(Journal, ASavedEntryPrintsItsVoucherWhenTheLedgerAsksForOne) {
-  TagSystemPref sys{};
-  ASSERT_TRUE(gnrlfile::Stored(kPrefKeySystem, &sys));
-  sys.voucherFlags[0][kSysVoucherPrint] = 'Y';
-  gnrlfile::Put(sys);
-  CompanyRec company = gnrlfile::Keyed<CompanyRec>(kPrefKeyCompany);
-  std::snprintf(company.address.name, sizeof company.address.name, "%s", "Acme Supply Co.");
-  gnrlfile::Put(company);
+  {
+    // The General journal's options on the System Preferences screen, then
+    // its voucher printed.
+    ScreenRecorder typed("Enter*26 Enter*4 \"Y\" F10");
+    EditSystemPref();
+    TagSystemPref sys{};
+    ASSERT_TRUE(gnrlfile::Stored(kPrefKeySystem, &sys));
+    ASSERT_EQ(sys.voucherFlags[0][kSysVoucherPrint], 'Y') << typed.All();
+  }
   g_voucherPath = std::string(SharedStateGet()->companyFolder) + "/voucher.txt";
   ReportOutputCalls calls;
   calls.layoutDialog = &VoucherToFile;

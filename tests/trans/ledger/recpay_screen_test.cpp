@@ -78,8 +78,8 @@ class RecPay : public company::CompanyFolder {
                               {kIfaceInventory, "1300"}, {kIfaceCostOfSales, "5000"}, {kIfaceSales, "4000"},
                               {kIfaceSalesReturns, "4100"}});
     if (HasFatalFailure()) return;
-    settingstyped::JournalCounter('R', 8, 130);
-    settingstyped::JournalCounter('P', 9, 40);
+    settingstyped::JournalCounter('R', 8, 4, 130);
+    settingstyped::JournalCounter('P', 9, 4, 40);
     settingstyped::FormNumbering('O', kDocumentTypePurchaseOrder, 'N', 1233);
     settingstyped::FormNumbering('R', kDocumentTypePurchaseReturn, 'N', 1233);
     // Security on: changes are audited.

@@ -349,7 +349,7 @@ class AssemblyRemoveWalk : public journaltest::JournalCompany {
                   .postAtOnce = false});
     if (HasFatalFailure()) return;
     // The sales accounts the product screen asks for.
-    InterfaceAccounts({{kIfaceCostOfSales, "5000"}, {kIfaceSales, "4000"}, {kIfaceSalesReturns, "4000"}});
+    TypedInterface({{kIfaceCostOfSales, "5000"}, {kIfaceSales, "4000"}, {kIfaceSalesReturns, "4000"}});
     for (const char* code : {"A", "C"})
       mastertyped::Product(code, {{kProdFieldDescription, std::string("Item ") + code},
                                   {kProdFieldStandardCost, "2"},
