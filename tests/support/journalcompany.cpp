@@ -81,7 +81,8 @@ void JournalCompany::JournalSetUp(const JournalCompanyOptions& options) {
                                      {"1900", "", '1', kAcctTypeAsset, 'G'},    {"1000", "1900", '2', kAcctTypeAsset, 'D'},
                                      {"2900", "", '1', kAcctTypeLiability, 'G'}, {"2100", "2900", '2', kAcctTypeLiability, 'D'}};
   if (options.interfaceAccounts)
-    chart.insert(chart.end(), {{"1200", "1900", '2', kAcctTypeAsset, 'D'}, {"2000", "2900", '2', kAcctTypeLiability, 'D'}});
+    chart.insert(chart.end(),
+                 {{"1200", "1900", '2', kAcctTypeAsset, 'D'}, {"2000", "2900", '2', kAcctTypeLiability, 'D'}});
   chart.insert(chart.end(), options.accounts.begin(), options.accounts.end());
   TypedChart(chart);
   if (HasFailure()) return;

@@ -81,10 +81,12 @@ inline void Interface(std::initializer_list<std::pair<int, const char*>> slots) 
 // 10, 12).
 inline void Options(std::initializer_list<std::pair<int, char>> options) {
   // Option, field; field 16 is hidden, so Enter steps from 15 to 17.
-  constexpr int kFieldOf[][2] = {{kSysOptProductHistory, 5}, {kSysOptUserSecurity, 6},       {kSysOptGLOnLine, 7},
-                                 {kSysOptGLPostAtOnce, 8},   {kSysOptAnyAccountEntry, 9},    {kSysOptCheckRegisterOnLine, 10},
-                                 {kSysOptCashPostAtOnce, 11}, {20, 18},                       {9, 19},
-                                 {kSysOptSalesPersonTotals, 20}, {10, 21},                    {12, 22}};
+  constexpr int kFieldOf[][2] = {{kSysOptProductHistory, 5},      {kSysOptUserSecurity, 6},
+                                 {kSysOptGLOnLine, 7},            {kSysOptGLPostAtOnce, 8},
+                                 {kSysOptAnyAccountEntry, 9},     {kSysOptCheckRegisterOnLine, 10},
+                                 {kSysOptCashPostAtOnce, 11},     {20, 18},
+                                 {9, 19},                         {kSysOptSalesPersonTotals, 20},
+                                 {10, 21},                        {12, 22}};
   auto stop = [](int field) { return field <= 15 ? field : field - 1; };
   for (const auto& [option, value] : options) {
     bool known = false;
