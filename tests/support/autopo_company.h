@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "company.h"
+#include "mastertyped.h"
 #include "filenew.h"
 #include "core/codekeys.h"
 #include "core/datafiletable.h"
@@ -115,22 +116,34 @@ class AutoPoCompany : public company::CompanyFolder {
     SharedState* state = SharedStateGet();
     state->accessLevel = kAccessSupervisor;
     settingstyped::FormNumbering('O', kDocumentTypePurchaseOrder, 'N', 100);
-    TermsRec terms{};
-    TermsCodeForm(terms.code, "NET30");
-    AUTOPO_PUT(terms.description, "Net 30 days");
-    terms.kind = kTermsNetDays;
-    terms.netDays = 30;
-    Insert(kTermsFile, terms);
-    TagTax tax{};
-    TaxCodeForm(tax.code, "TX");
-    tax.purchaseRate = 10;
-    Insert(kTaxFile, tax);
-    for (const char* v : {"V1", "V2"}) Insert(kVendorFile, Vendor(v));
+    // The vendors' accounts, terms, tax and shipping method typed on their
+    // screens, then the vendors.
+    mastertyped::Accounts({{"2000", "Payables", "L"}, {"2300", "Purchase tax", "L"}});
+    settingstyped::Interface({{kIfacePayables, "2000"}});
+    ASSERT_EQ(mastertyped::Terms("NET30", "Net 30 days", 30).netDays, 30);
+    ASSERT_DOUBLE_EQ(mastertyped::Tax("TX", "2300", "0", "10").purchaseRate, 10);
+    mastertyped::ShipVia("TRUCK", "Truck");
+    for (const char* v : {"V1", "V2"}) TypedVendor(v);
   }
   void TearDown() override {
     if (open_) AutoPoFinalize(&s_);
     NxFaultClear();
     CompanyFolder::TearDown();
+  }
+
+  // A vendor as Vendor(code) makes it, typed on the vendor screen.
+  static void TypedVendor(const char* code) {
+    const TagCustVend typed = mastertyped::Vendor(code, {{kCVFieldName, std::string("Vendor ") + code},
+                                                         {kCVFieldCity, "Springfield"},
+                                                         {kCVFieldState, "IL"},
+                                                         {kCVFieldZip, "62701"},
+                                                         {kVFieldControlAcct, "2000"},
+                                                         {kVFieldTax, "TX"},
+                                                         {kVFieldTerms, "NET30"},
+                                                         {kVFieldShipVia, "TRUCK"}});
+    const TagCustVend built = Vendor(code);
+    EXPECT_EQ(typed.balanceMethod, built.balanceMethod) << code;
+    EXPECT_STREQ(typed.address.name, built.address.name) << code;
   }
 
   void Products(std::initializer_list<Item> items) {

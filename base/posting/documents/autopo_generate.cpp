@@ -105,6 +105,10 @@ int BuildHeader(const AutoPoSession* s, const AutoPoOrder* order, TagBiPoHeader*
   PkTextNormalize(city, kPkTrimTrailing);
   PkTextNormalize(state, kPkTrimTrailing);
   PkTextNormalize(zip, kPkTrimTrailing);
+  // The vendor screen stores a zip code typed without its extension with the
+  // '-' alone; the line shows none.
+  if (const size_t n = std::strlen(zip); n > 0 && zip[n - 1] == '-') zip[n - 1] = 0;
+  PkTextNormalize(zip, kPkTrimTrailing);
   std::memset(h->billTo.addressLine3, 0, sizeof h->billTo.addressLine3);
   std::snprintf(h->billTo.addressLine3, sizeof h->billTo.addressLine3, "%s %s %s", city, state, zip);
 
