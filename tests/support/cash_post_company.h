@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "builders.h"
+#include "core/datafiles.h"
 #include "core/filehandle.h"
 #include "core/periods.h"
 #include "glcompany.h"
@@ -33,6 +34,7 @@
 #include "records/transinfopref_record.h"
 #include "reports/writer/repinfo.h"
 #include "storedforms.h"
+#include "syspreftyped.h"
 
 namespace cashposttest {
 
@@ -56,8 +58,9 @@ class CashPost : public gltest::GLCompany {
     PkTransactionCheckSet(true);
     GLCompany::SetUp();
     if (HasFatalFailure()) return;
-    Create({kOIFilePayables, kOIFileReceivables, kCheckRegFile, kOIHdrFilePayables, kOIHdrFileReceivables,
-            kVendPaymentFile, kCustHistoryFile, kCustHistorySummaryFile, kVendHistoryFile, kVendHistorySummaryFile});
+    // Every company file, as File > New makes them: the ledger's switches
+    // reach each source.
+    ASSERT_EQ(CompanyFilesCreate(nullptr), 0);
     PeriodsRec p = gnrlfile::TwelvePeriods(2024);
     PutPref(kPrefKeyPeriods, &p, sizeof p);
     // The company record that the report writer heads the run's log with.
@@ -67,13 +70,17 @@ class CashPost : public gltest::GLCompany {
     PutPref(kPrefKeyCompany, company, sizeof company);
     Ledger(false);
   }
-  // The ledger option (and the register's), summary lines, and neither the
-  // reference nor the check-first flag of the Cash journal.
-  void Ledger(bool online, bool registerOnLine = false) {
-    SystemPref(online, registerOnLine);
-    SetJournalFlag(0, 'N');
-    SetJournalFlag(2, 'N');
-    SetJournalFlag(6, 'N');
+  // The ledger and register options on System Preferences, and the Cash
+  // journal's summary lines (detail ones when asked) with neither the
+  // reference nor the check-first flag. The summary flag shows only with the
+  // ledger off: a change of it is typed with the ledger off first.
+  void Ledger(bool online, bool registerOnLine = false, bool detail = false) {
+    const char summary = detail ? 'Y' : 'N';
+    if (syspreftyped::Stored().journalFlags[3][0] != summary)
+      syspreftyped::Change({{kSysOptGLOnLine, 'N'}}, {{0, summary}});
+    syspreftyped::Change(
+        {{kSysOptGLOnLine, online ? 'Y' : 'N'}, {kSysOptCheckRegisterOnLine, registerOnLine ? 'Y' : 'N'}},
+        {{2, 'N'}, {6, 'N'}});
   }
   void TearDown() override {
     Close();
@@ -81,13 +88,9 @@ class CashPost : public gltest::GLCompany {
     storedforms::ExpectStoredForms(dir_);
     GLCompany::TearDown();
   }
-  // The audit trail that a change of a cash transaction is entered in.
-  void AuditTrail() {
-    Create({kAuditFile});
-    TransInfoPref info{};
-    std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
-    PutPref(kPrefKeyTransInfo, &info, sizeof info);
-  }
+  // The audit trail that a change of a cash transaction is entered in: the
+  // company's own, numbered on from the entries the set-up made.
+  void AuditTrail() { Create({kAuditFile}); }
   template <class T>
   static std::string Bytes(int file) {
     return RecordBytes<T>(file);
@@ -127,26 +130,15 @@ class CashPost : public gltest::GLCompany {
     }
   }
 
-  // "0System" changed as System Preferences changes it, the rest kept, and
-  // loaded again.
-  template <typename Change>
-  void ChangeSystemPref(Change change) {
-    TagSystemPref pref{};
-    FileHandle h;
-    ASSERT_EQ(h.Open(kFileGnrl), 0);
-    char key[256] = {};
-    std::memcpy(key, kPrefKeySystem, 15);
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &pref, sizeof pref), 0);
-    change(pref);
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &pref, sizeof pref), 0);
-    h.Close();
-    SysPrefLoad(0, nullptr);
-  }
-  void Option(int option, char value) {
-    ChangeSystemPref([&](TagSystemPref& pref) { pref.options[option] = value; });
-  }
+  // An option typed on System Preferences.
+  void Option(int option, char value) { syspreftyped::Change({{option, value}}); }
+  // A flag of the Cash journal typed on System Preferences; the summary
+  // flag (0) with the ledger off, switched back on after when it was on.
   void SetJournalFlag(int flag, char value) {
-    ChangeSystemPref([&](TagSystemPref& pref) { pref.journalFlags[3][flag] = value; });
+    const bool online = syspreftyped::IsYes(syspreftyped::Stored().options[kSysOptGLOnLine]);
+    if (flag != 0 || !online) return syspreftyped::Change({}, {{flag, value}});
+    syspreftyped::Change({{kSysOptGLOnLine, 'N'}}, {{flag, value}});
+    syspreftyped::Change({{kSysOptGLOnLine, 'Y'}});
   }
 
   // The account read, changed and written back.

@@ -28,6 +28,7 @@
 #include "records/systempref_record.h"
 #include "regstash/regstash.h"
 #include "screens.h"
+#include "settings/password_screen.h"
 #include "transmenu.h"
 #include "zormenu.h"
 
@@ -63,6 +64,13 @@ class CashScreenCompany : public CashPost {
     PkMemoryFreeSet(64.0 * 1024 * 1024);
     PkProgramDateSet(20240315);
     SharedStateGet()->accessLevel = kAccessSupervisor;
+    // User security on, with the supervisor password it needs: every change
+    // is entered in the audit trail.
+    {
+      ScreenRecorder password("\"Harbour7\" Enter \"Harbour7\" F10");
+      EditPassword();
+    }
+    Option(kSysOptUserSecurity, 'Y');
     // The ledger company typed C1 and V2 with tax code T0 and terms N30; C2
     // and V1 keep the blank account only older files bring.
   }

@@ -294,8 +294,11 @@ TEST_F(CashPosting, NothingUnpostedShows197AndWritesNothing) {
 // Saved while the ledger was off line, posted once it is on: the updater's
 // error box and the message after it wait for the unit's rollback.
 TEST_F(CashPosting, OnLineAFailedLedgerUpdateIsShownAfterTheUnitsTransaction) {
-  const std::string number = ReceiptWithDiscount();
+  // The receipt is saved with the ledger on: its GL transaction waits for
+  // the run, which leaves it as it was.
   Ledger(true);
+  const std::string number = ReceiptWithDiscount();
+  const std::string before = Bytes<TagGLHeader>(kGLHeaderFile);
   NxFaultSet("ZORGLTH.DB", nx::kFaultWrite, 1, nx::kDiskFull);
   const int ran = RunPost();
   NxFaultClear();
@@ -303,7 +306,7 @@ TEST_F(CashPosting, OnLineAFailedLedgerUpdateIsShownAfterTheUnitsTransaction) {
   EXPECT_TRUE(recorder_.Saw("An error occurred creating General Ledger transaction")) << recorder_.All();
   EXPECT_TRUE(recorder_.SawMessage(kMsgCashGLReadFailed)) << recorder_.All();
   EXPECT_EQ(HeaderOf(number.c_str()).posted, 'N');
-  EXPECT_TRUE(All<TagGLHeader>(kGLHeaderFile).empty());
+  EXPECT_EQ(Bytes<TagGLHeader>(kGLHeaderFile), before);
   EXPECT_DOUBLE_EQ(TrialBalance(), 0);
 }
 

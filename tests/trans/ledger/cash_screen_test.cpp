@@ -145,7 +145,6 @@ TEST_F(CashScreen, ThePayeeBringsItsNameAndStaysOnceItsInvoicesAreApplied) {
 }
 
 TEST_F(CashScreen, F10SavesTheCheckWithItsRegisterEntryAndLedger) {
-  Option(kSysOptUserSecurity, 'Y');
   Invoice(kOIFilePayables, "V2", "INV1", 100, 2);
   ScreenRecorder keys(NewCheck("V2", "98") + "F7 F10 Esc");
   Run(kCmdChecks);

@@ -446,9 +446,8 @@ TEST_F(CashPostSeries, RandomSeriesKeepTheBooksInAgreement) {
     arInvoices_.clear();
     apInvoices_.clear();
     transferNumbers_.clear();
-    Ledger(online_, registerOnline_);
+    Ledger(online_, registerOnline_, detail);
     Assets();
-    SetJournalFlag(0, detail ? 'Y' : 'N');
     {
       FileHandle accounts;
       ASSERT_EQ(accounts.Open(kAcctFile), 0);
