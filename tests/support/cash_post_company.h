@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -33,6 +34,9 @@
 #include "records/systempref_record.h"
 #include "records/transinfopref_record.h"
 #include "reports/writer/repinfo.h"
+#include "screens.h"
+#include "settings/companyinfo.h"
+#include "settings/periodrules.h"
 #include "storedforms.h"
 #include "syspreftyped.h"
 
@@ -61,14 +65,49 @@ class CashPost : public gltest::GLCompany {
     // Every company file, as File > New makes them: the ledger's switches
     // reach each source.
     ASSERT_EQ(CompanyFilesCreate(nullptr), 0);
-    PeriodsRec p = gnrlfile::TwelvePeriods(2024);
-    PutPref(kPrefKeyPeriods, &p, sizeof p);
-    // The company record that the report writer heads the run's log with.
-    char company[kRepCompanySize] = {};
-    std::memcpy(company, kPrefKeyCompany, sizeof kPrefKeyCompany);
-    std::strcpy(company + 16, "Cash Posting Co.");
-    PutPref(kPrefKeyCompany, company, sizeof company);
+    // The company and periods records as File > New writes them (its
+    // library is not linked here); the name and the periods are then typed
+    // on the company screen.
+    CompanyRec company{};
+    std::memcpy(company.key, kPrefKeyCompany, sizeof company.key);
+    for (char* line : {company.address.name, company.address.addressLine1, company.address.addressLine2,
+                       company.address.addressLine3})
+      std::memset(line, ' ', 30);
+    PutPref(kPrefKeyCompany, &company, sizeof company);
+    PeriodsRec blank{};
+    std::memcpy(blank.key, kPrefKeyPeriods, sizeof blank.key);
+    blank.currentPeriod = -1;
+    for (int i = 0; i < kPeriodEntries; ++i) {
+      blank.entries[i].status = 'O';
+      blank.entries[i].activeMark = 'I';
+      const int month = i < kPeriodNextYearEntry ? i : i - kPeriodNextYearEntry;
+      if (month < 12) std::snprintf(blank.entries[i].name, sizeof blank.entries[i].name, "%s", PeriodMonthName(month + 1));
+    }
+    PutPref(kPrefKeyPeriods, &blank, sizeof blank);
+    CompanyScreen("Cash Posting Co.", 1);
     Ledger(false);
+  }
+  // The company screen as a user fills it: the name when given, and the
+  // month made current with F3 on its row among the twelve months the
+  // screen offers from January of the working date's year (2024).
+  void CompanyScreen(const char* name, int currentMonth) {
+    const int32_t today = PkProgramDate();
+    PkProgramDateSet(20240315);
+    ScreenRecorder keys((*name ? "\"" + std::string(name) + "\" " : std::string()) + "Enter*" +
+                        std::to_string(13 + currentMonth) + " F3 Enter F10");
+    EditCompanyId();
+    PkProgramDateSet(today == 20240315 ? today : 0);
+    PeriodsRec periods{};
+    ASSERT_TRUE(gnrlfile::Stored(kPrefKeyPeriods, &periods));
+    ASSERT_EQ(periods.periodCount, 12) << keys.All();
+    ASSERT_EQ(periods.currentPeriod, currentMonth) << keys.All();
+    ASSERT_EQ(periods.entries[0].startDate, PkDateMake(2024, 1, 1)) << keys.All();
+    ASSERT_EQ(keys.KeysLeft(), 0u) << keys.All();
+    CompanyRec company{};
+    ASSERT_TRUE(gnrlfile::Stored(kPrefKeyCompany, &company));
+    if (*name) {
+      ASSERT_EQ(Trim(company.address.name, sizeof company.address.name), name) << keys.All();
+    }
   }
   // The ledger and register options on System Preferences, and the Cash
   // journal's summary lines (detail ones when asked) with neither the

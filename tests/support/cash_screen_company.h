@@ -57,8 +57,7 @@ class CashScreenCompany : public CashPost {
     Ledger(setup_.ledgerOnLine, setup_.registerOnLine);
     Bank("1000", 'Y', 0);
     Option(kSysOptCheckMode, kCashModeManual);
-    PeriodsRec p = gnrlfile::TwelvePeriods(2024, 3);
-    PutPref(kPrefKeyPeriods, &p, sizeof p);
+    CompanyScreen("", 3);
     store_ = std::string(DataPath()) + "/" + kRsStoreName;
     RsStoreSet(store_.c_str());
     PkMemoryFreeSet(64.0 * 1024 * 1024);
