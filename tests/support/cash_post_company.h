@@ -17,6 +17,7 @@
 #include "core/datafiles.h"
 #include "core/filehandle.h"
 #include "core/periods.h"
+#include "fieldtypist.h"
 #include "glcompany.h"
 #include "gnrlfile.h"
 #include "nexdb/nexdb.h"
@@ -90,13 +91,17 @@ class CashPost : public gltest::GLCompany {
   // The company screen as a user fills it: the name when given, and the
   // month made current with F3 on its row among the twelve months the
   // screen offers from January of the working date's year (2024).
+  static constexpr int kCompanyFieldName = 1;
+  static constexpr int kCompanyFieldFirstPeriodName = 15;
   void CompanyScreen(const char* name, int currentMonth) {
     const int32_t today = PkProgramDate();
     PkProgramDateSet(20240315);
-    ScreenRecorder keys((*name ? "\"" + std::string(name) + "\" " : std::string()) + "Enter*" +
-                        std::to_string(13 + currentMonth) + " F3 Enter F10");
+    std::vector<std::pair<int, std::string>> fields = {{kCompanyFieldFirstPeriodName + currentMonth - 1, "F3 Enter"}};
+    if (*name) fields.push_back({kCompanyFieldName, "\"" + std::string(name) + "\" Enter"});
+    fieldtypist::Typist keys(fields, "F10");
     EditCompanyId();
-    PkProgramDateSet(today == 20240315 ? today : 0);
+    EXPECT_EQ(keys.Missed(), "") << keys.All();
+    PkProgramDateSet(today);
     PeriodsRec periods{};
     ASSERT_TRUE(gnrlfile::Stored(kPrefKeyPeriods, &periods));
     ASSERT_EQ(periods.periodCount, 12) << keys.All();

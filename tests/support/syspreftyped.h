@@ -5,17 +5,15 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstddef>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "core/syspref.h"
 #include "gnrlfile.h"
 #include "panelkit/panelkit.h"
 #include "records/systempref_record.h"
-#include "screens.h"
+#include "fieldtypist.h"
 #include "settings/syspref_screen.h"
 
 namespace syspreftyped {
@@ -49,50 +47,6 @@ inline int CashFlagField(int flag) {
   return 0;
 }
 
-// Enter until the cursor stands on each field in turn, its text there, then
-// the tail's keys.
-class Typist : public ScreenRecorder {
- public:
-  Typist(std::vector<std::pair<int, std::string>> fields, std::string tail)
-      : fields_(std::move(fields)), tail_(std::move(tail)) {
-    std::stable_sort(fields_.begin(), fields_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  }
-  int32_t ReadKey() override {
-    if (KeysLeft() == 0) Next();
-    return ScreenRecorder::ReadKey();
-  }
-  // The fields the cursor never reached.
-  std::string Missed() const {
-    std::string out;
-    for (size_t i = next_; i < fields_.size(); ++i) out += " " + std::to_string(fields_[i].first);
-    return out;
-  }
-
- private:
-  void Next() {
-    TagForm* form = PkFormCurrent();
-    if (next_ < fields_.size() && form && enters_ < 80) {
-      if (PkFieldCurrent(form) == fields_[next_].first) {
-        Feed("\"" + fields_[next_++].second + "\" Enter");
-        enters_ = 0;
-      } else {
-        Feed("Enter");
-        ++enters_;
-      }
-      return;
-    }
-    if (tailFed_) return;
-    tailFed_ = true;
-    Feed(tail_);
-  }
-
-  std::vector<std::pair<int, std::string>> fields_;
-  std::string tail_;
-  size_t next_ = 0;
-  int enters_ = 0;
-  bool tailFed_ = false;
-};
-
 inline TagSystemPref Stored() {
   TagSystemPref s{};
   EXPECT_TRUE(gnrlfile::Stored(kPrefKeySystem, &s));
@@ -111,18 +65,18 @@ inline void Change(const std::vector<Option>& options, const std::vector<CashFla
   for (const Option& o : options) {
     const int field = OptionField(o.option);
     ASSERT_NE(field, 0) << "no field shows option " << o.option;
-    fields.push_back({field, std::string(1, o.value)});
+    fields.push_back({field, std::string("\"") + o.value + "\" Enter"});
     if (o.option == kSysOptGLOnLine) gl = o.value;
     if (o.option == kSysOptCheckRegisterOnLine) reg = o.value;
     if (o.option == kSysOptCostingMethod) costing = o.value;
   }
-  if (!cash.empty()) fields.push_back({kFieldJournal, "C"});
-  for (const CashFlag& f : cash) fields.push_back({CashFlagField(f.flag), std::string(1, f.value)});
+  if (!cash.empty()) fields.push_back({kFieldJournal, "\"C\" Enter"});
+  for (const CashFlag& f : cash) fields.push_back({CashFlagField(f.flag), std::string("\"") + f.value + "\" Enter"});
   std::string tail = "F10";
   if (costing != before.options[kSysOptCostingMethod]) tail += " Enter";
   if (IsYes(reg) != IsYes(before.options[kSysOptCheckRegisterOnLine])) tail += " Enter";
   if (IsYes(gl) != IsYes(before.options[kSysOptGLOnLine])) tail += " Enter";
-  Typist keys(fields, tail);
+  fieldtypist::Typist keys(fields, tail);
   EXPECT_EQ(EditSystemPref(), 0);
   EXPECT_EQ(keys.Missed(), "") << keys.All();
   EXPECT_EQ(keys.KeysLeft(), 0u) << keys.All();

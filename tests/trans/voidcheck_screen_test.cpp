@@ -74,11 +74,10 @@ class VoidCheckMenu : public cashposttest::CashScreenCompany {
     ASSERT_EQ(RunPost(), 0) << recorder_.All();
     ASSERT_EQ(HeaderOf("1").posted, 'Y');
     ASSERT_DOUBLE_EQ(PartyOf(kVendorFile, "VEND").balance, -200);
-    // April is the current period: the void date must lie in it.
+    // April made the current period on the company screen: the void date
+    // must lie in it.
+    CompanyScreen("", 4);
     PkProgramDateSet(PkDateMake(2024, 4, 10));
-    PeriodsRec p = ReadBack<PeriodsRec>(kFileGnrl, kPrefKeyPeriods, kPrefKeySize);
-    p.currentPeriod = 4;
-    PutPref(kPrefKeyPeriods, &p, sizeof p);
   }
   static int Command214() { return Run(kCmdVoidCheck); }
   static int Run(int32_t command) {
