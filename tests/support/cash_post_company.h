@@ -16,9 +16,14 @@
 #include "builders.h"
 #include "core/datafiles.h"
 #include "core/filehandle.h"
+#include "core/sharedstate.h"
+#include "core/users.h"
 #include "core/periods.h"
 #include "fieldtypist.h"
 #include "glcompany.h"
+#include "glsave.h"
+#include "mastertyped.h"
+#include "maint/account/account_screen.h"
 #include "gnrlfile.h"
 #include "nexdb/nexdb.h"
 #include "oifolder.h"
@@ -29,6 +34,7 @@
 #include "posting/register/checkreg.h"
 #include "posting/openitems/oiheader.h"
 #include "posting/openitems/oihelpers.h"
+#include "records/acctnumber.h"
 #include "records/companypref_record.h"
 #include "records/openinvoice_record.h"
 #include "records/periodspref_record.h"
@@ -185,33 +191,81 @@ class CashPost : public gltest::GLCompany {
     syspreftyped::Change({{kSysOptGLOnLine, 'Y'}});
   }
 
-  // The account read, changed and written back.
-  template <typename Change>
-  void ChangeAccount(const char* number, Change change) {
-    FileHandle h;
-    ASSERT_EQ(h.Open(kAcctFile), 0);
-    char key[256] = {};
-    PkTextPadCopy(key, number, 10);
-    TagAccount a{};
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &a, sizeof a), 0);
-    change(a);
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &a, sizeof a), 0);
+  // The account's bank field typed on the account screen and saved with
+  // F10 (a bank account made so starts its numbers at 1), and its next check
+  // number typed on its bank screen (Shift+F5) when given.
+  static void Bank(const char* number, int32_t nextCheck = 0) { BankFlag(number, 'Y', nextCheck); }
+  static void BankFlag(const char* number, char flag, int32_t nextCheck = 0) {
+    const int32_t level = SharedStateGet()->accessLevel;
+    SharedStateGet()->accessLevel = kAccessSupervisor;
+    char key[sizeof(TagAccount::accountNumber)] = {};
+    AcctNumberPut(key, number);
+    TagAccount stored{};
+    if (nextCheck) {
+      ASSERT_EQ(flag, 'Y');
+      stored = mastertyped::BankAccount(number, nextCheck);
+      EXPECT_EQ(stored.nextCheckNumber, nextCheck) << number;
+    } else {
+      AccountScreen screen;
+      stored = mastertyped::SavedBy<TagAccount>(
+          screen, std::string("\"") + number + "\" Enter Ctrl+End Up \"" + flag + "\"", kAcctFile, key);
+    }
+    SharedStateGet()->accessLevel = level;
+    EXPECT_EQ(stored.bankFlag, flag) << number;
   }
-  // The account's bank flag and balance, and its next check number when given.
+  // The bank field as above, and the balance brought to the amount by a
+  // journal entry against account 6100, saved and posted as the general
+  // journal posts one.
   void Bank(const char* number, char flag, double balance, int32_t nextCheck = 0) {
-    ChangeAccount(number, [&](TagAccount& a) {
-      a.bankFlag = flag;
-      a.balance = balance;
-      if (nextCheck) a.nextCheckNumber = nextCheck;
-    });
+    BankFlag(number, flag, nextCheck);
+    const double change = PkRound(balance - Balance(number));
+    if (change == 0) return;
+    const char debit = change > 0 ? kGLSideDebit : kGLSideCredit;
+    const char credit = change > 0 ? kGLSideCredit : kGLSideDebit;
+    EscRecorder boxes;
+    glsave::Save({.journal = "GJ",
+                  .date = PkDateMake(2024, 3, 1),
+                  .lines = {{number, debit, std::fabs(change)}, {"6100", credit, std::fabs(change)}},
+                  .posted = kGLPosted});
+    ASSERT_FALSE(HasFailure()) << boxes.All();
+    ASSERT_DOUBLE_EQ(Balance(number), PkRound(balance));
   }
-  // The account's type, as the chart of accounts changes it before use.
-  void AccountType(const char* number, uint8_t type) {
-    ChangeAccount(number, [&](TagAccount& a) { a.accountType = type; });
+  // The account's type typed on the account screen and saved with F10.
+  static void AccountType(const char* number, uint8_t type) {
+    const char* letter = type == kAcctTypeLiability ? "L"
+                         : type == kAcctTypeCapital ? "C"
+                         : type == kAcctTypeRevenue ? "R"
+                         : type == kAcctTypeExpense ? "E"
+                                                    : "A";
+    char key[sizeof(TagAccount::accountNumber)] = {};
+    AcctNumberPut(key, number);
+    AccountScreen screen;
+    const TagAccount stored = mastertyped::TypedOn<TagAccount>(screen, AccountFieldTable(), number,
+                                                               {{kAcctFieldType, letter}}, kAcctFile, key);
+    EXPECT_EQ(stored.accountType, type) << number;
   }
 
-  void Party(int file, const char* code, const char* account) {
-    Insert(file, build::PartyRecord({.code = code, .controlAccount = account}));
+  // A customer or vendor typed on its screen by a supervisor and saved with
+  // F10: named by its code unless given, on the control account (none: the
+  // interface account), and on the open-item method with tax T0 and terms
+  // N30 or on the cash method with neither.
+  static TagCustVend Party(int file, const char* code, const char* account, const char* name = nullptr,
+                           char method = kBalanceOpenItem) {
+    const bool customer = file == kCustomerFile;
+    std::vector<mastertyped::Typed> typed = {{kCVFieldName, name ? name : code}};
+    if (method != kBalanceOpenItem) typed.push_back({kCVFieldMethod, std::string(1, method)});
+    typed.push_back({customer ? kCFieldControlAcct : kVFieldControlAcct,
+                     *account ? account : (customer ? "1200" : "2000")});
+    if (method != kBalanceCash) {
+      typed.push_back({customer ? kCFieldTax : kVFieldTax, "T0"});
+      typed.push_back({customer ? kCFieldTerms : kVFieldTerms, "N30"});
+    }
+    const int32_t level = SharedStateGet()->accessLevel;
+    SharedStateGet()->accessLevel = kAccessSupervisor;
+    const TagCustVend stored = mastertyped::Party(customer, code, typed);
+    SharedStateGet()->accessLevel = level;
+    EXPECT_EQ(stored.balanceMethod, method) << code;
+    return stored;
   }
   TagCustVend PartyOf(int file, const char* code) {
     char key[11] = {};

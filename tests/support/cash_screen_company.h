@@ -55,7 +55,7 @@ class CashScreenCompany : public CashPost {
     Create({kRecHeaderFile, kRecLineFile, kPayHeaderFile, kPayLineFile, kTermsFile, kSalesPersonFile,
             kDocReceivingHeaderFile});
     Ledger(setup_.ledgerOnLine, setup_.registerOnLine);
-    Bank("1000", 'Y', 0);
+    Bank("1000");
     Option(kSysOptCheckMode, kCashModeManual);
     CompanyScreen("", 3);
     store_ = std::string(DataPath()) + "/" + kRsStoreName;
@@ -108,26 +108,6 @@ class CashScreenCompany : public CashPost {
   static void Invoice(int file, const char* code, const char* invoice, double amount, double discount = 0) {
     recpaykeys::Enter({.receivables = file == kOIFileReceivables, .party = code, .invoice = invoice,
                        .amount = amount, .discount = discount});
-  }
-
-  // A customer or vendor typed on its screen and saved with F10: named by
-  // its code unless given, on the control account (none: the interface
-  // account), and on the open-item method with tax T0 and terms N30 or on
-  // the cash method with neither.
-  static TagCustVend Party(int file, const char* code, const char* account, const char* name = nullptr,
-                           char method = kBalanceOpenItem) {
-    const bool customer = file == kCustomerFile;
-    std::vector<mastertyped::Typed> typed = {{kCVFieldName, name ? name : code}};
-    if (method != kBalanceOpenItem) typed.push_back({kCVFieldMethod, std::string(1, method)});
-    typed.push_back({customer ? kCFieldControlAcct : kVFieldControlAcct,
-                     *account ? account : (customer ? "1200" : "2000")});
-    if (method != kBalanceCash) {
-      typed.push_back({customer ? kCFieldTax : kVFieldTax, "T0"});
-      typed.push_back({customer ? kCFieldTerms : kVFieldTerms, "N30"});
-    }
-    const TagCustVend stored = mastertyped::Party(customer, code, typed);
-    EXPECT_EQ(stored.balanceMethod, method) << code;
-    return stored;
   }
 
   // The bank account's next deposit number and next check number, typed on

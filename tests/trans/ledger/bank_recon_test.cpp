@@ -73,8 +73,8 @@ class Recon : public checkprinttest::CheckRunTest {
   void SetUp() override {
     CheckRunTest::SetUp();
     if (HasFatalFailure()) return;
-    Insert(kAcctFile, build::Account("2050", "", '1', kAcctTypeLiability, 'D'));
-    Bank("2050", 'Y', 0);
+    mastertyped::Accounts({{"2050", "Line of credit", "L"}});
+    Bank("2050");
     // The opening balance predates the register: entered with it off, it
     // leaves no entry to reconcile.
     Ledger(true, false);

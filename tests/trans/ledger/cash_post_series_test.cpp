@@ -39,7 +39,7 @@ class CashTypedSeries : public cashposttest::CashScreenCompany, public testing::
     // The vendors' control account is a liability, as the books check reads
     // it; the transfers go to a second bank.
     AccountType("2010", kAcctTypeLiability);
-    Bank("1010", 'Y', 0);
+    Bank("1010");
     // Computer checks are numbered from 5001, clear of those typed by hand.
     BankNumbers("1000", 1, 5001);
     output_.Install();

@@ -383,7 +383,7 @@ TEST_F(VoidCheck, ATransferIsVoidedInEveryCombinationOfTheOnLineOptions) {
       SCOPED_TRACE(std::string("ledger ") + (ledger ? "on" : "off") + ", register " + (reg ? "on" : "off"));
       Reset();
       Ledger(ledger, reg);
-      Bank("1010", 'Y', 0);
+      Bank("1010");
       const std::string number = Typed(
           kCashKindCheck, cashkeys::LedgerPayee(kCashKindCheck, "1000", "75", {{"1010", "75"}}, "Walk-in", "1044"));
       ASSERT_EQ(RunPost(), 0) << recorder_.All();

@@ -45,7 +45,7 @@ class CheckRunTest : public cashposttest::CashScreenCompany {
     if (HasFatalFailure()) return;
     output_.Install();
     path_ = Path() + "/checks.txt";
-    Bank("1010", 'Y', 0);
+    Bank("1010");
     BankNumbers("1010", 1, 1001);
   }
   void TearDown() override {

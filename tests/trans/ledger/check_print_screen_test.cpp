@@ -22,7 +22,7 @@ class CheckScreenTest : public CheckRunTest {
     // The interface's cash account, which the screen starts on, is a bank
     // account numbering from 501.
     BankNumbers("1000", 1, 501);
-    Bank("6000", 'N', 0);
+    BankFlag("6000", 'N');
     Close();
   }
 };

@@ -47,7 +47,7 @@ class CashPostSeries : public CashPost {
     // depreciation accumulates on.
     Account("1020", 'D');
     Account("1950", 'D');
-    for (const char* bank : {"1000", "1020"}) Bank(bank, 'Y', 0);
+    for (const char* bank : {"1000", "1020"}) Bank(bank);
     // AutoPay numbers its checks from the counter: above the series' own.
     TransInfoPref info{};
     std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
