@@ -126,11 +126,13 @@ class CashPost : public gltest::GLCompany {
   // ledger off: a change of it is typed with the ledger off first.
   void Ledger(bool online, bool registerOnLine = false, bool detail = false) {
     const char summary = detail ? 'Y' : 'N';
-    if (syspreftyped::Stored().journalFlags[3][0] != summary)
-      syspreftyped::Change({{kSysOptGLOnLine, 'N'}}, {{0, summary}});
-    syspreftyped::Change(
-        {{kSysOptGLOnLine, online ? 'Y' : 'N'}, {kSysOptCheckRegisterOnLine, registerOnLine ? 'Y' : 'N'}},
-        {{2, 'N'}, {6, 'N'}});
+    const char reg = registerOnLine ? 'Y' : 'N';
+    const bool change = syspreftyped::Stored().journalFlags[syspreftyped::kCashJournal][0] != summary;
+    if (change || !online)
+      syspreftyped::Change({{kSysOptGLOnLine, 'N'}, {kSysOptCheckRegisterOnLine, reg}},
+                           {{0, summary}, {2, 'N'}, {6, 'N'}});
+    if (online)
+      syspreftyped::Change({{kSysOptGLOnLine, 'Y'}, {kSysOptCheckRegisterOnLine, reg}}, {{2, 'N'}, {6, 'N'}});
   }
   void TearDown() override {
     Close();

@@ -1,7 +1,7 @@
 // The cash company made ready to type on the Checks, Deposits and Cash
 // Adjustments screens: March 2024 the current period and the program's date
-// the 15th, the audit trail with its counters, passwords, the settings store,
-// a supervisor, bank account 1000 and checks written by hand unless chosen.
+// the 15th, the settings store, bank account 1000 and checks written by hand
+// unless chosen, each typed on its screen; user security on when a test asks.
 // Only test programs that link the Transactions library include it.
 #pragma once
 #include <gtest/gtest.h>
@@ -47,31 +47,36 @@ class CashScreenCompany : public CashPost {
     CashPost::SetUp();
     if (HasFatalFailure()) return;
     AuditTrail();
+    // The passwords record as File > New writes it (its library is not
+    // linked here); the supervisor's is typed on its screen below.
     PasswordsPref passwords{};
     std::memcpy(passwords.key, kPrefKeyPasswords, sizeof passwords.key);
+    passwords.conversionMark = 'L';
     PutPref(kPrefKeyPasswords, &passwords, sizeof passwords);
-    // The invoices the cash pays are typed on the receivables and payables
-    // screens.
-    Create({kRecHeaderFile, kRecLineFile, kPayHeaderFile, kPayLineFile, kTermsFile, kSalesPersonFile,
-            kDocReceivingHeaderFile});
-    Ledger(setup_.ledgerOnLine, setup_.registerOnLine);
     Bank("1000");
-    Option(kSysOptCheckMode, kCashModeManual);
     CompanyScreen("", 3);
     store_ = std::string(DataPath()) + "/" + kRsStoreName;
     RsStoreSet(store_.c_str());
     PkMemoryFreeSet(64.0 * 1024 * 1024);
     PkProgramDateSet(20240315);
     SharedStateGet()->accessLevel = kAccessSupervisor;
-    // User security on, with the supervisor password it needs: every change
-    // is entered in the audit trail.
+    // The Cash journal's lines were set with the ledger off: the switches
+    // and options go in one save.
+    syspreftyped::Change({{kSysOptGLOnLine, setup_.ledgerOnLine ? 'Y' : 'N'},
+                          {kSysOptCheckRegisterOnLine, setup_.registerOnLine ? 'Y' : 'N'},
+                          {kSysOptCheckMode, kCashModeManual}});
+    // The ledger company typed C1 and V2 with tax code T0 and terms N30; C2
+    // and V1 keep the blank account only older files bring.
+  }
+  // User security switched on, with the supervisor password it needs typed
+  // first: every change is then entered in the audit trail. (The password's
+  // hash is slow by design: only the tests that read the trail ask for it.)
+  static void SecurityOn() {
     {
       ScreenRecorder password("\"Harbour7\" Enter \"Harbour7\" F10");
       EditPassword();
     }
-    Option(kSysOptUserSecurity, 'Y');
-    // The ledger company typed C1 and V2 with tax code T0 and terms N30; C2
-    // and V1 keep the blank account only older files bring.
+    syspreftyped::Change({{kSysOptUserSecurity, 'Y'}});
   }
   void TearDown() override {
     PkProgramDateSet(0);

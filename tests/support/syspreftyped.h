@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "gnrlfile.h"
 #include "panelkit/panelkit.h"
 #include "records/systempref_record.h"
+#include "records/transinfopref_record.h"
 #include "fieldtypist.h"
 #include "settings/syspref_screen.h"
 
@@ -30,6 +32,8 @@ struct CashFlag {
 };
 
 inline constexpr int kFieldJournal = 28;
+inline constexpr int kFieldCounter = 34;
+inline constexpr int kCashJournal = 3;
 inline constexpr int kFieldFirstJournalFlag = 29;
 // Field 29 + i shows flag kFlagOfField[i] of the journal chosen.
 inline constexpr int kFlagOfField[5] = {1, 0, 6, 2, 3};
@@ -84,7 +88,20 @@ inline void Change(const std::vector<Option>& options, const std::vector<CashFla
   for (const Option& o : options)
     EXPECT_EQ(after.options[o.option], o.value) << "option " << o.option << "\n" << keys.All();
   for (const CashFlag& f : cash)
-    EXPECT_EQ(after.journalFlags[3][f.flag], f.value) << "cash flag " << f.flag << "\n" << keys.All();
+    EXPECT_EQ(after.journalFlags[kCashJournal][f.flag], f.value) << "cash flag " << f.flag << "\n" << keys.All();
+}
+
+// The Cash journal's last number typed on the screen (the journal area's
+// counter) and saved.
+inline void CashCounter(uint32_t last) {
+  fieldtypist::Typist keys({{kFieldJournal, "\"C\" Enter"}, {kFieldCounter, "\"" + std::to_string(last) + "\" Enter"}},
+                           "F10");
+  EXPECT_EQ(EditSystemPref(), 0);
+  EXPECT_EQ(keys.Missed(), "") << keys.All();
+  EXPECT_EQ(keys.KeysLeft(), 0u) << keys.All();
+  TransInfoPref info{};
+  ASSERT_TRUE(gnrlfile::Stored(kPrefKeyTransInfo, &info));
+  EXPECT_EQ(info.lastNumbers[JournalCounterOf(kCashJournal)], last) << keys.All();
 }
 
 }  // namespace syspreftyped

@@ -59,6 +59,7 @@ class CashAdjustment : public cashposttest::CashScreenCompany {
 };
 
 TEST_F(CashAdjustment, ACreditMemoNetsAgainstAnInvoiceAndSaves) {
+  SecurityOn();
   Owing();
   ASSERT_DOUBLE_EQ(Owed("CM1"), -40);
   // In invoice order: CM1, then INV1.
@@ -251,6 +252,7 @@ TEST_F(CashAdjustment, APostedAdjustmentOpensDisplayOnly) {
 // Once its header is stored an adjustment is left only by F10 or F6: Esc
 // in its lines says so (275); F6 then deletes it.
 TEST_F(CashAdjustment, AStoredAdjustmentIsLeftOnlyBySavingOrDeleting) {
+  SecurityOn();
   Owing("C9", "INV1", nullptr);
   ScreenRecorder keys(NewAdjustment("C9") + "Esc Enter F6 Enter Esc");
   Run();
@@ -305,6 +307,7 @@ TEST_F(CashAdjustment, BackThroughTheHeaderKeepsTheAdjustmentThatHoldsTheItems) 
 // items where they were, no audit entry, and the adjustment on screen, to be
 // saved or deleted.
 TEST_F(CashAdjustment, ASaveThatFailsLeavesTheHeaderAndItsItemsAsTheyWere) {
+  SecurityOn();
   Owing();
   {
     ScreenRecorder keys(NewAdjustment("C9") + "Enter \"40.00\" Enter Down Enter \"-40.00\" Enter F10 Esc");
@@ -331,6 +334,7 @@ TEST_F(CashAdjustment, ASaveThatFailsLeavesTheHeaderAndItsItemsAsTheyWere) {
 // deletion writes nothing, and the one report names the audit trail, not
 // the cash file.
 TEST_F(CashAdjustment, WithTheAuditTrailGoneASaveOrDeletionIsRefusedNamingOnlyIt) {
+  SecurityOn();
   Owing();
   {
     ScreenRecorder keys(NewAdjustment("C9") + "Enter \"40.00\" Enter Down Enter \"-40.00\" Enter F10 Esc");

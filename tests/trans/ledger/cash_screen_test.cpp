@@ -145,6 +145,7 @@ TEST_F(CashScreen, ThePayeeBringsItsNameAndStaysOnceItsInvoicesAreApplied) {
 }
 
 TEST_F(CashScreen, F10SavesTheCheckWithItsRegisterEntryAndLedger) {
+  SecurityOn();
   Invoice(kOIFilePayables, "V2", "INV1", 100, 2);
   ScreenRecorder keys(NewCheck("V2", "98") + "F7 F10 Esc");
   Run(kCmdChecks);
@@ -170,6 +171,7 @@ TEST_F(CashScreen, F10SavesTheCheckWithItsRegisterEntryAndLedger) {
 // and GL transaction go, and its register entry goes, or stays as a void
 // check where a check may have left the building.
 TEST_F(CashScreen, F6DeletesTheTransactionWithItsLinesAndRegisterEntryByKind) {
+  SecurityOn();
   const struct {
     const char* name;
     char kind, mode;
@@ -256,6 +258,7 @@ TEST_F(CashScreen, AFailedSaveOrDeletionLeavesEverythingAsItWas) {
 // audited, so its save or deletion writes nothing, the one report names the
 // audit trail (not the cash file), and the screen says nothing was saved.
 TEST_F(CashScreen, WithTheAuditTrailGoneSavesAndDeletionsAreRefusedNamingOnlyIt) {
+  SecurityOn();
   Invoice(kOIFilePayables, "V2", "INV1", 100, 0);
   {
     ScreenRecorder keys(NewCheck("V2", "100") + "F7 F10 Esc");

@@ -49,16 +49,12 @@ class CashPostSeries : public CashPost {
     Account("1950", 'D');
     for (const char* bank : {"1000", "1020"}) Bank(bank);
     // AutoPay numbers its checks from the counter: above the series' own.
-    TransInfoPref info{};
-    std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
-    info.lastNumbers[kCashCounter] = 1000;
-    PutPref(kPrefKeyTransInfo, &info, sizeof info);
+    syspreftyped::CashCounter(1000);
   }
   void TearDown() override {
     PkProgramDateSet(0);
     CashPost::TearDown();
   }
-  static constexpr int kCashCounter = 11;
 
   std::mt19937 rng_;
   int invoices_ = 0;
