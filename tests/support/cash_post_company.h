@@ -1,7 +1,9 @@
-// A company for the cash-posting tests: the ledger company with twelve
-// periods of 2024, both open-item sides with their headers, the register and
-// the vendor payments; helpers that write cash transactions and open items
-// as the cash screens do, run the posting, and read the books back.
+// A company for the cash-posting tests: the ledger company with every
+// company file, its name and the twelve periods of 2024 typed on the company
+// screen, the ledger and register switches and the Cash journal's flags typed
+// on System Preferences; banks, account types and parties typed on their
+// screens; helpers that write cash transactions and open items as the cash
+// screens do, run the posting, and read the books back.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -95,14 +97,15 @@ class CashPost : public gltest::GLCompany {
     Ledger(false);
   }
   // The company screen as a user fills it: the name when given, and the
-  // month made current with F3 on its row among the twelve months the
-  // screen offers from January of the working date's year (2024).
+  // month (1-12; 0 none) made current with F3 on its row among the twelve
+  // months the screen offers from January of the working date's year (2024).
   static constexpr int kCompanyFieldName = 1;
   static constexpr int kCompanyFieldFirstPeriodName = 15;
   void CompanyScreen(const char* name, int currentMonth) {
     const int32_t today = PkProgramDate();
     PkProgramDateSet(20240315);
-    std::vector<std::pair<int, std::string>> fields = {{kCompanyFieldFirstPeriodName + currentMonth - 1, "F3 Enter"}};
+    std::vector<std::pair<int, std::string>> fields;
+    if (currentMonth) fields.push_back({kCompanyFieldFirstPeriodName + currentMonth - 1, "F3 Enter"});
     if (*name) fields.push_back({kCompanyFieldName, "\"" + std::string(name) + "\" Enter"});
     fieldtypist::Typist keys(fields, "F10");
     EditCompanyId();
@@ -111,7 +114,9 @@ class CashPost : public gltest::GLCompany {
     PeriodsRec periods{};
     ASSERT_TRUE(gnrlfile::Stored(kPrefKeyPeriods, &periods));
     ASSERT_EQ(periods.periodCount, 12) << keys.All();
-    ASSERT_EQ(periods.currentPeriod, currentMonth) << keys.All();
+    if (currentMonth) {
+      ASSERT_EQ(periods.currentPeriod, currentMonth) << keys.All();
+    }
     ASSERT_EQ(periods.entries[0].startDate, PkDateMake(2024, 1, 1)) << keys.All();
     ASSERT_EQ(keys.KeysLeft(), 0u) << keys.All();
     CompanyRec company{};
@@ -274,6 +279,8 @@ class CashPost : public gltest::GLCompany {
     PkTextPadCopy(key, code, 10);
     return ReadBack<TagCustVend>(file, key, 10);
   }
+  // A party's balance set in place, as an invoice's posting leaves it: the
+  // posting tests' program links no receivables or payables screen to type one.
   void SetBalance(int file, const char* code, double balance) {
     FileHandle h;
     ASSERT_EQ(h.Open(file), 0);

@@ -564,10 +564,7 @@ class ReconReport : public Recon {
   void SetUp() override {
     Recon::SetUp();
     if (HasFatalFailure()) return;
-    char company[kRepCompanySize] = {};
-    std::memcpy(company, kPrefKeyCompany, sizeof kPrefKeyCompany);
-    std::strcpy(company + 16, "Reconciling Co.");
-    PutPref(kPrefKeyCompany, company, sizeof company);
+    CompanyScreen("Reconciling Co.", 0);
   }
   static std::string FilePath() { return std::string(SharedStateGet()->companyFolder) + "/recon.txt"; }
   static int OnFile(TagRepInfo* report, void*) {

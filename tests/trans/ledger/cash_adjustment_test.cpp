@@ -32,7 +32,7 @@ class CashAdjustment : public cashposttest::CashScreenCompany {
   void SetUp() override {
     CashScreenCompany::SetUp();
     if (HasFatalFailure()) return;
-    Account("1100", 'D');
+    mastertyped::Accounts({{"1100", "Other receivables", "A"}});
   }
   // Customer C9 on 1100 with an invoice of 100.00 and, unless memo is null,
   // a credit memo of 40.00, typed and saved on the receivables screen.

@@ -251,11 +251,12 @@ TEST_F(CashLines, AFailedLineWriteLeavesTheInvoiceAsItWas) {
 // amount; "C" makes a comment without amount; F7 on a new row's description
 // fills the rest.
 TEST_F(CashLines, DistributionLinesStartOnTheDefaultAccount) {
-  Insert(kVendorFile, [] {
-    TagCustVend v = build::PartyRecord({.code = "CASHV", .balanceMethod = kBalanceCash});
-    PkTextPadCopy(v.defaultAccount, "6000", 10);
-    return v;
-  }());
+  ASSERT_EQ(mastertyped::Vendor("CASHV", {{kCVFieldName, "CASHV"},
+                                          {kCVFieldMethod, std::string(1, kBalanceCash)},
+                                          {kVFieldControlAcct, "2000"},
+                                          {kVFieldDefaultAcct, "6000"}})
+                .balanceMethod,
+            kBalanceCash);
   TagCashHeader h = Header(kCashKindCheck, kCashPayeeVendor, "CASHV", 300);
   h.source = kCashSourceGL;
   {
@@ -291,7 +292,11 @@ TEST_F(CashLines, DistributionLinesStartOnTheDefaultAccount) {
 }
 
 TEST_F(CashLines, DistributionAccountsThatAreRefused) {
-  Insert(kAcctFile, build::Account(kAcctDifferenceNumber, "", '1', kAcctTypeAsset, 'D'));
+  {
+    // The difference account as the program makes it when it first needs one.
+    FileHandle accounts = company::Opened(kAcctFile);
+    ASSERT_TRUE(AcctDifferenceGet(accounts.get(), 0, nullptr));
+  }
   const struct {
     const char* typed;
     int message;

@@ -56,10 +56,11 @@ class CashBalanceTest : public cashposttest::CashScreenCompany {
     CashScreenCompany::TearDown();
   }
 
+  // A detail account of the type typed on the account screen, then made a
+  // bank account there.
   void BankAccount(const char* number, uint8_t type) {
-    TagAccount a = build::Account(number, "", '1', type);
-    a.bankFlag = 'Y';
-    Insert(kAcctFile, &a, sizeof a);
+    mastertyped::Accounts({{number, "Bank", type == kAcctTypeLiability ? "L" : "A"}});
+    Bank(number);
   }
   double BalanceOf(const char* number) {
     char key[kAccountNumberSize] = {};

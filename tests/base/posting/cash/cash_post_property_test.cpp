@@ -45,8 +45,7 @@ class CashPostSeries : public CashPost {
             kDocReceivingHeaderFile, kDocReceivingLineFile, kFixedAssetFile});
     // The second bank of the transfers, and the account the assets'
     // depreciation accumulates on.
-    Account("1020", 'D');
-    Account("1950", 'D');
+    mastertyped::Accounts({{"1020", "Second bank", "A"}, {"1950", "Accumulated depreciation", "A"}});
     for (const char* bank : {"1000", "1020"}) Bank(bank);
     // AutoPay numbers its checks from the counter: above the series' own.
     syspreftyped::CashCounter(1000);
