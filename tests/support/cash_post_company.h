@@ -74,9 +74,9 @@ class CashPost : public gltest::GLCompany {
     // Every company file, as File > New makes them: the ledger's switches
     // reach each source.
     ASSERT_EQ(CompanyFilesCreate(nullptr), 0);
-    // The company and periods records as File > New writes them (its
-    // library is not linked here); the name and the periods are then typed
-    // on the company screen.
+    // The company and periods records as File > New writes them, beside the
+    // chart GLCompany has already put; the name and the periods are then
+    // typed on the company screen.
     CompanyRec company{};
     std::memcpy(company.key, kPrefKeyCompany, sizeof company.key);
     for (char* line : {company.address.name, company.address.addressLine1, company.address.addressLine2,
