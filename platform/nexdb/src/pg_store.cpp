@@ -232,7 +232,11 @@ class PgStore final : public Store {
   }
   // Forgets the connection without a word to the server: a forked child
   // shares its socket with the parent.
-  void Abandon() { conn_ = nullptr; }
+  void Abandon() {
+    conn_ = nullptr;
+    posted_ = 0;
+    postedNames_.clear();
+  }
 
   int16_t Connect();
   // A file the caller opens is locked in its open mode next: the shared
@@ -285,6 +289,18 @@ class PgStore final : public Store {
   // Runs the statements in one round trip. write: they change data, so the
   // company's writer lock comes first (and BEGIN, opening a user transaction).
   int16_t Run(std::vector<Stmt> sts, Results* out, bool write, Snap snap = Snap::kEnd);
+  // Sends statements whose answers nobody waits for (locks given back, a
+  // read snapshot ended): the server does them at once, in order with the
+  // rest, and their answers are read before the next trip.
+  void Post(const std::vector<Stmt>& sts);
+  // Reads the answers of what was posted.
+  void Drain();
+  // A statement of its own, waited for, after what was posted.
+  PGresult* Exec(const char* sql) {
+    Drain();
+    ++trips_;
+    return PQexec(conn_, sql);
+  }
   int16_t Read(std::vector<Stmt> sts, Results* out) { return Run(std::move(sts), out, false, Snap::kRead); }
 
  private:
@@ -335,6 +351,11 @@ class PgStore final : public Store {
   // Statements prepared on this connection, by their text.
   std::unordered_map<std::string, std::string> prepared_;
   uint64_t nextName_ = 0;
+  // The name a statement is sent under ("": unnamed); *make: it is prepared
+  // with this send, under a name new to the connection.
+  std::string NameOf(const std::string& sql, bool* make);
+  int posted_ = 0;                        // posted pipelines whose answers are not read yet
+  std::vector<std::string> postedNames_;  // texts first prepared by them
   // Records added (removed) per file in the user transaction, by savepoint
   // level: kept here and written with the commit, so that a long
   // transaction does not rewrite one catalogue row at every insert.
@@ -344,10 +365,9 @@ class PgStore final : public Store {
   bool Deferred() const { return want_; }
   // After a write that began its own transaction: nothing of it stays open.
   void EndOwn() {
-    if (conn_ && PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE) {
-      PQclear(PQexec(conn_, "ROLLBACK"));
-      ++trips_;
-    }
+    Drain();
+    if (conn_ && PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE)
+      PQclear(Exec("ROLLBACK"));
   }
   void Counted(int64_t id, int64_t d) {
     if (counts_.empty()) counts_.resize(1);
@@ -389,6 +409,8 @@ int16_t PgStore::Connect() {
   ahead_ = 0;
   snap_ = endSnap_ = false;
   prepared_.clear();
+  posted_ = 0;
+  postedNames_.clear();
   // Only the service and the database come from the link file, each as its
   // own parameter (never parsed as a connection string). A station whose
   // machine dies loses its locks when the keepalives give up on it. They are
@@ -423,8 +445,83 @@ bool Preparable(const std::string& sql) {
   return false;
 }
 
+std::string PgStore::NameOf(const std::string& sql, bool* make) {
+  *make = false;
+  if (!Preparable(sql)) return {};
+  auto it = prepared_.find(sql);
+  if (it != prepared_.end()) return it->second;
+  if (prepared_.size() >= kMaxPrepared) return {};
+  *make = true;
+  return "nx" + std::to_string(++nextName_);
+}
+
+void PgStore::Post(const std::vector<Stmt>& sts) {
+  if (conn_ == nullptr || PQstatus(conn_) != CONNECTION_OK) return;  // the session's locks went with it
+  if (posted_ == 0 && !PQenterPipelineMode(conn_)) {
+    Results r;
+    Run(sts, &r, false, Snap::kKeep);
+    return;
+  }
+  bool sent = true;
+  for (const Stmt& st : sts) {
+    bool make = false;
+    const std::string name = NameOf(st.sql, &make);
+    std::vector<const char*> v;
+    std::vector<int> len, fmt;
+    for (const std::string& x : st.params) {
+      v.push_back(x.data());
+      len.push_back(int(x.size()));
+      fmt.push_back(1);
+    }
+    if (make) {
+      // Known as prepared from now on: what follows on the connection comes
+      // after the preparation.
+      sent = sent && PQsendPrepare(conn_, name.c_str(), st.sql.c_str(), int(v.size()), nullptr);
+      prepared_.emplace(st.sql, name);
+      postedNames_.push_back(st.sql);
+    }
+    if (!name.empty()) {
+      sent = sent && PQsendQueryPrepared(conn_, name.c_str(), int(v.size()), v.data(), len.data(), fmt.data(), 1);
+    } else {
+      sent = sent &&
+             PQsendQueryParams(conn_, st.sql.c_str(), int(v.size()), nullptr, v.data(), len.data(), fmt.data(), 1);
+    }
+  }
+  sent = sent && PQpipelineSync(conn_);
+  ++posted_;
+  if (!sent) Drain();
+}
+
+void PgStore::Drain() {
+  if (posted_ == 0) return;
+  bool failed = false;
+  int empty = 0;  // one empty answer ends each statement's; two, the queue
+  while (posted_ > 0 && conn_ != nullptr && PQstatus(conn_) == CONNECTION_OK) {
+    PGresult* r = PQgetResult(conn_);
+    if (r == nullptr) {
+      if (++empty > 1) break;
+      continue;
+    }
+    empty = 0;
+    ExecStatusType t = PQresultStatus(r);
+    if (t == PGRES_PIPELINE_SYNC) {
+      --posted_;
+    } else if (t != PGRES_COMMAND_OK && t != PGRES_TUPLES_OK) {
+      failed = true;
+    }
+    PQclear(r);
+  }
+  if (conn_ != nullptr) PQexitPipelineMode(conn_);
+  // A preparation that may have failed is made again when next needed.
+  if (failed || posted_ > 0)
+    for (const std::string& text : postedNames_) prepared_.erase(text);
+  posted_ = 0;
+  postedNames_.clear();
+}
+
 int16_t PgStore::Run(std::vector<Stmt> sts, Results* out, bool write, Snap snap) {
   out->Clear();
+  Drain();
   if (want_ && failed_ != kOk && (write || open_)) return failed_;
   if (int16_t s = Connect()) {
     if (want_ && open_) failed_ = s;
@@ -475,22 +572,16 @@ int16_t PgStore::Run(std::vector<Stmt> sts, Results* out, bool write, Snap snap)
   std::vector<bool> made(sts.size(), false);
   size_t sends = sts.size();
   for (size_t i = 0; i < sts.size(); ++i) {
-    if (!Preparable(sts[i].sql)) continue;
-    auto it = prepared_.find(sts[i].sql);
-    if (it != prepared_.end()) {
-      names[i] = it->second;
-      continue;
-    }
     bool again = false;  // the same text twice in one trip: prepared once
-    for (size_t j = 0; j < i && !again; ++j) again = made[j] && sts[j].sql == sts[i].sql;
-    if (again) {
-      for (size_t j = 0; j < i; ++j)
-        if (made[j] && sts[j].sql == sts[i].sql) names[i] = names[j];
-    } else if (prepared_.size() < kMaxPrepared) {
-      names[i] = "nx" + std::to_string(++nextName_);
-      made[i] = true;
-      ++sends;
+    for (size_t j = 0; j < i && !again; ++j) {
+      again = made[j] && sts[j].sql == sts[i].sql;
+      if (again) names[i] = names[j];
     }
+    if (again) continue;
+    bool make = false;
+    names[i] = NameOf(sts[i].sql, &make);
+    made[i] = make;
+    if (make) ++sends;
   }
   int16_t s = kOk;
   std::vector<PGresult*> res;
@@ -575,8 +666,7 @@ int16_t PgStore::Run(std::vector<Stmt> sts, Results* out, bool write, Snap snap)
     bool atStart = want_ && !open_ && at >= ends && at < lead && conn_ && PQstatus(conn_) == CONNECTION_OK;
     if (atStart) {
       if (PQtransactionStatus(conn_) != PQTRANS_IDLE) {
-        PQclear(PQexec(conn_, "ROLLBACK"));
-        ++trips_;
+        PQclear(Exec("ROLLBACK"));
       }
       settle();
       return s;
@@ -586,12 +676,10 @@ int16_t PgStore::Run(std::vector<Stmt> sts, Results* out, bool write, Snap snap)
       // the record manager: nothing of it is kept, and it says so at its end.
       failed_ = s;
       if (conn_ && PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE) {
-        PQclear(PQexec(conn_, "ROLLBACK"));
-        ++trips_;
+        PQclear(Exec("ROLLBACK"));
       }
     } else if (conn_ && PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) == PQTRANS_INERROR) {
-      PQclear(PQexec(conn_, "ROLLBACK"));
-      ++trips_;
+      PQclear(Exec("ROLLBACK"));
     }
     settle();
     return s;
@@ -612,16 +700,17 @@ void PgStore::Idle() {
   // Nobody waits on a snapshot while the program waits for a key: it ends
   // now, not when the server's patience does; nor on a lock had ahead.
   if ((!snap_ && ahead_ == 0) || conn_ == nullptr || PQstatus(conn_) != CONNECTION_OK) return;
-  std::string sql = ahead_ != 0 ? "SELECT pg_advisory_unlock_shared(" + std::to_string(int32_t(ahead_)) + ", 0)" : "";
-  if (snap_) sql += sql.empty() ? "COMMIT" : "; COMMIT";
-  PQclear(PQexec(conn_, sql.c_str()));
-  ++trips_;
+  std::vector<Stmt> sts;
+  if (ahead_ != 0) sts.push_back({"SELECT pg_advisory_unlock_shared($1::int4, 0)", {Int4(int32_t(ahead_))}});
+  if (snap_) sts.push_back({"COMMIT", {}});
+  Post(sts);
   ahead_ = 0;
   snap_ = endSnap_ = false;
 }
 
 int16_t PgStore::Finish(bool commit) {
   if (!want_) return kNoTransaction;
+  Drain();
   int16_t s = failed_;
   if (open_ && s == kOk) {
     // The record counts the transaction changed, with its commit.
@@ -638,8 +727,7 @@ int16_t PgStore::Finish(bool commit) {
     Results r;
     s = Run(sts, &r, false);
   } else if (open_ && conn_ && PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE) {
-    PQclear(PQexec(conn_, "ROLLBACK"));
-    ++trips_;
+    PQclear(Exec("ROLLBACK"));
   }
   want_ = open_ = false;
   failed_ = kOk;
@@ -693,9 +781,7 @@ int16_t PgStore::LockRecord(Table* t, int64_t pos, bool wait) {
 
 void PgStore::UnlockRecord(Table* t, int64_t pos) {
   auto* pt = static_cast<PgTable*>(t);
-  Results r;
-  Run({{"SELECT pg_advisory_unlock($1::int4, $2::int4)", {Int4(int32_t(pt->id())), Int4(LockKey(pos))}}}, &r, false,
-      Snap::kKeep);
+  Post({{"SELECT pg_advisory_unlock($1::int4, $2::int4)", {Int4(int32_t(pt->id())), Int4(LockKey(pos))}}});
 }
 
 int16_t PgStore::LockOpenMode(Table* t, bool exclusive) {
@@ -729,13 +815,11 @@ void PgStore::UnlockOpenMode(Table* t) {
   if (it == modeHolds_.end()) return;
   auto [shared, exclusive] = it->second;
   modeHolds_.erase(it);
-  Results r;
   // Every hold of this session on the file, shared and exclusive.
-  Run({{"SELECT count(pg_advisory_unlock_shared($1::int4, 0)) FROM generate_series(1, $2::int4)",
-        {Int4(int32_t(pt->id())), Int4(shared)}},
-       {"SELECT count(pg_advisory_unlock($1::int4, 0)) FROM generate_series(1, $2::int4)",
-        {Int4(int32_t(pt->id())), Int4(exclusive)}}},
-      &r, false, Snap::kKeep);
+  Post({{"SELECT count(pg_advisory_unlock_shared($1::int4, 0)) FROM generate_series(1, $2::int4)",
+         {Int4(int32_t(pt->id())), Int4(shared)}},
+        {"SELECT count(pg_advisory_unlock($1::int4, 0)) FROM generate_series(1, $2::int4)",
+         {Int4(int32_t(pt->id())), Int4(exclusive)}}});
 }
 
 // The record table of catalogue entry id with its key indexes.
@@ -815,13 +899,12 @@ int16_t PgStore::EnsureSchema() {
   std::string sql = std::string("BEGIN; SELECT pg_advisory_xact_lock(0, 0); ") +
                     "DO $do$ BEGIN IF to_regclass('nx.files') IS NULL THEN EXECUTE $s$" + kSchemaSql +
                     "$s$; INSERT INTO nx.format VALUES (" + std::to_string(kFormat) + "); END IF; END $do$; COMMIT";
-  PGresult* x = PQexec(conn_, sql.c_str());
-  ++trips_;
+  PGresult* x = Exec(sql.c_str());
   bool ok = PQresultStatus(x) == PGRES_COMMAND_OK;
   if (!ok) s = Failure("cannot make the catalogue", x);
   PQclear(x);
   if (!ok && PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE)
-    PQclear(PQexec(conn_, "ROLLBACK"));
+    PQclear(Exec("ROLLBACK"));
   return ok ? kOk : s;
 }
 
@@ -898,7 +981,7 @@ int16_t PgStore::Create(const std::string& name, const Meta& meta, bool overwrit
   s = MakeIn(name, meta, &id);
   if (own && s == kOk) s = Run({{"COMMIT", {}}}, &r, false);
   if (s != kOk && own && conn_ && PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE)
-    PQclear(PQexec(conn_, "ROLLBACK"));
+    PQclear(Exec("ROLLBACK"));
   return s;
 }
 
@@ -927,8 +1010,7 @@ int16_t PgStore::EndWhole(int16_t s) {
   Results r;
   if (s == kOk) return Run({{"COMMIT", {}}}, &r, false);
   if (conn_ && PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE) {
-    PQclear(PQexec(conn_, "ROLLBACK"));
-    ++trips_;
+    PQclear(Exec("ROLLBACK"));
   }
   return s;
 }
