@@ -86,6 +86,9 @@ std::string WriteLockSql(int f, int p) {
 struct Stmt {
   std::string sql;
   std::vector<std::string> params;  // binary; each cast in the SQL text
+  // Posted: the answer is a write's (lock had, key free, version) that must
+  // have gone through, as its caller was told.
+  bool mustWrite = false;
 };
 
 struct Results {
@@ -185,6 +188,7 @@ class PgTable final : public Table {
   int16_t Read(const ReadBound& from, int rowsWanted, std::unique_ptr<Batch>* out) override;
   int16_t ReadAt(int64_t pos, StoredRow* out) override;
   int16_t LockAndReadAt(int64_t pos, bool wait, StoredRow* out) override;
+  bool LockAsRead(int64_t pos, bool wait, int16_t* st) override;
   int16_t Insert(const std::vector<uint8_t>& rec, const std::vector<std::vector<uint8_t>>& keys,
                  const InsertFill* fill, int64_t* pos) override;
   int16_t Update(int64_t pos, int64_t ver, const std::vector<uint8_t>& rec,
@@ -236,6 +240,8 @@ class PgStore final : public Store {
     conn_ = nullptr;
     posted_ = 0;
     postedNames_.clear();
+    answers_.clear();
+    answered_ = 0;
   }
 
   int16_t Connect();
@@ -356,6 +362,26 @@ class PgStore final : public Store {
   std::string NameOf(const std::string& sql, bool* make);
   int posted_ = 0;                        // posted pipelines whose answers are not read yet
   std::vector<std::string> postedNames_;  // texts first prepared by them
+  // What each answer still to be read belongs to, in order.
+  enum class Answer { kPrepare, kQuery, kWrite, kSync };
+  std::vector<Answer> answers_;
+  size_t answered_ = 0;
+  // Record locks this session holds: (file, position).
+  std::unordered_set<std::string> held_;
+  // Records written in the write transaction: their locks are its own until it ends.
+  std::unordered_set<std::string> written_;
+  // Records as the write transaction read or wrote them, by file and
+  // position, and by each unique key: while it holds the company's writer
+  // lock nobody else commits, so they stay as they are but for its own writes.
+  struct Rows {
+    std::unordered_map<int64_t, StoredRow> at;
+    std::unordered_map<std::string, int64_t> byKey;  // key index, then the encoded key
+  };
+  std::unordered_map<int64_t, Rows> rows_;
+  void ForgetRows() {
+    rows_.clear();
+    written_.clear();
+  }
   // Records added (removed) per file in the user transaction, by savepoint
   // level: kept here and written with the commit, so that a long
   // transaction does not rewrite one catalogue row at every insert.
@@ -373,6 +399,52 @@ class PgStore final : public Store {
     if (counts_.empty()) counts_.resize(1);
     counts_.back()[id] += d;
   }
+  static std::string LockName(int64_t id, int64_t pos) { return std::to_string(id) + ":" + std::to_string(pos); }
+  bool Holds(int64_t id, int64_t pos) const {
+    const std::string n = LockName(id, pos);
+    return held_.count(n) || written_.count(n);
+  }
+  void Held(int64_t id, int64_t pos) { held_.insert(LockName(id, pos)); }
+  // Records the transaction reads and writes are kept while it runs
+  // (writes by all handles of this process go through here).
+  bool Caching() const { return want_ && open_ && failed_ == kOk; }
+  const StoredRow* Cached(int64_t id, int64_t pos) const {
+    auto t = rows_.find(id);
+    if (t == rows_.end()) return nullptr;
+    auto r = t->second.at.find(pos);
+    return r == t->second.at.end() ? nullptr : &r->second;
+  }
+  const StoredRow* CachedByKey(int64_t id, int path, const uint8_t* k, size_t n) const {
+    auto t = rows_.find(id);
+    if (t == rows_.end()) return nullptr;
+    auto p = t->second.byKey.find(std::to_string(path) + ":" + std::string(reinterpret_cast<const char*>(k), n));
+    return p == t->second.byKey.end() ? nullptr : Cached(id, p->second);
+  }
+  void Uncache(int64_t id, int64_t pos) {
+    auto t = rows_.find(id);
+    if (t == rows_.end()) return;
+    auto r = t->second.at.find(pos);
+    if (r == t->second.at.end()) return;
+    for (auto k = t->second.byKey.begin(); k != t->second.byKey.end();)
+      k = k->second == pos ? t->second.byKey.erase(k) : std::next(k);
+    t->second.at.erase(r);
+  }
+  void Cache(int64_t id, const Meta& m, StoredRow row) {
+    if (!Caching()) return;
+    Uncache(id, row.pos);
+    Rows& t = rows_[id];
+    for (size_t i = 0; i < m.keys.size() && i < row.keys.size(); ++i) {
+      if (m.keys[i].duplicates) continue;
+      const auto& k = row.keys[i];
+      t.byKey[std::to_string(i) + ":" + std::string(reinterpret_cast<const char*>(k.data()), k.size())] = row.pos;
+    }
+    const int64_t pos = row.pos;
+    t.at[pos] = std::move(row);
+  }
+  void Wrote(int64_t id, int64_t pos) {
+    if (want_ && open_) written_.insert(LockName(id, pos));
+  }
+
   int64_t Pending(int64_t id) const {
     int64_t n = 0;
     for (const auto& level : counts_) {
@@ -411,6 +483,10 @@ int16_t PgStore::Connect() {
   prepared_.clear();
   posted_ = 0;
   postedNames_.clear();
+  answers_.clear();
+  answered_ = 0;
+  held_.clear();
+  ForgetRows();
   // Only the service and the database come from the link file, each as its
   // own parameter (never parsed as a connection string). A station whose
   // machine dies loses its locks when the keepalives give up on it. They are
@@ -479,7 +555,9 @@ void PgStore::Post(const std::vector<Stmt>& sts) {
       sent = sent && PQsendPrepare(conn_, name.c_str(), st.sql.c_str(), int(v.size()), nullptr);
       prepared_.emplace(st.sql, name);
       postedNames_.push_back(st.sql);
+      answers_.push_back(Answer::kPrepare);
     }
+    answers_.push_back(st.mustWrite ? Answer::kWrite : Answer::kQuery);
     if (!name.empty()) {
       sent = sent && PQsendQueryPrepared(conn_, name.c_str(), int(v.size()), v.data(), len.data(), fmt.data(), 1);
     } else {
@@ -488,13 +566,15 @@ void PgStore::Post(const std::vector<Stmt>& sts) {
     }
   }
   sent = sent && PQpipelineSync(conn_);
+  answers_.push_back(Answer::kSync);
   ++posted_;
   if (!sent) Drain();
 }
 
 void PgStore::Drain() {
   if (posted_ == 0) return;
-  bool failed = false;
+  int16_t failed = kOk;
+  const PGresult* why = nullptr;
   int empty = 0;  // one empty answer ends each statement's; two, the queue
   while (posted_ > 0 && conn_ != nullptr && PQstatus(conn_) == CONNECTION_OK) {
     PGresult* r = PQgetResult(conn_);
@@ -503,20 +583,43 @@ void PgStore::Drain() {
       continue;
     }
     empty = 0;
+    const Answer a = answered_ < answers_.size() ? answers_[answered_++] : Answer::kQuery;
     ExecStatusType t = PQresultStatus(r);
     if (t == PGRES_PIPELINE_SYNC) {
       --posted_;
     } else if (t != PGRES_COMMAND_OK && t != PGRES_TUPLES_OK) {
-      failed = true;
+      if (failed == kOk && t != PGRES_PIPELINE_ABORTED) {
+        failed = Failure("a statement failed", r);
+        why = r;
+      }
+    } else if (a == Answer::kWrite && failed == kOk) {
+      // A write sent without waiting was sure to go through; had it not,
+      // its transaction fails whole.
+      if (!GetBool(r, 0, 0)) failed = kRecordLocked;
+      else if (GetBool(r, 0, 1)) failed = kDuplicateKey;
+      else if (PQgetisnull(r, 0, 2)) failed = kConflict;
     }
-    PQclear(r);
+    if (r != why) PQclear(r);
   }
+  if (why) PQclear(const_cast<PGresult*>(why));
   if (conn_ != nullptr) PQexitPipelineMode(conn_);
   // A preparation that may have failed is made again when next needed.
-  if (failed || posted_ > 0)
+  if (failed != kOk || posted_ > 0)
     for (const std::string& text : postedNames_) prepared_.erase(text);
+  if (posted_ > 0 && failed == kOk) failed = Failure("no answer", nullptr);
   posted_ = 0;
   postedNames_.clear();
+  answers_.clear();
+  answered_ = 0;
+  if (failed != kOk && want_ && open_) {
+    // The server took the transaction back, or will: so does the record manager.
+    if (failed_ == kOk) failed_ = failed;
+    ForgetRows();
+    if (conn_ && PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE) {
+      ++trips_;
+      PQclear(PQexec(conn_, "ROLLBACK"));
+    }
+  }
 }
 
 int16_t PgStore::Run(std::vector<Stmt> sts, Results* out, bool write, Snap snap) {
@@ -675,6 +778,7 @@ int16_t PgStore::Run(std::vector<Stmt> sts, Results* out, bool write, Snap snap)
       // The server takes back the whole transaction on any error; so does
       // the record manager: nothing of it is kept, and it says so at its end.
       failed_ = s;
+      ForgetRows();
       if (conn_ && PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE) {
         PQclear(Exec("ROLLBACK"));
       }
@@ -733,6 +837,7 @@ int16_t PgStore::Finish(bool commit) {
   failed_ = kOk;
   savepoints_ = 0;
   counts_.clear();
+  ForgetRows();
   return commit ? s : kOk;
 }
 
@@ -762,6 +867,7 @@ int16_t PgStore::SavepointRelease(int level) {
 
 int16_t PgStore::SavepointRollback(int level) {
   if (int(counts_.size()) > level && level > 0) counts_.resize(size_t(level));
+  ForgetRows();
   if (!open_) {
     savepoints_ = level - 1;
     return kOk;
@@ -776,11 +882,14 @@ int16_t PgStore::LockRecord(Table* t, int64_t pos, bool wait) {
   Results r;
   int16_t s = Run({{RecordLockSql(wait), {Int4(int32_t(pt->id())), Int4(LockKey(pos))}}}, &r, false);
   if (s != kOk) return s;
-  return GetBool(r[0], 0, 0) ? kOk : kRecordLocked;
+  if (!GetBool(r[0], 0, 0)) return kRecordLocked;
+  Held(pt->id(), pos);
+  return kOk;
 }
 
 void PgStore::UnlockRecord(Table* t, int64_t pos) {
   auto* pt = static_cast<PgTable*>(t);
+  held_.erase(LockName(pt->id(), pos));
   Post({{"SELECT pg_advisory_unlock($1::int4, $2::int4)", {Int4(int32_t(pt->id())), Int4(LockKey(pos))}}});
 }
 
@@ -1016,6 +1125,7 @@ int16_t PgStore::EndWhole(int16_t s) {
 }
 
 int16_t PgStore::DropIn(int64_t id) {
+  ForgetRows();
   Results r;
   int16_t s = Run({{"SELECT nx.drop_lock($1::int4, " + std::to_string(kSessionEndMs) + ")", {Int4(int32_t(id))}}},
                   &r, want_);
@@ -1287,6 +1397,17 @@ int16_t PgStore::VerifyIn(const std::string& name) {
 int16_t PgTable::Read(const ReadBound& from, int rowsWanted, std::unique_ptr<Batch>* out) {
   out->reset();
   const int rows = std::max(rowsWanted, 1);
+  // A record the write transaction has by a unique key's value is the
+  // first at or after that value.
+  // kind 0: after the bound, 1: at or after it.
+  const bool atOrAfter = (from.kind == 0 && from.s == INT64_MIN) || (from.kind == 1 && from.s != INT64_MAX);
+  const bool byKey = rows == 1 && from.path >= 0 && !meta_.keys[size_t(from.path)].duplicates && atOrAfter;
+  if (byKey && st_->Caching()) {
+    if (const StoredRow* c = st_->CachedByKey(id_, from.path, from.k, size_t(from.klen))) {
+      *out = std::make_unique<RowsBatch>(std::vector<StoredRow>{*c}, false);
+      return kOk;
+    }
+  }
   bool forward = from.kind == 0 || from.kind == 1;
   std::string where, order;
   std::vector<std::string> params;
@@ -1324,21 +1445,42 @@ int16_t PgTable::Read(const ReadBound& from, int rowsWanted, std::unique_ptr<Bat
                         &r);
   if (s != kOk) return s;
   PGresult* page = r.r[0];
+  if (rows == 1 && PQntuples(page) == 1 && st_->Caching()) {
+    StoredRow row;
+    Parse(page, 0, &row);
+    st_->Cache(id_, meta_, std::move(row));
+  }
   r.r[0] = nullptr;  // the batch keeps it
   *out = std::make_unique<PgBatch>(page, meta_.keys.size(), PQntuples(page) < rows);
   return kOk;
 }
 
 int16_t PgTable::ReadAt(int64_t pos, StoredRow* out) {
+  if (st_->Caching()) {
+    if (const StoredRow* c = st_->Cached(id_, pos)) {
+      *out = *c;
+      return kOk;
+    }
+  }
   Results r;
   int16_t s = st_->Read({{"SELECT " + cols_ + " FROM " + table_ + " WHERE pos = $1::int8", {Int8(pos)}}}, &r);
   if (s != kOk) return s;
   if (PQntuples(r[0]) != 1) return kKeyNotFound;
   Parse(r[0], 0, out);
+  st_->Cache(id_, meta_, *out);
   return kOk;
 }
 
 int16_t PgTable::LockAndReadAt(int64_t pos, bool wait, StoredRow* out) {
+  if (st_->Caching()) {
+    if (const StoredRow* c = st_->Cached(id_, pos)) {
+      const StoredRow row = *c;
+      int16_t s = kOk;
+      LockAsRead(pos, wait, &s);
+      if (s == kOk) *out = row;
+      return s;
+    }
+  }
   Results r;
   std::vector<std::string> key{Int4(int32_t(id_)), Int4(LockKey(pos))};
   int16_t s = st_->Run({{RecordLockSql(wait), key},
@@ -1346,9 +1488,18 @@ int16_t PgTable::LockAndReadAt(int64_t pos, bool wait, StoredRow* out) {
                        &r, false);
   if (s != kOk) return s;
   if (!GetBool(r[0], 0, 0)) return kRecordLocked;
+  st_->Held(id_, pos);
   if (PQntuples(r[1]) != 1) return kKeyNotFound;
   Parse(r[1], 0, out);
+  st_->Cache(id_, meta_, *out);
   return kOk;
+}
+
+bool PgTable::LockAsRead(int64_t pos, bool wait, int16_t* st) {
+  // Under the company's writer lock what this transaction read stays.
+  if (!st_->Caching()) return false;
+  *st = st_->LockRecord(this, pos, wait);
+  return true;
 }
 
 int16_t PgTable::Insert(const std::vector<uint8_t>& rec, const std::vector<std::vector<uint8_t>>& keys,
@@ -1408,7 +1559,16 @@ int16_t PgTable::InsertRow(const std::vector<uint8_t>& rec, const std::vector<st
   if (s != kOk) return s;
   if (PQgetisnull(r[0], 0, 0)) return kDuplicateKey;
   *pos = GetInt8(r[0], 0, 0);
-  if (deferred) st_->Counted(id_, 1);
+  if (deferred) {
+    st_->Counted(id_, 1);
+    StoredRow row;
+    row.pos = *pos;
+    row.ver = 1;
+    row.data = rec;
+    row.keys = keys;
+    row.seqs.assign(keys.size(), *pos);
+    st_->Cache(id_, meta_, std::move(row));
+  }
   return kOk;
 }
 
@@ -1435,16 +1595,43 @@ int16_t PgTable::Update(int64_t pos, int64_t ver, const std::vector<uint8_t>& re
                     " FROM free, dup, q WHERE free.ok AND NOT dup.taken AND t.pos = $1::int8 AND t.ver = $2::int8 "
                     "RETURNING " + ret + ") SELECT (SELECT ok FROM free), (SELECT taken FROM dup), u.* FROM "
                     "(SELECT 1) one LEFT JOIN u ON true";
+  const StoredRow* had = st_->Caching() ? st_->Cached(id_, pos) : nullptr;
+  if (had && had->ver == ver && !any && st_->Holds(id_, pos)) {
+    // Sure to go through: the record as this transaction has it, its lock
+    // this station's, no key moved. Sent without waiting for the answer.
+    StoredRow row = *had;
+    st_->Post({{sql, params, true}});
+    *newVer = ver + 1;
+    seqs->clear();
+    row.ver = *newVer;
+    row.data = rec;
+    st_->Cache(id_, meta_, std::move(row));
+    st_->Wrote(id_, pos);
+    return kOk;
+  }
   Results r;
   int16_t s = st_->Run({{sql, params}}, &r, true);
   if (s != kOk) return s;
   const PGresult* x = r[0];
-  if (!GetBool(x, 0, 0)) return kRecordLocked;
-  if (GetBool(x, 0, 1)) return kDuplicateKey;
-  if (PQgetisnull(x, 0, 2)) return kConflict;
+  int16_t refused = kOk;
+  if (!GetBool(x, 0, 0)) refused = kRecordLocked;
+  else if (GetBool(x, 0, 1)) refused = kDuplicateKey;
+  else if (PQgetisnull(x, 0, 2)) refused = kConflict;
+  if (refused != kOk) {
+    st_->Uncache(id_, pos);
+    return refused;
+  }
   *newVer = GetInt8(x, 0, 2);
   seqs->resize(keys.size());
   for (size_t i = 0; i < keys.size(); ++i) (*seqs)[i] = GetInt8(x, 0, 3 + int(i));
+  st_->Wrote(id_, pos);
+  StoredRow row;
+  row.pos = pos;
+  row.ver = *newVer;
+  row.data = rec;
+  row.keys = keys;
+  row.seqs = *seqs;
+  st_->Cache(id_, meta_, std::move(row));
   return kOk;
 }
 
@@ -1463,8 +1650,10 @@ int16_t PgTable::Delete(int64_t pos, int64_t ver) {
   int16_t s = st_->Run({{sql, params}}, &r, true);
   if (s != kOk) return s;
   if (!GetBool(r[0], 0, 0)) return kRecordLocked;
+  st_->Uncache(id_, pos);
   if (PQgetisnull(r[0], 0, 1)) return kConflict;
   if (deferred) st_->Counted(id_, -1);
+  st_->Wrote(id_, pos);
   return kOk;
 }
 

@@ -193,6 +193,111 @@ TEST_F(Server, ACutStationLosesItsLocksAtOnce) {
   EXPECT_EQ(NxClose(h), kOk);
 }
 
+// A posting transaction reads a record locked, writes it and reads it again:
+// under the company's writer lock what it read or wrote stays as it has it,
+// so reading again costs no trip, nor does a write that cannot be refused
+// (its lock held, its version current, no key moved). A savepoint's
+// rollback and the commit leave what the server holds.
+TEST_F(Server, ATransactionReadsAgainWhatItReadOrWroteAndWritesLockedRecordsWithoutWaiting) {
+  Link("service=nxtest dbname=" + db);
+  const std::string path = dir.File("ACCT.DB");
+  ASSERT_EQ(KeyedByInt().Create(path), kOk);
+  int16_t h = 0;
+  ASSERT_EQ(NxOpen(&h, path.c_str(), kModeNormal), kOk);
+  for (int32_t k = 1; k <= 3; ++k) ASSERT_EQ(Insert(h, k, k), kOk);
+  auto trips = [&] {
+    uint64_t t = 0;
+    NxServerRoundTrips(dir.Path().c_str(), &t);
+    return t;
+  };
+  auto value = [&](int32_t key) {
+    Rec r(16);
+    int16_t st = Read(h, key, 0, &r);
+    return st == kOk ? r.Get<int32_t>(4) : -st;
+  };
+  Rec r(16);
+  ASSERT_EQ(NxBegin(), kOk);
+  ASSERT_EQ(Insert(h, 9, 9), kOk);  // the transaction writes first, as a save does
+  ASSERT_EQ(Read(h, 2, kLockSingleWait, &r), kOk);
+  const uint64_t locked = trips();
+  r.Put<int32_t>(4, 20);
+  ASSERT_EQ(NxWrite(kOpUpdate, h, nullptr, r.data(), 0), kOk);
+  EXPECT_EQ(value(2), 20);
+  EXPECT_EQ(value(9), 9);
+  // Written once in the transaction, the record stays its own: written again.
+  ASSERT_EQ(Read(h, 2, 0, &r), kOk);
+  r.Put<int32_t>(4, 21);
+  ASSERT_EQ(NxWrite(kOpUpdate, h, nullptr, r.data(), 0), kOk);
+  uint32_t pos = 0;
+  ASSERT_EQ(NxPosition(kOpGetPosition, h, &pos), kOk);
+  Rec direct(16);
+  std::memcpy(direct.data(), &pos, sizeof pos);
+  ASSERT_EQ(NxRead(kOpGetDirect, h, direct.data(), direct.data(), 0), kOk);
+  EXPECT_EQ(direct.Get<int32_t>(4), 21);
+  EXPECT_EQ(trips(), locked) << "reads of what the transaction has, and writes sure to go through";
+
+  ASSERT_EQ(NxSavepoint(), kOk);
+  ASSERT_EQ(Read(h, 2, kLockSingleWait, &r), kOk);
+  r.Put<int32_t>(4, 22);
+  ASSERT_EQ(NxWrite(kOpUpdate, h, nullptr, r.data(), 0), kOk);
+  ASSERT_EQ(Read(h, 3, 0, &r), kOk);
+  ASSERT_EQ(NxWrite(kOpDelete, h, nullptr, r.data(), 0), kOk);
+  EXPECT_EQ(value(2), 22);
+  EXPECT_EQ(value(3), -kKeyNotFound);
+  ASSERT_EQ(NxSavepointRollback(), kOk);
+  EXPECT_EQ(value(2), 21);
+  EXPECT_EQ(value(3), 3);
+  ASSERT_EQ(NxEnd(), kOk);
+
+  // What another station reads.
+  std::string p = path;
+  Peer peer([p](Peer&) {
+    int16_t x = 0;
+    PEER_CHECK(NxOpen(&x, p.c_str(), kModeNormal) == kOk);
+    Rec rec(16);
+    for (int32_t k : {2, 3, 9}) {
+      PEER_CHECK(NxRead(kOpGetEqual, x, &k, rec.data(), 0) == kOk);
+      PEER_CHECK(rec.Get<int32_t>(4) == (k == 2 ? 21 : k));
+    }
+    PEER_CHECK(NxClose(x) == kOk);
+    return 0;
+  });
+  EXPECT_EQ(peer.Join(), 0);
+  EXPECT_EQ(NxClose(h), kOk);
+}
+
+// A lock given back, and a file closed, are free for another station at
+// once: the station that let them go makes no call after it (it waits).
+TEST_F(Server, LocksGivenBackAreFreeAtOnceWhileTheStationWaits) {
+  Link("service=nxtest dbname=" + db);
+  const std::string path = dir.File("FREE.DB");
+  ASSERT_EQ(KeyedByInt().Create(path), kOk);
+  int16_t h = 0;
+  ASSERT_EQ(NxOpen(&h, path.c_str(), kModeNormal), kOk);
+  ASSERT_EQ(Insert(h, 1), kOk);
+  ASSERT_EQ(Read(h, 1, kLockSingleNoWait), kOk);
+  ASSERT_EQ(NxUnlock(kOpUnlockSingle, h, 0), kOk);
+  std::string p = path;
+  Peer locker([p](Peer&) {
+    int16_t x = 0;
+    PEER_CHECK(NxOpen(&x, p.c_str(), kModeNormal) == kOk);
+    int32_t k = 1;
+    Rec rec(16);
+    PEER_CHECK(NxRead(kOpGetEqual + kLockSingleNoWait, x, &k, rec.data(), 0) == kOk);
+    PEER_CHECK(NxClose(x) == kOk);
+    return 0;
+  });
+  EXPECT_EQ(locker.Join(), 0);
+  ASSERT_EQ(NxClose(h), kOk);
+  Peer opener([p](Peer&) {
+    int16_t x = 0;
+    PEER_CHECK(NxOpen(&x, p.c_str(), kModeExclusive) == kOk);
+    PEER_CHECK(NxClose(x) == kOk);
+    return 0;
+  });
+  EXPECT_EQ(opener.Join(), 0);
+}
+
 TEST_F(Server, GetNextFetchesAheadInGrowingBatchesAndIdleEndsThem) {
   Link("service=nxtest dbname=" + db);
   const std::string path = dir.File("WALK.DB");
