@@ -298,7 +298,7 @@ class PgStore final : public Store {
   // Sends statements whose answers nobody waits for (locks given back, a
   // read snapshot ended): the server does them at once, in order with the
   // rest, and their answers are read before the next trip.
-  void Post(const std::vector<Stmt>& sts);
+  void Post(const std::vector<Stmt>& given);
   // Reads the answers of what was posted.
   void Drain();
   // A statement of its own, waited for, after what was posted.
@@ -378,6 +378,21 @@ class PgStore final : public Store {
     std::unordered_map<std::string, int64_t> byKey;  // key index, then the encoded key
   };
   std::unordered_map<int64_t, Rows> rows_;
+  // A record lock taken with a read by key in the write transaction, ahead
+  // of the locked read its caller makes next (as posting locks what it
+  // reads): given to that lock without a trip, or given back with the next
+  // trip. Files whose last such read was followed by the lock: *lockAfter_.
+  int64_t aheadId_ = 0, aheadPos_ = 0;
+  int64_t readId_ = 0, readPos_ = 0;  // the last read by key, for the lock that follows
+  std::unordered_set<int64_t> lockAfter_;
+  // The statement that gives back a lock taken ahead and not asked for.
+  bool LetGoAhead(Stmt* st) {
+    if (aheadId_ == 0) return false;
+    lockAfter_.erase(aheadId_);
+    *st = {"SELECT pg_advisory_unlock($1::int4, $2::int4)", {Int4(int32_t(aheadId_)), Int4(LockKey(aheadPos_))}};
+    aheadId_ = aheadPos_ = 0;
+    return true;
+  }
   void ForgetRows() {
     rows_.clear();
     written_.clear();
@@ -405,6 +420,34 @@ class PgStore final : public Store {
     return held_.count(n) || written_.count(n);
   }
   void Held(int64_t id, int64_t pos) { held_.insert(LockName(id, pos)); }
+  // A read by key of the write transaction found the record at pos; *locked:
+  // its lock was taken with it.
+  void ReadByKey(int64_t id, int64_t pos, bool locked) {
+    readId_ = id;
+    readPos_ = pos;
+    if (!locked) return;
+    if (held_.count(LockName(id, pos))) {
+      // Had already: the session counts the lock twice, so once goes back.
+      Post({{"SELECT pg_advisory_unlock($1::int4, $2::int4)", {Int4(int32_t(id)), Int4(LockKey(pos))}}});
+      return;
+    }
+    aheadId_ = id;
+    aheadPos_ = pos;
+  }
+  bool LocksAfterRead(int64_t id) const { return lockAfter_.count(id) != 0; }
+  // A call that needs no trip gives back a lock taken ahead all the same.
+  void LetGoUnasked() {
+    if (aheadId_ != 0) Post({});
+  }
+  // A lock asked for: the one taken ahead when it is that record's.
+  bool TakeAhead(int64_t id, int64_t pos) {
+    if (readId_ == id && readPos_ == pos) lockAfter_.insert(id);
+    readId_ = readPos_ = 0;
+    if (aheadId_ != id || aheadPos_ != pos) return false;
+    aheadId_ = aheadPos_ = 0;
+    Held(id, pos);
+    return true;
+  }
   // Records the transaction reads and writes are kept while it runs
   // (writes by all handles of this process go through here).
   bool Caching() const { return want_ && open_ && failed_ == kOk; }
@@ -487,6 +530,7 @@ int16_t PgStore::Connect() {
   answered_ = 0;
   held_.clear();
   ForgetRows();
+  aheadId_ = aheadPos_ = readId_ = readPos_ = 0;
   // Only the service and the database come from the link file, each as its
   // own parameter (never parsed as a connection string). A station whose
   // machine dies loses its locks when the keepalives give up on it. They are
@@ -531,8 +575,12 @@ std::string PgStore::NameOf(const std::string& sql, bool* make) {
   return "nx" + std::to_string(++nextName_);
 }
 
-void PgStore::Post(const std::vector<Stmt>& sts) {
+void PgStore::Post(const std::vector<Stmt>& given) {
   if (conn_ == nullptr || PQstatus(conn_) != CONNECTION_OK) return;  // the session's locks went with it
+  std::vector<Stmt> sts;
+  Stmt back;
+  if (LetGoAhead(&back)) sts.push_back(std::move(back));
+  sts.insert(sts.end(), given.begin(), given.end());
   if (posted_ == 0 && !PQenterPipelineMode(conn_)) {
     Results r;
     Run(sts, &r, false, Snap::kKeep);
@@ -625,13 +673,19 @@ void PgStore::Drain() {
 int16_t PgStore::Run(std::vector<Stmt> sts, Results* out, bool write, Snap snap) {
   out->Clear();
   Drain();
-  if (want_ && failed_ != kOk && (write || open_)) return failed_;
+  Stmt back;
+  const bool letGo = LetGoAhead(&back);
+  if (want_ && failed_ != kOk && (write || open_)) {
+    if (letGo) Post({back});
+    return failed_;
+  }
   if (int16_t s = Connect()) {
     if (want_ && open_) failed_ = s;
     return s;
   }
   if (snap_ && PQtransactionStatus(conn_) != PQTRANS_INTRANS) snap_ = endSnap_ = false;
   std::vector<Stmt> pre;
+  if (letGo) pre.push_back(std::move(back));
   if (ahead_ != 0) {
     pre.push_back({"SELECT pg_advisory_unlock_shared($1::int4, 0)", {Int4(int32_t(ahead_))}});
     ahead_ = 0;
@@ -803,7 +857,7 @@ int16_t PgStore::Run(std::vector<Stmt> sts, Results* out, bool write, Snap snap)
 void PgStore::Idle() {
   // Nobody waits on a snapshot while the program waits for a key: it ends
   // now, not when the server's patience does; nor on a lock had ahead.
-  if ((!snap_ && ahead_ == 0) || conn_ == nullptr || PQstatus(conn_) != CONNECTION_OK) return;
+  if ((!snap_ && ahead_ == 0 && aheadId_ == 0) || conn_ == nullptr || PQstatus(conn_) != CONNECTION_OK) return;
   std::vector<Stmt> sts;
   if (ahead_ != 0) sts.push_back({"SELECT pg_advisory_unlock_shared($1::int4, 0)", {Int4(int32_t(ahead_))}});
   if (snap_) sts.push_back({"COMMIT", {}});
@@ -833,6 +887,7 @@ int16_t PgStore::Finish(bool commit) {
   } else if (open_ && conn_ && PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE) {
     PQclear(Exec("ROLLBACK"));
   }
+  if (aheadId_ != 0) Post({});
   want_ = open_ = false;
   failed_ = kOk;
   savepoints_ = 0;
@@ -879,6 +934,7 @@ int16_t PgStore::SavepointRollback(int level) {
 
 int16_t PgStore::LockRecord(Table* t, int64_t pos, bool wait) {
   auto* pt = static_cast<PgTable*>(t);
+  if (TakeAhead(pt->id(), pos)) return kOk;
   Results r;
   int16_t s = Run({{RecordLockSql(wait), {Int4(int32_t(pt->id())), Int4(LockKey(pos))}}}, &r, false);
   if (s != kOk) return s;
@@ -1405,6 +1461,7 @@ int16_t PgTable::Read(const ReadBound& from, int rowsWanted, std::unique_ptr<Bat
   if (byKey && st_->Caching()) {
     if (const StoredRow* c = st_->CachedByKey(id_, from.path, from.k, size_t(from.klen))) {
       *out = std::make_unique<RowsBatch>(std::vector<StoredRow>{*c}, false);
+      st_->LetGoUnasked();
       return kOk;
     }
   }
@@ -1438,16 +1495,24 @@ int16_t PgTable::Read(const ReadBound& from, int rowsWanted, std::unique_ptr<Bat
       order = forward ? K(from.path) : K(from.path) + " DESC";
     }
   }
+  std::string sql = "SELECT " + cols_ + " FROM " + table_ + " WHERE " + where + " ORDER BY " + order + " LIMIT " +
+                    std::to_string(rows);
+  // The file's records are locked after they are read by key here: the
+  // lock comes with the read, in a column after the record's.
+  const bool lockToo = byKey && st_->Caching() && st_->LocksAfterRead(id_);
+  if (lockToo) {
+    params.push_back(Int4(int32_t(id_)));
+    sql = "SELECT r.*, pg_try_advisory_lock($" + std::to_string(params.size()) +
+          "::int4, (r.pos - CASE WHEN r.pos >= 2147483648 THEN 4294967296 ELSE 0 END)::int4) FROM (" + sql + ") r";
+  }
   Results r;
-  int16_t s = st_->Read({{"SELECT " + cols_ + " FROM " + table_ + " WHERE " + where + " ORDER BY " + order +
-                              " LIMIT " + std::to_string(rows),
-                          params}},
-                        &r);
+  int16_t s = st_->Read({{sql, params}}, &r);
   if (s != kOk) return s;
   PGresult* page = r.r[0];
   if (rows == 1 && PQntuples(page) == 1 && st_->Caching()) {
     StoredRow row;
     Parse(page, 0, &row);
+    if (byKey) st_->ReadByKey(id_, row.pos, lockToo && GetBool(page, 0, 3 + 2 * int(meta_.keys.size())));
     st_->Cache(id_, meta_, std::move(row));
   }
   r.r[0] = nullptr;  // the batch keeps it
@@ -1459,6 +1524,7 @@ int16_t PgTable::ReadAt(int64_t pos, StoredRow* out) {
   if (st_->Caching()) {
     if (const StoredRow* c = st_->Cached(id_, pos)) {
       *out = *c;
+      st_->LetGoUnasked();
       return kOk;
     }
   }

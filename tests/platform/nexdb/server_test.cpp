@@ -266,6 +266,46 @@ TEST_F(Server, ATransactionReadsAgainWhatItReadOrWroteAndWritesLockedRecordsWith
   EXPECT_EQ(NxClose(h), kOk);
 }
 
+// Records a transaction locks after reading them by key get their lock with
+// the read; one read but not locked is free for others with its next call.
+TEST_F(Server, ATransactionThatLocksWhatItReadsByKeyTakesTheLockWithTheRead) {
+  Link("service=nxtest dbname=" + db);
+  const std::string path = dir.File("POST.DB");
+  ASSERT_EQ(KeyedByInt().Create(path), kOk);
+  int16_t h = 0;
+  ASSERT_EQ(NxOpen(&h, path.c_str(), kModeNormal), kOk);
+  for (int32_t k = 1; k <= 4; ++k) ASSERT_EQ(Insert(h, k, k), kOk);
+  auto trips = [&] {
+    uint64_t t = 0;
+    NxServerRoundTrips(dir.Path().c_str(), &t);
+    return t;
+  };
+  ASSERT_EQ(NxBegin(), kOk);
+  ASSERT_EQ(Insert(h, 9), kOk);
+  ASSERT_EQ(Read(h, 1, kLockMultipleWait), kOk);
+  const uint64_t before = trips();
+  ASSERT_EQ(Read(h, 2, kLockMultipleWait), kOk);
+  EXPECT_EQ(trips(), before + 1) << "the lock came with the read";
+  ASSERT_EQ(Read(h, 3), kOk);  // read, not locked
+  ASSERT_EQ(Read(h, 1), kOk);  // had already: no trip, but the lock of 3 goes back
+  std::string p = path;
+  Peer peer([p](Peer&) {
+    int16_t x = 0;
+    PEER_CHECK(NxOpen(&x, p.c_str(), kModeNormal) == kOk);
+    Rec rec(16);
+    for (int32_t k : {1, 2, 3}) {
+      int16_t st = NxRead(kOpGetEqual + kLockSingleNoWait, x, &k, rec.data(), 0);
+      PEER_CHECK(st == (k == 3 ? kOk : kRecordLocked));
+    }
+    PEER_CHECK(NxClose(x) == kOk);
+    return 0;
+  });
+  EXPECT_EQ(peer.Join(), 0);
+  ASSERT_EQ(NxEnd(), kOk);
+  ASSERT_EQ(NxUnlock(kOpUnlockAll, h, 0), kOk);
+  EXPECT_EQ(NxClose(h), kOk);
+}
+
 // A lock given back, and a file closed, are free for another station at
 // once: the station that let them go makes no call after it (it waits).
 TEST_F(Server, LocksGivenBackAreFreeAtOnceWhileTheStationWaits) {
