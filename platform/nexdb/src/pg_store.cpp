@@ -136,6 +136,13 @@ std::string SequenceName(int64_t id) { return "nx." + Quoted("f_" + std::to_stri
 
 class PgStore;
 
+// A page of records as a read of a write transaction found them.
+struct Page {
+  std::vector<StoredRow> rows;
+  bool exhausted = false;
+  int asked = 0;  // rows the read asked for
+};
+
 std::span<const uint8_t> GetSpan(const PGresult* r, int row, int col) {
   return {reinterpret_cast<const uint8_t*>(PQgetvalue(r, row, col)), size_t(PQgetlength(r, row, col))};
 }
@@ -393,9 +400,14 @@ class PgStore final : public Store {
     aheadId_ = aheadPos_ = 0;
     return true;
   }
+  // Pages of records the write transaction read along a key, by file and
+  // statement: the same read again gets the same page until this process
+  // writes the file.
+  std::unordered_map<int64_t, std::unordered_map<std::string, Page>> pages_;
   void ForgetRows() {
     rows_.clear();
     written_.clear();
+    pages_.clear();
   }
   // Records added (removed) per file in the user transaction, by savepoint
   // level: kept here and written with the commit, so that a long
@@ -486,6 +498,17 @@ class PgStore final : public Store {
   }
   void Wrote(int64_t id, int64_t pos) {
     if (want_ && open_) written_.insert(LockName(id, pos));
+  }
+  // Any write of file id, sent or about to be.
+  void Changes(int64_t id) { pages_.erase(id); }
+  const Page* PageOf(int64_t id, const std::string& read) const {
+    auto f = pages_.find(id);
+    if (f == pages_.end()) return nullptr;
+    auto p = f->second.find(read);
+    return p == f->second.end() ? nullptr : &p->second;
+  }
+  void KeepPage(int64_t id, std::string read, Page page) {
+    if (Caching()) pages_[id][std::move(read)] = std::move(page);
   }
 
   int64_t Pending(int64_t id) const {
@@ -1457,7 +1480,8 @@ int16_t PgTable::Read(const ReadBound& from, int rowsWanted, std::unique_ptr<Bat
   // first at or after that value.
   // kind 0: after the bound, 1: at or after it.
   const bool atOrAfter = (from.kind == 0 && from.s == INT64_MIN) || (from.kind == 1 && from.s != INT64_MAX);
-  const bool byKey = rows == 1 && from.path >= 0 && !meta_.keys[size_t(from.path)].duplicates && atOrAfter;
+  const bool byKey = rows == 1 && from.path >= 0 && !meta_.keys[size_t(from.path)].duplicates && atOrAfter &&
+                     from.klen == meta_.keys[size_t(from.path)].length;
   if (byKey && st_->Caching()) {
     if (const StoredRow* c = st_->CachedByKey(id_, from.path, from.k, size_t(from.klen))) {
       *out = std::make_unique<RowsBatch>(std::vector<StoredRow>{*c}, false);
@@ -1505,10 +1529,34 @@ int16_t PgTable::Read(const ReadBound& from, int rowsWanted, std::unique_ptr<Bat
     sql = "SELECT r.*, pg_try_advisory_lock($" + std::to_string(params.size()) +
           "::int4, (r.pos - CASE WHEN r.pos >= 2147483648 THEN 4294967296 ELSE 0 END)::int4) FROM (" + sql + ") r";
   }
+  // Small pages only: a walk's first few rows, read again by a posting.
+  const bool paged = !byKey && rows <= 16 && st_->Caching();
+  std::string read;
+  if (paged) {
+    // The same read asking for no more rows than the page has, or all there are.
+    read = where + "\x01" + order;
+    for (const std::string& x : params) read += "\x01" + std::to_string(x.size()) + ":" + x;
+    const Page* had = st_->PageOf(id_, read);
+    if (had && (had->exhausted || had->asked >= rows)) {
+      const size_t n = std::min(had->rows.size(), size_t(rows));
+      std::vector<StoredRow> some(had->rows.begin(), had->rows.begin() + std::ptrdiff_t(n));
+      *out = std::make_unique<RowsBatch>(std::move(some), had->exhausted && n == had->rows.size());
+      st_->LetGoUnasked();
+      return kOk;
+    }
+  }
   Results r;
   int16_t s = st_->Read({{sql, params}}, &r);
   if (s != kOk) return s;
   PGresult* page = r.r[0];
+  if (paged) {
+    Page kept;
+    kept.rows.resize(size_t(PQntuples(page)));
+    for (size_t i = 0; i < kept.rows.size(); ++i) Parse(page, int(i), &kept.rows[i]);
+    kept.exhausted = PQntuples(page) < rows;
+    kept.asked = rows;
+    st_->KeepPage(id_, std::move(read), std::move(kept));
+  }
   if (rows == 1 && PQntuples(page) == 1 && st_->Caching()) {
     StoredRow row;
     Parse(page, 0, &row);
@@ -1601,6 +1649,7 @@ int16_t PgTable::Insert(const std::vector<uint8_t>& rec, const std::vector<std::
 int16_t PgTable::InsertRow(const std::vector<uint8_t>& rec, const std::vector<std::vector<uint8_t>>& keys, bool own,
                            int64_t* pos) {
   if (rec.size() > size_t(kMaxRecordLength)) return kDataBufferLength;
+  st_->Changes(id_);
   std::string cols = "pos, ver, data", vals = "n.p, 1, $1::bytea";
   std::vector<std::string> params{Bytes(rec)};
   for (size_t i = 0; i < keys.size(); ++i) {
@@ -1641,6 +1690,7 @@ int16_t PgTable::InsertRow(const std::vector<uint8_t>& rec, const std::vector<st
 int16_t PgTable::Update(int64_t pos, int64_t ver, const std::vector<uint8_t>& rec,
                         const std::vector<std::vector<uint8_t>>& keys, const std::vector<bool>& changed,
                         int64_t* newVer, std::vector<int64_t>* seqs) {
+  st_->Changes(id_);
   std::vector<std::string> params{Int8(pos), Int8(ver), Bytes(rec), Int4(int32_t(id_)), Int4(LockKey(pos))};
   std::string set = "ver = t.ver + 1, data = $3::bytea", dup, ret = "t.ver";
   bool any = false;
@@ -1702,6 +1752,7 @@ int16_t PgTable::Update(int64_t pos, int64_t ver, const std::vector<uint8_t>& re
 }
 
 int16_t PgTable::Delete(int64_t pos, int64_t ver) {
+  st_->Changes(id_);
   bool deferred = st_->Deferred();
   std::vector<std::string> params{Int8(pos), Int8(ver), Int4(int32_t(id_)), Int4(LockKey(pos))};
   std::string count;

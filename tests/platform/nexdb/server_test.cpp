@@ -236,6 +236,23 @@ TEST_F(Server, ATransactionReadsAgainWhatItReadOrWroteAndWritesLockedRecordsWith
   EXPECT_EQ(direct.Get<int32_t>(4), 21);
   EXPECT_EQ(trips(), locked) << "reads of what the transaction has, and writes sure to go through";
 
+  // A walk read again is the same page until the file is written.
+  auto walk = [&] {
+    std::vector<int32_t> seen;
+    int32_t key = 0;
+    Rec w(16);
+    for (int16_t st = NxRead(kOpGetFirst, h, &key, w.data(), 0); st == kOk; st = NxRead(kOpGetNext, h, &key, w.data(), 0))
+      seen.push_back(w.Get<int32_t>(0) * 100 + w.Get<int32_t>(4));
+    return seen;
+  };
+  const std::vector<int32_t> first = walk();
+  EXPECT_EQ(first, (std::vector<int32_t>{101, 221, 303, 909}));
+  const uint64_t walked = trips();
+  EXPECT_EQ(walk(), first);
+  EXPECT_EQ(trips(), walked);
+  ASSERT_EQ(Insert(h, 5, 5), kOk);
+  EXPECT_EQ(walk(), (std::vector<int32_t>{101, 221, 303, 505, 909}));
+
   ASSERT_EQ(NxSavepoint(), kOk);
   ASSERT_EQ(Read(h, 2, kLockSingleWait, &r), kOk);
   r.Put<int32_t>(4, 22);
@@ -255,7 +272,7 @@ TEST_F(Server, ATransactionReadsAgainWhatItReadOrWroteAndWritesLockedRecordsWith
     int16_t x = 0;
     PEER_CHECK(NxOpen(&x, p.c_str(), kModeNormal) == kOk);
     Rec rec(16);
-    for (int32_t k : {2, 3, 9}) {
+    for (int32_t k : {2, 3, 5, 9}) {
       PEER_CHECK(NxRead(kOpGetEqual, x, &k, rec.data(), 0) == kOk);
       PEER_CHECK(rec.Get<int32_t>(4) == (k == 2 ? 21 : k));
     }
