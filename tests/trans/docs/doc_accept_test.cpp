@@ -72,14 +72,7 @@ class DocAcceptTest : public DocCompany {
     Create({kGLHeaderFile, kGLLineFile, kJournalFile, kCheckRegFile, KyOIHeader::GetHdrFileId(kOIFileReceivables),
             KyOIHeader::GetHdrFileId(kOIFilePayables), kShipViaFile, kUDFCustomerFile, kUDFVendorFile});
     SystemOptions({{kSysOptGLOnLine, 'Y'}, {kSysOptCheckRegisterOnLine, 'Y'}});
-    InterfaceAccounts({{kIfaceCash, "1010"},
-                       {kIfaceReceivables, "1200"},
-                       {kIfacePayables, "2000"},
-                       {kIfaceInventory, "1300"},
-                       {kIfaceCostOfSales, "5000"},
-                       {kIfaceSales, "4000"},
-                       {kIfaceSalesReturns, "4100"},
-                       {kIfaceFreight, "4500"}});
+    DocInterfaceAccounts();
     SessionDatesSet(PkDayNumber(20240315), PkDayNumber(20240315));
     // The numbers' settings as a new company holds them, then set on their
     // screen.
@@ -88,15 +81,7 @@ class DocAcceptTest : public DocCompany {
     for (TransInfoEntry& e : numbers.entries) e.numberingFlag = 'N';
     Put(numbers);
     Numbering('N', 100);
-    mastertyped::Accounts({{"1010", "Cash in bank", "A"},
-                           {"1200", "Receivables", "A"},
-                           {"1300", "Inventory", "A"},
-                           {"2000", "Payables", "L"},
-                           {"2300", "Sales tax", "L"},
-                           {"4000", "Sales", "R"},
-                           {"4100", "Sales returns", "R"},
-                           {"4500", "Freight", "R"},
-                           {"5000", "Cost of sales", "E"}});
+    DocChartTyped();
     mastertyped::Terms("N30", "Net 30 days", 30, 5);
     mastertyped::Terms("N10", "Net 10 days", 10, 5);
     mastertyped::Tax("ST", "2300", "6.5", "6.5");

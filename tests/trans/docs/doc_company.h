@@ -12,11 +12,34 @@
 #include "corefiles.h"
 #include "docs/doc_kinds.h"
 #include "gnrlfile.h"
+#include "mastertyped.h"
 #include "panelkit/text.h"
 #include "records/companypref_record.h"
 #include "records/interfacepref_record.h"
 #include "records/periodspref_record.h"
 #include "storedforms.h"
+
+// The documents company's chart, typed in one run of the account screen (any
+// extra rows after it), and the interface accounts on it.
+inline std::vector<TagAccount> DocChartTyped(std::vector<mastertyped::DetailAccount> extra = {}) {
+  std::vector<mastertyped::DetailAccount> chart = {{"1010", "Cash in bank", "A"},   {"1200", "Receivables", "A"},
+                                                   {"1300", "Inventory", "A"},      {"2000", "Payables", "L"},
+                                                   {"2300", "Sales tax", "L"},      {"4000", "Sales", "R"},
+                                                   {"4100", "Sales returns", "R"},  {"4500", "Freight", "R"}};
+  chart.insert(chart.end(), extra.begin(), extra.end());
+  chart.push_back({"5000", "Cost of sales", "E"});
+  return mastertyped::Accounts(chart);
+}
+inline void DocInterfaceAccounts() {
+  company::CompanyFolder::InterfaceAccounts({{kIfaceCash, "1010"},
+                                            {kIfaceReceivables, "1200"},
+                                            {kIfacePayables, "2000"},
+                                            {kIfaceInventory, "1300"},
+                                            {kIfaceCostOfSales, "5000"},
+                                            {kIfaceSales, "4000"},
+                                            {kIfaceSalesReturns, "4100"},
+                                            {kIfaceFreight, "4500"}});
+}
 
 class DocCompany : public company::CompanyFolder {
  protected:

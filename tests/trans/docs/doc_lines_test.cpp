@@ -140,24 +140,8 @@ class DocLinesTest : public DocCompany {
             kUDFVendorFile, kUDFServiceFile, kWarehouseFile, KyOIHeader::GetHdrFileId(kOIFileReceivables),
             KyOIHeader::GetHdrFileId(kOIFilePayables)});
     // Accounts of their own for each use, as the books check tells them apart.
-    InterfaceAccounts({{kIfaceCash, "1010"},
-                       {kIfaceReceivables, "1200"},
-                       {kIfacePayables, "2000"},
-                       {kIfaceInventory, "1300"},
-                       {kIfaceCostOfSales, "5000"},
-                       {kIfaceSales, "4000"},
-                       {kIfaceSalesReturns, "4100"},
-                       {kIfaceFreight, "4500"}});
-    mastertyped::Accounts({{"1010", "Cash in bank", "A"},
-                           {"1200", "Receivables", "A"},
-                           {"1300", "Inventory", "A"},
-                           {"2000", "Payables", "L"},
-                           {"2300", "Sales tax", "L"},
-                           {"4000", "Sales", "R"},
-                           {"4100", "Sales returns", "R"},
-                           {"4500", "Freight", "R"},
-                           {"4600", "Freight out", "R"},
-                           {"5000", "Cost of sales", "E"}});
+    DocInterfaceAccounts();
+    DocChartTyped({{"4600", "Freight out", "R"}});
     mastertyped::Tax("T0", "2300", "0");
     mastertyped::Terms("N30", "", 30);
     // Opening stock is dated on the working date: one of the company's periods.

@@ -23,6 +23,7 @@
 #include "core/syspref.h"
 #include "core/users.h"
 #include "maint/custvend/creditcheck.h"
+#include "doc_company.h"
 #include "doc_keys.h"
 #include "docs/doc_header.h"
 #include "docs/doc_lines.h"
@@ -172,14 +173,7 @@ class DocSessionFixture : public company::CompanyFolder {
     SessionOptions();
     Security(true);
     EntryPrefs("");
-    InterfaceAccounts({{kIfaceCash, "1010"},
-                       {kIfaceReceivables, "1200"},
-                       {kIfacePayables, "2000"},
-                       {kIfaceInventory, "1300"},
-                       {kIfaceCostOfSales, "5000"},
-                       {kIfaceSales, "4000"},
-                       {kIfaceSalesReturns, "4100"},
-                       {kIfaceFreight, "4500"}});
+    DocInterfaceAccounts();
     PeriodsRec periods = gnrlfile::TwelvePeriods(2024);
     PutPref(kPrefKeyPeriods, &periods, sizeof periods);
     // What the window needs besides the kind's files, numbering from the
@@ -202,15 +196,7 @@ class DocSessionFixture : public company::CompanyFolder {
       SalesPersonRec person{};
       ASSERT_EQ(SalesPersonCreate(people.get(), code, &person), 0);
     }
-    const std::vector<TagAccount> accounts = mastertyped::Accounts({{"1010", "Cash in bank", "A"},
-                                                                   {"1200", "Receivables", "A"},
-                                                                   {"1300", "Inventory", "A"},
-                                                                   {"2000", "Payables", "L"},
-                                                                   {"2300", "Sales tax", "L"},
-                                                                   {"4000", "Sales", "R"},
-                                                                   {"4100", "Sales returns", "R"},
-                                                                   {"4500", "Freight", "R"},
-                                                                   {"5000", "Cost of sales", "E"}});
+    const std::vector<TagAccount> accounts = DocChartTyped();
     ASSERT_EQ(accounts.back().accountType, kAcctTypeExpense);
     ASSERT_EQ(accounts.back().accountClass, kAcctClassDetail);
     const TagAccount bank = mastertyped::BankAccount("1010", 778);
