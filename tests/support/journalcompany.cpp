@@ -39,30 +39,18 @@ const char* TypeLetter(uint8_t type) {
 // The accounts typed in one run of the account screen, each saved with F10:
 // a level-1 account takes its type, a lower one its parent's.
 void TypedChart(const std::vector<ChartAccount>& chart) {
-  std::vector<mastertyped::CursorTypist::Record> records;
+  std::vector<mastertyped::ChartRow> rows;
   for (const ChartAccount& c : chart) {
-    std::vector<mastertyped::Typed> fields = {{kAcctFieldDescription, std::string("Account ") + c.number},
-                                              {kAcctFieldClass, std::string(1, c.cls)},
-                                              {kAcctFieldLevel, std::string(1, c.level)}};
-    if (c.level == '1')
-      fields.push_back({kAcctFieldType, TypeLetter(c.type)});
-    else
-      fields.push_back({kAcctFieldParent, c.parent});
-    if (std::strcmp(c.number, "1000") == 0) fields.push_back({kAcctFieldBank, "Y"});
-    records.push_back({c.number, fields});
+    rows.push_back({.number = c.number,
+                    .type = TypeLetter(c.type),
+                    .description = std::string("Account ") + c.number,
+                    .cls = c.cls == kAcctClassGroup ? "G" : "D",
+                    .parent = c.level == '1' ? "" : c.parent,
+                    .level = c.level,
+                    .bank = std::strcmp(c.number, "1000") == 0});
   }
-  mastertyped::CursorTypist typed(AccountFieldTable(), std::move(records), "F10", "F10 Esc");
-  AccountScreen screen;
-  screen.Run(nullptr);
-  EXPECT_EQ(typed.Missed(), "") << typed.All();
-  EXPECT_EQ(typed.KeysLeft(), 0u) << typed.All();
-  for (const ChartAccount& c : chart) {
-    char key[sizeof(TagAccount::accountNumber)] = {};
-    AcctNumberPut(key, c.number);
-    const TagAccount a = company::CompanyFolder::ReadBack<TagAccount>(kAcctFile, key, sizeof key);
-    EXPECT_EQ(a.accountClass, c.cls) << c.number << "\n" << typed.All();
-    EXPECT_EQ(a.accountType, c.type) << c.number << "\n" << typed.All();
-  }
+  const std::vector<TagAccount> stored = mastertyped::Chart(rows);
+  for (size_t i = 0; i < chart.size(); ++i) EXPECT_EQ(stored[i].accountType, chart[i].type) << chart[i].number;
 }
 
 }  // namespace

@@ -298,28 +298,55 @@ struct DetailAccount {
   const char* type;
 };
 
-// New detail accounts of level 1 typed in one run of the account screen,
-// each saved with F10. The accounts as stored.
-inline std::vector<TagAccount> Accounts(const std::vector<DetailAccount>& accounts) {
+// An account as typed on the account screen: one of level 1 takes its type's
+// letter, one with a parent (level 2 unless given) the parent's type.
+struct ChartRow {
+  const char* number;
+  const char* type = "A";            // A, L, C, R or E
+  std::string description = "";      // the number when blank; as typed (\" for a quote)
+  const char* cls = "D";             // D detail or G general
+  const char* consolidation = "";
+  const char* parent = "";
+  char level = 0;                    // '1', or '2' under a parent, when 0
+  bool bank = false;
+};
+
+// Accounts typed in one run of the account screen, each saved with F10. The
+// accounts as stored.
+inline std::vector<TagAccount> Chart(const std::vector<ChartRow>& rows) {
   std::vector<CursorTypist::Record> records;
-  for (const DetailAccount& a : accounts)
-    records.push_back({a.number,
-                       {{kAcctFieldDescription, a.description},
-                        {kAcctFieldClass, "D"},
-                        {kAcctFieldLevel, "1"},
-                        {kAcctFieldType, a.type}}});
+  for (const ChartRow& r : rows) {
+    std::vector<Typed> fields = {{kAcctFieldDescription, r.description.empty() ? r.number : r.description},
+                                 {kAcctFieldClass, r.cls},
+                                 {kAcctFieldLevel, std::string(1, r.level ? r.level : (*r.parent ? '2' : '1'))}};
+    if (*r.parent)
+      fields.push_back({kAcctFieldParent, r.parent});
+    else
+      fields.push_back({kAcctFieldType, r.type});
+    if (*r.consolidation) fields.push_back({kAcctFieldConsolidation, r.consolidation});
+    if (r.bank) fields.push_back({kAcctFieldBank, "Y"});
+    records.push_back({r.number, std::move(fields)});
+  }
   CursorTypist typed(AccountFieldTable(), std::move(records), "F10", "F10 Esc");
   AccountScreen screen;
   screen.Run(nullptr);
   EXPECT_EQ(typed.Missed(), "") << typed.All();
   EXPECT_EQ(typed.KeysLeft(), 0u) << typed.All();
   std::vector<TagAccount> stored;
-  for (const DetailAccount& a : accounts) {
+  for (const ChartRow& r : rows) {
     char key[sizeof(TagAccount::accountNumber)] = {};
-    AcctNumberPut(key, a.number);
+    AcctNumberPut(key, r.number);
     stored.push_back(company::CompanyFolder::ReadBack<TagAccount>(kAcctFile, key, sizeof key));
+    EXPECT_EQ(stored.back().accountClass, *r.cls) << r.number << "\n" << typed.All();
   }
   return stored;
+}
+
+// New detail accounts of level 1, described as given.
+inline std::vector<TagAccount> Accounts(const std::vector<DetailAccount>& accounts) {
+  std::vector<ChartRow> rows;
+  for (const DetailAccount& a : accounts) rows.push_back({.number = a.number, .type = a.type, .description = a.description});
+  return Chart(rows);
 }
 
 // A detail account on file made a bank account: the bank field (the one

@@ -77,28 +77,10 @@ struct ChartRow {
 
 // The accounts typed in one run of the account screen, each saved with F10.
 void TypedAccounts(const std::vector<ChartRow>& chart) {
-  std::vector<mastertyped::CursorTypist::Record> records;
-  for (const ChartRow& c : chart) {
-    std::vector<mastertyped::Typed> fields = {{kAcctFieldDescription, c.number},
-                                              {kAcctFieldClass, std::string(1, c.cls)},
-                                              {kAcctFieldLevel, *c.parent ? "2" : "1"}};
-    if (*c.parent)
-      fields.push_back({kAcctFieldParent, c.parent});
-    else
-      fields.push_back({kAcctFieldType, c.type});
-    records.push_back({c.number, fields});
-  }
-  mastertyped::CursorTypist typed(AccountFieldTable(), std::move(records), "F10", "F10 Esc");
-  AccountScreen screen;
-  screen.Run(nullptr);
-  EXPECT_EQ(typed.Missed(), "") << typed.All();
-  EXPECT_EQ(typed.KeysLeft(), 0u) << typed.All();
-  for (const ChartRow& c : chart) {
-    char key[sizeof(TagAccount::accountNumber)] = {};
-    AcctNumberPut(key, c.number);
-    const TagAccount a = company::CompanyFolder::ReadBack<TagAccount>(kAcctFile, key, sizeof key);
-    EXPECT_EQ(a.accountClass, c.cls) << c.number << "\n" << typed.All();
-  }
+  std::vector<mastertyped::ChartRow> rows;
+  for (const ChartRow& c : chart)
+    rows.push_back({.number = c.number, .type = c.type, .cls = c.cls == 'G' ? "G" : "D", .parent = c.parent});
+  mastertyped::Chart(rows);
 }
 
 class SetupWizardTest : public users::Company {
