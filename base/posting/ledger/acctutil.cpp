@@ -257,10 +257,19 @@ int AcctPostBatch::Lock(const char* number, size_t* index, bool report) {
   parent[kNumberChars] = 0;
   PadNumber(e.parent, parent);
   e.top = rec.level == '1';
+  e.bank = rec.bankFlag != 'N';
   entries_.push_back(e);
   *index = entries_.size() - 1;
   index_.emplace(std::string(number, kNumberChars), *index);
   return 0;
+}
+
+int AcctPostBatch::BankKnown(const char* number) const {
+  char padded[kAccountNumberSize];
+  PadNumber(padded, number);
+  auto known = index_.find(std::string(padded, kNumberChars));
+  if (known == index_.end()) return -1;
+  return entries_[known->second].bank ? 1 : 0;
 }
 
 int AcctPostBatch::Add(const char* account, char side, bool nextYear, int periodIndex, double amount) {

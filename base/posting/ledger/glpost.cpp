@@ -344,6 +344,9 @@ int PostWhole(int16_t hh, int16_t lh, int16_t ah, int16_t jh, TagGLHeader* heade
   // The posting's own handles: its lock on the header ended above.
   CBaseCheckReg reg(run.preferences, run.settingsLoaded);
   reg.SourceFilesGiven(hh, lh, ah);
+  // The chains walked for this posting (none for a run's batch, nor after a
+  // reversing entry) hold the lines' accounts as read under their locks.
+  if (own.walked && !reversed) reg.PostingGiven(own.walked);
   return reg.UpdateFromGLTran(*header) ? 0 : kNotPostable;
 }
 

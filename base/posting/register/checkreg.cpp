@@ -72,6 +72,7 @@ void CBaseCheckReg::TableClose() {
   hdrFile_.Close();
   dtlFile_.Close();
   acctGiven_ = 0;
+  postedAccounts_ = nullptr;
 }
 
 void CBaseCheckReg::SourceFilesGiven(int16_t header, int16_t lines, int16_t accounts) {

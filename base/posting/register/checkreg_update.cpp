@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/dberror.h"
@@ -216,11 +217,17 @@ namespace {
 // header and the record-manager transaction that makes the save whole.
 class SaveScope {
  public:
-  explicit SaveScope(CBaseCheckReg* reg) : reg_(reg) {}
+  // keep: the source handles' positions are given back.
+  SaveScope(CBaseCheckReg* reg, bool keep) : reg_(reg), keep_(keep) {}
   ~SaveScope() {
     txn_.Abort();
     if (locked_) NxUnlock(nx::kOpUnlockAll, reg_->HdrHdl(), 0);
-    for (int i = 0; i < count_; ++i) positions_[i].Restore();
+    for (int i = 0; i < count_; ++i) {
+      if (keep_)
+        positions_[i].Restore();
+      else
+        NxSetDefaults(paths_[i].first, paths_[i].second, -1);
+    }
     reg_->TableClose();
   }
   SaveScope(const SaveScope&) = delete;
@@ -228,6 +235,15 @@ class SaveScope {
 
   FileHandle& Accounts() { return acct_; }
   void Keep(int16_t handle, int keyPath = -1) {
+    if (!keep_) {
+      // The key path alone comes back: reading a position again costs as
+      // much as a read.
+      int16_t path = -1;
+      if (NxGetDefaults(handle, &path, nullptr) != nx::kOk) return;
+      paths_[count_++] = {handle, path};
+      if (keyPath >= 0) NxSetDefaults(handle, int16_t(keyPath), -1);
+      return;
+    }
     CBtrPos& p = positions_[count_++];
     p.SetHdl(handle);
     if (keyPath >= 0)
@@ -241,8 +257,10 @@ class SaveScope {
 
  private:
   CBaseCheckReg* reg_;
+  bool keep_;
   FileHandle acct_;
   CBtrPos positions_[3];
+  std::pair<int16_t, int16_t> paths_[3];  // handle and key path, when positions are not kept
   int count_ = 0;
   bool locked_ = false;
   TxnScope txn_{kCheckRegFile};
@@ -271,9 +289,10 @@ bool CBaseCheckReg::SaveUpdate(const SaveForm& f, const void* given) {
   if (!onLine_) return true;
   const TranKindDesc& k = f.kind;
   const int16_t accounts = acctGiven_;
+  const AcctPostBatch* posted = postedAccounts_;
   if (!TableOpen(k.headerFile, k.lineFile)) return false;
   HeldNotices held;  // ends after the scope's transaction
-  SaveScope scope(this);
+  SaveScope scope(this, posted == nullptr);
   if (accounts > 0)
     scope.Accounts() = FileHandle::Borrow(accounts);
   else if (!OpenAgain(kAcctFile, &scope.Accounts()))
@@ -310,7 +329,8 @@ bool CBaseCheckReg::SaveUpdate(const SaveForm& f, const void* given) {
     int16_t st = NxRead(nx::kOpGetGreaterOrEqual, DtlHdl(), lineKey, l, k.lineSize);
     while (st == nx::kOk && TranLineOf(k, copy, l)) {
       if (!IsComment(account)) {
-        Account kind = Lookup(scope.Accounts().get(), account);
+        const int bank = posted ? posted->BankKnown(account) : -1;
+        Account kind = bank < 0 ? Lookup(scope.Accounts().get(), account) : bank ? Account::kBank : Account::kOther;
         if (kind == Account::kBank) {
           if (f.lineEntry(copy, l) &&
               (!WriteEntry(k.lineRegKey.In(l)) || !UpdateAgain(DtlHdl(), l, k.lineSize)))

@@ -131,6 +131,10 @@ class AcctPostBatch {
   int Write();
   int Apply();
   void Release();
+  // What the locked read of an account in the batch found: 1 a bank
+  // account, 0 another, -1 when no chain of the batch holds it (the
+  // number as stored, blank-padded).
+  int BankKnown(const char* number) const;
   // Locks that would wait give 84 at once, unreported: for a caller that
   // holds the write lock of a running transaction and tries again later.
   void LockNoWait(bool on) { noWait_ = on; }
@@ -151,6 +155,7 @@ class AcctPostBatch {
     char number[kAccountNumberSize];
     char parent[kAccountNumberSize];
     bool top;
+    bool bank;
     std::vector<Posting> postings;
   };
   int Lock(const char* number, size_t* index, bool report);

@@ -21,6 +21,7 @@ struct TagBiPoHeader;
 struct TagGLHeader;
 struct TagLedgerDetail;
 struct TagRecPayHeader;
+class AcctPostBatch;
 namespace checkreg {
 struct RegisterSource;
 struct SaveForm;
@@ -61,6 +62,11 @@ class CBaseCheckReg {
   // file of its own: every lock on that handle ends with the update, so
   // only a caller whose locks on it end there anyway (a posting) gives it.
   ZORBASE_API void SourceFilesGiven(int16_t header, int16_t lines, int16_t accounts);
+  // For the next on-save update, by a posting that has just locked and read
+  // the accounts of the lines in its transaction: the bank flags it found
+  // (others are read), and its handles' positions left where the update
+  // puts them, as the posting reads by key only.
+  void PostingGiven(const AcctPostBatch* accounts) { postedAccounts_ = accounts; }
 
   // Inserts the current entry as a new one (its key comes back in it).
   bool Update();
@@ -193,6 +199,7 @@ class CBaseCheckReg {
   SharedOnCopy<FileHandle> hdrFile_;
   SharedOnCopy<FileHandle> dtlFile_;
   int16_t acctGiven_ = 0;  // the caller's accounts for the next on-save update
+  const AcctPostBatch* postedAccounts_ = nullptr;  // the posting's, for the next on-save update
   int16_t result_ = 0;
   bool clearedDefault_ = false;
   bool onLine_ = false;
