@@ -239,6 +239,9 @@ struct PostRun {
   // The single form's accounts as the checks locked and read them: the
   // posting adds to these and writes them itself.
   AcctPostBatch* walked = nullptr;
+  // The transaction's lines as the checks just read them in the same
+  // record-manager transaction; null: the posting reads them.
+  const std::vector<TagLedgerDetail>* lines = nullptr;
   // The posting began its own transaction and tries it again when another
   // station holds one of its accounts: only then may its checks refuse to
   // wait for a lock while they hold others.
@@ -249,7 +252,8 @@ int ToAccounts(int16_t headerHandle, int16_t lineHandle, int16_t accountHandle, 
                double* creditTotal, const PeriodInfo* period, TagGLHeader* header, PostResult* result,
                int32_t lockHeader, const PostRun& run);
 int CheckLines(int16_t lineHandle, int16_t accountHandle, TagGLHeader* header, PostResult* result, bool quiet,
-               CheckedAccounts* checked = nullptr, AcctPostBatch* walk = nullptr);
+               CheckedAccounts* checked = nullptr, AcctPostBatch* walk = nullptr,
+               std::vector<TagLedgerDetail>* read = nullptr);
 
 // A posting whose checks found a problem: nothing of it was written. Its
 // checks' screens are shown once the transaction has ended.
@@ -274,7 +278,9 @@ int PostWhole(int16_t hh, int16_t lh, int16_t ah, int16_t jh, TagGLHeader* heade
   PostRun own = run;
   if (!run.accounts) own.walked = &walked;
   // A reversing entry's lines are the transaction's own, checked already.
-  if (CheckLines(lh, ah, header, &r, true, run.quiet ? run.checked : nullptr, own.walked) != kPostReportNone) {
+  std::vector<TagLedgerDetail> lines;
+  if (CheckLines(lh, ah, header, &r, true, run.quiet ? run.checked : nullptr, own.walked, &lines) !=
+      kPostReportNone) {
     // Another station holds an account of the chains: nothing was written,
     // and the posting is tried again once our locks are let go.
     if (r.fileId == kAcctFile && nx::IsContended(r.status)) return r.status;
@@ -293,7 +299,9 @@ int PostWhole(int16_t hh, int16_t lh, int16_t ah, int16_t jh, TagGLHeader* heade
   }
   if (ps != 0) return kNotPostable;
   double debits = 0, credits = 0;
+  own.lines = &lines;
   if (ToAccounts(hh, lh, ah, &debits, &credits, &period, header, &r, 1, own) != 0) return r.status;
+  own.lines = nullptr;
   // Unlocked before a reversing entry, as an account batch of its own would be.
   walked.Release();
   // A reversing entry never asks for another one; depth guards a header that does.
@@ -477,9 +485,15 @@ int ToAccounts(int16_t headerHandle, int16_t lineHandle, int16_t accountHandle, 
   result->status = 0;
   result->ownError = 0;
   WorkingBox box;
-  std::vector<TagLedgerDetail> lines;
-  int st = ReadLines(lineHandle, *header, &lines, result);
-  if (st != 0) return st;
+  std::vector<TagLedgerDetail> read;
+  int st = 0;
+  if (run.lines) {
+    result->fileId = kGLLineFile;
+  } else {
+    st = ReadLines(lineHandle, *header, &read, result);
+    if (st != 0) return st;
+  }
+  const std::vector<TagLedgerDetail>& lines = run.lines ? *run.lines : read;
 
   // Everything is summed and checked before any account changes.
   bool setupJournal = JournalIs(header->journalCode, kJournalSetup);
@@ -775,7 +789,8 @@ namespace {
 // walk: the chains are locked and read through it, in the order a posting
 // locks them (quiet checks only).
 int CheckLines(int16_t lineHandle, int16_t accountHandle, TagGLHeader* header, PostResult* result, bool quiet,
-               CheckedAccounts* checked, AcctPostBatch* walk) {
+               CheckedAccounts* checked, AcctPostBatch* walk, std::vector<TagLedgerDetail>* read) {
+  if (read) read->clear();
   Clear(result);
   std::string journal = Field(header->journalCode, kJournalCodeSize);
   std::string number = Field(header->transNumber, kTransNumberSize);
@@ -795,6 +810,7 @@ int CheckLines(int16_t lineHandle, int16_t accountHandle, TagGLHeader* header, P
   std::set<std::string> walkLater;  // by the raw field, as the posting sorts its lines
   int st = NxRead(nx::kOpGetGreaterOrEqual, lineHandle, key, &line, sizeof line);
   while (st == nx::kOk && SameTransaction(line, *header)) {
+    if (read) read->push_back(line);
     if (line.account[0] != kGLCommentLead && walk) {
       anyLine = true;
       walkLater.emplace(line.account, sizeof line.account);
