@@ -233,9 +233,9 @@ int AcctPostBatch::Lock(const char* number, size_t* index, bool report) {
   const bool noWait = noWait_ || (waitFirstOnly_ && !locked_.empty());
   int16_t bias = noWait ? nx::kLockMultipleNoWait : nx::kLockMultipleWait;
   int st = reader.Read(int16_t(nx::kOpGetEqual + bias), key, &rec, sizeof rec);
+  uint32_t position = 0;
   if (st == nx::kOk || st == kStatusInactiveRecord) {
     // An inactive account was read, and locked, before the filter refused it.
-    uint32_t position = 0;
     if (NxPosition(nx::kOpGetPosition, handle_, &position) == nx::kOk && position != 0)
       locked_.push_back(position);
   }
@@ -258,6 +258,8 @@ int AcctPostBatch::Lock(const char* number, size_t* index, bool report) {
   PadNumber(e.parent, parent);
   e.top = rec.level == '1';
   e.bank = rec.bankFlag != 'N';
+  e.position = position;
+  e.record = rec;
   entries_.push_back(e);
   *index = entries_.size() - 1;
   index_.emplace(std::string(number, kNumberChars), *index);
@@ -332,18 +334,34 @@ int AcctPostBatch::Post(const char* account, char side, bool nextYear, int perio
 
 int AcctPostBatch::Write() {
   if (failed_) return failed_;
-  for (Entry& e : entries_) {
-    char key[kKeyBufferSize] = {};
-    std::memcpy(key, e.number, kAccountNumberSize);
+  // The last account locked is still the handle's record: it is written as
+  // that read found it. One changed since through another handle of ours
+  // gives 80, and is read again.
+  uint32_t current = 0;
+  if (!entries_.empty() && NxPosition(nx::kOpGetPosition, handle_, &current) != nx::kOk) current = 0;
+  for (size_t i = entries_.size(); i-- > 0;) {
+    Entry& e = entries_[i];
     TagAccount rec;
-    int16_t st = NxRead(nx::kOpGetEqual, handle_, key, &rec, sizeof rec);
-    if (st != nx::kOk) {
-      Report(st, nx::kOpGetEqual);
-      return st;
+    int16_t st = nx::kConflict;
+    if (current != 0 && e.position == current) {
+      rec = e.record;
+      for (const Posting& p : e.postings)
+        (p.takeBack ? AcctTakeBackAmount : AcctApplyAmount)(&rec, p.side, p.nextYear, p.periodIndex, p.amount);
+      st = NxWrite(nx::kOpUpdate, handle_, nullptr, &rec, sizeof rec);
     }
-    for (const Posting& p : e.postings)
-      (p.takeBack ? AcctTakeBackAmount : AcctApplyAmount)(&rec, p.side, p.nextYear, p.periodIndex, p.amount);
-    st = NxWrite(nx::kOpUpdate, handle_, nullptr, &rec, sizeof rec);
+    current = 0;
+    if (st == nx::kConflict) {
+      char key[kKeyBufferSize] = {};
+      std::memcpy(key, e.number, kAccountNumberSize);
+      st = NxRead(nx::kOpGetEqual, handle_, key, &rec, sizeof rec);
+      if (st != nx::kOk) {
+        Report(st, nx::kOpGetEqual);
+        return st;
+      }
+      for (const Posting& p : e.postings)
+        (p.takeBack ? AcctTakeBackAmount : AcctApplyAmount)(&rec, p.side, p.nextYear, p.periodIndex, p.amount);
+      st = NxWrite(nx::kOpUpdate, handle_, nullptr, &rec, sizeof rec);
+    }
     if (st != nx::kOk) {
       Report(st, nx::kOpUpdate);
       return st;

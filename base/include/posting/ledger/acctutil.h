@@ -156,6 +156,8 @@ class AcctPostBatch {
     char parent[kAccountNumberSize];
     bool top;
     bool bank;
+    uint32_t position;  // where the locked read found it
+    TagAccount record;  // as that read found it
     std::vector<Posting> postings;
   };
   int Lock(const char* number, size_t* index, bool report);
