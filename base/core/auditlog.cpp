@@ -84,6 +84,7 @@ void AuditLog::InitAuditLog() {
   kind_ = 0;
   moduleBase_ = 0;
   std::memset(&entry_, 0, sizeof entry_);
+  securityGiven_ = 0;
   std::memset(unused_, 0, sizeof unused_);
   entryFailureShown_ = 0;
   int st = audit_.Open(kAuditFile);
@@ -105,7 +106,10 @@ void AuditLog::SetUser(const char* name) {
 int16_t AuditLog::ADbModify(ENTITY_TYPE entity, const char* keyText, int16_t operation, int16_t handle,
                             void* keyBuffer, void* data, int16_t dataLength, int16_t loggedOperation) {
   entryFailureShown_ = 0;
-  if (entity == kEntityNone || !SecurityIsOn(gnrl_.get()))
+  const uint8_t given = securityGiven_;
+  securityGiven_ = 0;
+  const bool security = given != 0 ? given == kSecurityGivenOn : SecurityIsOn(gnrl_.get());
+  if (entity == kEntityNone || !security)
     return NxWrite(operation, handle, keyBuffer, data, dataLength);
   TxnScope txn(kAuditFile);
   if (int begun = txn.Begin()) {

@@ -440,6 +440,11 @@ bool SecurityIsOn(int16_t gnrlHandle) {
   return sys.options[kSecurityFlag] == 'Y';
 }
 
+bool SecurityIsOnWith(const TagSystemPref& settings) {
+  if (!FileExists(nullptr, kUserFile)) return true;
+  return settings.options[kSecurityFlag] == 'Y';
+}
+
 bool UserFileEmpty(int16_t userHandle) { return UserFileState(userHandle) == 1; }
 
 bool UserHasRight(int right, int16_t userHandle, const char* userId, int messageMode) {

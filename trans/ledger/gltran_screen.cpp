@@ -185,6 +185,21 @@ int GLTranScreen::HeaderSave(bool remove) {
       return st;
     }
   }
+  // The settings of the save, read once: the audit's security switch, the
+  // posting, the register and the voucher.
+  int status = 0;
+  const int16_t prefs = remove ? int16_t(0) : Preferences();
+  saveSettingsRead = false;
+  if (prefs > 0) {
+    // A failed read leaves the settings cache as it was.
+    status = PrefRead(prefs, &saveSettings);
+    saveSettingsRead = status == 0;
+    if (saveSettingsRead) {
+      const auto* bytes = reinterpret_cast<const char*>(&saveSettings) + kSysPrefCacheStart;
+      for (int i = 0; i < kSysPrefCacheSize; ++i) SysPrefSetChar(i, bytes[i]);
+      audit.SecurityKnown(SecurityIsOnWith(saveSettings));
+    }
+  }
   st = audit.ADbModify(kEntityGLTran, keyText.c_str(), op, h, &key, &glHeader, sizeof glHeader, auditType);
   if (st != nx::kOk) {
     if (!audit.EntryFailureShown()) Report(st, op, kGLHeaderFile);
@@ -192,18 +207,8 @@ int GLTranScreen::HeaderSave(bool remove) {
     return st;
   }
   if (!remove) {
-    int status = 0;
-    const int16_t prefs = Preferences();
     bool postNow = false;
-    saveSettingsRead = false;
     if (prefs > 0) {
-      // A failed read leaves the settings cache as it was.
-      status = PrefRead(prefs, &saveSettings);
-      saveSettingsRead = status == 0;
-      if (saveSettingsRead) {
-        const auto* bytes = reinterpret_cast<const char*>(&saveSettings) + kSysPrefCacheStart;
-        for (int i = 0; i < kSysPrefCacheSize; ++i) SysPrefSetChar(i, bytes[i]);
-      }
       postNow = saveSettingsRead && saveSettings.options[kSysOptGLPostAtOnce] == 'Y';
     } else {
       postNow = SysPrefReadFlag18(prefs, &status);

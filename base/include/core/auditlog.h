@@ -48,6 +48,9 @@ class AuditLog {
   // and that failure has been shown naming the audit trail: a caller's own
   // report would blame its file for it.
   bool EntryFailureShown() const { return entryFailureShown_ != 0; }
+  // For the next ADbModify only: whether security is on, as the caller has
+  // just found it from the settings its save read (SecurityIsOnWith).
+  void SecurityKnown(bool on) { securityGiven_ = on ? kSecurityGivenOn : kSecurityGivenOff; }
 
   // Entries of changes written in other ways (kind 0 and 1).
   int16_t RegMasterTableLog(ENTITY_TYPE entity, int operation, const char* keyText);
@@ -76,7 +79,10 @@ class AuditLog {
   AuditEntry entry_;
   int16_t openStatus_;  // of the failed open of ZORAULG or ZORGNRL, else 0
   uint8_t entryFailureShown_;
-  uint8_t unused_[21];
+  static constexpr uint8_t kSecurityGivenOff = 1;
+  static constexpr uint8_t kSecurityGivenOn = 2;
+  uint8_t securityGiven_;  // 0: the next ADbModify reads the settings itself
+  uint8_t unused_[20];
   int32_t moduleBase_;
 };
 #pragma pack(pop)

@@ -15,6 +15,8 @@
 
 #include "core/export.h"
 
+struct TagSystemPref;
+
 inline constexpr int kAccessSupervisor = 5;
 inline constexpr int kAccessUser = 0;
 inline constexpr const char* kSupervisorId = "MASTERUSER";
@@ -55,6 +57,8 @@ ZORBASE_API const char* PasswordEntryGet(int i);
 // Whether user security counts as on: ZORGEN3 missing, "0System" flag 16
 // set, or "0System" unreadable (reported). gnrlHandle 0: opened here.
 ZORBASE_API bool SecurityIsOn(int16_t gnrlHandle = 0);
+// The same from the "0System" settings the caller has just read.
+ZORBASE_API bool SecurityIsOnWith(const TagSystemPref& settings);
 
 ZORBASE_API bool UserHasRight(int right, int16_t userHandle, const char* userId, int messageMode);
 bool UserFileEmpty(int16_t userHandle);
