@@ -74,6 +74,14 @@ class GLTranScreen : public LedgerScreen {
   // the register and the voucher.
   TagSystemPref saveSettings{};
   bool saveSettingsRead = false;
+  // The check register, opened at the first save that writes to it and kept
+  // while the screen is open; 0 when it cannot be opened (the posting then
+  // opens it itself and reports what it meets).
+  FileHandle checkRegister;
+  int16_t CheckRegister() {
+    if (!checkRegister.IsOpen() && checkRegister.Open(kCheckRegFile) != 0) return 0;
+    return checkRegister.get();
+  }
 
   int HeaderSave(bool remove) override;
   void LineStart(TagLedgerDetail* blank) override {
@@ -218,8 +226,9 @@ int GLTranScreen::HeaderSave(bool remove) {
       auditType = before;
       return status;
     }
+    const int16_t reg = saveSettingsRead && SysPrefIsYes(kSysOptCheckRegisterOnLine) ? CheckRegister() : int16_t(0);
     if (postNow && PostGLTransaction(h, form.handles[kLedgerSlotLines], form.handles[kLedgerSlotAccounts],
-                                     form.handles[kLedgerSlotJournals], &glHeader, prefs, saveSettingsRead) != 1) {
+                                     form.handles[kLedgerSlotJournals], &glHeader, prefs, saveSettingsRead, reg) != 1) {
       auditType = before;
       return kPostingBad;
     }

@@ -239,6 +239,8 @@ struct PostRun {
   // The single form's accounts as the checks locked and read them: the
   // posting adds to these and writes them itself.
   AcctPostBatch* walked = nullptr;
+  // The caller's open ZORCHCK; 0: the register update opens it.
+  int16_t registerFile = 0;
   // The transaction's lines as the checks just read them in the same
   // record-manager transaction; null: the posting reads them.
   const std::vector<TagLedgerDetail>* lines = nullptr;
@@ -352,6 +354,7 @@ int PostWhole(int16_t hh, int16_t lh, int16_t ah, int16_t jh, TagGLHeader* heade
   // The posting's own handles: its lock on the header ended above.
   CBaseCheckReg reg(run.preferences, run.settingsLoaded);
   reg.SourceFilesGiven(hh, lh, ah);
+  if (run.registerFile > 0 && run.preferences > 0) reg.RegisterGiven(run.registerFile);
   // The chains walked for this posting (none for a run's batch, nor after a
   // reversing entry) hold the lines' accounts as read under their locks.
   if (own.walked && !reversed) reg.PostingGiven(own.walked);
@@ -612,7 +615,7 @@ int PostGLTransaction(int16_t headerHandle, int16_t lineHandle, int16_t accountH
 }
 
 int PostGLTransaction(int16_t headerHandle, int16_t lineHandle, int16_t accountHandle, int16_t journalHandle,
-                      TagGLHeader* header, int16_t preferences, bool settingsLoaded) {
+                      TagGLHeader* header, int16_t preferences, bool settingsLoaded, int16_t registerFile) {
   if (!Unposted(header->postedFlag)) return 1;
   TagGLHeader original = *header;
   const auto started = std::chrono::steady_clock::now();
@@ -631,6 +634,7 @@ int PostGLTransaction(int16_t headerHandle, int16_t lineHandle, int16_t accountH
       single.retries = own;
       single.preferences = preferences;
       single.settingsLoaded = settingsLoaded && preferences > 0;
+      single.registerFile = registerFile;
       if (st == 0) st = PostWhole(headerHandle, lineHandle, accountHandle, journalHandle, header, 0, single);
       if (st == 0) st = txn.Commit();
       if (st == 0) return 1;

@@ -69,9 +69,11 @@ ZORBASE_API int PostGLTransaction(int16_t headerHandle, int16_t lineHandle, int1
 // it for the periods and the register's switch; 0 or -1: opened as above.
 // settingsLoaded: the caller reloaded the system settings cache from
 // preferences within the same transaction, so they are not read again.
+// registerFile: the caller's open ZORCHCK (a handle), written through in
+// place of opening it; 0: opened for the posting.
 ZORBASE_API int PostGLTransaction(int16_t headerHandle, int16_t lineHandle, int16_t accountHandle,
                                   int16_t journalHandle, TagGLHeader* header, int16_t preferences,
-                                  bool settingsLoaded = false);
+                                  bool settingsLoaded = false, int16_t registerFile = 0);
 // The batch form: count saved GL transactions in turn, several to one
 // record-manager transaction, each still posted whole or not at all and with
 // the same messages as the single form. posted (may be null) gets for each

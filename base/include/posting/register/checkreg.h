@@ -67,6 +67,9 @@ class CBaseCheckReg {
   // (others are read), and its handles' positions left where the update
   // puts them, as the posting reads by key only.
   void PostingGiven(const AcctPostBatch* accounts) { postedAccounts_ = accounts; }
+  // The caller's open ZORCHCK (a handle), used in place of opening it; with
+  // the preferences given at construction nothing is opened.
+  void RegisterGiven(int16_t reg) { regFile_ = FileHandle::Borrow(reg); }
 
   // Inserts the current entry as a new one (its key comes back in it).
   bool Update();
