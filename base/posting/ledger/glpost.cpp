@@ -255,7 +255,7 @@ int ToAccounts(int16_t headerHandle, int16_t lineHandle, int16_t accountHandle, 
                int32_t lockHeader, const PostRun& run);
 int CheckLines(int16_t lineHandle, int16_t accountHandle, TagGLHeader* header, PostResult* result, bool quiet,
                CheckedAccounts* checked = nullptr, AcctPostBatch* walk = nullptr,
-               std::vector<TagLedgerDetail>* read = nullptr);
+               std::vector<TagLedgerDetail>* read = nullptr, std::vector<uint32_t>* positions = nullptr);
 
 // A posting whose checks found a problem: nothing of it was written. Its
 // checks' screens are shown once the transaction has ended.
@@ -281,7 +281,8 @@ int PostWhole(int16_t hh, int16_t lh, int16_t ah, int16_t jh, TagGLHeader* heade
   if (!run.accounts) own.walked = &walked;
   // A reversing entry's lines are the transaction's own, checked already.
   std::vector<TagLedgerDetail> lines;
-  if (CheckLines(lh, ah, header, &r, true, run.quiet ? run.checked : nullptr, own.walked, &lines) !=
+  std::vector<uint32_t> positions;
+  if (CheckLines(lh, ah, header, &r, true, run.quiet ? run.checked : nullptr, own.walked, &lines, &positions) !=
       kPostReportNone) {
     // Another station holds an account of the chains: nothing was written,
     // and the posting is tried again once our locks are let go.
@@ -357,7 +358,8 @@ int PostWhole(int16_t hh, int16_t lh, int16_t ah, int16_t jh, TagGLHeader* heade
   if (run.registerFile > 0 && run.preferences > 0) reg.RegisterGiven(run.registerFile);
   // The chains walked for this posting (none for a run's batch, nor after a
   // reversing entry) hold the lines' accounts as read under their locks.
-  if (own.walked && !reversed) reg.PostingGiven(own.walked);
+  if (own.walked && !reversed && positions.size() == lines.size())
+    reg.PostingGiven(own.walked, header, &lines, &positions);
   return reg.UpdateFromGLTran(*header) ? 0 : kNotPostable;
 }
 
@@ -793,8 +795,10 @@ namespace {
 // walk: the chains are locked and read through it, in the order a posting
 // locks them (quiet checks only).
 int CheckLines(int16_t lineHandle, int16_t accountHandle, TagGLHeader* header, PostResult* result, bool quiet,
-               CheckedAccounts* checked, AcctPostBatch* walk, std::vector<TagLedgerDetail>* read) {
+               CheckedAccounts* checked, AcctPostBatch* walk, std::vector<TagLedgerDetail>* read,
+               std::vector<uint32_t>* positions) {
   if (read) read->clear();
+  if (positions) positions->clear();
   Clear(result);
   std::string journal = Field(header->journalCode, kJournalCodeSize);
   std::string number = Field(header->transNumber, kTransNumberSize);
@@ -815,6 +819,11 @@ int CheckLines(int16_t lineHandle, int16_t accountHandle, TagGLHeader* header, P
   int st = NxRead(nx::kOpGetGreaterOrEqual, lineHandle, key, &line, sizeof line);
   while (st == nx::kOk && SameTransaction(line, *header)) {
     if (read) read->push_back(line);
+    if (positions) {
+      uint32_t at = 0;
+      // Without it the register reads the lines itself.
+      if (NxPosition(nx::kOpGetPosition, lineHandle, &at) == nx::kOk && at != 0) positions->push_back(at);
+    }
     if (line.account[0] != kGLCommentLead && walk) {
       anyLine = true;
       walkLater.emplace(line.account, sizeof line.account);

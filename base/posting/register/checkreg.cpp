@@ -73,6 +73,9 @@ void CBaseCheckReg::TableClose() {
   dtlFile_.Close();
   acctGiven_ = 0;
   postedAccounts_ = nullptr;
+  postedHeader_ = nullptr;
+  postedLines_ = nullptr;
+  postedPositions_ = nullptr;
 }
 
 void CBaseCheckReg::SourceFilesGiven(int16_t header, int16_t lines, int16_t accounts) {

@@ -290,6 +290,12 @@ bool CBaseCheckReg::SaveUpdate(const SaveForm& f, const void* given) {
   const TranKindDesc& k = f.kind;
   const int16_t accounts = acctGiven_;
   const AcctPostBatch* posted = postedAccounts_;
+  // A posting's GL header and lines as it wrote and read them.
+  const bool fromPosting = posted && postedHeader_ && postedLines_ && postedPositions_ && k.lineFile == kGLLineFile &&
+                     k.headerSize == int16_t(sizeof(TagGLHeader)) && k.lineSize == int16_t(sizeof(TagLedgerDetail));
+  const TagGLHeader* givenHeader = postedHeader_;
+  const std::vector<TagLedgerDetail>* givenLines = postedLines_;
+  const std::vector<uint32_t>* givenPositions = postedPositions_;
   if (!TableOpen(k.headerFile, k.lineFile)) return false;
   HeldNotices held;  // ends after the scope's transaction
   SaveScope scope(this, posted == nullptr);
@@ -305,12 +311,18 @@ bool CBaseCheckReg::SaveUpdate(const SaveForm& f, const void* given) {
   TranKeyOfHeader(k, given, key, sizeof key);
   std::vector<char> header(static_cast<size_t>(k.headerSize)), line(static_cast<size_t>(k.lineSize));
   void* copy = header.data();
-  result_ = NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, HdrHdl(), key, copy, k.headerSize);
-  if (result_ != nx::kOk) {
-    MsgDbError(result_, 1, nx::kOpGetEqual, k.headerFile, 0);
-    return false;
+  if (fromPosting) {
+    // The posting's transaction has written the header: no station can
+    // change it before that transaction ends.
+    std::memcpy(copy, givenHeader, sizeof(TagGLHeader));
+  } else {
+    result_ = NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, HdrHdl(), key, copy, k.headerSize);
+    if (result_ != nx::kOk) {
+      MsgDbError(result_, 1, nx::kOpGetEqual, k.headerFile, 0);
+      return false;
+    }
+    scope.Locked();
   }
-  scope.Locked();
   if (int st = scope.Begin()) {
     result_ = static_cast<int16_t>(st);
     return false;
@@ -320,7 +332,25 @@ bool CBaseCheckReg::SaveUpdate(const SaveForm& f, const void* given) {
     f.headerEntry(copy);
     if (!WriteEntry(k.regKey.In(copy)) || !UpdateAgain(HdrHdl(), copy, k.headerSize)) return false;
   }
-  if (f.lineEntry) {
+  if (f.lineEntry && fromPosting) {
+    for (size_t i = 0; i < givenLines->size() && i < givenPositions->size(); ++i) {
+      TagLedgerDetail l = (*givenLines)[i];
+      if (IsComment(l.account)) continue;
+      const int bank = posted->BankKnown(l.account);
+      const Account kind =
+          bank < 0 ? Lookup(scope.Accounts().get(), l.account) : bank ? Account::kBank : Account::kOther;
+      if (kind == Account::kBank) {
+        if (!f.lineEntry(copy, &l)) continue;
+        // The line becomes the handle's record again, for its update.
+        uint32_t at = (*givenPositions)[i];
+        result_ = NxPosition(nx::kOpRestorePosition, DtlHdl(), &at);
+        if (result_ != nx::kOk) return false;
+        if (!WriteEntry(k.lineRegKey.In(&l)) || !UpdateAgain(DtlHdl(), &l, k.lineSize)) return false;
+      } else if (kind == Account::kMissing && !(f.blankSilent && FieldBlank(l.account, sizeof l.account))) {
+        UnknownAccountBox(kUnknownAccount, l.account, sizeof l.account);
+      }
+    }
+  } else if (f.lineEntry) {
     char lineKey[nx::kMaxKeyLength + 1];
     TranFirstLineKey(k, copy, lineKey, sizeof lineKey);
     void* l = line.data();

@@ -178,6 +178,12 @@ TEST_F(Journal, ThreeLinesSaveWithTheirRegisterEntryAndPostAtOnce) {
   ASSERT_EQ(reg.size(), 1u) << "the bank line only";
   EXPECT_EQ(Trim(reg[0].bankAccount, 11), "1000");
   EXPECT_DOUBLE_EQ(reg[0].amount, 300);
+  // The entry is the bank line's, posted with it; the other lines have none.
+  EXPECT_EQ(reg[0].postedFlag, 'Y');
+  EXPECT_GT(reg[0].tranKey, 0);
+  EXPECT_EQ(lines[1].registerKey, reg[0].tranKey);
+  EXPECT_EQ(lines[0].registerKey, 0);
+  EXPECT_EQ(lines[2].registerKey, 0);
   for (const char* a : {"6000", "6900"}) EXPECT_DOUBLE_EQ(Acct(a).yearDebits, 500) << a;
   for (const char* a : {"1000", "1900"}) EXPECT_DOUBLE_EQ(Acct(a).yearCredits, 300) << a;
   for (const char* a : {"2100", "2900"}) EXPECT_DOUBLE_EQ(Acct(a).yearCredits, 200) << a;

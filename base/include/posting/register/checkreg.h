@@ -9,6 +9,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "core/datafiletable.h"
 #include "core/export.h"
@@ -62,11 +63,19 @@ class CBaseCheckReg {
   // file of its own: every lock on that handle ends with the update, so
   // only a caller whose locks on it end there anyway (a posting) gives it.
   ZORBASE_API void SourceFilesGiven(int16_t header, int16_t lines, int16_t accounts);
-  // For the next on-save update, by a posting that has just locked and read
-  // the accounts of the lines in its transaction: the bank flags it found
-  // (others are read), and its handles' positions left where the update
-  // puts them, as the posting reads by key only.
-  void PostingGiven(const AcctPostBatch* accounts) { postedAccounts_ = accounts; }
+  // For the next on-save update of a GL transaction, by the posting that has
+  // just written its header and read its lines within the same record-manager
+  // transaction: the bank flags of the accounts it locked and read (others
+  // are read), the header as written and the lines as read with their
+  // positions (none read again), and the posting's handles left where the
+  // update puts them, as it reads by key only. All must outlive the update.
+  void PostingGiven(const AcctPostBatch* accounts, const TagGLHeader* header,
+                    const std::vector<TagLedgerDetail>* lines, const std::vector<uint32_t>* positions) {
+    postedAccounts_ = accounts;
+    postedHeader_ = header;
+    postedLines_ = lines;
+    postedPositions_ = positions;
+  }
   // The caller's open ZORCHCK (a handle), used in place of opening it; with
   // the preferences given at construction nothing is opened.
   void RegisterGiven(int16_t reg) { regFile_ = FileHandle::Borrow(reg); }
@@ -202,7 +211,11 @@ class CBaseCheckReg {
   SharedOnCopy<FileHandle> hdrFile_;
   SharedOnCopy<FileHandle> dtlFile_;
   int16_t acctGiven_ = 0;  // the caller's accounts for the next on-save update
-  const AcctPostBatch* postedAccounts_ = nullptr;  // the posting's, for the next on-save update
+  // The posting's, for the next on-save update (PostingGiven).
+  const AcctPostBatch* postedAccounts_ = nullptr;
+  const TagGLHeader* postedHeader_ = nullptr;
+  const std::vector<TagLedgerDetail>* postedLines_ = nullptr;
+  const std::vector<uint32_t>* postedPositions_ = nullptr;
   int16_t result_ = 0;
   bool clearedDefault_ = false;
   bool onLine_ = false;
