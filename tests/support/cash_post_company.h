@@ -26,6 +26,7 @@
 #include "glsave.h"
 #include "mastertyped.h"
 #include "maint/account/account_screen.h"
+#include "filenew.h"
 #include "gnrlfile.h"
 #include "nexdb/nexdb.h"
 #include "oifolder.h"
@@ -74,24 +75,13 @@ class CashPost : public gltest::GLCompany {
     // Every company file, as File > New makes them: the ledger's switches
     // reach each source.
     ASSERT_EQ(CompanyFilesCreate(nullptr), 0);
-    // The company and periods records as File > New writes them, beside the
-    // chart GLCompany has already put; the name and the periods are then
-    // typed on the company screen.
-    CompanyRec company{};
-    std::memcpy(company.key, kPrefKeyCompany, sizeof company.key);
-    for (char* line : {company.address.name, company.address.addressLine1, company.address.addressLine2,
-                       company.address.addressLine3})
-      std::memset(line, ' ', 30);
+    // The company and periods records blanked as File > New blanks them,
+    // beside the chart GLCompany has already put; the name and the periods
+    // are then typed on the company screen.
+    CompanyRec company;
+    PeriodsRec blank;
+    filenew::BlankCompanyAndPeriods(&company, &blank);
     PutPref(kPrefKeyCompany, &company, sizeof company);
-    PeriodsRec blank{};
-    std::memcpy(blank.key, kPrefKeyPeriods, sizeof blank.key);
-    blank.currentPeriod = -1;
-    for (int i = 0; i < kPeriodEntries; ++i) {
-      blank.entries[i].status = 'O';
-      blank.entries[i].activeMark = 'I';
-      const int month = i < kPeriodNextYearEntry ? i : i - kPeriodNextYearEntry;
-      if (month < 12) std::snprintf(blank.entries[i].name, sizeof blank.entries[i].name, "%s", PeriodMonthName(month + 1));
-    }
     PutPref(kPrefKeyPeriods, &blank, sizeof blank);
     CompanyScreen("Cash Posting Co.", 1);
     Ledger(false);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "company/companycreate.h"
+#include "company/newcompany_prefs.h"
 #include "core/datafiles.h"
 #include "core/datafiletable.h"
 #include "core/syspref.h"
@@ -16,6 +17,11 @@ void Made(const std::string& folder, const char* name) {
   ScreenRecorder quiet;
   ASSERT_EQ(ZORCreateCompany(kCompanyTypeBlank, 'N', 1, name, folder.c_str(), 0, 0, 0), 1) << quiet.All();
   SysPrefLoad(0, nullptr);
+}
+
+void BlankCompanyAndPeriods(void* company, void* periods) {
+  CompanyPrefBlank(company);
+  PeriodsPrefBlank(periods);
 }
 
 }  // namespace filenew

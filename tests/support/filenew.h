@@ -15,4 +15,8 @@ namespace filenew {
 // when the creation fails.
 void Made(const std::string& folder, const char* name);
 
+// The company and periods records as File > New blanks them, for a fixture
+// that keeps the files it has already made.
+void BlankCompanyAndPeriods(void* company, void* periods);
+
 }  // namespace filenew
