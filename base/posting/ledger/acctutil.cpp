@@ -342,12 +342,15 @@ int AcctPostBatch::Write() {
   for (size_t i = entries_.size(); i-- > 0;) {
     Entry& e = entries_[i];
     TagAccount rec;
+    auto postedWrite = [&] {
+      for (const Posting& p : e.postings)
+        (p.takeBack ? AcctTakeBackAmount : AcctApplyAmount)(&rec, p.side, p.nextYear, p.periodIndex, p.amount);
+      return NxWrite(nx::kOpUpdate, handle_, nullptr, &rec, sizeof rec);
+    };
     int16_t st = nx::kConflict;
     if (current != 0 && e.position == current) {
       rec = e.record;
-      for (const Posting& p : e.postings)
-        (p.takeBack ? AcctTakeBackAmount : AcctApplyAmount)(&rec, p.side, p.nextYear, p.periodIndex, p.amount);
-      st = NxWrite(nx::kOpUpdate, handle_, nullptr, &rec, sizeof rec);
+      st = postedWrite();
     }
     current = 0;
     if (st == nx::kConflict) {
@@ -358,9 +361,7 @@ int AcctPostBatch::Write() {
         Report(st, nx::kOpGetEqual);
         return st;
       }
-      for (const Posting& p : e.postings)
-        (p.takeBack ? AcctTakeBackAmount : AcctApplyAmount)(&rec, p.side, p.nextYear, p.periodIndex, p.amount);
-      st = NxWrite(nx::kOpUpdate, handle_, nullptr, &rec, sizeof rec);
+      st = postedWrite();
     }
     if (st != nx::kOk) {
       Report(st, nx::kOpUpdate);
