@@ -47,9 +47,11 @@ class Server : public ::testing::Test {
     return buf;
   }
   // Ends the server sessions that hold the lock of position pos of the
-  // folder's first file: as when a station's cable is pulled.
+  // folder's first file: as when a station's cable is pulled. Only this
+  // test's database: tests running beside it hold locks of the same numbers.
   void CutHolderOf(uint32_t pos) {
     EXPECT_EQ(pgtest::Exec(db, "SELECT pg_terminate_backend(pid) FROM pg_locks WHERE locktype = 'advisory' AND "
+                               "database = (SELECT oid FROM pg_database WHERE datname = current_database()) AND "
                                "objsubid = 2 AND classid = 1 AND objid = " + std::to_string(pos)),
               "");
   }
