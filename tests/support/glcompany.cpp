@@ -7,7 +7,10 @@
 #include "core/udflabels.h"
 #include "core/users.h"
 #include "mastertyped.h"
-#include "records/transinfopref_record.h"
+#include "filenew.h"
+#include "panelkit/util.h"
+#include "records/interfacepref_record.h"
+#include "settingstyped.h"
 
 namespace gltest {
 
@@ -23,6 +26,14 @@ std::ostream& operator<<(std::ostream& os, const Line& l) {
 
 void GLCompany::SetUp() {
   CompanyFolder::SetUp();
+  if (HasFatalFailure()) return;
+  // Every company file and the preference records a new company starts with
+  // (its counters and periods of 2024 among them).
+  const int32_t today = PkProgramDate();
+  PkProgramDateSet(20240315);
+  filenew::Made(dir_, "GL Test Company");
+  PkProgramDateSet(today);
+  if (HasFatalFailure()) return;
   Create({1, 3, 4, 6, 7, 12, 17, 18, 22, 23, 26, 27, 29, 31, 32, 37, 41, 43, 52, 58, 66});
   // What the customer and vendor screens read, and the audit trail their
   // saves are entered in.
@@ -32,31 +43,29 @@ void GLCompany::SetUp() {
   // The label settings are read from this company, as opening it arranges.
   CKyUDFSMngr::ResetForTests();
   CKyUDFSMngr::SetGrlTableId(kFileGnrl);
-  TransInfoPref numbers{};
-  std::memcpy(numbers.key, kPrefKeyTransInfo, sizeof numbers.key);
-  PutPref(kPrefKeyTransInfo, &numbers, sizeof numbers);
-  SetOnLineOption('Y');
-  InterfacePref iface{};
-  std::memcpy(iface.key, kPrefKeyInterface, sizeof iface.key);
-  iface.departmentMode = 'N';
-  struct {
-    int slot;
-    const char* account;
-  } slots[] = {{kIfaceCash, "1000"},         {kIfaceReceivables, "1200"},      {kIfacePayables, "2000"},
-               {kIfaceInventory, "1300"},    {kIfaceCostOfSales, "5000"},      {kIfaceSales, "4000"},
-               {kIfaceSalesReturns, "4100"}, {kIfaceReceiptDiscounts, "4900"}, {kIfacePaymentDiscounts, "5900"}};
-  for (auto& s : slots) PkTextPadCopy(iface.accounts[s.slot], s.account, 10);
-  Gnrl(&iface, sizeof iface);
-  for (const char* a : {"1000", "1010", "1200", "1210", "1300", "2000", "2010", "4000", "4100", "4900", "5000",
-                        "5900", "6000", "6100", "4000AB", "5000AB", "4100AB"})
-    Account(a, 'D');
-  Account("1900", 'G');
-  Account("4100XY", 'G');
-  // C1 and V2 typed on their screens by a supervisor, on the open-item
-  // method with the terms and tax code it asks for. C2 and V1 have the
-  // blank account only older files bring: the screens refuse it.
   const int32_t level = SharedStateGet()->accessLevel;
   SharedStateGet()->accessLevel = kAccessSupervisor;
+  // The chart typed on the account screen: detail accounts of level 1 (1000
+  // the bank the interface's cash account must be), two group accounts.
+  std::vector<mastertyped::ChartRow> chart;
+  for (const char* a : {"1000", "1010", "1200", "1210", "1300", "2000", "2010", "4000", "4100", "4900", "5000",
+                        "5900", "6000", "6100", "4000AB", "5000AB", "4100AB"})
+    chart.push_back({.number = a, .bank = std::strcmp(a, "1000") == 0});
+  chart.push_back({.number = "1900", .cls = "G"});
+  chart.push_back({.number = "4100XY", .cls = "G"});
+  mastertyped::Chart(chart);
+  settingstyped::Interface({{kIfaceCash, "1000"},
+                            {kIfaceReceivables, "1200"},
+                            {kIfacePayables, "2000"},
+                            {kIfaceInventory, "1300"},
+                            {kIfaceCostOfSales, "5000"},
+                            {kIfaceSales, "4000"},
+                            {kIfaceSalesReturns, "4100"},
+                            {kIfaceReceiptDiscounts, "4900"},
+                            {kIfacePaymentDiscounts, "5900"}});
+  settingstyped::Options({{kSysOptGLOnLine, 'Y'}});
+  // C1 and V2 typed on their screens by a supervisor, on the open-item
+  // method with the terms and tax code it asks for.
   mastertyped::Terms("N30", "Net 30 days", 30);
   mastertyped::Tax("T0", "6000", "0");
   for (const auto& [customer, code, account] :
@@ -68,13 +77,13 @@ void GLCompany::SetUp() {
                         {customer ? kCFieldTerms : kVFieldTerms, "N30"}});
   }
   SharedStateGet()->accessLevel = level;
+  // C2 and V1 have the blank control account only older files bring: the
+  // screens refuse it.
   Party(22, "C2", "");
   Party(66, "V1", "");
 }
 
-void GLCompany::Account(const char* number, char cls) {
-  Insert(kAcctFile, build::Account(number, "", '1', kAcctTypeAsset, cls));
-}
+void GLCompany::SetOnLineOption(char flag) { settingstyped::Options({{kSysOptGLOnLine, flag}}); }
 
 void GLCompany::Party(int file, const char* code, const char* account, const char* second) {
   Insert(file, build::PartyRecord({.code = code, .controlAccount = account, .secondAccount = second}));
@@ -112,6 +121,8 @@ TagCashDetail GLCompany::CashLine(const TagCashHeader& h, int16_t n, const char*
   return d;
 }
 
+// A document on file as another program leaves it: no document window is
+// linked into the programs that use it.
 TagBiPoHeader GLCompany::Invoice(const char* number, const char* party, double amount) {
   if (All<TagProduct>(kProductFile).empty()) build::PutProduct({.code = "P1"});
   return build::PutDocument({.number = number, .party = party, .lines = {{.price = amount}}}).header;

@@ -51,11 +51,10 @@ class GLCompany : public company::CompanyFolder {
  protected:
   void SetUp() override;
 
-  // "0System" with the on-line ledger option set to flag ('Y' or 'N').
-  void SetOnLineOption(char flag) { SystemOptions({{kSysOptGLOnLine, flag}}); }
-  // Inserts a ZORGNRL record.
-  void Gnrl(const void* rec, int size) { Insert(kFileGnrl, rec, size); }
-  void Account(const char* number, char cls);
+  // The on-line ledger option ('Y' or 'N') typed on System Preferences.
+  static void SetOnLineOption(char flag);
+  // A party with a control account the screens refuse (blank), as an older
+  // file brings one.
   void Party(int file, const char* code, const char* account, const char* second = "");
 
   static TagCashHeader Cash(const char* number, char mode, char payee, char source, const char* party,

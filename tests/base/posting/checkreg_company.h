@@ -9,6 +9,11 @@
 #include <vector>
 
 #include "builders.h"
+#include "core/sharedstate.h"
+#include "core/users.h"
+#include "filenew.h"
+#include "mastertyped.h"
+#include "settingstyped.h"
 #include "company.h"
 #include "glsave.h"
 #include "core/datafiletable.h"
@@ -42,23 +47,28 @@ class RegisterCompany : public company::CompanyFolder {
  protected:
   void SetUp() override {
     CompanyFolder::SetUp();
-    Create({kAcctFile, kPayLineFile, kPayHeaderFile, kRecLineFile, kRecHeaderFile, kCheckRegFile, kCashLineFile,
-            kCashHeaderFile, kGLLineFile, kGLHeaderFile, kFileGnrl, kDocInvoiceLineFile, kDocInvoiceHeaderFile,
-            kJournalFile, kTaxFile, kProductFile, kServiceFile, kBillingCodeFile, kPurchaseCodeFile});
-    SystemPref(false, true);
-    EntryPrefs("1000");
-    for (const char* bank : {"1000", "1010"}) {
-      TagAccount a = build::Account(bank);
-      a.bankFlag = 'Y';
-      Insert(kAcctFile, a);
-    }
-    Insert(kAcctFile, build::Account("4000"));
+    if (HasFatalFailure()) return;
+    // A company as File > New makes it, its chart, cash account and register
+    // switch typed on their screens.
+    filenew::Made(dir_, "Register Test Company");
+    if (HasFatalFailure()) return;
+    const int32_t level = SharedStateGet()->accessLevel;
+    SharedStateGet()->accessLevel = kAccessSupervisor;
+    mastertyped::Chart({{.number = "1000", .bank = true}, {.number = "1010", .bank = true}, {.number = "4000", .type = "R"}});
+    settingstyped::Interface({{kIfaceCash, "1000"}});
+    settingstyped::Options({{kSysOptGLOnLine, 'N'}, {kSysOptCheckRegisterOnLine, 'Y'}});
+    SharedStateGet()->accessLevel = level;
   }
+  // The register switch typed on System Preferences.
+  static void RegisterOnLine(char flag) { settingstyped::Options({{kSysOptCheckRegisterOnLine, flag}}); }
   void TearDown() override {
     NxFaultClear();
     CompanyFolder::TearDown();
   }
 
+  // The sources below are records as the cash, journal, receivables,
+  // payables and document saves leave them: this program links none of their
+  // screens, and the register's own routines are what is tested.
   // A cash transaction on bank 1000: mode 'M' manual check, 'D' deposit.
   static TagCashHeader Cash(const char* number, char mode, double amount) {
     TagCashHeader h{};
@@ -93,6 +103,8 @@ class RegisterCompany : public company::CompanyFolder {
   static TagGLHeader SavedEntry(std::vector<build::GLLine> lines) {
     return glsave::Save({.date = 20240321, .lines = std::move(lines), .reference = "JREF"}).header;
   }
+  // A ledger transaction as an import or an older file leaves it: numbered
+  // by hand, posted or not, lines on any account.
   static TagGLHeader GLHeader(const char* number, char posted = kGLNotPosted) {
     return build::GLEntryRecordsOf({.number = number, .date = 20240320, .posted = posted, .reference = "JREF"}).header;
   }

@@ -119,7 +119,7 @@ TEST_F(RegisterUpdate, UnknownAccountIsShownAndPassedOver) {
 }
 
 TEST_F(RegisterUpdate, OffLineWritesNothing) {
-  SystemPref(false, false);
+  RegisterOnLine('N');
   TagCashHeader h = Cash("23", kCashModeManual, 10);
   Insert(kCashHeaderFile, h);
   CBaseCheckReg reg;
