@@ -456,10 +456,9 @@ TEST_F(CashScreen, TheDepositNumberMovesOnOnlyWhenADepositTookIt) {
 }
 
 // Shift+F7 saves the deposit and prints its receipt on the company's
-// receipt form.
+// receipt form (File > New put it in the company's folder).
 TEST_F(CashScreen, ShiftF7PrintsTheDepositsReceipt) {
-  std::filesystem::copy_file(corefiles::ProgDir() + "/ZOR4BASE/PLAINRCT.FMT",
-                             std::string(DataPath()) + "/PLAINRCT.FMT");
+  ASSERT_TRUE(std::filesystem::exists(std::string(DataPath()) + "/PLAINRCT.FMT"));
   const std::string printed = std::string(DataPath()) + "/receipt.txt";
   formtextout::TextOutput output(printed);
   Invoice(kOIFileReceivables, "C1", "INV1", 50, 0);
