@@ -10,17 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "builders.h"
+#include "company.h"
 #include "core/codekeys.h"
 #include "core/datafiles.h"
 #include "core/datafiletable.h"
+#include "itemcompany.h"
 #include "maint/promo/promo_screen.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 #include "records/promo_record.h"
 #include "records/transinfopref_record.h"
 #include "screens.h"
-#include "usersfolder.h"
 
 namespace promoscreentest {
 
@@ -68,21 +68,20 @@ struct Stop {
   std::string number;  // header field 1
 };
 
-class PromoScreenTest : public users::Company {
+class PromoScreenTest : public company::CompanyFolder {
  protected:
   void SetUp() override {
-    Company::SetUp();
+    CompanyFolder::SetUp();
     if (HasFatalFailure()) return;
-    for (int file : {kProductFile, kPromoHeaderFile, kPromoDetailFile, kPromoCustomerFile, kAcctFile, kTaxFile,
-                     kVendorFile, kCustomerFile})
-      ASSERT_EQ(FileCreate(file, 0, nullptr, nullptr, nullptr), 0) << file;
+    itemcompany::Made(dir_, "Promo Test Company");
+    if (HasFatalFailure()) return;
     SetCounter(6);
-    for (const char* code : {"A", "AB", "B", "BA", "P"}) build::PutProduct({.code = code, .price = 20});
-    for (const char* code : {"X", "Y"}) build::PutCustomer({.code = code});
+    for (const char* code : {"A", "AB", "B", "BA", "P"}) mastertyped::Product(code, {{kProdFieldPrice, "20"}});
+    for (const char* code : {"X", "Y"}) itemcompany::Customer(code);
   }
   void TearDown() override {
     NxFaultClear();
-    Company::TearDown();
+    CompanyFolder::TearDown();
   }
   void SetCounter(uint32_t n) {
     TransInfoPref info = ReadBack<TransInfoPref>(kFileGnrl, kPrefKeyTransInfo, 16);
@@ -278,16 +277,11 @@ TEST_F(PromoScreenTest, AFailedSaveKeepsThePromotionOnTheForm) {
 }
 
 TEST_F(PromoScreenTest, CodesTypedOnTheGridsAreChecked) {
-  TagProduct byVendor = build::ProductRecord({.code = "Q", .price = 8});
-  ItemCodeForm(byVendor.vendorProductCodes[0], "VQ1");
-  Insert(kProductFile, byVendor);
-  TagProduct ourCodeOnly = build::ProductRecord({.code = "R", .price = 8});
-  ItemCodeForm(ourCodeOnly.vendorProductCodes[0], "VR1");
-  ourCodeOnly.codePrinting = 'Y';
-  Insert(kProductFile, ourCodeOnly);
-  TagCustVend gone = build::PartyRecord({.code = "W"});
-  gone.activeFlag = kCustVendInactive;
-  Insert(kCustomerFile, gone);
+  // Q is printed with the vendor's code, R with ours only (a new product's
+  // choice).
+  mastertyped::Product("Q", {{kProdFieldPrice, "8"}, {kProdFieldVendorCode1, "VQ1"}, {kProdFieldCodePrinting, "V"}});
+  mastertyped::Product("R", {{kProdFieldPrice, "8"}, {kProdFieldVendorCode1, "VR1"}, {kProdFieldCodePrinting, "Y"}});
+  itemcompany::Customer("W", {{kCVFieldInactive, "Y"}});
   const PromoHeaderRec h = Header("3", 20060101, 20060131, kPromoKindPrice, 0, 'Y');
   Insert(kPromoHeaderFile, h);
   Insert(kPromoDetailFile, Line(h, 0, "A", 20, 0, 15));
