@@ -1,7 +1,7 @@
 // A company where products, services and customers are typed on their
 // screens: made as File > New makes it, then the accounts the product screen
 // asks for (sales, sales returns, cost of sales, set as the interface's) and
-// a receivables account typed. Only programs that link the File-menu library
+// receivables and payables accounts typed. Only programs that link the File-menu library
 // include it.
 #pragma once
 #include <gtest/gtest.h>
@@ -25,10 +25,12 @@ inline void Made(const std::string& folder, const char* name) {
   if (::testing::Test::HasFatalFailure()) return;
   company::CompanyFolder::SignedOnAs(kAccessSupervisor, nullptr);
   mastertyped::Accounts({{"1200", "Receivables", "A"},
+                         {"2000", "Payables", "L"},
                          {"4000", "Sales", "R"},
                          {"4100", "Sales returns", "R"},
                          {"5000", "Cost of sales", "E"}});
   settingstyped::Interface({{kIfaceReceivables, "1200"},
+                            {kIfacePayables, "2000"},
                             {kIfaceCostOfSales, "5000"},
                             {kIfaceSales, "4000"},
                             {kIfaceSalesReturns, "4100"}});
@@ -39,6 +41,12 @@ inline void Made(const std::string& folder, const char* name) {
 inline TagCustVend Customer(const char* code, std::vector<mastertyped::Typed> fields = {}) {
   fields.insert(fields.end(), {{kCVFieldName, code}, {kCVFieldMethod, "C"}, {kCFieldControlAcct, "1200"}});
   return mastertyped::Customer(code, fields);
+}
+
+// A vendor on the cash method typed on its screen, as Customer.
+inline TagCustVend Vendor(const char* code, std::vector<mastertyped::Typed> fields = {}) {
+  fields.insert(fields.end(), {{kCVFieldName, code}, {kCVFieldMethod, "C"}, {kVFieldControlAcct, "2000"}});
+  return mastertyped::Vendor(code, fields);
 }
 
 }  // namespace itemcompany

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "builders.h"
 #include "company.h"
 #include "core/datafiletable.h"
 #include "gnrlfile.h"
+#include "itemcompany.h"
 #include "maint/promo/promo_grids.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
@@ -67,11 +67,13 @@ class PromoGrids : public company::CompanyFolder {
  protected:
   void SetUp() override {
     CompanyFolder::SetUp();
-    Create({kProductFile, kPromoHeaderFile, kPromoDetailFile, kFileGnrl, kAcctFile, kTaxFile, kVendorFile,
-            kCustomerFile, kPromoCustomerFile});
+    if (HasFatalFailure()) return;
+    itemcompany::Made(dir_, "Promo Test Company");
+    if (HasFatalFailure()) return;
     files_.Open({kProductFile, kPromoHeaderFile, kPromoDetailFile, kFileGnrl, kAcctFile, kTaxFile, kVendorFile,
                  kCustomerFile, kPromoCustomerFile});
-    TransInfoPref t = Keyed<TransInfoPref>("0TransInfo     ");
+    // No screen sets the promotions' counter: the six before are as if used.
+    TransInfoPref t = ReadBack<TransInfoPref>(kFileGnrl, "0TransInfo     ", 16);
     t.lastNumbers[kPromoCounter] = 6;
     PutPref("0TransInfo     ", &t, sizeof t);
   }
@@ -105,7 +107,7 @@ class PromoGrids : public company::CompanyFolder {
 };
 
 TEST_F(PromoGrids, AProductRangeTakesItsEndItselfButNothingAfterItWhateverTheCase) {
-  for (const char* code : {"A", "AB", "B", "BA", "C", "~X"}) build::PutProduct({.code = code, .price = 20});
+  for (const char* code : {"A", "AB", "B", "BA", "C", "~X"}) mastertyped::Product(code, {{kProdFieldPrice, "20"}});
   using V = std::vector<std::string>;
   EXPECT_EQ(Products(Header("1", kPromoProductsByCode, "A", "B")), (V{"A", "AB", "B"}));
   EXPECT_EQ(Products(Header("1", kPromoProductsByCode, "a", "b")), (V{"A", "AB", "B"}));
@@ -120,12 +122,11 @@ TEST_F(PromoGrids, AProductRangeTakesItsEndItselfButNothingAfterItWhateverTheCas
 }
 
 TEST_F(PromoGrids, AVendorSelectionWithBothEndsOpenTakesEveryActiveProductWithAVendor) {
-  build::PutProduct({.code = "P1", .vendor = "V2"});
-  build::PutProduct({.code = "P2", .vendor = "V1"});
-  build::PutProduct({.code = "P3"});
-  TagProduct gone = build::ProductRecord({.code = "P4", .vendor = "V1"});
-  gone.activeFlag = kItemInactive;
-  Insert(kProductFile, gone);
+  for (const char* code : {"V1", "V2"}) itemcompany::Vendor(code);
+  mastertyped::Product("P1", {{kProdFieldVendor1, "V2"}});
+  mastertyped::Product("P2", {{kProdFieldVendor1, "V1"}});
+  mastertyped::Product("P3", {});
+  mastertyped::Product("P4", {{kProdFieldInactive, "Y"}, {kProdFieldVendor1, "V1"}});
   EXPECT_EQ(Products(Header("1", kPromoProductsByVendor, "", "")), (std::vector<std::string>{"P2", "P1"}));
   EXPECT_EQ(Products(Header("1", kPromoProductsByVendor, "V2", "")), (std::vector<std::string>{"P1"}));
   int16_t path = -1, bias = 0;
@@ -135,11 +136,7 @@ TEST_F(PromoGrids, AVendorSelectionWithBothEndsOpenTakesEveryActiveProductWithAV
 
 TEST_F(PromoGrids, ACityFillTakesItsRangeAndLeavesTheCustomerFileWithTheKeysItHad) {
   const char* cities[][2] = {{"C1", "Austin"}, {"C2", "Boston"}, {"C3", "Chicago"}, {"C4", "Denver"}};
-  for (const auto& c : cities) {
-    TagCustVend r = build::PartyRecord({.code = c[0]});
-    std::snprintf(r.address.city, sizeof r.address.city, "%s", c[1]);
-    Insert(kCustomerFile, r);
-  }
+  for (const auto& c : cities) itemcompany::Customer(c[0], {{kCVFieldCity, c[1]}});
   char before[4096], after[4096];
   uint16_t beforeLength = 0, afterLength = 0;
   ASSERT_EQ(NxStat(F(kPromoSlotCustomers), before, sizeof before, &beforeLength), 0);
@@ -158,10 +155,8 @@ TEST_F(PromoGrids, ACityFillTakesItsRangeAndLeavesTheCustomerFileWithTheKeysItHa
 }
 
 TEST_F(PromoGrids, OpeningLeavesOutTheLinesOfInactiveProducts) {
-  build::PutProduct({.code = "P1"});
-  TagProduct gone = build::ProductRecord({.code = "P2"});
-  gone.activeFlag = kItemInactive;
-  Insert(kProductFile, gone);
+  mastertyped::Product("P1", {});
+  mastertyped::Product("P2", {{kProdFieldInactive, "Y"}});
   Insert(kPromoDetailFile, Line("1", 0, "P2", 20060101, 20060131));
   Insert(kPromoDetailFile, Line("1", 1, "P1", 20060101, 20060131));
   Insert(kPromoDetailFile, Line("2", 0, "P1", 20060101, 20060131));
