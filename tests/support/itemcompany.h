@@ -1,7 +1,8 @@
 // A company where products, services and customers are typed on their
 // screens: made as File > New makes it, then the accounts the product screen
-// asks for (sales, sales returns, cost of sales, set as the interface's) and
-// receivables and payables accounts typed. Only programs that link the File-menu library
+// asks for (sales, sales returns, cost of sales), the inventory account a
+// beginning balance is booked to, and receivables and payables accounts
+// typed, each set as the interface's. Only programs that link the File-menu library
 // include it.
 #pragma once
 #include <gtest/gtest.h>
@@ -25,12 +26,14 @@ inline void Made(const std::string& folder, const char* name) {
   if (::testing::Test::HasFatalFailure()) return;
   company::CompanyFolder::SignedOnAs(kAccessSupervisor, nullptr);
   mastertyped::Accounts({{"1200", "Receivables", "A"},
+                         {"1300", "Inventory", "A"},
                          {"2000", "Payables", "L"},
                          {"4000", "Sales", "R"},
                          {"4100", "Sales returns", "R"},
                          {"5000", "Cost of sales", "E"}});
   settingstyped::Interface({{kIfaceReceivables, "1200"},
                             {kIfacePayables, "2000"},
+                            {kIfaceInventory, "1300"},
                             {kIfaceCostOfSales, "5000"},
                             {kIfaceSales, "4000"},
                             {kIfaceSalesReturns, "4100"}});

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "builders.h"
 #include "company.h"
 #include "core/datafiletable.h"
 #include "core/sharedstate.h"
+#include "itemcompany.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/files.h"
 #include "panelkit/text.h"
@@ -42,17 +42,13 @@ class PromoReport : public wt::WriterTest {
   void SetUp() override {
     WriterTest::SetUp();
     if (HasFatalFailure()) return;
+    itemcompany::Made(dir_, "Promo Report Company");
+    if (HasFatalFailure()) return;
     PutCompany();
-    Create({kPromoHeaderFile, kPromoDetailFile, kPromoCustomerFile, kProductFile, kCustomerFile});
-    build::PutProduct({.code = "APPLE", .price = 20});
-    build::PutProduct({.code = "BANANA", .price = 20});
-    TagProduct gone = build::ProductRecord({.code = "CHERRY", .price = 20});
-    gone.activeFlag = kItemInactive;
-    Insert(kProductFile, gone);
-    build::PutCustomer({.code = "X"});
-    TagCustVend y = build::PartyRecord({.code = "Y"});
-    y.activeFlag = kCustVendInactive;
-    Insert(kCustomerFile, y);
+    for (const char* code : {"APPLE", "BANANA"}) mastertyped::Product(code, {{kProdFieldPrice, "20"}});
+    mastertyped::Product("CHERRY", {{kProdFieldInactive, "Y"}, {kProdFieldPrice, "20"}});
+    itemcompany::Customer("X");
+    itemcompany::Customer("Y", {{kCVFieldInactive, "Y"}});
     // Promotion 1 for every customer; promotion 2 for X and the inactive Y,
     // one of its lines on the inactive product.
     Header("1", 'Y');

@@ -14,6 +14,14 @@
 
 #include "builders.h"
 #include "company.h"
+#include "core/auditlog.h"
+#include "core/filehandle.h"
+#include "core/syspref.h"
+#include "itemcompany.h"
+#include "posting/assembly/assembly_lines.h"
+#include "records/systempref_record.h"
+#include "syspreftyped.h"
+#include "maint/product/product_screen.h"
 #include "formtextout.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
@@ -26,8 +34,10 @@ class BomWork : public company::CompanyFolder {
  protected:
   void SetUp() override {
     CompanyFolder::SetUp();
-    Create({kProductFile, kServiceFile, kAssemblyFile, kAssemblyHeaderFile, kAssemblyLineFile});
-    SystemPref(false, false, 'A');
+    if (HasFatalFailure()) return;
+    itemcompany::Made(dir_, "Bill Test Company");
+    if (HasFatalFailure()) return;
+    Costing('A');
   }
   void TearDown() override {
     if (work_.headerHandle || work_.componentHandle) BomWorkRemove(&work_);
@@ -35,37 +45,82 @@ class BomWork : public company::CompanyFolder {
     CompanyFolder::TearDown();
   }
 
-  static TagProduct Put(const char* code, double onHand, double committed, double average, int16_t buy = 1,
-                        char assembly = 'N') {
-    TagProduct p = build::ProductRecord({.code = code, .cost = average, .onHand = onHand, .buy = buy});
-    p.quantityCommitted = committed;
-    p.averageCost = average;
-    p.standardCost = 9;
-    p.lastCost = 8;
-    p.assemblyFlag = assembly;
-    Insert(kProductFile, p);
-    return p;
+  // The costing method typed on System Preferences.
+  static void Costing(char method) { syspreftyped::Change({{kSysOptCostingMethod, method}}); }
+  static std::string Text(double v) {
+    char out[32];
+    std::snprintf(out, sizeof out, "%.2f", v);
+    return out;
   }
-  static void Service(const char* code, double cost, int16_t units = 1) {
-    ServiceRec s{};
-    ItemCodeForm(s.code, code);
-    std::strcpy(s.description, "Labour");
-    std::strcpy(s.sellMeasure, "HOUR");
-    s.unitsCount = units;
-    s.retailPrice = cost;
-    s.wholesalePrice = 1.25;
-    s.historyAmounts[2] = 7;
-    Insert(kServiceFile, s);
+  // A product typed on its screen (standard cost 9, last cost 8, units per
+  // buying measure), its stock a beginning balance of the amount at the
+  // average cost (F7; no unit cost typed, so the last cost stays), and what
+  // unposted assembly transactions hold of it.
+  static void Put(const char* code, double onHand, double committed, double average, int16_t buy = 1) {
+    std::vector<mastertyped::Typed> fields = {{kProdFieldStandardCost, "9"}, {kProdFieldLastCost, "8"}};
+    if (buy != 1) fields.push_back({kProdFieldBuyFraction, std::to_string(buy)});
+    mastertyped::Product(code, fields);
+    if (onHand) {
+      char key[kItemCodeSize] = {};
+      ItemCodeForm(key, code);
+      ProductScreen screen;
+      const TagProduct stocked = mastertyped::SavedBy<TagProduct>(
+          screen,
+          std::string("\"") + code + "\" Enter F7 \"OPENING\" Enter \"" + Text(onHand) + "\" Enter Enter \"" +
+              Text(onHand * average) + "\" Enter F10",
+          kProductFile, key);
+      EXPECT_DOUBLE_EQ(stocked.quantityOnHand, onHand) << code;
+      EXPECT_DOUBLE_EQ(stocked.averageCost, average) << code;
+      EXPECT_DOUBLE_EQ(stocked.lastCost, 8) << code;
+    }
+    if (committed) Held(code, committed);
+  }
+  // An assembly of its components' bill typed on the product screen.
+  static void Assembly(const char* code, const std::vector<mastertyped::Component>& bill, int16_t buy = 1) {
+    Put(code, 0, 0, 0, buy);
+    if (!bill.empty()) mastertyped::Bill(code, bill);
+  }
+  // units of the product held by a build of as many holding assemblies
+  // ("H" and its code, one of it each), saved unposted as the assembly
+  // transactions command saves one.
+  static void Held(const char* code, double units) {
+    const std::string holder = std::string("H") + code;
+    mastertyped::Product(holder.c_str(), {});
+    mastertyped::Bill(holder.c_str(), {{code, "1"}});
+    company::OpenedFiles f(
+        {kAssemblyFile, kAssemblyHeaderFile, kAssemblyLineFile, kProductFile, kServiceFile, kFileGnrl});
+    const AssmTranFiles files{f[0], f[1], f[2], f[3], f[4], f[5]};
+    char item[15] = {};
+    std::memcpy(item, holder.c_str(), holder.size());
+    std::vector<AssmTranRow> rows;
+    ASSERT_EQ(AssmRowsBuild(files, item, static_cast<int>(units), kAssmDirectionAssemble, nullptr, &rows), 0);
+    TagAssmHeader h{};
+    ASSERT_TRUE(AssmTranNumberNext(files.gnrl, true, h.TranNumber));
+    std::memcpy(h.AssemblyCode, item, sizeof h.AssemblyCode);
+    h.TranDate = 20240310;
+    h.Direction = kAssmDirectionAssemble;
+    h.Quantity = static_cast<int32_t>(units);
+    h.BuyFraction = 1;
+    AuditLog audit;
+    ASSERT_EQ(AssmTranSave(files, &audit, &h, rows, nullptr), 0);
+  }
+  template <typename F>
+  static void ChangeProduct(const char* code, F change) {
+    char key[kItemCodeSize] = {};
+    ItemCodeForm(key, code);
+    FileHandle h;
+    ASSERT_EQ(h.Open(kProductFile), 0);
+    TagProduct p{};
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &p, sizeof p), 0);
+    change(p);
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &p, sizeof p), 0);
   }
   // The golden bill: A at 1, B at 5 and the service S at 1 per assembly.
   void Golden() {
-    Put("K", 0, 0, 0, 1, 'Y');
     Put("A", 10, 3, 2.50);
     Put("B", 4, 0, 1.00);
-    Service("S", 3.00);
-    Insert(kAssemblyFile, build::BomLine("K", 0, "A", 1));
-    Insert(kAssemblyFile, build::BomLine("K", 1, "B", 5));
-    Insert(kAssemblyFile, build::BomLine("K", 2, "S", 1));
+    mastertyped::Service("S", {{kServFieldDescription, "Labour"}, {kServFieldUnit, "HOUR"}, {kServFieldPrice, "3"}});
+    Assembly("K", {{"A", "1"}, {"B", "5"}, {"S", "1"}});
   }
   void Select(const char* code, double quantity) {
     ASSERT_EQ(BomWorkCreate(&work_, dir_.c_str()), 1);
@@ -175,14 +230,25 @@ TEST_F(BomWork, ExplosionGolden) {
 TEST_F(BomWork, CostingAndStockEdges) {
   // Costing other than A, S, L is the average; on hand below the committed
   // quantity is nothing available; a unit factor of 0 costs as 1.
-  Put("K", 0, 0, 0, 1, 'Y');
-  Put("A", 2, 5, 4.00);
-  Put("Z", 10, 0, 6.00, 0);
-  Insert(kAssemblyFile, build::BomLine("K", 0, "A", 1));
-  Insert(kAssemblyFile, build::BomLine("K", 1, "Z", 1));
+  Put("A", 5, 5, 4.00);
+  // On hand below committed, as orders taken beyond the stock leave it (this
+  // program links no document window).
+  ChangeProduct("A", [](TagProduct& p) { p.quantityOnHand = 2; });
+  Put("Z", 10, 0, 6.00);
+  // A unit factor of 0 only an older file holds: the screen refuses it.
+  ChangeProduct("Z", [](TagProduct& p) { p.buyFraction = 0; });
+  Assembly("K", {{"A", "1"}, {"Z", "1"}});
   for (auto [costing, amount] : {std::pair{'X', 6.00}, {'S', 9.00}, {'L', 8.00}}) {
     SCOPED_TRACE(costing);
-    SystemPref(false, false, costing);
+    // No screen takes a method other than A, S or L: an older file's.
+    if (costing == 'X') {
+      TagSystemPref pref = syspreftyped::Stored();
+      pref.options[kSysOptCostingMethod] = costing;
+      PutPref(kPrefKeySystem, &pref, sizeof pref);
+      SysPrefLoad(0, nullptr);
+    } else {
+      Costing(costing);
+    }
     ASSERT_NO_FATAL_FAILURE(Select("K", 1));
     ASSERT_TRUE(BomExplodeProduct(&work_));
     const auto lines = Components();
@@ -199,7 +265,7 @@ TEST_F(BomWork, CostingAndStockEdges) {
 
 TEST_F(BomWork, ExplosionFailures) {
   Golden();
-  Put("M", 0, 0, 0, 1, 'Y');
+  Put("M", 0, 0, 0);
   {
     // No bill at or after the code: 87 and nothing written.
     ASSERT_NO_FATAL_FAILURE(Select("ZZ", 1));
@@ -214,7 +280,7 @@ TEST_F(BomWork, ExplosionFailures) {
     // The first bill record at or after J is K's: a header, no components.
     ASSERT_NO_FATAL_FAILURE(Select("J", 1));
     ScreenRecorder screens({kPkKeyEnter});
-    Put("J", 0, 0, 0, 1, 'Y');
+    Put("J", 0, 0, 0);
     EXPECT_TRUE(BomExplodeProduct(&work_));
     EXPECT_EQ(Headers().size(), 1u);
     EXPECT_TRUE(Components().empty());
@@ -222,7 +288,9 @@ TEST_F(BomWork, ExplosionFailures) {
   }
   {
     // A component neither product nor service: 293, no header.
-    Insert(kAssemblyFile, build::BomLine("M", 0, "A", 1));
+    mastertyped::Bill("M", {{"A", "1"}});
+    // A component gone from the files since, as an older file holds it: the
+    // bill screen takes only products and services on file.
     Insert(kAssemblyFile, build::BomLine("M", 1, "GONE", 1));
     ASSERT_NO_FATAL_FAILURE(Select("M", 1));
     ScreenRecorder screens({kPkKeyEnter});
@@ -246,7 +314,9 @@ TEST_F(BomWork, ExplosionFailures) {
 
 TEST_F(BomWork, TransactionLinesAreCopiedAsRecorded) {
   Golden();
-  Put("F", 0, 0, 0, 4, 'Y');
+  Put("F", 0, 0, 0, 4);
+  // A transaction as another station recorded it: its lines' figures are
+  // copied, not worked out again.
   TagAssmHeader h{};
   std::strcpy(h.TranNumber, "         7");
   ItemCodeForm(h.AssemblyCode, "F");
