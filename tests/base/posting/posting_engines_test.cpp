@@ -6,10 +6,13 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "builders.h"
 #include "glsave.h"
+#include "mastertyped.h"
+#include "core/sessiondates.h"
 #include "cash_post_company.h"
 #include "core/filehandle.h"
 #include "nexdb/nexdb.h"
@@ -38,12 +41,22 @@ class Month : public cashposttest::CashPost {
     CashPost::SetUp();
     if (HasFatalFailure()) return;
     AuditTrail();
+    // P1 and P2 typed on the product screen by a supervisor, 100 of each in
+    // stock as a beginning balance at its cost, dated in the current period
+    // (January).
+    const int32_t start = SharedStateGet()->startDate, working = SharedStateGet()->workingDate;
+    SessionDatesSet(PkDayNumber(20240131), PkDayNumber(20240131));
+    const int32_t level = SharedStateGet()->accessLevel;
+    SharedStateGet()->accessLevel = kAccessSupervisor;
+    for (const auto& [code, price, cost] : {std::tuple{"P1", "40", "25"}, std::tuple{"P2", "15", "9"}}) {
+      mastertyped::Product(code, {{kProdFieldPrice, price}});
+      const TagProduct stocked = mastertyped::Stock(code, "100", cost);
+      EXPECT_DOUBLE_EQ(stocked.quantityOnHand, 100) << code;
+    }
+    SharedStateGet()->accessLevel = level;
+    SessionDatesSet(start, working);
     // Documents write their GL transactions as they are saved.
     Ledger(true);
-    Create({kProductFile, kSalesPersonFile, kTermsFile, kJournalFile, kDocInvoiceHeaderFile, kDocInvoiceLineFile,
-            kDocReceivingHeaderFile, kDocReceivingLineFile});
-    build::PutProduct({.code = "P1", .price = 40, .cost = 25, .onHand = 100});
-    build::PutProduct({.code = "P2", .price = 15, .cost = 9, .onHand = 100});
     Party(kCustomerFile, "C3", "1200");
     Party(kVendorFile, "V3", "2000");
     // The items the cash helpers write come after the documents' own.
