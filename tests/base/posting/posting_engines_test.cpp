@@ -9,7 +9,7 @@
 #include <tuple>
 #include <vector>
 
-#include "builders.h"
+#include "../../trans/docs/doc_keys.h"
 #include "glsave.h"
 #include "mastertyped.h"
 #include "core/sessiondates.h"
@@ -19,9 +19,9 @@
 #include "nexdb/status.h"
 #include "pgscratch.h"
 #include "records/audit_record.h"
-#include "posting/documents/doc_post.h"
 #include "posting/ledger/glpost.h"
-#include "posting/openitems/histkeeping.h"
+#include "docs/doc_kinds.h"
+#include "docs/doc_session.h"
 #include "voidcheck_files.h"
 
 namespace postingengines {
@@ -41,11 +41,12 @@ class Month : public cashposttest::CashPost {
     CashPost::SetUp();
     if (HasFatalFailure()) return;
     AuditTrail();
+    // The month's documents are dated in the current period: March.
+    CompanyScreen("", 3);
     // P1 and P2 typed on the product screen by a supervisor, 100 of each in
-    // stock as a beginning balance at its cost, dated in the current period
-    // (January).
+    // stock as a beginning balance at its cost on the first of March.
     const int32_t start = SharedStateGet()->startDate, working = SharedStateGet()->workingDate;
-    SessionDatesSet(PkDayNumber(20240131), PkDayNumber(20240131));
+    SessionDatesSet(PkDayNumber(20240301), PkDayNumber(20240301));
     const int32_t level = SharedStateGet()->accessLevel;
     SharedStateGet()->accessLevel = kAccessSupervisor;
     for (const auto& [code, price, cost] : {std::tuple{"P1", "40", "25"}, std::tuple{"P2", "15", "9"}}) {
@@ -65,46 +66,35 @@ class Month : public cashposttest::CashPost {
   void TearDown() override { CashPost::TearDown(); }
   const std::string& Folder() const { return dir_; }
 
-  // The month: invoices and vendor bills saved as the document screens save
-  // them, receipts and checks against their items through the cash posting
+  // The month: invoices and vendor bills typed on their windows and saved,
+  // receipts and checks against their items through the cash posting
   // run, journal entries posted singly and by the month-end batch, and a
   // check voided.
   void Work() {
-    HistOpen(kHistKindBilling);
-    const int32_t inv1 =
-        SaveDocument({.number = "1001",
-                      .party = "C1",
-                      .date = 20240304,
-                      .lines = {{.item = "P1", .qty = 3, .price = 40}, {.item = "P2", .qty = 2, .price = 15}}});
-    const int32_t inv2 = SaveDocument({.number = "1002", .party = "C3", .date = 20240311,
-                                       .lines = {{.item = "P1", .qty = 5, .price = 40}}});
-    SaveDocument(
-        {.number = "1003", .party = "C1", .date = 20240322, .lines = {{.item = "P2", .qty = 10, .price = 15}}});
-    HistClose();
-    HistOpen(kHistKindPurchasing);
-    const int32_t bill1 = SaveDocument({.kind = kDocReceiving, .number = "R501", .party = "V3", .date = 20240305,
-                                        .lines = {{.item = "P1", .qty = 20, .price = 25}}});
-    const int32_t bill2 = SaveDocument({.kind = kDocReceiving, .number = "R502", .party = "V2", .date = 20240312,
-                                        .lines = {{.item = "P2", .qty = 30, .price = 9}}});
-    HistClose();
+    const TagBiPoHeader inv1 = TypedDocument(kDocInvoice, "C1", "030424", Row("P1", 3, 40) + Row("P2", 2, 15));
+    const TagBiPoHeader inv2 = TypedDocument(kDocInvoice, "C3", "031124", Row("P1", 5, 40));
+    TypedDocument(kDocInvoice, "C1", "032224", Row("P2", 10, 15));
+    const TagBiPoHeader bill1 = TypedDocument(kDocReceiving, "V3", "030524", Row("P1", 20, 25));
+    const TagBiPoHeader bill2 = TypedDocument(kDocReceiving, "V2", "031224", Row("P2", 30, 9));
     if (HasFatalFailure()) return;
 
     // Receipts: one invoice paid whole, one in part; checks: a bill with its
     // discount, and one by hand (voided below).
-    const int32_t pay1 = OpenItem(kOIFileReceivables, "C1", "1001", kOITypePayment, 150);
+    const int32_t pay1 = OpenItem(kOIFileReceivables, "C1", DocNumber(inv1).c_str(), kOITypePayment, 150);
     TagCashHeader r1 = Receipt("1", "C1", 150, 0);
     Put(r1, {Apply(r1, pay1, 150, 0)}, 20240318);
-    const int32_t pay2 = OpenItem(kOIFileReceivables, "C3", "1002", kOITypePayment, 120);
+    const int32_t pay2 = OpenItem(kOIFileReceivables, "C3", DocNumber(inv2).c_str(), kOITypePayment, 120);
     TagCashHeader r2 = Receipt("2", "C3", 120, 0, "Beta Inc", "2207");
     Put(r2, {Apply(r2, pay2, 120, 0)}, 20240320);
-    const int32_t pay3 = OpenItem(kOIFilePayables, "V3", "R501", kOITypePayment, 490, 10);
+    const int32_t pay3 = OpenItem(kOIFilePayables, "V3", DocNumber(bill1).c_str(), kOITypePayment, 490, 10);
     TagCashHeader c1 = Payment("3", "V3", 490, 10, kCashModeManual);
     Put(c1, {Apply(c1, pay3, 490, 10)}, 20240325);
-    const int32_t pay4 = OpenItem(kOIFilePayables, "V2", "R502", kOITypePayment, 270);
+    const int32_t pay4 = OpenItem(kOIFilePayables, "V2", DocNumber(bill2).c_str(), kOITypePayment, 270);
     TagCashHeader c2 = Payment("4", "V2", 270, 0, kCashModeManual);
     std::strcpy(c2.checkNumber, "1045");
     Put(c2, {Apply(c2, pay4, 270, 0)}, 20240326);
-    EXPECT_GT(inv1 * inv2 * bill1 * bill2, 0) << "every document has its item";
+    EXPECT_GT(inv1.openItemId * inv2.openItemId * bill1.openItemId * bill2.openItemId, 0)
+        << "every document has its item";
     ASSERT_EQ(RunPost(), 0) << recorder_.All();
 
     // Journal entries saved through the ledger writer: one posted at once,
@@ -149,38 +139,22 @@ class Month : public cashposttest::CashPost {
   }
 
  private:
-  // Saves the document as its screen does: its open item and header in one
-  // transaction, then its GL transaction. Returns the item's number.
-  int32_t SaveDocument(const build::Doc& doc) {
-    build::Document d = build::PutDocument(doc);
-    company::OpenedFiles f({build::DocHeaderFile(doc.kind),
-                            doc.kind == kDocReceiving ? kOIFilePayables : kOIFileReceivables,
-                            doc.kind == kDocReceiving ? kVendorFile : kCustomerFile, kSalesPersonFile, kFileGnrl,
-                            kTermsFile});
-    NxSetDefaults(f[1], kOIKeyRecordId, -1);
-    PeriodsRec periods = gnrlfile::TwelvePeriods(2024);
-    DocPostScope scope;
-    scope.kind = doc.kind;
-    scope.header = f[0];
-    scope.openItems = f[1];
-    scope.parties = f[2];
-    scope.salesPeople = f[3];
-    scope.gnrl = f[4];
-    scope.terms = f[5];
-    scope.periods = &periods;
-    TagBiPoHeader h = d.header;
-    TagOpenInvoice item{};
-    EXPECT_EQ(NxBegin(), 0);
-    EXPECT_EQ(DocOpenItemsPost(scope, &h, &item), 0) << doc.number;
-    char key[nx::kMaxKeyLength] = {};
-    std::memcpy(key, &h, kBiPoHeaderKeySize);
-    TagBiPoHeader stored{};
-    EXPECT_EQ(NxRead(nx::kOpGetEqual, f[0], key, &stored, sizeof stored), 0) << doc.number;
-    EXPECT_EQ(NxWrite(nx::kOpUpdate, f[0], nullptr, &h, sizeof h), 0) << doc.number;
-    EXPECT_EQ(NxEnd(), 0) << doc.number;
-    f.Close();
-    DocRegisterLedgerPost(doc.kind, &h);
-    return h.openItemId;
+  static std::string DocNumber(const TagBiPoHeader& h) { return dockeys::Number(h); }
+  static std::string Row(const char* item, double qty, double price) { return dockeys::Row(item, qty, price); }
+  // A document typed on its window and saved with F10 as a user saves it:
+  // its date (MMDDYY), its party and its rows. The document as stored.
+  static TagBiPoHeader TypedDocument(int kind, const char* party, const char* date, const std::string& rows) {
+    dockeys::DocKeys keys(std::string("Enter \"") + date + "\" Enter \"" + party + "\" Enter F10 " + rows +
+                          " F10 F10 Esc Esc");
+    TagBiPoHeader h{};
+    keys.probe = [&](int, TagForm* form) {
+      if (DocWindow* w = DocWindowOf(form); w && w->session.header.docNumber[0]) h = w->session.header;
+    };
+    EXPECT_EQ(DocEntrySession(kind, {}), 1) << keys.All();
+    const TagBiPoHeader stored = ReadBack<TagBiPoHeader>(DocKindInfoOf(kind)->headerFile, &h, kBiPoHeaderKeySize);
+    EXPECT_NE(stored.docNumber[0], '\0') << keys.All();
+    EXPECT_EQ(keys.All().find("rror"), std::string::npos) << keys.All();
+    return stored;
   }
 };
 
