@@ -67,8 +67,9 @@ class RegisterCompany : public company::CompanyFolder {
   }
 
   // The sources below are records as the cash, journal, receivables,
-  // payables and document saves leave them: this program links none of their
-  // screens, and the register's own routines are what is tested.
+  // payables and document saves leave them before the register is updated:
+  // each test calls the register's routine on the source itself, which a
+  // save through the screens would already have called.
   // A cash transaction on bank 1000: mode 'M' manual check, 'D' deposit.
   static TagCashHeader Cash(const char* number, char mode, double amount) {
     TagCashHeader h{};
