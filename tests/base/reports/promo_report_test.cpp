@@ -16,26 +16,12 @@
 #include "panelkit/text.h"
 #include "records/promo_record.h"
 #include "reports/promo_report.h"
+#include "maint/promo/promo_screen.h"
 #include "reports/writer/writer.h"
 #include "screens.h"
 #include "writertest.h"
 
 namespace {
-
-PromoLineRec Line(const char* number, int16_t n, const char* product, int32_t begin, int32_t end) {
-  PromoLineRec l{};
-  std::snprintf(l.number, sizeof l.number, "%10s", number);
-  l.line = n;
-  PkTextPadCopy(l.product, product, 14);  // codes are blank-padded on file
-  l.beginDate = begin;
-  l.endDate = end;
-  l.priceKind = kPromoKindPercent;
-  l.regularPrice = 20;
-  l.amount = 10;
-  l.promoPrice = 18;
-  l.lowest = 'Y';
-  return l;
-}
 
 class PromoReport : public wt::WriterTest {
  protected:
@@ -46,35 +32,33 @@ class PromoReport : public wt::WriterTest {
     if (HasFatalFailure()) return;
     PutCompany();
     for (const char* code : {"APPLE", "BANANA"}) mastertyped::Product(code, {{kProdFieldPrice, "20"}});
-    mastertyped::Product("CHERRY", {{kProdFieldInactive, "Y"}, {kProdFieldPrice, "20"}});
+    mastertyped::Product("CHERRY", {{kProdFieldPrice, "20"}});
     itemcompany::Customer("X");
+    itemcompany::Customer("Y");
+    // Promotion 1 of January 2006, 10 percent off BANANA and APPLE (typed in
+    // that order) for every customer; promotion 2 of December 2005 on APPLE
+    // and CHERRY for X and Y, the lowest price taken in both.
+    Promotion("\"01012006\" Enter \"01312006\" Enter Enter Enter \"P\" Enter \"10\" Enter \"Y\" Enter "
+              "\"BANANA\" Enter Enter Enter Enter \"APPLE\" Enter Enter Enter Enter F10");
+    Promotion("\"12012005\" Enter \"12312005\" Enter Enter Enter \"P\" Enter \"10\" Enter \"Y\" Enter "
+              "\"APPLE\" Enter Enter Enter Enter \"CHERRY\" Enter Enter Enter Enter Enter \"N\" Enter Enter "
+              "\"X\" Enter \"Y\" Enter F10");
+    ASSERT_EQ(All<PromoHeaderRec>(kPromoHeaderFile).size(), 2u);
+    ASSERT_EQ(All<PromoLineRec>(kPromoDetailFile).size(), 4u);
+    // Y and CHERRY made inactive once the promotion holds them.
     itemcompany::Customer("Y", {{kCVFieldInactive, "Y"}});
-    // Promotion 1 for every customer; promotion 2 for X and the inactive Y,
-    // one of its lines on the inactive product.
-    Header("1", 'Y');
-    Header("2", 'N');
-    Insert(kPromoDetailFile, Line("1", 0, "BANANA", 20060101, 20060131));
-    Insert(kPromoDetailFile, Line("1", 1, "APPLE", 20060101, 20060131));
-    Insert(kPromoDetailFile, Line("2", 0, "APPLE", 20051201, 20051231));
-    Insert(kPromoDetailFile, Line("2", 1, "CHERRY", 20051201, 20051231));
-    for (const char* c : {"X", "Y"}) {
-      PromoCustomerRec r{};
-      std::snprintf(r.number, sizeof r.number, "%10s", "2");
-      r.line = int16_t(c[0] - 'X');
-      PkTextPadCopy(r.customer, c, 10);
-      Insert(kPromoCustomerFile, r);
-    }
+    mastertyped::Product("CHERRY", {{kProdFieldInactive, "Y"}});
+  }
+  // A new promotion typed on its screen after Enter on its number: the
+  // header's and rows' keys.
+  static void Promotion(const std::string& keys) {
+    ScreenRecorder typed("Enter " + keys + " Esc");
+    EditPromotionalPrice();
+    EXPECT_EQ(typed.KeysLeft(), 0u) << typed.All();
   }
   void TearDown() override {
     NxFaultClear();
     WriterTest::TearDown();
-  }
-  static void Header(const char* number, char all) {
-    PromoHeaderRec h{};
-    std::snprintf(h.number, sizeof h.number, "%10s", number);
-    h.allCustomers = all;
-    h.deleted = 'N';
-    Insert(kPromoHeaderFile, h);
   }
   static int Declined(TagRepInfo*, void*) { return 0; }
   static int BreakAtOnce(void*) { return 1; }
