@@ -585,6 +585,11 @@ int16_t Connect(const std::string& dir, const struct stat& ds, Folder** out) {
   const bool marked = mark != Mark::None;
   const int16_t checked =
       marked ? (CutShort(fo->db, path) ? kFileDamaged : QuickCheck(fo->db, "nx_files")) : OpenCheck(fo->db, path);
+  // With the map on, every page read first looks the page up in the log's
+  // index, which grows with the log (up to a tenth of a save's time). A
+  // written database the cache holds whole is read through the cache
+  // instead: a page costs one read, the first time.
+  if (fo->logIndexed && seen && dbs.st_size <= int64_t(kCacheKiB) * 1024) Exec(fo->db, "PRAGMA mmap_size=0");
   const bool mayMark = checked == kOk && canWrite && !fo->dbReadOnly;
   // A mark with a digest gives way to the plain one once the write is old enough.
   if (mayMark && settled && mark != Mark::Plain) MarkSound(path, dbs);
