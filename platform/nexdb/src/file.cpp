@@ -19,6 +19,7 @@
 #include "file.h"
 #include "layer.h"
 #include "logwrites.h"
+#include "sqlmemory.h"
 #include "recpack.h"
 
 namespace nx::detail {
@@ -58,6 +59,7 @@ struct AtFork {
 struct NoMemoryStatistics {
   NoMemoryStatistics() {
     sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    KeepSqliteMemoryAtHand();
     KeepLogWritesTogether();
   }
 } noMemoryStatistics;
