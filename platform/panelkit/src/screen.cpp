@@ -167,12 +167,14 @@ void WinText(Win* w, int row, int col, uint8_t attr, const std::string& text, in
   if (!w->later.empty()) DrawsRunRows(w, row, row);
   const int n = width < 0 ? static_cast<int>(text.size()) : width;
   const int from = std::max(0, -col), to = std::min(n, w->cols - col);
-  const int len = static_cast<int>(text.size());
-  Cell* cells = &w->At(row, 0);
-  for (int i = from; i < to; ++i) {
-    uint8_t ch = i < len ? static_cast<uint8_t>(text[i]) : ' ';
-    cells[col + i] = {ch ? ch : static_cast<uint8_t>(' '), attr};
-  }
+  // The text, then the blanks after it: a test per cell costs more than the
+  // write itself on a screen repainted at every key.
+  const int copied = std::min(to, static_cast<int>(text.size()));
+  const uint8_t* src = reinterpret_cast<const uint8_t*>(text.data());
+  Cell* out = &w->At(row, 0) + col;
+  int i = from;
+  for (; i < copied; ++i) out[i] = {src[i] ? src[i] : static_cast<uint8_t>(' '), attr};
+  for (; i < to; ++i) out[i] = {static_cast<uint8_t>(' '), attr};
   MarkDirty();
 }
 
