@@ -12,6 +12,7 @@
 #include "core/dberror.h"
 #include "core/messages.h"
 #include "core/periods.h"
+#include "core/prefread.h"
 #include "core/sessiondates.h"
 #include "core/syspref.h"
 #include "core/transnumber.h"
@@ -108,7 +109,7 @@ int SalesPersonMove(DocSession& s, const TagBiPoHeader& stored, DocWriteFailure*
 bool PeriodActivate(DocSession& s) {
   if (!PeriodKind(s.kind)) return true;
   PeriodInfo info{};
-  int number = PeriodInfoGet(0, s.header.docDate, &info) == 0 ? info.number : 0;
+  int number = DocPeriodInfo(s, 0, s.header.docDate, &info) == 0 ? info.number : 0;
   return number <= 0 || PeriodActiveUpdate(s.files[kDocSlotGnrl], kPeriodOpActivate, &number);
 }
 
@@ -146,7 +147,7 @@ int32_t StoredUpdate(DocSession& s) {
       // The period the document left goes inactive when nothing unposted
       // remains in it.
       PeriodInfo old{};
-      if (PeriodInfoGet(0, stored.docDate, &old) == 0 && old.index >= 0 && old.index != s.periodIndex) {
+      if (DocPeriodInfo(s, 0, stored.docDate, &old) == 0 && old.index >= 0 && old.index != s.periodIndex) {
         st = DocDeletePeriodCheck(s.kind, s.files[kDocSlotHeader], s.files[kDocSlotGnrl], old.start, old.end);
         failure.Note(st, nx::kOpUpdate, kFileGnrl);
       }
@@ -169,6 +170,15 @@ int32_t StoredUpdate(DocSession& s) {
 
 }  // namespace
 
+int DocPeriodInfo(const DocSession& s, unsigned flags, int32_t date, PeriodInfo* info) {
+  PeriodsPref record;
+  if (int rs = PrefRead(s.files[kDocSlotGnrl], &record)) {
+    *info = PeriodInfo{};
+    return rs;
+  }
+  return PeriodInfoOf(flags, date, &record, info);
+}
+
 int32_t DocWorkingPeriodCheck(DocSession* session, int32_t date) {
   DocSession& s = *session;
   const int kind = s.kind;
@@ -178,7 +188,7 @@ int32_t DocWorkingPeriodCheck(DocSession* session, int32_t date) {
     return kPkGoOn;
   }
   PeriodInfo info{};
-  if (PeriodInfoGet(kPeriodShowOutside | kPeriodRefuseClosed | kPeriodRefuseNotCurrent, date, &info) != 0)
+  if (DocPeriodInfo(s, kPeriodShowOutside | kPeriodRefuseClosed | kPeriodRefuseNotCurrent, date, &info) != 0)
     return kPkStay;
   s.periodIndex = info.index;
   s.periodStart = info.start;

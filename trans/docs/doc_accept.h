@@ -94,6 +94,10 @@ struct PostResult;
 // and recurring invoices work in the working date's), or the periods'
 // refusal shown: kPkGoOn or kPkStay.
 int32_t DocWorkingPeriodCheck(DocSession* session, int32_t date);
+struct PeriodInfo;
+// PeriodInfoGet read through the session's open preferences file (an open
+// and close of the file less, several times a document).
+int DocPeriodInfo(const DocSession& session, unsigned flags, int32_t date, PeriodInfo* info);
 // Inside the caller's transaction: a stored document's change of customer
 // or vendor moves its open items' history to the new one. The status (0
 // when there was nothing to move); the failing step in *result.

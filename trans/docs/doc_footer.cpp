@@ -14,6 +14,7 @@
 #include "core/screenkeys.h"
 #include "core/syspref.h"
 #include "core/users.h"
+#include "docs/doc_accept.h"
 #include "docs/doc_delete.h"
 #include "docs/doc_kinds.h"
 #include "docs/doc_strip.h"
@@ -303,7 +304,7 @@ int32_t DocFooterDelete(TagForm* form) {
   if (MsgAsk(kMsgFooterDeleteAsk, kMsgOwnHelp, &choice, kButtonsYesNo) != 0 || choice != 1) return kPkStay;
   // A document is deleted only within the working period.
   PeriodInfo period{};
-  if (PeriodInfoGet(kPeriodShowOutside | kPeriodRefuseClosed | kPeriodRefuseNotCurrent, 0, &period) != 0)
+  if (DocPeriodInfo(s, kPeriodShowOutside | kPeriodRefuseClosed | kPeriodRefuseNotCurrent, 0, &period) != 0)
     return kPkStay;
   const int failed = DocDeleteCurrent(&s);
   if (failed) return kPkStay;

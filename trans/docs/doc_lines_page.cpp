@@ -6,6 +6,7 @@
 
 #include "core/dberror.h"
 #include "core/periods.h"
+#include "docs/doc_accept.h"
 #include "docs/doc_kinds.h"
 #include "docs/doc_lines.h"
 #include "docs/doc_strip.h"
@@ -26,7 +27,7 @@ BiPoLineKey KeyAt(const DocSession& s, int32_t lineNo) {
 // The year columns the stock changes of the document go to.
 void YearSlotSet(DocSession& s) {
   PeriodInfo info{};
-  if (PeriodInfoGet(0, s.periodStart, &info) == 0) s.yearSlot = info.nextYear ? kItemNextYearSlot : kItemThisYearSlot;
+  if (DocPeriodInfo(s, 0, s.periodStart, &info) == 0) s.yearSlot = info.nextYear ? kItemNextYearSlot : kItemThisYearSlot;
 }
 
 // Hands the document's lines from lineNo on to each, in order, while it
