@@ -25,6 +25,11 @@ bool Find(const FieldTableEntry* table, int number, PkFormState** st, SectionRt*
   if (it == Tables().end()) return false;
   *st = it->second.first;
   *sec = &(*st)->sec[it->second.second];
+  if ((*sec)->numberedInOrder) {
+    if (number < 1 || static_cast<size_t>(number) > (*sec)->fields.size()) return false;
+    *idx = number - 1;
+    return true;
+  }
   for (size_t i = 0; i < (*sec)->fields.size(); ++i) {
     if ((*sec)->fields[i].entry->number == number) {
       *idx = static_cast<int>(i);
@@ -48,6 +53,9 @@ void LoadFields(SectionRt& s, FieldTableEntry* table) {
     f.col = e->column;
     s.fields.push_back(f);
   }
+  s.numberedInOrder = true;
+  for (size_t i = 0; i < s.fields.size(); ++i)
+    s.numberedInOrder = s.numberedInOrder && s.fields[i].entry->number == static_cast<int>(i) + 1;
   s.values.assign(s.fields.size(), FieldValue{});
   for (size_t i = 0; i < s.fields.size(); ++i) {
     const FieldTableEntry* e = s.fields[i].entry;

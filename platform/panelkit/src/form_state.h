@@ -53,6 +53,7 @@ struct SectionRt {
   bool grid = false;
   FieldTableEntry* table = nullptr;
   std::vector<FieldRt> fields;
+  bool numberedInOrder = false;  // field i is number i + 1: found by its number without a search
   std::vector<FieldValue> values;  // the main table's
   PkGridRow* head = nullptr;
   PkGridRow* tail = nullptr;
