@@ -14,9 +14,9 @@ inline constexpr int64_t kRecordLockBase = 4096;
 inline constexpr int kFileLockShift = 33;       // each file's lock range: id << 33
 // A folder connection's page cache. Each commit costs SQLite time in step
 // with the pages its cache holds, so a large cache slows the small commits
-// of everyday work more than it saves them (pages are read through the
-// memory map); a transaction that writes many records gets the large one
-// until it ends.
+// of everyday work more than it saves them (pages of a large database are
+// read through the memory map); a transaction that writes many records gets
+// the large one until it ends.
 inline constexpr int kCacheKiB = 4096;
 inline constexpr int kBulkCacheKiB = 65536;
 inline constexpr int64_t kBulkWrites = 1000;  // records written in one transaction
