@@ -20,47 +20,56 @@ constexpr uint64_t kLargestKept = 4096;
 constexpr int kSizes = int(kLargestKept / kStep);
 constexpr uint64_t kKeptBytes = uint64_t(4) << 20;  // a thread keeps no more freed memory than this
 
-// Zero before a thread's first call; needs no destructor, so it is there
-// for frees that come after the thread's other objects are gone.
 struct Kept {
   void* head[kSizes];
   uint64_t bytes;
-  bool drainRegistered;
-  bool ending;  // the thread is ending: nothing more is kept
 };
-thread_local Kept t_kept;
+// Reached without a call into the dynamic loader (a pointer and a flag of
+// the static TLS block): the lists themselves are on the heap.
+__attribute__((tls_model("initial-exec"))) thread_local Kept* t_kept = nullptr;
+__attribute__((tls_model("initial-exec"))) thread_local bool t_ending = false;  // nothing more is kept
 
 uint64_t& SizeOf(void* p) { return *reinterpret_cast<uint64_t*>(static_cast<char*>(p) - kStep); }
-
-void ReleaseKept() {
-  for (void*& head : t_kept.head) {
-    while (head != nullptr) {
-      void* next = *static_cast<void**>(head);
-      std::free(static_cast<char*>(head) - kStep);
-      head = next;
-    }
-  }
-  t_kept.bytes = 0;
-}
 
 // Gives a thread's kept blocks back when it ends.
 struct Drain {
   ~Drain() {
-    t_kept.ending = true;
-    ReleaseKept();
+    t_ending = true;
+    Kept* k = t_kept;
+    t_kept = nullptr;
+    if (k == nullptr) return;
+    for (void* head : k->head) {
+      while (head != nullptr) {
+        void* next = *static_cast<void**>(head);
+        std::free(static_cast<char*>(head) - kStep);
+        head = next;
+      }
+    }
+    std::free(k);
   }
 };
 thread_local Drain t_drain;
+
+// The thread's lists, made at its first free; null once it is ending.
+Kept* Lists() {
+  if (t_kept != nullptr || t_ending) return t_kept;
+  Kept* k = static_cast<Kept*>(std::calloc(1, sizeof(Kept)));
+  if (k == nullptr) return nullptr;
+  static_cast<void>(&t_drain);  // first use: the drain runs when the thread ends
+  t_kept = k;
+  return k;
+}
 
 uint64_t Rounded(int n) { return n <= 0 ? kStep : (uint64_t(n) + kStep - 1) & ~(kStep - 1); }
 
 void* Allocate(int n) {
   const uint64_t size = Rounded(n);
-  if (size <= kLargestKept) {
-    void*& head = t_kept.head[size / kStep - 1];
+  Kept* k = t_kept;
+  if (k != nullptr && size <= kLargestKept) {
+    void*& head = k->head[size / kStep - 1];
     if (void* p = head) {
       head = *static_cast<void**>(p);
-      t_kept.bytes -= size;
+      k->bytes -= size;
       return p;
     }
   }
@@ -73,16 +82,15 @@ void* Allocate(int n) {
 void Free(void* p) {
   if (p == nullptr) return;
   const uint64_t size = SizeOf(p);
-  if (size <= kLargestKept && !t_kept.ending && t_kept.bytes + size <= kKeptBytes) {
-    if (!t_kept.drainRegistered) {
-      t_kept.drainRegistered = true;
-      static_cast<void>(&t_drain);  // first use: the drain runs when the thread ends
+  if (size <= kLargestKept) {
+    Kept* k = Lists();
+    if (k != nullptr && k->bytes + size <= kKeptBytes) {
+      void*& head = k->head[size / kStep - 1];
+      *static_cast<void**>(p) = head;
+      head = p;
+      k->bytes += size;
+      return;
     }
-    void*& head = t_kept.head[size / kStep - 1];
-    *static_cast<void**>(p) = head;
-    head = p;
-    t_kept.bytes += size;
-    return;
   }
   std::free(static_cast<char*>(p) - kStep);
 }
