@@ -117,7 +117,6 @@ int DocItemMsgsInsert(int kind, int16_t itemMsgs, int16_t msgCodes, int16_t deta
   int st = GivenOrOpened(&rows, itemMsgs, kFileItemDetail);
   if (st == 0) st = GivenOrOpened(&codes, msgCodes, kMessageCodeFile);
   if (st != 0) return st;
-  FilePlace place(detail);
   char code[sizeof line->ItemCode] = {};
   std::memcpy(code, line->ItemCode, sizeof code - 1);
   std::vector<ItemMsgLine> texts;
@@ -128,6 +127,8 @@ int DocItemMsgsInsert(int kind, int16_t itemMsgs, int16_t msgCodes, int16_t deta
   // Most items have no message lines: no progress window for nothing.
   if (std::none_of(texts.begin(), texts.end(), [](const ItemMsgLine& t) { return t.kind != kItemMsgPopup; }))
     return 0;
+  // Only the lines put in move the lines file from where the caller left it.
+  FilePlace place(detail);
   ProgDlg progress(0, 100, 1, false, true, true, nullptr);
   progress.SetTextRes(0, kTextInsertingMessages);
   progress.SetRange(0, static_cast<int>(texts.size()));
