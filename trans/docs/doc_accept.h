@@ -42,8 +42,9 @@ int32_t DocPartyCheck(TagForm* form);
 // customer or vendor record): the defaults, then DocPartyCheck (0 → 64).
 int32_t DocPartyChosen(TagForm* form);
 // The record's ledger account is on file and no heading account; otherwise
-// the side's message and false.
-bool DocPartyAccountCheck(const TagCustVend& record, bool customerSide);
+// the side's message and false. Read through accounts when it is an open
+// handle of the chart, else the chart is opened here.
+bool DocPartyAccountCheck(const TagCustVend& record, bool customerSide, int16_t accounts = 0);
 // A cash-only record is refused (307, 309); otherwise its message code is
 // shown. true to go on.
 bool DocPartyStatusCheck(TagForm* form);

@@ -102,14 +102,14 @@ int32_t DefaultsApply(TagForm* form, const Page& p) {
 
 }  // namespace
 
-bool DocPartyAccountCheck(const TagCustVend& record, bool customerSide) {
+bool DocPartyAccountCheck(const TagCustVend& record, bool customerSide, int16_t given) {
   const std::string code = TextTrimmed(MemberText(record.controlAccount));
   if (code.empty()) {
     MsgShow(customerSide ? kMsgCustomerNoAccount : kMsgVendorNoAccount, 0);
     return false;
   }
-  FileHandle accounts;
-  if (const int st = accounts.Open(kAcctFile); st != 0) {
+  FileHandle accounts = given > 0 ? FileHandle::Borrow(given) : FileHandle();
+  if (const int st = given > 0 ? 0 : accounts.Open(kAcctFile); st != 0) {
     MsgDbError(st, 0, -100, kAcctFile, 0);
     return false;
   }
@@ -165,7 +165,7 @@ int32_t DocPartyCheck(TagForm* form) {
   if (!CustVendReadActive(0, s.files[kDocSlotCustVend], customer ? kCustomerFile : kVendorFile,
                           customer ? kMsgCustomerUnknown : kMsgVendorUnknown, padded, &p.st->party))
     return refuse();
-  if (!DocPartyAccountCheck(p.st->party, customer)) return kPkStay;
+  if (!DocPartyAccountCheck(p.st->party, customer, s.files[kDocSlotAccounts])) return kPkStay;
   if (recurring && !RecurringFree(p, p.st->party)) {
     MsgShow(kMsgRecurringTaken, 0);
     return kPkStay;
