@@ -9,20 +9,36 @@
 #include <string>
 #include <vector>
 
+#include "company.h"
+#include "core/datafiletable.h"
+#include "core/filehandle.h"
+#include "core/prefread.h"
+#include "core/sharedstate.h"
+#include "core/syspref.h"
+#include "core/users.h"
+#include "docs/doc_keys.h"
+#include "docs/doc_kinds.h"
+#include "docs/doc_session.h"
+#include "inventory/backorder_make.h"
+#include "filenew.h"
+#include "glsave.h"
 #include "ledgerfolder.h"
 #include "links/product_table.h"
+#include "maint/salesperson/salesperson_screen.h"
+#include "mastertyped.h"
+#include "panelkit/util.h"
 #include "records/backorder_record.h"
-#include "core/prefread.h"
 #include "records/interfacepref_record.h"
 #include "records/physcount_record.h"
-#include "records/periodspref_record.h"
 #include "records/product_record.h"
 #include "records/salesperson_record.h"
+#include "recpay_keys.h"
 #include "run.h"
+#include "screens.h"
+#include "settingstyped.h"
 
 namespace alerts_session_test {
 
-using ledgertest::LedgerFolder;
 using ledgertest::Pad;
 
 constexpr int32_t Date(int month, int day = 15, int year = 2024) { return year * 10000 + month * 100 + day; }
@@ -33,39 +49,50 @@ std::string Padded(const char* code, int width) {
   return s;
 }
 
-class AlertsSessionTest : public LedgerFolder {
+// A date as typed on the screens (MMDDYY).
+std::string TypedDate(int32_t date) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d%02d%02d", date / 100 % 100, date % 100, date / 10000 % 100);
+  return text;
+}
+
+// A company made as File > New makes it on 15 March 2024, March its current
+// period, the on-line ledger on; cash 1010, receivables 1100, inventory
+// 1200, payables 2100, sales 4100 (returns 4200) and cost of sales 5100 typed on the
+// account and interface screens; terms N30, tax STAX (0 % on 2300) and the
+// service S1 at 100.00.
+class AlertsSessionTest : public company::CompanyFolder {
  protected:
   void SetUp() override {
-    LedgerFolder::SetUp();
+    CompanyFolder::SetUp();
     if (HasFatalFailure()) return;
-    Create({kProductFile, kServiceFile, kCustomerFile, kVendorFile, kSalesPersonFile, kRecHeaderFile, kRecLineFile,
-            kPayHeaderFile, kPayLineFile, kAssemblyHeaderFile, kAssemblyLineFile, kPhysicalCountFile,
-            kDocInvoiceHeaderFile, kDocInvoiceLineFile, kDocReceivingHeaderFile, kDocReceivingLineFile,
-            kCashHeaderFile, kCashLineFile, kOIFileReceivables, kOIHdrFileReceivables, kOIFilePayables,
-            kOIHdrFilePayables, kBackOrderFile, kDocOrderHeaderFile, kDocOrderLineFile});
-    SystemPref(false, false, 'A');
-    PeriodsRec periods{};
-    std::memcpy(periods.key, kPrefKeyPeriods, sizeof periods.key);
-    periods.periodCount = 12;
-    for (int i = 0; i < 12; ++i)
-      for (int year : {0, 1}) {
-        PeriodEntry& e = periods.entries[i + year * kPeriodNextYearEntry];
-        e.status = 'O';
-        e.startDate = Date(i + 1, 1, 2024 + year);
-        e.endDate = Date(i + 1, 28, 2024 + year);
-      }
-    PutPref(kPrefKeyPeriods, &periods, sizeof periods);
-    InterfacePref iface{};
-    std::memcpy(&iface, kPrefKeyInterface, 16);
-    iface.departmentMode = 'N';
-    const std::pair<int, const char*> slots[] = {{kIfaceCash, "1010"},      {kIfaceReceivables, "1100"},
-                                                 {kIfacePayables, "2100"},  {kIfaceInventory, "1200"},
-                                                 {kIfaceCostOfSales, "5100"}, {kIfaceSales, "4100"}};
-    for (auto [slot, number] : slots) PkTextPadCopy(iface.accounts[slot], number, 10);
-    PutPref(kPrefKeyInterface, &iface, sizeof iface);
-    ServiceRec s1{};
-    ItemCodeForm(s1.code, "S1");
-    ASSERT_EQ(build::Insert(kServiceFile, s1), 0);
+    PkProgramDateSet(Date(3));
+    filenew::Made(dir_, "Alerts Test Company");
+    if (HasFatalFailure()) return;
+    SharedStateGet()->accessLevel = kAccessSupervisor;
+    settingstyped::CurrentPeriod(3);
+    mastertyped::Accounts({{"1010", "Cash", "A"},
+                           {"1100", "Receivables", "A"},
+                           {"1200", "Inventory", "A"},
+                           {"2100", "Payables", "L"},
+                           {"2300", "Sales tax", "L"},
+                           {"4100", "Sales", "R"},
+                           {"4200", "Sales returns", "R"},
+                           {"5100", "Cost of sales", "E"}});
+    mastertyped::BankAccount("1010", 1);
+    settingstyped::Interface({{kIfaceCash, "1010"},
+                              {kIfaceReceivables, "1100"},
+                              {kIfacePayables, "2100"},
+                              {kIfaceInventory, "1200"},
+                              {kIfaceCostOfSales, "5100"},
+                              {kIfaceSales, "4100"},
+                              {kIfaceSalesReturns, "4200"}});
+    settingstyped::Options({{kSysOptGLOnLine, 'Y'}});
+    if (HasFatalFailure()) return;
+    mastertyped::Terms("N30", "Net 30 days", 30);
+    mastertyped::Tax("STAX", "2300", "0");
+    mastertyped::Service("S1", {{kServFieldDescription, "Service S1"}, {kServFieldPrice, "100"}});
+    if (HasFatalFailure()) return;
     ASSERT_EQ(alerts_.Open(dir_.c_str(), true), 0);
     session_.SetContext(alerts_.Handle(), Date(3));
   }
@@ -73,7 +100,8 @@ class AlertsSessionTest : public LedgerFolder {
     NxFaultClear();
     session_.Close();
     alerts_.Close();
-    LedgerFolder::TearDown();
+    PkProgramDateSet(0);
+    CompanyFolder::TearDown();
   }
 
   static AlertRuleRec Rule(int32_t code, int32_t selector, const char* threshold = "0", const char* from = "",
@@ -130,65 +158,177 @@ class AlertsSessionTest : public LedgerFolder {
     return k;
   }
 
-  void Account(const char* number, uint8_t type, double balance, char cls = 'D') {
-    TagAccount a = build::Account(number, "", '1', type, cls);
-    a.balance = balance;
-    Insert(a);
+  // ---- Records made as a user makes them ----
+
+  // Detail accounts of level 1 typed on the account screen: number and the
+  // letter of its type.
+  static void Accounts(std::vector<std::pair<const char*, const char*>> accounts) {
+    std::vector<mastertyped::DetailAccount> rows;
+    for (auto [number, type] : accounts) rows.push_back({number, number, type});
+    mastertyped::Accounts(rows);
   }
-  static TagProduct Product(const char* code, double onHand, double committed, int32_t reorder) {
-    TagProduct p = build::ProductRecord({.code = code, .onHand = onHand});
-    p.quantityCommitted = committed;
-    p.minimumStock = reorder;
+  // A journal entry saved and posted at once on the working date.
+  static void Journal(std::vector<build::GLLine> lines) {
+    EscRecorder boxes;
+    glsave::Save({.journal = "GJ", .date = Date(3), .lines = std::move(lines), .posted = kGLPosted});
+    EXPECT_FALSE(::testing::Test::HasFailure()) << boxes.All();
+  }
+  // A customer or vendor typed on its screen: named after its code, on terms
+  // N30 and tax STAX, its control account (the interface's when blank), its
+  // credit limit and (customers) its salesperson when given.
+  static TagCustVend Party(bool customer, const char* code, const char* credit = "", const char* account = "",
+                           const char* salesperson = "") {
+    std::vector<mastertyped::Typed> typed = {
+        {kCVFieldName, code},
+        {customer ? kCFieldControlAcct : kVFieldControlAcct, *account ? account : customer ? "1100" : "2100"},
+        {customer ? kCFieldTax : kVFieldTax, "STAX"},
+        {customer ? kCFieldTerms : kVFieldTerms, "N30"}};
+    if (*credit) typed.push_back({customer ? kCFieldCreditLimit : kVFieldCreditLimit, credit});
+    if (*salesperson) typed.push_back({kCFieldSalesPerson, salesperson});
+    return mastertyped::Party(customer, code, typed);
+  }
+  // The beginning balance of the party on file entered with F7 on its
+  // screen: one invoice of the amount, dated and due as given. The party as
+  // stored.
+  static TagCustVend Balance(bool customer, const char* code, const char* invoice, double amount, int32_t date,
+                             int32_t due) {
+    char money[32];
+    std::snprintf(money, sizeof money, "%.2f", amount);
+    HookRecorder typed(std::string("\"") + code + "\" Enter F7 \"" + invoice + "\" Enter Enter \"" +
+                       TypedDate(date) + "\" Enter Enter \"" + TypedDate(due) + "\" Enter \"" + money +
+                       "\" Enter Enter F10 Esc");
+    CustVendScreen screen(customer);
+    screen.Run(nullptr);
+    EXPECT_EQ(typed.KeysLeft(), 0u) << typed.All();
+    char key[sizeof(TagCustVend::code)] = {};
+    CustVendCodeForm(key, code);
+    return ReadBack<TagCustVend>(customer ? kCustomerFile : kVendorFile, key, sizeof key);
+  }
+  // An invoice (receivables) or one from a vendor (payables) typed on the
+  // transactions screen and saved, not posted.
+  static void OpenInvoice(bool receivables, const char* party, const char* invoice, double amount, int32_t date,
+                          int32_t due) {
+    const std::string dated = TypedDate(date), dueOn = TypedDate(due);
+    recpaykeys::Enter({.receivables = receivables,
+                       .party = party,
+                       .invoice = invoice,
+                       .amount = amount,
+                       .date = dated.c_str(),
+                       .due = dueOn.c_str(),
+                       .discountDate = dated.c_str(),
+                       .account = receivables ? "4100" : "5100"});
+  }
+  // A salesperson typed on its screen: code, name and the text below it.
+  static void SalesPerson(const char* code, const char* name, const char* text) {
+    HookRecorder typed(std::string("\"") + code + "\" Enter \"" + name + "\" Enter \"" + text + "\" F10 Esc");
+    SalesPersonScreen screen;
+    screen.Run(nullptr);
+    EXPECT_EQ(typed.KeysLeft(), 0u) << typed.All();
+  }
+  // A product typed on its screen, its reorder level when not 0, and the
+  // quantity on hand entered as its beginning balance at 1.00 each.
+  static TagProduct Product(const char* code, double onHand = 0, int32_t reorder = 0,
+                            std::vector<mastertyped::Typed> fields = {}) {
+    fields.push_back({kProdFieldDescription, code});
+    if (reorder) fields.push_back({kProdFieldMinimum, std::to_string(reorder)});
+    TagProduct p = mastertyped::Product(code, fields);
+    if (onHand > 0) p = mastertyped::Stock(code, Amount(onHand).c_str(), "1.00");
     return p;
   }
-  static void PutCustomer(const char* code, double balance, double credit = 0, const char* account = "") {
-    TagCustVend c = build::PartyRecord({.code = code, .controlAccount = account});
-    c.balance = balance;
-    c.creditLimit = credit;
-    ASSERT_EQ(build::Insert(kCustomerFile, c), 0);
+  static std::string Amount(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
   }
-  static void PutVendor(const char* code, double balance, double credit = 0, const char* account = "") {
-    TagCustVend v = build::PartyRecord({.code = code, .controlAccount = account});
-    v.balance = balance;
-    v.creditLimit = credit;
-    ASSERT_EQ(build::Insert(kVendorFile, v), 0);
+  // A document of the kind typed on its window for the party and saved
+  // (not posted): dated, its rows' keys (dockeys::Row). The header as
+  // stored.
+  static TagBiPoHeader Document(int kind, const char* party, int32_t date, const std::string& rows) {
+    const int headerFile = DocKindInfoOf(kind)->headerFile;
+    const size_t before = All<TagBiPoHeader>(headerFile).size();
+    {
+      dockeys::DocKeys keys("Enter \"" + TypedDate(date) + "\" Enter \"" + party + "\" Enter F10 " + rows +
+                            " F10 F10 Esc Esc");
+      EXPECT_EQ(DocEntrySession(kind, {}), 1);
+      EXPECT_EQ(keys.All().find("rror"), std::string::npos) << keys.All();
+    }
+    const std::vector<TagBiPoHeader> stored = All<TagBiPoHeader>(headerFile);
+    EXPECT_EQ(stored.size(), before + 1);
+    return stored.empty() ? TagBiPoHeader{} : stored.back();
   }
-  static void PutDoc(const build::Document& d, int headerFile, int lineFile) {
-    ASSERT_EQ(build::Insert(headerFile, d.header), 0);
-    for (const TagBiPoDetail& l : d.lines) ASSERT_EQ(build::Insert(lineFile, l), 0);
+  static std::vector<TagBiPoDetail> LinesOf(int kind, const TagBiPoHeader& h) {
+    std::vector<TagBiPoDetail> out;
+    for (const TagBiPoDetail& l : All<TagBiPoDetail>(DocKindInfoOf(kind)->lineFile))
+      if (std::memcmp(l.DocNumber, h.docNumber, sizeof h.docNumber) == 0) out.push_back(l);
+    return out;
+  }
+  // Units of the product sold on an invoice of the customer saved, not
+  // posted: they are committed.
+  static TagBiPoHeader Sold(const char* customer, const char* item, double qty, int32_t date = Date(3)) {
+    return Document(kDocInvoice, customer, date, dockeys::Row(item, qty));
+  }
+  // A purchase order of the vendor for the units, saved.
+  static TagBiPoHeader Ordered(const char* vendor, const char* item, double qty, int32_t date = Date(3)) {
+    return Document(kDocPurchaseOrder, vendor, date, dockeys::Row(item, qty));
+  }
+  // The product's last sale, as only the posting of another program or an
+  // older file leaves it.
+  static void LastSale(const char* code, int32_t date) {
+    FileHandle h = company::Opened(kProductFile);
+    char key[sizeof(TagProduct::code)] = {};
+    ItemCodeForm(key, code);
+    TagProduct p{};
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &p, sizeof p), 0);
+    p.lastSaleDate = date;
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &p, sizeof p), 0);
+  }
+
+  // A product whose stock may go below zero (type Negative): what is sold
+  // is shipped with none on hand.
+  static TagProduct ShortProduct(const char* code, double onHand = 0) {
+    const TagProduct p = Product(code, onHand, 0, {{kProdFieldType, "G"}});
+    EXPECT_EQ(p.productType, kProdTypeNegative);
+    return p;
+  }
+  // C1 sold one P1 with none on hand: one short.
+  static void SoldShort() {
+    Party(true, "C1");
+    ShortProduct("P1");
+    Sold("C1", "P1", 1);
+  }
+  // The stored invoice marked posted, as the posting of another program
+  // leaves it: no run of this system does.
+  static void MarkedPosted(TagBiPoHeader* h) {
+    FileHandle headers = company::Opened(kDocInvoiceHeaderFile);
+    char key[nx::kMaxKeyLength] = {};
+    std::memcpy(key, h, kBiPoHeaderKeySize);
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, headers.get(), key, h, sizeof *h), 0);
+    h->posted = 'Y';
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, headers.get(), nullptr, h, sizeof *h), 0);
   }
 
   AlertsAlertTable alerts_;
   AlertsSession session_;
+  EscRecorder recorder_;
 };
 
 // ---- One row per condition ----------------------------------------------------------------
 
 TEST_F(AlertsSessionTest, CustomerBalancesCreditAndLatestInvoice) {
-  PutCustomer("C1", 800, 1000);
-  PutCustomer("C2", 500, 1000);
-  SalesPersonRec sp{};
-  PkTextPadCopy(sp.code, "SP", 5);
-  std::snprintf(sp.name, sizeof sp.name, "Sam");
-  std::snprintf(sp.text531, sizeof sp.text531, "North");
-  ASSERT_EQ(build::Insert(kSalesPersonFile, sp), 0);
-  {
-    FileHandle h = company::Opened(kCustomerFile);
-    TagCustVend c{};
-    char key[256] = {};
-    PkTextPadCopy(key, "C1", 10);
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &c, sizeof c), 0);
-    PkTextPadCopy(c.salesPersonCode, "SP", 5);
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &c, sizeof c), 0);
-  }
-  build::PutOpenItem({.code = "C1", .invoice = "501", .date = Date(1, 10), .amount = 300, .due = Date(2, 10)});
+  SalesPerson("SP", "Sam", "North");
+  Party(true, "C1", "1000", "", "SP");
+  Party(true, "C2", "1000");
+  // Posted: beginning balances, not yet due; C2's too recent for the days.
+  ASSERT_DOUBLE_EQ(Balance(true, "C1", "B1", 800, Date(1, 5), Date(4, 30)).balance, 800);
+  ASSERT_DOUBLE_EQ(Balance(true, "C2", "B2", 500, Date(3, 1), Date(4, 30)).balance, 500);
+  OpenInvoice(true, "C1", "501", 300, Date(1, 10), Date(2, 10));
 
   struct Case {
     int32_t code;
     const char* threshold;
     double withUnposted;
   };
-  // C1: 800 posted, 300 unposted; C2 500 and nothing open.
+  // C1: 800 posted, 300 unposted; C2 500 posted.
   const Case cases[] = {{852481, "1000", 1100}, {852482, "0", 1100}, {852483, "30", 1100}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
@@ -205,6 +345,7 @@ TEST_F(AlertsSessionTest, CustomerBalancesCreditAndLatestInvoice) {
     EXPECT_DOUBLE_EQ(At(a, 189), 800);
     EXPECT_DOUBLE_EQ(At(a, 197), c.withUnposted);
     EXPECT_DOUBLE_EQ(At(a, 205), 300);  // due 02/10: past due on 03/15
+    EXPECT_DOUBLE_EQ(At(a, 213), 800);
     EXPECT_EQ(IntAt(a, 221), Date(1, 10));
     EXPECT_DOUBLE_EQ(At(a, 225), 300);
     EXPECT_EQ(TextAt(a, 93, 6), Padded("SP", 5));
@@ -219,14 +360,12 @@ TEST_F(AlertsSessionTest, CustomerBalancesCreditAndLatestInvoice) {
 }
 
 TEST_F(AlertsSessionTest, OldOpenInvoicesOfCustomersAndVendors) {
-  PutCustomer("C1", 0);
-  PutVendor("V1", 0);
-  for (int file : {kOIFileReceivables, kOIFilePayables}) {
-    const char* code = file == kOIFileReceivables ? "C1" : "V1";
-    build::PutOpenItem({.file = file, .code = code, .invoice = "OLD", .id = 1, .date = Date(1, 5), .amount = 40,
-                        .due = Date(1, 20)});
-    build::PutOpenItem({.file = file, .code = code, .invoice = "NEW", .id = 2, .date = Date(3, 1), .amount = 60,
-                        .due = Date(3, 10)});
+  Party(true, "C1");
+  Party(false, "V1");
+  for (bool receivables : {true, false}) {
+    const char* code = receivables ? "C1" : "V1";
+    OpenInvoice(receivables, code, "OLD", 40, Date(1, 5), Date(1, 20));
+    OpenInvoice(receivables, code, "NEW", 60, Date(3, 1), Date(3, 10));
   }
   struct Case {
     int32_t code;
@@ -248,63 +387,56 @@ TEST_F(AlertsSessionTest, OldOpenInvoicesOfCustomersAndVendors) {
 }
 
 TEST_F(AlertsSessionTest, BackOrderedLinesOfUnpostedInvoicesAndBackOrders) {
-  PutCustomer("C1", 0);
-  build::Document inv = build::DocumentRecords(
-      {.number = "1001", .party = "C1", .date = Date(3, 2), .lines = {{.item = "P1"}, {.item = "P2"}}});
-  inv.lines[0].QtyOrdered = 5.123456;
-  inv.lines[0].QtyShipped = 3;
-  inv.lines[0].QtyBackOrdered = 2.123456;
-  inv.lines[0].SellFraction = 1;
-  inv.lines[1].QtyBackOrdered = 0;  // nothing owed: no alert
-  PutDoc(inv, kDocInvoiceHeaderFile, kDocInvoiceLineFile);
-  // A posted invoice of the customer is not looked at.
-  build::Document posted = build::DocumentRecords({.number = "1002", .party = "C1", .date = Date(3, 2)});
-  posted.header.posted = 'Y';
-  posted.lines[0].QtyBackOrdered = 4;
-  PutDoc(posted, kDocInvoiceHeaderFile, kDocInvoiceLineFile);
-  BackOrderRec bo{};
-  DocNumberPut(bo.DocNumber, "900");
-  ItemCodeForm(bo.ProductCode, "P3");
-  std::snprintf(bo.Description, sizeof bo.Description, "Third");
-  PkTextPadCopy(bo.CustomerCode, "C1", 10);
-  bo.BackOrderDate = Date(2, 2);
-  bo.QtyOrdered = 6;
-  bo.QtyBackOrdered = 1.99999;
-  ASSERT_EQ(build::Insert(kBackOrderFile, bo), 0);
+  Party(true, "C1");
+  Product("P1", 10);
+  Product("P2", 10);
+  Product("P3", 10);
+  // P1: 5.123456 ordered, 3 shipped; P2 shipped whole (nothing owed: no alert).
+  const std::string owed = "\"P1\" Enter Enter " + dockeys::Typed("5.123456") + " Enter " + dockeys::Typed("3") + " End ";
+  const TagBiPoHeader inv = Document(kDocInvoice, "C1", Date(3, 2), owed + dockeys::Row("P2", 1));
+  const std::vector<TagBiPoDetail> invLines = LinesOf(kDocInvoice, inv);
+  ASSERT_EQ(invLines.size(), 2u);
+  // A posted invoice of the customer is not looked at; the back order the
+  // back-order list makes of its owed line is.
+  const std::string third = "\"P3\" Enter Enter " + dockeys::Typed("6") + " Enter " + dockeys::Typed("4") + " End ";
+  TagBiPoHeader posted = Document(kDocInvoice, "C1", Date(2, 2), third);
+  MarkedPosted(&posted);
+  {
+    FileHandle headers = company::Opened(kDocInvoiceHeaderFile), lines = company::Opened(kDocInvoiceLineFile),
+               orders = company::Opened(kBackOrderFile);
+    int made = 0;
+    ASSERT_EQ(BackOrdersMake(headers.get(), lines.get(), orders.get(), &made), 0);
+    ASSERT_EQ(made, 1);
+  }
 
   ASSERT_TRUE(Check(Rule(66053, 513))) << recorder_.All();
   std::vector<AlertRec> got = Alerts();
   ASSERT_EQ(got.size(), 2u);
   const AlertRec& line = got[0];
-  EXPECT_EQ(Key(line, 37), KeyOf({{"C1", 11}}) + std::string(inv.lines[0].DocNumber, 11) +
-                               std::string(inv.lines[0].ItemCode, 15));
+  EXPECT_EQ(Key(line, 37), KeyOf({{"C1", 11}}) + std::string(invLines[0].DocNumber, 11) +
+                               std::string(invLines[0].ItemCode, 15));
   EXPECT_EQ(IntAt(line, 245), Date(3, 2));
   EXPECT_DOUBLE_EQ(At(line, 319), 5.1235);
   EXPECT_DOUBLE_EQ(At(line, 327), 3);
   EXPECT_DOUBLE_EQ(At(line, 335), 2.1235);
   const AlertRec& order = got[1];
-  EXPECT_EQ(TextAt(order, 233, 11), "       900");
+  EXPECT_EQ(TextAt(order, 233, 11), std::string(posted.docNumber, strnlen(posted.docNumber, 11)));
   EXPECT_EQ(TextAt(order, 273, 15), Padded("P3", 14));
-  EXPECT_EQ(TextAt(order, 288, 31), "Third");
+  EXPECT_EQ(TextAt(order, 288, 31), "P3");
   EXPECT_EQ(IntAt(order, 245), Date(2, 2));
   EXPECT_DOUBLE_EQ(At(order, 335), 2);
 }
 
 TEST_F(AlertsSessionTest, VendorBalancesAndOldPurchaseLines) {
-  PutVendor("V1", 700, 900);
-  PutVendor("V2", 100, 900);
-  build::PutOpenItem({.file = kOIFilePayables, .code = "V1", .invoice = "77", .date = Date(2, 1), .amount = 250,
-                      .due = Date(4, 1)});
-  build::Document old = build::DocumentRecords(
-      {.kind = kDocPurchaseOrder, .number = "PO1", .party = "V1", .date = Date(1, 2), .lines = {{.item = "P1"}}});
-  old.lines[0].QtyOrdered = 4;
-  old.lines[0].QtyBackOrdered = 4;
-  old.lines[0].BuyFraction = 1;
-  PutDoc(old, kDocOrderHeaderFile, kDocOrderLineFile);
-  build::Document recent = build::DocumentRecords(
-      {.kind = kDocPurchaseOrder, .number = "PO2", .party = "V1", .date = Date(3, 10), .lines = {{.item = "P2"}}});
-  recent.lines[0].QtyBackOrdered = 1;
-  PutDoc(recent, kDocOrderHeaderFile, kDocOrderLineFile);
+  Party(false, "V1", "900");
+  Party(false, "V2", "900");
+  ASSERT_DOUBLE_EQ(Balance(false, "V1", "B1", 700, Date(3, 1), Date(4, 30)).balance, 700);
+  ASSERT_DOUBLE_EQ(Balance(false, "V2", "B2", 100, Date(3, 1), Date(4, 30)).balance, 100);
+  OpenInvoice(false, "V1", "77", 250, Date(2, 1), Date(4, 1));
+  Product("P1");
+  Product("P2");
+  const TagBiPoHeader old = Ordered("V1", "P1", 4, Date(1, 2));
+  Ordered("V1", "P2", 1, Date(3, 10));
 
   for (int32_t code : {66305, 66306}) {
     SCOPED_TRACE(code);
@@ -316,36 +448,45 @@ TEST_F(AlertsSessionTest, VendorBalancesAndOldPurchaseLines) {
     EXPECT_DOUBLE_EQ(At(got[0], 93), 900);
     EXPECT_DOUBLE_EQ(At(got[0], 101), 700);
     EXPECT_DOUBLE_EQ(At(got[0], 109), 950);
-    EXPECT_DOUBLE_EQ(At(got[0], 125), 250);
+    EXPECT_DOUBLE_EQ(At(got[0], 125), 950);  // the beginning balance and 77, not yet due
   }
   ClearAlerts();
   ASSERT_TRUE(Check(Rule(66308, 769, "30"))) << recorder_.All();
   std::vector<AlertRec> got = Alerts();
   ASSERT_EQ(got.size(), 1u);
-  EXPECT_EQ(Key(got[0], 37), KeyOf({{"V1", 11}}) + std::string(old.lines[0].DocNumber, 11) +
-                                 std::string(old.lines[0].ItemCode, 15));
+  const std::vector<TagBiPoDetail> lines = LinesOf(kDocPurchaseOrder, old);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(Key(got[0], 37), KeyOf({{"V1", 11}}) + std::string(lines[0].DocNumber, 11) +
+                                 std::string(lines[0].ItemCode, 15));
   EXPECT_EQ(IntAt(got[0], 157), Date(1, 2));
   EXPECT_DOUBLE_EQ(At(got[0], 219), 4);
   EXPECT_DOUBLE_EQ(At(got[0], 235), 4);
 }
 
 TEST_F(AlertsSessionTest, ProductConditions) {
-  TagProduct p1 = Product("P1", 12, 5, 10);  // 7 available, reorder 10
-  p1.lastSaleDate = Date(1, 5);
-  p1.quantityOnOrder = 24;
-  p1.buyFraction = 12;
-  PkTextPadCopy(p1.vendorCodes[0], "V1", 10);
-  ASSERT_EQ(build::Insert(kProductFile, p1), 0);
-  TagProduct p2 = Product("P2", 10, 0, 10);  // just at the reorder level
-  p2.lastSaleDate = Date(3, 1);
-  ASSERT_EQ(build::Insert(kProductFile, p2), 0);
-  TagProduct p3 = Product("P3", 1, 3, 0);  // negative, but outside the stock rules
-  p3.productType = kProdTypeNonInventory;
-  ASSERT_EQ(build::Insert(kProductFile, p3), 0);
-  TagProduct p4 = Product("P4", 24, 48, 0);  // a factor of 0 counts as 1
-  p4.sellFraction = 0;
-  ASSERT_EQ(build::Insert(kProductFile, p4), 0);
-  PutVendor("V1", 0);
+  Party(false, "V1");
+  Party(true, "C1");
+  Product("P1", 12, 10, {{kProdFieldBuyFraction, "12"}, {kProdFieldVendor1, "V1"}});  // 7 available, reorder 10
+  Sold("C1", "P1", 5);
+  Ordered("V1", "P1", 2);  // two of twelve
+  LastSale("P1", Date(1, 5));
+  Product("P2", 10, 10);  // just at the reorder level
+  LastSale("P2", Date(3, 1));
+  const TagProduct p3 = Product("P3", 0, 0, {{kProdFieldType, "I"}});  // negative, but outside the stock rules
+  ASSERT_EQ(p3.productType, kProdTypeNonInventory);
+  Sold("C1", "P3", 3);
+  ShortProduct("P4", 24);
+  Sold("C1", "P4", 48);
+  {
+    // An older file's product without a selling factor: it counts as 1.
+    FileHandle h = company::Opened(kProductFile);
+    char key[sizeof(TagProduct::code)] = {};
+    ItemCodeForm(key, "P4");
+    TagProduct p{};
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &p, sizeof p), 0);
+    p.sellFraction = 0;
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &p, sizeof p), 0);
+  }
 
   struct Case {
     int32_t code;
@@ -385,16 +526,15 @@ TEST_F(AlertsSessionTest, ProductConditions) {
 }
 
 TEST_F(AlertsSessionTest, OldPurchaseLinesOfAProduct) {
-  ASSERT_EQ(build::Insert(kProductFile, Product("P1", 0, 0, 0)), 0);
-  build::Document po = build::DocumentRecords({.kind = kDocPurchaseOrder, .number = "PO1", .party = "V1",
-                                               .date = Date(1, 2), .lines = {{.item = "P1"}}});
-  po.lines[0].QtyOrdered = 3;
-  po.lines[0].QtyBackOrdered = 3;
-  PutDoc(po, kDocOrderHeaderFile, kDocOrderLineFile);
+  Party(false, "V1");
+  Product("P1");
+  const TagBiPoHeader po = Ordered("V1", "P1", 3, Date(1, 2));
+  const std::vector<TagBiPoDetail> lines = LinesOf(kDocPurchaseOrder, po);
+  ASSERT_EQ(lines.size(), 1u);
   ASSERT_TRUE(Check(Rule(66566, 1025, "10"))) << recorder_.All();
   std::vector<AlertRec> got = Alerts();
   ASSERT_EQ(got.size(), 1u);
-  EXPECT_EQ(Key(got[0], 26), KeyOf({{"P1", 15}}) + std::string(po.lines[0].DocNumber, 11));
+  EXPECT_EQ(Key(got[0], 26), KeyOf({{"P1", 15}}) + std::string(lines[0].DocNumber, 11));
   EXPECT_EQ(IntAt(got[0], 190), Date(1, 2));
   EXPECT_DOUBLE_EQ(At(got[0], 194), 3);
   EXPECT_DOUBLE_EQ(At(got[0], 210), 3);
@@ -406,14 +546,24 @@ TEST_F(AlertsSessionTest, OldPurchaseLinesOfAProduct) {
 
 // ---- Accounts and the projection -----------------------------------------------------------
 
+// The account numbers of the alerts, with their first amount.
+std::vector<std::pair<std::string, double>> AccountHits(const std::vector<AlertRec>& alerts) {
+  std::vector<std::pair<std::string, double>> out;
+  for (const AlertRec& a : alerts) {
+    std::string number(reinterpret_cast<const char*>(a.data), strnlen(reinterpret_cast<const char*>(a.data), 11));
+    while (!number.empty() && number.back() == ' ') number.pop_back();
+    double amount;
+    std::memcpy(&amount, a.data + 37, sizeof amount);
+    out.emplace_back(number, amount);
+  }
+  return out;
+}
+
 TEST_F(AlertsSessionTest, ProjectedBalanceAboveAndBelow) {
-  Account("1100", kAcctTypeAsset, 900);
-  Account("4100", kAcctTypeRevenue, 0);
-  Account("1010", kAcctTypeAsset, -40);  // a credit balance: normalised to 40
-  PutCustomer("C1", 0);
-  PutDoc(build::DocumentRecords({.number = "2001", .party = "C1", .date = Date(2),
-                                 .lines = {{.item = "S1", .qty = 1, .price = 100, .kind = kLineService}}}),
-         kDocInvoiceHeaderFile, kDocInvoiceLineFile);
+  // 1010 ends on the credit side: normalised to 40.
+  Journal({{"1100", kGLSideDebit, 900}, {"1010", kGLSideCredit, 40}, {"2100", kGLSideCredit, 860}});
+  Party(true, "C1");
+  Document(kDocInvoice, "C1", Date(2), dockeys::Row("S1", 1));
   ASSERT_TRUE(Check(Rule(65793, 257, "950"))) << recorder_.All();
   std::vector<AlertRec> got = Alerts();
   ASSERT_EQ(got.size(), 1u);
@@ -421,26 +571,20 @@ TEST_F(AlertsSessionTest, ProjectedBalanceAboveAndBelow) {
   EXPECT_DOUBLE_EQ(At(got[0], 37), 1000);
   ClearAlerts();
   ASSERT_TRUE(Check(Rule(65794, 257, "50")));
-  got = Alerts();
-  ASSERT_EQ(got.size(), 1u);
-  EXPECT_EQ(TextAt(got[0], 0, 11), Pad("1010"));
-  EXPECT_DOUBLE_EQ(At(got[0], 37), 40);
+  using Hits = std::vector<std::pair<std::string, double>>;
+  EXPECT_EQ(AccountHits(Alerts()), (Hits{{"1010", 40}, {"1200", 0}, {"5100", 0}}));
   // A negative threshold counts as 0: every positive balance is above it.
   ClearAlerts();
   ASSERT_TRUE(Check(Rule(65793, 257, "-5")));
-  EXPECT_EQ(Alerts().size(), 3u);
+  EXPECT_EQ(AccountHits(Alerts()), (Hits{{"1010", 40}, {"1100", 1000}, {"2100", 860}, {"4100", 100}}));
 }
 
 TEST_F(AlertsSessionTest, AProductTableThatCannotBeWrittenMakesTheRuleFalse) {
-  Account("1100", kAcctTypeAsset, 900);
-  Account("1200", kAcctTypeAsset, 0);
-  Account("4100", kAcctTypeRevenue, 0);
-  Account("5100", kAcctTypeExpense, 0);
-  PutCustomer("C1", 0);
-  build::PutProduct({.code = "P1", .price = 100, .cost = 60, .onHand = 10});
-  PutDoc(build::DocumentRecords({.number = "2001", .party = "C1", .date = Date(2),
-                                 .lines = {{.item = "P1", .qty = 1, .price = 100}}}),
-         kDocInvoiceHeaderFile, kDocInvoiceLineFile);
+  Journal({{"1100", kGLSideDebit, 900}, {"2100", kGLSideCredit, 900}});
+  Party(true, "C1");
+  Product("P1", 0, 0, {{kProdFieldPrice, "100"}});
+  mastertyped::Stock("P1", "10", "60.00");
+  Sold("C1", "P1", 1);
   NxFaultSet(kProductTableFileName, nx::kFaultWrite, 1, nx::kDiskFull);
   EXPECT_FALSE(Check(Rule(65793, 257, "950")));
   EXPECT_TRUE(Alerts().empty());
@@ -452,31 +596,38 @@ TEST_F(AlertsSessionTest, AProductTableThatCannotBeWrittenMakesTheRuleFalse) {
 }
 
 TEST_F(AlertsSessionTest, CountsUnderCustomerDepartmentsPostWithoutAQuestion) {
-  Account("1200", kAcctTypeAsset, 0);
-  Account("5100", kAcctTypeExpense, 0);
-  build::PutProduct({.code = "P1", .cost = 60, .onHand = 10});
+  Product("P1");
+  mastertyped::Stock("P1", "10", "60.00");
+  // The count comes from the counting program.
   TagPhysCount count{};
   ItemCodeForm(count.ProductCode, "P1");
   count.Counted = 8;
-  ASSERT_EQ(build::Insert(kPhysicalCountFile, count), 0);
-  InterfacePref iface{};
-  ASSERT_EQ(PrefRead(0, &iface), 0);
-  iface.departmentMode = 'C';
-  PutPref(kPrefKeyInterface, &iface, sizeof iface);
-  ASSERT_TRUE(Check(Rule(65793, 257, "100", "5100", "5100"))) << recorder_.All();
-  std::vector<AlertRec> got = Alerts();
-  ASSERT_EQ(got.size(), 1u);
-  EXPECT_DOUBLE_EQ(At(got[0], 37), 120);  // two short at 60.00, on the interface account
+  Insert(kPhysicalCountFile, count);
+  // Departments of customers: the bases of cost of sales, sales and returns
+  // are general accounts.
+  mastertyped::Chart({{.number = "4000", .type = "R", .cls = "G"},
+                      {.number = "4050", .type = "R", .cls = "G"},
+                      {.number = "5000", .type = "E", .cls = "G"}});
+  {
+    ScreenRecorder keys("\"C\" Enter Enter Enter Enter Enter \"5000\" Enter \"4000\" Enter \"4050\" F10");
+    EditInterface();
+    InterfacePref iface{};
+    ASSERT_EQ(PrefRead(0, &iface), 0);
+    ASSERT_EQ(iface.departmentMode, 'C') << keys.All();
+  }
+  ASSERT_TRUE(Check(Rule(65793, 257, "100", "5000", "5000"))) << recorder_.All();
+  // Two short at 60.00, on the interface account.
+  ASSERT_TRUE(session_.Projection().Exists());
+  EXPECT_DOUBLE_EQ(session_.Projection().Find(Pad("5000").c_str())->balance, 120);
+  // A general account raises no alert of its own.
+  EXPECT_TRUE(Alerts().empty());
   EXPECT_TRUE(recorder_.All().empty()) << recorder_.All();
 }
 
 TEST_F(AlertsSessionTest, EachSessionSeesItsOwnProjection) {
-  Account("1100", kAcctTypeAsset, 900);
-  Account("4100", kAcctTypeRevenue, 0);
-  PutCustomer("C1", 0);
-  PutDoc(build::DocumentRecords({.number = "2001", .party = "C1", .date = Date(4),
-                                 .lines = {{.item = "S1", .qty = 1, .price = 100, .kind = kLineService}}}),
-         kDocInvoiceHeaderFile, kDocInvoiceLineFile);
+  Journal({{"1100", kGLSideDebit, 900}, {"2100", kGLSideCredit, 900}});
+  Party(true, "C1");
+  Document(kDocInvoice, "C1", Date(4), dockeys::Row("S1", 1));
   AlertsSession march, may;
   march.SetContext(alerts_.Handle(), Date(3));
   may.SetContext(alerts_.Handle(), Date(5));
@@ -497,18 +648,57 @@ TEST_F(AlertsSessionTest, EachSessionSeesItsOwnProjection) {
   may.Close();
 }
 
+// Keys up to a form, then Enter until the cursor stands on each field in
+// turn and the text typed there, then the tail's keys.
+class FieldsAfter : public ScreenRecorder {
+ public:
+  FieldsAfter(std::string lead, std::vector<std::pair<int, std::string>> fields, std::string tail)
+      : ScreenRecorder(lead), fields_(std::move(fields)), tail_(std::move(tail)) {}
+  int32_t ReadKey() override {
+    if (KeysLeft() == 0) Next();
+    return ScreenRecorder::ReadKey();
+  }
+  size_t Missed() const { return fields_.size() - next_; }
+
+ private:
+  void Next() {
+    TagForm* form = PkFormCurrent();
+    if (next_ < fields_.size() && form && enters_ < 80) {
+      if (PkFieldCurrent(form) == fields_[next_].first) {
+        Feed("\"" + fields_[next_++].second + "\"");
+        enters_ = 0;
+      } else {
+        Feed("Enter");
+        ++enters_;
+      }
+      return;
+    }
+    if (tailFed_) return;
+    tailFed_ = true;
+    Feed(tail_);
+  }
+  std::vector<std::pair<int, std::string>> fields_;
+  std::string tail_;
+  size_t next_ = 0;
+  int enters_ = 0;
+  bool tailFed_ = false;
+};
+
 TEST_F(AlertsSessionTest, BudgetRules) {
-  TagAccount a = build::Account("5100", "", '1', kAcctTypeExpense);
-  a.balance = 300;
-  a.periodAmounts[2] = 300;
-  a.historyAmounts2[0] = 100;
-  a.historyAmounts2[1] = 100;
-  a.historyAmounts2[2] = 200;
-  Insert(a);
-  TagAccount none = build::Account("5200", "", '1', kAcctTypeExpense);  // no budget: never
-  none.balance = 50;
-  none.periodAmounts[2] = 50;
-  Insert(none);
+  Accounts({{"5200", "E"}});
+  Journal({{"5100", kGLSideDebit, 300}, {"5200", kGLSideDebit, 50}, {"1010", kGLSideCredit, 350}});
+  {
+    // The budget: the second set of history amounts (Shift+F3), periods 1 to 3.
+    FieldsAfter keys("\"5100\" Enter Shift+F3", {{15, "100"}, {16, "100"}, {17, "200"}}, "F10 Esc");
+    AccountScreen screen;
+    screen.Run(nullptr);
+    EXPECT_EQ(keys.Missed(), 0u) << keys.All();
+    char key[sizeof(TagAccount::accountNumber)] = {};
+    AcctNumberPut(key, "5100");
+    const TagAccount a = ReadBack<TagAccount>(kAcctFile, key, sizeof key);
+    ASSERT_DOUBLE_EQ(a.historyAmounts2[2], 200) << keys.All();
+    ASSERT_DOUBLE_EQ(a.periodAmounts[2], 300);
+  }
   struct Case {
     int32_t code;
     bool hit;
@@ -542,10 +732,24 @@ TEST_F(AlertsSessionTest, BudgetRules) {
 }
 
 TEST_F(AlertsSessionTest, PartyTotalsCountASharedAccountOnce) {
-  Account("1150", kAcctTypeAsset, 200);
-  PutCustomer("C1", 100, 0, "1150");
-  PutCustomer("C2", 50, 0, "1150");
-  PutCustomer("C3", 25, 0, "1999");  // no such account: not counted
+  Accounts({{"1150", "A"}});
+  Party(true, "C1", "", "1150");
+  Party(true, "C2", "", "1150");
+  Party(true, "C3", "", "1150");
+  Balance(true, "C1", "B1", 100, Date(3, 1), Date(4, 30));
+  Balance(true, "C2", "B2", 50, Date(3, 1), Date(4, 30));
+  Journal({{"1150", kGLSideDebit, 50}, {"4100", kGLSideCredit, 50}});
+  {
+    // An older file's customer on an account no longer in the chart: not counted.
+    FileHandle h = company::Opened(kCustomerFile);
+    char key[sizeof(TagCustVend::code)] = {};
+    CustVendCodeForm(key, "C3");
+    TagCustVend c{};
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &c, sizeof c), 0);
+    AcctNumberPut(c.controlAccount, "1999");
+    c.balance = 25;
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &c, sizeof c), 0);
+  }
   ASSERT_TRUE(Check(Rule(65799, 257))) << recorder_.All();
   std::vector<AlertRec> got = Alerts();
   ASSERT_EQ(got.size(), 1u);
@@ -553,40 +757,53 @@ TEST_F(AlertsSessionTest, PartyTotalsCountASharedAccountOnce) {
   EXPECT_DOUBLE_EQ(At(got[0], 53), 150);
   EXPECT_DOUBLE_EQ(At(got[0], 61), 200);
 
-  Account("2100", kAcctTypeLiability, 70);
-  PutVendor("V1", 70, 0, "2100");
+  Party(false, "V1");
+  Balance(false, "V1", "B1", 70, Date(3, 1), Date(4, 30));
   ClearAlerts();
   ASSERT_TRUE(Check(Rule(65800, 257)));
   EXPECT_TRUE(Alerts().empty());
 }
 
 TEST_F(AlertsSessionTest, InventoryAndSides) {
-  Account("1200", kAcctTypeAsset, 500);
-  Account("4100", kAcctTypeRevenue, 380);
-  Account("1000", kAcctTypeAsset, 999, 'G');  // a group account takes no side
-  TagProduct p = build::ProductRecord({.code = "P1"});
-  p.inventoryValue = 450;
-  ASSERT_EQ(build::Insert(kProductFile, p), 0);
+  mastertyped::Chart({{.number = "1000", .type = "A", .cls = "G"}, {.number = "1050", .parent = "1000"}});
+  Product("P1");
+  mastertyped::Stock("P1", "10", "45.00");  // 450.00 on 1200
+  Journal({{"1200", kGLSideDebit, 50}, {"1050", kGLSideDebit, 30}, {"4100", kGLSideCredit, 80}});
   ASSERT_TRUE(Check(Rule(65801, 257))) << recorder_.All();
   std::vector<AlertRec> got = Alerts();
   ASSERT_EQ(got.size(), 1u);
   EXPECT_DOUBLE_EQ(At(got[0], 53), 500);
   EXPECT_DOUBLE_EQ(At(got[0], 61), 450);
 
+  {
+    // A balance lost, as only a damaged file holds it: the sides differ.
+    FileHandle h = company::Opened(kAcctFile);
+    char key[sizeof(TagAccount::accountNumber)] = {};
+    AcctNumberPut(key, "4100");
+    TagAccount a{};
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &a, sizeof a), 0);
+    a.balance = 0;
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &a, sizeof a), 0);
+  }
   ClearAlerts();
   AlertRuleRec sides = Rule(65802, 258);
   ASSERT_TRUE(session_.CheckRule(&sides, 0));
   EXPECT_EQ(sides.rangeSelector, 257);
   got = Alerts();
   ASSERT_EQ(got.size(), 1u);
-  EXPECT_DOUBLE_EQ(At(got[0], 53), 380);
-  EXPECT_DOUBLE_EQ(At(got[0], 61), 500);
+  // The group account 1000 (30.00, its child's) takes no side.
+  EXPECT_DOUBLE_EQ(At(got[0], 53), 450);
+  EXPECT_DOUBLE_EQ(At(got[0], 61), 530);
 }
 
 // ---- Ranges, rules and failures -------------------------------------------------------------
 
 TEST_F(AlertsSessionTest, RangesAndRulesNotCheckedHere) {
-  for (const char* code : {"P3", "P1", "P2"}) ASSERT_EQ(build::Insert(kProductFile, Product(code, 0, 1, 0)), 0);
+  Party(true, "C1");
+  for (const char* code : {"P3", "P1", "P2"}) {
+    ShortProduct(code);
+    Sold("C1", code, 1);
+  }
   auto hits = [&] {
     std::vector<std::string> out;
     for (const AlertRec& a : Alerts()) out.push_back(TextAt(a, 0, 2));
@@ -602,7 +819,7 @@ TEST_F(AlertsSessionTest, RangesAndRulesNotCheckedHere) {
   ASSERT_TRUE(Check(Rule(852995, 1025, "0", "P2")));
   EXPECT_EQ(hits(), (std::vector<std::string>{"P2", "P3"}));
 
-  Account("1010", kAcctTypeAsset, 100);
+  Journal({{"1010", kGLSideDebit, 100}, {"2100", kGLSideCredit, 100}});
   ClearAlerts();
   ASSERT_TRUE(Check(Rule(65793, 258, "0", "1010")));
   EXPECT_TRUE(Alerts().empty());
@@ -645,14 +862,14 @@ TEST_F(AlertsSessionTest, EverySelectorWalksTheKeyOfItsField) {
 }
 
 TEST_F(AlertsSessionTest, ASecondCheckUpdatesTheAlert) {
-  ASSERT_EQ(build::Insert(kProductFile, Product("P1", 0, 1, 0)), 0);
+  SoldShort();
   ASSERT_TRUE(Check(Rule(852995, 1025)));
   ASSERT_TRUE(Check(Rule(852995, 1025)));
   EXPECT_EQ(Alerts().size(), 1u);
 }
 
 TEST_F(AlertsSessionTest, FailedAlertWritesAndReadsMakeTheCheckFalse) {
-  ASSERT_EQ(build::Insert(kProductFile, Product("P1", 0, 1, 0)), 0);
+  SoldShort();
   NxFaultSet(kAlertsAlertFile, nx::kFaultWrite, 1, nx::kDiskFull);
   EXPECT_FALSE(Check(Rule(852995, 1025)));
   NxFaultClear();
@@ -666,7 +883,7 @@ TEST_F(AlertsSessionTest, FailedAlertWritesAndReadsMakeTheCheckFalse) {
 // ---- Through the C table ----------------------------------------------------------------------
 
 TEST_F(AlertsSessionTest, TheCTableDrivesASession) {
-  ASSERT_EQ(build::Insert(kProductFile, Product("P1", 0, 1, 0)), 0);
+  SoldShort();
   IAlertsSession* s = nullptr;
   ASSERT_EQ(AlertsCreateSession(&s), 0);
   ASSERT_NE(s, nullptr);
@@ -685,10 +902,11 @@ TEST_F(AlertsSessionTest, TheCTableDrivesASession) {
 // Rules put in a folder of the alerts program's own, checked by the C program
 // as a new user would run it.
 TEST_F(AlertsSessionTest, TheCheckProgramTriesTheRulesOfAFolder) {
-  ASSERT_EQ(build::Insert(kProductFile, Product("P1", 0, 1, 0)), 0);
-  Account("1010", kAcctTypeAsset, 100);
-  PutCustomer("C1", 800);
-  build::PutOpenItem({.code = "C1", .invoice = "501", .date = Date(1, 10), .amount = 300, .due = Date(2, 10)});
+  SoldShort();
+  Journal({{"1010", kGLSideDebit, 100}, {"2100", kGLSideCredit, 40}, {"4100", kGLSideCredit, 30},
+           {"5100", kGLSideCredit, 30}});
+  Balance(true, "C1", "B1", 800, Date(1, 5), Date(4, 30));
+  OpenInvoice(true, "C1", "501", 300, Date(1, 10), Date(2, 10));
   const std::string prog = corefiles::ProgDir(), folder = dir_ + "/alerts";
   std::filesystem::create_directories(dir_ + "/prog/ZOR4BASE");
   std::filesystem::create_directories(folder);
@@ -725,7 +943,8 @@ TEST_F(AlertsSessionTest, TheCheckProgramTriesTheRulesOfAFolder) {
   EXPECT_EQ(testrun::Run({prog + "/alertcheck", dir_ + "/prog"}).exitCode, 1);
 }
 
-class AlertsMissingFile : public LedgerFolder {};
+// A company folder that lacks the files a rule reads, as a damaged one does.
+class AlertsMissingFile : public ledgertest::LedgerFolder {};
 
 TEST_F(AlertsMissingFile, AFileThatDoesNotOpenMakesTheCheckFalse) {
   Create({kCustomerFile});
