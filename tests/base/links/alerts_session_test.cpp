@@ -205,10 +205,13 @@ class AlertsSessionTest : public company::CompanyFolder {
     return ReadBack<TagCustVend>(customer ? kCustomerFile : kVendorFile, key, sizeof key);
   }
   // An invoice (receivables) or one from a vendor (payables) typed on the
-  // transactions screen and saved, not posted.
+  // transactions screen and saved: its open item is not posted.
   static void OpenInvoice(bool receivables, const char* party, const char* invoice, double amount, int32_t date,
                           int32_t due) {
     const std::string dated = TypedDate(date), dueOn = TypedDate(due);
+    // Dated in the current period: the user moves it there and back.
+    const int month = date / 100 % 100;
+    if (month != 3) settingstyped::CurrentPeriod(month);
     recpaykeys::Enter({.receivables = receivables,
                        .party = party,
                        .invoice = invoice,
@@ -217,6 +220,7 @@ class AlertsSessionTest : public company::CompanyFolder {
                        .due = dueOn.c_str(),
                        .discountDate = dated.c_str(),
                        .account = receivables ? "4100" : "5100"});
+    if (month != 3) settingstyped::CurrentPeriod(3);
   }
   // A salesperson typed on its screen: code, name and the text below it.
   static void SalesPerson(const char* code, const char* name, const char* text) {
@@ -246,14 +250,18 @@ class AlertsSessionTest : public company::CompanyFolder {
   static TagBiPoHeader Document(int kind, const char* party, int32_t date, const std::string& rows) {
     const int headerFile = DocKindInfoOf(kind)->headerFile;
     const size_t before = All<TagBiPoHeader>(headerFile).size();
-    {
-      dockeys::DocKeys keys("Enter \"" + TypedDate(date) + "\" Enter \"" + party + "\" Enter F10 " + rows +
-                            " F10 F10 Esc Esc");
-      EXPECT_EQ(DocEntrySession(kind, {}), 1);
-      EXPECT_EQ(keys.All().find("rror"), std::string::npos) << keys.All();
-    }
+    // An invoice is dated in the current period: the user moves it there
+    // and back.
+    const int month = date / 100 % 100;
+    const bool moved = kind == kDocInvoice && month != 3;
+    if (moved) settingstyped::CurrentPeriod(month);
+    dockeys::DocKeys keys("Enter \"" + TypedDate(date) + "\" Enter \"" + party + "\" Enter F10 " + rows +
+                          " F10 F10 Esc Esc");
+    EXPECT_EQ(DocEntrySession(kind, {}), 1);
+    EXPECT_EQ(keys.All().find("rror"), std::string::npos) << keys.All();
     const std::vector<TagBiPoHeader> stored = All<TagBiPoHeader>(headerFile);
-    EXPECT_EQ(stored.size(), before + 1);
+    EXPECT_EQ(stored.size(), before + 1) << keys.All();
+    if (moved) settingstyped::CurrentPeriod(3);
     return stored.empty() ? TagBiPoHeader{} : stored.back();
   }
   static std::vector<TagBiPoDetail> LinesOf(int kind, const TagBiPoHeader& h) {
@@ -466,7 +474,8 @@ TEST_F(AlertsSessionTest, VendorBalancesAndOldPurchaseLines) {
 TEST_F(AlertsSessionTest, ProductConditions) {
   Party(false, "V1");
   Party(true, "C1");
-  Product("P1", 12, 10, {{kProdFieldBuyFraction, "12"}, {kProdFieldVendor1, "V1"}});  // 7 available, reorder 10
+  // Bought by twelve: one box on hand. 7 available, reorder 10.
+  Product("P1", 1, 10, {{kProdFieldBuyFraction, "12"}, {kProdFieldVendor1, "V1"}});
   Sold("C1", "P1", 5);
   Ordered("V1", "P1", 2);  // two of twelve
   LastSale("P1", Date(1, 5));
@@ -572,7 +581,7 @@ TEST_F(AlertsSessionTest, ProjectedBalanceAboveAndBelow) {
   ClearAlerts();
   ASSERT_TRUE(Check(Rule(65794, 257, "50")));
   using Hits = std::vector<std::pair<std::string, double>>;
-  EXPECT_EQ(AccountHits(Alerts()), (Hits{{"1010", 40}, {"1200", 0}, {"5100", 0}}));
+  EXPECT_EQ(AccountHits(Alerts()), (Hits{{"1010", 40}, {"1200", 0}, {"2300", 0}, {"4200", 0}, {"5100", 0}}));
   // A negative threshold counts as 0: every positive balance is above it.
   ClearAlerts();
   ASSERT_TRUE(Check(Rule(65793, 257, "-5")));
