@@ -442,11 +442,12 @@ TEST_F(AlertsSessionTest, OldOpenInvoicesOfCustomersAndVendors) {
 
 TEST_F(AlertsSessionTest, BackOrderedLinesOfUnpostedInvoicesAndBackOrders) {
   Party(true, "C1");
-  Product("P1", 10);
+  Product("P1", 100, 0, {{kProdFieldSellFraction, "12"}});
   Product("P2", 10);
   Product("P3", 10);
-  // P1: 5.123456 ordered, 3 shipped; P2 shipped whole (nothing owed: no alert).
-  const std::string owed = "\"P1\" Enter Enter " + dockeys::Typed("5.123456") + " Enter " + dockeys::Typed("3") + " End ";
+  // P1, sold by twelve: 5.7 ordered (5 twelves and 7), 3 shipped; P2 shipped
+  // whole (nothing owed: no alert).
+  const std::string owed = "\"P1\" Enter Enter " + dockeys::Typed("5.7") + " Enter " + dockeys::Typed("3") + " End ";
   const TagBiPoHeader inv = Document(kDocInvoice, "C1", Date(3, 2), owed + dockeys::Row("P2", 1));
   const std::vector<TagBiPoDetail> invLines = LinesOf(kDocInvoice, inv);
   ASSERT_EQ(invLines.size(), 2u);
@@ -470,9 +471,11 @@ TEST_F(AlertsSessionTest, BackOrderedLinesOfUnpostedInvoicesAndBackOrders) {
   EXPECT_EQ(Key(line, 37), KeyOf({{"C1", 11}}) + std::string(invLines[0].DocNumber, 11) +
                                std::string(invLines[0].ItemCode, 15));
   EXPECT_EQ(IntAt(line, 245), Date(3, 2));
-  EXPECT_DOUBLE_EQ(At(line, 319), 5.1235);
+  // As the screen shows them: 67 units are 5.07 twelves.
+  EXPECT_DOUBLE_EQ(invLines[0].QtyOrdered, 67);
+  EXPECT_DOUBLE_EQ(At(line, 319), 5.07);
   EXPECT_DOUBLE_EQ(At(line, 327), 3);
-  EXPECT_DOUBLE_EQ(At(line, 335), 2.1235);
+  EXPECT_DOUBLE_EQ(At(line, 335), 2.07);
   const AlertRec& order = got[1];
   EXPECT_EQ(TextAt(order, 233, 11), std::string(posted.docNumber, strnlen(posted.docNumber, 11)));
   EXPECT_EQ(TextAt(order, 273, 15), Padded("P3", 14));
@@ -947,6 +950,9 @@ TEST_F(AlertsSessionTest, TheCheckProgramTriesTheRulesOfAFolder) {
             "rule rule 852481 852481 checked\n"
             "rule rule 852995 852995 checked\n"
             "alert 65793 1010\n"
+            "alert 65793 1100\n"
+            "alert 65793 4100\n"
+            "alert 65793 D\n"
             "alert 852481 C1\n"
             "alert 852995 P1\n");
   // A folder the alerts file cannot be made in; one without rules, as every
