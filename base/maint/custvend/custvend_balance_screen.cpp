@@ -30,6 +30,7 @@
 #include "posting/postresult.h"
 #include "posting/documents/salesterms.h"
 #include "records/account_record.h"
+#include "records/codeform.h"
 #include "records/gltran_record.h"
 #include "records/openinvoice_record.h"
 
@@ -269,7 +270,8 @@ int32_t HeaderStart(TagForm* form) {
 bool PostLines(BalanceScreen* s, const char* number, int* count, double* total) {
   const Side& side = *s->side;
   TagGLHeader gl{};
-  std::memcpy(gl.journalCode, kJournalSetup, std::strlen(kJournalSetup));
+  // The history copies the code as it stands here: in its stored form.
+  CodeFormPut(gl.journalCode, kJournalSetup, kJournalCodeChars);
   std::memcpy(gl.transNumber, number, kTransNumberSize - 1);
   *count = 0;
   *total = 0;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bookscheck.h"
 #include "company.h"
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
@@ -136,6 +137,9 @@ class AlertsSessionTest : public company::CompanyFolder {
     NxFaultClear();
     session_.Close();
     alerts_.Close();
+    // What the typing saved keeps the books; a test that plants another
+    // program's state says so.
+    if (!HasFatalFailure() && !outsideState_) EXPECT_BOOKS_AGREE(dir_);
     PkProgramDateSet(0);
     CompanyFolder::TearDown();
   }
@@ -364,6 +368,7 @@ class AlertsSessionTest : public company::CompanyFolder {
   AlertsAlertTable alerts_;
   AlertsSession session_;
   EscRecorder recorder_;
+  bool outsideState_ = false;
 };
 
 // ---- One row per condition ----------------------------------------------------------------
@@ -456,6 +461,7 @@ TEST_F(AlertsSessionTest, BackOrderedLinesOfUnpostedInvoicesAndBackOrders) {
   const std::string third = "\"P3\" Enter Enter " + dockeys::Typed("6") + " Enter " + dockeys::Typed("4") + " End ";
   TagBiPoHeader posted = Document(kDocInvoice, "C1", Date(2, 2), third);
   MarkedPosted(&posted);
+  outsideState_ = true;
   {
     FileHandle headers = company::Opened(kDocInvoiceHeaderFile), lines = company::Opened(kDocInvoiceLineFile),
                orders = company::Opened(kBackOrderFile);
@@ -618,9 +624,10 @@ std::vector<std::pair<std::string, double>> AccountHits(const std::vector<AlertR
 }
 
 TEST_F(AlertsSessionTest, ProjectedBalanceAboveAndBelow) {
-  // 1010 ends on the credit side: normalised to 40.
-  Journal({{"1100", kGLSideDebit, 900}, {"1010", kGLSideCredit, 40}, {"2100", kGLSideCredit, 860}});
   Party(true, "C1");
+  Balance(true, "C1", "B1", 900, Date(3, 1), Date(4, 30));  // 900.00 on 1100, against D
+  // 1010 ends on the credit side: normalised to 40.
+  Journal({{"5100", kGLSideDebit, 40}, {"1010", kGLSideCredit, 40}});
   Document(kDocInvoice, "C1", Date(2), dockeys::Row("S1", 1));
   ASSERT_TRUE(Check(Rule(65793, 257, "950"))) << recorder_.All();
   std::vector<AlertRec> got = Alerts();
@@ -630,18 +637,19 @@ TEST_F(AlertsSessionTest, ProjectedBalanceAboveAndBelow) {
   ClearAlerts();
   ASSERT_TRUE(Check(Rule(65794, 257, "50")));
   using Hits = std::vector<std::pair<std::string, double>>;
-  EXPECT_EQ(AccountHits(Alerts()), (Hits{{"1010", 40}, {"1200", 0}, {"2300", 0}, {"4200", 0}, {"5100", 0}}));
+  EXPECT_EQ(AccountHits(Alerts()),
+            (Hits{{"1010", 40}, {"1200", 0}, {"2100", 0}, {"2300", 0}, {"4200", 0}, {"5100", 40}}));
   // A negative threshold counts as 0: every positive balance is above it.
   ClearAlerts();
   ASSERT_TRUE(Check(Rule(65793, 257, "-5")));
-  EXPECT_EQ(AccountHits(Alerts()), (Hits{{"1010", 40}, {"1100", 1000}, {"2100", 860}, {"4100", 100}}));
+  EXPECT_EQ(AccountHits(Alerts()), (Hits{{"1010", 40}, {"1100", 1000}, {"4100", 100}, {"5100", 40}, {"D", 900}}));
 }
 
 TEST_F(AlertsSessionTest, AProductTableThatCannotBeWrittenMakesTheRuleFalse) {
-  Journal({{"1100", kGLSideDebit, 900}, {"2100", kGLSideCredit, 900}});
   Party(true, "C1");
+  Balance(true, "C1", "B1", 900, Date(3, 1), Date(4, 30));
   Product("P1", 0, 0, {{kProdFieldPrice, "100"}});
-  mastertyped::Stock("P1", "10", "60.00");
+  mastertyped::Stock("P1", "1", "6.00");
   Sold("C1", "P1", 1);
   NxFaultSet(kProductTableFileName, nx::kFaultWrite, 1, nx::kDiskFull);
   EXPECT_FALSE(Check(Rule(65793, 257, "950")));
@@ -683,8 +691,8 @@ TEST_F(AlertsSessionTest, CountsUnderCustomerDepartmentsPostWithoutAQuestion) {
 }
 
 TEST_F(AlertsSessionTest, EachSessionSeesItsOwnProjection) {
-  Journal({{"1100", kGLSideDebit, 900}, {"2100", kGLSideCredit, 900}});
   Party(true, "C1");
+  Balance(true, "C1", "B1", 900, Date(3, 1), Date(4, 30));
   Document(kDocInvoice, "C1", Date(4), dockeys::Row("S1", 1));
   AlertsSession march, may;
   march.SetContext(alerts_.Handle(), Date(3));
@@ -771,6 +779,7 @@ TEST_F(AlertsSessionTest, PartyTotalsCountASharedAccountOnce) {
     AcctNumberPut(c.controlAccount, "1999");
     c.balance = 25;
     ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &c, sizeof c), 0);
+    outsideState_ = true;
   }
   ASSERT_TRUE(Check(Rule(65799, 257))) << recorder_.All();
   std::vector<AlertRec> got = Alerts();
@@ -806,6 +815,7 @@ TEST_F(AlertsSessionTest, InventoryAndSides) {
     ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &a, sizeof a), 0);
     a.balance = 0;
     ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &a, sizeof a), 0);
+    outsideState_ = true;
   }
   ClearAlerts();
   AlertRuleRec sides = Rule(65802, 258);
@@ -841,7 +851,7 @@ TEST_F(AlertsSessionTest, RangesAndRulesNotCheckedHere) {
   ASSERT_TRUE(Check(Rule(852995, 1025, "0", "P2")));
   EXPECT_EQ(hits(), (std::vector<std::string>{"P2", "P3"}));
 
-  Journal({{"1010", kGLSideDebit, 100}, {"2100", kGLSideCredit, 100}});
+  Journal({{"1010", kGLSideDebit, 100}, {"4100", kGLSideCredit, 100}});
   ClearAlerts();
   ASSERT_TRUE(Check(Rule(65793, 258, "0", "1010")));
   EXPECT_TRUE(Alerts().empty());
@@ -925,7 +935,7 @@ TEST_F(AlertsSessionTest, TheCTableDrivesASession) {
 // as a new user would run it.
 TEST_F(AlertsSessionTest, TheCheckProgramTriesTheRulesOfAFolder) {
   SoldShort();
-  Journal({{"1010", kGLSideDebit, 100}, {"2100", kGLSideCredit, 40}, {"4100", kGLSideCredit, 30},
+  Journal({{"1010", kGLSideDebit, 100}, {"2300", kGLSideCredit, 40}, {"4100", kGLSideCredit, 30},
            {"5100", kGLSideCredit, 30}});
   Balance(true, "C1", "B1", 800, Date(1, 5), Date(4, 30));
   OpenInvoice(true, "C1", "501", 300, Date(1, 10), Date(2, 10));
