@@ -536,7 +536,9 @@ TEST_F(AlertsSessionTest, ProductConditions) {
   LastSale("P1", Date(1, 5));
   Product("P2", 10, 10);  // just at the reorder level
   LastSale("P2", Date(3, 1));
-  const TagProduct p3 = Product("P3", 0, 0, {{kProdFieldType, "I"}});  // negative, but outside the stock rules
+  // A non-inventory product sold: nothing to hold, never short (the screen
+  // keeps the type of a product that holds stock).
+  const TagProduct p3 = Product("P3", 0, 0, {{kProdFieldType, "I"}});
   ASSERT_EQ(p3.productType, kProdTypeNonInventory);
   Sold("C1", "P3", 3);
   ShortProduct("P4", 24);
