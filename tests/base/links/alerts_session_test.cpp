@@ -20,19 +20,17 @@
 #include "docs/doc_keys.h"
 #include "docs/doc_kinds.h"
 #include "docs/doc_session.h"
-#include "inventory/backorder_make.h"
 #include "filenew.h"
 #include "glsave.h"
+#include "inventory/backorder_make.h"
 #include "ledgerfolder.h"
 #include "links/product_table.h"
 #include "maint/salesperson/salesperson_screen.h"
 #include "mastertyped.h"
 #include "panelkit/util.h"
-#include "records/backorder_record.h"
 #include "records/interfacepref_record.h"
 #include "records/physcount_record.h"
 #include "records/product_record.h"
-#include "records/salesperson_record.h"
 #include "recpay_keys.h"
 #include "run.h"
 #include "screens.h"
@@ -95,9 +93,9 @@ class FieldsAfter : public ScreenRecorder {
 
 // A company made as File > New makes it on 15 March 2024, March its current
 // period, the on-line ledger on; cash 1010, receivables 1100, inventory
-// 1200, payables 2100, sales 4100 (returns 4200) and cost of sales 5100 typed on the
-// account and interface screens; terms N30, tax STAX (0 % on 2300) and the
-// service S1 at 100.00.
+// 1200, payables 2100, sales 4100 (returns 4200) and cost of sales 5100
+// typed on the account and interface screens; terms N30, tax STAX (0 % on
+// 2300) and the service S1 at 100.00.
 class AlertsSessionTest : public company::CompanyFolder {
  protected:
   void SetUp() override {
@@ -107,7 +105,7 @@ class AlertsSessionTest : public company::CompanyFolder {
     filenew::Made(dir_, "Alerts Test Company");
     if (HasFatalFailure()) return;
     SharedStateGet()->accessLevel = kAccessSupervisor;
-    settingstyped::CurrentPeriod(3);
+    MakeCurrent(3);
     mastertyped::Accounts({{"1010", "Cash", "A"},
                            {"1100", "Receivables", "A"},
                            {"1200", "Inventory", "A"},
