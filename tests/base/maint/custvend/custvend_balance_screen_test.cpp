@@ -177,7 +177,15 @@ TEST_F(CVBal, CustomerGoldenCasePostsEverythingOnce) {
   EXPECT_DOUBLE_EQ(items[0].discountAvailable, 2) << "2 % of the invoice";
   EXPECT_DOUBLE_EQ(items[2].discountAvailable, 0) << "a receivables credit note earns none";
   EXPECT_EQ(All<TagOpenInvoiceHdr>(kOIHdrFileReceivables).size(), 3u);
-  EXPECT_EQ(All<TagHistDetail>(kCustHistoryFile).size(), 3u);
+  const auto history = All<TagHistDetail>(kCustHistoryFile);
+  EXPECT_EQ(history.size(), 3u);
+  // Each names the ledger transaction as it is stored, so a look-up by
+  // journal and number finds it.
+  for (const TagHistDetail& d : history) {
+    EXPECT_EQ(std::memcmp(d.journal, headers[0].journalCode, sizeof d.journal), 0)
+        << std::string(d.journal, sizeof d.journal);
+    EXPECT_EQ(std::memcmp(d.tranNumber, headers[0].transNumber, sizeof d.tranNumber), 0);
+  }
 
   const TagCustVend stored = Stored(kCustomerFile);
   EXPECT_EQ(stored.historyInvoiceCounts[kCustVendThisYearSlot], 1);
