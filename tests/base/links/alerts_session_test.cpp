@@ -28,7 +28,9 @@
 #include "maint/salesperson/salesperson_screen.h"
 #include "mastertyped.h"
 #include "panelkit/util.h"
+#include "records/acctnumber.h"
 #include "records/interfacepref_record.h"
+#include "records/openinvoice_record.h"
 #include "records/physcount_record.h"
 #include "records/product_record.h"
 #include "recpay_keys.h"
@@ -38,14 +40,27 @@
 
 namespace alerts_session_test {
 
-using ledgertest::Pad;
-
 constexpr int32_t Date(int month, int day = 15, int year = 2024) { return year * 10000 + month * 100 + day; }
 
-std::string Padded(const char* code, int width) {
-  std::string s(code);
-  s.resize(size_t(width), ' ');
-  return s;
+// Codes in their stored form, their NUL included.
+std::string PartyCode(const char* code) {
+  char key[kCustVendCodeChars + 1] = {};
+  CustVendCodeForm(key, code);
+  return std::string(key, sizeof key);
+}
+std::string ItemCode(const char* code) {
+  char key[kItemCodeChars + 1] = {};
+  ItemCodeForm(key, code);
+  return std::string(key, sizeof key);
+}
+// The stored form as text, without its NUL.
+std::string Text(const std::string& stored) { return stored.c_str(); }
+
+// An account number in its stored form.
+std::string Acct(const char* number) {
+  char key[kAccountNumberSize] = {};
+  AcctNumberPut(key, number);
+  return key;
 }
 
 // A date as typed on the screens (MMDDYY).
@@ -186,15 +201,6 @@ class AlertsSessionTest : public company::CompanyFolder {
                        strnlen(reinterpret_cast<const char*>(a.data) + offset, size_t(size)));
   }
   static std::string Key(const AlertRec& a, int size) { return std::string(a.entityKey, size_t(size)); }
-  static std::string KeyOf(std::initializer_list<std::pair<const char*, int>> parts) {
-    std::string k;
-    for (auto [text, width] : parts) {
-      std::string part = Padded(text, width - 1);
-      part.push_back('\0');
-      k += part;
-    }
-    return k;
-  }
 
   // ---- Records made as a user makes them ----
 
@@ -397,7 +403,7 @@ TEST_F(AlertsSessionTest, CustomerBalancesCreditAndLatestInvoice) {
     int32_t code;
     std::memcpy(&code, a.condition, 4);
     EXPECT_EQ(code, c.code);
-    EXPECT_EQ(Key(a, 11), KeyOf({{"C1", 11}}));
+    EXPECT_EQ(Key(a, 11), PartyCode("C1"));
     EXPECT_DOUBLE_EQ(At(a, 181), 1000);
     EXPECT_DOUBLE_EQ(At(a, 189), 800);
     EXPECT_DOUBLE_EQ(At(a, 197), c.withUnposted);
@@ -405,7 +411,9 @@ TEST_F(AlertsSessionTest, CustomerBalancesCreditAndLatestInvoice) {
     EXPECT_DOUBLE_EQ(At(a, 213), 800);
     EXPECT_EQ(IntAt(a, 221), Date(1, 10));
     EXPECT_DOUBLE_EQ(At(a, 225), 300);
-    EXPECT_EQ(TextAt(a, 93, 6), Padded("SP", 5));
+    char person[kSalesPersonCodeChars + 1] = {};
+    SalesPersonCodeForm(person, "SP");
+    EXPECT_EQ(TextAt(a, 93, 6), person);
     EXPECT_EQ(TextAt(a, 99, 41), "Sam");
     EXPECT_EQ(TextAt(a, 140, 41), "North");
   }
@@ -436,8 +444,14 @@ TEST_F(AlertsSessionTest, OldOpenInvoicesOfCustomersAndVendors) {
     ASSERT_TRUE(Check(Rule(c.code, c.selector, "30"))) << recorder_.All();
     std::vector<AlertRec> got = Alerts();
     ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(Key(got[0], 22), KeyOf({{c.party, 11}, {"OLD", 11}}));
-    EXPECT_EQ(TextAt(got[0], c.docAt, 11), Padded("OLD", 10));
+    // The invoice number as its open item keeps it.
+    std::string old;
+    for (const TagOpenInvoice& item : All<TagOpenInvoice>(c.code == 328196 ? kOIFileReceivables : kOIFilePayables))
+      if (std::string(item.invoiceNumber).find("OLD") != std::string::npos)
+        old = std::string(item.invoiceNumber, sizeof item.invoiceNumber);
+    ASSERT_FALSE(old.empty());
+    EXPECT_EQ(Key(got[0], 22), PartyCode(c.party) + old);
+    EXPECT_EQ(TextAt(got[0], c.docAt, 11), Text(old));
     EXPECT_EQ(IntAt(got[0], c.docAt + 16), Date(1, 20));
     EXPECT_DOUBLE_EQ(At(got[0], c.code == 328196 ? 261 : 165), 40);
   }
@@ -472,7 +486,7 @@ TEST_F(AlertsSessionTest, BackOrderedLinesOfUnpostedInvoicesAndBackOrders) {
   std::vector<AlertRec> got = Alerts();
   ASSERT_EQ(got.size(), 2u);
   const AlertRec& line = got[0];
-  EXPECT_EQ(Key(line, 37), KeyOf({{"C1", 11}}) + std::string(invLines[0].DocNumber, 11) +
+  EXPECT_EQ(Key(line, 37), PartyCode("C1") + std::string(invLines[0].DocNumber, 11) +
                                std::string(invLines[0].ItemCode, 15));
   EXPECT_EQ(IntAt(line, 245), Date(3, 2));
   // As the screen shows them: 67 units are 5.07 twelves.
@@ -482,7 +496,7 @@ TEST_F(AlertsSessionTest, BackOrderedLinesOfUnpostedInvoicesAndBackOrders) {
   EXPECT_DOUBLE_EQ(At(line, 335), 2.07);
   const AlertRec& order = got[1];
   EXPECT_EQ(TextAt(order, 233, 11), std::string(posted.docNumber, strnlen(posted.docNumber, 11)));
-  EXPECT_EQ(TextAt(order, 273, 15), Padded("P3", 14));
+  EXPECT_EQ(TextAt(order, 273, 15), Text(ItemCode("P3")));
   EXPECT_EQ(TextAt(order, 288, 31), "P3");
   EXPECT_EQ(IntAt(order, 245), Date(2, 2));
   EXPECT_DOUBLE_EQ(At(order, 335), 2);
@@ -505,7 +519,7 @@ TEST_F(AlertsSessionTest, VendorBalancesAndOldPurchaseLines) {
     ASSERT_TRUE(Check(Rule(code, 769, "900"))) << recorder_.All();
     std::vector<AlertRec> got = Alerts();
     ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(Key(got[0], 11), KeyOf({{"V1", 11}}));
+    EXPECT_EQ(Key(got[0], 11), PartyCode("V1"));
     EXPECT_DOUBLE_EQ(At(got[0], 93), 900);
     EXPECT_DOUBLE_EQ(At(got[0], 101), 700);
     EXPECT_DOUBLE_EQ(At(got[0], 109), 950);
@@ -517,7 +531,7 @@ TEST_F(AlertsSessionTest, VendorBalancesAndOldPurchaseLines) {
   ASSERT_EQ(got.size(), 1u);
   const std::vector<TagBiPoDetail> lines = LinesOf(kDocPurchaseOrder, old);
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(Key(got[0], 37), KeyOf({{"V1", 11}}) + std::string(lines[0].DocNumber, 11) +
+  EXPECT_EQ(Key(got[0], 37), PartyCode("V1") + std::string(lines[0].DocNumber, 11) +
                                  std::string(lines[0].ItemCode, 15));
   EXPECT_EQ(IntAt(got[0], 157), Date(1, 2));
   EXPECT_DOUBLE_EQ(At(got[0], 219), 4);
@@ -571,18 +585,18 @@ TEST_F(AlertsSessionTest, ProductConditions) {
     std::vector<std::string> got;
     for (const AlertRec& a : Alerts()) got.push_back(TextAt(a, 0, 15));
     std::vector<std::string> want;
-    for (const char* h : c.hits) want.push_back(Padded(h, 14));
+    for (const char* h : c.hits) want.push_back(Text(ItemCode(h)));
     EXPECT_EQ(got, want);
   }
   ClearAlerts();
   ASSERT_TRUE(Check(Rule(852993, 1025)));
   const AlertRec a = Alerts().at(0);
-  EXPECT_EQ(Key(a, 15), KeyOf({{"P1", 15}}));
+  EXPECT_EQ(Key(a, 15), ItemCode("P1"));
   EXPECT_DOUBLE_EQ(At(a, 54), 7.0);
   EXPECT_DOUBLE_EQ(At(a, 62), 10);
   EXPECT_DOUBLE_EQ(At(a, 78), 2);
   EXPECT_EQ(IntAt(a, 46), Date(1, 5));
-  EXPECT_EQ(TextAt(a, 86, 11), Padded("V1", 10));
+  EXPECT_EQ(TextAt(a, 86, 11), Text(PartyCode("V1")));
   EXPECT_EQ(TextAt(a, 97, 41), "V1");
   ClearAlerts();
   ASSERT_TRUE(Check(Rule(852995, 1025, "0", "P4", "P4")));
@@ -598,7 +612,7 @@ TEST_F(AlertsSessionTest, OldPurchaseLinesOfAProduct) {
   ASSERT_TRUE(Check(Rule(66566, 1025, "10"))) << recorder_.All();
   std::vector<AlertRec> got = Alerts();
   ASSERT_EQ(got.size(), 1u);
-  EXPECT_EQ(Key(got[0], 26), KeyOf({{"P1", 15}}) + std::string(lines[0].DocNumber, 11));
+  EXPECT_EQ(Key(got[0], 26), ItemCode("P1") + std::string(lines[0].DocNumber, 11));
   EXPECT_EQ(IntAt(got[0], 190), Date(1, 2));
   EXPECT_DOUBLE_EQ(At(got[0], 194), 3);
   EXPECT_DOUBLE_EQ(At(got[0], 210), 3);
@@ -632,7 +646,7 @@ TEST_F(AlertsSessionTest, ProjectedBalanceAboveAndBelow) {
   ASSERT_TRUE(Check(Rule(65793, 257, "950"))) << recorder_.All();
   std::vector<AlertRec> got = Alerts();
   ASSERT_EQ(got.size(), 1u);
-  EXPECT_EQ(Key(got[0], 11), Pad("1100") + std::string(1, '\0'));
+  EXPECT_EQ(Key(got[0], 11), Acct("1100") + std::string(1, '\0'));
   EXPECT_DOUBLE_EQ(At(got[0], 37), 1000);
   ClearAlerts();
   ASSERT_TRUE(Check(Rule(65794, 257, "50")));
@@ -684,7 +698,7 @@ TEST_F(AlertsSessionTest, CountsUnderCustomerDepartmentsPostWithoutAQuestion) {
   ASSERT_TRUE(Check(Rule(65793, 257, "100", "5000", "5000"))) << recorder_.All();
   // Two short at 60.00, on the interface account.
   ASSERT_TRUE(session_.Projection().Exists());
-  EXPECT_DOUBLE_EQ(session_.Projection().Find(Pad("5000").c_str())->balance, 120);
+  EXPECT_DOUBLE_EQ(session_.Projection().Find(Acct("5000").c_str())->balance, 120);
   // A general account raises no alert of its own.
   EXPECT_TRUE(Alerts().empty());
   EXPECT_TRUE(recorder_.All().empty()) << recorder_.All();
@@ -703,14 +717,14 @@ TEST_F(AlertsSessionTest, EachSessionSeesItsOwnProjection) {
   EXPECT_EQ(march.PeriodNumber(), 3);
   EXPECT_EQ(may.PeriodNumber(), 5);
   ASSERT_TRUE(march.Projection().Exists());
-  EXPECT_DOUBLE_EQ(march.Projection().Find(Pad("1100").c_str())->balance, 900);
+  EXPECT_DOUBLE_EQ(march.Projection().Find(Acct("1100").c_str())->balance, 900);
   march.Close();
   ASSERT_TRUE(may.Projection().Exists());
-  EXPECT_DOUBLE_EQ(may.Projection().Find(Pad("1100").c_str())->balance, 1000);
+  EXPECT_DOUBLE_EQ(may.Projection().Find(Acct("1100").c_str())->balance, 1000);
   // A new date: a new projection.
   may.SetContext(alerts_.Handle(), Date(3));
   ASSERT_TRUE(may.CheckRule(&rule, 0));
-  EXPECT_DOUBLE_EQ(may.Projection().Find(Pad("1100").c_str())->balance, 900);
+  EXPECT_DOUBLE_EQ(may.Projection().Find(Acct("1100").c_str())->balance, 900);
   may.Close();
 }
 
@@ -743,7 +757,7 @@ TEST_F(AlertsSessionTest, BudgetRules) {
     std::vector<AlertRec> got = Alerts();
     ASSERT_EQ(got.size(), c.hit ? 1u : 0u);
     if (!c.hit) continue;
-    EXPECT_EQ(TextAt(got[0], 0, 11), Pad("5100"));
+    EXPECT_EQ(TextAt(got[0], 0, 11), Acct("5100"));
     EXPECT_DOUBLE_EQ(At(got[0], 37), c.amount1);
     EXPECT_DOUBLE_EQ(At(got[0], 45), c.amount2);
   }
