@@ -283,8 +283,8 @@ class AlertsSessionTest : public company::CompanyFolder {
     screen.Run(nullptr);
     EXPECT_EQ(typed.KeysLeft(), 0u) << typed.All();
   }
-  // A product typed on its screen, its reorder level when not 0, and the
-  // quantity on hand entered as its beginning balance at 1.00 each.
+  // A product typed on its screen, its reorder level when not 0, and a
+  // beginning balance (F7) of onHand buying units at 1.00 each.
   static TagProduct Product(const char* code, double onHand = 0, int32_t reorder = 0,
                             std::vector<mastertyped::Typed> fields = {}) {
     fields.push_back({kProdFieldDescription, code});
