@@ -10,9 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "../../../trans/docs/doc_session_fixture.h"
+#include "builders.h"
 #include "glsave.h"
 #include "gnrlfile.h"
 #include "ledgerfolder.h"
+#include "maint/bipocode/bipocode_screen.h"
+#include "fieldtypist.h"
+#include "filenew.h"
+#include "mastertyped.h"
+#include "settingstyped.h"
 #include "links/acct_table.h"
 #include "links/product_table.h"
 #include "maint/account/acct_post_run.h"
@@ -28,7 +35,7 @@
 
 namespace acct_post_test {
 
-using ledgertest::LedgerFolder;
+using dockeys::Row;
 using ledgertest::Pad;
 
 constexpr int32_t Date(int month, int day = 15, int year = 2024) { return year * 10000 + month * 100 + day; }
@@ -44,80 +51,156 @@ std::ostream& operator<<(std::ostream& os, const Move& m) {
   return os << m.account << " D" << m.debit << " C" << m.credit;
 }
 
-class AcctPostTest : public LedgerFolder {
- protected:
+// A company whose masters are typed on their screens and whose documents are
+// typed on the document window and saved with the ledger off, unposted as a
+// user leaves them. Beside the documents chart: the customers' group 1100
+// (C2's own account 1150), the tax parts, the accounts paid at once and of
+// the billing code, the discount and assembly-service slots, and the
+// department accounts of D1.
+class AcctPostTest : public docsessiontest::DocSessionFixture {
+ public:
   void SetUp() override {
-    LedgerFolder::SetUp();
+    DocSessionFixture::SetUp();
     if (HasFatalFailure()) return;
-    Create({kProductFile, kServiceFile, kCustomerFile, kVendorFile, kRecHeaderFile, kRecLineFile, kPayHeaderFile,
-            kPayLineFile, kAssemblyHeaderFile, kAssemblyLineFile, kPhysicalCountFile, kDocInvoiceHeaderFile,
-            kDocInvoiceLineFile, kDocReceivingHeaderFile, kDocReceivingLineFile, kCashHeaderFile, kCashLineFile});
-    SystemPref(false, false, 'A');
-    Add("1000", "", '1', kAcctTypeAsset, 'G');
-    for (const char* n : {"1010", "1100", "1150", "1200"}) Add(n, "1000", '2', kAcctTypeAsset);
-    Add("2000", "", '1', kAcctTypeLiability, 'G');
-    for (const char* n : {"2100", "2200", "2210", "2220", "2300", "2400"}) Add(n, "2000", '2', kAcctTypeLiability);
-    Add("4000", "", '1', kAcctTypeRevenue, 'G');
-    for (const char* n : {"4100", "4100D1", "4200", "4300", "4400", "4500", "4600"})
-      Add(n, "4000", '2', kAcctTypeRevenue);
-    Add("5000", "", '1', kAcctTypeExpense, 'G');
-    for (const char* n : {"5100", "5100D1", "5100X", "5900"}) Add(n, "5000", '2', kAcctTypeExpense);
-
-    periods_.periodCount = 12;
-    for (int i = 0; i < 12; ++i) {
-      for (int year : {0, 1}) {
-        PeriodEntry& e = periods_.entries[i + year * kPeriodNextYearEntry];
-        e.status = 'O';
-        e.startDate = Date(i + 1, 1, 2024 + year);
-        e.endDate = Date(i + 1, 28, 2024 + year);
-      }
+    Create({kRecHeaderFile, kRecLineFile, kPayHeaderFile, kPayLineFile, kAssemblyLineFile, kCashHeaderFile,
+            kCashLineFile, kPromoHeaderFile, kPromoDetailFile, kPromoCustomerFile});
+    mastertyped::Chart({{"1100", "A", "Customer accounts", "G"},
+                        {"1150", "A", "", "D", "", "1100"},
+                        {"1160", "A", "", "D", "", "1100"},
+                        {"2310", "L"},
+                        {"2320", "L"},
+                        {"2400", "L"},
+                        {"2500", "L"},
+                        {"4000D1", "R"},
+                        {"4400", "R"},
+                        {"4600", "R"},
+                        {"4800", "R"},
+                        {"5000D1", "E"},
+                        {"5000X", "E"},
+                        {"5900", "E"}});
+    settingstyped::Interface(
+        {{kIfaceReceiptDiscounts, "4400"}, {kIfacePaymentDiscounts, "5900"}, {kIfaceAssemblyServices, "4800"},
+         {kIfaceSecondVendorAccount, "2400"}});
+    ASSERT_TRUE(gnrlfile::Stored(kPrefKeyInterface, &iface_));
+    // The company record as File > New blanks it, for the company screen
+    // that moves the current period.
+    {
+      CompanyRec company;
+      PeriodsRec blank;
+      filenew::BlankCompanyAndPeriods(&company, &blank);
+      PutPref(kPrefKeyCompany, &company, sizeof company);
     }
-    iface_.departmentMode = 'N';
-    const std::pair<int, const char*> slots[] = {
-        {kIfaceCash, "1010"},         {kIfaceReceivables, "1100"}, {kIfacePayables, "2100"},
-        {kIfaceInventory, "1200"},    {kIfaceCostOfSales, "5100"}, {kIfaceSales, "4100"},
-        {kIfaceSalesReturns, "4200"}, {kIfaceReceiptDiscounts, "4400"}, {kIfacePaymentDiscounts, "5900"},
-        {kIfaceAssemblyServices, "4500"}, {kIfaceFreight, "4300"}};
-    for (auto [slot, number] : slots) PkTextPadCopy(iface_.accounts[slot], number, 10);
-    std::memcpy(iface_.key, kPrefKeyInterface, sizeof iface_.key);
-    PutPref(kPrefKeyInterface, &iface_, sizeof iface_);
-    PeriodsRec company = gnrlfile::TwelvePeriods(2024);
-    PutPref(kPrefKeyPeriods, &company, sizeof company);
+    ASSERT_TRUE(gnrlfile::Stored(kPrefKeyPeriods, &periods_));
 
-    build::PutProduct({.code = "P1", .price = 100, .cost = 60, .onHand = 10});
-    TagProduct p2 = build::ProductRecord({.code = "P2", .price = 100, .cost = 60, .onHand = 10});
-    std::memcpy(p2.departmentCode, "D1", 2);
-    ASSERT_EQ(build::Insert(kProductFile, p2), 0);
-    ServiceRec s1{};
-    ItemCodeForm(s1.code, "S1");
-    ASSERT_EQ(build::Insert(kServiceFile, s1), 0);
-    build::PutCustomer({.code = "C1", .controlAccount = "1150"});
-    build::PutVendor({.code = "V1", .controlAccount = "2300"});
-    build::PutVendor({.code = "V2"});
-    PutTax("T9", 9, {{"2200", 3}, {"2210", 3}, {"2220", 3}});
-    PutTax("T0", 0, {{"2200", 0}, {"2210", 0}});
-    BiPoCodeRec code{};
-    PkTextPadCopy(code.code, "FRT", 5);
-    PkTextPadCopy(code.account, "4600", 10);
-    ASSERT_EQ(build::Insert(kBillingCodeFile, code), 0);
+    // Ten of each product in stock at 60.00: beginning balances, posted at
+    // once with the ledger on line.
+    SessionDatesSet(PkDayNumber(20240115), PkDayNumber(20240115));
+    for (const char* code : {"PA", "PD"}) {
+      std::vector<mastertyped::Typed> fields = {{kProdFieldDescription, std::string("Item ") + code},
+                                                {kProdFieldAverageCost, "60"},
+                                                {kProdFieldLastCost, "60"},
+                                                {kProdFieldStandardCost, "60"},
+                                                {kProdFieldPrice, "100"}};
+      if (code[1] == 'D') fields.push_back({kProdFieldDepartment, "D1"});
+      mastertyped::Product(code, fields);
+      ASSERT_DOUBLE_EQ(mastertyped::Stock(code, "10", "60").quantityOnHand, 10);
+    }
+    mastertyped::Service("SA", {{kServFieldDescription, "Work"}, {kServFieldPrice, "100"}});
+    {
+      std::string keys = "\"T9\" Enter Enter Enter";
+      for (const char* account : {"2300", "2310", "2320"}) keys += std::string(" \"") + account + "\" Enter \"3\" Enter";
+      keys += " Ctrl+End Up \"2300\" Enter \"9\"";
+      char key[sizeof(TagTax::code)] = {};
+      TaxCodeForm(key, "T9");
+      TaxCodeScreen screen;
+      const TagTax t9 = mastertyped::SavedBy<TagTax>(screen, keys, kTaxFile, key);
+      ASSERT_FLOAT_EQ(t9.billing[2].rate, 3);
+    }
+    {
+      char key[sizeof(BiPoCodeRec::code)] = {};
+      CodeStoredForm(key, "FRT", kBiPoCodeChars);
+      BiPoCodeScreen screen(kBillingCodeFile);
+      const BiPoCodeRec frt = mastertyped::TypedOn<BiPoCodeRec>(
+          screen, BillCodeFieldTable(), "FRT", {{kBiPoFieldDescription, "Freight"}, {kBiPoFieldAccount, "4600"}},
+          kBillingCodeFile, key);
+      ASSERT_EQ(FieldTextOf(frt.account, sizeof frt.account), "4600");
+    }
+    // T0: two parts without a rate.
+    {
+      const char keys[] = "\"T0\" Enter Enter Enter \"2300\" Enter \"0\" Enter \"2310\" Enter \"0\" Enter "
+                          "Ctrl+End Up \"2300\" Enter \"0\"";
+      char key[sizeof(TagTax::code)] = {};
+      TaxCodeForm(key, "T0");
+      TaxCodeScreen screen;
+      const TagTax t0 = mastertyped::SavedBy<TagTax>(screen, keys, kTaxFile, key);
+      ASSERT_EQ(FieldTextOf(t0.billing[1].account, sizeof t0.billing[1].account), "2310");
+    }
+    for (const char* tax : {"T0", "T9"})
+      mastertyped::Customer(tax[1] == '0' ? "C2" : "C9", {{kCVFieldName, "Customer"},
+                                                          {kCFieldControlAcct, "1150"},
+                                                          {kCFieldTax, tax},
+                                                          {kCFieldTerms, "N30"}});
+    mastertyped::Vendor("V2", {{kCVFieldName, "V2"},
+                               {kVFieldControlAcct, "2500"},
+                               {kVFieldSecondAcct, "2400"},
+                               {kVFieldTax, "T0"},
+                               {kVFieldTerms, "N30"}});
+    // What follows is saved with the ledger off and left unposted.
+    Ledger(false);
   }
   void TearDown() override {
     NxFaultClear();
     table_.Delete();
-    LedgerFolder::TearDown();
+    DocSessionFixture::TearDown();
+  }
+  // The ledger, register and costing options (the fixture's history and
+  // salesperson totals kept).
+  void Ledger(bool online, char costing = 'A') {
+    SystemOptions({{kSysOptGLOnLine, online ? 'Y' : 'N'},
+                   {kSysOptCheckRegisterOnLine, 'N'},
+                   {kSysOptCostingMethod, costing},
+                   {kSysOptSalesPersonTotals, 'Y'},
+                   {kSysOptCustomerHistory, 'Y'},
+                   {kSysOptVendorHistory, 'Y'}});
   }
 
-  static void PutTax(const char* code, float rate, std::vector<std::pair<const char*, float>> parts) {
-    TagTax t{};
-    PkTextPadCopy(t.code, code, 5);
-    t.billingRate = t.purchaseRate = rate;
-    for (size_t i = 0; i < parts.size(); ++i) {
-      PkTextPadCopy(t.billing[i].account, parts[i].first, 10);
-      t.billing[i].rate = parts[i].second;
-    }
-    PkTextPadCopy(t.purchase.account, parts[0].first, 10);
-    t.purchase.rate = parts[0].second;
-    ASSERT_EQ(build::Insert(kTaxFile, t), 0);
+  // A document of the kind typed on its window on the 15th of the month.
+  TagBiPoHeader Doc(int kind, const char* party, int month, const std::string& rows, const std::string& footer = "") {
+    CurrentMonth(month);
+    char date[8];
+    std::snprintf(date, sizeof date, "%02d1524", month);
+    return Typed(kind, party, rows, footer, date);
+  }
+  // The month made current with F3 on its row of the company screen, the
+  // cursor watched: the periods' dates are protected once amounts are in.
+  static void CurrentMonth(int month) {
+    PeriodsRec periods{};
+    ASSERT_TRUE(gnrlfile::Stored(kPrefKeyPeriods, &periods));
+    if (periods.currentPeriod == month) return;
+    constexpr int kName = 1, kFirstPeriodName = 15;
+    std::vector<std::pair<int, std::string>> fields = {{kFirstPeriodName + month - 1, "F3 Enter"}};
+    CompanyRec company{};
+    if (gnrlfile::Stored(kPrefKeyCompany, &company) && FieldTextOf(company.address.name, sizeof company.address.name).empty())
+      fields.push_back({kName, "\"Projection Co.\" Enter"});
+    fieldtypist::Typist keys(fields, "F10");
+    EditCompanyId();
+    ASSERT_TRUE(gnrlfile::Stored(kPrefKeyPeriods, &periods));
+    ASSERT_EQ(periods.currentPeriod, month) << keys.Missed() << keys.All();
+  }
+  // The any-account switch of System Preferences, the cursor watched:
+  // without it new receivings are paid at once.
+  static void AnyAccount(char value) {
+    constexpr int kAnyAccountField = 9;
+    fieldtypist::Typist keys({{kAnyAccountField, std::string("\"") + value + "\""}}, "F10");
+    EditSystemPref();
+    EXPECT_EQ(SysPrefGetChar(kSysOptAnyAccountEntry), value) << keys.Missed() << keys.All();
+  }
+  // The footer's tax amount typed over what the code's rate gives.
+  static std::string TaxTyped(const char* amount) { return "Enter " + Typed(amount) + " Enter"; }
+  static std::string Code(const char* code, double amount) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", amount);
+    return "\"C " + std::string(code) + "\" Enter Enter " + Typed(text) + " End ";
   }
   // A cash header: kind, the bank side's mode, source and payee.
   static TagCashHeader Cash(const char* number, int32_t date, char kind, char mode, char source, char payee,
@@ -132,29 +215,28 @@ class AcctPostTest : public LedgerFolder {
     h.amount = amount, h.discount = discount;
     return h;
   }
-  static build::Document Invoice(const char* number, int32_t date, std::vector<build::DocLine> lines,
-                                 int kind = kDocInvoice, const char* party = "C1") {
-    return build::DocumentRecords({.kind = kind, .number = number, .party = party, .date = date, .lines = lines});
+  void Receipt(int month, const char* amount, const char* discount) {
+    ASSERT_EQ(build::Insert(kCashHeaderFile, Cash(std::to_string(++cash_).c_str(), Date(month), 'R', 'D', 'R', 'C',
+                                                  "C2", std::atof(amount), std::atof(discount))),
+              0);
   }
-  // A service line of 100.00 with a tax of amount under code.
-  static build::Document TaxedService(const char* number, int32_t date, const char* code, double amount) {
-    build::Document i = Invoice(number, date, {{.item = "S1", .qty = 1, .price = 100, .kind = kLineService}});
-    PkTextPadCopy(i.header.tax1.code, code, 5);
-    i.header.tax1.amount = amount;
-    return i;
+  void PaymentOfV3(int month, const char* amount) {
+    // A vendor without an account of its own: only older files keep one.
+    build::PutVendor({.code = "V3"});
+    ASSERT_EQ(build::Insert(kCashHeaderFile, Cash(std::to_string(++cash_).c_str(), Date(month), 'P', 'M', 'P', 'V',
+                                                  "V3", std::atof(amount))),
+              0);
   }
-  static void Put(const build::Document& d) {
-    const bool billing = d.header.receiptNumber == 0;
-    ASSERT_EQ(build::Insert(billing ? kDocInvoiceHeaderFile : kDocReceivingHeaderFile, d.header), 0);
-    for (const TagBiPoDetail& l : d.lines)
-      ASSERT_EQ(build::Insert(billing ? kDocInvoiceLineFile : kDocReceivingLineFile, l), 0);
+  void CashAdjustment(int month, const char* amount) {
+    ASSERT_EQ(build::Insert(kCashHeaderFile, Cash(std::to_string(++cash_).c_str(), Date(month), 'A', 'D', 'G', 'G',
+                                                  "", std::atof(amount))),
+              0);
   }
-  static void PutAssembly(const char* number, int32_t date, double amount,
-                          std::vector<std::tuple<const char*, char, double>> lines) {
+  void Assembly(int month, double amount, std::vector<std::tuple<const char*, char, double>> lines) {
     TagAssmHeader h{};
-    PkTextPadCopy(h.TranNumber, number, 10);
-    ItemCodeForm(h.AssemblyCode, "P1");
-    h.TranDate = date;
+    PkTextPadCopy(h.TranNumber, std::to_string(++assemblies_).c_str(), 10);
+    ItemCodeForm(h.AssemblyCode, "PA");
+    h.TranDate = Date(month);
     h.PostedFlag = 'N', h.DeletedFlag = 'N';
     h.Amount = amount;
     ASSERT_EQ(build::Insert(kAssemblyHeaderFile, h), 0);
@@ -169,30 +251,64 @@ class AcctPostTest : public LedgerFolder {
       ASSERT_EQ(build::Insert(kAssemblyLineFile, l), 0);
     }
   }
-  static void PutCount(const char* code, double counted) {
+  void Count(const char* code, const char* counted) {
+    FileHandle counts = company::Opened(kPhysicalCountFile);
+    char key[256] = {};
+    TagPhysCount old{};
+    while (NxRead(nx::kOpGetFirst, counts.get(), key, &old, sizeof old) == 0)
+      ASSERT_EQ(NxWrite(nx::kOpDelete, counts.get(), nullptr, nullptr, 0), 0);
     TagPhysCount c{};
     ItemCodeForm(c.ProductCode, code);
-    c.Counted = counted;
-    ASSERT_EQ(build::Insert(kPhysicalCountFile, c), 0);
+    c.Counted = std::atof(counted);
+    ASSERT_EQ(NxWrite(nx::kOpInsert, counts.get(), nullptr, &c, sizeof c), 0);
   }
+  void Receivable(int month, double amount) {
+    TagRecPayHeader h = RecPayHeaderNew(Date(month));
+    GLNumberAlign(h.transNumber, "9");
+    ASSERT_EQ(build::Insert(kRecHeaderFile, h), 0);
+    build::GLEntryRecords ar = build::GLEntryRecordsOf(
+        {.journal = "AR", .number = "9", .date = Date(month), .lines = {{"1150", 'D', amount}, {"4000", 'C', amount}}});
+    for (TagLedgerDetail l : ar.lines) ASSERT_EQ(build::Insert(kRecLineFile, l), 0);
+  }
+  // The tax code deleted on its screen.
+  static void DeleteTax(const char* code) {
+    HookRecorder typed(std::string("\"") + code + "\" Enter F6 Enter Esc");
+    TaxCodeScreen screen;
+    screen.Run(nullptr);
+    char key[sizeof(TagTax::code)] = {};
+    TaxCodeForm(key, code);
+    for (const TagTax& t : company::CompanyFolder::All<TagTax>(kTaxFile))
+      EXPECT_NE(std::memcmp(t.code, key, sizeof key), 0) << typed.All();
+  }
+
   // Only this period open.
   void OnlyOpen(int slot) {
     for (PeriodEntry& e : periods_.entries) e.status = e.status ? 'C' : 0;
     periods_.entries[slot].status = 'O';
   }
   int Run(int target, AcctPostCgsPrompt prompt = nullptr) {
-    EXPECT_EQ(table_.Create(acct_.get(), &periods_), 0);
+    FileHandle accounts = company::Opened(kAcctFile);
+    EXPECT_EQ(table_.Create(accounts.get(), &periods_), 0);
     return AcctPostLedgersOn(table_, target, &iface_, prompt);
+  }
+  // The account as stored.
+  static TagAccount Stored(const char* number) {
+    char key[sizeof(TagAccount::accountNumber)] = {};
+    AcctNumberPut(key, number);
+    return ReadBack<TagAccount>(kAcctFile, key, sizeof key);
   }
   // The year moves of every detail account that moved.
   std::vector<Move> Moves(bool nextYear = false) {
     std::vector<Move> out;
-    for (const char* n : {"1010", "1100", "1150", "1200", "2100", "2200", "2210", "2220", "2300", "2400", "4100",
-                          "4100D1", "4200", "4300", "4400", "4500", "4600", "5100", "5100D1", "5100X", "5900"}) {
+    for (const char* n : {"1010", "1150", "1160", "1200", "1300", "2000", "2300", "2310", "2320", "2400", "2500",
+                          "4000", "4000D1", "4100", "4400", "4500", "4600", "4800", "5000", "5000D1", "5000X",
+                          "5900"}) {
       const AcctEntry* e = table_.Find(Pad(n).c_str());
       if (!e) continue;
-      const double d = nextYear ? e->nextYearDebits : e->yearDebits;
-      const double c = nextYear ? e->nextYearCredits : e->yearCredits;
+      // What the run added to the account's own amounts.
+      const TagAccount a = Stored(n);
+      const double d = PkRound(nextYear ? e->nextYearDebits - a.nextYearDebits : e->yearDebits - a.yearDebits);
+      const double c = PkRound(nextYear ? e->nextYearCredits - a.nextYearCredits : e->yearCredits - a.yearCredits);
       if (!PkIsZero(d) || !PkIsZero(c)) out.push_back({n, d, c});
     }
     return out;
@@ -212,6 +328,8 @@ class AcctPostTest : public LedgerFolder {
   PeriodsRec periods_{};
   InterfacePref iface_{};
   AcctTable table_;
+  EscRecorder recorder_;
+  int cash_ = 0, assemblies_ = 0;
 };
 
 // ---- Golden projections ---------------------------------------------------------------
@@ -220,72 +338,65 @@ TEST_F(AcctPostTest, EachKindOfDocumentPostsItsLedgerEffect) {
   struct Case {
     const char* name;
     char mode;
-    std::function<void(int32_t date)> put;
+    std::function<void(AcctPostTest& t, int month)> put;
     std::vector<Move> want;
   };
   const std::vector<Case> cases = {
       {"invoice, no departments", 'N',
-       [](int32_t d) { Put(Invoice("1001", d, {{.item = "P1", .qty = 1, .price = 100}})); },
-       {{"1150", 100, 0}, {"1200", 0, 60}, {"4100", 0, 100}, {"5100", 60, 0}}},
+       [](AcctPostTest& t, int m) { t.Doc(kDocInvoice, "C2", m, Row("PA", 1, 100)); },
+       {{"1150", 100, 0}, {"1300", 0, 60}, {"4000", 0, 100}, {"5000", 60, 0}}},
       {"invoice, product departments", 'I',
-       [](int32_t d) { Put(Invoice("1002", d, {{.item = "P2", .qty = 1, .price = 100}})); },
-       {{"1150", 100, 0}, {"1200", 0, 60}, {"4100D1", 0, 100}, {"5100D1", 60, 0}}},
+       [](AcctPostTest& t, int m) { t.Doc(kDocInvoice, "C2", m, Row("PD", 1, 100)); },
+       {{"1150", 100, 0}, {"1300", 0, 60}, {"4000D1", 0, 100}, {"5000D1", 60, 0}}},
       {"receipt with discount", 'N',
-       [](int32_t d) { ASSERT_EQ(build::Insert(kCashHeaderFile, Cash("1", d, 'R', 'D', 'R', 'C', "C1", 95, 5)), 0); },
+       [](AcctPostTest& t, int m) { t.Receipt(m, "95", "5"); },
        {{"1010", 95, 0}, {"1150", 0, 100}, {"4400", 5, 0}}},
       {"payment to a vendor without an account", 'N',
-       [](int32_t d) { ASSERT_EQ(build::Insert(kCashHeaderFile, Cash("2", d, 'P', 'M', 'P', 'V', "V2", 50)), 0); },
-       {{"1010", 0, 50}, {"2100", 50, 0}}},
+       [](AcctPostTest& t, int m) { t.PaymentOfV3(m, "50"); },
+       {{"1010", 0, 50}, {"2000", 50, 0}}},
       {"receiving paid at once", 'N',
-       [](int32_t d) {
-         build::Document r = Invoice("R1", d, {{.item = "P1", .qty = 5, .price = 10}}, kDocReceiving, "V1");
-         r.header.onAccount = 'N';
-         PkTextPadCopy(r.header.payAccount, "2400", 10);
-         Put(r);
+       [](AcctPostTest& t, int m) {
+         // New receivings are paid at once: the vendor's second account takes them.
+         t.AnyAccount('N');
+         const TagBiPoHeader r = t.Doc(kDocReceiving, "V2", m, Row("PD", 5, 10));
+         t.AnyAccount('Y');
+         EXPECT_EQ(r.onAccount, 'N');
        },
-       {{"1200", 50, 0}, {"2400", 0, 50}}},
+       {{"1300", 50, 0}, {"2400", 0, 50}}},
       {"receiving on account", 'N',
-       [](int32_t d) { Put(Invoice("R2", d, {{.item = "P1", .qty = 5, .price = 10}}, kDocReceiving, "V1")); },
-       {{"1200", 50, 0}, {"2300", 0, 50}}},
+       [](AcctPostTest& t, int m) { EXPECT_EQ(t.Doc(kDocReceiving, "V2", m, Row("PD", 5, 10)).onAccount, 'Y'); },
+       {{"1300", 50, 0}, {"2500", 0, 50}}},
       {"tax over three parts", 'N',
-       [](int32_t d) { Put(TaxedService("1003", d, "T9", 10)); },
-       {{"1150", 110, 0}, {"2200", 0, 3.33}, {"2210", 0, 3.33}, {"2220", 0, 3.34}, {"4100", 0, 100}}},
+       [](AcctPostTest& t, int m) { t.Doc(kDocInvoice, "C9", m, Row("SA", 1, 100), TaxTyped("10.00")); },
+       {{"1150", 110, 0}, {"2300", 0, 3.33}, {"2310", 0, 3.33}, {"2320", 0, 3.34}, {"4000", 0, 100}}},
       {"tax without a rate", 'N',
-       [](int32_t d) { Put(TaxedService("1004", d, "T0", 10)); },
-       {{"1150", 110, 0}, {"2200", 0, 10}, {"4100", 0, 100}}},
-      {"assembly with a service", 'N',
-       [](int32_t d) { PutAssembly("A1", d, 100, {{"P1", 'A', 85}, {"S1", 'A', 15}}); },
-       {{"1200", 100, 85}, {"4500", 0, 15}}},
+       [](AcctPostTest& t, int m) { t.Doc(kDocInvoice, "C2", m, Row("SA", 1, 100), TaxTyped("10.00")); },
+       {{"1150", 110, 0}, {"2300", 0, 10}, {"4000", 0, 100}}},
       {"billing code, charge and payment", 'N',
-       [](int32_t d) {
-         build::Document i = Invoice("1005", d, {{.item = "C FRT", .qty = 1, .price = 20, .kind = kLineCode}});
-         i.header.freight = 5;
-         i.header.advPayment = 25;
-         Put(i);
-       },
+       [](AcctPostTest& t, int m) { t.Doc(kDocInvoice, "C2", m, Code("FRT", 20), InvoiceFooter(5, 25)); },
        // The charge posts to its slot; the party nets to nothing after the payment.
-       {{"1010", 25, 0}, {"4300", 0, 5}, {"4600", 0, 20}}},
+       {{"1010", 25, 0}, {"4500", 0, 5}, {"4600", 0, 20}}},
       {"sales return", 'N',
-       [](int32_t d) { Put(Invoice("1006", d, {{.item = "P1", .qty = 1, .price = 100}}, kDocSalesReturn)); },
-       {{"1150", 0, 100}, {"1200", 60, 0}, {"4200", 100, 0}, {"5100", 0, 60}}},
+       [](AcctPostTest& t, int m) { t.Doc(kDocSalesReturn, "C2", m, Row("PA", 1, 100)); },
+       {{"1150", 0, 100}, {"1300", 60, 0}, {"4100", 100, 0}, {"5000", 0, 60}}},
       {"general ledger and receivables", 'N',
-       [](int32_t d) {
-         glsave::Save({.date = d, .lines = {{"1010", 'D', 30}, {"4100", 'C', 30}}});
-         TagRecPayHeader h = RecPayHeaderNew(d);
-         GLNumberAlign(h.transNumber, "9");
-         ASSERT_EQ(build::Insert(kRecHeaderFile, h), 0);
-         build::GLEntryRecords ar = build::GLEntryRecordsOf(
-             {.journal = "AR", .number = "9", .date = d, .lines = {{"1150", 'D', 12}, {"4100", 'C', 12}}});
-         for (TagLedgerDetail l : ar.lines) ASSERT_EQ(build::Insert(kRecLineFile, l), 0);
+       [](AcctPostTest& t, int m) {
+         glsave::Save({.date = Date(m), .lines = {{"1010", 'D', 30}, {"4000", 'C', 30}}});
+         t.Receivable(m, 12);
        },
-       {{"1010", 30, 0}, {"1150", 12, 0}, {"4100", 0, 42}}},
+       {{"1010", 30, 0}, {"1150", 12, 0}, {"4000", 0, 42}}},
+      // Last: no stock changes are typed while an assembly is unposted.
+      {"assembly with a service", 'N',
+       [](AcctPostTest& t, int m) { t.Assembly(m, 100, {{"PA", 'A', 85}, {"SA", 'A', 15}}); },
+       {{"1300", 100, 85}, {"4800", 0, 15}}},
   };
   ASSERT_LE(cases.size(), 12u);
   int month = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ++month;
-    c.put(Date(month));
+    c.put(*this, month);
+    if (HasFatalFailure()) return;
     OnlyOpen(month - 1);
     iface_.departmentMode = c.mode;
     ASSERT_EQ(Run(month), 0) << recorder_.All();
@@ -294,52 +405,43 @@ TEST_F(AcctPostTest, EachKindOfDocumentPostsItsLedgerEffect) {
 }
 
 TEST_F(AcctPostTest, AccountsRollUpToTheirParents) {
-  Put(Invoice("1001", Date(3), {{.item = "P1", .qty = 1, .price = 100}}));
+  Doc(kDocInvoice, "C2", 3, Row("PA", 1, 100));
+  glsave::Save({.date = Date(3), .lines = {{"4000", 'D', 30}, {"1160", 'C', 30}}});
   ASSERT_EQ(Run(3), 0);
-  const AcctEntry* assets = table_.Find(Pad("1000").c_str());
-  EXPECT_DOUBLE_EQ(assets->yearDebits, 100);
-  EXPECT_DOUBLE_EQ(assets->yearCredits, 60);
-  EXPECT_DOUBLE_EQ(assets->balance, 40);
-  EXPECT_DOUBLE_EQ(table_.Find(Pad("4000").c_str())->periodAmounts[2], 100);
-  EXPECT_DOUBLE_EQ(table_.Find(Pad("4100").c_str())->periodAmounts[2], 100);
+  const AcctEntry* customers = table_.Find(Pad("1100").c_str());
+  EXPECT_DOUBLE_EQ(customers->yearDebits, 100);
+  EXPECT_DOUBLE_EQ(customers->yearCredits, 30);
+  EXPECT_DOUBLE_EQ(customers->balance, 70);
+  EXPECT_DOUBLE_EQ(customers->periodAmounts[2], 70);
+  EXPECT_DOUBLE_EQ(table_.Find(Pad("1150").c_str())->periodAmounts[2], 100);
 }
 
 TEST_F(AcctPostTest, EachDocumentPostsOnlyItsOwnLines) {
-  Put(Invoice("1001", Date(3), {{.item = "P1", .qty = 1, .price = 100}, {.item = "P1", .qty = 1, .price = 30}}));
-  Put(Invoice("1002", Date(3), {{.item = "P1", .qty = 1, .price = 50}}));
+  Doc(kDocInvoice, "C2", 3, Row("PA", 1, 100) + Row("PA", 1, 30));
+  Doc(kDocInvoice, "C2", 3, Row("PA", 1, 50));
   ASSERT_EQ(Run(3), 0);
-  EXPECT_DOUBLE_EQ(table_.Find(Pad("4100").c_str())->periodAmounts[2], 180);
+  EXPECT_DOUBLE_EQ(table_.Find(Pad("4000").c_str())->periodAmounts[2], 180);
 }
 
 TEST_F(AcctPostTest, ACountPostsTheDifferenceAtItsCost) {
   struct Case {
     const char* name;
     char mode;
-    double counted;
+    const char* counted;
     std::vector<Move> want;
   };
   const Case cases[] = {
-      {"short", 'N', 8, {{"1200", 0, 10}, {"5100", 10, 0}}},
-      {"over", 'N', 12, {{"1200", 10, 0}, {"5100", 0, 10}}},
-      {"as on hand", 'N', 10, {}},
-      {"product departments", 'I', 8, {{"1200", 0, 10}, {"5100D1", 10, 0}}},
+      {"short", 'N', "8", {{"1300", 0, 10}, {"5000", 10, 0}}},
+      {"over", 'N', "12", {{"1300", 10, 0}, {"5000", 0, 10}}},
+      {"as on hand", 'N', "10", {}},
+      {"product departments", 'I', "8", {{"1300", 0, 10}, {"5000D1", 10, 0}}},
   };
-  // Average cost 5.00 on file, ten on hand.
-  TagProduct p = build::ProductRecord({.code = "P3", .cost = 5, .onHand = 10});
-  std::memcpy(p.departmentCode, "D1", 2);
-  ASSERT_EQ(build::Insert(kProductFile, p), 0);
-  FileHandle counts = company::Opened(kPhysicalCountFile);
+  // Average cost 5.00, ten on hand.
+  mastertyped::Product("P3", {{kProdFieldDescription, "Item P3"}, {kProdFieldDepartment, "D1"}});
+  mastertyped::Stock("P3", "10", "5");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TagPhysCount count{};
-    ItemCodeForm(count.ProductCode, "P3");
-    count.Counted = c.counted;
-    char key[256] = {};
-    TagPhysCount old{};
-    if (NxRead(nx::kOpGetFirst, counts.get(), key, &old, sizeof old) == 0) {
-      ASSERT_EQ(NxWrite(nx::kOpDelete, counts.get(), nullptr, nullptr, 0), 0);
-    }
-    ASSERT_EQ(NxWrite(nx::kOpInsert, counts.get(), nullptr, &count, sizeof count), 0);
+    Count("P3", c.counted);
     iface_.departmentMode = c.mode;
     ASSERT_EQ(Run(4), 0) << recorder_.All();
     EXPECT_EQ(Moves(), c.want);
@@ -349,13 +451,13 @@ TEST_F(AcctPostTest, ACountPostsTheDifferenceAtItsCost) {
 // ---- Costs carry, the company stays as it was ----------------------------------------------
 
 TEST_F(AcctPostTest, CostsCarryFromDocumentToDocumentAndNothingOfTheCompanyIsWritten) {
-  SystemPref(false, false, 'L');
-  Put(Invoice("R1", Date(3), {{.item = "P1", .qty = 5, .price = 10}}, kDocReceiving, "V1"));
-  Put(Invoice("1001", Date(3), {{.item = "P1", .qty = 2, .price = 100}}));
+  Ledger(false, 'L');
+  Doc(kDocReceiving, "V2", 3, Row("PA", 5, 10));
+  Doc(kDocInvoice, "C2", 3, Row("PA", 2, 100));
   const auto accounts = Raw(kAcctFile), products = Raw(kProductFile), lines = Raw(kDocInvoiceLineFile);
   ASSERT_EQ(Run(3), 0) << recorder_.All();
   // Last cost 10.00 from the receiving: 2 x 10.00.
-  const AcctEntry* cost = table_.Find(Pad("5100").c_str());
+  const AcctEntry* cost = table_.Find(Pad("5000").c_str());
   EXPECT_DOUBLE_EQ(cost->yearDebits, 20);
   EXPECT_EQ(Raw(kAcctFile), accounts);
   EXPECT_EQ(Raw(kProductFile), products);
@@ -365,14 +467,25 @@ TEST_F(AcctPostTest, CostsCarryFromDocumentToDocumentAndNothingOfTheCompanyIsWri
 }
 
 TEST_F(AcctPostTest, NothingOnHandKeepsTheAverageCostAndAZeroFactorCountsAsOne) {
-  SystemPref(false, false, 'A');
-  TagProduct p = build::ProductRecord({.code = "P4", .cost = 7, .onHand = 0});
-  p.buyFraction = 0;
-  ASSERT_EQ(build::Insert(kProductFile, p), 0);
-  Put(Invoice("R1", Date(3), {{.item = "P4", .qty = 0, .price = 10}}, kDocReceiving, "V1"));
-  Put(Invoice("1001", Date(3), {{.item = "P4", .qty = 2, .price = 100}}));
+  // A product that may go below nothing, with nothing on hand, received as
+  // nought, which leaves its average cost 0; the user types 7.00 back on the
+  // product screen, then sells two.
+  mastertyped::Product("P4", {{kProdFieldDescription, "Item P4"}, {kProdFieldType, "G"}});
+  Doc(kDocReceiving, "V2", 3, Row("P4", 0, 10));
+  ASSERT_DOUBLE_EQ(mastertyped::Product("P4", {{kProdFieldAverageCost, "7"}}).averageCost, 7);
+  // A unit factor of 0: older files carry one, no screen saves it.
+  {
+    FileHandle products = company::Opened(kProductFile);
+    char key[nx::kMaxKeyLength] = {};
+    ItemCodeForm(key, "P4");
+    TagProduct p{};
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, products.get(), key, &p, sizeof p), 0);
+    p.buyFraction = 0;
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, products.get(), nullptr, &p, sizeof p), 0);
+  }
+  Doc(kDocInvoice, "C2", 3, Row("P4", 2, 100));
   ASSERT_EQ(Run(3), 0) << recorder_.All();
-  const AcctEntry* cost = table_.Find(Pad("5100").c_str());
+  const AcctEntry* cost = table_.Find(Pad("5000").c_str());
   EXPECT_DOUBLE_EQ(cost->yearDebits, 14);
   for (const Move& m : Moves()) {
     EXPECT_TRUE(std::isfinite(m.debit) && std::isfinite(m.credit)) << m;
@@ -382,18 +495,19 @@ TEST_F(AcctPostTest, NothingOnHandKeepsTheAverageCostAndAZeroFactorCountsAsOne) 
 // ---- The walk --------------------------------------------------------------------------------
 
 TEST_F(AcctPostTest, WithTheLedgerOnLineOnlyLedgerAssemblyAndCountsPost) {
-  SystemPref(true, false, 'A');
-  Put(Invoice("1001", Date(3), {{.item = "P1", .qty = 1, .price = 100}}));
-  ASSERT_EQ(build::Insert(kCashHeaderFile, Cash("1", Date(3), 'R', 'D', 'R', 'C', "C1", 95, 5)), 0);
-  glsave::Save({.date = Date(3), .lines = {{"1010", 'D', 30}, {"4100", 'C', 30}}});
-  PutAssembly("A1", Date(3), 40, {});
-  PutCount("P1", 9);
+  Doc(kDocInvoice, "C2", 3, Row("PA", 1, 100));
+  Receipt(3, "95", "5");
+  Assembly(3, 40, {});
+  Count("PA", "9");
+  // Saved with the ledger off, left unposted; then the ledger goes on line.
+  Ledger(true);
+  glsave::Save({.date = Date(3), .lines = {{"1010", 'D', 30}, {"4000", 'C', 30}}});
   ASSERT_EQ(Run(3), 0) << recorder_.All();
-  EXPECT_EQ(Moves(), (std::vector<Move>{{"1010", 30, 0}, {"1200", 40, 100}, {"4100", 0, 30}, {"5100", 60, 0}}));
+  EXPECT_EQ(Moves(), (std::vector<Move>{{"1010", 30, 0}, {"1300", 40, 100}, {"4000", 0, 30}, {"5000", 60, 0}}));
 }
 
 TEST_F(AcctPostTest, NoOpenPeriodUpToTheTargetPostsNothing) {
-  glsave::Save({.date = Date(3), .lines = {{"1010", 'D', 30}, {"4100", 'C', 30}}});
+  glsave::Save({.date = Date(3), .lines = {{"1010", 'D', 30}, {"4000", 'C', 30}}});
   OnlyOpen(2);
   EXPECT_EQ(Run(2), 0);
   for (PeriodEntry& e : periods_.entries) e.status = e.status ? 'C' : 0;
@@ -406,51 +520,62 @@ TEST_F(AcctPostTest, NoOpenPeriodUpToTheTargetPostsNothing) {
 
 TEST_F(AcctPostTest, PeriodsPostInTheirSlotsAndACountOnlyInTheTarget) {
   for (int month : {1, 2, 3}) {
-    glsave::Save({.date = Date(month), .lines = {{"1010", 'D', 10.0 * month}, {"4100", 'C', 10.0 * month}}});
+    glsave::Save({.date = Date(month), .lines = {{"1010", 'D', 10.0 * month}, {"4000", 'C', 10.0 * month}}});
   }
-  PutCount("P1", 8);
+  Count("PA", "8");
   ASSERT_EQ(Run(3), 0) << recorder_.All();
   const AcctEntry* bank = table_.Find(Pad("1010").c_str());
   for (int slot : {0, 1, 2}) EXPECT_DOUBLE_EQ(bank->periodAmounts[slot], 10.0 * (slot + 1));
-  const AcctEntry* inventory = table_.Find(Pad("1200").c_str());
+  const AcctEntry* inventory = table_.Find(Pad("1300").c_str());
   EXPECT_DOUBLE_EQ(inventory->yearCredits, 120);  // (10 - 8) x 60, once
   EXPECT_DOUBLE_EQ(inventory->periodAmounts[2], -120);
-  EXPECT_DOUBLE_EQ(inventory->periodAmounts[0] + inventory->periodAmounts[1], 0);
+  // January and February keep the account's own amounts (the opening stock).
+  const TagAccount stored = Stored("1300");
+  EXPECT_DOUBLE_EQ(inventory->periodAmounts[0] + inventory->periodAmounts[1],
+                   stored.periodAmounts[0] + stored.periodAmounts[1]);
 }
 
 TEST_F(AcctPostTest, OrdersPostedAndDeletedDocumentsAreSkipped) {
-  int n = 0;
-  auto variant = [&](const std::function<void(TagBiPoHeader&)>& change) {
-    std::string number = "9" + std::to_string(++n);
-    build::Document d = Invoice(number.c_str(), Date(3), {{.item = "P1", .qty = 1, .price = 100}});
-    change(d.header);
-    for (TagBiPoDetail& l : d.lines) l.DocType = d.header.docType;
-    Put(d);
-  };
-  variant([](TagBiPoHeader& h) { h.docType = kDocTypeOrder; });
+  // An order, and an invoice deleted on its window.
+  Doc(kDocPurchaseOrder, "V2", 3, Row("PA", 1, 100));
+  const TagBiPoHeader gone = Doc(kDocInvoice, "C2", 3, Row("PA", 1, 100));
+  Changed(kDocInvoice, gone, "", "F6 Enter");
+  ASSERT_EQ(OnFile(gone).deleted, 'Y');
+  // Posted marks of every form older files carry: no run of this program
+  // leaves a document unposted with one.
   for (char flag : {'Y', 'y', '\1'}) {
-    variant([flag](TagBiPoHeader& h) { h.posted = flag; });
-    variant([flag](TagBiPoHeader& h) { h.deleted = flag; });
+    TagBiPoHeader h = Doc(kDocInvoice, "C2", 3, Row("PA", 1, 100));
+    h = MarkedPosted(h);
+    FileHandle headers = company::Opened(kDocInvoiceHeaderFile);
+    char key[nx::kMaxKeyLength] = {};
+    std::memcpy(key, &h, kBiPoHeaderKeySize);
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, headers.get(), key, &h, sizeof h), 0);
+    h.posted = flag;
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, headers.get(), nullptr, &h, sizeof h), 0);
   }
-  glsave::Save({.date = Date(3), .lines = {{"1010", 'D', 30}, {"4100", 'C', 30}}, .posted = kGLPosted});
+  glsave::Save({.date = Date(3), .lines = {{"1010", 'D', 30}, {"4000", 'C', 30}}, .posted = kGLPosted});
   // Older files mark a deleted entry by its reference alone.
-  build::PutGLEntry({.number = "2", .date = Date(3), .lines = {{"1010", 'D', 30}, {"4100", 'C', 30}},
+  build::PutGLEntry({.number = "2", .date = Date(3), .lines = {{"1010", 'D', 30}, {"4000", 'C', 30}},
                      .reference = "DELETED"});
-  TagCashHeader deleted = Cash("1", Date(3), 'R', 'D', 'R', 'C', "C1", 95);
+  // Older files mark a deleted cash transaction by its reference alone.
+  TagCashHeader deleted = Cash("99", Date(3), 'R', 'D', 'R', 'C', "C2", 95);
   PkTextPadCopy(deleted.reference, "DELETED", 10);
   ASSERT_EQ(build::Insert(kCashHeaderFile, deleted), 0);
-  ASSERT_EQ(build::Insert(kCashHeaderFile, Cash("2", Date(3), 'A', 'D', 'G', 'G', "", 40)), 0);
+  CashAdjustment(3, "40");
   ASSERT_EQ(Run(3), 0) << recorder_.All();
-  // The posted entry's amounts are the accounts' own, counted once.
-  EXPECT_EQ(Moves(), (std::vector<Move>{{"1010", 30, 0}, {"4100", 0, 30}}));
+  // The posted entry's amounts are the accounts' own already: nothing is
+  // added to them.
+  EXPECT_TRUE(Moves().empty()) << ::testing::PrintToString(Moves());
+  EXPECT_DOUBLE_EQ(Stored("1010").yearDebits, 30);
+  EXPECT_DOUBLE_EQ(table_.Find(Pad("1010").c_str())->yearDebits, 30);
 }
 
 TEST_F(AcctPostTest, NextYearPeriodsFillTheNextYearPair) {
-  glsave::Save({.date = Date(1, 15, 2025), .lines = {{"1010", 'D', 30}, {"4100", 'C', 30}}});
+  glsave::Save({.date = Date(1, 15, 2025), .lines = {{"1010", 'D', 30}, {"4000", 'C', 30}}});
   OnlyOpen(kPeriodNextYearEntry);
   ASSERT_EQ(Run(13), 0);
   EXPECT_TRUE(Moves(false).empty());
-  EXPECT_EQ(Moves(true), (std::vector<Move>{{"1010", 30, 0}, {"4100", 0, 30}}));
+  EXPECT_EQ(Moves(true), (std::vector<Move>{{"1010", 30, 0}, {"4000", 0, 30}}));
   EXPECT_DOUBLE_EQ(table_.Find(Pad("1010").c_str())->periodAmounts[kPeriodNextYearEntry], 30);
 }
 
@@ -503,8 +628,8 @@ TEST(AcctPostBuckets, AmountsNetOnTheSideThatIsLeft) {
 // ---- Stops and failures ---------------------------------------------------------------------------
 
 TEST_F(AcctPostTest, StoppingClosesEveryFileAndDropsTheProductTable) {
-  Put(Invoice("1001", Date(3), {{.item = "P1", .qty = 1, .price = 100}}));
-  glsave::Save({.date = Date(3), .lines = {{"1010", 'D', 30}, {"4100", 'C', 30}}});
+  Doc(kDocInvoice, "C2", 3, Row("PA", 1, 100));
+  glsave::Save({.date = Date(3), .lines = {{"1010", 'D', 30}, {"4000", 'C', 30}}});
   ScreenRecorder screens({kPkKeyEnter});
   PkKeyQueue('x');
   EXPECT_EQ(Run(3), kAcctPostStopped);
@@ -515,15 +640,14 @@ TEST_F(AcctPostTest, StoppingClosesEveryFileAndDropsTheProductTable) {
                    kPayLineFile, kAssemblyHeaderFile, kAssemblyLineFile, kPhysicalCountFile, kDocInvoiceHeaderFile,
                    kDocInvoiceLineFile, kDocReceivingHeaderFile, kDocReceivingLineFile, kCashHeaderFile,
                    kCashLineFile}) {
-    if (file == kGLHeaderFile || file == kGLLineFile) continue;  // the fixture's own handles
     FileHandle h;
     EXPECT_EQ(h.Open(file, nx::kModeExclusive), 0) << file;
   }
 }
 
 TEST_F(AcctPostTest, AProductTableThatCannotBeWrittenEndsBillingButLaterLedgersPost) {
-  Put(Invoice("1001", Date(3), {{.item = "P1", .qty = 1, .price = 100}}));
-  ASSERT_EQ(build::Insert(kCashHeaderFile, Cash("1", Date(3), 'R', 'D', 'R', 'C', "C1", 95, 5)), 0);
+  Doc(kDocInvoice, "C2", 3, Row("PA", 1, 100));
+  Receipt(3, "95", "5");
   // The first write makes the table; the second is the product's copy.
   NxFaultSet(kProductTableFileName, nx::kFaultWrite, 2, nx::kDiskFull);
   EXPECT_EQ(Run(3), nx::kDiskFull);
@@ -534,36 +658,42 @@ TEST_F(AcctPostTest, AProductTableThatCannotBeWrittenEndsBillingButLaterLedgersP
 }
 
 TEST_F(AcctPostTest, ALineOrPartyThatCannotBeReadMakesTheResultNonZero) {
-  // A product the company lacks ends the billing pass; cash still posts.
-  Put(Invoice("1001", Date(3), {{.item = "NOPE", .qty = 1, .price = 100}}));
-  ASSERT_EQ(build::Insert(kCashHeaderFile, Cash("1", Date(3), 'R', 'D', 'R', 'C', "C1", 95, 5)), 0);
+  // A product the company lacks ends the billing pass; cash still posts. No
+  // screen saves a line of an unknown product: the invoice is an older file's.
+  build::Document d = build::DocumentRecords(
+      {.kind = kDocInvoice, .number = "1001", .party = "C2", .date = Date(3), .lines = {{.item = "NOPE", .qty = 1, .price = 100}}});
+  ASSERT_EQ(build::Insert(kDocInvoiceHeaderFile, d.header), 0);
+  for (const TagBiPoDetail& l : d.lines) ASSERT_EQ(build::Insert(kDocInvoiceLineFile, l), 0);
+  Receipt(3, "95", "5");
   EXPECT_EQ(Run(3), nx::kKeyNotFound);
   EXPECT_DOUBLE_EQ(table_.Find(Pad("1010").c_str())->yearDebits, 95);
 }
 
 TEST_F(AcctPostTest, AMissingTaxCodeStopsTheRun) {
-  Put(TaxedService("1001", Date(3), "ZZ", 10));
-  ASSERT_EQ(build::Insert(kCashHeaderFile, Cash("1", Date(3), 'R', 'D', 'R', 'C', "C1", 95, 5)), 0);
+  // The invoice's tax code deleted on its screen after the invoice was saved.
+  Doc(kDocInvoice, "C9", 3, Row("SA", 1, 100));
+  DeleteTax("T9");
+  Receipt(3, "95", "5");
   EXPECT_EQ(Run(3), nx::kKeyNotFound);
   EXPECT_TRUE(ReportedOn(nx::kKeyNotFound, "ZORTXTB")) << recorder_.All();
   EXPECT_DOUBLE_EQ(table_.Find(Pad("1010").c_str())->yearDebits, 0);
 }
 
 TEST_F(AcctPostTest, CountsUnderCustomerDepartmentsAskForTheCostAccount) {
-  PutCount("P1", 8);
+  Count("PA", "8");
   iface_.departmentMode = 'C';
   EXPECT_EQ(Run(3, [](char*) -> int32_t { return 0; }), 1);
   EXPECT_TRUE(Moves().empty());
   EXPECT_TRUE(ProductTableOfProcess().Path().empty());
   // An answer goes to the count's cost side; no prompt keeps slot 4.
   ASSERT_EQ(Run(3, [](char* account) -> int32_t {
-              PkTextPadCopy(account, "5100X", 10);
+              PkTextPadCopy(account, "5000X", 10);
               return 1;
             }),
             0);
-  EXPECT_EQ(Moves(), (std::vector<Move>{{"1200", 0, 120}, {"5100X", 120, 0}}));
+  EXPECT_EQ(Moves(), (std::vector<Move>{{"1300", 0, 120}, {"5000X", 120, 0}}));
   ASSERT_EQ(Run(3), 0);
-  EXPECT_EQ(Moves(), (std::vector<Move>{{"1200", 0, 120}, {"5100", 120, 0}}));
+  EXPECT_EQ(Moves(), (std::vector<Move>{{"1300", 0, 120}, {"5000", 120, 0}}));
 }
 
 }  // namespace acct_post_test
@@ -572,15 +702,15 @@ namespace acct_post_test {
 
 // The export posts to the process's table and asks on screen.
 TEST_F(AcctPostTest, TheExportAsksForTheCostAccountOnScreen) {
-  EntryPrefs("1010", "1100", "2100");
-  PutCount("P1", 8);
+  Count("PA", "8");
   iface_.departmentMode = 'C';
-  ASSERT_EQ(AcctTableCreate(acct_.get(), &periods_), 0);
+  FileHandle accounts = company::Opened(kAcctFile);
+  ASSERT_EQ(AcctTableCreate(accounts.get(), &periods_), 0);
   EXPECT_EQ(AcctTablePostLedgers(3, &iface_), 1);  // the prompt closed with Esc
   EXPECT_GT(recorder_.Waits(), 0u);
   iface_.departmentMode = 'N';
   EXPECT_EQ(AcctTablePostLedgers(3, &iface_), 0);
-  EXPECT_DOUBLE_EQ(AcctTableFind(Pad("1200").c_str())->yearCredits, 120);
+  EXPECT_DOUBLE_EQ(AcctTableFind(Pad("1300").c_str())->yearCredits, 120);
   AcctTableDelete();
 }
 
