@@ -19,13 +19,17 @@
 #include "fieldtypist.h"
 #include "filenew.h"
 #include "mastertyped.h"
+#include "recpay_keys.h"
 #include "settingstyped.h"
+#include "transmenu.h"
+#include "zormenu.h"
 #include "links/acct_table.h"
 #include "links/product_table.h"
 #include "maint/account/acct_post_run.h"
 #include "panelkit/keys.h"
 #include "panelkit/util.h"
 #include "records/assembly_record.h"
+#include "records/bom_record.h"
 #include "records/bipocode_record.h"
 #include "records/cash_record.h"
 #include "records/interfacepref_record.h"
@@ -232,25 +236,30 @@ class AcctPostTest : public docsessiontest::DocSessionFixture {
                                                   "", std::atof(amount))),
               0);
   }
-  void Assembly(int month, double amount, std::vector<std::tuple<const char*, char, double>> lines) {
-    TagAssmHeader h{};
-    PkTextPadCopy(h.TranNumber, std::to_string(++assemblies_).c_str(), 10);
-    ItemCodeForm(h.AssemblyCode, "PA");
-    h.TranDate = Date(month);
-    h.PostedFlag = 'N', h.DeletedFlag = 'N';
-    h.Amount = amount;
-    ASSERT_EQ(build::Insert(kAssemblyHeaderFile, h), 0);
-    int16_t n = 0;
-    for (auto [code, direction, shifted] : lines) {
-      TagAssmDetail l{};
-      std::memcpy(l.TranNumber, h.TranNumber, sizeof l.TranNumber);
-      l.Sequence = ++n;
-      ItemCodeForm(l.ComponentCode, code);
-      l.Direction = direction;
-      l.AmountShifted = shifted;
-      ASSERT_EQ(build::Insert(kAssemblyLineFile, l), 0);
+  // One AS built of one PA and an hour of labour SL (15.00), typed on
+  // Assembly Transactions and saved, unposted; the items and the bill typed
+  // on their screens the first time.
+  void Assembly(int month) {
+    if (All<BomComponentRec>(kAssemblyFile).empty()) {
+      mastertyped::Product("AS", {{kProdFieldDescription, "Assembled"}});
+      mastertyped::Service("SL", {{kServFieldDescription, "Labour"}, {kServFieldPrice, "15"}});
+      mastertyped::Bill("AS", {{"PA", "1"}, {"SL", "1"}});
+      ASSERT_EQ(All<BomComponentRec>(kAssemblyFile).size(), 2u);
     }
+    CurrentMonth(month);
+    const size_t before = All<TagAssmHeader>(kAssemblyHeaderFile).size();
+    char date[8];
+    std::snprintf(date, sizeof date, "%02d1524", month);
+    ScreenRecorder keys(std::string("Enter \"BUILD\" Enter \"") + date +
+                        "\" Enter Enter \"AS\" Enter \"1\" Enter F10 Esc");
+    SharedStateGet()->command = kCmdAssemblyTransactions;
+    EXPECT_EQ(TransMenuDispatch(""), 0);
+    const std::vector<TagAssmHeader> after = All<TagAssmHeader>(kAssemblyHeaderFile);
+    ASSERT_EQ(after.size(), before + 1) << keys.All();
+    EXPECT_EQ(after.back().TranDate, Date(month)) << keys.All();
   }
+  // A count as the count program outside this one leaves it: no screen of
+  // this program writes one.
   void Count(const char* code, const char* counted) {
     FileHandle counts = company::Opened(kPhysicalCountFile);
     char key[256] = {};
@@ -262,13 +271,14 @@ class AcctPostTest : public docsessiontest::DocSessionFixture {
     c.Counted = std::atof(counted);
     ASSERT_EQ(NxWrite(nx::kOpInsert, counts.get(), nullptr, &c, sizeof c), 0);
   }
+  // A receivables invoice of C2 typed on its screen and saved, unposted.
   void Receivable(int month, double amount) {
-    TagRecPayHeader h = RecPayHeaderNew(Date(month));
-    GLNumberAlign(h.transNumber, "9");
-    ASSERT_EQ(build::Insert(kRecHeaderFile, h), 0);
-    build::GLEntryRecords ar = build::GLEntryRecordsOf(
-        {.journal = "AR", .number = "9", .date = Date(month), .lines = {{"1150", 'D', amount}, {"4000", 'C', amount}}});
-    for (TagLedgerDetail l : ar.lines) ASSERT_EQ(build::Insert(kRecLineFile, l), 0);
+    CurrentMonth(month);
+    char date[8], due[8];
+    std::snprintf(date, sizeof date, "%02d1524", month);
+    std::snprintf(due, sizeof due, "%02d2824", month);
+    recpaykeys::Enter({.party = "C2", .invoice = "AR9", .amount = amount, .date = date, .due = due,
+                       .discountDate = due, .account = "4000"});
   }
   // The tax code deleted on its screen.
   static void DeleteTax(const char* code) {
@@ -385,10 +395,6 @@ TEST_F(AcctPostTest, EachKindOfDocumentPostsItsLedgerEffect) {
          t.Receivable(m, 12);
        },
        {{"1010", 30, 0}, {"1150", 12, 0}, {"4000", 0, 42}}},
-      // Last: no stock changes are typed while an assembly is unposted.
-      {"assembly with a service", 'N',
-       [](AcctPostTest& t, int m) { t.Assembly(m, 100, {{"PA", 'A', 85}, {"SA", 'A', 15}}); },
-       {{"1300", 100, 85}, {"4800", 0, 15}}},
   };
   ASSERT_LE(cases.size(), 12u);
   int month = 0;
@@ -402,6 +408,19 @@ TEST_F(AcctPostTest, EachKindOfDocumentPostsItsLedgerEffect) {
     ASSERT_EQ(Run(month), 0) << recorder_.All();
     EXPECT_EQ(Moves(), c.want);
   }
+}
+
+// No screen leaves an assembly and a document unposted side by side (each
+// refuses while the other waits): the assembly is typed in a company of its
+// own. Its services go to their slot, with the ledger on line as well.
+TEST_F(AcctPostTest, AnAssemblyPostsItsServicesApartAlsoWithTheLedgerOnLine) {
+  Assembly(3);
+  OnlyOpen(2);
+  ASSERT_EQ(Run(3), 0) << recorder_.All();
+  EXPECT_EQ(Moves(), (std::vector<Move>{{"1300", 75, 60}, {"4800", 0, 15}}));
+  Ledger(true);
+  ASSERT_EQ(Run(3), 0) << recorder_.All();
+  EXPECT_EQ(Moves(), (std::vector<Move>{{"1300", 75, 60}, {"4800", 0, 15}}));
 }
 
 TEST_F(AcctPostTest, AccountsRollUpToTheirParents) {
@@ -494,16 +513,16 @@ TEST_F(AcctPostTest, NothingOnHandKeepsTheAverageCostAndAZeroFactorCountsAsOne) 
 
 // ---- The walk --------------------------------------------------------------------------------
 
-TEST_F(AcctPostTest, WithTheLedgerOnLineOnlyLedgerAssemblyAndCountsPost) {
+// (Assemblies post with the ledger on line too: see the assembly test above.)
+TEST_F(AcctPostTest, WithTheLedgerOnLineOnlyLedgerEntriesAndCountsPost) {
   Doc(kDocInvoice, "C2", 3, Row("PA", 1, 100));
   Receipt(3, "95", "5");
-  Assembly(3, 40, {});
   Count("PA", "9");
   // Saved with the ledger off, left unposted; then the ledger goes on line.
   Ledger(true);
   glsave::Save({.date = Date(3), .lines = {{"1010", 'D', 30}, {"4000", 'C', 30}}});
   ASSERT_EQ(Run(3), 0) << recorder_.All();
-  EXPECT_EQ(Moves(), (std::vector<Move>{{"1010", 30, 0}, {"1300", 40, 100}, {"4000", 0, 30}, {"5000", 60, 0}}));
+  EXPECT_EQ(Moves(), (std::vector<Move>{{"1010", 30, 0}, {"1300", 0, 60}, {"4000", 0, 30}, {"5000", 60, 0}}));
 }
 
 TEST_F(AcctPostTest, NoOpenPeriodUpToTheTargetPostsNothing) {
