@@ -18,6 +18,7 @@
 #include "maint/bipocode/bipocode_screen.h"
 #include "fieldtypist.h"
 #include "filenew.h"
+#include "cash_keys.h"
 #include "mastertyped.h"
 #include "recpay_keys.h"
 #include "settingstyped.h"
@@ -171,7 +172,7 @@ class AcctPostTest : public docsessiontest::DocSessionFixture {
   // A document of the kind typed on its window on the 15th of the month.
   TagBiPoHeader Doc(int kind, const char* party, int month, const std::string& rows, const std::string& footer = "") {
     CurrentMonth(month);
-    char date[8];
+    char date[16];
     std::snprintf(date, sizeof date, "%02d1524", month);
     return Typed(kind, party, rows, footer, date);
   }
@@ -219,10 +220,27 @@ class AcctPostTest : public docsessiontest::DocSessionFixture {
     h.amount = amount, h.discount = discount;
     return h;
   }
+  // C2's receivables invoice of 100.00 (its discount 5.00 through the
+  // month) typed the month before, then a deposit of the amount paying it
+  // typed on Deposits in the month, unposted.
   void Receipt(int month, const char* amount, const char* discount) {
-    ASSERT_EQ(build::Insert(kCashHeaderFile, Cash(std::to_string(++cash_).c_str(), Date(month), 'R', 'D', 'R', 'C',
-                                                  "C2", std::atof(amount), std::atof(discount))),
-              0);
+    const std::string invoice = "RC" + std::to_string(++cash_);
+    char date[16], due[16];
+    CurrentMonth(month - 1);
+    std::snprintf(date, sizeof date, "%02d0124", month - 1);
+    std::snprintf(due, sizeof due, "%02d2824", month);
+    recpaykeys::Enter({.party = "C2", .invoice = invoice.c_str(), .amount = 100, .discount = std::atof(discount),
+                       .date = date, .due = due, .discountDate = due, .account = "4000"});
+    CurrentMonth(month);
+    SessionDatesSet(PkDayNumber(Date(month)), PkDayNumber(Date(month)));
+    const size_t before = All<TagCashHeader>(kCashHeaderFile).size();
+    ScreenRecorder keys(cashkeys::Paying(kCashKindDeposit, "C2", amount, "", discount));
+    SharedStateGet()->command = kCmdDeposits;
+    EXPECT_EQ(TransMenuDispatch(""), 0);
+    const std::vector<TagCashHeader> after = All<TagCashHeader>(kCashHeaderFile);
+    ASSERT_EQ(after.size(), before + 1) << keys.All();
+    EXPECT_EQ(after.back().transDate, Date(month)) << keys.All();
+    EXPECT_DOUBLE_EQ(after.back().discount, std::atof(discount)) << keys.All();
   }
   void PaymentOfV3(int month, const char* amount) {
     // A vendor without an account of its own: only older files keep one.
@@ -248,7 +266,7 @@ class AcctPostTest : public docsessiontest::DocSessionFixture {
     }
     CurrentMonth(month);
     const size_t before = All<TagAssmHeader>(kAssemblyHeaderFile).size();
-    char date[8];
+    char date[16];
     std::snprintf(date, sizeof date, "%02d1524", month);
     ScreenRecorder keys(std::string("Enter \"BUILD\" Enter \"") + date +
                         "\" Enter Enter \"AS\" Enter \"1\" Enter F10 Esc");
@@ -274,7 +292,7 @@ class AcctPostTest : public docsessiontest::DocSessionFixture {
   // A receivables invoice of C2 typed on its screen and saved, unposted.
   void Receivable(int month, double amount) {
     CurrentMonth(month);
-    char date[8], due[8];
+    char date[16], due[16];
     std::snprintf(date, sizeof date, "%02d1524", month);
     std::snprintf(due, sizeof due, "%02d2824", month);
     recpaykeys::Enter({.party = "C2", .invoice = "AR9", .amount = amount, .date = date, .due = due,
