@@ -158,12 +158,13 @@ class AcctPostTest : public docsessiontest::DocSessionFixture {
     table_.Delete();
     DocSessionFixture::TearDown();
   }
-  // The ledger, register and costing options (the fixture's history and
-  // salesperson totals kept).
+  // The ledger, register and costing options, checks written by hand (the
+  // fixture's history and salesperson totals kept).
   void Ledger(bool online, char costing = 'A') {
     SystemOptions({{kSysOptGLOnLine, online ? 'Y' : 'N'},
                    {kSysOptCheckRegisterOnLine, 'N'},
                    {kSysOptCostingMethod, costing},
+                   {kSysOptCheckMode, kCashModeManual},
                    {kSysOptSalesPersonTotals, 'Y'},
                    {kSysOptCustomerHistory, 'Y'},
                    {kSysOptVendorHistory, 'Y'}});
@@ -242,12 +243,27 @@ class AcctPostTest : public docsessiontest::DocSessionFixture {
     EXPECT_EQ(after.back().transDate, Date(month)) << keys.All();
     EXPECT_DOUBLE_EQ(after.back().discount, std::atof(discount)) << keys.All();
   }
+  // A check written by hand to V3 paying its payables invoice typed the
+  // month before, unposted.
   void PaymentOfV3(int month, const char* amount) {
     // A vendor without an account of its own: only older files keep one.
     build::PutVendor({.code = "V3"});
-    ASSERT_EQ(build::Insert(kCashHeaderFile, Cash(std::to_string(++cash_).c_str(), Date(month), 'P', 'M', 'P', 'V',
-                                                  "V3", std::atof(amount))),
-              0);
+    const std::string invoice = "PV" + std::to_string(++cash_);
+    char date[16], due[16];
+    CurrentMonth(month - 1);
+    std::snprintf(date, sizeof date, "%02d0124", month - 1);
+    std::snprintf(due, sizeof due, "%02d2824", month);
+    recpaykeys::Enter({.receivables = false, .party = "V3", .invoice = invoice.c_str(), .amount = std::atof(amount),
+                       .date = date, .due = due, .discountDate = due, .account = "5000"});
+    CurrentMonth(month);
+    SessionDatesSet(PkDayNumber(Date(month)), PkDayNumber(Date(month)));
+    const size_t before = All<TagCashHeader>(kCashHeaderFile).size();
+    ScreenRecorder keys(cashkeys::Paying(kCashKindCheck, "V3", amount, "1044"));
+    SharedStateGet()->command = kCmdChecks;
+    EXPECT_EQ(TransMenuDispatch(""), 0);
+    const std::vector<TagCashHeader> after = All<TagCashHeader>(kCashHeaderFile);
+    ASSERT_EQ(after.size(), before + 1) << keys.All();
+    EXPECT_EQ(after.back().transDate, Date(month)) << keys.All();
   }
   void CashAdjustment(int month, const char* amount) {
     ASSERT_EQ(build::Insert(kCashHeaderFile, Cash(std::to_string(++cash_).c_str(), Date(month), 'A', 'D', 'G', 'G',
