@@ -265,11 +265,32 @@ class AcctPostTest : public docsessiontest::DocSessionFixture {
     ASSERT_EQ(after.size(), before + 1) << keys.All();
     EXPECT_EQ(after.back().transDate, Date(month)) << keys.All();
   }
-  void CashAdjustment(int month, const char* amount) {
-    ASSERT_EQ(build::Insert(kCashHeaderFile, Cash(std::to_string(++cash_).c_str(), Date(month), 'A', 'D', 'G', 'G',
-                                                  "", std::atof(amount))),
-              0);
+  // C2's credit memo of 40.00 netted against its invoice of 100.00 (both
+  // typed the month before) on Cash Adjustments, unposted.
+  void CashAdjustment(int month) {
+    char date[16], due[16];
+    CurrentMonth(month - 1);
+    std::snprintf(date, sizeof date, "%02d0124", month - 1);
+    std::snprintf(due, sizeof due, "%02d2824", month);
+    recpaykeys::Enter({.party = "C2", .invoice = "AJ1", .amount = 100, .date = date, .due = due,
+                       .discountDate = due, .account = "4000"});
+    recpaykeys::Enter({.party = "C2", .type = 'C', .invoice = "AJ0", .amount = 40, .date = date, .due = due,
+                       .discountDate = due, .account = "4000"});
+    CurrentMonth(month);
+    SessionDatesSet(PkDayNumber(Date(month)), PkDayNumber(Date(month)));
+    const size_t before = All<TagCashHeader>(kCashHeaderFile).size();
+    // In invoice order: the memo AJ0, then AJ1.
+    ScreenRecorder keys("Enter Enter Enter \"C2\" Enter \"R1\" Enter Enter \"40.00\" Enter Down Enter \"-40.00\" Enter "
+                        "F10 Esc");
+    SharedStateGet()->command = kCmdCashAdjustments;
+    EXPECT_EQ(TransMenuDispatch(""), 0);
+    const std::vector<TagCashHeader> after = All<TagCashHeader>(kCashHeaderFile);
+    ASSERT_EQ(after.size(), before + 1) << keys.All();
+    size_t adjustments = 0;
+    for (const TagCashHeader& h : after) adjustments += h.kind == kCashKindAdjustment && h.transDate == Date(month);
+    EXPECT_EQ(adjustments, 1u) << keys.All();
   }
+
   // One AS built of one PA and an hour of labour SL (15.00), typed on
   // Assembly Transactions and saved, unposted; the items and the bill typed
   // on their screens the first time.
@@ -614,7 +635,8 @@ TEST_F(AcctPostTest, OrdersPostedAndDeletedDocumentsAreSkipped) {
   TagCashHeader deleted = Cash("99", Date(3), 'R', 'D', 'R', 'C', "C2", 95);
   PkTextPadCopy(deleted.reference, "DELETED", 10);
   ASSERT_EQ(build::Insert(kCashHeaderFile, deleted), 0);
-  CashAdjustment(3, "40");
+  CashAdjustment(3);
+  OnlyOpen(2);
   ASSERT_EQ(Run(3), 0) << recorder_.All();
   // The posted entry's amounts are the accounts' own already: nothing is
   // added to them.
