@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../../../trans/docs/doc_session_fixture.h"
+#include "bookscheck.h"
 #include "builders.h"
 #include "glsave.h"
 #include "gnrlfile.h"
@@ -156,6 +157,8 @@ class AcctPostTest : public docsessiontest::DocSessionFixture {
   void TearDown() override {
     NxFaultClear();
     table_.Delete();
+    // The run writes nothing: the books the screens left still agree.
+    if (booksCheck_ && !HasFatalFailure()) EXPECT_BOOKS_AGREE(dir_);
     DocSessionFixture::TearDown();
   }
   // The ledger, register and costing options, checks written by hand (the
@@ -394,6 +397,7 @@ class AcctPostTest : public docsessiontest::DocSessionFixture {
   InterfacePref iface_{};
   AcctTable table_;
   EscRecorder recorder_;
+  bool booksCheck_ = true;
   int cash_ = 0, assemblies_ = 0;
 };
 
@@ -574,7 +578,10 @@ TEST_F(AcctPostTest, WithTheLedgerOnLineOnlyLedgerEntriesAndCountsPost) {
   Receipt(3, "95", "5");
   Count("PA", "9");
   // Saved with the ledger off, left unposted; then the ledger goes on line.
+  // The books check reads every saved transaction as saved with the ledger
+  // as it stands now: it is not run here.
   Ledger(true);
+  booksCheck_ = false;
   glsave::Save({.date = Date(3), .lines = {{"1010", 'D', 30}, {"4000", 'C', 30}}});
   ASSERT_EQ(Run(3), 0) << recorder_.All();
   EXPECT_EQ(Moves(), (std::vector<Move>{{"1010", 30, 0}, {"1300", 0, 60}, {"4000", 0, 30}, {"5000", 60, 0}}));
@@ -616,7 +623,9 @@ TEST_F(AcctPostTest, OrdersPostedAndDeletedDocumentsAreSkipped) {
   Changed(kDocInvoice, gone, "", "F6 Enter");
   ASSERT_EQ(OnFile(gone).deleted, 'Y');
   // Posted marks of every form older files carry: no run of this program
-  // leaves a document unposted with one.
+  // leaves a document unposted with one. Their stock never moved, so the
+  // books check is not run here.
+  booksCheck_ = false;
   for (char flag : {'Y', 'y', '\1'}) {
     TagBiPoHeader h = Doc(kDocInvoice, "C2", 3, Row("PA", 1, 100));
     h = MarkedPosted(h);
