@@ -10,8 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "core/codekeys.h"
+#include "../../../trans/docs/doc_session_fixture.h"
+#include "bookscheck.h"
 #include "builders.h"
+#include "core/codekeys.h"
+#include "fieldtypist.h"
+#include "filenew.h"
+#include "recpay_keys.h"
 #include "core/datafiletable.h"
 #include "nexdb/nexdb.h"
 #include "oifolder.h"
@@ -34,6 +39,92 @@ std::string Padded(const char* n) {
   PkTextRightJustify(out, 10);
   return std::string(out, 10);
 }
+
+// A company whose transactions are typed on their screens and saved with
+// the ledger off (the removal leaves an on-line GL transaction behind):
+// March current, C1 on 1200, V1 on 2000, P1 and the service SRV.
+class TypedRemove : public docsessiontest::DocSessionFixture {
+ public:
+  using company::CompanyFolder::All;
+
+  void SetUp() override {
+    DocSessionFixture::SetUp();
+    if (HasFatalFailure()) return;
+    SystemOptions({{kSysOptGLOnLine, 'N'},
+                   {kSysOptCheckRegisterOnLine, 'N'},
+                   {kSysOptCostingMethod, 'A'},
+                   {kSysOptSalesPersonTotals, 'Y'},
+                   {kSysOptCustomerHistory, 'Y'},
+                   {kSysOptVendorHistory, 'Y'}});
+    Create({kRecHeaderFile, kRecLineFile, kPayHeaderFile, kPayLineFile, kCashHeaderFile, kCashLineFile,
+            kAssemblyLineFile, kShipViaFile, kUDFCustomerFile, kUDFVendorFile, kPromoHeaderFile, kPromoDetailFile,
+            kPromoCustomerFile});
+    // The company record as File > New blanks it; March made current on the
+    // company screen, the cursor watched.
+    CompanyRec company;
+    PeriodsRec blank;
+    filenew::BlankCompanyAndPeriods(&company, &blank);
+    PutPref(kPrefKeyCompany, &company, sizeof company);
+    constexpr int kName = 1, kFirstPeriodName = 15;
+    fieldtypist::Typist keys({{kName, "\"Removal Co.\" Enter"}, {kFirstPeriodName + 2, "F3 Enter"}}, "F10");
+    EditCompanyId();
+    PeriodsRec periods{};
+    ASSERT_TRUE(gnrlfile::Stored(kPrefKeyPeriods, &periods));
+    ASSERT_EQ(periods.currentPeriod, 3) << keys.Missed() << keys.All();
+    SessionDatesSet(PkDayNumber(20240315), PkDayNumber(20240315));
+  }
+  void TearDown() override {
+    NxFaultClear();
+    open_.clear();
+    if (booksCheck_ && !HasFatalFailure()) EXPECT_BOOKS_AGREE(dir_);
+    DocSessionFixture::TearDown();
+  }
+  int16_t Open(int file) {
+    open_.push_back(company::Opened(file));
+    return open_.back().get();
+  }
+  // The position of the first record of the handle's file that which accepts.
+  template <class T, class Which>
+  uint32_t PositionOf(int16_t handle, Which which) {
+    T r{};
+    char key[nx::kMaxKeyLength] = {};
+    for (int st = NxRead(nx::kOpGetFirst, handle, key, &r, sizeof r); st == 0;
+         st = NxRead(nx::kOpGetNext, handle, key, &r, sizeof r)) {
+      if (which(r)) {
+        uint32_t at = 0;
+        EXPECT_EQ(NxPosition(nx::kOpGetPosition, handle, &at), 0);
+        return at;
+      }
+    }
+    ADD_FAILURE() << "no such record";
+    return 0;
+  }
+  bool HasItem(int32_t id) {
+    for (const TagOpenInvoice& i : All<TagOpenInvoice>(kOIFileReceivables, kOIKeyRecordId))
+      if (i.recordId == id) return true;
+    return false;
+  }
+  // A journal entry of lines lines of nothing on account 1010, saved
+  // through the ledger writer under the journal's next number.
+  void Journal(const char* number, int lines) {
+    build::GLEntry e;
+    e.date = 20240315;
+    for (int n = 0; n < lines; ++n) e.lines.push_back({"1010", kGLSideDebit, 0});
+    const TagGLHeader h = glsave::Save(e).header;
+    EXPECT_EQ(std::string(h.transNumber, 10), Padded(number)) << "the counter's number";
+  }
+  // A receivables invoice of C1 for 100.00 typed on its screen and saved
+  // (its control line and the sales line): the header as stored.
+  TagRecPayHeader Receivable() {
+    recpaykeys::Enter({.party = "C1", .invoice = "2001", .amount = 100, .account = "4000"});
+    const std::vector<TagRecPayHeader> headers = All<TagRecPayHeader>(kRecHeaderFile);
+    EXPECT_EQ(headers.size(), 1u);
+    return headers.empty() ? TagRecPayHeader{} : headers.back();
+  }
+
+  std::vector<FileHandle> open_;
+  bool booksCheck_ = true;
+};
 
 class LineRemove : public oitest::OIFolder {
  public:
@@ -185,7 +276,7 @@ class LineRemove : public oitest::OIFolder {
   std::vector<FileHandle> open_;
 };
 
-TEST_F(LineRemove, JournalHeaderGoesWithItsLastLineOnly) {
+TEST_F(TypedRemove, JournalHeaderGoesWithItsLastLineOnly) {
   Journal("1", 1);
   Journal("2", 2);
   const int16_t hh = Open(kGLHeaderFile), lh = Open(kGLLineFile);
@@ -209,7 +300,7 @@ TEST_F(LineRemove, JournalHeaderGoesWithItsLastLineOnly) {
   EXPECT_EQ(All<TagLedgerDetail>(kGLLineFile).size(), 1u);
 }
 
-TEST_F(LineRemove, AFailedHeaderDeleteKeepsTheJournalLine) {
+TEST_F(TypedRemove, AFailedHeaderDeleteKeepsTheJournalLine) {
   Journal("1", 1);
   const int16_t hh = Open(kGLHeaderFile), lh = Open(kGLLineFile);
   const uint32_t at = PositionOf<TagLedgerDetail>(lh, [](const TagLedgerDetail&) { return true; });
@@ -258,30 +349,36 @@ TEST_F(LineRemove, AFailedCashHeaderDeleteKeepsLineAndOpenItem) {
   EXPECT_EQ(All<TagCashHeader>(kCashHeaderFile).size(), 1u);
 }
 
-TEST_F(LineRemove, ReceivablesHeaderAndOpenItemGoWithTheLastLineOnly) {
-  Receivable(2);
+TEST_F(TypedRemove, ReceivablesHeaderAndOpenItemGoWithTheLastLineOnly) {
+  const TagRecPayHeader h = Receivable();
+  ASSERT_NE(h.openItemId, 0);
+  ASSERT_EQ(All<TagLedgerDetail>(kRecLineFile).size(), 2u);
   const int16_t hh = Open(kRecHeaderFile), lh = Open(kRecLineFile);
-  const int16_t oi = DtlHdl(kOIFileReceivables);
+  const int16_t oi = Open(kOIFileReceivables);
   auto first = [&] { return PositionOf<TagLedgerDetail>(lh, [](const TagLedgerDetail&) { return true; }); };
   PostResult r{};
   ASSERT_EQ(RecPayTranLineRemove(hh, lh, oi, kRecHeaderFile, first(), &r), 0) << r.fileId << " " << r.operation;
   EXPECT_EQ(All<TagRecPayHeader>(kRecHeaderFile).size(), 1u);
-  EXPECT_TRUE(HasItem(40));
+  EXPECT_TRUE(HasItem(h.openItemId));
   ASSERT_EQ(RecPayTranLineRemove(hh, lh, oi, kRecHeaderFile, first(), &r), 0) << r.fileId << " " << r.operation;
   EXPECT_TRUE(All<TagRecPayHeader>(kRecHeaderFile).empty());
   EXPECT_TRUE(All<TagLedgerDetail>(kRecLineFile).empty());
-  EXPECT_FALSE(HasItem(40));
+  EXPECT_FALSE(HasItem(h.openItemId));
 }
 
-TEST_F(LineRemove, APostedReceivableKeepsItsOpenItem) {
-  Receivable(1, 'Y');
-  const int16_t hh = Open(kRecHeaderFile), lh = Open(kRecLineFile);
+TEST_F(TypedRemove, APostedReceivableKeepsItsOpenItem) {
+  TagRecPayHeader h = Receivable();
+  // Posted: only an older file's conversion leaves one so.
+  recpaykeys::MarkedPosted(kRecHeaderFile, &h);
+  booksCheck_ = false;
+  const int16_t hh = Open(kRecHeaderFile), lh = Open(kRecLineFile), oi = Open(kOIFileReceivables);
   PostResult r{};
-  ASSERT_EQ(RecPayTranLineRemove(hh, lh, DtlHdl(kOIFileReceivables), kRecHeaderFile,
-                                 PositionOf<TagLedgerDetail>(lh, [](const TagLedgerDetail&) { return true; }), &r),
-            0);
+  for (int line = 0; line < 2; ++line)
+    ASSERT_EQ(RecPayTranLineRemove(hh, lh, oi, kRecHeaderFile,
+                                   PositionOf<TagLedgerDetail>(lh, [](const TagLedgerDetail&) { return true; }), &r),
+              0);
   EXPECT_TRUE(All<TagRecPayHeader>(kRecHeaderFile).empty());
-  EXPECT_TRUE(HasItem(40));
+  EXPECT_TRUE(HasItem(h.openItemId));
 }
 
 // Ordered 10 and received 12 (the 4 below and 8 earlier): the line's 4 go
