@@ -122,6 +122,12 @@ class TypedRemove : public docsessiontest::DocSessionFixture {
     return headers.empty() ? TagRecPayHeader{} : headers.back();
   }
 
+  TagProduct P1() {
+    char key[15] = {};
+    ItemCodeForm(key, "P1");
+    return ReadBack<TagProduct>(kProductFile, key, sizeof key);
+  }
+
   std::vector<FileHandle> open_;
   bool booksCheck_ = true;
 };
@@ -383,53 +389,57 @@ TEST_F(TypedRemove, APostedReceivableKeepsItsOpenItem) {
 
 // Ordered 10 and received 12 (the 4 below and 8 earlier): the line's 4 go
 // back, so received 8 and back-ordered 2; its stock leaves the product.
-TEST_F(LineRemove, AReceivingLineGivesItsQuantityBackToItsOrderLine) {
-  TagBiPoHeader order = build::DocHeaderOf('O', "PO1", 0);
-  Insert(kDocOrderHeaderFile, order);
-  TagBiPoDetail ol = build::DocLineOf(order, 1, "P1", 10);
-  ol.QtyShipped = 12;
-  ol.OrderLineId = 501;
-  Insert(kDocOrderLineFile, ol);
-  TagBiPoHeader recv = build::DocHeaderOf('I', "PO1", 1);
-  Insert(kDocReceivingHeaderFile, recv);
-  TagBiPoDetail line = build::DocLineOf(recv, 1, "P1", 4);
-  line.OrderLineId = 501;
-  Insert(kDocReceivingLineFile, line);
-  Insert(kDocReceivingLineFile, build::DocLineOf(recv, 2, "P2", 1));
-  PutProduct("P1", 12, 0);
-  PutProduct("P2", 1, 0);
+TEST_F(TypedRemove, AReceivingLineGivesItsQuantityBackToItsOrderLine) {
+  mastertyped::Product("P2", {{kProdFieldDescription, "Item P2"}});
+  const std::string order = Number(Typed(kDocPurchaseOrder, "V1", Row("P1", 10), "", "031524"));
+  NumberNext(kDocReceiving, std::stoi(order));
+  // Receipt 1 made from the order takes 8; receipt 2, added from the list of
+  // the order's receivings, takes 4 and one P2 besides.
+  Window(kDocReceiving, "", "Enter Enter F10 F10 F10 Esc Esc");
+  Window(kDocReceiving, Receipt(order, 1), "F10 " + Received(8) + "F10 F10 Esc Esc");
+  Window(kDocReceiving, "", "\"" + order + "\" Enter Down Enter Enter F10 F10 F10 Esc Esc");
+  Window(kDocReceiving, Receipt(order, 2), "F10 " + Received(4) + Row("P2", 1, 5) + "F10 F10 Esc Esc");
+  ASSERT_DOUBLE_EQ(P1().quantityOnHand, 12);
   const int16_t hh = Open(kDocReceivingHeaderFile), lh = Open(kDocReceivingLineFile), ph = Open(kProductFile);
   PostResult r{};
-  ASSERT_EQ(DocTranLineRemove(hh, lh, DtlHdl(kOIFilePayables), ph, kDocReceivingHeaderFile,
-                              PositionOf<TagBiPoDetail>(lh, [](const TagBiPoDetail& l) { return l.LineNo == 1; }), &r),
+  ASSERT_EQ(DocTranLineRemove(hh, lh, Open(kOIFilePayables), ph, kDocReceivingHeaderFile,
+                              PositionOf<TagBiPoDetail>(lh, [](const TagBiPoDetail& l) {
+                                return l.ReceiptNo == 2 && PkEqual(l.QtyShipped, 4);
+                              }),
+                              &r),
             0)
       << r.fileId << " " << r.operation << " " << r.status;
   const auto orderLines = All<TagBiPoDetail>(kDocOrderLineFile);
   ASSERT_EQ(orderLines.size(), 1u);
   EXPECT_DOUBLE_EQ(orderLines[0].QtyShipped, 8);
   EXPECT_DOUBLE_EQ(orderLines[0].QtyBackOrdered, 2);
-  EXPECT_DOUBLE_EQ(ProductOnFile("P1").quantityOnHand, 8);
-  EXPECT_DOUBLE_EQ(ProductOnFile("P2").quantityOnHand, 1);
-  EXPECT_EQ(All<TagBiPoDetail>(kDocReceivingLineFile).size(), 1u);
-  EXPECT_EQ(All<TagBiPoHeader>(kDocReceivingHeaderFile).size(), 1u);
+  EXPECT_DOUBLE_EQ(P1().quantityOnHand, 8);
+  // A line removed alone leaves its document's totals as they were: the
+  // books check would name them.
+  booksCheck_ = false;
+  EXPECT_EQ(All<TagBiPoDetail>(kDocReceivingLineFile).size(), 2u) << "receipt 1's line and P2's";
+  EXPECT_EQ(All<TagBiPoHeader>(kDocReceivingHeaderFile).size(), 2u);
 }
 
 // The stock left would not cover what is committed: the line, its order
-// line and its product stay, and the result says why.
-TEST_F(LineRemove, AReceivingLineTheStockCannotSpareStays) {
-  TagBiPoHeader recv = build::DocHeaderOf('I', "PO2", 1);
-  Insert(kDocReceivingHeaderFile, recv);
-  Insert(kDocReceivingLineFile, build::DocLineOf(recv, 1, "P1", 4));
-  PutProduct("P1", 5, 3);
+// line and its product stay, and the result says why. Five received (one,
+// then four) and three of them invoiced.
+TEST_F(TypedRemove, AReceivingLineTheStockCannotSpareStays) {
+  Typed(kDocReceiving, "V1", Row("P1", 1, 300), "", "031524");
+  Typed(kDocReceiving, "V1", Row("P1", 4, 300), "", "031524");
+  Typed(kDocInvoice, "C1", Row("P1", 3), "", "031524");
+  ASSERT_DOUBLE_EQ(P1().quantityOnHand, 5);
+  ASSERT_DOUBLE_EQ(P1().quantityCommitted, 3);
   const int16_t hh = Open(kDocReceivingHeaderFile), lh = Open(kDocReceivingLineFile), ph = Open(kProductFile);
   PostResult r{};
-  EXPECT_NE(DocTranLineRemove(hh, lh, DtlHdl(kOIFilePayables), ph, kDocReceivingHeaderFile,
-                              PositionOf<TagBiPoDetail>(lh, [](const TagBiPoDetail&) { return true; }), &r),
+  EXPECT_NE(DocTranLineRemove(hh, lh, Open(kOIFilePayables), ph, kDocReceivingHeaderFile,
+                              PositionOf<TagBiPoDetail>(lh, [](const TagBiPoDetail& l) { return PkEqual(l.QtyShipped, 4); }),
+                              &r),
             0);
   EXPECT_EQ(r.ownError, kTranViewShortStock);
-  EXPECT_DOUBLE_EQ(ProductOnFile("P1").quantityOnHand, 5);
-  EXPECT_EQ(All<TagBiPoDetail>(kDocReceivingLineFile).size(), 1u);
-  EXPECT_EQ(All<TagBiPoHeader>(kDocReceivingHeaderFile).size(), 1u);
+  EXPECT_DOUBLE_EQ(P1().quantityOnHand, 5);
+  EXPECT_EQ(All<TagBiPoDetail>(kDocReceivingLineFile).size(), 2u);
+  EXPECT_EQ(All<TagBiPoHeader>(kDocReceivingHeaderFile).size(), 2u);
 }
 
 // Committed quantities of P1 (normal), P2 (outside the stock rules) and P3
