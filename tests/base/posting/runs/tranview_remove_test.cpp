@@ -17,6 +17,9 @@
 #include "fieldtypist.h"
 #include "filenew.h"
 #include "recpay_keys.h"
+#include "settingstyped.h"
+#include "transmenu.h"
+#include "zormenu.h"
 #include "core/datafiletable.h"
 #include "nexdb/nexdb.h"
 #include "oifolder.h"
@@ -59,6 +62,9 @@ class TypedRemove : public docsessiontest::DocSessionFixture {
     Create({kRecHeaderFile, kRecLineFile, kPayHeaderFile, kPayLineFile, kCashHeaderFile, kCashLineFile,
             kAssemblyLineFile, kShipViaFile, kUDFCustomerFile, kUDFVendorFile, kPromoHeaderFile, kPromoDetailFile,
             kPromoCustomerFile});
+    // The discount accounts the cash screens want, typed with their slots.
+    mastertyped::Accounts({{"4400", "Discounts allowed", "R"}, {"5900", "Discounts taken", "E"}});
+    settingstyped::Interface({{kIfaceReceiptDiscounts, "4400"}, {kIfacePaymentDiscounts, "5900"}});
     // The company record as File > New blanks it; March made current on the
     // company screen, the cursor watched.
     CompanyRec company;
@@ -122,6 +128,21 @@ class TypedRemove : public docsessiontest::DocSessionFixture {
     return headers.empty() ? TagRecPayHeader{} : headers.back();
   }
 
+  // Two receivables invoices of C1 (100.00 each) typed on their screen, and
+  // a deposit of 200.00 paying both typed on Deposits: the open items its
+  // two lines carry, in line order.
+  std::vector<int32_t> Deposit() {
+    recpaykeys::Enter({.party = "C1", .invoice = "INV1", .amount = 100, .account = "4000"});
+    recpaykeys::Enter({.party = "C1", .invoice = "INV2", .amount = 100, .account = "4000"});
+    ScreenRecorder keys("Enter Enter Enter Enter Enter \"C1\" Enter Enter Enter Enter Enter Enter Enter Enter Enter "
+                        "\"200\" Enter \"R\" Enter F7 Down F7 F10 Esc");
+    SharedStateGet()->command = kCmdDeposits;
+    EXPECT_EQ(TransMenuDispatch(""), 0);
+    std::vector<int32_t> items;
+    for (const TagCashDetail& l : All<TagCashDetail>(kCashLineFile)) items.push_back(l.openItemId);
+    EXPECT_EQ(All<TagCashHeader>(kCashHeaderFile).size(), 1u) << keys.All();
+    return items;
+  }
   TagProduct P1() {
     char key[15] = {};
     ItemCodeForm(key, "P1");
@@ -320,37 +341,44 @@ TEST_F(TypedRemove, AFailedHeaderDeleteKeepsTheJournalLine) {
   EXPECT_EQ(All<TagGLHeader>(kGLHeaderFile).size(), 1u);
 }
 
-TEST_F(LineRemove, OneOfTwoCashLinesTakesOnlyItsOpenItem) {
-  Receipt();
+TEST_F(TypedRemove, OneOfTwoCashLinesTakesOnlyItsOpenItem) {
+  const std::vector<int32_t> items = Deposit();
+  ASSERT_EQ(items.size(), 2u);
   const int16_t hh = Open(kCashHeaderFile), lh = Open(kCashLineFile);
   PostResult r{};
-  EXPECT_EQ(CashTranLineRemove(hh, lh, DtlHdl(kOIFileReceivables), DtlHdl(kOIFilePayables),
-                               PositionOf<TagCashDetail>(lh, [](const TagCashDetail& l) { return l.lineNumber == 0; }),
+  const int32_t first = items[0];
+  EXPECT_EQ(CashTranLineRemove(hh, lh, Open(kOIFileReceivables), Open(kOIFilePayables),
+                               PositionOf<TagCashDetail>(lh, [&](const TagCashDetail& l) { return l.openItemId == first; }),
                                &r),
             0)
       << r.fileId << " " << r.operation;
-  EXPECT_FALSE(HasItem(32));
+  EXPECT_FALSE(HasItem(items[0]));
+  EXPECT_TRUE(HasItem(items[1]));
   EXPECT_EQ(All<TagCashHeader>(kCashHeaderFile).size(), 1u);
   const auto lines = All<TagCashDetail>(kCashLineFile);
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0].lineNumber, 1);
+  EXPECT_EQ(lines[0].openItemId, items[1]);
 }
 
-TEST_F(LineRemove, AFailedCashHeaderDeleteKeepsLineAndOpenItem) {
-  Receipt();
+TEST_F(TypedRemove, AFailedCashHeaderDeleteKeepsLineAndOpenItem) {
+  const std::vector<int32_t> items = Deposit();
+  ASSERT_EQ(items.size(), 2u);
   const int16_t hh = Open(kCashHeaderFile), lh = Open(kCashLineFile);
+  const int16_t ar = Open(kOIFileReceivables), ap = Open(kOIFilePayables);
   PostResult r{};
-  ASSERT_EQ(CashTranLineRemove(hh, lh, DtlHdl(kOIFileReceivables), DtlHdl(kOIFilePayables),
-                               PositionOf<TagCashDetail>(lh, [](const TagCashDetail& l) { return l.lineNumber == 1; }),
+  const int32_t first = items[0], last = items[1];
+  ASSERT_EQ(CashTranLineRemove(hh, lh, ar, ap,
+                               PositionOf<TagCashDetail>(lh, [&](const TagCashDetail& l) { return l.openItemId == first; }),
                                &r),
             0);
   ASSERT_EQ(NxFaultSet("ZORCHTH.DB", nx::kFaultWrite, 1, nx::kDiskFull), 0);
-  EXPECT_EQ(CashTranLineRemove(hh, lh, DtlHdl(kOIFileReceivables), DtlHdl(kOIFilePayables),
-                               PositionOf<TagCashDetail>(lh, [](const TagCashDetail&) { return true; }), &r),
+  EXPECT_EQ(CashTranLineRemove(hh, lh, ar, ap,
+                               PositionOf<TagCashDetail>(lh, [&](const TagCashDetail& l) { return l.openItemId == last; }),
+                               &r),
             nx::kDiskFull);
   NxFaultClear();
   EXPECT_EQ(r.fileId, kCashHeaderFile);
-  EXPECT_TRUE(HasItem(32));
+  EXPECT_TRUE(HasItem(last));
   EXPECT_EQ(All<TagCashDetail>(kCashLineFile).size(), 1u);
   EXPECT_EQ(All<TagCashHeader>(kCashHeaderFile).size(), 1u);
 }
