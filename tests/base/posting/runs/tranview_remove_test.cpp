@@ -28,6 +28,7 @@
 #include "glsave.h"
 #include "posting/runs/tran_remove.h"
 #include "records/assembly_record.h"
+#include "records/bom_record.h"
 #include "records/cash_record.h"
 #include "records/doc_record.h"
 #include "records/gltran_record.h"
@@ -142,6 +143,29 @@ class TypedRemove : public docsessiontest::DocSessionFixture {
     for (const TagCashDetail& l : All<TagCashDetail>(kCashLineFile)) items.push_back(l.openItemId);
     EXPECT_EQ(All<TagCashHeader>(kCashHeaderFile).size(), 1u) << keys.All();
     return items;
+  }
+  // One AS (a P1 and an hour of SRV, none of P1 on hand) built on Assembly
+  // Transactions and saved, unposted; the product and its bill typed the
+  // first time.
+  void Build() {
+    if (All<BomComponentRec>(kAssemblyFile).empty()) {
+      mastertyped::Product("AS", {{kProdFieldDescription, "Assembled"}});
+      mastertyped::Bill("AS", {{"P1", "1"}, {"SRV", "1"}});
+      ASSERT_EQ(All<BomComponentRec>(kAssemblyFile).size(), 2u);
+    }
+    const size_t before = All<TagAssmHeader>(kAssemblyHeaderFile).size();
+    ScreenRecorder keys("Enter \"BUILD\" Enter Enter Enter \"AS\" Enter \"1\" Enter F10 Esc");
+    SharedStateGet()->command = kCmdAssemblyTransactions;
+    EXPECT_EQ(TransMenuDispatch(""), 0);
+    ASSERT_EQ(All<TagAssmHeader>(kAssemblyHeaderFile).size(), before + 1) << keys.All();
+    ASSERT_EQ(All<TagAssmDetail>(kAssemblyLineFile).size(), 2u) << keys.All();
+  }
+  // Every invoice deleted with F6 on its window.
+  void DeleteInvoices() {
+    for (const TagBiPoHeader& h : All<TagBiPoHeader>(kDocInvoiceHeaderFile)) {
+      Changed(kDocInvoice, h, "", "F6 Enter");
+      ASSERT_EQ(OnFile(h).deleted, 'Y');
+    }
   }
   TagProduct P1() {
     char key[15] = {};
@@ -509,8 +533,8 @@ TEST_F(LineRemove, AWholeAssemblyGivesItsQuantitiesBackToStockedProductsOnly) {
   }
 }
 
-TEST_F(LineRemove, AnAssemblyHeaderGoesWithItsLastLine) {
-  Assembly("1", 'N', kAssmDirectionAssemble, {{"P1", 1, 0}, {"P2", 1, 0}});
+TEST_F(TypedRemove, AnAssemblyHeaderGoesWithItsLastLine) {
+  Build();
   const int16_t hh = Open(kAssemblyHeaderFile), lh = Open(kAssemblyLineFile);
   auto first = [&] { return PositionOf<TagAssmDetail>(lh, [](const TagAssmDetail&) { return true; }); };
   PostResult r{};
@@ -521,57 +545,75 @@ TEST_F(LineRemove, AnAssemblyHeaderGoesWithItsLastLine) {
   EXPECT_TRUE(All<TagAssmDetail>(kAssemblyLineFile).empty());
 }
 
-// A one-line transaction of each family whose header delete fails: the
-// line, the header and what hangs on them are all still there.
-TEST_F(LineRemove, AFailedHeaderDeleteLeavesEveryFamilyWhole) {
+// A transaction of each family whose header delete fails as its last line
+// goes: that line, the header and what hangs on them are all still there.
+TEST_F(TypedRemove, AFailedHeaderDeleteLeavesEveryFamilyWhole) {
   const struct {
     const char* name;
     const char* headerDb;
     int hdrFile, lineFile;
-    std::function<void(LineRemove&)> make;
-    std::function<int32_t(LineRemove&, int16_t hh, int16_t lh, PostResult*)> remove;
-    std::function<bool(LineRemove&)> hanging;  // what hangs on them is still there
+    std::function<void(TypedRemove&)> make;
+    std::function<int32_t(TypedRemove&, int16_t hh, int16_t lh, PostResult*)> remove;
+    std::function<bool(TypedRemove&)> hanging;  // what hangs on them is still there
   } cases[] = {
-      {"receivables", "ZORARTH.DB", kRecHeaderFile, kRecLineFile, [](LineRemove& t) { t.Receivable(1); },
-       [](LineRemove& t, int16_t hh, int16_t lh, PostResult* r) {
-         return RecPayTranLineRemove(hh, lh, t.DtlHdl(kOIFileReceivables), kRecHeaderFile,
+      {"receivables", "ZORARTH.DB", kRecHeaderFile, kRecLineFile, [](TypedRemove& t) { t.Receivable(); },
+       [](TypedRemove& t, int16_t hh, int16_t lh, PostResult* r) {
+         return RecPayTranLineRemove(hh, lh, t.Open(kOIFileReceivables), kRecHeaderFile,
                                      t.PositionOf<TagLedgerDetail>(lh, [](const TagLedgerDetail&) { return true; }), r);
        },
-       [](LineRemove& t) { return t.HasItem(40); }},
+       [](TypedRemove& t) {
+         for (const TagRecPayHeader& h : t.All<TagRecPayHeader>(kRecHeaderFile))
+           if (t.HasItem(h.openItemId)) return true;
+         return false;
+       }},
       {"invoice", "ZORINHD.DB", kDocInvoiceHeaderFile, kDocInvoiceLineFile,
-       [](LineRemove& t) {
-         t.ItemOf(41, kOISourceBilling, "INV1");
-         TagBiPoHeader h = build::DocHeaderOf('I', "INV1", 0);
-         h.openItemId = 41;
-         t.Insert(kDocInvoiceHeaderFile, h);
-         t.Insert(kDocInvoiceLineFile, build::DocLineOf(h, 1, "P1", 2));
-         t.PutProduct("P1", 10, 2);
+       [](TypedRemove& t) {
+         mastertyped::Stock("P1", "10", "300");
+         docsessiontest::TypedDocument(kDocInvoice, "C1", Row("SRV", 1) + Row("P1", 2), "", "031524");
        },
-       [](LineRemove& t, int16_t hh, int16_t lh, PostResult* r) {
-         return DocTranLineRemove(hh, lh, t.DtlHdl(kOIFileReceivables), t.Open(kProductFile), kDocInvoiceHeaderFile,
+       [](TypedRemove& t, int16_t hh, int16_t lh, PostResult* r) {
+         return DocTranLineRemove(hh, lh, t.Open(kOIFileReceivables), t.Open(kProductFile), kDocInvoiceHeaderFile,
                                   t.PositionOf<TagBiPoDetail>(lh, [](const TagBiPoDetail&) { return true; }), r);
        },
-       [](LineRemove& t) { return t.HasItem(41) && t.ProductOnFile("P1").quantityCommitted == 2; }},
+       [](TypedRemove& t) {
+         const std::vector<TagBiPoHeader> headers = t.All<TagBiPoHeader>(kDocInvoiceHeaderFile);
+         return headers.size() == 1 && t.HasItem(headers[0].openItemId) && t.P1().quantityCommitted == 2;
+       }},
       {"assembly", "ZORASTH.DB", kAssemblyHeaderFile, kAssemblyLineFile,
-       [](LineRemove& t) { t.Assembly("7", 'N', kAssmDirectionAssemble, {{"P1", 1, 0}}); },
-       [](LineRemove& t, int16_t hh, int16_t lh, PostResult* r) {
+       [](TypedRemove& t) {
+         // No assembly is typed beside an unposted invoice: the invoice goes
+         // first, deleted on its window.
+         t.DeleteInvoices();
+         t.Build();
+       },
+       [](TypedRemove& t, int16_t hh, int16_t lh, PostResult* r) {
          return AssmTranLineRemove(hh, lh, t.PositionOf<TagAssmDetail>(lh, [](const TagAssmDetail&) { return true; }),
                                    r);
        },
-       [](LineRemove&) { return true; }},
+       [](TypedRemove&) { return true; }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     c.make(*this);
+    if (HasFatalFailure()) return;
     const int16_t hh = Open(c.hdrFile), lh = Open(c.lineFile);
-    ASSERT_EQ(NxFaultSet(c.headerDb, nx::kFaultWrite, 1, nx::kDiskFull), 0);
+    // Every line but the last goes first.
     PostResult r{};
+    char key[nx::kMaxKeyLength] = {};
+    char buffer[2048];
+    auto lines = [&] {
+      size_t n = 0;
+      for (int st = NxRead(nx::kOpGetFirst, lh, key, buffer, sizeof buffer); st == 0;
+           st = NxRead(nx::kOpGetNext, lh, key, buffer, sizeof buffer))
+        ++n;
+      return n;
+    };
+    while (lines() > 1) ASSERT_EQ(c.remove(*this, hh, lh, &r), 0) << r.fileId << " " << r.operation;
+    ASSERT_EQ(NxFaultSet(c.headerDb, nx::kFaultWrite, 1, nx::kDiskFull), 0);
     EXPECT_EQ(c.remove(*this, hh, lh, &r), nx::kDiskFull);
     NxFaultClear();
     EXPECT_EQ(r.fileId, c.hdrFile);
     EXPECT_EQ(r.operation, nx::kOpDelete);
-    char key[nx::kMaxKeyLength] = {};
-    char buffer[2048];
     EXPECT_EQ(NxRead(nx::kOpGetFirst, hh, key, buffer, sizeof buffer), 0) << "the header";
     EXPECT_EQ(NxRead(nx::kOpGetFirst, lh, key, buffer, sizeof buffer), 0) << "the line";
     EXPECT_TRUE(c.hanging(*this));
