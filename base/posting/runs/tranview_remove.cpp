@@ -106,6 +106,27 @@ int AssmLineProdUndo(int16_t productHandle, char direction, const TagAssmDetail&
   return st;
 }
 
+// A disassembly reserved only its assembled product (its units per buying
+// measure times the quantity): that reservation goes back, the components
+// were never reserved.
+int AssmDisassemblyUndo(int16_t productHandle, const TagAssmHeader& header, PostResult* r) {
+  char kb[nx::kMaxKeyLength] = {};
+  std::memcpy(kb, header.AssemblyCode, sizeof header.AssemblyCode);
+  TagProduct p{};
+  int st = NxRead(nx::kOpGetEqual, productHandle, kb, &p, sizeof p);
+  if (st == nx::kKeyNotFound) return 0;
+  if (st != 0) {
+    Note(r, kProductFile, nx::kOpGetEqual, st);
+    return st;
+  }
+  const bool stocked = p.productType == kProdTypeNormal || p.productType == kProdTypeNegative || p.productType == 0;
+  if (!stocked) return 0;
+  p.quantityCommitted -= header.Quantity * (header.BuyFraction > 0 ? header.BuyFraction : 1);
+  st = NxWrite(nx::kOpUpdate, productHandle, nullptr, &p, sizeof p);
+  if (st != 0) Note(r, kProductFile, nx::kOpUpdate, st);
+  return st;
+}
+
 static_assert(kTranViewShortStock == kRemoveErrShortStock);
 
 }  // namespace
@@ -233,7 +254,9 @@ int32_t AssmTranWholeRemove(int16_t hdrHandle, int16_t lineHandle, int16_t produ
     return st;
   }
   return InOneTransaction(kAssemblyHeaderFile, r, [&]() -> int {
-    if (header->PostedFlag == 'N') {
+    if (header->PostedFlag == 'N' && header->Direction != kAssmDirectionAssemble) {
+      if (int st = AssmDisassemblyUndo(productHandle, *header, r); st != 0) return st;
+    } else if (header->PostedFlag == 'N') {
       TagAssmDetail line{};
       int st = AssmTranDetailCheck(lineHandle, header->TranNumber, &line, r);
       char kb[nx::kMaxKeyLength] = {};

@@ -1,8 +1,9 @@
 // One line removed from the transaction viewer: the header goes with the last
 // line only, a cash line takes its own open item, a receiving line gives its
-// quantity back to its order line, an unposted assembly its quantities to
-// its products, and a failure on the header's delete leaves line, header
-// and what hangs on them as they were.
+// quantity back to its order line, an unposted assembly its reservations to
+// the products that hold them, and a failure on the header's delete leaves
+// line, header and what hangs on them as they were. The transactions are
+// typed on their screens.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -22,8 +23,6 @@
 #include "zormenu.h"
 #include "core/datafiletable.h"
 #include "nexdb/nexdb.h"
-#include "oifolder.h"
-#include "posting/openitems/history_post.h"
 #include "posting/runs/tranview_remove.h"
 #include "glsave.h"
 #include "posting/runs/tran_remove.h"
@@ -47,7 +46,7 @@ std::string Padded(const char* n) {
 // A company whose transactions are typed on their screens and saved with
 // the ledger off (the removal leaves an on-line GL transaction behind):
 // March current, C1 on 1200, V1 on 2000, P1 and the service SRV.
-class TypedRemove : public docsessiontest::DocSessionFixture {
+class LineRemove : public docsessiontest::DocSessionFixture {
  public:
   using company::CompanyFolder::All;
 
@@ -177,157 +176,7 @@ class TypedRemove : public docsessiontest::DocSessionFixture {
   bool booksCheck_ = true;
 };
 
-class LineRemove : public oitest::OIFolder {
- public:
-  using company::CompanyFolder::Insert;
-  using oitest::OIFolder::DtlHdl;
-  using oitest::OIFolder::Insert;
-
-  void SetUp() override {
-    OIFolder::SetUp();
-    Create({kFileGnrl, kGLLineFile, kGLHeaderFile, kCashLineFile, kCashHeaderFile, kCustHistoryFile,
-            kCustHistorySummaryFile, kVendHistoryFile, kVendHistorySummaryFile, kRecLineFile, kRecHeaderFile,
-            kDocInvoiceLineFile, kDocInvoiceHeaderFile, kDocOrderLineFile, kDocOrderHeaderFile,
-            kDocReceivingLineFile, kDocReceivingHeaderFile, kProductFile, kAssemblyLineFile, kAssemblyHeaderFile,
-            kJournalFile, kTaxFile, kServiceFile, kBillingCodeFile, kPurchaseCodeFile});
-    // What the ledger writer reads: the interface record and the account.
-    EntryPrefs("1000");
-    Insert(kAcctFile, build::Account("1000"));
-  }
-  void TearDown() override {
-    NxFaultClear();
-    open_.clear();
-    HistClose();
-    OIFolder::TearDown();
-  }
-  int16_t Open(int file) {
-    open_.push_back(company::Opened(file));
-    return open_.back().get();
-  }
-  // The position of the first record of the handle's file that which accepts.
-  template <class T, class Which>
-  uint32_t PositionOf(int16_t handle, Which which) {
-    T r{};
-    char key[nx::kMaxKeyLength] = {};
-    for (int st = NxRead(nx::kOpGetFirst, handle, key, &r, sizeof r); st == 0;
-         st = NxRead(nx::kOpGetNext, handle, key, &r, sizeof r)) {
-      if (which(r)) {
-        uint32_t at = 0;
-        EXPECT_EQ(NxPosition(nx::kOpGetPosition, handle, &at), 0);
-        return at;
-      }
-    }
-    ADD_FAILURE() << "no such record";
-    return 0;
-  }
-  // A journal entry of lines lines of nothing on account 1000, saved
-  // through the ledger writer under the journal's next number.
-  void Journal(const char* number, int lines) {
-    build::GLEntry e;
-    for (int n = 0; n < lines; ++n) e.lines.push_back({"1000", kGLSideDebit, 0});
-    const TagGLHeader h = glsave::Save(e).header;
-    EXPECT_EQ(std::string(h.transNumber, 10), Padded(number)) << "the counter's number";
-  }
-  // A receipt of two lines: a receivables application (open item 32) and a
-  // ledger line.
-  void Receipt() {
-    oitest::Item it;
-    it.id = 32;
-    it.invoice = "1002";
-    it.type = kOITypePayment;
-    it.amount = 100;
-    ASSERT_TRUE(Insert(it));
-    TagOpenInvoice d{};
-    ASSERT_TRUE(ReadById(kOIFileReceivables, 32, &d));
-    d.source = kOISourceCash;
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, DtlHdl(kOIFileReceivables), nullptr, &d, sizeof d), 0);
-    TagCashHeader h{};
-    std::memcpy(h.transNumber, Padded("8").c_str(), 11);
-    Insert(kCashHeaderFile, h);
-    for (int16_t n = 0; n < 2; ++n) {
-      TagCashDetail l{};
-      std::memcpy(l.transNumber, h.transNumber, 11);
-      l.lineNumber = n;
-      l.source = n == 0 ? kCashSourceReceivables : kCashSourceGL;
-      l.openItemId = n == 0 ? 32 : 0;
-      PkTextPadCopy(l.invoiceNumber, "1002", 10);
-      Insert(kCashLineFile, l);
-    }
-  }
-  bool HasItem(int32_t id) {
-    TagOpenInvoice d{};
-    return ReadById(kOIFileReceivables, id, &d);
-  }
-  // A receivables open item of the given source.
-  void ItemOf(int32_t id, char source, const char* invoice) {
-    oitest::Item it;
-    it.id = id;
-    it.invoice = invoice;
-    it.amount = 100;
-    ASSERT_TRUE(Insert(it));
-    TagOpenInvoice d{};
-    ASSERT_TRUE(ReadById(kOIFileReceivables, id, &d));
-    d.source = source;
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, DtlHdl(kOIFileReceivables), nullptr, &d, sizeof d), 0);
-  }
-  // An unposted receivables transaction of lines lines and open item 40.
-  void Receivable(int lines, char posted = 'N') {
-    ItemOf(40, kOISourceArAp, "2001");
-    TagRecPayHeader h{};
-    std::memcpy(h.transNumber, Padded("5").c_str(), 11);
-    PkTextPadCopy(h.invoiceNumber, "2001", 10);
-    h.posted = posted;
-    h.openItemId = 40;
-    Insert(kRecHeaderFile, h);
-    for (int16_t n = 1; n <= lines; ++n) {
-      TagLedgerDetail d{};
-      PkTextPadCopy(d.journalCode, "AR", 6);
-      std::memcpy(d.transNumber, h.transNumber, 11);
-      d.lineNumber = n;
-      Insert(kRecLineFile, d);
-    }
-  }
-  void PutProduct(const char* code, double onHand, double committed, uint8_t type = kProdTypeNormal) {
-    TagProduct p = build::ProductRecord({.code = code, .onHand = onHand, .type = type});
-    p.quantityCommitted = committed;
-    p.inventoryValue = 5 * onHand;
-    Insert(kProductFile, p);
-  }
-  TagProduct ProductOnFile(const char* code) {
-    char key[15] = {};
-    PkTextPadCopy(key, code, 14);
-    return ReadBack<TagProduct>(kProductFile, key, sizeof key);
-  }
-  // An assembly of the lines given (component, needed, short).
-  struct AssmLine {
-    const char* component;
-    double needed, shortQty;
-  };
-  TagAssmHeader Assembly(const char* number, char posted, char direction, std::initializer_list<AssmLine> lines) {
-    TagAssmHeader h{};
-    std::memcpy(h.TranNumber, Padded(number).c_str(), 11);
-    h.PostedFlag = posted;
-    h.DeletedFlag = 'N';
-    h.Direction = direction;
-    Insert(kAssemblyHeaderFile, h);
-    int16_t n = 1;
-    for (const AssmLine& a : lines) {
-      TagAssmDetail d{};
-      std::memcpy(d.TranNumber, h.TranNumber, 11);
-      d.Sequence = n++;
-      ItemCodeForm(d.ComponentCode, a.component);
-      d.Direction = direction;
-      d.Needed = a.needed;
-      d.ShortQty = a.shortQty;
-      Insert(kAssemblyLineFile, d);
-    }
-    return h;
-  }
-
-  std::vector<FileHandle> open_;
-};
-
-TEST_F(TypedRemove, JournalHeaderGoesWithItsLastLineOnly) {
+TEST_F(LineRemove, JournalHeaderGoesWithItsLastLineOnly) {
   Journal("1", 1);
   Journal("2", 2);
   const int16_t hh = Open(kGLHeaderFile), lh = Open(kGLLineFile);
@@ -351,7 +200,7 @@ TEST_F(TypedRemove, JournalHeaderGoesWithItsLastLineOnly) {
   EXPECT_EQ(All<TagLedgerDetail>(kGLLineFile).size(), 1u);
 }
 
-TEST_F(TypedRemove, AFailedHeaderDeleteKeepsTheJournalLine) {
+TEST_F(LineRemove, AFailedHeaderDeleteKeepsTheJournalLine) {
   Journal("1", 1);
   const int16_t hh = Open(kGLHeaderFile), lh = Open(kGLLineFile);
   const uint32_t at = PositionOf<TagLedgerDetail>(lh, [](const TagLedgerDetail&) { return true; });
@@ -365,7 +214,7 @@ TEST_F(TypedRemove, AFailedHeaderDeleteKeepsTheJournalLine) {
   EXPECT_EQ(All<TagGLHeader>(kGLHeaderFile).size(), 1u);
 }
 
-TEST_F(TypedRemove, OneOfTwoCashLinesTakesOnlyItsOpenItem) {
+TEST_F(LineRemove, OneOfTwoCashLinesTakesOnlyItsOpenItem) {
   const std::vector<int32_t> items = Deposit();
   ASSERT_EQ(items.size(), 2u);
   const int16_t hh = Open(kCashHeaderFile), lh = Open(kCashLineFile);
@@ -384,7 +233,7 @@ TEST_F(TypedRemove, OneOfTwoCashLinesTakesOnlyItsOpenItem) {
   EXPECT_EQ(lines[0].openItemId, items[1]);
 }
 
-TEST_F(TypedRemove, AFailedCashHeaderDeleteKeepsLineAndOpenItem) {
+TEST_F(LineRemove, AFailedCashHeaderDeleteKeepsLineAndOpenItem) {
   const std::vector<int32_t> items = Deposit();
   ASSERT_EQ(items.size(), 2u);
   const int16_t hh = Open(kCashHeaderFile), lh = Open(kCashLineFile);
@@ -407,7 +256,7 @@ TEST_F(TypedRemove, AFailedCashHeaderDeleteKeepsLineAndOpenItem) {
   EXPECT_EQ(All<TagCashHeader>(kCashHeaderFile).size(), 1u);
 }
 
-TEST_F(TypedRemove, ReceivablesHeaderAndOpenItemGoWithTheLastLineOnly) {
+TEST_F(LineRemove, ReceivablesHeaderAndOpenItemGoWithTheLastLineOnly) {
   const TagRecPayHeader h = Receivable();
   ASSERT_NE(h.openItemId, 0);
   ASSERT_EQ(All<TagLedgerDetail>(kRecLineFile).size(), 2u);
@@ -424,7 +273,7 @@ TEST_F(TypedRemove, ReceivablesHeaderAndOpenItemGoWithTheLastLineOnly) {
   EXPECT_FALSE(HasItem(h.openItemId));
 }
 
-TEST_F(TypedRemove, APostedReceivableKeepsItsOpenItem) {
+TEST_F(LineRemove, APostedReceivableKeepsItsOpenItem) {
   TagRecPayHeader h = Receivable();
   // Posted: only an older file's conversion leaves one so.
   recpaykeys::MarkedPosted(kRecHeaderFile, &h);
@@ -441,7 +290,7 @@ TEST_F(TypedRemove, APostedReceivableKeepsItsOpenItem) {
 
 // Ordered 10 and received 12 (the 4 below and 8 earlier): the line's 4 go
 // back, so received 8 and back-ordered 2; its stock leaves the product.
-TEST_F(TypedRemove, AReceivingLineGivesItsQuantityBackToItsOrderLine) {
+TEST_F(LineRemove, AReceivingLineGivesItsQuantityBackToItsOrderLine) {
   mastertyped::Product("P2", {{kProdFieldDescription, "Item P2"}});
   const std::string order = Number(Typed(kDocPurchaseOrder, "V1", Row("P1", 10), "", "031524"));
   NumberNext(kDocReceiving, std::stoi(order));
@@ -476,7 +325,7 @@ TEST_F(TypedRemove, AReceivingLineGivesItsQuantityBackToItsOrderLine) {
 // The stock left would not cover what is committed: the line, its order
 // line and its product stay, and the result says why. Five received (one,
 // then four) and three of them invoiced.
-TEST_F(TypedRemove, AReceivingLineTheStockCannotSpareStays) {
+TEST_F(LineRemove, AReceivingLineTheStockCannotSpareStays) {
   Typed(kDocReceiving, "V1", Row("P1", 1, 300), "", "031524");
   Typed(kDocReceiving, "V1", Row("P1", 4, 300), "", "031524");
   Typed(kDocInvoice, "C1", Row("P1", 3), "", "031524");
@@ -494,46 +343,74 @@ TEST_F(TypedRemove, AReceivingLineTheStockCannotSpareStays) {
   EXPECT_EQ(All<TagBiPoHeader>(kDocReceivingHeaderFile).size(), 2u);
 }
 
-// Committed quantities of P1 (normal), P2 (outside the stock rules) and P3
-// (may go negative), each 10 before: only an unposted assembly gives back
-// needed less short, assembling taking it off and disassembling adding it.
+// Committed quantities as the build of AX left them: an assembly reserved
+// Q1 (normal, one short: needed less short) and Q3 (may go negative), never
+// Q2 (outside the stock rules); a disassembly reserved AX itself. Only an
+// unposted transaction gives its reservations back, each to the product
+// that holds it.
 TEST_F(LineRemove, AWholeAssemblyGivesItsQuantitiesBackToStockedProductsOnly) {
+  mastertyped::Product("Q1", {{kProdFieldDescription, "Item Q1"}});
+  mastertyped::Product("Q2", {{kProdFieldDescription, "Item Q2"}, {kProdFieldType, "I"}});
+  mastertyped::Product("Q3", {{kProdFieldDescription, "Item Q3"}, {kProdFieldType, "G"}});
+  mastertyped::Product("AX", {{kProdFieldDescription, "Assembled X"}});
+  mastertyped::Stock("Q1", "4", "1");
+  mastertyped::Stock("Q3", "20", "1");
+  mastertyped::Stock("AX", "5", "10");
+  mastertyped::Bill("AX", {{"Q1", "5"}, {"Q2", "3"}, {"Q3", "2"}});
   const struct {
     const char* name;
-    char posted, direction;
-    double p1, p2, p3;
-  } cases[] = {
-      {"unposted assembly", 'N', kAssmDirectionAssemble, 6, 10, 8},
-      {"unposted disassembly", 'N', kAssmDirectionDisassemble, 14, 10, 12},
-      {"posted", 'Y', kAssmDirectionAssemble, 10, 10, 10},
+    bool posted;
+    const char* direction;
+  } cases[] = {{"unposted assembly", false, "A"}, {"unposted disassembly", false, "D"}, {"posted", true, "A"}};
+  auto committed = [&](const char* code) {
+    char key[15] = {};
+    ItemCodeForm(key, code);
+    return ReadBack<TagProduct>(kProductFile, key, sizeof key).quantityCommitted;
   };
+  const char* const codes[] = {"Q1", "Q2", "Q3", "AX"};
   const int16_t hh = Open(kAssemblyHeaderFile), lh = Open(kAssemblyLineFile), ph = Open(kProductFile);
-  int number = 1;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    for (const char* code : {"P1", "P2", "P3"}) {
-      TagProduct p{};
-      char key[255] = {};
-      PkTextPadCopy(key, code, 14);
-      if (NxRead(nx::kOpGetEqual, ph, key, &p, sizeof p) == 0) NxWrite(nx::kOpDelete, ph, nullptr, &p, sizeof p);
+    double before[4], built[4];
+    for (int i = 0; i < 4; ++i) before[i] = committed(codes[i]);
+    ScreenRecorder keys(std::string("Enter \"BUILD\" Enter Enter \"") + c.direction +
+                        "\" Enter \"AX\" Enter \"1\" Enter F10 Esc");
+    SharedStateGet()->command = kCmdAssemblyTransactions;
+    EXPECT_EQ(TransMenuDispatch(""), 0);
+    const std::vector<TagAssmHeader> headers = All<TagAssmHeader>(kAssemblyHeaderFile);
+    ASSERT_EQ(headers.size(), 1u) << keys.All();
+    TagAssmHeader h = headers[0];
+    ASSERT_EQ(h.Direction, *c.direction) << keys.All();
+    for (int i = 0; i < 4; ++i) built[i] = committed(codes[i]);
+    if (*c.direction == kAssmDirectionAssemble) {
+      EXPECT_DOUBLE_EQ(built[0] - before[0], 4) << "Q1: needed 5, one short";
+      EXPECT_DOUBLE_EQ(built[2] - before[2], 2);
+    } else {
+      EXPECT_DOUBLE_EQ(built[3] - before[3], 1) << "the disassembly reserves AX";
     }
-    PutProduct("P1", 20, 10);
-    PutProduct("P2", 20, 10, kProdTypeNonInventory);
-    PutProduct("P3", 20, 10, kProdTypeNegative);
-    const std::string n = std::to_string(number++);
-    TagAssmHeader h = Assembly(n.c_str(), c.posted, c.direction, {{"P1", 5, 1}, {"P2", 3, 0}, {"P3", 2, 0}, {"GONE", 1, 0}});
+    EXPECT_DOUBLE_EQ(built[1], before[1]) << "Q2 is never reserved";
+    if (c.posted) {
+      // Posted: only an older file's conversion leaves one so.
+      h.PostedFlag = 'Y';
+      char key[nx::kMaxKeyLength] = {};
+      std::memcpy(key, &h, sizeof h.TranNumber);
+      TagAssmHeader stored{};
+      ASSERT_EQ(NxRead(nx::kOpGetEqual, hh, key, &stored, sizeof stored), 0);
+      stored.PostedFlag = 'Y';
+      ASSERT_EQ(NxWrite(nx::kOpUpdate, hh, nullptr, &stored, sizeof stored), 0);
+      booksCheck_ = false;
+    }
     PostResult r{};
     ASSERT_EQ(AssmTranHeaderCheck(hh, h.TranNumber, &h, &r), 0);
     ASSERT_EQ(AssmTranWholeRemove(hh, lh, ph, &h, &r), 0) << r.fileId << " " << r.operation << " " << r.status;
-    EXPECT_DOUBLE_EQ(ProductOnFile("P1").quantityCommitted, c.p1);
-    EXPECT_DOUBLE_EQ(ProductOnFile("P2").quantityCommitted, c.p2);
-    EXPECT_DOUBLE_EQ(ProductOnFile("P3").quantityCommitted, c.p3);
+    const double* want = c.posted ? built : before;
+    for (int i = 0; i < 4; ++i) EXPECT_DOUBLE_EQ(committed(codes[i]), want[i]) << codes[i];
     EXPECT_TRUE(All<TagAssmHeader>(kAssemblyHeaderFile).empty());
     EXPECT_TRUE(All<TagAssmDetail>(kAssemblyLineFile).empty());
   }
 }
 
-TEST_F(TypedRemove, AnAssemblyHeaderGoesWithItsLastLine) {
+TEST_F(LineRemove, AnAssemblyHeaderGoesWithItsLastLine) {
   Build();
   const int16_t hh = Open(kAssemblyHeaderFile), lh = Open(kAssemblyLineFile);
   auto first = [&] { return PositionOf<TagAssmDetail>(lh, [](const TagAssmDetail&) { return true; }); };
@@ -547,50 +424,50 @@ TEST_F(TypedRemove, AnAssemblyHeaderGoesWithItsLastLine) {
 
 // A transaction of each family whose header delete fails as its last line
 // goes: that line, the header and what hangs on them are all still there.
-TEST_F(TypedRemove, AFailedHeaderDeleteLeavesEveryFamilyWhole) {
+TEST_F(LineRemove, AFailedHeaderDeleteLeavesEveryFamilyWhole) {
   const struct {
     const char* name;
     const char* headerDb;
     int hdrFile, lineFile;
-    std::function<void(TypedRemove&)> make;
-    std::function<int32_t(TypedRemove&, int16_t hh, int16_t lh, PostResult*)> remove;
-    std::function<bool(TypedRemove&)> hanging;  // what hangs on them is still there
+    std::function<void(LineRemove&)> make;
+    std::function<int32_t(LineRemove&, int16_t hh, int16_t lh, PostResult*)> remove;
+    std::function<bool(LineRemove&)> hanging;  // what hangs on them is still there
   } cases[] = {
-      {"receivables", "ZORARTH.DB", kRecHeaderFile, kRecLineFile, [](TypedRemove& t) { t.Receivable(); },
-       [](TypedRemove& t, int16_t hh, int16_t lh, PostResult* r) {
+      {"receivables", "ZORARTH.DB", kRecHeaderFile, kRecLineFile, [](LineRemove& t) { t.Receivable(); },
+       [](LineRemove& t, int16_t hh, int16_t lh, PostResult* r) {
          return RecPayTranLineRemove(hh, lh, t.Open(kOIFileReceivables), kRecHeaderFile,
                                      t.PositionOf<TagLedgerDetail>(lh, [](const TagLedgerDetail&) { return true; }), r);
        },
-       [](TypedRemove& t) {
+       [](LineRemove& t) {
          for (const TagRecPayHeader& h : t.All<TagRecPayHeader>(kRecHeaderFile))
            if (t.HasItem(h.openItemId)) return true;
          return false;
        }},
       {"invoice", "ZORINHD.DB", kDocInvoiceHeaderFile, kDocInvoiceLineFile,
-       [](TypedRemove& t) {
+       [](LineRemove& t) {
          mastertyped::Stock("P1", "10", "300");
          docsessiontest::TypedDocument(kDocInvoice, "C1", Row("SRV", 1) + Row("P1", 2), "", "031524");
        },
-       [](TypedRemove& t, int16_t hh, int16_t lh, PostResult* r) {
+       [](LineRemove& t, int16_t hh, int16_t lh, PostResult* r) {
          return DocTranLineRemove(hh, lh, t.Open(kOIFileReceivables), t.Open(kProductFile), kDocInvoiceHeaderFile,
                                   t.PositionOf<TagBiPoDetail>(lh, [](const TagBiPoDetail&) { return true; }), r);
        },
-       [](TypedRemove& t) {
+       [](LineRemove& t) {
          const std::vector<TagBiPoHeader> headers = t.All<TagBiPoHeader>(kDocInvoiceHeaderFile);
          return headers.size() == 1 && t.HasItem(headers[0].openItemId) && t.P1().quantityCommitted == 2;
        }},
       {"assembly", "ZORASTH.DB", kAssemblyHeaderFile, kAssemblyLineFile,
-       [](TypedRemove& t) {
+       [](LineRemove& t) {
          // No assembly is typed beside an unposted invoice: the invoice goes
          // first, deleted on its window.
          t.DeleteInvoices();
          t.Build();
        },
-       [](TypedRemove& t, int16_t hh, int16_t lh, PostResult* r) {
+       [](LineRemove& t, int16_t hh, int16_t lh, PostResult* r) {
          return AssmTranLineRemove(hh, lh, t.PositionOf<TagAssmDetail>(lh, [](const TagAssmDetail&) { return true; }),
                                    r);
        },
-       [](TypedRemove&) { return true; }},
+       [](LineRemove&) { return true; }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
