@@ -477,7 +477,7 @@ TEST_F(AcctPostTest, AnAssemblyPostsItsServicesApartAlsoWithTheLedgerOnLine) {
   OnlyOpen(2);
   ASSERT_EQ(Run(3), 0) << recorder_.All();
   EXPECT_EQ(Moves(), (std::vector<Move>{{"1300", 75, 60}, {"4800", 0, 15}}));
-  Ledger(true);
+  settingstyped::Options({{kSysOptGLOnLine, 'Y'}});
   ASSERT_EQ(Run(3), 0) << recorder_.All();
   EXPECT_EQ(Moves(), (std::vector<Move>{{"1300", 75, 60}, {"4800", 0, 15}}));
 }
@@ -577,14 +577,22 @@ TEST_F(AcctPostTest, WithTheLedgerOnLineOnlyLedgerEntriesAndCountsPost) {
   Doc(kDocInvoice, "C2", 3, Row("PA", 1, 100));
   Receipt(3, "95", "5");
   Count("PA", "9");
-  // Saved with the ledger off, left unposted; then the ledger goes on line.
-  // The books check reads every saved transaction as saved with the ledger
-  // as it stands now: it is not run here.
-  Ledger(true);
-  booksCheck_ = false;
+  // Saved with the ledger off, left unposted; then the ledger is switched on
+  // on System Preferences, which writes their ledger transactions.
+  settingstyped::Options({{kSysOptGLOnLine, 'Y'}});
   glsave::Save({.date = Date(3), .lines = {{"1010", 'D', 30}, {"4000", 'C', 30}}});
   ASSERT_EQ(Run(3), 0) << recorder_.All();
-  EXPECT_EQ(Moves(), (std::vector<Move>{{"1010", 30, 0}, {"1300", 0, 60}, {"4000", 0, 30}, {"5000", 60, 0}}));
+  // Each amount once, through the ledger: the invoice (100.00 at cost
+  // 60.00), the receivables invoice the receipt pays (100.00), the receipt
+  // (95.00 and 5.00 discount), the journal entry (30.00) and the count
+  // (one short at 60.00). The documents stay unposted: their own passes,
+  // were they run, would count them twice.
+  EXPECT_EQ(Moves(), (std::vector<Move>{{"1010", 125, 0},
+                                        {"1150", 200, 100},
+                                        {"1300", 0, 120},
+                                        {"4000", 0, 230},
+                                        {"4400", 5, 0},
+                                        {"5000", 120, 0}}));
 }
 
 TEST_F(AcctPostTest, NoOpenPeriodUpToTheTargetPostsNothing) {
