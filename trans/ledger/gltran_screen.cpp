@@ -227,8 +227,11 @@ int GLTranScreen::HeaderSave(bool remove) {
       return status;
     }
     const int16_t reg = saveSettingsRead && SysPrefIsYes(kSysOptCheckRegisterOnLine) ? CheckRegister() : int16_t(0);
+    uint32_t insertedAt = 0;
+    if (op == nx::kOpInsert && NxPosition(nx::kOpGetPosition, h, &insertedAt) != nx::kOk) insertedAt = 0;
     if (postNow && PostGLTransaction(h, form.handles[kLedgerSlotLines], form.handles[kLedgerSlotAccounts],
-                                     form.handles[kLedgerSlotJournals], &glHeader, prefs, saveSettingsRead, reg) != 1) {
+                                     form.handles[kLedgerSlotJournals], &glHeader, prefs, saveSettingsRead, reg,
+                                     insertedAt) != 1) {
       auditType = before;
       return kPostingBad;
     }

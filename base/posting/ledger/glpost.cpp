@@ -241,6 +241,9 @@ struct PostRun {
   AcctPostBatch* walked = nullptr;
   // The caller's open ZORCHCK; 0: the register update opens it.
   int16_t registerFile = 0;
+  // Where the caller's transaction inserted the header (0: it did not): no
+  // other station can see or hold it, so it is not read and locked again.
+  uint32_t headerInsertedAt = 0;
   // The transaction's lines as the checks just read them in the same
   // record-manager transaction; null: the posting reads them.
   const std::vector<TagLedgerDetail>* lines = nullptr;
@@ -324,7 +327,9 @@ int PostWhole(int16_t hh, int16_t lh, int16_t ah, int16_t jh, TagGLHeader* heade
       MsgDbError(st, 1, nx::kOpGetEqual, kGLHeaderFile, 0);
       return st;
     }
-    if (int inner = PostWhole(hh, lh, ah, jh, &stored, depth + 1, run); inner != 0) return inner;
+    PostRun inner = run;
+    inner.headerInsertedAt = 0;
+    if (int st2 = PostWhole(hh, lh, ah, jh, &stored, depth + 1, inner); st2 != 0) return st2;
     char key[kKeyBufferSize] = {};
     std::memcpy(key, &position, sizeof position);
     TagGLHeader back{};
@@ -558,7 +563,10 @@ int ToAccounts(int16_t headerHandle, int16_t lineHandle, int16_t accountHandle, 
   }
   result->fileId = kGLHeaderFile;
   result->operation = nx::kOpGetEqual;
-  {
+  uint32_t at = 0;
+  const bool inserted = run.headerInsertedAt != 0 &&
+                        NxPosition(nx::kOpGetPosition, headerHandle, &at) == nx::kOk && at == run.headerInsertedAt;
+  if (!inserted) {
     PathKeeper path(headerHandle, kGLHeaderKeyJournalNumber);
     char key[kKeyBufferSize];
     HeaderKey(key, *header);
@@ -617,7 +625,8 @@ int PostGLTransaction(int16_t headerHandle, int16_t lineHandle, int16_t accountH
 }
 
 int PostGLTransaction(int16_t headerHandle, int16_t lineHandle, int16_t accountHandle, int16_t journalHandle,
-                      TagGLHeader* header, int16_t preferences, bool settingsLoaded, int16_t registerFile) {
+                      TagGLHeader* header, int16_t preferences, bool settingsLoaded, int16_t registerFile,
+                      uint32_t insertedAt) {
   if (!Unposted(header->postedFlag)) return 1;
   TagGLHeader original = *header;
   const auto started = std::chrono::steady_clock::now();
@@ -637,6 +646,8 @@ int PostGLTransaction(int16_t headerHandle, int16_t lineHandle, int16_t accountH
       single.preferences = preferences;
       single.settingsLoaded = settingsLoaded && preferences > 0;
       single.registerFile = registerFile;
+      // Only the caller's transaction keeps the header it inserted.
+      single.headerInsertedAt = own ? 0 : insertedAt;
       if (st == 0) st = PostWhole(headerHandle, lineHandle, accountHandle, journalHandle, header, 0, single);
       if (st == 0) st = txn.Commit();
       if (st == 0) return 1;

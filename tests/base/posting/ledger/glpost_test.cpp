@@ -488,6 +488,44 @@ TEST_F(GLPost, ABadEntryInsideTheCallersTransactionIsShownAfterIt) {
   EXPECT_DOUBLE_EQ(Get("1000").yearDebits, 0.0);
 }
 
+// A caller that names where its transaction put the header: the mark goes
+// to that header only while it is still the handle's record, else it is read
+// again by its key; the other entry is never touched.
+TEST_F(GLPost, TheHeaderNamedByItsPlaceIsMarkedOnlyWhileItIsTheHandlesRecord) {
+  Chain(kAcctTypeAsset, "1000", "1100", "1110");
+  Chain(kAcctTypeRevenue, "4000", "4100", "4110");
+  for (bool moved : {false, true}) {
+    SCOPED_TRACE(moved ? "the handle moved to the other entry" : "the header still the handle's record");
+    const int first = moved ? 3 : 1;
+    TagGLHeader h = Entry("GJ", first, 20240310, {{"1110", 'D', 40.0}, {"4110", 'C', 40.0}});
+    Entry("GJ", first + 1, 20240311, {{"1110", 'D', 5.0}, {"4110", 'C', 5.0}});
+    const double before = Get("1000").yearDebits;
+    HeldNotices held;
+    ASSERT_EQ(NxBegin(), 0);
+    TagGLHeader read{};
+    ASSERT_TRUE(Stored("GJ", first, &read));
+    uint32_t at = 0;
+    ASSERT_EQ(NxPosition(nx::kOpGetPosition, headers_.get(), &at), 0);
+    if (moved) {
+      ASSERT_TRUE(Stored("GJ", first + 1, &read));
+    }
+    EXPECT_EQ(PostGLTransaction(headers_.get(), lines_.get(), acct_.get(), jrnl_.get(), &h, int16_t(0), false,
+                                int16_t(0), at),
+              1)
+        << recorder_.All();
+    ASSERT_EQ(NxEnd(), 0);
+    TagGLHeader posted{}, other{};
+    ASSERT_TRUE(Stored("GJ", first, &posted));
+    ASSERT_TRUE(Stored("GJ", first + 1, &other));
+    EXPECT_EQ(posted.postedFlag, kGLPosted);
+    EXPECT_DOUBLE_EQ(posted.total, 40.0);
+    EXPECT_EQ(std::string(posted.transNumber, kTransNumberChars), Num(first));
+    EXPECT_NE(other.postedFlag, kGLPosted);
+    EXPECT_EQ(std::string(other.transNumber, kTransNumberChars), Num(first + 1));
+    EXPECT_DOUBLE_EQ(Get("1000").yearDebits, before + 40.0);
+  }
+}
+
 TEST_F(GLPost, BatchFormFailureLeavesTheOtherTransactionsWholeAndPostedOnce) {
   Chain(kAcctTypeAsset, "1000", "1100", "1110");
   Chain(kAcctTypeRevenue, "4000", "4100", "4110");
