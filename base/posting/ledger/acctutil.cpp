@@ -354,11 +354,24 @@ int AcctPostBatch::Write() {
     }
     current = 0;
     if (st == nx::kConflict) {
+      // Our lock keeps the account where the locked read found it: read
+      // there, not through the key.
       char key[kKeyBufferSize] = {};
-      std::memcpy(key, e.number, kAccountNumberSize);
-      st = NxRead(nx::kOpGetEqual, handle_, key, &rec, sizeof rec);
+      int16_t op = nx::kOpGetDirect;
+      st = nx::kKeyNotFound;
+      if (e.position != 0) {
+        std::memcpy(key, &e.position, sizeof e.position);
+        st = NxRead(op, handle_, key, &rec, sizeof rec);
+        if (st == nx::kOk && std::memcmp(rec.accountNumber, e.number, kAccountNumberSize) != 0) st = nx::kKeyNotFound;
+      }
       if (st != nx::kOk) {
-        Report(st, nx::kOpGetEqual);
+        op = nx::kOpGetEqual;
+        std::memset(key, 0, sizeof key);
+        std::memcpy(key, e.number, kAccountNumberSize);
+        st = NxRead(op, handle_, key, &rec, sizeof rec);
+      }
+      if (st != nx::kOk) {
+        Report(st, op);
         return st;
       }
       st = postedWrite();
