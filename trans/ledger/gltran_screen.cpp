@@ -82,6 +82,22 @@ class GLTranScreen : public LedgerScreen {
     if (!checkRegister.IsOpen() && checkRegister.Open(kCheckRegFile) != 0) return 0;
     return checkRegister.get();
   }
+  // More handles on the chart, opened at the first save that posts and kept
+  // while the screen is open: the posting locks the accounts of an entry
+  // through them and writes each where its lock left it.
+  static constexpr int kAccountSpares = 8;
+  FileHandle accountSpares[kAccountSpares];
+  int16_t spareHandles[kAccountSpares] = {};
+  int spareCount = -1;  // -1: not opened yet
+  int AccountSpares() {
+    if (spareCount >= 0) return spareCount;
+    spareCount = 0;
+    for (FileHandle& f : accountSpares) {
+      if (f.Open(kAcctFile, nx::kModeNormal, OpenReport::kNone) != 0) break;
+      spareHandles[spareCount++] = f.get();
+    }
+    return spareCount;
+  }
 
   int HeaderSave(bool remove) override;
   void LineStart(TagLedgerDetail* blank) override {
@@ -229,9 +245,10 @@ int GLTranScreen::HeaderSave(bool remove) {
     const int16_t reg = saveSettingsRead && SysPrefIsYes(kSysOptCheckRegisterOnLine) ? CheckRegister() : int16_t(0);
     uint32_t insertedAt = 0;
     if (op == nx::kOpInsert && NxPosition(nx::kOpGetPosition, h, &insertedAt) != nx::kOk) insertedAt = 0;
+    const int spares = postNow ? AccountSpares() : 0;
     if (postNow && PostGLTransaction(h, form.handles[kLedgerSlotLines], form.handles[kLedgerSlotAccounts],
                                      form.handles[kLedgerSlotJournals], &glHeader, prefs, saveSettingsRead, reg,
-                                     insertedAt) != 1) {
+                                     insertedAt, spareHandles, spares) != 1) {
       auditType = before;
       return kPostingBad;
     }

@@ -213,7 +213,7 @@ AcctPostBatch::AcctPostBatch(int16_t handle) : handle_(handle) {}
 AcctPostBatch::~AcctPostBatch() { Release(); }
 
 void AcctPostBatch::Release() {
-  for (uint32_t position : locked_) NxUnlock(nx::kOpUnlockOne, handle_, position);
+  for (auto [handle, position] : locked_) NxUnlock(nx::kOpUnlockOne, handle, position);
   locked_.clear();
   if (savedKeyPath_ >= 0) NxSetDefaults(handle_, savedKeyPath_, -1);
   savedKeyPath_ = -1;
@@ -229,15 +229,17 @@ int AcctPostBatch::Lock(const char* number, size_t* index, bool report) {
   char key[kKeyBufferSize] = {};
   std::memcpy(key, number, kAccountNumberSize);
   TagAccount rec;
-  CDbTblActiveAcct reader(handle_);
+  const int16_t handle = entries_.size() < spares_.size() ? spares_[entries_.size()] : handle_;
+  if (handle != handle_) NxSetDefaults(handle, kAcctKeyNumber, -1);
+  CDbTblActiveAcct reader(handle);
   const bool noWait = noWait_ || (waitFirstOnly_ && !locked_.empty());
   int16_t bias = noWait ? nx::kLockMultipleNoWait : nx::kLockMultipleWait;
   int st = reader.Read(int16_t(nx::kOpGetEqual + bias), key, &rec, sizeof rec);
   uint32_t position = 0;
   if (st == nx::kOk || st == kStatusInactiveRecord) {
     // An inactive account was read, and locked, before the filter refused it.
-    if (NxPosition(nx::kOpGetPosition, handle_, &position) == nx::kOk && position != 0)
-      locked_.push_back(position);
+    if (NxPosition(nx::kOpGetPosition, handle, &position) == nx::kOk && position != 0)
+      locked_.push_back({handle, position});
   }
   if (st == nx::kKeyNotFound) {
     // The batch is written inside a posting's transaction: shown once it has ended.
@@ -258,6 +260,7 @@ int AcctPostBatch::Lock(const char* number, size_t* index, bool report) {
   PadNumber(e.parent, parent);
   e.top = rec.level == '1';
   e.bank = rec.bankFlag != 'N';
+  e.handle = handle;
   e.position = position;
   e.record = rec;
   entries_.push_back(e);
@@ -345,14 +348,18 @@ int AcctPostBatch::Write() {
     auto postedWrite = [&] {
       for (const Posting& p : e.postings)
         (p.takeBack ? AcctTakeBackAmount : AcctApplyAmount)(&rec, p.side, p.nextYear, p.periodIndex, p.amount);
-      return NxWrite(nx::kOpUpdate, handle_, nullptr, &rec, sizeof rec);
+      return NxWrite(nx::kOpUpdate, e.handle, nullptr, &rec, sizeof rec);
     };
     int16_t st = nx::kConflict;
-    if (current != 0 && e.position == current) {
+    // A spare handle is the batch's alone: still on the account it locked.
+    uint32_t at = 0;
+    const bool onIt = e.handle != handle_ ? NxPosition(nx::kOpGetPosition, e.handle, &at) == nx::kOk
+                                          : current != 0;
+    if (onIt && e.position == (e.handle != handle_ ? at : current)) {
       rec = e.record;
       st = postedWrite();
     }
-    current = 0;
+    if (e.handle == handle_) current = 0;
     if (st == nx::kConflict) {
       // Our lock keeps the account where the locked read found it: read
       // there, not through the key.
@@ -361,14 +368,15 @@ int AcctPostBatch::Write() {
       st = nx::kKeyNotFound;
       if (e.position != 0) {
         std::memcpy(key, &e.position, sizeof e.position);
-        st = NxRead(op, handle_, key, &rec, sizeof rec);
+        st = NxRead(op, e.handle, key, &rec, sizeof rec);
         if (st == nx::kOk && std::memcmp(rec.accountNumber, e.number, kAccountNumberSize) != 0) st = nx::kKeyNotFound;
       }
       if (st != nx::kOk) {
         op = nx::kOpGetEqual;
         std::memset(key, 0, sizeof key);
         std::memcpy(key, e.number, kAccountNumberSize);
-        st = NxRead(op, handle_, key, &rec, sizeof rec);
+        if (e.handle != handle_) NxSetDefaults(e.handle, kAcctKeyNumber, -1);
+        st = NxRead(op, e.handle, key, &rec, sizeof rec);
       }
       if (st != nx::kOk) {
         Report(st, op);

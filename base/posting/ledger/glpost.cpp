@@ -244,6 +244,10 @@ struct PostRun {
   // Where the caller's transaction inserted the header (0: it did not): no
   // other station can see or hold it, so it is not read and locked again.
   uint32_t headerInsertedAt = 0;
+  // The caller's spare handles on the accounts file, for the single form's
+  // chains.
+  const int16_t* accountSpares = nullptr;
+  int32_t spareCount = 0;
   // The transaction's lines as the checks just read them in the same
   // record-manager transaction; null: the posting reads them.
   const std::vector<TagLedgerDetail>* lines = nullptr;
@@ -280,6 +284,7 @@ int PostWhole(int16_t hh, int16_t lh, int16_t ah, int16_t jh, TagGLHeader* heade
   // the posting, which then reads none of them again before its write.
   AcctPostBatch walked(ah);
   walked.LockWaitFirstOnly(run.retries);
+  if (run.accountSpares && run.spareCount > 0) walked.SpareHandles(run.accountSpares, size_t(run.spareCount));
   PostRun own = run;
   if (!run.accounts) own.walked = &walked;
   // A reversing entry's lines are the transaction's own, checked already.
@@ -626,7 +631,7 @@ int PostGLTransaction(int16_t headerHandle, int16_t lineHandle, int16_t accountH
 
 int PostGLTransaction(int16_t headerHandle, int16_t lineHandle, int16_t accountHandle, int16_t journalHandle,
                       TagGLHeader* header, int16_t preferences, bool settingsLoaded, int16_t registerFile,
-                      uint32_t insertedAt) {
+                      uint32_t insertedAt, const int16_t* accountSpares, int32_t spareCount) {
   if (!Unposted(header->postedFlag)) return 1;
   TagGLHeader original = *header;
   const auto started = std::chrono::steady_clock::now();
@@ -648,6 +653,8 @@ int PostGLTransaction(int16_t headerHandle, int16_t lineHandle, int16_t accountH
       single.registerFile = registerFile;
       // Only the caller's transaction keeps the header it inserted.
       single.headerInsertedAt = own ? 0 : insertedAt;
+      single.accountSpares = accountSpares;
+      single.spareCount = spareCount;
       if (st == 0) st = PostWhole(headerHandle, lineHandle, accountHandle, journalHandle, header, 0, single);
       if (st == 0) st = txn.Commit();
       if (st == 0) return 1;

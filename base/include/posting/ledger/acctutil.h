@@ -142,6 +142,10 @@ class AcctPostBatch {
   // once, unreported: two stations locking chains in other orders never
   // wait on each other, and the caller tries again with nothing held.
   void LockWaitFirstOnly(bool on) { waitFirstOnly_ = on; }
+  // More open handles on the accounts file, given to this batch alone until
+  // it is released: each of the first accounts is locked through one of
+  // them and stays its record, so Write need not read it again.
+  void SpareHandles(const int16_t* handles, size_t count) { spares_.assign(handles, handles + count); }
 
  private:
   struct Posting {
@@ -156,6 +160,7 @@ class AcctPostBatch {
     char parent[kAccountNumberSize];
     bool top;
     bool bank;
+    int16_t handle;     // the handle that locked it
     uint32_t position;  // where the locked read found it
     TagAccount record;  // as that read found it
     std::vector<Posting> postings;
@@ -168,7 +173,8 @@ class AcctPostBatch {
   int16_t savedKeyPath_ = -1;
   std::vector<Entry> entries_;
   std::unordered_map<std::string, size_t> index_;  // entries_ by padded number
-  std::vector<uint32_t> locked_;
+  std::vector<std::pair<int16_t, uint32_t>> locked_;  // handle and position
+  std::vector<int16_t> spares_;
   int failed_ = 0;  // the status of an Add that failed: nothing may be written
   bool noWait_ = false;
   bool waitFirstOnly_ = false;

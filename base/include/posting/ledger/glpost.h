@@ -74,10 +74,13 @@ ZORBASE_API int PostGLTransaction(int16_t headerHandle, int16_t lineHandle, int1
 // insertedAt: the position where the caller's open transaction inserted the
 // header through headerHandle (0: none); while it is still the handle's
 // record the posting marks it without reading it again.
+// accountSpares: count more open handles on ZORACCT that the caller uses for
+// nothing else; the posting moves them as it likes (see SpareHandles).
 ZORBASE_API int PostGLTransaction(int16_t headerHandle, int16_t lineHandle, int16_t accountHandle,
                                   int16_t journalHandle, TagGLHeader* header, int16_t preferences,
                                   bool settingsLoaded = false, int16_t registerFile = 0,
-                                  uint32_t insertedAt = 0);
+                                  uint32_t insertedAt = 0, const int16_t* accountSpares = nullptr,
+                                  int32_t spareCount = 0);
 // The batch form: count saved GL transactions in turn, several to one
 // record-manager transaction, each still posted whole or not at all and with
 // the same messages as the single form. posted (may be null) gets for each

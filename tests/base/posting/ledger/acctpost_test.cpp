@@ -158,6 +158,49 @@ TEST_F(AcctPost, WritingReadsEachAccountAgainUnderItsLock) {
   for (const char* n : {"1110", "1100", "1000"}) EXPECT_DOUBLE_EQ(Get(n).balance, 10.0) << n;
 }
 
+// Spare handles: the accounts locked through them are written where the lock
+// left them, a change made since through another handle of ours is kept,
+// one account past the spares goes through the batch's own handle, and every
+// lock is let go with the batch.
+TEST_F(AcctPost, SpareHandlesWriteEachAccountAndKeepAChangeMadeSince) {
+  Chain(kAcctTypeAsset);
+  for (int spares : {1, 3}) {
+    SCOPED_TRACE(std::to_string(spares) + " spare handles");
+    std::vector<FileHandle> handles(static_cast<size_t>(spares));
+    std::vector<int16_t> ids;
+    for (FileHandle& f : handles) {
+      ASSERT_EQ(f.Open(kAcctFile), 0);
+      ids.push_back(f.get());
+    }
+    const double before = Get("1000").balance;
+    {
+      AcctPostBatch batch(acct_.get());
+      batch.SpareHandles(ids.data(), ids.size());
+      ASSERT_EQ(batch.Add("1110", 'D', false, 0, 10.0), 0);
+      FileHandle other;
+      ASSERT_EQ(other.Open(kAcctFile), 0);
+      char key[256] = {};
+      PkTextPadCopy(key, "1100", 10);
+      TagAccount mid{};
+      ASSERT_EQ(NxRead(nx::kOpGetEqual, other.get(), key, &mid, sizeof mid), 0);
+      mid.beginningBalance += 1.0;
+      ASSERT_EQ(NxWrite(nx::kOpUpdate, other.get(), nullptr, &mid, sizeof mid), 0);
+      other.Close();
+      ASSERT_EQ(batch.Apply(), 0);
+      EXPECT_DOUBLE_EQ(Get("1100").beginningBalance, mid.beginningBalance);
+      for (const char* n : {"1110", "1100", "1000"}) EXPECT_DOUBLE_EQ(Get(n).balance, before + 10.0) << n;
+    }
+    // Another process can lock every account of the chain at once.
+    CloseAll();
+    EXPECT_TRUE(ledgertest::InProcesses(1, [](int) {
+      FileHandle h;
+      if (h.Open(kAcctFile) != 0) return 1;
+      return AcctLockParents(h.get(), "1110") ? 0 : 2;
+    }));
+    OpenAll();
+  }
+}
+
 TEST_F(AcctPost, AnOuterAbortTakesTheWholeChainBack) {
   Chain(kAcctTypeExpense);
   ASSERT_EQ(NxBegin(), 0);
