@@ -16,7 +16,10 @@ namespace fieldtypist {
 class Typist : public ScreenRecorder {
  public:
   Typist(std::vector<std::pair<int, std::string>> fields, std::string tail)
-      : fields_(std::move(fields)), tail_(std::move(tail)) {
+      : Typist(std::string(), std::move(fields), std::move(tail)) {}
+  // lead: keys typed first, up to the form whose fields follow.
+  Typist(std::string lead, std::vector<std::pair<int, std::string>> fields, std::string tail)
+      : ScreenRecorder(std::move(lead)), fields_(std::move(fields)), tail_(std::move(tail)) {
     std::stable_sort(fields_.begin(), fields_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   }
   int32_t ReadKey() override {

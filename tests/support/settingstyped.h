@@ -14,6 +14,7 @@
 
 #include "core/syspref.h"
 #include "core/users.h"
+#include "fieldtypist.h"
 #include "gnrlfile.h"
 #include "panelkit/text.h"
 #include "maint/forms/formsetup_screen.h"
@@ -33,11 +34,10 @@ namespace settingstyped {
 // The month (1 to 12) of a company's twelve periods made current with F3 on
 // its row of the company screen.
 inline void CurrentPeriod(int month) {
-  PeriodsRec before{};
-  ASSERT_TRUE(gnrlfile::Stored(kPrefKeyPeriods, &before));
-  // Once a period is current the number of periods is no longer offered.
-  const int rows = before.currentPeriod >= 1 ? 12 : 13;
-  ScreenRecorder keys("Enter*" + std::to_string(rows + month) + " F3 Enter F10");
+  // The rows before the periods differ with the company's state (the number
+  // of periods is offered until the year has postings): the cursor is watched.
+  constexpr int kFirstPeriodRow = 15;
+  fieldtypist::Typist keys({{kFirstPeriodRow + month - 1, "F3 Enter"}}, "F10");
   EditCompanyId();
   PeriodsRec periods{};
   ASSERT_TRUE(gnrlfile::Stored(kPrefKeyPeriods, &periods));

@@ -70,42 +70,6 @@ std::string TypedDate(int32_t date) {
   return text;
 }
 
-// Keys up to a form, then Enter until the cursor stands on each field in
-// turn and the field's keys there, then the tail's keys.
-class FieldsAfter : public ScreenRecorder {
- public:
-  FieldsAfter(std::string lead, std::vector<std::pair<int, std::string>> fields, std::string tail)
-      : ScreenRecorder(lead), fields_(std::move(fields)), tail_(std::move(tail)) {}
-  int32_t ReadKey() override {
-    if (KeysLeft() == 0) Next();
-    return ScreenRecorder::ReadKey();
-  }
-  size_t Missed() const { return fields_.size() - next_; }
-
- private:
-  void Next() {
-    TagForm* form = PkFormCurrent();
-    if (next_ < fields_.size() && form && enters_ < 80) {
-      if (PkFieldCurrent(form) == fields_[next_].first) {
-        Feed(fields_[next_++].second);
-        enters_ = 0;
-      } else {
-        Feed("Enter");
-        ++enters_;
-      }
-      return;
-    }
-    if (tailFed_) return;
-    tailFed_ = true;
-    Feed(tail_);
-  }
-  std::vector<std::pair<int, std::string>> fields_;
-  std::string tail_;
-  size_t next_ = 0;
-  int enters_ = 0;
-  bool tailFed_ = false;
-};
-
 // A company made as File > New makes it on 15 March 2024, March its current
 // period, the on-line ledger on; cash 1010, receivables 1100, inventory
 // 1200, payables 2100, sales 4100 (returns 4200) and cost of sales 5100
@@ -120,7 +84,7 @@ class AlertsSessionTest : public company::CompanyFolder {
     filenew::Made(dir_, "Alerts Test Company");
     if (HasFatalFailure()) return;
     SharedStateGet()->accessLevel = kAccessSupervisor;
-    MakeCurrent(3);
+    settingstyped::CurrentPeriod(3);
     mastertyped::Accounts({{"1010", "Cash", "A"},
                            {"1100", "Receivables", "A"},
                            {"1200", "Inventory", "A"},
@@ -211,16 +175,6 @@ class AlertsSessionTest : public company::CompanyFolder {
     for (auto [number, type] : accounts) rows.push_back({number, number, type});
     mastertyped::Accounts(rows);
   }
-  // The month made the current period with F3 on its row of the company
-  // screen (the cursor watched: the rows before it differ by state).
-  static void MakeCurrent(int month) {
-    constexpr int kFirstPeriodRow = 15;
-    FieldsAfter keys("", {{kFirstPeriodRow + month - 1, "F3 Enter"}}, "F10");
-    EditCompanyId();
-    PeriodsRec periods{};
-    ASSERT_TRUE(gnrlfile::Stored(kPrefKeyPeriods, &periods));
-    ASSERT_EQ(periods.currentPeriod, month) << keys.All();
-  }
   // A journal entry saved and posted at once on the working date.
   static void Journal(std::vector<build::GLLine> lines) {
     EscRecorder boxes;
@@ -265,7 +219,7 @@ class AlertsSessionTest : public company::CompanyFolder {
     const std::string dated = TypedDate(date), dueOn = TypedDate(due);
     // Dated in the current period: the user moves it there and back.
     const int month = date / 100 % 100;
-    if (month != 3) MakeCurrent(month);
+    if (month != 3) settingstyped::CurrentPeriod(month);
     recpaykeys::Enter({.receivables = receivables,
                        .party = party,
                        .invoice = invoice,
@@ -274,7 +228,7 @@ class AlertsSessionTest : public company::CompanyFolder {
                        .due = dueOn.c_str(),
                        .discountDate = dated.c_str(),
                        .account = receivables ? "4100" : "5100"});
-    if (month != 3) MakeCurrent(3);
+    if (month != 3) settingstyped::CurrentPeriod(3);
   }
   // A salesperson typed on its screen: code, name and the text below it.
   static void SalesPerson(const char* code, const char* name, const char* text) {
@@ -308,14 +262,14 @@ class AlertsSessionTest : public company::CompanyFolder {
     // and back.
     const int month = date / 100 % 100;
     const bool moved = kind == kDocInvoice && month != 3;
-    if (moved) MakeCurrent(month);
+    if (moved) settingstyped::CurrentPeriod(month);
     dockeys::DocKeys keys("Enter \"" + TypedDate(date) + "\" Enter \"" + party + "\" Enter F10 " + rows +
                           " F10 F10 Esc Esc");
     EXPECT_EQ(DocEntrySession(kind, {}), 1);
     EXPECT_EQ(keys.All().find("rror"), std::string::npos) << keys.All();
     const std::vector<TagBiPoHeader> stored = All<TagBiPoHeader>(headerFile);
     EXPECT_EQ(stored.size(), before + 1) << keys.All();
-    if (moved) MakeCurrent(3);
+    if (moved) settingstyped::CurrentPeriod(3);
     return stored.empty() ? TagBiPoHeader{} : stored.back();
   }
   static std::vector<TagBiPoDetail> LinesOf(int kind, const TagBiPoHeader& h) {
@@ -733,10 +687,10 @@ TEST_F(AlertsSessionTest, BudgetRules) {
   Journal({{"5100", kGLSideDebit, 300}, {"5200", kGLSideDebit, 50}, {"1010", kGLSideCredit, 350}});
   {
     // The budget: the second set of history amounts (Shift+F3), periods 1 to 3.
-    FieldsAfter keys("\"5100\" Enter Shift+F3", {{15, "\"100\""}, {16, "\"100\""}, {17, "\"200\""}}, "F10 Esc");
+    fieldtypist::Typist keys("\"5100\" Enter Shift+F3", {{15, "\"100\""}, {16, "\"100\""}, {17, "\"200\""}}, "F10 Esc");
     AccountScreen screen;
     screen.Run(nullptr);
-    EXPECT_EQ(keys.Missed(), 0u) << keys.All();
+    EXPECT_EQ(keys.Missed(), "") << keys.All();
     char key[sizeof(TagAccount::accountNumber)] = {};
     AcctNumberPut(key, "5100");
     const TagAccount a = ReadBack<TagAccount>(kAcctFile, key, sizeof key);
