@@ -85,11 +85,11 @@ int LineRemove(int16_t hdrHandle, int hdrFile, int16_t lineHandle, int lineFile,
 
 auto Nothing = [](const auto&) { return 0; };
 
-// An assembly line's quantity back to its product: the short part was never
-// taken, so only needed less short counts.
-int AssmLineProdUndo(int16_t productHandle, char direction, const TagAssmDetail& line, PostResult* r) {
+// The committed quantity of a stocked product moved by delta; a product no
+// longer on file, or one not stocked, is passed over.
+int CommittedShift(int16_t productHandle, const char* code, size_t size, double delta, PostResult* r) {
   char kb[nx::kMaxKeyLength] = {};
-  std::memcpy(kb, line.ComponentCode, sizeof line.ComponentCode);
+  std::memcpy(kb, code, size);
   TagProduct p{};
   int st = NxRead(nx::kOpGetEqual, productHandle, kb, &p, sizeof p);
   if (st == nx::kKeyNotFound) return 0;
@@ -99,32 +99,26 @@ int AssmLineProdUndo(int16_t productHandle, char direction, const TagAssmDetail&
   }
   const bool stocked = p.productType == kProdTypeNormal || p.productType == kProdTypeNegative || p.productType == 0;
   if (!stocked) return 0;
-  const double q = line.Needed - line.ShortQty;
-  p.quantityCommitted += direction == kAssmDirectionAssemble ? -q : q;
+  p.quantityCommitted += delta;
   st = NxWrite(nx::kOpUpdate, productHandle, nullptr, &p, sizeof p);
   if (st != 0) Note(r, kProductFile, nx::kOpUpdate, st);
   return st;
+}
+
+// An assembly line's quantity back to its product: the short part was never
+// taken, so only needed less short counts.
+int AssmLineProdUndo(int16_t productHandle, char direction, const TagAssmDetail& line, PostResult* r) {
+  const double q = line.Needed - line.ShortQty;
+  return CommittedShift(productHandle, line.ComponentCode, sizeof line.ComponentCode,
+                        direction == kAssmDirectionAssemble ? -q : q, r);
 }
 
 // A disassembly reserved only its assembled product (its units per buying
 // measure times the quantity): that reservation goes back, the components
 // were never reserved.
 int AssmDisassemblyUndo(int16_t productHandle, const TagAssmHeader& header, PostResult* r) {
-  char kb[nx::kMaxKeyLength] = {};
-  std::memcpy(kb, header.AssemblyCode, sizeof header.AssemblyCode);
-  TagProduct p{};
-  int st = NxRead(nx::kOpGetEqual, productHandle, kb, &p, sizeof p);
-  if (st == nx::kKeyNotFound) return 0;
-  if (st != 0) {
-    Note(r, kProductFile, nx::kOpGetEqual, st);
-    return st;
-  }
-  const bool stocked = p.productType == kProdTypeNormal || p.productType == kProdTypeNegative || p.productType == 0;
-  if (!stocked) return 0;
-  p.quantityCommitted -= header.Quantity * (header.BuyFraction > 0 ? header.BuyFraction : 1);
-  st = NxWrite(nx::kOpUpdate, productHandle, nullptr, &p, sizeof p);
-  if (st != 0) Note(r, kProductFile, nx::kOpUpdate, st);
-  return st;
+  return CommittedShift(productHandle, header.AssemblyCode, sizeof header.AssemblyCode,
+                        -header.Quantity * (header.BuyFraction > 0 ? header.BuyFraction : 1), r);
 }
 
 static_assert(kTranViewShortStock == kRemoveErrShortStock);
