@@ -1,11 +1,12 @@
 #include "ledgerfolder.h"
 
+#include "records/acctnumber.h"
+
 namespace ledgertest {
 
 std::string Pad(const char* number) {
   char out[kAccountNumberSize];
-  PkTextPadCopy(out, number, kAccountNumberSize - 1);
-  return out;
+  return AcctNumberPut(out, number);
 }
 
 void LedgerFolder::SetUp() {
@@ -44,7 +45,7 @@ TagAccount LedgerFolder::Get(const char* number) {
   TagAccount a{};
   NxSetDefaults(acct_.get(), 0, -1);
   char key[256] = {};
-  PkTextPadCopy(key, number, 10);
+  AcctNumberPut(key, number);
   EXPECT_EQ(NxRead(nx::kOpGetEqual, acct_.get(), key, &a, sizeof a), 0) << number;
   return a;
 }

@@ -3,6 +3,7 @@
 // between stations posting under one parent.
 #include "core/filehandle.h"
 #include "ledgerfolder.h"
+#include "records/acctnumber.h"
 
 #include "panelkit/util.h"
 
@@ -180,7 +181,7 @@ TEST_F(AcctPost, SpareHandlesWriteEachAccountAndKeepAChangeMadeSince) {
       FileHandle other;
       ASSERT_EQ(other.Open(kAcctFile), 0);
       char key[256] = {};
-      PkTextPadCopy(key, "1100", 10);
+      AcctNumberPut(key, "1100");
       TagAccount mid{};
       ASSERT_EQ(NxRead(nx::kOpGetEqual, other.get(), key, &mid, sizeof mid), 0);
       mid.beginningBalance += 1.0;
