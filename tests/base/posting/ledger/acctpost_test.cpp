@@ -5,7 +5,6 @@
 #include "ledgerfolder.h"
 #include "records/acctnumber.h"
 
-#include "panelkit/util.h"
 
 
 // A namespace of its own: test sources may be compiled together.
@@ -127,7 +126,7 @@ TEST_F(AcctPost, AFailedWriteRollsBackTheAccountsAlreadyWritten) {
   FileHandle other;
   ASSERT_EQ(other.Open(kAcctFile), 0);
   char key[256] = {};
-  PkTextPadCopy(key, "1000", 10);
+  AcctNumberPut(key, "1000");
   TagAccount top{};
   ASSERT_EQ(NxRead(nx::kOpGetEqual, other.get(), key, &top, sizeof top), 0);
   ASSERT_EQ(NxWrite(nx::kOpDelete, other.get(), nullptr, &top, sizeof top), 0);
@@ -148,7 +147,7 @@ TEST_F(AcctPost, WritingReadsEachAccountAgainUnderItsLock) {
   FileHandle other;
   ASSERT_EQ(other.Open(kAcctFile), 0);
   char key[256] = {};
-  PkTextPadCopy(key, "1000", 10);
+  AcctNumberPut(key, "1000");
   TagAccount top{};
   ASSERT_EQ(NxRead(nx::kOpGetEqual, other.get(), key, &top, sizeof top), 0);
   top.beginningBalance = 1.0;
