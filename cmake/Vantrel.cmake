@@ -125,9 +125,16 @@ endfunction()
 # mark with its export macro (default visibility); everything else stays
 # inside it, the standard library's template instances included (a version
 # script of its own, see exports.map.in).
+#   LOCAL pattern...: more names kept inside (the library's own copy of a
+#   static library's internals).
 function(vantrel_export target)
+  cmake_parse_arguments(E "" "" "LOCAL" ${ARGN})
   vantrel_export_objects(${target})
   set(map ${CMAKE_CURRENT_BINARY_DIR}/${target}.map)
+  set(extra_local "")
+  foreach(p ${E_LOCAL})
+    string(APPEND extra_local "    ${p};\n")
+  endforeach()
   configure_file(${_vantrel_cmake_dir}/exports.map.in ${map} @ONLY)
   target_link_options(${target} PRIVATE "LINKER:--version-script=${map}")
   # A call into another library that it does not export fails here, not

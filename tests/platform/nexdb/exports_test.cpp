@@ -1,7 +1,7 @@
 // The record manager's boundary: its shared library exports the calls of
-// nexdb.h and nothing of its insides, so no other library can come to depend
-// on them, nor on the instances of standard-library templates it made for
-// itself.
+// nexdb.h (and SQLite's) and nothing of its insides nor SQLite's, so no
+// other library can come to depend on them, nor on the instances of
+// standard-library templates it made for itself.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -57,9 +57,18 @@ bool FromStandardLibrary(const std::string& name) {
   return false;
 }
 
+// SQLite's own calls: the library carries the process's one copy of it, for
+// the tools and libraries that reach a database directly.
+bool SqliteCall(const std::string& name) {
+  for (const char* p : {"sqlite3_", "sqlite3changegroup_", "sqlite3changeset_", "sqlite3rebaser_", "sqlite3session_"})
+    if (name.rfind(p, 0) == 0) return true;
+  return false;
+}
+
 TEST(NexdbExports, TheLibraryExportsItsCallsAndNoInternals) {
   std::set<std::string> calls;
   for (const std::string& name : Exported()) {
+    if (SqliteCall(name)) continue;
     EXPECT_EQ(name.find("nx::"), std::string::npos) << "an internal leaves the library: " << name;
     EXPECT_FALSE(FromStandardLibrary(name)) << "a standard-library instance leaves the library: " << name;
     calls.insert(name.substr(0, name.find('(')));
