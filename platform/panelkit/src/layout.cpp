@@ -405,6 +405,7 @@ struct Cache {
   std::map<std::string, std::string> read[5];  // per file: upper name -> text ("" = missing)
   std::map<std::string, bool> found[5];
   std::map<std::string, PkLayout> layouts;    // parsed once: the row editor asks at every row
+  std::map<int, std::vector<std::string>> lists;  // text lists split once: read entry by entry
   std::deque<std::string> choiceTexts;        // choice lists handed out in field tables
 };
 
@@ -419,6 +420,7 @@ void Forget(Cache& c) {
   for (auto& m : c.read) m.clear();
   for (auto& m : c.found) m.clear();
   c.layouts.clear();
+  c.lists.clear();
 }
 
 // The cache, emptied when the program has moved to other resource files.
@@ -539,44 +541,45 @@ int PkTextGet(int number, char* out, int size) {
   return 0;
 }
 
-static bool ListOf(int list, std::vector<std::string>* items) {
+// The entries of a text list; null when it is missing. Valid until the
+// resources change.
+static const std::vector<std::string>* ListOf(int list) {
   auto it = C().added.lists.find(list);
-  if (it != C().added.lists.end()) {
-    *items = it->second;
-    return true;
-  }
+  if (it != C().added.lists.end()) return &it->second;
+  Cache& c = Current();
+  if (auto at = c.lists.find(list); at != c.lists.end()) return &at->second;
   std::string text;
   if (!ReadResource(3, std::to_string(list), &text)) {
     PkLastErrorSet("text list " + std::to_string(list) + " is missing from " +
                    Join(PkResourceFolder(), kPkTextListFile));
-    return false;
+    return nullptr;
   }
-  items->clear();
+  std::vector<std::string>& items = c.lists[list];
   size_t s = 0;
   while (s < text.size()) {
     size_t e = text.find('\n', s);
     if (e == std::string::npos) e = text.size();
-    items->push_back(text.substr(s, e - s));
+    items.push_back(text.substr(s, e - s));
     s = e + 1;
   }
-  return true;
+  return &items;
 }
 
 int PkTextListGet(int list, int index, char* out, int size) {
-  std::vector<std::string> items;
   if (out && size > 0) out[0] = 0;
-  if (!ListOf(list, &items)) return -1;
-  if (index < 1 || index > static_cast<int>(items.size())) {
+  const std::vector<std::string>* items = ListOf(list);
+  if (!items) return -1;
+  if (index < 1 || index > static_cast<int>(items->size())) {
     PkLastErrorSet("text list " + std::to_string(list) + " has no entry " + std::to_string(index));
     return -1;
   }
-  if (out && size > 0) std::snprintf(out, size, "%s", items[index - 1].c_str());
+  if (out && size > 0) std::snprintf(out, size, "%s", (*items)[size_t(index - 1)].c_str());
   return 0;
 }
 
 int PkTextListCount(int list) {
-  std::vector<std::string> items;
-  return ListOf(list, &items) ? static_cast<int>(items.size()) : -1;
+  const std::vector<std::string>* items = ListOf(list);
+  return items ? static_cast<int>(items->size()) : -1;
 }
 
 int PkFieldTableSetup(FieldTableEntry* buffer, int definition, int bytes, int* count) {
