@@ -60,6 +60,10 @@ struct NoMemoryStatistics {
   NoMemoryStatistics() {
     sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     KeepSqliteMemoryAtHand();
+    // No page-cache slots set out ahead for each connection: they are laid
+    // out for the default page size before the database's own is read, and
+    // touching them costs a start some sixty page faults.
+    sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
     KeepLogWritesTogether();
   }
 } noMemoryStatistics;
