@@ -577,9 +577,11 @@ int16_t Connect(const std::string& dir, const struct stat& ds, Folder** out) {
   // the open check, which then reads the pages where they lie rather than
   // copying each into a cache page allocated for it (a quarter of the time).
   const int64_t pageBytes = std::max<int64_t>(512, Scalar(fo->db, "PRAGMA page_size", 4096));
-  Exec(fo->db, "PRAGMA wal_autocheckpoint=" + std::to_string(kCheckpointBytes / pageBytes) +
-                   "; PRAGMA synchronous=NORMAL; PRAGMA mmap_size=" + std::to_string(kMmapBytes) +
-                   "; PRAGMA cache_size=-" + std::to_string(kCacheKiB));
+  // The map first: setting synchronous reads the schema, whose pages are
+  // then read where they lie as well.
+  Exec(fo->db, "PRAGMA mmap_size=" + std::to_string(kMmapBytes) + "; PRAGMA cache_size=-" +
+                   std::to_string(kCacheKiB) + "; PRAGMA wal_autocheckpoint=" +
+                   std::to_string(kCheckpointBytes / pageBytes) + "; PRAGMA synchronous=NORMAL");
   fo->logIndexed = !fo->dbReadOnly && InWalMode(fo->db);
   const Mark mark = settled ? MarkedSound(path, dbs, &fo->lockFd, &fo->lockFdWritable) : Mark::None;
   const bool marked = mark != Mark::None;
