@@ -146,6 +146,15 @@ bool FromStandardLibrary(const std::string& symbol) {
   return false;
 }
 
+// SQLite's calls, which the record manager's library carries for the whole
+// process; SQLite's insides (sqlite3 and a capital) stay hidden all the same.
+bool SqliteCall(const Library& lib, const std::string& name) {
+  if (std::string(lib.file) != "libnexdb.so") return false;
+  for (const char* p : {"sqlite3_", "sqlite3changegroup_", "sqlite3changeset_", "sqlite3rebaser_", "sqlite3session_"})
+    if (name.rfind(p, 0) == 0) return true;
+  return false;
+}
+
 void ExpectOnlyTheMarkedInterface(const Library& lib, size_t atLeast) {
   const std::string nm = testrun::FindInPath("nm");
   if (nm.empty()) GTEST_SKIP() << "nm is not installed";
@@ -181,7 +190,7 @@ void ExpectOnlyTheMarkedInterface(const Library& lib, size_t atLeast) {
   }
   ASSERT_GE(exported.size(), atLeast);
   for (const auto& [name, member] : exported)
-    EXPECT_TRUE(marked.count(name) || marked.count(name + "::" + member))
+    EXPECT_TRUE(marked.count(name) || marked.count(name + "::" + member) || (member.empty() && SqliteCall(lib, name)))
         << name << (member.empty() ? "" : "::" + member) << " is exported by " << lib.file << " but not marked";
 }
 
