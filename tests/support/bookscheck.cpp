@@ -267,9 +267,14 @@ Result PartiesCarryTheirItems(Books* b, const char* partyFile, const char* itemF
     const TagAccount* found = nullptr;
     for (const TagAccount& a : b->accounts)
       if (Trimmed(a.accountNumber) == control) found = &a;
-    if (found && !Same(found->balance, total))
+    // An account keeps its balance on its own normal side: customers owe on
+    // the debit side, vendors are owed on the credit side.
+    const bool debitNormal = found && (found->accountType == kAcctTypeAsset || found->accountType == kAcctTypeExpense ||
+                                       found->accountType == kAcctTypeOtherDr);
+    const double want = debitNormal == !vendors ? total : -total;
+    if (found && !Same(found->balance, want))
       return Find("ZORACCT.DB", "account " + control,
-                  "balance " + Money(total) + " (the balances of " + partyFile + ")", Money(found->balance));
+                  "balance " + Money(want) + " (the balances of " + partyFile + ")", Money(found->balance));
     if (!found && !Same(total, 0))
       return Find("ZORACCT.DB", "account " + control, "the control account on file", "none");
   }

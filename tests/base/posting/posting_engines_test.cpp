@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../../trans/docs/doc_keys.h"
+#include "bookscheck.h"
 #include "glsave.h"
 #include "mastertyped.h"
 #include "core/sessiondates.h"
@@ -18,6 +19,9 @@
 #include "nexdb/nexdb.h"
 #include "nexdb/status.h"
 #include "pgscratch.h"
+#include "transmenu.h"
+#include "zormenu.h"
+#include "records/cash_record.h"
 #include "records/audit_record.h"
 #include "posting/ledger/glpost.h"
 #include "docs/doc_kinds.h"
@@ -28,6 +32,14 @@ namespace postingengines {
 
 using cashposttest::Number;
 using cashposttest::Trim;
+
+// What a typed check or deposit gives beyond its party and amount: the
+// payee's name, the check's number, the discount taken (else as offered).
+struct CashTyped {
+  const char* name = nullptr;
+  const char* check = nullptr;
+  const char* discount = nullptr;
+};
 
 // A company of the cash-posting tests on the engine given, with the
 // document files beside it; the test drives SetUp and TearDown itself, so
@@ -60,8 +72,6 @@ class Month : public cashposttest::CashPost {
     Ledger(true);
     Party(kCustomerFile, "C3", "1200");
     Party(kVendorFile, "V3", "2000");
-    // The items the cash helpers write come after the documents' own.
-    lastItemId_ = 1000;
   }
   void TearDown() override { CashPost::TearDown(); }
   const std::string& Folder() const { return dir_; }
@@ -78,30 +88,23 @@ class Month : public cashposttest::CashPost {
     const TagBiPoHeader bill2 = TypedDocument(kDocReceiving, "V2", "031224", Row("P2", 30, 9));
     if (HasFatalFailure()) return;
 
-    // Receipts: one invoice paid whole, one in part; checks: a bill with its
-    // discount, and one by hand (voided below).
-    const int32_t pay1 = OpenItem(kOIFileReceivables, "C1", DocNumber(inv1).c_str(), kOITypePayment, 150);
-    TagCashHeader r1 = Receipt("1", "C1", 150, 0);
-    Put(r1, {Apply(r1, pay1, 150, 0)}, 20240318);
-    const int32_t pay2 = OpenItem(kOIFileReceivables, "C3", DocNumber(inv2).c_str(), kOITypePayment, 120);
-    TagCashHeader r2 = Receipt("2", "C3", 120, 0, "Beta Inc", "2207");
-    Put(r2, {Apply(r2, pay2, 120, 0)}, 20240320);
-    const int32_t pay3 = OpenItem(kOIFilePayables, "V3", DocNumber(bill1).c_str(), kOITypePayment, 490, 10);
-    TagCashHeader c1 = Payment("3", "V3", 490, 10, kCashModeManual);
-    Put(c1, {Apply(c1, pay3, 490, 10)}, 20240325);
-    const int32_t pay4 = OpenItem(kOIFilePayables, "V2", DocNumber(bill2).c_str(), kOITypePayment, 270);
-    TagCashHeader c2 = Payment("4", "V2", 270, 0, kCashModeManual);
-    std::strcpy(c2.checkNumber, "1045");
-    Put(c2, {Apply(c2, pay4, 270, 0)}, 20240326);
+    // Receipts typed on Deposits: one invoice paid whole, one in part;
+    // checks written by hand on Checks: a bill with a discount, and one
+    // voided below.
+    Typed(kCashKindDeposit, "C1", "031824", "150");
+    Typed(kCashKindDeposit, "C3", "032024", "120", {.name = "Beta Inc", .check = "2207"});
+    Typed(kCashKindCheck, "V3", "032524", "490", {.discount = "10"});
+    const std::string check2 = Typed(kCashKindCheck, "V2", "032624", "270", {.check = "1045"});
+    if (HasFatalFailure()) return;
     EXPECT_GT(inv1.openItemId * inv2.openItemId * bill1.openItemId * bill2.openItemId, 0)
         << "every document has its item";
     ASSERT_EQ(RunPost(), 0) << recorder_.All();
 
     // Journal entries saved through the ledger writer: one posted at once,
-    // the others (an accrual reversed on the first of April among them) with
-    // the documents' transactions by the batch form, as month-end posting
-    // runs it.
-    glsave::Save({.date = 20240329, .lines = {{"6000", kGLSideDebit, 250}, {"2000", kGLSideCredit, 250}}});
+    // the others (an accrual reversed on the first of April among them) by
+    // the batch form, as recurring entries are posted. The documents'
+    // transactions wait for their documents' own posting.
+    glsave::Save({.date = 20240329, .lines = {{"6000", kGLSideDebit, 250}, {"1010", kGLSideCredit, 250}}});
     glsave::Save({.date = 20240331,
                   .lines = {{"6100", kGLSideDebit, 80.5}, {"1300", kGLSideDebit, 19.5}, {"1010", kGLSideCredit, 100}}});
     glsave::Save({.date = 20240331,
@@ -109,9 +112,13 @@ class Month : public cashposttest::CashPost {
                   .reversing = 'Y'});
     company::OpenedFiles gl({kGLHeaderFile, kGLLineFile, kAcctFile, kJournalFile});
     std::vector<TagGLHeader> open;
-    for (const TagGLHeader& g : All<TagGLHeader>(kGLHeaderFile))
-      if (g.postedFlag != 'Y') open.push_back(g);
-    ASSERT_EQ(open.size(), 8u) << "five documents and three entries";
+    size_t unposted = 0;
+    for (const TagGLHeader& g : All<TagGLHeader>(kGLHeaderFile)) {
+      unposted += g.postedFlag != 'Y';
+      if (g.postedFlag != 'Y' && Trim(g.journalCode) == "GJ") open.push_back(g);
+    }
+    ASSERT_EQ(unposted, 8u) << "five documents and three entries";
+    ASSERT_EQ(open.size(), 3u);
     auto entry =
         std::find_if(open.begin(), open.end(), [](const TagGLHeader& g) { return Trim(g.journalCode) == "GJ"; });
     ASSERT_NE(entry, open.end());
@@ -126,19 +133,56 @@ class Month : public cashposttest::CashPost {
     // The hand check to V2 is voided in April.
     TagCheckRegister check{};
     for (const TagCheckRegister& e : All<TagCheckRegister>(kCheckRegFile))
-      if (Trim(e.tranReference, sizeof e.tranReference) == Number("4") && e.sourceLetter == 'H') check = e;
+      if (Trim(e.tranReference, sizeof e.tranReference) == check2 && e.sourceLetter == 'H') check = e;
     ASSERT_EQ(voidtest::VoidFiles().Void(check), kVoidDone);
 
-    int reversals = 0;
+    int reversals = 0, documents = 0;
     for (const TagGLHeader& g : All<TagGLHeader>(kGLHeaderFile)) {
-      EXPECT_EQ(g.postedFlag, 'Y') << g.journalCode << g.transNumber;
-      reversals += Trim(g.journalCode) == "GJ" && g.transDate == 20240401;
+      const bool entry = Trim(g.journalCode) == "GJ";
+      if (entry || Trim(g.journalCode) == "CH") {
+        EXPECT_EQ(g.postedFlag, 'Y') << g.journalCode << g.transNumber;
+      }
+      documents += !entry && g.postedFlag != 'Y';
+      reversals += entry && g.transDate == 20240401;
     }
     EXPECT_EQ(reversals, 1) << "the accrual's reversing entry";
+    EXPECT_EQ(documents, 5) << "the documents' transactions, unposted with their documents";
     EXPECT_DOUBLE_EQ(TrialBalance(), 0);
+    EXPECT_BOOKS_AGREE(dir_);
   }
 
  private:
+  // A deposit from the customer ('R') or a check written by hand to the
+  // vendor ('P') typed on its screen on the date (MMDDYY), applied with F7
+  // to the party's first open document (the discount typed over the one the
+  // line offers) and saved with F10: the transaction's number as stored.
+  std::string Typed(char kind, const char* party, const char* date, const char* amount, CashTyped c = {}) {
+    const bool deposit = kind == kCashKindDeposit;
+    const auto q = [](const char* text) { return "\"" + std::string(text) + "\" "; };
+    // Number, date, then the mode, account and check number of a check or
+    // the account and number of a deposit.
+    std::string script = "Enter " + q(date) + "Enter ";
+    script += deposit ? "Enter Enter " : "\"M\" Enter Enter " + q(c.check ? c.check : "1044") + "Enter ";
+    // The payee, its name and address, and the memo or the deposit's form and
+    // check.
+    script += "Enter " + q(party) + "Enter " + (c.name ? q(c.name) : "") + "Enter Enter Enter Enter Enter Enter Enter ";
+    if (deposit) script += (c.check ? q(c.check) : "") + "Enter ";
+    script += q(amount) + "Enter \"R1\" Enter F7 ";
+    if (c.discount) script += "Enter Enter " + q(c.discount) + "Enter ";
+    script += "F10 Esc";
+    std::vector<std::string> before;
+    for (const TagCashHeader& h : All<TagCashHeader>(kCashHeaderFile)) before.emplace_back(h.transNumber, sizeof h.transNumber);
+    ScreenRecorder keys(script);
+    SharedStateGet()->command = deposit ? kCmdDeposits : kCmdChecks;
+    EXPECT_EQ(TransMenuDispatch(""), 0);
+    std::string number;
+    for (const TagCashHeader& h : All<TagCashHeader>(kCashHeaderFile)) {
+      const std::string n(h.transNumber, sizeof h.transNumber);
+      if (std::find(before.begin(), before.end(), n) == before.end()) number = Trim(h.transNumber, sizeof h.transNumber);
+    }
+    EXPECT_NE(number, "") << keys.All();
+    return number;
+  }
   static std::string DocNumber(const TagBiPoHeader& h) { return dockeys::Number(h); }
   static std::string Row(const char* item, double qty, double price) { return dockeys::Row(item, qty, price); }
   // A document typed on its window and saved with F10 as a user saves it:
