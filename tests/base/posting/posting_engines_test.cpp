@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <tuple>
@@ -30,7 +31,6 @@
 
 namespace postingengines {
 
-using cashposttest::Number;
 using cashposttest::Trim;
 
 // What a typed check or deposit gives beyond its party and amount: the
@@ -77,9 +77,9 @@ class Month : public cashposttest::CashPost {
   const std::string& Folder() const { return dir_; }
 
   // The month: invoices and vendor bills typed on their windows and saved,
-  // receipts and checks against their items through the cash posting
-  // run, journal entries posted singly and by the month-end batch, and a
-  // check voided.
+  // receipts and checks typed against them and posted by the cash posting
+  // run, journal entries posted singly and by the batch form, and a check
+  // voided.
   void Work() {
     const TagBiPoHeader inv1 = TypedDocument(kDocInvoice, "C1", "030424", Row("P1", 3, 40) + Row("P2", 2, 15));
     const TagBiPoHeader inv2 = TypedDocument(kDocInvoice, "C3", "031124", Row("P1", 5, 40));
@@ -119,11 +119,8 @@ class Month : public cashposttest::CashPost {
     }
     ASSERT_EQ(unposted, 8u) << "five documents and three entries";
     ASSERT_EQ(open.size(), 3u);
-    auto entry =
-        std::find_if(open.begin(), open.end(), [](const TagGLHeader& g) { return Trim(g.journalCode) == "GJ"; });
-    ASSERT_NE(entry, open.end());
-    TagGLHeader first = *entry;
-    open.erase(entry);
+    TagGLHeader first = open.front();
+    open.erase(open.begin());
     EXPECT_EQ(PostGLTransaction(gl[0], gl[1], gl[2], gl[3], &first), 1) << recorder_.All();
     EXPECT_EQ(PostGLTransaction(gl[0], gl[1], gl[2], gl[3], open.data(), static_cast<int32_t>(open.size()), nullptr),
               static_cast<int>(open.size()))
@@ -175,13 +172,18 @@ class Month : public cashposttest::CashPost {
     ScreenRecorder keys(script);
     SharedStateGet()->command = deposit ? kCmdDeposits : kCmdChecks;
     EXPECT_EQ(TransMenuDispatch(""), 0);
-    std::string number;
-    for (const TagCashHeader& h : All<TagCashHeader>(kCashHeaderFile)) {
-      const std::string n(h.transNumber, sizeof h.transNumber);
-      if (std::find(before.begin(), before.end(), n) == before.end()) number = Trim(h.transNumber, sizeof h.transNumber);
-    }
-    EXPECT_NE(number, "") << keys.All();
-    return number;
+    TagCashHeader saved{};
+    for (const TagCashHeader& h : All<TagCashHeader>(kCashHeaderFile))
+      if (std::find(before.begin(), before.end(), std::string(h.transNumber, sizeof h.transNumber)) == before.end())
+        saved = h;
+    EXPECT_NE(saved.transNumber[0], '\0') << keys.All();
+    // The lines pay the amount typed, and the discount when one was typed.
+    double paid = 0, discount = 0;
+    for (const TagCashDetail& d : All<TagCashDetail>(kCashLineFile))
+      if (std::memcmp(&d, &saved, kCashKeySize) == 0) paid += d.amount, discount += d.discount;
+    EXPECT_DOUBLE_EQ(paid, std::atof(amount)) << keys.All();
+    EXPECT_DOUBLE_EQ(discount, c.discount ? std::atof(c.discount) : 0) << keys.All();
+    return Trim(saved.transNumber, sizeof saved.transNumber);
   }
   static std::string DocNumber(const TagBiPoHeader& h) { return dockeys::Number(h); }
   static std::string Row(const char* item, double qty, double price) { return dockeys::Row(item, qty, price); }
