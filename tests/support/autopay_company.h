@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "builders.h"
 #include "cash_post_company.h"
 #include "core/filehandle.h"
+#include "core/sharedstate.h"
+#include "core/users.h"
+#include "mastertyped.h"
 #include "panelkit/util.h"
 #include "posting/cash/autopay.h"
 #include "records/history_record.h"
@@ -67,10 +69,19 @@ class AutoPay : public cashposttest::CashPost {
                    {kSysOptCashPostAtOnce, postAtOnce}});
   }
 
-  void Vendor(const char* code, const char* name) {
-    TagCustVend v = build::PartyRecord({.code = code, .controlAccount = "2000", .name = name});
-    std::strcpy(v.checkName, name);
-    Insert(kVendorFile, v);
+  // A vendor typed on its screen by a supervisor: its name, also the name
+  // its checks are written to, on payables 2000 with the company's T0 and N30.
+  static void Vendor(const char* code, const char* name) {
+    const int32_t level = SharedStateGet()->accessLevel;
+    SharedStateGet()->accessLevel = kAccessSupervisor;
+    const TagCustVend v = mastertyped::Vendor(code, {{kCVFieldName, name},
+                                                     {kVFieldControlAcct, "2000"},
+                                                     {kVFieldTax, "T0"},
+                                                     {kVFieldTerms, "N30"},
+                                                     {kVFieldCheckName, name}});
+    SharedStateGet()->accessLevel = level;
+    EXPECT_STREQ(v.checkName, name) << code;
+    EXPECT_EQ(v.balanceMethod, kBalanceOpenItem) << code;
   }
 
   TagOpenInvoiceHdr HeaderOf(const char* vendor, const char* invoice) {

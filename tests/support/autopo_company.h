@@ -14,6 +14,7 @@
 #include "filenew.h"
 #include "core/codekeys.h"
 #include "core/datafiletable.h"
+#include "core/filehandle.h"
 #include "core/sharedstate.h"
 #include "core/users.h"
 #include "nexdb/nexdb.h"
@@ -116,10 +117,20 @@ class AutoPoCompany : public company::CompanyFolder {
     SharedState* state = SharedStateGet();
     state->accessLevel = kAccessSupervisor;
     settingstyped::FormNumbering('O', kDocumentTypePurchaseOrder, 'N', 100);
-    // The vendors' accounts, terms, tax and shipping method typed on their
+    // The vendors' and products' accounts, terms, tax and shipping method typed on their
     // screens, then the vendors.
-    mastertyped::Accounts({{"2000", "Payables", "L"}, {"2300", "Purchase tax", "L"}});
-    settingstyped::Interface({{kIfacePayables, "2000"}});
+    // The product screen asks for the stock accounts as well.
+    mastertyped::Accounts({{"1300", "Inventory", "A"},
+                           {"2000", "Payables", "L"},
+                           {"2300", "Purchase tax", "L"},
+                           {"4000", "Sales", "R"},
+                           {"4100", "Sales returns", "R"},
+                           {"5000", "Cost of sales", "E"}});
+    settingstyped::Interface({{kIfacePayables, "2000"},
+                              {kIfaceInventory, "1300"},
+                              {kIfaceCostOfSales, "5000"},
+                              {kIfaceSales, "4000"},
+                              {kIfaceSalesReturns, "4100"}});
     ASSERT_EQ(mastertyped::Terms("NET30", "Net 30 days", 30).netDays, 30);
     ASSERT_DOUBLE_EQ(mastertyped::Tax("TX", "2300", "0", "10").purchaseRate, 10);
     mastertyped::ShipVia("TRUCK", "Truck");
@@ -146,8 +157,91 @@ class AutoPoCompany : public company::CompanyFolder {
     EXPECT_STREQ(typed.address.name, built.address.name) << code;
   }
 
+  // Each product typed on the product screen with what Product(item) holds
+  // that the screen offers (a vendor not yet on file typed first), its stock
+  // entered as a beginning balance (F7) at its last cost.
   void Products(std::initializer_list<Item> items) {
-    for (const Item& i : items) Insert(kProductFile, Product(i));
+    for (const Item& i : items) {
+      for (const char* v : {i.vendor, i.secondVendor}) {
+        char key[kCustVendCodeChars + 1] = {};
+        CustVendCodeForm(key, v);
+        if (*v && !OnFile(kVendorFile, key, &scratch_, sizeof scratch_)) TypedVendor(v);
+      }
+      const TagProduct built = Product(i);
+      std::vector<mastertyped::Typed> fields = {{kProdFieldDescription, built.description},
+                                                {kProdFieldMinimum, std::to_string(i.level)},
+                                                {kProdFieldReorder, std::to_string(i.reorderQty)},
+                                                {kProdFieldStandardCost, "3"},
+                                                {kProdFieldAverageCost, Amount(kAverage)},
+                                                {kProdFieldLastCost, Amount(i.lastCost)},
+                                                {kProdFieldBuyMeasure, "BOX"},
+                                                {kProdFieldBuyFraction, std::to_string(i.buy)},
+                                                {kProdFieldVendorCode1, "VP-1"},
+                                                {kProdFieldSellFraction, std::to_string(i.sell)},
+                                                {kProdFieldSecondTotal, "N"},
+                                                {kProdFieldTaxable, "Y"}};
+      if (i.type == kProdTypeNonInventory) fields.push_back({kProdFieldType, "I"});
+      if (i.type == kProdTypeNegative) fields.push_back({kProdFieldType, "G"});
+      if (*i.vendor) fields.push_back({kProdFieldVendor1, i.vendor});
+      if (*i.secondVendor) fields.push_back({kProdFieldVendor2, i.secondVendor});
+      TagProduct typed = mastertyped::Product(i.code, fields);
+      EXPECT_EQ(typed.productType, i.type == kProdTypeService ? kProdTypeNormal : i.type) << i.code;
+      EXPECT_EQ(std::memcmp(typed.vendorCodes, built.vendorCodes, sizeof built.vendorCodes), 0) << i.code;
+      if (i.onHand > 0 && i.type != kProdTypeNonInventory && i.type != kProdTypeService) {
+        // The screen closes the costs once there is stock: the average of
+        // 2.50 and the last cost come of two balances, the last at the last
+        // cost, where the last cost allows it.
+        if (i.lastCost != kAverage && i.lastCost < 2 * kAverage) {
+          const std::string half = Amount(i.onHand / 2);
+          mastertyped::Stock(i.code, half.c_str(), Amount(2 * kAverage - i.lastCost).c_str());
+          // The second is let past the question about the stock on hand.
+          char key[sizeof(TagProduct::code)] = {};
+          ItemCodeForm(key, i.code);
+          ProductScreen screen;
+          typed = mastertyped::SavedBy<TagProduct>(screen,
+                                                   std::string("\"") + i.code + "\" Enter F7 Enter \"OPENING\" Enter \"" +
+                                                       half + "\" Enter \"" + Amount(i.lastCost) + "\" Enter Enter F10",
+                                                   kProductFile, key);
+        } else {
+          typed = mastertyped::Stock(i.code, Amount(i.onHand).c_str(), Amount(i.lastCost).c_str());
+        }
+        EXPECT_DOUBLE_EQ(typed.quantityOnHand, i.onHand) << i.code;
+      }
+      // Warehouse copies, services in the product form and quantities that
+      // documents of other kinds leave are set as those leave them.
+      if (*i.warehouse || i.type == kProdTypeService || i.committed != 0 || i.onOrder != 0) {
+        typed.productType = i.type;
+        std::memcpy(typed.warehouseCode, built.warehouseCode, sizeof built.warehouseCode);
+        typed.quantityCommitted = i.committed;
+        typed.quantityOnOrder = i.onOrder;
+        if (i.type == kProdTypeService) typed.quantityOnHand = i.onHand;
+        FileHandle h;
+        ASSERT_EQ(h.Open(kProductFile), 0);
+        char key[256] = {};
+        TagProduct was{};
+        std::memcpy(key, typed.code, sizeof typed.code);
+        ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &was, sizeof was), 0) << i.code;
+        ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &typed, sizeof typed), 0) << i.code;
+      }
+      // The department field takes an account's department, and none is set up.
+      const TagProduct now = ProductNow(i.code);
+      EXPECT_DOUBLE_EQ(now.lastCost, i.lastCost) << i.code;
+      EXPECT_EQ(now.buyFraction, i.buy) << i.code;
+      EXPECT_EQ(now.minimumStock, i.level) << i.code;
+    }
+  }
+  static bool OnFile(int file, const char* code, void* record, int size) {
+    FileHandle h;
+    if (h.Open(file) != 0) return false;
+    char key[256] = {};
+    std::memcpy(key, code, std::strlen(code));
+    return NxRead(nx::kOpGetEqual, h.get(), key, record, size) == 0;
+  }
+  static constexpr double kAverage = 2.5;
+  static std::string Amount(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
   }
   TagProduct ProductNow(const char* code) {
     char key[kItemCodeSize] = {};
@@ -184,6 +278,7 @@ class AutoPoCompany : public company::CompanyFolder {
     return out;
   }
 
+  TagCustVend scratch_{};
   AutoPoSession s_{};
   bool open_ = false;
   EscRecorder screen_;
