@@ -161,6 +161,10 @@ class AutoPoCompany : public company::CompanyFolder {
   // that the screen offers (a vendor not yet on file typed first), its stock
   // entered as a beginning balance (F7) at its last cost.
   void Products(std::initializer_list<Item> items) {
+    // Put on file by a supervisor, whoever the test signs on after.
+    SharedState* state = SharedStateGet();
+    const int32_t level = state->accessLevel;
+    state->accessLevel = kAccessSupervisor;
     for (const Item& i : items) {
       for (const char* v : {i.vendor, i.secondVendor}) {
         char key[kCustVendCodeChars + 1] = {};
@@ -180,7 +184,13 @@ class AutoPoCompany : public company::CompanyFolder {
                                                 {kProdFieldSellFraction, std::to_string(i.sell)},
                                                 {kProdFieldSecondTotal, "N"},
                                                 {kProdFieldTaxable, "Y"}};
-      if (i.type == kProdTypeNonInventory) fields.push_back({kProdFieldType, "I"});
+      // A non-inventory product keeps no costs: the screen closes them.
+      if (i.type == kProdTypeNonInventory) {
+        std::erase_if(fields, [](const mastertyped::Typed& t) {
+          return t.field == kProdFieldStandardCost || t.field == kProdFieldAverageCost || t.field == kProdFieldLastCost;
+        });
+        fields.push_back({kProdFieldType, "I"});
+      }
       if (i.type == kProdTypeNegative) fields.push_back({kProdFieldType, "G"});
       if (*i.vendor) fields.push_back({kProdFieldVendor1, i.vendor});
       if (*i.secondVendor) fields.push_back({kProdFieldVendor2, i.secondVendor});
@@ -192,18 +202,18 @@ class AutoPoCompany : public company::CompanyFolder {
         // 2.50 and the last cost come of two balances, the last at the last
         // cost, where the last cost allows it.
         if (i.lastCost != kAverage && i.lastCost < 2 * kAverage) {
-          const std::string half = Amount(i.onHand / 2);
-          mastertyped::Stock(i.code, half.c_str(), Amount(2 * kAverage - i.lastCost).c_str());
+          const std::string half = Bought(i, i.onHand / 2);
+          mastertyped::Stock(i.code, half.c_str(), BoughtCost(i, 2 * kAverage - i.lastCost).c_str());
           // The second is let past the question about the stock on hand.
           char key[sizeof(TagProduct::code)] = {};
           ItemCodeForm(key, i.code);
           ProductScreen screen;
           typed = mastertyped::SavedBy<TagProduct>(screen,
                                                    std::string("\"") + i.code + "\" Enter F7 Enter \"OPENING\" Enter \"" +
-                                                       half + "\" Enter \"" + Amount(i.lastCost) + "\" Enter Enter F10",
+                                                       half + "\" Enter \"" + BoughtCost(i, i.lastCost) + "\" Enter Enter F10",
                                                    kProductFile, key);
         } else {
-          typed = mastertyped::Stock(i.code, Amount(i.onHand).c_str(), Amount(i.lastCost).c_str());
+          typed = mastertyped::Stock(i.code, Bought(i, i.onHand).c_str(), BoughtCost(i, i.lastCost).c_str());
         }
         EXPECT_DOUBLE_EQ(typed.quantityOnHand, i.onHand) << i.code;
       }
@@ -225,11 +235,16 @@ class AutoPoCompany : public company::CompanyFolder {
       }
       // The department field takes an account's department, and none is set up.
       const TagProduct now = ProductNow(i.code);
-      EXPECT_DOUBLE_EQ(now.lastCost, i.lastCost) << i.code;
+      EXPECT_DOUBLE_EQ(now.lastCost, i.type == kProdTypeNonInventory ? 0 : i.lastCost) << i.code;
       EXPECT_EQ(now.buyFraction, i.buy) << i.code;
       EXPECT_EQ(now.minimumStock, i.level) << i.code;
     }
+    state->accessLevel = level;
   }
+  // A quantity and a unit cost as the beginning balance takes them: in
+  // purchase units.
+  static std::string Bought(const Item& i, double sold) { return Amount(sold * i.sell / i.buy); }
+  static std::string BoughtCost(const Item&, double cost) { return Amount(cost); }
   static bool OnFile(int file, const char* code, void* record, int size) {
     FileHandle h;
     if (h.Open(file) != 0) return false;
