@@ -18,6 +18,8 @@
 #include "core/sharedstate.h"
 #include "core/users.h"
 #include "nexdb/nexdb.h"
+#include "panelkit/text.h"
+#include "panelkit/util.h"
 #include "posting/documents/autopo.h"
 #include "records/backorder_record.h"
 #include "records/custvend_record.h"
@@ -112,6 +114,7 @@ class AutoPoCompany : public company::CompanyFolder {
     if (HasFatalFailure()) return;
     // A new company keeps the ledger and the register off line and costs
     // at average.
+    made_ = PkProgramDate();
     filenew::Made(dir_, "AutoPo Test Company");
     if (HasFatalFailure()) return;
     SharedState* state = SharedStateGet();
@@ -165,6 +168,10 @@ class AutoPoCompany : public company::CompanyFolder {
     SharedState* state = SharedStateGet();
     const int32_t level = state->accessLevel;
     state->accessLevel = kAccessSupervisor;
+    // The balances are entered on the day the company was made: a new
+    // company sets no periods, and another day is refused as outside them.
+    const int32_t today = PkProgramDate();
+    PkProgramDateSet(made_);
     for (const Item& i : items) {
       for (const char* v : {i.vendor, i.secondVendor}) {
         char key[kCustVendCodeChars + 1] = {};
@@ -239,11 +246,18 @@ class AutoPoCompany : public company::CompanyFolder {
       EXPECT_EQ(now.buyFraction, i.buy) << i.code;
       EXPECT_EQ(now.minimumStock, i.level) << i.code;
     }
+    PkProgramDateSet(today);
     state->accessLevel = level;
   }
-  // A quantity and a unit cost as the beginning balance takes them: in
-  // purchase units.
-  static std::string Bought(const Item& i, double sold) { return Amount(sold * i.sell / i.buy); }
+  // Single units as the beginning balance takes them: purchase measures and
+  // the units left over.
+  static std::string Bought(const Item& i, double units) {
+    char text[32] = {};
+    PkQtyFormat(units, i.buy, "%11.4fF", text, sizeof text);
+    std::string typed = text;
+    typed.erase(0, typed.find_first_not_of(' '));
+    return typed;
+  }
   static std::string BoughtCost(const Item&, double cost) { return Amount(cost); }
   static bool OnFile(int file, const char* code, void* record, int size) {
     FileHandle h;
@@ -294,6 +308,7 @@ class AutoPoCompany : public company::CompanyFolder {
   }
 
   TagCustVend scratch_{};
+  int32_t made_ = 0;
   AutoPoSession s_{};
   bool open_ = false;
   EscRecorder screen_;
