@@ -84,11 +84,12 @@ class AutoPay : public cashposttest::CashPost {
     EXPECT_EQ(v.balanceMethod, kBalanceOpenItem) << code;
   }
 
+  // The vendor's invoice header found by the codes as typed.
   TagOpenInvoiceHdr HeaderOf(const char* vendor, const char* invoice) {
-    char key[22] = {};
-    PkTextPadCopy(key, vendor, 10);
-    PkTextPadCopy(key + 11, invoice, 10);
-    return ReadBack<TagOpenInvoiceHdr>(kOIHdrFilePayables, key, 22);
+    for (const TagOpenInvoiceHdr& h : All<TagOpenInvoiceHdr>(kOIHdrFilePayables))
+      if (Trim(h.code) == vendor && Trim(h.invoiceNumber) == invoice) return h;
+    ADD_FAILURE() << "no header " << vendor << "/" << invoice;
+    return {};
   }
 
   int Start(const char* settings = nullptr, int mode = kAutoPayKeepFiles) {
