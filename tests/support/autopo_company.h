@@ -161,8 +161,9 @@ class AutoPoCompany : public company::CompanyFolder {
   }
 
   // Each product typed on the product screen with what Product(item) holds
-  // that the screen offers (a vendor not yet on file typed first), its stock
-  // entered as a beginning balance (F7) at its last cost.
+  // that the screen offers (a vendor not yet on file typed first; no
+  // department, which takes an account's and none is set up), its stock
+  // entered as beginning balances (F7).
   void Products(std::initializer_list<Item> items) {
     // Put on file by a supervisor, whoever the test signs on after.
     SharedState* state = SharedStateGet();
@@ -205,22 +206,22 @@ class AutoPoCompany : public company::CompanyFolder {
       EXPECT_EQ(typed.productType, i.type == kProdTypeService ? kProdTypeNormal : i.type) << i.code;
       EXPECT_EQ(std::memcmp(typed.vendorCodes, built.vendorCodes, sizeof built.vendorCodes), 0) << i.code;
       if (i.onHand > 0 && i.type != kProdTypeNonInventory && i.type != kProdTypeService) {
-        // The screen closes the costs once there is stock: the average of
-        // 2.50 and the last cost come of two balances, the last at the last
-        // cost, where the last cost allows it.
+        // The screen closes the costs once there is stock: an average of
+        // 2.50 beside another last cost comes of two balances, the second at
+        // the last cost; a last cost above 5.00 leaves its own average.
         if (i.lastCost != kAverage && i.lastCost < 2 * kAverage) {
           const std::string half = Bought(i, i.onHand / 2);
-          mastertyped::Stock(i.code, half.c_str(), BoughtCost(i, 2 * kAverage - i.lastCost).c_str());
+          mastertyped::Stock(i.code, half.c_str(), Amount(2 * kAverage - i.lastCost).c_str());
           // The second is let past the question about the stock on hand.
           char key[sizeof(TagProduct::code)] = {};
           ItemCodeForm(key, i.code);
           ProductScreen screen;
           typed = mastertyped::SavedBy<TagProduct>(screen,
                                                    std::string("\"") + i.code + "\" Enter F7 Enter \"OPENING\" Enter \"" +
-                                                       half + "\" Enter \"" + BoughtCost(i, i.lastCost) + "\" Enter Enter F10",
+                                                       half + "\" Enter \"" + Amount(i.lastCost) + "\" Enter Enter F10",
                                                    kProductFile, key);
         } else {
-          typed = mastertyped::Stock(i.code, Bought(i, i.onHand).c_str(), BoughtCost(i, i.lastCost).c_str());
+          typed = mastertyped::Stock(i.code, Bought(i, i.onHand).c_str(), Amount(i.lastCost).c_str());
         }
         EXPECT_DOUBLE_EQ(typed.quantityOnHand, i.onHand) << i.code;
       }
@@ -240,7 +241,6 @@ class AutoPoCompany : public company::CompanyFolder {
         ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &was, sizeof was), 0) << i.code;
         ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &typed, sizeof typed), 0) << i.code;
       }
-      // The department field takes an account's department, and none is set up.
       const TagProduct now = ProductNow(i.code);
       EXPECT_DOUBLE_EQ(now.lastCost, i.type == kProdTypeNonInventory ? 0 : i.lastCost) << i.code;
       EXPECT_EQ(now.buyFraction, i.buy) << i.code;
@@ -258,7 +258,6 @@ class AutoPoCompany : public company::CompanyFolder {
     typed.erase(0, typed.find_first_not_of(' '));
     return typed;
   }
-  static std::string BoughtCost(const Item&, double cost) { return Amount(cost); }
   static bool OnFile(int file, const char* code, void* record, int size) {
     FileHandle h;
     if (h.Open(file) != 0) return false;
