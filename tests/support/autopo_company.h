@@ -145,18 +145,23 @@ class AutoPoCompany : public company::CompanyFolder {
     CompanyFolder::TearDown();
   }
 
-  // A vendor as Vendor(code) makes it, typed on the vendor screen.
-  static void TypedVendor(const char* code) {
-    const TagCustVend typed = mastertyped::Vendor(code, {{kCVFieldName, std::string("Vendor ") + code},
-                                                         {kCVFieldCity, "Springfield"},
-                                                         {kCVFieldState, "IL"},
-                                                         {kCVFieldZip, "62701"},
-                                                         {kVFieldControlAcct, "2000"},
-                                                         {kVFieldTax, "TX"},
-                                                         {kVFieldTerms, "NET30"},
-                                                         {kVFieldShipVia, "TRUCK"}});
-    const TagCustVend built = Vendor(code);
+  // A vendor as Vendor(code) makes it, typed on the vendor screen; on the
+  // cash method, or made inactive, when asked.
+  static void TypedVendor(const char* code, char balance = kBalanceOpenItem, bool inactive = false) {
+    std::vector<mastertyped::Typed> fields = {{kCVFieldName, std::string("Vendor ") + code},
+                                              {kCVFieldCity, "Springfield"},
+                                              {kCVFieldState, "IL"},
+                                              {kCVFieldZip, "62701"},
+                                              {kVFieldControlAcct, "2000"},
+                                              {kVFieldTax, "TX"},
+                                              {kVFieldTerms, "NET30"},
+                                              {kVFieldShipVia, "TRUCK"}};
+    if (balance != kBalanceOpenItem) fields.push_back({kCVFieldMethod, std::string(1, balance)});
+    if (inactive) fields.push_back({kCVFieldInactive, "Y"});
+    const TagCustVend typed = mastertyped::Vendor(code, fields);
+    const TagCustVend built = Vendor(code, "NET30", balance);
     EXPECT_EQ(typed.balanceMethod, built.balanceMethod) << code;
+    EXPECT_EQ(typed.activeFlag, inactive ? kCustVendInactive : kCustVendActive) << code;
     EXPECT_STREQ(typed.address.name, built.address.name) << code;
   }
 

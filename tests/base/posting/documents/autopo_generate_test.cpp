@@ -273,7 +273,7 @@ TEST_F(AutoPoGenerate, AFailedGroupCommitKeepsNoneOfItsOrders) {
 // An order that fails inside a group is taken back whole, its number and
 // line numbers too; the orders before and after it land.
 TEST_F(AutoPoGenerate, AFailedOrderInsideAGroupIsTakenBackWhole) {
-  Insert(kVendorFile, autopotest::Vendor("V3"));
+  TypedVendor("V3");
   Products({{.code = "R1", .vendor = "V3", .reorderQty = 3, .lastCost = 4}});
   Propose();
   // V1's header is inserted and updated; V2's insert is the third write.
@@ -297,7 +297,7 @@ TEST_F(AutoPoGenerate, AFailedOrderInsideAGroupIsTakenBackWhole) {
 // An order refused while its group is open shows its box once the group
 // has ended, never inside its write transaction.
 TEST_F(AutoPoGenerate, NothingAsksWhileAGroupOfOrdersIsOpen) {
-  Insert(kVendorFile, autopotest::Vendor("V3"));
+  TypedVendor("V3");
   Products({{.code = "R1", .vendor = "V3", .reorderQty = 3, .lastCost = 4}});
   FileHandle h;
   ASSERT_EQ(h.Open(kVendorFile), 0);

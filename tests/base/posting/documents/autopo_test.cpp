@@ -210,10 +210,8 @@ TEST_F(AutoPo, DefaultShipToAndWorkFileGoWithTheSession) {
 }
 
 TEST_F(AutoPo, VendorChoice) {
-  Insert(kVendorFile, autopotest::Vendor("CASH", "NET30", kBalanceCash));
-  TagCustVend gone = autopotest::Vendor("GONE");
-  gone.activeFlag = kCustVendInactive;
-  Insert(kVendorFile, gone);
+  TypedVendor("CASH", kBalanceCash);
+  TypedVendor("GONE", kBalanceOpenItem, true);
   Start();
   AutoPoLine l{};
   CustVendCodeForm(l.vendorCode, "V1");
