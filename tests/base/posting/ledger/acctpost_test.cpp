@@ -22,6 +22,19 @@ Totals Of(const TagAccount& a, bool nextYear, int index) {
 
 class AcctPost : public LedgerFolder {};
 
+// Account number read through another handle of this process, then written
+// through it by change(handle, record): as a second window of ours would.
+template <typename Change>
+void ThroughAnotherHandle(const char* number, Change change) {
+  FileHandle other;
+  ASSERT_EQ(other.Open(kAcctFile), 0);
+  char key[256] = {};
+  AcctNumberPut(key, number);
+  TagAccount rec{};
+  ASSERT_EQ(NxRead(nx::kOpGetEqual, other.get(), key, &rec, sizeof rec), 0);
+  change(other.get(), rec);
+}
+
 TEST_F(AcctPost, WorkedCasesMoveTheAccountAndEveryParentAlike) {
   struct Case {
     uint8_t type;
@@ -123,14 +136,9 @@ TEST_F(AcctPost, AFailedWriteRollsBackTheAccountsAlreadyWritten) {
   Chain(kAcctTypeAsset);
   AcctPostBatch batch(acct_.get());
   ASSERT_EQ(batch.Add("1110", 'D', false, 0, 10.0), 0);
-  FileHandle other;
-  ASSERT_EQ(other.Open(kAcctFile), 0);
-  char key[256] = {};
-  AcctNumberPut(key, "1000");
-  TagAccount top{};
-  ASSERT_EQ(NxRead(nx::kOpGetEqual, other.get(), key, &top, sizeof top), 0);
-  ASSERT_EQ(NxWrite(nx::kOpDelete, other.get(), nullptr, &top, sizeof top), 0);
-  other.Close();
+  ThroughAnotherHandle("1000", [](int16_t other, TagAccount& top) {
+    ASSERT_EQ(NxWrite(nx::kOpDelete, other, nullptr, &top, sizeof top), 0);
+  });
   EXPECT_EQ(batch.Apply(), nx::kKeyNotFound);
   batch.Release();
   for (const char* n : {"1110", "1100"}) {
@@ -144,15 +152,10 @@ TEST_F(AcctPost, WritingReadsEachAccountAgainUnderItsLock) {
   Chain(kAcctTypeAsset);
   AcctPostBatch batch(acct_.get());
   ASSERT_EQ(batch.Add("1110", 'D', false, 0, 10.0), 0);
-  FileHandle other;
-  ASSERT_EQ(other.Open(kAcctFile), 0);
-  char key[256] = {};
-  AcctNumberPut(key, "1000");
-  TagAccount top{};
-  ASSERT_EQ(NxRead(nx::kOpGetEqual, other.get(), key, &top, sizeof top), 0);
-  top.beginningBalance = 1.0;
-  ASSERT_EQ(NxWrite(nx::kOpUpdate, other.get(), nullptr, &top, sizeof top), 0);
-  other.Close();
+  ThroughAnotherHandle("1000", [](int16_t other, TagAccount& top) {
+    top.beginningBalance = 1.0;
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, other, nullptr, &top, sizeof top), 0);
+  });
   ASSERT_EQ(batch.Apply(), 0);
   EXPECT_DOUBLE_EQ(Get("1000").beginningBalance, 1.0);
   for (const char* n : {"1110", "1100", "1000"}) EXPECT_DOUBLE_EQ(Get(n).balance, 10.0) << n;
@@ -177,15 +180,12 @@ TEST_F(AcctPost, SpareHandlesWriteEachAccountAndKeepAChangeMadeSince) {
       AcctPostBatch batch(acct_.get());
       batch.SpareHandles(ids.data(), ids.size());
       ASSERT_EQ(batch.Add("1110", 'D', false, 0, 10.0), 0);
-      FileHandle other;
-      ASSERT_EQ(other.Open(kAcctFile), 0);
-      char key[256] = {};
-      AcctNumberPut(key, "1100");
       TagAccount mid{};
-      ASSERT_EQ(NxRead(nx::kOpGetEqual, other.get(), key, &mid, sizeof mid), 0);
-      mid.beginningBalance += 1.0;
-      ASSERT_EQ(NxWrite(nx::kOpUpdate, other.get(), nullptr, &mid, sizeof mid), 0);
-      other.Close();
+      ThroughAnotherHandle("1100", [&mid](int16_t other, TagAccount& rec) {
+        rec.beginningBalance += 1.0;
+        ASSERT_EQ(NxWrite(nx::kOpUpdate, other, nullptr, &rec, sizeof rec), 0);
+        mid = rec;
+      });
       ASSERT_EQ(batch.Apply(), 0);
       EXPECT_DOUBLE_EQ(Get("1100").beginningBalance, mid.beginningBalance);
       for (const char* n : {"1110", "1100", "1000"}) EXPECT_DOUBLE_EQ(Get(n).balance, before + 10.0) << n;

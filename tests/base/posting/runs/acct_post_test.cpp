@@ -2,6 +2,7 @@
 // projected chart, period by period, and nothing of the company changes.
 #include "core/codekeys.h"
 #include "posting/runs/acct_post.h"
+#include "records/acctnumber.h"
 
 #include <cmath>
 #include <filesystem>
@@ -216,8 +217,8 @@ class AcctPostTest : public docsessiontest::DocSessionFixture {
                             const char* party, double amount, double discount = 0) {
     TagCashHeader h{};
     CashNumberAlign(h.transNumber, number);
-    PkTextPadCopy(h.bankAccount, "1010", 10);
-    PkTextPadCopy(h.custVendCode, party, 10);
+    AcctNumberPut(h.bankAccount, "1010");
+    CustVendCodeForm(h.custVendCode, party);
     h.kind = kind, h.checkMode = mode, h.source = source, h.payeeType = payee;
     h.posted = 'N', h.deleted = 'N';
     h.transDate = date;
@@ -779,7 +780,7 @@ TEST_F(AcctPostTest, CountsUnderCustomerDepartmentsAskForTheCostAccount) {
   EXPECT_TRUE(ProductTableOfProcess().Path().empty());
   // An answer goes to the count's cost side; no prompt keeps slot 4.
   ASSERT_EQ(Run(3, [](char* account) -> int32_t {
-              PkTextPadCopy(account, "5000X", 10);
+              AcctNumberPut(account, "5000X");
               return 1;
             }),
             0);
