@@ -28,7 +28,7 @@ std::string Code(const char* member, size_t size) {
 
 PromoHeaderRec Header(const char* number, uint8_t products, const char* from, const char* to) {
   PromoHeaderRec h{};
-  std::snprintf(h.number, sizeof h.number, "%10s", number);
+  std::snprintf(h.number, sizeof h.number, "%s", PromoNumberKey(number).c_str());
   h.beginDate = 20060101;
   h.endDate = 20060131;
   h.productSelection = products;
@@ -45,7 +45,7 @@ PromoHeaderRec Header(const char* number, uint8_t products, const char* from, co
 
 PromoLineRec Line(const char* number, int16_t n, const char* product, int32_t begin, int32_t end) {
   PromoLineRec l{};
-  std::snprintf(l.number, sizeof l.number, "%10s", number);
+  std::snprintf(l.number, sizeof l.number, "%s", PromoNumberKey(number).c_str());
   l.line = n;
   ItemCodeForm(l.product, product);
   l.beginDate = begin;
@@ -57,7 +57,7 @@ PromoLineRec Line(const char* number, int16_t n, const char* product, int32_t be
 
 PromoCustomerRec Customer(const char* number, int16_t n, const char* code) {
   PromoCustomerRec c{};
-  std::snprintf(c.number, sizeof c.number, "%10s", number);
+  std::snprintf(c.number, sizeof c.number, "%s", PromoNumberKey(number).c_str());
   c.line = n;
   CustVendCodeForm(c.customer, code);
   return c;
@@ -72,10 +72,6 @@ class PromoGrids : public company::CompanyFolder {
     if (HasFatalFailure()) return;
     files_.Open({kProductFile, kPromoHeaderFile, kPromoDetailFile, kFileGnrl, kAcctFile, kTaxFile, kVendorFile,
                  kCustomerFile, kPromoCustomerFile});
-    // No screen sets the promotions' counter: the six before are as if used.
-    TransInfoPref t = ReadBack<TransInfoPref>(kFileGnrl, "0TransInfo     ", 16);
-    t.lastNumbers[kPromoCounter] = 6;
-    PutPref("0TransInfo     ", &t, sizeof t);
   }
   void TearDown() override {
     NxFaultClear();
@@ -88,12 +84,17 @@ class PromoGrids : public company::CompanyFolder {
     return ReadBack<TransInfoPref>(kFileGnrl, "0TransInfo     ", 16).lastNumbers[kPromoCounter];
   }
 
-  void StoreHeader(const char* number, int32_t begin, int32_t end, char all) {
-    PromoHeaderRec h = Header(number, kPromoProductsNone, "", "");
-    h.beginDate = begin;
-    h.endDate = end;
-    h.allCustomers = all;
-    Insert(kPromoHeaderFile, h);
+  // A new promotion saved as the screen saves it: its number.
+  std::string Saved(PromoHeaderRec h, const std::vector<PromoLineRec>& rows,
+                    const std::vector<PromoCustomerRec>& customers = {}) {
+    EXPECT_EQ(PromoSave(Files(), &h, false, rows, customers, nullptr), 0);
+    return h.number;
+  }
+  PromoHeaderRec Stored(const std::string& number) {
+    for (const PromoHeaderRec& h : All<PromoHeaderRec>(kPromoHeaderFile))
+      if (number == h.number) return h;
+    ADD_FAILURE() << "no promotion " << number;
+    return {};
   }
   std::vector<std::string> Products(const PromoHeaderRec& h) {
     std::vector<PromoLineRec> rows;
@@ -118,7 +119,7 @@ TEST_F(PromoGrids, AProductRangeTakesItsEndItselfButNothingAfterItWhateverTheCas
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].regularPrice, 20);
   EXPECT_DOUBLE_EQ(rows[0].promoPrice, 18) << "10 percent off";
-  EXPECT_EQ(std::string(rows[0].number), "         9");
+  EXPECT_EQ(std::string(rows[0].number), PromoNumberKey("9"));
 }
 
 TEST_F(PromoGrids, AVendorSelectionWithBothEndsOpenTakesEveryActiveProductWithAVendor) {
@@ -156,36 +157,43 @@ TEST_F(PromoGrids, ACityFillTakesItsRangeAndLeavesTheCustomerFileWithTheKeysItHa
 
 TEST_F(PromoGrids, OpeningLeavesOutTheLinesOfInactiveProducts) {
   mastertyped::Product("P1", {});
-  mastertyped::Product("P2", {{kProdFieldInactive, "Y"}});
-  Insert(kPromoDetailFile, Line("1", 0, "P2", 20060101, 20060131));
-  Insert(kPromoDetailFile, Line("1", 1, "P1", 20060101, 20060131));
-  Insert(kPromoDetailFile, Line("2", 0, "P1", 20060101, 20060131));
+  mastertyped::Product("P2", {});
+  const PromoHeaderRec blank = Header("", kPromoProductsNone, "", "");
+  const std::string first = Saved(blank, {Line("", 0, "P2", 0, 0), Line("", 1, "P1", 0, 0)});
+  const std::string second = Saved(blank, {Line("", 0, "P1", 0, 0)});
+  // P2 is put out of use after the promotion named it.
+  EXPECT_EQ(mastertyped::Product("P2", {{kProdFieldInactive, "Y"}}).activeFlag, kItemInactive);
   std::vector<PromoLineRec> rows;
-  ASSERT_EQ(PromoLinesRead(F(kPromoSlotLines), F(kPromoSlotProducts), "         1", &rows), 0);
+  ASSERT_EQ(PromoLinesRead(F(kPromoSlotLines), F(kPromoSlotProducts), first.c_str(), &rows), 0);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(Code(rows[0].product, 15), "P1");
   // Saved again, the left-out line is gone and the other renumbered.
-  PromoHeaderRec h = Header("1", kPromoProductsNone, "", "");
-  Insert(kPromoHeaderFile, h);
+  PromoHeaderRec h = Stored(first);
   ASSERT_EQ(PromoSave(Files(), &h, true, rows, {}, nullptr), 0);
-  int ours = 0;
+  int ours = 0, theirs = 0;
   for (const PromoLineRec& l : All<PromoLineRec>(kPromoDetailFile))
-    if (std::string(l.number) == "         1") {
+    if (first == l.number) {
       ++ours;
       EXPECT_EQ(Code(l.product, 15), "P1");
       EXPECT_EQ(l.line, 0);
+    } else if (second == l.number) {
+      ++theirs;
     }
   EXPECT_EQ(ours, 1);
+  EXPECT_EQ(theirs, 1);
 }
 
 TEST_F(PromoGrids, AnOverlapNeedsTheProductADayAndACustomerInCommon) {
   // A: P for all customers in January. X: P for customer X only, in March;
   // Y: P for customer Y only, in March.
-  StoreHeader("1", 20060101, 20060131, 'Y');
-  Insert(kPromoDetailFile, Line("1", 0, "P", 20060101, 20060131));
-  StoreHeader("2", 20060301, 20060331, 'N');
-  Insert(kPromoDetailFile, Line("2", 0, "P", 20060301, 20060331));
-  Insert(kPromoCustomerFile, Customer("2", 0, "X"));
+  mastertyped::Product("P", {});
+  itemcompany::Customer("X");
+  PromoHeaderRec h = Header("", kPromoProductsNone, "", "");
+  const std::string a = Saved(h, {Line("", 0, "P", 0, 0)});
+  h.beginDate = 20060301;
+  h.endDate = 20060331;
+  h.allCustomers = 'N';
+  Saved(h, {Line("", 0, "P", 0, 0)}, {Customer("", 0, "X")});
   struct {
     int32_t begin, end;
     const char* customer;
@@ -197,7 +205,7 @@ TEST_F(PromoGrids, AnOverlapNeedsTheProductADayAndACustomerInCommon) {
       {20060201, 20060205, "X", false, "9", -1},
       {20060310, 20060310, "Y", false, "9", -1},  // X only against Y only
       {20060310, 20060310, "X", false, "9", 1},
-      {20060101, 20060131, "Z", true, "1", -1},  // A's own lines do not count
+      {20060101, 20060131, "Z", true, a.c_str(), -1},  // A's own lines do not count
   };
   NxSetDefaults(F(kPromoSlotHeaders), 1, -1);
   for (const auto& c : cases) {
@@ -218,7 +226,10 @@ TEST_F(PromoGrids, AnOverlapNeedsTheProductADayAndACustomerInCommon) {
 }
 
 TEST_F(PromoGrids, ANewPromotionTakesTheNextNumberAndSkipsRowsWithoutACode) {
+  for (const char* code : {"A", "C"}) mastertyped::Product(code, {});
+  itemcompany::Customer("X");
   PromoHeaderRec h = Header("", kPromoProductsNone, "", "");
+  EXPECT_EQ(Saved(h, {Line("", 0, "A", 0, 0)}), PromoNumberKey("1"));
   h.allCustomers = 'N';
   std::vector<std::string> texts;
   auto progress = [&](const char* format, const char* number, long count) {
@@ -230,18 +241,19 @@ TEST_F(PromoGrids, ANewPromotionTakesTheNextNumberAndSkipsRowsWithoutACode) {
                       {Line("", 0, "A", 0, 0), Line("", 1, "", 0, 0), Line("", 2, "C", 0, 0)},
                       {Customer("", 0, "X")}, progress),
             0);
-  EXPECT_EQ(std::string(h.number), "         7");
-  EXPECT_EQ(Counter(), 7u);
-  const auto lines = All<PromoLineRec>(kPromoDetailFile);
+  EXPECT_EQ(std::string(h.number), PromoNumberKey("2"));
+  EXPECT_EQ(Counter(), 2u);
+  std::vector<PromoLineRec> lines;
+  for (const PromoLineRec& l : All<PromoLineRec>(kPromoDetailFile))
+    if (std::string(l.number) == h.number) lines.push_back(l);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].line, 0);
   EXPECT_EQ(lines[1].line, 1);
   EXPECT_EQ(Code(lines[1].product, 15), "C");
   EXPECT_EQ(lines[1].endDate, 20060131);
-  EXPECT_EQ(std::string(lines[1].number), "         7");
   ASSERT_EQ(All<PromoCustomerRec>(kPromoCustomerFile).size(), 1u);
-  EXPECT_EQ(All<PromoHeaderRec>(kPromoHeaderFile)[0].deleted, 'N');
-  EXPECT_NE(std::find(texts.begin(), texts.end(), "Saving Transaction #          7 - Line 2   "), texts.end());
+  EXPECT_EQ(Stored(h.number).deleted, 'N');
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Saving Transaction #          2 - Line 2   "), texts.end());
 }
 
 TEST_F(PromoGrids, AFailedLineWriteLeavesNothingWrittenAndTheCounterAsItWas) {
@@ -250,22 +262,18 @@ TEST_F(PromoGrids, AFailedLineWriteLeavesNothingWrittenAndTheCounterAsItWas) {
   EXPECT_NE(PromoSave(Files(), &h, false, {Line("", 0, "A", 0, 0), Line("", 1, "B", 0, 0)}, {}, nullptr), 0);
   NxFaultClear();
   EXPECT_EQ(std::string(h.number), "          ") << "the form keeps what was entered";
-  EXPECT_EQ(Counter(), 6u);
+  EXPECT_EQ(Counter(), 0u);
   EXPECT_TRUE(All<PromoHeaderRec>(kPromoHeaderFile).empty());
   EXPECT_TRUE(All<PromoLineRec>(kPromoDetailFile).empty());
 }
 
 TEST_F(PromoGrids, ARemovedLastLineIsDeletedAsADiscardedDetailAndAnUnchangedLineNotWritten) {
-  PromoHeaderRec h = Header("5", kPromoProductsNone, "", "");
-  Insert(kPromoHeaderFile, h);
+  for (const char* code : {"A", "B", "C"}) mastertyped::Product(code, {});
+  PromoHeaderRec h = Stored(Saved(Header("", kPromoProductsNone, "", ""),
+                                  {Line("", 0, "A", 0, 0), Line("", 1, "B", 0, 0), Line("", 2, "C", 0, 0)}));
   std::vector<PromoLineRec> rows;
-  for (int16_t i = 0; i < 3; ++i) {
-    PromoLineRec l = Line("5", i, i == 0 ? "A" : i == 1 ? "B" : "C", h.beginDate, h.endDate);
-    l.priceKind = h.priceKind;
-    l.lowest = h.lowest;
-    Insert(kPromoDetailFile, l);
-    rows.push_back(l);
-  }
+  ASSERT_EQ(PromoLinesRead(F(kPromoSlotLines), F(kPromoSlotProducts), h.number, &rows), 0);
+  ASSERT_EQ(rows.size(), 3u);
   // Only the description changed: no line is written.
   std::snprintf(h.description, sizeof h.description, "Spring");
   NxFaultSet("ZORPPDD.DB", nx::kFaultWrite, 1, 80);
@@ -284,29 +292,29 @@ TEST_F(PromoGrids, ARemovedLastLineIsDeletedAsADiscardedDetailAndAnUnchangedLine
   const auto lines = All<PromoLineRec>(kPromoDetailFile);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(Code(lines[1].product, 15), "B");
-  EXPECT_NE(std::find(texts.begin(), texts.end(), "Deleting Discarded Details of          5 - Line 1   "),
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Deleting Discarded Details of          1 - Line 1   "),
             texts.end());
 }
 
 TEST_F(PromoGrids, ADeleteRemovesTheDetailsAndMarksTheHeaderOrLeavesAllOnFailure) {
-  PromoHeaderRec h = Header("5", kPromoProductsNone, "", "");
-  Insert(kPromoHeaderFile, h);
-  Insert(kPromoDetailFile, Line("5", 0, "A", 0, 0));
-  Insert(kPromoDetailFile, Line("5", 1, "B", 0, 0));
-  Insert(kPromoDetailFile, Line("6", 0, "A", 0, 0));
-  Insert(kPromoCustomerFile, Customer("5", 0, "X"));
+  for (const char* code : {"A", "B"}) mastertyped::Product(code, {});
+  itemcompany::Customer("X");
+  PromoHeaderRec h = Header("", kPromoProductsNone, "", "");
+  h.allCustomers = 'N';
+  h = Stored(Saved(h, {Line("", 0, "A", 0, 0), Line("", 1, "B", 0, 0)}, {Customer("", 0, "X")}));
+  const std::string other = Saved(Header("", kPromoProductsNone, "", ""), {Line("", 0, "A", 0, 0)});
   NxFaultSet("ZORPPCU.DB", nx::kFaultWrite, 1, 80);
   EXPECT_NE(PromoDelete(Files(), h.number, nullptr), 0);
   NxFaultClear();
   EXPECT_EQ(All<PromoLineRec>(kPromoDetailFile).size(), 3u);
-  EXPECT_EQ(All<PromoHeaderRec>(kPromoHeaderFile)[0].deleted, 'N');
+  EXPECT_EQ(Stored(h.number).deleted, 'N');
 
   ASSERT_EQ(PromoDelete(Files(), h.number, nullptr), 0);
   const auto lines = All<PromoLineRec>(kPromoDetailFile);
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(std::string(lines[0].number), "         6");
+  EXPECT_EQ(std::string(lines[0].number), other);
   EXPECT_TRUE(All<PromoCustomerRec>(kPromoCustomerFile).empty());
-  EXPECT_EQ(All<PromoHeaderRec>(kPromoHeaderFile)[0].deleted, 'Y');
+  EXPECT_EQ(Stored(h.number).deleted, 'Y');
 }
 
 }  // namespace promogridstest
