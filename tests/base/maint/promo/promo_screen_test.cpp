@@ -18,6 +18,7 @@
 #include "maint/promo/promo_screen.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
+#include "promosaved.h"
 #include "records/promo_record.h"
 #include "records/transinfopref_record.h"
 #include "screens.h"
@@ -27,39 +28,15 @@ namespace promoscreentest {
 std::string Trim(const char* member, size_t size) {
   std::string s(member, strnlen(member, size));
   while (!s.empty() && s.back() == ' ') s.pop_back();
+  s.erase(0, s.find_first_not_of(' ') == std::string::npos ? s.size() : s.find_first_not_of(' '));
   return s;
 }
 
-PromoHeaderRec Header(const char* number, int32_t begin, int32_t end, uint8_t kind, double amount, char all) {
-  PromoHeaderRec h{};
-  std::snprintf(h.number, sizeof h.number, "%10s", number);
-  h.beginDate = begin;
-  h.endDate = end;
-  h.productSelection = kPromoProductsNone;
-  h.priceKind = kind;
-  h.amount = amount;
-  h.lowest = 'N';
-  h.deleted = 'N';
-  h.customerSelection = kPromoCustomersNone;
-  h.allCustomers = all;
-  return h;
-}
+using promosaved::Header;
+using promosaved::Saved;
 
-PromoLineRec Line(const PromoHeaderRec& h, int16_t n, const char* product, double regular, double amount,
-                  double promo) {
-  PromoLineRec l{};
-  std::memcpy(l.number, h.number, sizeof l.number);
-  l.line = n;
-  ItemCodeForm(l.product, product);
-  l.beginDate = h.beginDate;
-  l.endDate = h.endDate;
-  l.priceKind = h.priceKind;
-  l.regularPrice = regular;
-  l.amount = amount;
-  l.promoPrice = promo;
-  l.lowest = h.lowest;
-  return l;
-}
+// The number of a stored promotion as typed.
+std::string Typed(const std::string& number) { return "\"" + Trim(number.c_str(), number.size()) + "\""; }
 
 // Where the cursor waited at each key read: section and field.
 struct Stop {
@@ -75,7 +52,6 @@ class PromoScreenTest : public company::CompanyFolder {
     if (HasFatalFailure()) return;
     itemcompany::Made(dir_, "Promo Test Company");
     if (HasFatalFailure()) return;
-    SetCounter(6);
     for (const char* code : {"A", "AB", "B", "BA", "P"}) mastertyped::Product(code, {{kProdFieldPrice, "20"}});
     for (const char* code : {"X", "Y"}) itemcompany::Customer(code);
   }
@@ -110,24 +86,27 @@ class PromoScreenTest : public company::CompanyFolder {
 const std::string kNewJanuary = "Enter \"01012006\" Enter \"01312006\" Enter ";
 
 TEST_F(PromoScreenTest, TheNumberIsPeekedOpenedOrRefused) {
-  Insert(kPromoHeaderFile, Header("7", 20060101, 20060131, kPromoKindPrice, 0, 'Y'));
-  PromoHeaderRec deleted = Header("8", 20060101, 20060131, kPromoKindPrice, 0, 'Y');
-  deleted.deleted = 'Y';
-  Insert(kPromoHeaderFile, deleted);
+  // Eight promotions of P, a month each; the eighth deleted.
+  for (int32_t month = 1; month <= 8; ++month)
+    Saved(Header(20060001 + month * 100, 20060028 + month * 100, kPromoKindPrice, 0, 'Y'), {{"P", 20, 0, 15}});
+  promosaved::Deleted(PromoNumberKey("8"));
+  ASSERT_EQ(Counter(), 8u);
   struct {
     uint32_t counter;
     const char* script;
     int message;
     const char* after;  // field 1 at the next key read
   } cases[] = {
-      {9, "Enter", 0, "        10"},  // peeked, not reserved
-      {6, "Enter", 1843, ""},          // the next number is promotion 7
-      {6, "\"7\" Enter", 0, "         7"},
-      {6, "\"8\" Enter", 1847, ""},
-      {6, "\"99\" Enter", 1845, ""},
+      {8, "Enter", 0, "         9"},  // peeked, not reserved
+      {8, "\"7\" Enter", 0, "         7"},
+      {8, "\"8\" Enter", 1847, ""},
+      {8, "\"99\" Enter", 1845, ""},
+      // Only an older file's counter lags its promotions: the next number,
+      // 7, is taken.
+      {6, "Enter", 1843, ""},
   };
   for (const auto& c : cases) {
-    SetCounter(c.counter);
+    if (Counter() != c.counter) SetCounter(c.counter);
     ScreenRecorder* shown = nullptr;
     const std::vector<Stop> stops = Run(c.script, &shown);
     ASSERT_GE(stops.size(), 2u) << c.script;
@@ -145,8 +124,8 @@ TEST_F(PromoScreenTest, APercentPromotionOnTwoProductsForAllCustomersIsSaved) {
       &shown);
   const auto headers = All<PromoHeaderRec>(kPromoHeaderFile);
   ASSERT_EQ(headers.size(), 1u) << shown->All();
-  EXPECT_EQ(std::string(headers[0].number), "         7");
-  EXPECT_EQ(Counter(), 7u);
+  EXPECT_EQ(std::string(headers[0].number), "         1");
+  EXPECT_EQ(Counter(), 1u);
   EXPECT_EQ(headers[0].priceKind, kPromoKindPercent);
   EXPECT_STREQ(headers[0].description, "Spring");
   EXPECT_EQ(headers[0].allCustomers, 'Y');
@@ -172,10 +151,7 @@ TEST_F(PromoScreenTest, AChangedSelectionAtF10RefillsTheLinesAndASecondF10Saves)
 
 TEST_F(PromoScreenTest, F10RefusesWhatCannotBeSaved) {
   // A: P in January for everyone.
-  const PromoHeaderRec a = Header("1", 20060101, 20060131, kPromoKindPrice, 0, 'Y');
-  Insert(kPromoHeaderFile, a);
-  Insert(kPromoDetailFile, Line(a, 0, "P", 20, 0, 15));
-  SetCounter(6);
+  Saved(Header(20060101, 20060131, kPromoKindPrice, 0, 'Y'), {{"P", 20, 0, 15}});
   struct {
     std::string script;
     int message;
@@ -204,9 +180,7 @@ TEST_F(PromoScreenTest, F10RefusesWhatCannotBeSaved) {
 }
 
 TEST_F(PromoScreenTest, AProductLineFromTheOtherDaysIsNoOverlap) {
-  const PromoHeaderRec a = Header("1", 20060101, 20060131, kPromoKindPrice, 0, 'Y');
-  Insert(kPromoHeaderFile, a);
-  Insert(kPromoDetailFile, Line(a, 0, "P", 20, 0, 15));
+  Saved(Header(20060101, 20060131, kPromoKindPrice, 0, 'Y'), {{"P", 20, 0, 15}});
   ScreenRecorder* shown = nullptr;
   Run("Enter \"02012006\" Enter \"02052006\" Enter \"P\" Enter \"P\" Enter \"P\" Enter Enter Enter Enter F10",
       &shown);
@@ -235,28 +209,25 @@ TEST_F(PromoScreenTest, TheCursorMovesBetweenTheGridsAndTheHeader) {
 }
 
 TEST_F(PromoScreenTest, FlatToPercentKeepsTheLinesAmountsAndPrices) {
-  const PromoHeaderRec h = Header("3", 20060101, 20060131, kPromoKindFlat, 2, 'Y');
-  Insert(kPromoHeaderFile, h);
-  Insert(kPromoDetailFile, Line(h, 0, "A", 20, 2, 18));
-  Insert(kPromoDetailFile, Line(h, 1, "B", 30, 5, 25));
+  const std::string n =
+      Saved(Header(20060101, 20060131, kPromoKindFlat, 2, 'Y'), {{"A", 20, 2, 18}, {"B", 20, 5, 15}});
   ScreenRecorder* shown = nullptr;
   // Number, dates, product kind, description, then the price kind.
-  Run("\"3\" Enter Enter Enter Enter Enter \"P\" Enter F10", &shown);
+  Run(Typed(n) + " Enter Enter Enter Enter Enter \"P\" Enter F10", &shown);
   const auto lines = Lines();
   ASSERT_EQ(lines.size(), 2u) << shown->All();
   for (const PromoLineRec& l : lines) EXPECT_EQ(l.priceKind, kPromoKindPercent);
   EXPECT_EQ(lines[1].amount, 5);
-  EXPECT_EQ(lines[1].promoPrice, 25);
+  EXPECT_EQ(lines[1].promoPrice, 15);
   EXPECT_EQ(All<PromoHeaderRec>(kPromoHeaderFile)[0].priceKind, kPromoKindPercent);
 }
 
 TEST_F(PromoScreenTest, ARowRemovedWithShiftF6IsDeletedAtTheSave) {
-  const PromoHeaderRec h = Header("3", 20060101, 20060131, kPromoKindPrice, 0, 'Y');
-  Insert(kPromoHeaderFile, h);
-  for (int16_t i = 0; i < 3; ++i) Insert(kPromoDetailFile, Line(h, i, i == 0 ? "A" : i == 1 ? "B" : "P", 20, 0, 15));
+  const std::string n = Saved(Header(20060101, 20060131, kPromoKindPrice, 0, 'Y'),
+                             {{"A", 20, 0, 15}, {"B", 20, 0, 15}, {"P", 20, 0, 15}});
   ScreenRecorder* shown = nullptr;
   // Through the header into the lines, down to the last row.
-  Run("\"3\" Enter Enter Enter Enter Enter Enter Enter Down Down Shift+F6 F10", &shown);
+  Run(Typed(n) + " Enter Enter Enter Enter Enter Enter Enter Down Down Shift+F6 F10", &shown);
   const auto lines = Lines();
   ASSERT_EQ(lines.size(), 2u) << shown->All();
   EXPECT_EQ(Trim(lines[1].product, 15), "B");
@@ -270,9 +241,9 @@ TEST_F(PromoScreenTest, AFailedSaveKeepsThePromotionOnTheForm) {
   NxFaultClear();
   EXPECT_TRUE(All<PromoHeaderRec>(kPromoHeaderFile).empty()) << shown->All();
   EXPECT_TRUE(Lines().empty());
-  EXPECT_EQ(Counter(), 6u);
+  EXPECT_EQ(Counter(), 0u);
   ASSERT_FALSE(stops.empty());
-  EXPECT_EQ(stops.back().number, "         7") << "the promotion stays on the form";
+  EXPECT_EQ(stops.back().number, "         1") << "the promotion stays on the form";
   EXPECT_NE(stops.back().slot + stops.back().field, 0);
 }
 
@@ -282,13 +253,11 @@ TEST_F(PromoScreenTest, CodesTypedOnTheGridsAreChecked) {
   mastertyped::Product("Q", {{kProdFieldPrice, "8"}, {kProdFieldVendorCode1, "VQ1"}, {kProdFieldCodePrinting, "V"}});
   mastertyped::Product("R", {{kProdFieldPrice, "8"}, {kProdFieldVendorCode1, "VR1"}, {kProdFieldCodePrinting, "Y"}});
   itemcompany::Customer("W", {{kCVFieldInactive, "Y"}});
-  const PromoHeaderRec h = Header("3", 20060101, 20060131, kPromoKindPrice, 0, 'Y');
-  Insert(kPromoHeaderFile, h);
-  Insert(kPromoDetailFile, Line(h, 0, "A", 20, 0, 15));
+  const std::string n = Saved(Header(20060101, 20060131, kPromoKindPrice, 0, 'Y'), {{"A", 20, 0, 15}});
   const std::string toLines = kNewJanuary + "Enter Enter Enter Enter ";
   const std::string toCustomers = kNewJanuary + "Enter Enter Enter Enter Enter \"N\" Enter Enter ";
   // The product not found is named with the promotion it was typed on.
-  const std::string notFound = "It cannot be put on promotion 7.";
+  const std::string notFound = "It cannot be put on promotion 2.";
   const struct {
     std::string script;
     int message;
@@ -296,7 +265,7 @@ TEST_F(PromoScreenTest, CodesTypedOnTheGridsAreChecked) {
   } cases[] = {
       {toLines + "\"ZZ\" Enter", 0, "The product ZZ was not found."},
       {toLines + "\"VR1\" Enter", 0, "The product VR1 was not found."},  // a vendor's code of a product printed with ours only
-      {"\"3\" Enter Enter Enter Enter Enter Enter Enter End Backspace Enter", 35, ""},
+      {Typed(n) + " Enter Enter Enter Enter Enter Enter Enter End Backspace Enter", 35, ""},
       {toCustomers + "\"ZZ\" Enter", 71, ""},
       {toCustomers + "\"W\" Enter", 71, ""},
   };
@@ -323,12 +292,10 @@ TEST_F(PromoScreenTest, CodesTypedOnTheGridsAreChecked) {
 }
 
 TEST_F(PromoScreenTest, AChangedAmountOnALineComputesItsPriceAgain) {
-  const PromoHeaderRec h = Header("3", 20060101, 20060131, kPromoKindFlat, 2, 'Y');
-  Insert(kPromoHeaderFile, h);
-  Insert(kPromoDetailFile, Line(h, 0, "A", 20, 2, 18));
+  const std::string n = Saved(Header(20060101, 20060131, kPromoKindFlat, 2, 'Y'), {{"A", 20, 2, 18}});
   ScreenRecorder* shown = nullptr;
   // Through the header (Flat shows its amount) into the line, to its amount.
-  Run("\"3\" Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter \"5\" Enter F10", &shown);
+  Run(Typed(n) + " Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter \"5\" Enter F10", &shown);
   const auto lines = Lines();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].amount, 5) << shown->All();
