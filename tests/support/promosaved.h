@@ -1,5 +1,6 @@
-// Promotions as the promotion screen's F10 and F6 keep them: through its
-// save and delete routines, numbered from the company's counter.
+// Promotions as the promotion screen keeps them: typed on it, or through the
+// save and delete routines its F10 and F6 call, numbered from the company's
+// counter.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -10,6 +11,8 @@
 #include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "maint/promo/promo_grids.h"
+#include "maint/promo/promo_screen.h"
+#include "screens.h"
 
 namespace promosaved {
 
@@ -83,6 +86,14 @@ inline std::string Saved(PromoHeaderRec h, const std::vector<Line>& lines,
 inline void Deleted(const std::string& number) {
   Files files;
   EXPECT_EQ(PromoDelete(files.data(), number.c_str(), nullptr), 0);
+}
+
+// A new promotion typed on its screen after Enter on its number: the
+// header's and rows' keys, F10 included.
+inline void Typed(const std::string& keys) {
+  ScreenRecorder typed("Enter " + keys + " Esc");
+  EditPromotionalPrice();
+  EXPECT_EQ(typed.KeysLeft(), 0u) << typed.All();
 }
 
 }  // namespace promosaved

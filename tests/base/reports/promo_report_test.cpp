@@ -14,6 +14,7 @@
 #include "nexdb/nexdb.h"
 #include "panelkit/files.h"
 #include "panelkit/text.h"
+#include "promosaved.h"
 #include "records/promo_record.h"
 #include "reports/promo_report.h"
 #include "maint/promo/promo_screen.h"
@@ -38,9 +39,9 @@ class PromoReport : public wt::WriterTest {
     // Promotion 1 of January 2006, 10 percent off BANANA and APPLE (typed in
     // that order) for every customer; promotion 2 of December 2005 on APPLE
     // and CHERRY for X and Y, the lowest price taken in both.
-    Promotion("\"01012006\" Enter \"01312006\" Enter Enter Enter \"P\" Enter \"10\" Enter \"Y\" Enter "
+    promosaved::Typed("\"01012006\" Enter \"01312006\" Enter Enter Enter \"P\" Enter \"10\" Enter \"Y\" Enter "
               "\"BANANA\" Enter Enter Enter Enter \"APPLE\" Enter Enter Enter Enter F10");
-    Promotion("\"12012005\" Enter \"12312005\" Enter Enter Enter \"P\" Enter \"10\" Enter \"Y\" Enter "
+    promosaved::Typed("\"12012005\" Enter \"12312005\" Enter Enter Enter \"P\" Enter \"10\" Enter \"Y\" Enter "
               "\"APPLE\" Enter Enter Enter Enter \"CHERRY\" Enter Enter Enter Enter Enter \"N\" Enter Enter "
               "\"X\" Enter \"Y\" Enter F10");
     ASSERT_EQ(All<PromoHeaderRec>(kPromoHeaderFile).size(), 2u);
@@ -48,13 +49,6 @@ class PromoReport : public wt::WriterTest {
     // Y and CHERRY made inactive once the promotion holds them.
     itemcompany::Customer("Y", {{kCVFieldInactive, "Y"}});
     mastertyped::Product("CHERRY", {{kProdFieldInactive, "Y"}});
-  }
-  // A new promotion typed on its screen after Enter on its number: the
-  // header's and rows' keys.
-  static void Promotion(const std::string& keys) {
-    ScreenRecorder typed("Enter " + keys + " Esc");
-    EditPromotionalPrice();
-    EXPECT_EQ(typed.KeysLeft(), 0u) << typed.All();
   }
   void TearDown() override {
     NxFaultClear();

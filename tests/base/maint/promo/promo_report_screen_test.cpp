@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "builders.h"
 #include "core/datafiletable.h"
 #include "core/sharedstate.h"
+#include "itemcompany.h"
 #include "maint/promo/promo_report_screen.h"
 #include "panelkit/files.h"
 #include "panelkit/text.h"
+#include "promosaved.h"
 #include "records/promo_record.h"
 #include "reports/writer/writer.h"
 #include "screens.h"
 #include "writertest.h"
-#include "core/codekeys.h"
 
 namespace {
 
@@ -27,30 +27,16 @@ class PromoReportScreen : public wt::WriterTest {
   void SetUp() override {
     WriterTest::SetUp();
     if (HasFatalFailure()) return;
-    PutCompany();
-    Create({kPromoHeaderFile, kPromoDetailFile, kPromoCustomerFile, kProductFile, kCustomerFile});
-    build::PutProduct({.code = "APPLE", .price = 20});
-    build::PutProduct({.code = "BANANA", .price = 20});
-    for (const char* number : {"1", "2"}) {
-      PromoHeaderRec h{};
-      std::snprintf(h.number, sizeof h.number, "%10s", number);
-      h.allCustomers = 'Y';
-      h.deleted = 'N';
-      Insert(kPromoHeaderFile, h);
-    }
-    Insert(kPromoDetailFile, Line("1", 0, "BANANA", 20060101));
-    Insert(kPromoDetailFile, Line("2", 0, "APPLE", 20051201));
-  }
-  static PromoLineRec Line(const char* number, int16_t n, const char* product, int32_t begin) {
-    PromoLineRec l{};
-    std::snprintf(l.number, sizeof l.number, "%10s", number);
-    l.line = n;
-    ItemCodeForm(l.product, product);
-    l.beginDate = begin;
-    l.endDate = begin + 30;
-    l.priceKind = kPromoKindFlat;
-    l.lowest = 'N';
-    return l;
+    itemcompany::Made(dir_, "Acme Supply Co.");
+    if (HasFatalFailure()) return;
+    for (const char* code : {"APPLE", "BANANA"}) mastertyped::Product(code, {{kProdFieldPrice, "20"}});
+    // Promotion 1 of January 2006 on BANANA, promotion 2 of December 2005 on
+    // APPLE, both for every customer.
+    promosaved::Typed("\"01012006\" Enter \"01312006\" Enter Enter Enter \"P\" Enter \"10\" Enter \"N\" Enter "
+                      "\"BANANA\" Enter Enter Enter Enter F10");
+    promosaved::Typed("\"12012005\" Enter \"12312005\" Enter Enter Enter \"P\" Enter \"10\" Enter \"N\" Enter "
+                      "\"APPLE\" Enter Enter Enter Enter F10");
+    ASSERT_EQ(All<PromoLineRec>(kPromoDetailFile).size(), 2u);
   }
   // The screen run on the script; the detail rows as "number|product" and
   // the heading's selection lines.
