@@ -4,22 +4,25 @@
 
 #include <string>
 
-#include "builders.h"
 #include "commandtable.h"
+#include "company.h"
 #include "core/datafiletable.h"
-#include "menucompany.h"
+#include "filemenu.h"
+#include "itemcompany.h"
 #include "records/promo_record.h"
 
 namespace promocommandtest {
 
-class PromoCommand : public MenuCompany {
+class PromoCommand : public company::CompanyFolder {
  protected:
   void SetUp() override {
-    SetUpWith({kProductFile, kPromoHeaderFile, kPromoDetailFile, kPromoCustomerFile, kAcctFile, kTaxFile,
-               kVendorFile, kCustomerFile});
+    CompanyFolder::SetUp();
     if (HasFatalFailure()) return;
-    build::PutProduct({.code = "A", .price = 10});
-    build::PutProduct({.code = "B", .price = 20});
+    itemcompany::Made(dir_, "Promo Command Company");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(FileMenuRegister());
+    mastertyped::Product("A", {{kProdFieldPrice, "10"}});
+    mastertyped::Product("B", {{kProdFieldPrice, "20"}});
   }
 };
 
