@@ -6,49 +6,42 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "builders.h"
+#include "company.h"
 #include "core/datafiles.h"
 #include "core/datafiletable.h"
 #include "docs/doc_linebuild.h"
 #include "docs/doc_price.h"
+#include "itemcompany.h"
 #include "maint/promo/promo_report_screen.h"
 #include "maint/promo/promo_screen.h"
 #include "memberbytes.h"
-#include "records/companypref_record.h"
 #include "records/doc_record.h"
 #include "records/product_record.h"
 #include "records/promo_record.h"
 #include "screens.h"
-#include "usersfolder.h"
 #include "writertest.h"
 
 namespace docpromolinestest {
 
-class PromoLines : public users::Company {
+class PromoLines : public company::CompanyFolder {
  protected:
   void SetUp() override {
-    Company::SetUp();
+    CompanyFolder::SetUp();
     if (HasFatalFailure()) return;
-    for (int file : {kProductFile, kPromoHeaderFile, kPromoDetailFile, kPromoCustomerFile, kAcctFile, kTaxFile,
-                     kVendorFile, kCustomerFile, kPriceBreakFile})
-      ASSERT_EQ(FileCreate(file, 0, nullptr, nullptr, nullptr), 0) << file;
-    build::PutProduct({.code = "APPLE", .price = 20});
-    build::PutProduct({.code = "PEAR", .price = 40});
-    CompanyRec company{};
-    std::memcpy(company.key, kPrefKeyCompany, sizeof company.key);
-    std::snprintf(company.address.name, sizeof company.address.name, "Acme Supply Co.");
-    PutPref(kPrefKeyCompany, &company, sizeof company);
+    itemcompany::Made(dir_, "Acme Supply Co.");
+    if (HasFatalFailure()) return;
+    mastertyped::Product("APPLE", {{kProdFieldPrice, "20"}});
+    mastertyped::Product("PEAR", {{kProdFieldPrice, "40"}});
     output_.Install();
   }
   void TearDown() override {
     output_.Restore();
-    Company::TearDown();
+    CompanyFolder::TearDown();
   }
   // The promotional price report of every promotion (F7 on the screen), as
   // the report file's lines.
