@@ -37,8 +37,6 @@ struct Item {
   int32_t level = 10;        // reorder level, sales units
   int32_t reorderQty = 6;    // purchase units
   double onHand = 4;
-  double committed = 0;
-  double onOrder = 0;
   uint8_t type = kProdTypeNormal;
   double lastCost = 2;
   int16_t buy = 1;
@@ -79,8 +77,6 @@ inline TagProduct Product(const Item& i) {
   p.minimumStock = i.level;
   p.reorderLevel = i.reorderQty;
   p.quantityOnHand = i.onHand;
-  p.quantityCommitted = i.committed;
-  p.quantityOnOrder = i.onOrder;
   p.lastCost = i.lastCost;
   p.standardCost = 3;
   p.averageCost = 2.5;
@@ -230,13 +226,11 @@ class AutoPoCompany : public company::CompanyFolder {
         }
         EXPECT_DOUBLE_EQ(typed.quantityOnHand, i.onHand) << i.code;
       }
-      // Warehouse copies, services in the product form and quantities that
-      // documents of other kinds leave are set as those leave them.
-      if (*i.warehouse || i.type == kProdTypeService || i.committed != 0 || i.onOrder != 0) {
+      // A warehouse's copy (the master item screen's work) and a service in
+      // the product form (an older file's) are set in place.
+      if (*i.warehouse || i.type == kProdTypeService) {
         typed.productType = i.type;
         std::memcpy(typed.warehouseCode, built.warehouseCode, sizeof built.warehouseCode);
-        typed.quantityCommitted = i.committed;
-        typed.quantityOnOrder = i.onOrder;
         if (i.type == kProdTypeService) typed.quantityOnHand = i.onHand;
         FileHandle h;
         ASSERT_EQ(h.Open(kProductFile), 0);

@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "memberbytes.h"
+#include "../../../trans/docs/doc_keys.h"
 #include "autopo_company.h"
+#include "docs/doc_session.h"
+#include "maint/terms/terms_screen.h"
+#include "memberbytes.h"
 #include "core/datafiles.h"
 #include "core/filehandle.h"
 #include "peer.h"
@@ -24,10 +27,24 @@ class AutoPoGenerate : public AutoPoCompany {
   void SetUp() override {
     AutoPoCompany::SetUp();
     // Reorder units: P1 6, P2 4, P3 2 of V1; Q1 5 of V2.
-    Products({{.code = "P1", .reorderQty = 6, .onOrder = 12, .lastCost = 2},
+    Products({{.code = "P1", .reorderQty = 6, .lastCost = 2},
               {.code = "P2", .reorderQty = 4, .lastCost = 3},
               {.code = "P3", .reorderQty = 2, .lastCost = 5},
               {.code = "Q1", .vendor = "V2", .reorderQty = 5, .lastCost = 1}});
+  }
+  // A purchase order typed on the document window on the company's first
+  // day and saved with F10.
+  void Ordered(const char* vendor, const std::string& rows) {
+    const int32_t today = PkProgramDate();
+    PkProgramDateSet(made_);
+    dockeys::DocKeys keys(std::string("Enter Enter \"") + vendor + "\" Enter F10 " + rows +
+                          " F10 F10 Esc Esc");
+    EXPECT_EQ(DocEntrySession(kDocPurchaseOrder, {}), 1) << keys.All();
+    EXPECT_EQ(keys.All().find("rror"), std::string::npos) << keys.All();
+    PkProgramDateSet(today);
+    const auto orders = All<TagBiPoHeader>(kDocOrderHeaderFile);
+    ASSERT_EQ(orders.size(), 1u) << keys.All();
+    typed_ = dockeys::Number(orders[0]);
   }
   void Propose() {
     Start();
@@ -35,7 +52,14 @@ class AutoPoGenerate : public AutoPoCompany {
     s_.selection.orderDate = 20260315;
     ASSERT_EQ(AutoPoSelectProducts(&s_, nullptr), 0);
   }
-  std::vector<TagBiPoHeader> Headers() { return All<TagBiPoHeader>(kDocOrderHeaderFile); }
+  // The orders written by the run: all but the one typed.
+  std::vector<TagBiPoHeader> Headers() {
+    std::vector<TagBiPoHeader> out;
+    for (const TagBiPoHeader& h : All<TagBiPoHeader>(kDocOrderHeaderFile))
+      if (dockeys::Number(h) != typed_) out.push_back(h);
+    return out;
+  }
+  std::string typed_;
   std::vector<TagBiPoDetail> LinesOf(const char* number) {
     std::vector<TagBiPoDetail> out;
     for (const TagBiPoDetail& d : All<TagBiPoDetail>(kDocOrderLineFile))
@@ -120,7 +144,7 @@ TEST_F(AutoPoGenerate, Golden) {
   EXPECT_EQ(LinesOf(headers[1].docNumber).size(), 1u);
   EXPECT_EQ(LinesOf(headers[1].docNumber)[0].OrderLineId, 4);
 
-  EXPECT_DOUBLE_EQ(ProductNow("P1").quantityOnOrder, 12 + 6);
+  EXPECT_DOUBLE_EQ(ProductNow("P1").quantityOnOrder, 6);
   EXPECT_DOUBLE_EQ(ProductNow("P2").quantityOnOrder, 4);
   EXPECT_DOUBLE_EQ(ProductNow("Q1").quantityOnOrder, 5);
 
@@ -131,6 +155,9 @@ TEST_F(AutoPoGenerate, Golden) {
 }
 
 TEST_F(AutoPoGenerate, OnOrderAddsToWhatIsThere) {
+  // 12 of P1 already on order.
+  Ordered("V1", dockeys::Row("P1", 12));
+  ASSERT_DOUBLE_EQ(ProductNow("P1").quantityOnOrder, 12);
   Propose();
   for (AutoPoLine l : Lines())
     if (l.productCode == ItemText("P1")) {
@@ -144,15 +171,18 @@ TEST_F(AutoPoGenerate, OnOrderAddsToWhatIsThere) {
 
 TEST_F(AutoPoGenerate, VendorWithoutTermsGetsNoOrderAndTheNextOneIsWritten) {
   corefiles::Reports().clear();
-  TagCustVend v1 = autopotest::Vendor("V1", "NONE");
-  FileHandle h;
-  ASSERT_EQ(h.Open(kVendorFile), 0);
-  char key[255] = {};
-  CodeStoredForm(key, "V1", kCustVendCodeChars);
-  TagCustVend old;
-  ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &old, sizeof old), 0);
-  ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &v1, sizeof v1), 0);
-  h.Close();
+  // V1 given terms that are then deleted on their screen.
+  ASSERT_EQ(mastertyped::Terms("NONE", "Gone soon", 30).netDays, 30);
+  char none[sizeof(TagCustVend::termsCode)] = {};
+  TermsCodeForm(none, "NONE");
+  ASSERT_EQ(std::memcmp(mastertyped::Vendor("V1", {{kVFieldTerms, "NONE"}}).termsCode, none, sizeof none), 0);
+  {
+    HookRecorder keys("\"NONE\" Enter F6 Enter Esc");
+    TermsScreen screen;
+    screen.Run(nullptr);
+    EXPECT_EQ(keys.KeysLeft(), 0u) << keys.All();
+  }
+  ASSERT_TRUE(All<TermsRec>(kTermsFile).size() == 1u) << "NONE deleted, NET30 left";
   Propose();
   ASSERT_EQ(AutoPoGenerateOrders(&s_, nullptr), 0);
   EXPECT_TRUE(screen_.SawMessage(kMsgAutoPoTermsMissing));
@@ -160,7 +190,7 @@ TEST_F(AutoPoGenerate, VendorWithoutTermsGetsNoOrderAndTheNextOneIsWritten) {
   ASSERT_EQ(headers.size(), 1u);
   EXPECT_EQ(headers[0].custVendCode, VendorText("V2"));
   EXPECT_STREQ(headers[0].docNumber, "       101");  // no number was drawn for V1
-  EXPECT_DOUBLE_EQ(ProductNow("P1").quantityOnOrder, 12);
+  EXPECT_DOUBLE_EQ(ProductNow("P1").quantityOnOrder, 0);
 }
 
 TEST_F(AutoPoGenerate, StandardCostingAndTheDefaultShipTo) {
@@ -255,7 +285,7 @@ TEST_F(AutoPoGenerate, AFailedGroupCommitKeepsNoneOfItsOrders) {
   NxFaultClear();
   EXPECT_TRUE(Headers().empty());
   EXPECT_TRUE(All<TagBiPoDetail>(kDocOrderLineFile).empty());
-  EXPECT_DOUBLE_EQ(ProductNow("P1").quantityOnOrder, 12);
+  EXPECT_DOUBLE_EQ(ProductNow("P1").quantityOnOrder, 0);
   EXPECT_DOUBLE_EQ(ProductNow("P2").quantityOnOrder, 0);
   EXPECT_DOUBLE_EQ(ProductNow("Q1").quantityOnOrder, 0);
   for (const std::string& e : Seen()) EXPECT_NE(e.rfind("6:", 0), 0u) << e;
@@ -289,7 +319,7 @@ TEST_F(AutoPoGenerate, AFailedOrderInsideAGroupIsTakenBackWhole) {
   ASSERT_EQ(LinesOf(headers[1].docNumber).size(), 1u);
   EXPECT_EQ(LinesOf(headers[1].docNumber)[0].OrderLineId, 4);
   EXPECT_EQ(All<TagBiPoDetail>(kDocOrderLineFile).size(), 4u);
-  EXPECT_DOUBLE_EQ(ProductNow("P1").quantityOnOrder, 18);
+  EXPECT_DOUBLE_EQ(ProductNow("P1").quantityOnOrder, 6);
   EXPECT_DOUBLE_EQ(ProductNow("Q1").quantityOnOrder, 0);
   EXPECT_DOUBLE_EQ(ProductNow("R1").quantityOnOrder, 3);
 }
@@ -355,7 +385,7 @@ TEST_F(AutoPoGenerate, ProductLockedElsewhereIsLeftOutAndNoLockStaysBehind) {
   EXPECT_EQ(MemberBytes(lines[0].ItemCode), ItemCodeBytes("P1"));
   EXPECT_EQ(MemberBytes(lines[1].ItemCode), ItemCodeBytes("P3"));
   EXPECT_DOUBLE_EQ(headers[0].subtotal, Subtotal(lines));
-  EXPECT_DOUBLE_EQ(ProductNow("P1").quantityOnOrder, 18);
+  EXPECT_DOUBLE_EQ(ProductNow("P1").quantityOnOrder, 6);
   EXPECT_DOUBLE_EQ(ProductNow("P2").quantityOnOrder, 0);
   EXPECT_DOUBLE_EQ(ProductNow("P2").quantityOnHand, 5);
   EXPECT_DOUBLE_EQ(ProductNow("P1").quantityOnHand, 5);
