@@ -9,7 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "../trans/docs/doc_keys.h"
+#include "bookscheck.h"
 #include "company.h"
+#include "docs/doc_kinds.h"
+#include "docs/doc_session.h"
 #include "mastertyped.h"
 #include "filenew.h"
 #include "core/codekeys.h"
@@ -108,8 +112,8 @@ class AutoPoCompany : public company::CompanyFolder {
   void SetUp() override {
     CompanyFolder::SetUp();
     if (HasFatalFailure()) return;
-    // A new company keeps the ledger and the register off line and costs
-    // at average.
+    // A new company keeps the ledger off line and costs at average; the
+    // ledger is put on line below.
     made_ = PkProgramDate();
     filenew::Made(dir_, "AutoPo Test Company");
     if (HasFatalFailure()) return;
@@ -130,6 +134,8 @@ class AutoPoCompany : public company::CompanyFolder {
                               {kIfaceCostOfSales, "5000"},
                               {kIfaceSales, "4000"},
                               {kIfaceSalesReturns, "4100"}});
+    settingstyped::Options({{kSysOptGLOnLine, 'Y'}});
+    if (HasFatalFailure()) return;
     ASSERT_EQ(mastertyped::Terms("NET30", "Net 30 days", 30).netDays, 30);
     ASSERT_DOUBLE_EQ(mastertyped::Tax("TX", "2300", "0", "10").purchaseRate, 10);
     mastertyped::ShipVia("TRUCK", "Truck");
@@ -138,6 +144,9 @@ class AutoPoCompany : public company::CompanyFolder {
   void TearDown() override {
     if (open_) AutoPoFinalize(&s_);
     NxFaultClear();
+    // What the typing and the runs saved keeps the books; a test that plants
+    // another program's state says so.
+    if (!HasFatalFailure() && !outsideState_) EXPECT_BOOKS_AGREE(dir_);
     CompanyFolder::TearDown();
   }
 
@@ -276,6 +285,29 @@ class AutoPoCompany : public company::CompanyFolder {
     return ReadBack<TagProduct>(kProductFile, key, sizeof key);
   }
 
+  // A purchasing document of the kind typed on the document window on the
+  // company's first day and saved with F10: its number typed by hand (a
+  // receiving's window tells first that no such order is on file; "": the
+  // next one taken), the vendor and the rows (dockeys::Row). The document as
+  // stored.
+  TagBiPoHeader Typed(int kind, const char* number, const char* vendor, const std::string& rows) {
+    const int32_t today = PkProgramDate();
+    PkProgramDateSet(made_);
+    std::string first = *number ? std::string("\"") + number + "\" Enter" : "Enter";
+    if (*number && kind == kDocReceiving) first += " Enter";
+    dockeys::DocKeys keys(first + " Enter \"" + vendor + "\" Enter F10 " + rows + " F10 F10 Esc Esc");
+    TagBiPoHeader h{};
+    keys.probe = [&](int, TagForm* form) {
+      if (DocWindow* w = DocWindowOf(form); w && w->session.header.docNumber[0]) h = w->session.header;
+    };
+    EXPECT_EQ(DocEntrySession(kind, {}), 1) << keys.All();
+    PkProgramDateSet(today);
+    const TagBiPoHeader stored = ReadBack<TagBiPoHeader>(DocKindInfoOf(kind)->headerFile, &h, kBiPoHeaderKeySize);
+    EXPECT_NE(stored.docNumber[0], '\0') << keys.All();
+    EXPECT_EQ(keys.All().find("rror"), std::string::npos) << keys.All();
+    return stored;
+  }
+
   void Start(const char* settings = nullptr) {
     ASSERT_EQ(AutoPoInitialize(&s_, settings), 0);
     open_ = true;
@@ -309,6 +341,7 @@ class AutoPoCompany : public company::CompanyFolder {
   int32_t made_ = 0;
   AutoPoSession s_{};
   bool open_ = false;
+  bool outsideState_ = false;
   EscRecorder screen_;
 };
 

@@ -309,15 +309,24 @@ bool OrderNumberUsed(const AutoPoSession* s, const char* number) {
                {kAutoPoReceiving, kDocReceivingHeaderFile, kDocTypeInvoice}};
   for (const auto& k : kinds) {
     const int16_t h = s->handles[k.slot];
+    // The number as documents store it; a receiving's receipts follow it in
+    // the key, so the first at or after receipt 0 is looked at.
+    BiPoHeaderKey wanted{};
+    wanted.docType = k.type;
+    DocNumberPut(wanted.docNumber, number);
     char key[nx::kMaxKeyLength] = {};
-    key[0] = k.type;
-    CopyText(key + 1, 11, number, 10);
+    std::memcpy(key, &wanted, sizeof wanted);
     TagBiPoHeader header;
     NxSetDefaults(h, kBiPoHeaderKeyNumber, -1);
-    int16_t st = NxRead(nx::kOpGetEqual, h, key, &header, sizeof header);
-    if (st == nx::kKeyNotFound) continue;
-    if (st != nx::kOk) MsgDbError(st, 1, nx::kOpGetEqual, k.file, 0);
-    return true;
+    int16_t st = NxRead(nx::kOpGetGreaterOrEqual, h, key, &header, sizeof header);
+    if (st == nx::kKeyNotFound || st == nx::kEndOfFile) continue;
+    if (st != nx::kOk) {
+      MsgDbError(st, 1, nx::kOpGetGreaterOrEqual, k.file, 0);
+      return true;
+    }
+    if (header.docType == wanted.docType &&
+        std::memcmp(header.docNumber, wanted.docNumber, sizeof wanted.docNumber) == 0)
+      return true;
   }
   return false;
 }

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "../../../trans/docs/doc_keys.h"
 #include "autopo_company.h"
-#include "docs/doc_session.h"
+#include "maint/altaddress/altaddress_screen.h"
 #include "maint/terms/terms_screen.h"
 #include "memberbytes.h"
+#include "syspreftyped.h"
 #include "core/datafiles.h"
 #include "core/filehandle.h"
 #include "peer.h"
@@ -31,20 +31,6 @@ class AutoPoGenerate : public AutoPoCompany {
               {.code = "P2", .reorderQty = 4, .lastCost = 3},
               {.code = "P3", .reorderQty = 2, .lastCost = 5},
               {.code = "Q1", .vendor = "V2", .reorderQty = 5, .lastCost = 1}});
-  }
-  // A purchase order typed on the document window on the company's first
-  // day and saved with F10.
-  void Ordered(const char* vendor, const std::string& rows) {
-    const int32_t today = PkProgramDate();
-    PkProgramDateSet(made_);
-    dockeys::DocKeys keys(std::string("Enter Enter \"") + vendor + "\" Enter F10 " + rows +
-                          " F10 F10 Esc Esc");
-    EXPECT_EQ(DocEntrySession(kDocPurchaseOrder, {}), 1) << keys.All();
-    EXPECT_EQ(keys.All().find("rror"), std::string::npos) << keys.All();
-    PkProgramDateSet(today);
-    const auto orders = All<TagBiPoHeader>(kDocOrderHeaderFile);
-    ASSERT_EQ(orders.size(), 1u) << keys.All();
-    typed_ = dockeys::Number(orders[0]);
   }
   void Propose() {
     Start();
@@ -156,7 +142,7 @@ TEST_F(AutoPoGenerate, Golden) {
 
 TEST_F(AutoPoGenerate, OnOrderAddsToWhatIsThere) {
   // 12 of P1 already on order.
-  Ordered("V1", dockeys::Row("P1", 12));
+  typed_ = dockeys::Number(Typed(kDocPurchaseOrder, "", "V1", dockeys::Row("P1", 12)));
   ASSERT_DOUBLE_EQ(ProductNow("P1").quantityOnOrder, 12);
   Propose();
   for (AutoPoLine l : Lines())
@@ -194,13 +180,20 @@ TEST_F(AutoPoGenerate, VendorWithoutTermsGetsNoOrderAndTheNextOneIsWritten) {
 }
 
 TEST_F(AutoPoGenerate, StandardCostingAndTheDefaultShipTo) {
-  SystemPref(false, false, 'S');
-  AltAddressRec alt{};
-  alt.defaultFlag = 'Y';
-  AUTOPO_PUT(alt.shipVia, "OWN VAN");
-  AUTOPO_PUT(alt.fob, "DOCK 2");
-  AUTOPO_PUT(alt.address.name, "Main warehouse");
-  Insert(kAltAddressFile, alt);
+  syspreftyped::Change({{kSysOptCostingMethod, 'S'}});
+  // The company's default address added on its addresses list (Shift+F5 of
+  // the company screen): name, ship-via and FOB, default.
+  mastertyped::ShipVia("OWN VAN", "Own van");
+  {
+    ScreenRecorder keys("F8 \"Main warehouse\" Enter*12 \"OWN VAN\" Enter \"DOCK 2\" Enter \"Y\" F10 Esc");
+    FileHandle h;
+    ASSERT_EQ(h.Open(kAltAddressFile), 0);
+    AltAddressRec chosen{};
+    EditAlternative(0, kAltAddressCompanyOwner, h.get(), &chosen, 6, 10, 13, 60, kAltAddressFile, 1, 1);
+    EXPECT_EQ(keys.KeysLeft(), 0u) << keys.All();
+    ASSERT_EQ(All<AltAddressRec>(kAltAddressFile).size(), 1u) << keys.All();
+    EXPECT_EQ(All<AltAddressRec>(kAltAddressFile)[0].defaultFlag, 'Y') << keys.All();
+  }
   Products({{.code = "R1", .vendor = "V2", .reorderQty = 2, .lastCost = 7, .buy = 4}});
   Propose();
   ASSERT_EQ(AutoPoGenerateOrders(&s_, nullptr), 0);
@@ -349,6 +342,9 @@ TEST_F(AutoPoGenerate, NothingAsksWhileAGroupOfOrdersIsOpen) {
 }
 
 TEST_F(AutoPoGenerate, ProductLockedElsewhereIsLeftOutAndNoLockStaysBehind) {
+  // The other station changes stock in place, as no screen does: the books
+  // are not checked.
+  outsideState_ = true;
   Peer other([](Peer& self) {
     FileHandle h;
     PEER_CHECK(h.Open(kProductFile) == 0);

@@ -335,17 +335,11 @@ TEST_F(AutoPoWalk, AnOrderOfAVendorNoLongerOnFileIsRefusedNotGivenToTheOrderBefo
 
 TEST_F(AutoPoWalk, ManualNumbers) {
   AutoPoFinalize(&s_);
-  TransInfoPref info{};
-  std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
-  info.entries[kDocPurchaseOrder].numberingFlag = 'y';
-  PutPref(kPrefKeyTransInfo, &info, sizeof info);
-  TagBiPoHeader used{};
-  used.docType = kDocTypeInvoice;
-  AUTOPO_PUT(used.docNumber, "R-7");
-  Insert(kDocReceivingHeaderFile, used);
-  used.docType = kDocTypeOrder;
-  AUTOPO_PUT(used.docNumber, "O-7");
-  Insert(kDocOrderHeaderFile, used);
+  open_ = false;
+  // Purchase orders (and so receivings) numbered by hand; one of each typed.
+  settingstyped::FormNumbering('O', kDocumentTypePurchaseOrder, 'Y', 100);
+  Typed(kDocReceiving, "R-7", "V1", dockeys::Row("P1", 1));
+  Typed(kDocPurchaseOrder, "O-7", "V1", dockeys::Row("P3", 1));
   Start();
   EXPECT_EQ(s_.manualNumbers, 1);
   ASSERT_EQ(AutoPoSelectProducts(&s_, nullptr), 0);
