@@ -2,21 +2,31 @@
 // system options, interface accounts and the twelve periods of 2024, for the
 // tests of the header page.
 #pragma once
+#include <array>
+#include <cstdint>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
-#include "builders.h"
 #include "company.h"
 #include "core/datafiletable.h"
+#include "core/sharedstate.h"
 #include "core/users.h"
+#include "filenew.h"
 #include "corefiles.h"
 #include "docs/doc_kinds.h"
 #include "gnrlfile.h"
 #include "mastertyped.h"
-#include "panelkit/text.h"
+#include "maint/salesperson/salesperson_screen.h"
+#include "maint/taxcode/taxcode_screen.h"
+#include "records/acctnumber.h"
 #include "records/companypref_record.h"
 #include "records/interfacepref_record.h"
 #include "records/periodspref_record.h"
+#include "panelkit/util.h"
+#include "screens.h"
+#include "settings/systemdate.h"
 #include "storedforms.h"
 
 // The documents company's chart, typed in one run of the account screen (any
@@ -41,6 +51,26 @@ inline void DocInterfaceAccounts() {
                                             {kIfaceFreight, "4500"}});
 }
 
+// A new tax code typed on the tax code screen: its code, then each field's
+// text where the cursor reaches it (name, freight taxable, the billing
+// entries' accounts and percents, the purchasing account and percent). The
+// record as stored.
+inline TagTax DocTaxTyped(const char* code, std::vector<mastertyped::Typed> fields) {
+  char key[sizeof(TagTax::code)] = {};
+  TaxCodeForm(key, code);
+  TaxCodeScreen screen;
+  return mastertyped::TypedOn<TagTax>(screen, TaxCodeFieldTable(), code, std::move(fields), kTaxFile, key);
+}
+
+// A new salesperson typed on the salesperson screen: its code and name.
+inline SalesPersonRec DocSalesPersonTyped(const char* code, const char* name) {
+  char key[sizeof(SalesPersonRec::code)] = {};
+  SalesPersonCodeForm(key, code);
+  SalesPersonScreen screen;
+  return mastertyped::SavedBy<SalesPersonRec>(screen, std::string("\"") + code + "\" Enter \"" + name + "\"",
+                                              kSalesPersonFile, key);
+}
+
 class DocCompany : public company::CompanyFolder {
  protected:
   // periods: the periods record to keep (TwelvePeriods(2024) when none).
@@ -54,37 +84,47 @@ class DocCompany : public company::CompanyFolder {
             kSerialDetailFile, kMasterItemFile, kWeightUnitFile, kAcctFile, kPhysicalCountFile,
             kAssemblyHeaderFile, kAuditFile, kCustHistoryFile, kCustHistorySummaryFile, kVendHistoryFile,
             kVendHistorySummaryFile, kUserFile, kUserWarehouseFile});
+    // The company record as File > New blanks it; the periods are the test's.
     CompanyRec company{};
-    std::memcpy(company.key, kPrefKeyCompany, sizeof company.key);
+    PeriodsRec blank{};
+    filenew::BlankCompanyAndPeriods(&company, &blank);
     Put(company);
     SystemOptions({});
     InterfacePref iface{};
     std::memcpy(iface.key, kPrefKeyInterface, sizeof iface.key);
     iface.departmentMode = 'N';
-    for (int slot = 0; slot <= 6; ++slot) PkTextPadCopy(iface.accounts[slot], "1000", 10);
+    for (int slot = 0; slot <= 6; ++slot) AcctNumberPut(iface.accounts[slot], "1000");
     Put(iface);
     Put(periods ? *periods : gnrlfile::TwelvePeriods(2024));
     SignedOnAs(kAccessSupervisor, nullptr);
     corefiles::Reports().clear();
   }
+  // What the item, party and account screens read besides, for a test that
+  // types its records on them.
+  void MasterScreenFiles() {
+    Create({kAssemblyFile, kProductAltFile, kProductHistoryFile, kUDFProductFile, kProductPictureFile, kShipViaFile,
+            kUDFCustomerFile, kUDFVendorFile, kUDFServiceFile});
+  }
+  // The program date moved on the system date screen, as a user moves it
+  // (MMDDYYYY); the session's dates are put back when the test ends.
+  void DocProgramDate(const char* date) {
+    if (!docDateMoved_) docDates_ = {SharedStateGet()->startDate, SharedStateGet()->workingDate, PkProgramDate()};
+    docDateMoved_ = true;
+    ScreenRecorder keys(std::string("\"") + date + "\" F10");
+    EXPECT_EQ(EditSystemDate(0), kPkKeyF10) << keys.All();
+  }
   // What the screens wrote is kept in the forms it is looked up by.
   void TearDown() override {
+    if (docDateMoved_) {
+      SharedStateGet()->startDate = docDates_[0];
+      SharedStateGet()->workingDate = docDates_[1];
+      PkProgramDateSet(docDates_[2]);
+    }
     storedforms::ExpectStoredForms(dir_);
     CompanyFolder::TearDown();
   }
 
-  // A stored document of the kind for the party, dated, its lines numbered
-  // five apart.
-  static TagBiPoHeader DocStoreDated(int kind, const char* number, const char* party, int32_t date,
-                                     std::vector<build::DocLine> lines, char deleted = 'N') {
-    build::Document d = build::DocumentRecords({.kind = kind, .number = number, .party = party, .lines = lines});
-    d.header.docDate = date;
-    d.header.deleted = deleted;
-    Insert(DocKindInfoOf(kind)->headerFile, d.header);
-    for (TagBiPoDetail& l : d.lines) {
-      l.LineNo = static_cast<int16_t>(l.LineNo * 5);
-      Insert(DocKindInfoOf(kind)->lineFile, l);
-    }
-    return d.header;
-  }
+ private:
+  bool docDateMoved_ = false;
+  std::array<int32_t, 3> docDates_{};
 };

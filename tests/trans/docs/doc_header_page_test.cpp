@@ -9,16 +9,17 @@
 #include <vector>
 
 #include "bookscheck.h"
-#include "builders.h"
 #include "core/codekeys.h"
 #include "company.h"
 #include "core/datafiletable.h"
+#include "core/filehandle.h"
 #include "core/sharedstate.h"
 #include "core/syspref.h"
 #include "core/transnumber.h"
 #include "core/users.h"
 #include "corefiles.h"
 #include "docs/doc_company.h"
+#include "docs/doc_genheader.h"
 #include "doc_keys.h"
 #include "docs/doc_header.h"
 #include "docs/doc_kinds.h"
@@ -67,6 +68,7 @@ class DocHeaderPageTest : public DocCompany {
     PeriodsRec periods = gnrlfile::TwelvePeriods(2024, 3);
     periods.entries[0].status = 'C';
     DocSetUp(&periods);
+    MasterScreenFiles();
     TransInfoPref info{};
     std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
     Put(info);
@@ -93,33 +95,13 @@ class DocHeaderPageTest : public DocCompany {
     seen.fields = p.visited;
     return seen;
   }
-  static TagBiPoHeader Header(int kind, const char* number, int32_t date) {
-    TagBiPoHeader h{};
-    h.docType = DocTypeLetter(kind);
-    DocNumberPut(h.docNumber, number);
-    h.deleted = h.printed = h.posted = 'N';
-    h.docDate = date;
-    h.shipToMode = 'N';
-    PkTextPadCopy(h.custVendCode, "ACME", 10);
-    return h;
-  }
   // A document of the kind typed on the whole window for ACME, dated in the
   // current period (or on date, MMDDYY), numbered after last by the counter,
   // the rows' keys typed and saved with F10 on its footer: its header as
   // stored.
   TagBiPoHeader Typed(int kind, int32_t last, const char* date = "031524", const std::string& rows = "",
                       const char* party = "ACME") {
-    if (!partied_) {
-      partied_ = true;
-      Insert(kAcctFile, build::Account("1000", "", '1', kAcctTypeAsset, 'D'));
-      // T0 books its nothing to an account of its own: the control and
-      // interface account 1000 is refused on the tax screen.
-      Insert(kAcctFile, build::Account("2300"));
-      mastertyped::Tax("T0", "2300", "0");
-      mastertyped::Terms("N30", "", 30);
-      build::PutCustomer({.code = "ACME", .controlAccount = "1000", .terms = "N30", .tax = "T0"});
-      build::PutVendor({.code = "ACME", .controlAccount = "1000", .terms = "N30", .tax = "T0"});
-    }
+    Parties();
     TransInfoPref info{};
     EXPECT_TRUE(gnrlfile::Stored(kPrefKeyTransInfo, &info));
     info.lastNumbers[kind] = last;
@@ -135,15 +117,35 @@ class DocHeaderPageTest : public DocCompany {
     EXPECT_EQ(std::string(h.docNumber), number) << typed.All();
     return ReadBack<TagBiPoHeader>(DocKindInfoOf(kind)->headerFile, &h, kBiPoHeaderKeySize);
   }
+  // The chart: 1000, the control and interface account, and 2300, which
+  // the tax codes book to (the tax screen refuses an interface account).
+  void Chart() {
+    if (charted_) return;
+    charted_ = true;
+    mastertyped::Accounts({{"1000", "Current assets", "A"}, {"2300", "Sales tax", "L"}});
+  }
+  // ACME as customer and vendor, under T0 (nothing to an account of its
+  // own) and N30.
+  void Parties() {
+    if (partied_) return;
+    partied_ = true;
+    Chart();
+    mastertyped::Tax("T0", "2300", "0");
+    mastertyped::Terms("N30", "", 30);
+    Customer("ACME");
+    mastertyped::Vendor("ACME", {{kCVFieldName, "ACME"}, {kVFieldControlAcct, "1000"}, {kVFieldTax, "T0"},
+                                 {kVFieldTerms, "N30"}});
+  }
+  static TagCustVend Customer(const char* code) {
+    return mastertyped::Customer(
+        code, {{kCVFieldName, code}, {kCFieldControlAcct, "1000"}, {kCFieldTax, "T0"}, {kCFieldTerms, "N30"}});
+  }
+  bool charted_ = false;
   bool partied_ = false;
   // Service SRV at 50.00 on file; the keys of a row of one of it.
-  std::string ServiceRow() {
-    ServiceRec service{};
-    ItemCodeForm(service.code, "SRV");
-    service.activeFlag = kItemActive;
-    service.unitsCount = 1;
-    service.retailPrice = 50;
-    Insert(kServiceFile, service);
+  static std::string ServiceRow() {
+    const ServiceRec service = mastertyped::Service("SRV", {{kServFieldPrice, "50"}});
+    EXPECT_DOUBLE_EQ(service.retailPrice, 50);
     return dockeys::Row("SRV", 1);
   }
   // The files a saved invoice writes besides the window's.
@@ -291,12 +293,27 @@ TEST_F(DocHeaderPageTest, UnderHandNumberingGeneratedInvoicesOpenByTheirTypedNum
     ASSERT_EQ(std::string(invoices[0].docNumber), "      1001");
   }
   // Back orders come only from posted invoices, which only the conversion
-  // of older files writes: the run's number stands in, as it numbers an
-  // invoice from the first typed.
-  TagBiPoHeader generated = Header(kDocInvoice, "", 20240315);
-  int32_t counter = 2000;
-  BackOrderNumberTake(1, "", &counter, generated.docNumber);
-  Insert(kDocInvoiceHeaderFile, &generated, sizeof generated);
+  // of older files writes: the run's number and its header routine stand in,
+  // as it numbers and stores an invoice from the first typed.
+  {
+    char code[sizeof(TagCustVend::code)] = {};
+    CustVendCodeForm(code, "ACME");
+    const TagCustVend acme = ReadBack<TagCustVend>(kCustomerFile, code, sizeof code);
+    char termsKey[sizeof(TermsRec::code)] = {};
+    TermsCodeForm(termsKey, "N30");
+    const TermsRec terms = ReadBack<TermsRec>(kTermsFile, termsKey, sizeof termsKey);
+    TagBiPoHeader generated{};
+    FileHandle addresses = company::Opened(kCustAddressFile);
+    DocHeaderSetCustomer(addresses.get(), &acme, nullptr, &generated);
+    generated.docDate = 20240315;
+    DocHeaderSetTerms(&terms, &generated);
+    generated.deleted = generated.printed = generated.posted = 'N';
+    int32_t counter = 2000;
+    BackOrderNumberTake(1, "", &counter, generated.docNumber);
+    FileHandle messages = company::Opened(kMessageCodeFile);
+    FileHandle invoices = company::Opened(kDocInvoiceHeaderFile);
+    ASSERT_TRUE(BackOrderInvoiceHeaderInsert(messages.get(), invoices.get(), &generated));
+  }
   const struct {
     const char* typed;
     bool stored;
@@ -342,11 +359,10 @@ TEST_F(DocHeaderPageTest, ALaunchNumberOpensItsDocumentAtOnce) {
 
 // F5 on the tax code lists the codes; the one chosen comes with its rate.
 TEST_F(DocHeaderPageTest, F5OnTheTaxCodeTakesTheChosenCodeAndItsRate) {
-  TagTax tax{};
-  PkTextPadCopy(tax.code, "ST", sizeof tax.code - 1);  // codes are kept blank-padded
-  std::snprintf(tax.name, sizeof tax.name, "State");
-  tax.billingRate = 6.5f;
-  Insert(kTaxFile, tax);
+  Chart();
+  const TagTax tax =
+      DocTaxTyped("ST", {{kTaxFieldName, "State"}, {TaxAccountField(0), "2300"}, {TaxPercentField(0), "6.5"}, {kTaxFieldPurchaseAccount, "2300"}});
+  ASSERT_FLOAT_EQ(tax.billingRate, 6.5f);
   std::string code, rate;
   FormProbe probe("Up*9 F5 Enter Esc");
   probe.probe = [&](int index, TagForm* form) {
@@ -377,9 +393,7 @@ TEST_F(DocHeaderPageTest, AnUnknownSalespersonKeepsTheCursor) {
 // A salesperson on file is taken whatever the case and padding it is typed in.
 TEST_F(DocHeaderPageTest, ASalespersonOnFileIsTakenAsTyped) {
   SystemOptions({{kSysOptSalesPersonTotals, 'Y'}});
-  SalesPersonRec person{};
-  SalesPersonCodeForm(person.code, "S1");
-  Insert(kSalesPersonFile, &person, sizeof person);
+  DocSalesPersonTyped("S1", "Sam");
   FormProbe probe("\"s1\" Enter Enter \"x\"");
   Run(kDocInvoice, "", &probe, &kPagesBack);
   EXPECT_FALSE(probe.SawMessage(kMsgSalesPersonMissing)) << probe.All();
@@ -435,7 +449,7 @@ TEST_F(DocHeaderPageTest, F5OnOurReferenceTakesTheChosenOpenItemsInvoiceNumber) 
   const std::string row = ServiceRow();
   Typed(kDocInvoice, 1000, "031524", row);
   const TagBiPoHeader second = Typed(kDocInvoice, 1001, "031524", row);
-  build::PutCustomer({.code = "OTHER", .controlAccount = "1000", .terms = "N30", .tax = "T0"});
+  Customer("OTHER");
   Typed(kDocInvoice, 998, "031524", row, "OTHER");
   ASSERT_EQ(All<TagOpenInvoice>(kOIFileReceivables).size(), 3u);
   FormProbe probe("Up*2 F5 Down Enter Esc");

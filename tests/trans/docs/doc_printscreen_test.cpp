@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "builders.h"
 #include "corefiles.h"
 #include "core/codekeys.h"
 #include "doc_company.h"
@@ -50,6 +49,7 @@ class DocPrintScreen : public DocCompany {
  protected:
   void SetUp() override {
     DocSetUp();
+    MasterScreenFiles();
     output_.Install();
     ReportOutputCalls calls;
     calls.layoutDialog = &ChooseTextFile;
@@ -64,13 +64,20 @@ class DocPrintScreen : public DocCompany {
     Put(info);
     Create({kFileItemDetail, KyOIHeader::GetHdrFileId(kOIFileReceivables), kCheckRegFile, kGLHeaderFile, kGLLineFile,
             kJournalFile});
-    Insert(kAcctFile, build::Account("1000", "", '1', kAcctTypeAsset, 'D'));
     // T0 books its nothing to an account of its own: the control and
     // interface account 1000 is refused on the tax screen.
-    Insert(kAcctFile, build::Account("2300"));
+    mastertyped::Accounts({{"1000", "Current assets", "A"}, {"2300", "Sales tax", "L"}});
     mastertyped::Tax("T0", "2300", "0");
     mastertyped::Terms("N30", "", 30);
-    Insert(kProductFile, build::ProductRecord({.code = "WIDGET", .price = 10, .cost = 4, .onHand = 100}));
+    mastertyped::Product("WIDGET", {{kProdFieldDescription, "Item WIDGET"},
+                                    {kProdFieldStandardCost, "4"},
+                                    {kProdFieldAverageCost, "4"},
+                                    {kProdFieldLastCost, "4"},
+                                    {kProdFieldPrice, "10"}});
+    // The opening stock is entered on a day of the company's year.
+    DocProgramDate("01152024");
+    const TagProduct stocked = mastertyped::Stock("WIDGET", "100", "4");
+    ASSERT_DOUBLE_EQ(stocked.quantityOnHand, 100);
   }
   void TearDown() override {
     output_.Restore();
@@ -83,7 +90,8 @@ class DocPrintScreen : public DocCompany {
     std::string code = name;
     for (char& c : code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (parties_.insert(code).second)
-      build::PutCustomer({.code = code.c_str(), .controlAccount = "1000", .name = name, .terms = "N30", .tax = "T0"});
+      mastertyped::Customer(code.c_str(), {{kCVFieldName, name}, {kCFieldControlAcct, "1000"}, {kCFieldTax, "T0"},
+                                           {kCFieldTerms, "N30"}});
     const int kind = type == 'R' ? kDocSalesReturn : kDocInvoice;
     ScreenRecorder typed("\"" + std::string(number) + "\" Enter \"011524\" Enter \"" + code +
                          "\" Enter F10 \"WIDGET\" Enter Enter \"1\" End F10 F10 Esc Esc");
@@ -157,6 +165,7 @@ TEST_F(DocPrintScreen, F9OpensTheFormNamesAndF3EditsOnlyAFormOfTheFolder) {
   FormatPref formats{};
   FormFormatsInit(&formats);
   std::memcpy(formats.key, kPrefKeyFormat, sizeof formats.key);
+  // A name no screen takes, as a hand-edited settings file holds it.
   PkTextPadCopy(formats.formNames[kDocSalesReturn], "../x", 8);
   Put(formats);
   ScreenRecorder refused("F3 Enter Esc");
