@@ -9,7 +9,6 @@
 
 #include "bookscheck.h"
 #include "core/codekeys.h"
-#include "builders.h"
 #include "doc_session_fixture.h"
 #include "company.h"
 #include "core/datafiletable.h"
@@ -36,7 +35,11 @@ class DocDeleteTypedTest : public docsessiontest::DocSessionFixture {
   void SetUp() override {
     DocSessionFixture::SetUp();
     Create({kDocRecurringHeaderFile, kDocRecurringLineFile});
-    build::PutProduct({.code = "P2", .price = 5, .cost = 3});
+    mastertyped::Product("P2", {{kProdFieldDescription, "Item P2"},
+                                {kProdFieldStandardCost, "3"},
+                                {kProdFieldAverageCost, "3"},
+                                {kProdFieldLastCost, "3"},
+                                {kProdFieldPrice, "5"}});
     Typed(kDocReceiving, "V1", Row("P2", 10, 3));
     glBefore_ = All<TagGLHeader>(kGLHeaderFile);
     linesBefore_ = All<TagLedgerDetail>(kGLLineFile);
@@ -236,8 +239,7 @@ TEST_F(DocDeleteTypedTest, AQuoteLosesItsHeaderAndMovesNoStock) {
 }
 
 TEST_F(DocDeleteTypedTest, ThePeriodsLastUnpostedDocumentLetsItGoInactive) {
-  PeriodsRec periods = gnrlfile::TwelvePeriods(2024, 3);
-  PutPref(kPrefKeyPeriods, &periods, sizeof periods);
+  CurrentPeriod(3);
   const TagBiPoHeader first = Typed(kDocInvoice, "C1", Row("SRV", 1), InvoiceFooter(0, 0, ""), "030524");
   const TagBiPoHeader second = Typed(kDocInvoice, "C1", Row("SRV", 1), InvoiceFooter(0, 0, ""), "032024");
   auto march = [] {

@@ -12,6 +12,7 @@
 #include "core/sharedstate.h"
 #include "panelkit/util.h"
 #include "doc_session_fixture.h"
+#include "settingstyped.h"
 #include "records/account_record.h"
 #include "docs/doc_footer.h"
 #include "docs/doc_strip.h"
@@ -67,16 +68,14 @@ class DocFooterTest : public docsessiontest::DocSessionFixture {
   // The invoice typed for a customer whose tax puts freight in its base,
   // the service at 200.00 and freight 10.00.
   TagBiPoHeader FreightTaxedInvoice() {
-    TagTax t{};
-    TaxCodeForm(t.code, "TF");
-    t.billingRate = t.purchaseRate = 5;
-    AcctNumberPut(t.billing[0].account, "2300");
-    t.billing[0].rate = 5;
-    AcctNumberPut(t.purchase.account, "2300");
-    t.purchase.rate = 5;
-    t.freightTaxable = 'Y';
-    Insert(kTaxFile, t);
-    build::PutCustomer({.code = "C3", .controlAccount = "1200", .terms = "N30", .tax = "TF"});
+    const TagTax t = DocTaxTyped("TF", {{kTaxFieldFlag, "Y"},
+                                        {TaxAccountField(0), "2300"},
+                                        {TaxPercentField(0), "5"},
+                                        {kTaxFieldPurchaseAccount, "2300"},
+                                        {kTaxFieldPurchasePercent, "5"}});
+    EXPECT_EQ(t.freightTaxable, 'Y');
+    mastertyped::Customer("C3", {{kCVFieldName, "C3"}, {kCFieldControlAcct, "1200"}, {kCFieldTax, "TF"},
+                                 {kCFieldTerms, "N30"}});
     return Typed(kDocInvoice, "C3", Row("SRV", 1, 200), InvoiceFooter(10, 0, ""));
   }
   std::vector<std::string> seen_;
@@ -119,10 +118,7 @@ TEST_F(DocFooterTest, TaxableFreightMovesTheTaxAndBadFreightIsRefused) {
 
 TEST_F(DocFooterTest, FreightWithoutAFreightAccountIsNamedWhenTheLedgerIsOnLine) {
   const TagBiPoHeader stored = TypedInvoice();
-  InterfacePref iface{};
-  ASSERT_EQ(PrefRead(0, &iface), 0);
-  std::memset(iface.accounts[kIfaceFreight], 0, sizeof iface.accounts[kIfaceFreight]);
-  PutPref(kPrefKeyInterface, &iface, sizeof iface);
+  settingstyped::Interface({{kIfaceFreight, ""}});
   OnWindow(kDocInvoice, stored, [&] {
     Run(Join(Typed("12", kPkKeyEnter), {kPkKeyEnter, kPkKeyEsc, kPkKeyEnter, kPkKeyEsc, kPkKeyEsc}));
     EXPECT_TRUE(Saw(kMsgFreightAccountMissing)) << last_;

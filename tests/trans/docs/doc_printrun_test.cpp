@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "bookscheck.h"
-#include "builders.h"
 #include "doc_session_fixture.h"
 #include "gnrlfile.h"
 #include "docs/doc_printrun.h"
@@ -345,7 +344,8 @@ TEST_F(DocPrintRun, BothKeysOnTheNumberWalkKeyZeroWithoutAnIndex) {
 TEST_F(DocPrintRun, NameThenDatePrintInThatOrderSkippingDatesOutsideRangeTwo) {
   for (const auto& [code, name] : {std::pair{"A", "Adams"}, std::pair{"B", "Baker"}, std::pair{"C", "Carter"},
                                    std::pair{"D", "Dunn"}})
-    build::PutCustomer({.code = code, .controlAccount = "1200", .name = name, .terms = "N30", .tax = "T5"});
+    mastertyped::Customer(code, {{kCVFieldName, name}, {kCFieldControlAcct, "1200"}, {kCFieldTax, "T5"},
+                                 {kCFieldTerms, "N30"}});
   // Each typed in the current period, which moves as a user moves it.
   CurrentPeriod(2);
   const TagBiPoHeader beforeFrom = Invoice(0, "B", "020124");

@@ -263,13 +263,12 @@ TEST_F(DocSaveTest, AHeaderChangedElsewhereIsReadAgainAndWrittenOnce) {
   OnWindow(kDocInvoice, stored, [&] {
     {
       // Another station changes the stored header after this one read it.
+      // Its save writes through the same routine, on its own handle.
       FileHandle other = company::Opened(kDocInvoiceHeaderFile);
-      char key[nx::kMaxKeyLength] = {};
-      std::memcpy(key, &stored, kBiPoHeaderKeySize);
-      TagBiPoHeader h{};
-      ASSERT_EQ(NxRead(nx::kOpGetEqual, other.get(), key, &h, sizeof h), 0);
+      TagBiPoHeader h = OnFile(stored);
       std::strcpy(h.ourRef, "ELSEWHERE");
-      ASSERT_EQ(NxWrite(nx::kOpUpdate, other.get(), nullptr, &h, sizeof h), 0);
+      ASSERT_EQ(DocHeaderWrite(other.get(), &h), 0);
+      ASSERT_STREQ(OnFile(stored).ourRef, "ELSEWHERE");
     }
     std::strcpy(S().header.ourRef, "HERE");
     ScreenRecorder screen({kPkKeyEsc});

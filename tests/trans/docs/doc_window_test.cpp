@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "bookscheck.h"
-#include "builders.h"
 #include "company.h"
 #include "core/codekeys.h"
 #include "core/datafiletable.h"
@@ -151,8 +150,10 @@ class DocWindowTest : public company::CompanyFolder {
             kSerialDetailFile, kMasterItemFile, kWeightUnitFile, kAcctFile, kPhysicalCountFile,
             kAssemblyHeaderFile, kAuditFile, kCustHistoryFile, kCustHistorySummaryFile, kVendHistoryFile,
             kVendHistorySummaryFile});
+    // The company record as File > New blanks it; the periods are the test's.
     CompanyRec company{};
-    std::memcpy(company.key, kPrefKeyCompany, sizeof company.key);
+    PeriodsRec blank{};
+    filenew::BlankCompanyAndPeriods(&company, &blank);
     Put(company);
     SystemOptions({});
     Interface(true);
@@ -208,7 +209,8 @@ class DocWindowTest : public company::CompanyFolder {
     partied_ = true;
     Create({kUserFile, kUserWarehouseFile, KyOIHeader::GetHdrFileId(kOIFileReceivables), kCheckRegFile,
             kGLHeaderFile, kGLLineFile, kJournalFile, kFileItemDetail, kPromoHeaderFile, kPromoDetailFile,
-            kPromoCustomerFile, kUDFCustomerFile, kShipViaFile});
+            kPromoCustomerFile, kUDFCustomerFile, kShipViaFile, kAssemblyFile, kProductAltFile,
+            kProductHistoryFile, kUDFProductFile, kProductPictureFile, kUDFVendorFile, kUDFServiceFile});
     // T0 books its nothing to an account of its own: the control and
     // interface account 1000 is refused on the tax screen.
     mastertyped::Accounts({{"1000", "Cash", "A"}, {"2300", "Sales tax", "L"}});
@@ -331,6 +333,8 @@ TEST_F(DocWindowTest, APreferenceRecordMissingIsReportedAndKeepsTheWindowShut) {
 }
 
 TEST_F(DocWindowTest, APhysicalCountClosesTheStockKindsOnly) {
+  // A count in progress is started by the physical count program, not by
+  // this one: its record is put on file as that program leaves it.
   char count[24] = {};
   ItemCodeForm(count, "WIDGET");
   Insert(kPhysicalCountFile, count, sizeof count);
@@ -435,19 +439,14 @@ TEST_F(DocWindowTest, HomeAndUpMoveBetweenThePagesAndF10OnTheFooterEnds) {
 // writes them back, on the first save and on a change.
 TEST_F(DocWindowTest, ARecurringInvoiceHasNoFooterItsTotalsAreWrittenBack) {
   Parties();
-  TagTax tax{};
-  TaxCodeForm(tax.code, "T7");
-  tax.billingRate = 7.5f;
-  Insert(kTaxFile, tax);
-  build::PutCustomer({.code = "C7", .controlAccount = "1000", .terms = "N30", .tax = "T7"});
-  ServiceRec service{};
-  ItemCodeForm(service.code, "LAB");
-  std::snprintf(service.description, sizeof service.description, "Labour");
-  service.taxableFlag = 'Y';
-  service.activeFlag = kItemActive;
-  service.unitsCount = 1;
-  service.retailPrice = 100;
-  Insert(kServiceFile, service);
+  const TagTax tax = DocTaxTyped(
+      "T7", {{TaxAccountField(0), "2300"}, {TaxPercentField(0), "7.5"}, {kTaxFieldPurchaseAccount, "2300"}});
+  ASSERT_FLOAT_EQ(tax.billingRate, 7.5f);
+  mastertyped::Customer("C7",
+                        {{kCVFieldName, "C7"}, {kCFieldControlAcct, "1000"}, {kCFieldTax, "T7"}, {kCFieldTerms, "N30"}});
+  const ServiceRec service =
+      mastertyped::Service("LAB", {{kServFieldDescription, "Labour"}, {kServFieldPrice, "100"}});
+  ASSERT_EQ(service.taxableFlag, 'Y');
   std::string row = "\"LAB\" Enter Enter";
   for (int i = 0; i < 13; ++i) row += " Del";
   row += " \"1\" End";
@@ -585,15 +584,11 @@ class PrintingWindowTest : public DocWindowTest {
     info.entries[kDocInvoice].firstPartLines = 1;
     Put(info);
     // Two services at 10.00 and 20.00, one of each on the invoice.
+    Parties();
     std::string rows;
     for (int n = 1; n <= 2; ++n) {
-      ServiceRec service{};
-      ItemCodeForm(service.code, n == 1 ? "WIDGET" : "GADGET");
-      std::snprintf(service.description, sizeof service.description, "Service %d", n);
-      service.activeFlag = kItemActive;
-      service.unitsCount = 1;
-      service.retailPrice = 10 * n;
-      Insert(kServiceFile, service);
+      mastertyped::Service(n == 1 ? "WIDGET" : "GADGET", {{kServFieldDescription, "Service " + std::to_string(n)},
+                                                          {kServFieldPrice, std::to_string(10 * n)}});
       rows += std::string("\"") + (n == 1 ? "WIDGET" : "GADGET") + "\" Enter Enter";
       for (int i = 0; i < 13; ++i) rows += " Del";
       rows += " \"1\" End ";
@@ -660,6 +655,7 @@ TEST_F(PrintingWindowTest, AFormNameReachingOutOfTheFolderIsRefused) {
   FormatPref formats{};
   FormFormatsInit(&formats);
   std::memcpy(formats.key, kPrefKeyFormat, sizeof formats.key);
+  // A name no screen takes, as a hand-edited settings file holds it.
   PkTextPadCopy(formats.formNames[kDocInvoice], "../x", 8);
   Put(formats);
   EXPECT_EQ(RunOn(stored_, "F7 Enter Esc"), 1);
