@@ -152,6 +152,8 @@ class DocHeaderPageTest : public DocCompany {
   void SavingFiles() {
     Create({KyOIHeader::GetHdrFileId(kOIFileReceivables), kCheckRegFile, kGLHeaderFile, kGLLineFile, kJournalFile,
             kFileItemDetail, kPromoHeaderFile, kPromoDetailFile, kPromoCustomerFile});
+    // Saved documents post as they go.
+    SystemOptions({{kSysOptGLOnLine, 'Y'}, {kSysOptCheckRegisterOnLine, 'Y'}});
   }
   // The receivings' counter at last: the number proposed is the order's.
   static void ReceivingCounterAt(int32_t last) {

@@ -23,6 +23,7 @@
 #include "posting/openitems/oiheader.h"
 #include "records/acctnumber.h"
 #include "records/formatpref_record.h"
+#include "records/systempref_record.h"
 #include "records/taxcode_record.h"
 #include "records/terms_record.h"
 #include "records/transinfopref_record.h"
@@ -64,6 +65,8 @@ class DocPrintScreen : public DocCompany {
     Put(info);
     Create({kFileItemDetail, KyOIHeader::GetHdrFileId(kOIFileReceivables), kCheckRegFile, kGLHeaderFile, kGLLineFile,
             kJournalFile});
+    // Saved documents post as they go.
+    SystemOptions({{kSysOptGLOnLine, 'Y'}, {kSysOptCheckRegisterOnLine, 'Y'}});
     // T0 books its nothing to an account of its own: the control and
     // interface account 1000 is refused on the tax screen.
     mastertyped::Accounts({{"1000", "Current assets", "A"}, {"2300", "Sales tax", "L"}});

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <initializer_list>
 #include <vector>
 
 #include "bookscheck.h"
@@ -18,6 +20,7 @@
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
 #include "core/syspref.h"
+#include "records/systempref_record.h"
 #include "core/users.h"
 #include "corefiles.h"
 #include "doc_session_fixture.h"
@@ -214,17 +217,28 @@ class DocWindowTest : public company::CompanyFolder {
     // T0 books its nothing to an account of its own: the control and
     // interface account 1000 is refused on the tax screen.
     mastertyped::Accounts({{"1000", "Cash", "A"}, {"2300", "Sales tax", "L"}});
+    // Saved documents post as they go.
+    LedgerOn();
     mastertyped::Tax("T0", "2300", "0");
     mastertyped::Terms("N30", "", 30);
     const TagCustVend c1 = mastertyped::Customer(
         "C1", {{kCVFieldName, "C1"}, {kCFieldControlAcct, "1000"}, {kCFieldTax, "T0"}, {kCFieldTerms, "N30"}});
     ASSERT_EQ(FieldTextOf(c1.taxCode, sizeof c1.taxCode), "T0");
+    // With the ledger on line a document is saved with lines only.
+    mastertyped::Service("SRV", {{kServFieldDescription, "Labour"}, {kServFieldPrice, "10"}});
+  }
+  // The keys of a row of one of the item, typed over the quantity shown.
+  static std::string Row(const char* item) {
+    std::string row = std::string("\"") + item + "\" Enter Enter";
+    for (int i = 0; i < 13; ++i) row += " Del";
+    return row + " \"1\" End ";
   }
   // An invoice typed on the whole window under its typed number for C1,
-  // dated 15 January 2024, its rows' keys typed, saved with F10 on its
-  // footer: its header as stored.
-  TagBiPoHeader TypedInvoice(const char* number, const std::string& rows = "") {
+  // dated 15 January 2024, its rows' keys typed (one of SRV when none), saved
+  // with F10 on its footer: its header as stored.
+  TagBiPoHeader TypedInvoice(const char* number, std::string rows = "") {
     Parties();
+    if (rows.empty()) rows = Row("SRV");
     TagBiPoHeader h{};
     FormProbe typed(std::string("\"") + number + "\" Enter \"011524\" Enter \"C1\" Enter F10 " + rows +
                     " F10 F10 Esc Esc");
@@ -248,6 +262,16 @@ class DocWindowTest : public company::CompanyFolder {
     return result;
   }
   bool partied_ = false;
+  // The system options with the ledger and register on line, and the
+  // options given.
+  static void LedgerOn(std::initializer_list<std::pair<int, char>> more = {}) {
+    TagSystemPref pref{};
+    SysPrefDefault(reinterpret_cast<char*>(&pref));
+    pref.options[kSysOptGLOnLine] = pref.options[kSysOptCheckRegisterOnLine] = 'Y';
+    for (auto [option, value] : more) pref.options[option] = value;
+    PutPref(kPrefKeySystem, &pref, sizeof pref);
+    SysPrefLoad(0, nullptr);
+  }
 
   std::unique_ptr<ScreenRecorder> screen_;
 };
@@ -447,10 +471,7 @@ TEST_F(DocWindowTest, ARecurringInvoiceHasNoFooterItsTotalsAreWrittenBack) {
   const ServiceRec service =
       mastertyped::Service("LAB", {{kServFieldDescription, "Labour"}, {kServFieldPrice, "100"}});
   ASSERT_EQ(service.taxableFlag, 'Y');
-  std::string row = "\"LAB\" Enter Enter";
-  for (int i = 0; i < 13; ++i) row += " Del";
-  row += " \"1\" End";
-  const TagBiPoHeader stored = docsessiontest::TypedRecurring("C7", row);
+  const TagBiPoHeader stored = docsessiontest::TypedRecurring("C7", Row("LAB"));
   ASSERT_EQ(std::string(stored.docNumber), "         1");
   // The recurring page looks up no tax rate: the invoices made from it take
   // their customer's tax when they are generated.
@@ -531,7 +552,7 @@ TEST_F(DocWindowTest, F7PrintsOnePassOrThreeAndMarksOnlyWhatEveryPassPrinted) {
     EXPECT_EQ(engine.closed, 1);
     EXPECT_EQ(printed(stored), 'Y');
   }
-  SystemOptions({{13, 'Y'}});
+  LedgerOn({{13, 'Y'}});
   {
     FakeEngine engine;
     engine.answers = {0, 27, 0};
@@ -589,9 +610,7 @@ class PrintingWindowTest : public DocWindowTest {
     for (int n = 1; n <= 2; ++n) {
       mastertyped::Service(n == 1 ? "WIDGET" : "GADGET", {{kServFieldDescription, "Service " + std::to_string(n)},
                                                           {kServFieldPrice, std::to_string(10 * n)}});
-      rows += std::string("\"") + (n == 1 ? "WIDGET" : "GADGET") + "\" Enter Enter";
-      for (int i = 0; i < 13; ++i) rows += " Del";
-      rows += " \"1\" End ";
+      rows += Row(n == 1 ? "WIDGET" : "GADGET");
     }
     stored_ = TypedInvoice("200", rows);
   }
@@ -613,7 +632,7 @@ class PrintingWindowTest : public DocWindowTest {
 };
 
 TEST_F(PrintingWindowTest, F7PrintsTheFormThreePassesUnderOption13AndMarksOnce) {
-  SystemOptions({{13, 'Y'}});
+  LedgerOn({{13, 'Y'}});
   EXPECT_EQ(RunOn(stored_, "F7 Esc"), 1);
   EXPECT_EQ(Printed(), 'Y');
   const std::vector<std::string> texts = Texts();
