@@ -64,7 +64,8 @@ struct Seen {
 class DocHeaderPageTest : public DocCompany {
  protected:
   void SetUp() override {
-    // Period 3 of 2024 is current; period 1 is closed.
+    // Period 3 of 2024 is current; period 1 is closed, as the period close
+    // of another program leaves it.
     PeriodsRec periods = gnrlfile::TwelvePeriods(2024, 3);
     periods.entries[0].status = 'C';
     DocSetUp(&periods);
