@@ -46,13 +46,31 @@ namespace docheaderpagetest {
 int32_t LinesEsc(TagForm*, int32_t) { return kPkKeyEsc; }
 int32_t FooterEsc(TagForm*) { return kPkKeyEsc; }
 constexpr DocPages kPages{&DocHeaderPage, &LinesEsc, &FooterEsc};
-// The header page as it runs again after the lines page was entered: the
-// cursor starts on the kind's last field.
-int32_t HeaderAfterLines(TagForm* form) {
-  DocWindowOf(form)->session.docFlag1 = 1;
-  return DocHeaderPage(form);
-}
-constexpr DocPages kPagesBack{&HeaderAfterLines, &LinesEsc, &FooterEsc};
+// The window's own lines page, which Up on its first row leaves for the
+// header page; the header then starts on the kind's last field.
+constexpr DocPages kPagesBack{&DocHeaderPage, &DocLinesPage, &FooterEsc};
+
+// The keys of a new document for ACME: the number proposed, a date of the
+// current period, the party, F10 to the lines and Up back to the header;
+// then the keys given. visited holds the fields from the return on, and
+// onHeader whether each of those reads waited on the header page.
+class BackProbe : public FormProbe {
+ public:
+  explicit BackProbe(const std::string& keys) : FormProbe(std::string(kToLinesAndBack) + keys) {}
+  int32_t ReadKey() override {
+    TagForm* form = PkFormCurrent();
+    if (reads_++ == kKeysToReturn) visited.clear();
+    if (reads_ > kKeysToReturn) onHeader.push_back(form && DocHeaderStateOf(form));
+    return FormProbe::ReadKey();
+  }
+  std::vector<bool> onHeader;
+
+ private:
+  static constexpr const char* kToLinesAndBack = "Enter \"031524\" Enter \"ACME\" Enter F10 Up ";
+  // Enter, six digits, Enter, four letters, Enter, F10 and Up.
+  static constexpr int kKeysToReturn = 15;
+  int reads_ = 0;
+};
 
 // What the page showed when it first waited for a key.
 struct Seen {
@@ -186,23 +204,25 @@ TEST_F(DocHeaderPageTest, EachKindShowsItsOwnFields) {
 }
 
 TEST_F(DocHeaderPageTest, EnterOnTheQuotesField25CompletesTheHeaderWithoutVisiting26) {
-  FormProbe probe("Enter");
+  Parties();
+  BackProbe probe("Enter");
   Run(kDocQuote, "", &probe, &kPagesBack);
   ASSERT_FALSE(probe.visited.empty());
   EXPECT_EQ(probe.visited[0], kHfFob);
-  // The quote has no date yet: it takes the working date, and the missing
-  // customer stops the completion.
-  EXPECT_TRUE(probe.SawMessage(31)) << probe.All();
+  // Date and customer typed, the completion passes on to the lines.
+  EXPECT_FALSE(probe.SawMessage(31)) << probe.All();
   EXPECT_FALSE(probe.SawMessage(13)) << probe.All();
+  EXPECT_EQ(probe.onHeader, (std::vector<bool>{true, false})) << probe.All();
   for (int f : probe.visited) EXPECT_NE(f, kHfSalesPerson);
 }
 
 TEST_F(DocHeaderPageTest, WithoutTheTaxRightTheInvoicesTaxCodeCannotBeReached) {
+  Parties();
   Security(true);
   AddUser("CLERK", "pw");
   SignedOnAs(kAccessUser, "CLERK");
   // Up from the salesperson field, past 17 (the rate, display only).
-  FormProbe refused("Up*9");
+  BackProbe refused("Up*9");
   Run(kDocInvoice, "", &refused, &kPagesBack);
   ASSERT_GE(refused.visited.size(), 9u);
   EXPECT_EQ(refused.visited[0], kHfSalesPerson);
@@ -210,7 +230,7 @@ TEST_F(DocHeaderPageTest, WithoutTheTaxRightTheInvoicesTaxCodeCannotBeReached) {
   EXPECT_EQ(refused.visited.back(), kHfShipToMode) << "16 is protected";
 
   SignedOnAs(kAccessSupervisor, nullptr);
-  FormProbe allowed("Up*9");
+  BackProbe allowed("Up*9");
   Run(kDocInvoice, "", &allowed, &kPagesBack);
   EXPECT_EQ(allowed.visited.back(), kHfTaxCode);
 }
@@ -367,7 +387,8 @@ TEST_F(DocHeaderPageTest, F5OnTheTaxCodeTakesTheChosenCodeAndItsRate) {
       DocTaxTyped("ST", {{kTaxFieldName, "State"}, {TaxAccountField(0), "2300"}, {TaxPercentField(0), "6.5"}, {kTaxFieldPurchaseAccount, "2300"}});
   ASSERT_FLOAT_EQ(tax.billingRate, 6.5f);
   std::string code, rate;
-  FormProbe probe("Up*9 F5 Enter Esc");
+  Parties();
+  BackProbe probe("Up*9 F5 Home Enter Esc");
   probe.probe = [&](int index, TagForm* form) {
     if (DocHeaderState* st = DocHeaderStateOf(form)) {
       code = PkFieldText(st->fields, kHfTaxCode);
@@ -384,7 +405,8 @@ TEST_F(DocHeaderPageTest, F5OnTheTaxCodeTakesTheChosenCodeAndItsRate) {
 // on the invoice's field 26, and no salesperson record changes.
 TEST_F(DocHeaderPageTest, AnUnknownSalespersonKeepsTheCursor) {
   SystemOptions({{kSysOptSalesPersonTotals, 'Y'}});
-  FormProbe probe("\"ZZ\" Enter Enter \"x\"");
+  Parties();
+  BackProbe probe("\"ZZ\" Enter Enter \"x\"");
   Run(kDocInvoice, "", &probe, &kPagesBack);
   EXPECT_TRUE(probe.SawMessage(kMsgSalesPersonMissing)) << probe.All();
   EXPECT_FALSE(probe.SawMessage(13)) << "the header was not taken on to its completion";
@@ -397,7 +419,8 @@ TEST_F(DocHeaderPageTest, AnUnknownSalespersonKeepsTheCursor) {
 TEST_F(DocHeaderPageTest, ASalespersonOnFileIsTakenAsTyped) {
   SystemOptions({{kSysOptSalesPersonTotals, 'Y'}});
   DocSalesPersonTyped("S1", "Sam");
-  FormProbe probe("\"s1\" Enter Enter \"x\"");
+  Parties();
+  BackProbe probe("\"s1\" Enter Enter \"x\"");
   Run(kDocInvoice, "", &probe, &kPagesBack);
   EXPECT_FALSE(probe.SawMessage(kMsgSalesPersonMissing)) << probe.All();
   ASSERT_FALSE(probe.visited.empty());
@@ -455,13 +478,10 @@ TEST_F(DocHeaderPageTest, F5OnOurReferenceTakesTheChosenOpenItemsInvoiceNumber) 
   Customer("OTHER");
   Typed(kDocInvoice, 998, "031524", row, "OTHER");
   ASSERT_EQ(All<TagOpenInvoice>(kOIFileReceivables).size(), 3u);
-  FormProbe probe("Up*2 F5 Down Enter Esc");
+  BackProbe probe("Up*2 F5 Down Enter Esc");
   std::string ourRef;
-  const auto note = [&](int index, TagForm* form) {
-    DocHeaderState* st = DocHeaderStateOf(form);
-    if (!st) return;
-    if (index == 0) PkFieldSet(st->fields, kHfParty, "ACME");
-    ourRef = PkFieldText(st->fields, kHfOurRef);
+  const auto note = [&](int, TagForm* form) {
+    if (DocHeaderState* st = DocHeaderStateOf(form)) ourRef = PkFieldText(st->fields, kHfOurRef);
   };
   probe.probe = note;
   Run(kDocSalesReturn, "", &probe, &kPagesBack);
@@ -469,7 +489,7 @@ TEST_F(DocHeaderPageTest, F5OnOurReferenceTakesTheChosenOpenItemsInvoiceNumber) 
   // takes its invoice number from this reference and so meets the invoice's.
   EXPECT_EQ(ourRef, std::string(second.docNumber)) << probe.All();
   EXPECT_EQ(dockeys::Number(second), "1002");
-  FormProbe refused("Up*2 F5 Down Enter Esc");
+  BackProbe refused("Up*2 F5 Down Enter Esc");
   refused.probe = note;
   Run(kDocInvoice, "", &refused, &kPagesBack);
   EXPECT_EQ(ourRef, "");
@@ -479,17 +499,18 @@ TEST_F(DocHeaderPageTest, F5OnOurReferenceTakesTheChosenOpenItemsInvoiceNumber) 
 // F8 on the salesperson field opens the salesperson screen on a new record:
 // saved there, its code comes into the field; left with Esc, nothing does.
 TEST_F(DocHeaderPageTest, F8OnTheSalespersonFieldAddsOneAndTakesItsCode) {
+  Parties();
   std::string code;
   const auto note = [&](int, TagForm* form) {
     if (DocHeaderState* st = DocHeaderStateOf(form)) code = PkFieldText(st->fields, kHfSalesPerson);
   };
-  FormProbe left("F8 Esc Esc");
+  BackProbe left("F8 Esc Esc");
   left.probe = note;
   Run(kDocInvoice, "", &left, &kPagesBack);
   EXPECT_EQ(code, "");
   EXPECT_TRUE(All<SalesPersonRec>(kSalesPersonFile).empty());
 
-  FormProbe saved("F8 \"S7\" Enter \"Sam\" F10 Esc");
+  BackProbe saved("F8 \"S7\" Enter \"Sam\" F10 Esc");
   saved.probe = note;
   Run(kDocInvoice, "", &saved, &kPagesBack);
   EXPECT_EQ(code, "S7") << saved.All();
