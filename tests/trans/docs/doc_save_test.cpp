@@ -7,6 +7,7 @@
 #include "bookscheck.h"
 #include "core/codekeys.h"
 #include "doc_session_fixture.h"
+#include "docs/doc_footer.h"
 #include "records/terms_record.h"
 #include "records/transinfopref_record.h"
 #include "posting/documents/doc_post.h"
@@ -63,8 +64,8 @@ TEST_F(DocSaveTest, AnInvoiceWithAnAdvanceWritesBothItemsHistoryTotalsAuditRegis
   // Opened and saved as it stands: the session keeps what is on file and
   // the audit mark is spent.
   OnWindow(kDocInvoice, stored, [&] {
-    ScreenRecorder screen("Esc Esc Esc Esc");
-    ASSERT_EQ(Save(), 1) << screen.All();
+    ScreenRecorder screen("F10 Esc Esc Esc Esc");
+    ASSERT_EQ(DocFooterPage(&hooked_->form), kPkKeyF10) << screen.All();
     EXPECT_EQ(S().header.openItemId, doc.recordId);
     EXPECT_EQ(S().header.advOpenItemId, adv.recordId);
     EXPECT_EQ(S().header.regTranKey, stored.regTranKey);
@@ -278,20 +279,22 @@ TEST_F(DocSaveTest, AHeaderChangedElsewhereIsReadAgainAndWrittenOnce) {
   });
 }
 
-// An invoice typed without an advance, then one of 100.00 handed to the
-// save as the footer hands it: the document's item is rewritten, the
-// advance item's insert fails.
+// An invoice typed without an advance, then one of 100.00 typed on its
+// footer and F10: the document's item is rewritten, the advance item's
+// insert fails.
 TEST_F(DocSaveTest, AFailingOpenItemInsertLeavesEveryFileAsBeforeAndTheFooterOpen) {
   const TagBiPoHeader stored = TypedInvoice(0);
   OnWindow(kDocInvoice, stored, [&] {
     const auto before = Snapshot();
     const TagBiPoHeader session = S().header;
-    S().header.advPayment = 100;
     ASSERT_EQ(NxFaultSet("ZORAROP.DB", nx::kFaultWrite, 2, nx::kDiskFull), 0);
     {
-      ScreenRecorder screen({kPkKeyEsc, kPkKeyEsc, kPkKeyEsc, kPkKeyEsc});
-      EXPECT_EQ(Save(), 32);
+      // The save fails and the footer stays: the script runs dry there.
+      dockeys::DocKeys screen(InvoiceFooter(10, 100, "") + " F10 Esc Esc");
+      DocFooterPage(&hooked_->form);
+      EXPECT_DOUBLE_EQ(S().header.advPayment, 100) << screen.All();
       EXPECT_TRUE(ReportedOn(nx::kDiskFull, "ZORAROP") || screen.Saw("ZORAROP")) << screen.All();
+      EXPECT_TRUE(screen.SawMessage(kMsgFooterSaveOrDelete)) << "the footer stayed open\n" << screen.All();
     }
     NxFaultClear();
     EXPECT_TRUE(Snapshot() == before);
@@ -307,8 +310,10 @@ TEST_F(DocSaveTest, AnAdvanceItemLockedElsewhereStopsTheSaveAndKeepsItsNumber) {
   OnWindow(kDocInvoice, stored, [&] {
     // The document item's read passes, the advance item's meets a lock.
     ASSERT_EQ(NxFaultSet("ZORAROP.DB", nx::kFaultRead, 2, nx::kRecordLocked), 0);
-    ScreenRecorder screen({kPkKeyEsc, kPkKeyEsc, kPkKeyEsc});
-    EXPECT_EQ(Save(), 32);
+    // F10 on the footer as it stands; the save stops and the footer stays.
+    dockeys::DocKeys screen("F10 Esc Esc Esc");
+    DocFooterPage(&hooked_->form);
+    EXPECT_TRUE(screen.SawMessage(kMsgFooterSaveOrDelete)) << "the footer stayed open\n" << screen.All();
     NxFaultClear();
     EXPECT_EQ(S().header.advOpenItemId, stored.advOpenItemId);
   });
