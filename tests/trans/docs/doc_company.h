@@ -27,6 +27,7 @@
 #include "panelkit/util.h"
 #include "screens.h"
 #include "settings/systemdate.h"
+#include "settingstyped.h"
 #include "storedforms.h"
 
 // The documents company's chart, typed in one run of the account screen (any
@@ -98,6 +99,20 @@ class DocCompany : public company::CompanyFolder {
     Put(periods ? *periods : gnrlfile::TwelvePeriods(2024));
     SignedOnAs(kAccessSupervisor, nullptr);
     corefiles::Reports().clear();
+  }
+  // Accounts 1000, the one every interface slot of the set-up names, and
+  // 2300, for tax codes (the tax screen refuses an interface account),
+  // typed; the interface accounts then typed on their screen, as a user
+  // sets them once the chart is there.
+  void DocChartAndInterface() {
+    mastertyped::Accounts({{"1000", "Current assets", "A"}, {"2300", "Sales tax", "L"}});
+    settingstyped::Interface({{kIfaceCash, "1000"},
+                              {kIfaceReceivables, "1000"},
+                              {kIfacePayables, "1000"},
+                              {kIfaceInventory, "1000"},
+                              {kIfaceCostOfSales, "1000"},
+                              {kIfaceSales, "1000"},
+                              {kIfaceSalesReturns, "1000"}});
   }
   // What the item, party and account screens read besides, for a test that
   // types its records on them.

@@ -88,6 +88,7 @@ class DocHeaderPageTest : public DocCompany {
     periods.entries[0].status = 'C';
     DocSetUp(&periods);
     MasterScreenFiles();
+    Chart();
     TransInfoPref info{};
     std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
     Put(info);
@@ -141,7 +142,7 @@ class DocHeaderPageTest : public DocCompany {
   void Chart() {
     if (charted_) return;
     charted_ = true;
-    mastertyped::Accounts({{"1000", "Current assets", "A"}, {"2300", "Sales tax", "L"}});
+    DocChartAndInterface();
   }
   // ACME as customer and vendor, under T0 (nothing to an account of its
   // own) and N30.

@@ -69,7 +69,7 @@ class DocPrintScreen : public DocCompany {
     SystemOptions({{kSysOptGLOnLine, 'Y'}, {kSysOptCheckRegisterOnLine, 'Y'}});
     // T0 books its nothing to an account of its own: the control and
     // interface account 1000 is refused on the tax screen.
-    mastertyped::Accounts({{"1000", "Current assets", "A"}, {"2300", "Sales tax", "L"}});
+    DocChartAndInterface();
     mastertyped::Tax("T0", "2300", "0");
     mastertyped::Terms("N30", "", 30);
     mastertyped::Product("WIDGET", {{kProdFieldDescription, "Item WIDGET"},
