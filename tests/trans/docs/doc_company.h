@@ -72,6 +72,28 @@ inline SalesPersonRec DocSalesPersonTyped(const char* code, const char* name) {
                                               kSalesPersonFile, key);
 }
 
+// The interface accounts of the documents company typed on their screen;
+// sales (slot 5) left blank when not complete.
+inline void DocInterfaceTyped(bool complete = true) {
+  settingstyped::Interface({{kIfaceCash, "1010"},
+                            {kIfaceReceivables, "1200"},
+                            {kIfacePayables, "2000"},
+                            {kIfaceInventory, "1300"},
+                            {kIfaceCostOfSales, "5000"},
+                            {kIfaceSales, complete ? "4000" : ""},
+                            {kIfaceSalesReturns, "4100"},
+                            {kIfaceFreight, "4500"}});
+}
+// The documents company's chart typed, 1010 made a bank account, and the
+// interface accounts then typed on their screen, as a user sets them once
+// the chart is there (the screen takes a bank account for cash and one
+// account for one slot only).
+inline void DocChartAndInterface() {
+  DocChartTyped();
+  mastertyped::BankAccount("1010", 100);
+  DocInterfaceTyped();
+}
+
 class DocCompany : public company::CompanyFolder {
  protected:
   // periods: the periods record to keep (TwelvePeriods(2024) when none).
@@ -99,20 +121,6 @@ class DocCompany : public company::CompanyFolder {
     Put(periods ? *periods : gnrlfile::TwelvePeriods(2024));
     SignedOnAs(kAccessSupervisor, nullptr);
     corefiles::Reports().clear();
-  }
-  // Accounts 1000, the one every interface slot of the set-up names, and
-  // 2300, for tax codes (the tax screen refuses an interface account),
-  // typed; the interface accounts then typed on their screen, as a user
-  // sets them once the chart is there.
-  void DocChartAndInterface() {
-    mastertyped::Accounts({{"1000", "Current assets", "A"}, {"2300", "Sales tax", "L"}});
-    settingstyped::Interface({{kIfaceCash, "1000"},
-                              {kIfaceReceivables, "1000"},
-                              {kIfacePayables, "1000"},
-                              {kIfaceInventory, "1000"},
-                              {kIfaceCostOfSales, "1000"},
-                              {kIfaceSales, "1000"},
-                              {kIfaceSalesReturns, "1000"}});
   }
   // What the item, party and account screens read besides, for a test that
   // types its records on them.

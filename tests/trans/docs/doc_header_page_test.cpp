@@ -137,8 +137,7 @@ class DocHeaderPageTest : public DocCompany {
     EXPECT_EQ(std::string(h.docNumber), number) << typed.All();
     return ReadBack<TagBiPoHeader>(DocKindInfoOf(kind)->headerFile, &h, kBiPoHeaderKeySize);
   }
-  // The chart: 1000, the control and interface account, and 2300, which
-  // the tax codes book to (the tax screen refuses an interface account).
+  // The documents company's chart and its interface accounts.
   void Chart() {
     if (charted_) return;
     charted_ = true;
@@ -153,12 +152,12 @@ class DocHeaderPageTest : public DocCompany {
     mastertyped::Tax("T0", "2300", "0");
     mastertyped::Terms("N30", "", 30);
     Customer("ACME");
-    mastertyped::Vendor("ACME", {{kCVFieldName, "ACME"}, {kVFieldControlAcct, "1000"}, {kVFieldTax, "T0"},
+    mastertyped::Vendor("ACME", {{kCVFieldName, "ACME"}, {kVFieldControlAcct, "2000"}, {kVFieldTax, "T0"},
                                  {kVFieldTerms, "N30"}});
   }
   static TagCustVend Customer(const char* code) {
     return mastertyped::Customer(
-        code, {{kCVFieldName, code}, {kCFieldControlAcct, "1000"}, {kCFieldTax, "T0"}, {kCFieldTerms, "N30"}});
+        code, {{kCVFieldName, code}, {kCFieldControlAcct, "1200"}, {kCFieldTax, "T0"}, {kCFieldTerms, "N30"}});
   }
   bool charted_ = false;
   bool partied_ = false;

@@ -67,8 +67,6 @@ class DocPrintScreen : public DocCompany {
             kJournalFile});
     // Saved documents post as they go.
     SystemOptions({{kSysOptGLOnLine, 'Y'}, {kSysOptCheckRegisterOnLine, 'Y'}});
-    // T0 books its nothing to an account of its own: the control and
-    // interface account 1000 is refused on the tax screen.
     DocChartAndInterface();
     mastertyped::Tax("T0", "2300", "0");
     mastertyped::Terms("N30", "", 30);
@@ -93,7 +91,7 @@ class DocPrintScreen : public DocCompany {
     std::string code = name;
     for (char& c : code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (parties_.insert(code).second)
-      mastertyped::Customer(code.c_str(), {{kCVFieldName, name}, {kCFieldControlAcct, "1000"}, {kCFieldTax, "T0"},
+      mastertyped::Customer(code.c_str(), {{kCVFieldName, name}, {kCFieldControlAcct, "1200"}, {kCFieldTax, "T0"},
                                            {kCFieldTerms, "N30"}});
     const int kind = type == 'R' ? kDocSalesReturn : kDocInvoice;
     ScreenRecorder typed("\"" + std::string(number) + "\" Enter \"011524\" Enter \"" + code +

@@ -45,6 +45,7 @@
 #include "screens.h"
 #include "storedforms.h"
 #include "mastertyped.h"
+#include "settingstyped.h"
 #include "records/acctnumber.h"
 
 namespace docwindowtest {
@@ -159,13 +160,24 @@ class DocWindowTest : public company::CompanyFolder {
     filenew::BlankCompanyAndPeriods(&company, &blank);
     Put(company);
     SystemOptions({});
-    Interface(true);
     TransInfoPref info{};
     std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
     info.entries[kDocInvoice].numberingFlag = 'Y';
     Put(info);
     Put(gnrlfile::TwelvePeriods(2024));
     SignedOnAs(kAccessSupervisor, nullptr);
+    // The chart the interface accounts name, typed on the account screen
+    // (T0 books its nothing to 2300: the tax screen refuses an interface
+    // account), then the interface accounts on theirs, over the record a new company starts with.
+    Create({kUDFCustomerFile, kShipViaFile, kAssemblyFile, kProductAltFile, kProductHistoryFile, kUDFProductFile,
+            kProductPictureFile, kUDFVendorFile, kUDFServiceFile});
+    DocChartTyped();
+    mastertyped::BankAccount("1010", 100);
+    InterfacePref iface{};
+    std::memcpy(iface.key, kPrefKeyInterface, sizeof iface.key);
+    iface.departmentMode = 'N';
+    Put(iface);
+    Interface(true);
     g_visits.clear();
     g_onHeader = nullptr;
     g_onLines = nullptr;
@@ -178,15 +190,9 @@ class DocWindowTest : public company::CompanyFolder {
     storedforms::ExpectStoredForms(dir_);
     CompanyFolder::TearDown();
   }
-  // The interface accounts every kind asks, or all but sales (slot 5).
-  void Interface(bool complete) {
-    InterfacePref iface{};
-    std::memcpy(iface.key, kPrefKeyInterface, sizeof iface.key);
-    iface.departmentMode = 'N';
-    for (int slot = 0; slot <= 6; ++slot)
-      if (complete || slot != kIfaceSales) AcctNumberPut(iface.accounts[slot], "1000");
-    Put(iface);
-  }
+  // The interface accounts every kind asks typed on their screen, or all
+  // but sales (slot 5), which is blanked.
+  static void Interface(bool complete) { DocInterfaceTyped(complete); }
   int Run(int kind, const std::string& script, const TranKeyBlock& launch = {}, DocFormEngine* engine = nullptr) {
     screen_ = std::make_unique<ScreenRecorder>(script);
     DocEntryParts parts;
@@ -214,15 +220,12 @@ class DocWindowTest : public company::CompanyFolder {
             kGLHeaderFile, kGLLineFile, kJournalFile, kFileItemDetail, kPromoHeaderFile, kPromoDetailFile,
             kPromoCustomerFile, kUDFCustomerFile, kShipViaFile, kAssemblyFile, kProductAltFile,
             kProductHistoryFile, kUDFProductFile, kProductPictureFile, kUDFVendorFile, kUDFServiceFile});
-    // T0 books its nothing to an account of its own: the control and
-    // interface account 1000 is refused on the tax screen.
-    mastertyped::Accounts({{"1000", "Cash", "A"}, {"2300", "Sales tax", "L"}});
     // Saved documents post as they go.
     LedgerOn();
     mastertyped::Tax("T0", "2300", "0");
     mastertyped::Terms("N30", "", 30);
     const TagCustVend c1 = mastertyped::Customer(
-        "C1", {{kCVFieldName, "C1"}, {kCFieldControlAcct, "1000"}, {kCFieldTax, "T0"}, {kCFieldTerms, "N30"}});
+        "C1", {{kCVFieldName, "C1"}, {kCFieldControlAcct, "1200"}, {kCFieldTax, "T0"}, {kCFieldTerms, "N30"}});
     ASSERT_EQ(FieldTextOf(c1.taxCode, sizeof c1.taxCode), "T0");
     // With the ledger on line a document is saved with lines only.
     mastertyped::Service("SRV", {{kServFieldDescription, "Labour"}, {kServFieldPrice, "10"}});
@@ -467,7 +470,7 @@ TEST_F(DocWindowTest, ARecurringInvoiceHasNoFooterItsTotalsAreWrittenBack) {
       "T7", {{TaxAccountField(0), "2300"}, {TaxPercentField(0), "7.5"}, {kTaxFieldPurchaseAccount, "2300"}});
   ASSERT_FLOAT_EQ(tax.billingRate, 7.5f);
   mastertyped::Customer("C7",
-                        {{kCVFieldName, "C7"}, {kCFieldControlAcct, "1000"}, {kCFieldTax, "T7"}, {kCFieldTerms, "N30"}});
+                        {{kCVFieldName, "C7"}, {kCFieldControlAcct, "1200"}, {kCFieldTax, "T7"}, {kCFieldTerms, "N30"}});
   const ServiceRec service =
       mastertyped::Service("LAB", {{kServFieldDescription, "Labour"}, {kServFieldPrice, "100"}});
   ASSERT_EQ(service.taxableFlag, 'Y');
