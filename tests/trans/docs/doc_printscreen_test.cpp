@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bookscheck.h"
 #include "corefiles.h"
 #include "core/codekeys.h"
 #include "doc_company.h"
@@ -139,6 +140,8 @@ TEST_F(DocPrintScreen, F10PrintsTheReturnsOfTheRangeOnTheirFormAndMarksThem) {
   EXPECT_EQ(Printed('R', "5"), 'Y');
   EXPECT_EQ(Printed('R', "3"), 'N');
   EXPECT_EQ(Printed('I', "6"), 'N');
+  // The printed marks leave the books as the saves left them.
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(DocPrintScreen, F5PutsTheChosenDocumentsNumberIntoTheRange) {
