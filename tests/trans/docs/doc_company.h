@@ -113,6 +113,8 @@ class DocCompany : public company::CompanyFolder {
     filenew::BlankCompanyAndPeriods(&company, &blank);
     Put(company);
     SystemOptions({});
+    // A stand-in the window opens on, which the interface screen would
+    // refuse (one account a slot): tests that type or post set theirs.
     InterfacePref iface{};
     std::memcpy(iface.key, kPrefKeyInterface, sizeof iface.key);
     iface.departmentMode = 'N';
