@@ -143,8 +143,8 @@ class DocHeaderPageTest : public DocCompany {
     charted_ = true;
     DocChartAndInterface();
   }
-  // ACME as customer and vendor, under T0 (nothing to an account of its
-  // own) and N30.
+  // ACME as customer and vendor, under N30 and T0 (a rate of 0, booked to
+  // 2300).
   void Parties() {
     if (partied_) return;
     partied_ = true;
@@ -382,7 +382,6 @@ TEST_F(DocHeaderPageTest, ALaunchNumberOpensItsDocumentAtOnce) {
 
 // F5 on the tax code lists the codes; the one chosen comes with its rate.
 TEST_F(DocHeaderPageTest, F5OnTheTaxCodeTakesTheChosenCodeAndItsRate) {
-  Chart();
   const TagTax tax =
       DocTaxTyped("ST", {{kTaxFieldName, "State"}, {TaxAccountField(0), "2300"}, {TaxPercentField(0), "6.5"}, {kTaxFieldPurchaseAccount, "2300"}});
   ASSERT_FLOAT_EQ(tax.billingRate, 6.5f);
