@@ -251,6 +251,8 @@ TEST_F(DocSaveTest, APostedDocumentIsOnlyCheckedAndAChangedTaxIsRefused) {
     ScreenRecorder screen("Esc Esc");
     EXPECT_EQ(Save(), 1);
     EXPECT_TRUE(Snapshot() == before);
+    // The footer keeps a posted document's tax: the guard is tried on a
+    // session handed a changed one.
     S().footerKey = kPkKeyF10;
     S().footerTax = 30;
     EXPECT_EQ(DocSavePost(&hooked_->form), 32);
