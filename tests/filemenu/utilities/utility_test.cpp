@@ -34,6 +34,9 @@ namespace utilitytest {
 
 using company::Opened;
 
+// Raw on purpose: the records a recovery reads are an older program's or a
+// damaged file's (active flags blank or zero, no period date, a key taken
+// twice), the state the recovery mends; the program's saves never write them.
 TagCustVend Customer(const char* code, char active, const char* name = nullptr) {
   build::Party p;
   p.code = code;
