@@ -16,6 +16,13 @@
 #include "inventory/invtran_post.h"
 #include "inventory/invtran_screen.h"
 #include "journalcompany.h"
+#include "maint/masteritem/masteritem_screen.h"
+#include "maint/product/product_screen.h"
+#include "maint/warehouse/warehouse_screen.h"
+#include "mastertyped.h"
+#include "docs/doc_keys.h"
+#include "docs/doc_kinds.h"
+#include "docs/doc_session.h"
 #include "memberbytes.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
@@ -50,18 +57,23 @@ std::ostream& operator<<(std::ostream& os, const Line& l) {
   return os << l.number << ' ' << l.account << ' ' << l.side << ' ' << l.amount;
 }
 
-// Inventory 1400 and the offset account 5100 beside the journal's chart; the
-// product files; counter 15 at `counter`.
+// Inventory 1400, the offset account 5100 and the products' sales (4000),
+// returns (4100) and cost (5000) accounts beside the journal's chart.
 class InvTran : public journaltest::JournalCompany {
  protected:
   void SetUp() override {
     JournalSetUp({.accounts = {{"1400", "1900", '2', kAcctTypeAsset, 'D'},
-                               {"5100", "6900", '2', kAcctTypeExpense, 'D'}},
+                               {"5100", "6900", '2', kAcctTypeExpense, 'D'},
+                               {"5000", "6900", '2', kAcctTypeExpense, 'D'},
+                               {"4000", "", '1', kAcctTypeRevenue, 'D'},
+                               {"4100", "", '1', kAcctTypeRevenue, 'D'}},
                   .counter = 0,
                   .interfaceAccounts = true,
                   .postAtOnce = false});
     if (HasFatalFailure()) return;
-    TypedInterface({{kIfaceInventory, "1400"}});
+    // The product screen asks for the sales, returns and cost accounts.
+    TypedInterface({{kIfaceInventory, "1400"}, {kIfaceCostOfSales, "5000"}, {kIfaceSales, "4000"},
+                    {kIfaceSalesReturns, "4100"}});
     Options('Y');
   }
 
@@ -76,32 +88,114 @@ class InvTran : public journaltest::JournalCompany {
     return info.lastNumbers[kProdTranCounter];
   }
 
+  // A product typed on its screen (description "Item <code>", department
+  // D1, last cost 2, units per buying and selling measure) and, sold by the
+  // unit, listed under master item MASTER in warehouse W1 on the master-item
+  // screen; its stock a
+  // beginning balance of the value (F7; no unit cost typed, so the last cost
+  // stays); what an unposted invoice holds of it.
   static TagProduct Product(const char* code, double onHand, double value, double committed = 0,
                             int16_t buy = 1, int16_t sell = 1) {
-    TagProduct p{};
-    ItemCodeForm(p.code, code);
-    std::snprintf(p.description, sizeof p.description, "Item %s", code);
-    DepartmentCodeForm(p.departmentCode, "D1");
-    MasterItemCodeForm(p.masterItemCode, "MASTER");
-    WarehouseCodeForm(p.warehouseCode, "W1");
-    p.productType = kProdTypeNormal;
-    p.serialFlag = 'N';
-    p.buyFraction = buy;
-    p.sellFraction = sell;
-    p.quantityOnHand = onHand;
-    p.inventoryValue = value;
-    p.quantityCommitted = committed;
-    p.averageCost = onHand ? value / onHand : 0;
-    p.lastCost = 2;
-    p.activeFlag = kItemActive;
-    Insert(kProductFile, p);
+    Master();
+    std::vector<mastertyped::Typed> fields = {{kProdFieldDescription, std::string("Item ") + code},
+                                              {kProdFieldDepartment, "D1"},
+                                              {kProdFieldLastCost, "2"}};
+    if (buy != 1) fields.push_back({kProdFieldBuyFraction, std::to_string(buy)});
+    if (sell != 1) fields.push_back({kProdFieldSellFraction, std::to_string(sell)});
+    mastertyped::Product(code, fields);
+    // The master item's products take its measures (one unit each).
+    const bool listed = buy == 1 && sell == 1;
+    if (listed) {
+      // Down past the products listed already to a new line.
+      std::string keys = "\"MASTER\" Enter Ctrl+End Enter ";
+      for (const TagProduct& p : All<TagProduct>(kProductFile))
+        if (std::memcmp(p.masterItemCode, "MASTER", 6) == 0) keys += "Down ";
+      ScreenRecorder typed(keys + "\"" + code + "\" Enter \"W1\" Enter F10 Esc");
+      EXPECT_EQ(EditMasterItems(nullptr), 0);
+      EXPECT_EQ(typed.KeysLeft(), 0u) << typed.All();
+    }
+    if (onHand) {
+      // Whole measures, then the units over them.
+      const int units = static_cast<int>(onHand);
+      std::string quantity = std::to_string(units / buy);
+      if (buy > 1) quantity += "." + std::to_string(units % buy);
+      char key[kItemCodeSize] = {};
+      ItemCodeForm(key, code);
+      ProductScreen screen;
+      char amount[32];
+      std::snprintf(amount, sizeof amount, "%.2f", value);
+      mastertyped::SavedBy<TagProduct>(screen,
+                                       std::string("\"") + code + "\" Enter F7 \"OPENING\" Enter \"" + quantity +
+                                           "\" Enter Enter \"" + amount + "\" Enter F10",
+                                       kProductFile, key);
+    }
+    if (committed) Held(code, committed);
+    const TagProduct p = Prod(code);
+    EXPECT_DOUBLE_EQ(p.quantityOnHand, onHand) << code;
+    EXPECT_DOUBLE_EQ(p.inventoryValue, value) << code;
+    EXPECT_DOUBLE_EQ(p.quantityCommitted, committed) << code;
+    EXPECT_DOUBLE_EQ(p.lastCost, 2) << code;
+    EXPECT_EQ(MemberBytes(p.departmentCode), DepartmentBytes("D1")) << code;
+    if (listed) {
+      EXPECT_EQ(std::string(p.masterItemCode, sizeof p.masterItemCode),
+                std::string("MASTER    ", sizeof p.masterItemCode))
+          << code;
+    }
     return p;
+  }
+  static std::string DepartmentBytes(const char* code) {
+    char member[sizeof TagProduct::departmentCode];
+    DepartmentCodeForm(member, code);
+    return MemberBytes(member);
+  }
+  // Warehouse W1 and master item MASTER ("Widgets") typed on their screens,
+  // once.
+  static void Master() {
+    char key[sizeof TagMasterItem::code] = {};
+    MasterItemCodeForm(key, "MASTER");
+    for (const TagMasterItem& m : All<TagMasterItem>(kMasterItemFile))
+      if (std::memcmp(m.code, key, sizeof key) == 0) return;
+    {
+      ScreenRecorder keys("\"W1\" Enter \"First store\" F10 Esc");
+      EditWarehouses(nullptr);
+      EXPECT_EQ(keys.KeysLeft(), 0u) << keys.All();
+    }
+    ScreenRecorder keys("\"MASTER\" Enter \"Widgets\" F10 Esc");
+    EXPECT_EQ(EditMasterItems(nullptr), 0);
+    EXPECT_EQ(keys.KeysLeft(), 0u) << keys.All();
+  }
+  // units of the product held by an invoice to customer C1 typed on its
+  // window and saved, not posted.
+  static void Held(const char* code, double units) {
+    char key[sizeof TagCustVend::code] = {};
+    CustVendCodeForm(key, "C1");
+    bool known = false;
+    for (const TagCustVend& c : All<TagCustVend>(kCustomerFile)) known = known || std::memcmp(c.code, key, sizeof key) == 0;
+    if (!known) {
+      mastertyped::Terms("N30", "Net 30", 30);
+      mastertyped::Tax("ST", "2100", "5");
+      mastertyped::Customer("C1", {{kCVFieldName, "Customer C1"},
+                                   {kCFieldControlAcct, "1200"},
+                                   {kCFieldTax, "ST"},
+                                   {kCFieldTerms, "N30"}});
+    }
+    dockeys::DocKeys keys("Enter \"031524\" Enter \"C1\" Enter F10 " + dockeys::Row(code, units) + " F10 F10 Esc Esc");
+    EXPECT_EQ(DocEntrySession(kDocInvoice, {}), 1);
+    EXPECT_EQ(keys.All().find("rror"), std::string::npos) << keys.All();
+  }
+  // A non-inventory product typed on its screen.
+  static void NonInventory(const char* code) {
+    mastertyped::Product(code, {{kProdFieldDescription, std::string("Item ") + code}, {kProdFieldType, "I"}});
+    ASSERT_EQ(Prod(code).productType, kProdTypeNonInventory);
   }
   static TagProduct Prod(const char* code) {
     char key[kItemCodeSize] = {};
     ItemCodeForm(key, code);
     return ReadBack<TagProduct>(kProductFile, key, sizeof key);
   }
+  // Raw on purpose: a record as another station's save stores it between
+  // two reads of this one, or as another program leaves it (a type no
+  // writer stores, a record marked deleted).
   static ProdTranRec Stored(const char* number, char type, double qty, double amount, const char* product = "A") {
     ProdTranRec r{};
     ItemCodeForm(r.ProductCode, product);
@@ -144,7 +238,33 @@ class InvTran : public journaltest::JournalCompany {
     EXPECT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &r, sizeof r), 0);
     return r;
   }
-  std::vector<ProdTranRec> Records() { return All<ProdTranRec>(kProductHistoryFile, kProdTranKeyTranNumber); }
+  // The command's transactions: the fixture's beginning balances left out.
+  std::vector<ProdTranRec> Records() {
+    std::vector<ProdTranRec> out;
+    for (const ProdTranRec& r : All<ProdTranRec>(kProductHistoryFile, kProdTranKeyTranNumber))
+      if (r.Origin != kProdTranOriginBeginning) out.push_back(r);
+    return out;
+  }
+  // The command's ledger transactions and lines ("IA"): the beginning
+  // balances' and the invoices' left out.
+  std::vector<TagGLHeader> Headers() {
+    std::vector<TagGLHeader> out;
+    for (const TagGLHeader& g : JournalCompany::Headers())
+      if (Trim(g.journalCode, sizeof g.journalCode) == "IA") out.push_back(g);
+    return out;
+  }
+  std::vector<TagLedgerDetail> Lines() {
+    std::vector<TagLedgerDetail> out;
+    for (const TagLedgerDetail& d : JournalCompany::Lines())
+      if (Trim(d.journalCode, sizeof d.journalCode) == "IA") out.push_back(d);
+    return out;
+  }
+  // A transaction number as stored.
+  static std::string Number(uint32_t n) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%10u", n);
+    return text;
+  }
   std::vector<Line> IALines() {
     std::vector<Line> out;
     for (const TagLedgerDetail& d : Lines())
@@ -171,6 +291,7 @@ TEST_F(InvTran, AnIncreaseMovesStockPostsTheEntryAndStoresThePostedRecord) {
     Empty({kProductFile, kProductHistoryFile, kGLHeaderFile, kGLLineFile, kAuditFile});
     Product("A", 20, 40);
     const double before = Acct("1400").balance;
+    const uint32_t at = CounterNow();
     ScreenRecorder keys(New("I", "A", "\"10\" Enter \"3.00\" Enter \"5100\" Enter F10 Esc"));
     Run();
     const TagProduct a = Prod("A");
@@ -189,7 +310,7 @@ TEST_F(InvTran, AnIncreaseMovesStockPostsTheEntryAndStoresThePostedRecord) {
     const std::vector<ProdTranRec> rows = Records();
     ASSERT_EQ(rows.size(), 1u);
     const ProdTranRec& r = rows[0];
-    EXPECT_EQ(std::string(r.TranNumber), "         1");
+    EXPECT_EQ(std::string(r.TranNumber), Number(at + 1));
     EXPECT_EQ(r.TranType, '1');
     EXPECT_DOUBLE_EQ(r.Quantity, 10);
     EXPECT_DOUBLE_EQ(r.Amount, 30);
@@ -227,7 +348,7 @@ TEST_F(InvTran, DecreasesAreStoredNegativeAndShownPositive) {
 
   // Called up by number: positive figures, posted, nothing but the number open.
   FormProbe shown("Enter Enter Enter Enter Esc");
-  Run("cdno='1'");
+  Run("cdno='" + Trim(rows[0].TranNumber, sizeof rows[0].TranNumber) + "'");
   EXPECT_TRUE(shown.Saw("Posted")) << shown.All();
   EXPECT_TRUE(shown.Saw("Decrease Quantity"));
   EXPECT_TRUE(shown.Saw("5.0000")) << shown.All();
@@ -264,13 +385,14 @@ TEST_F(InvTran, UnknownTypesAreReadOnlyAndDeletedRecordsStayShut) {
 
 TEST_F(InvTran, ADecreaseBeyondWhatIsFreeIsRefusedWithNothingWritten) {
   Product("A", 12, 24, 8);
+  const uint32_t at = CounterNow();
   ScreenRecorder keys(New("D", "A", "\"5\" Enter \"5100\" Enter F10 Esc Esc"));
   Run();
   EXPECT_TRUE(keys.SawMessage(kMsgInvTranShort)) << keys.All();
   EXPECT_DOUBLE_EQ(Prod("A").quantityOnHand, 12);
   EXPECT_TRUE(Records().empty());
   EXPECT_TRUE(Headers().empty());
-  EXPECT_EQ(CounterNow(), 0u);
+  EXPECT_EQ(CounterNow(), at);
 }
 
 TEST_F(InvTran, ADecreaseOfValueLowersValueAndRecomputesTheAverage) {
@@ -304,7 +426,8 @@ TEST_F(InvTran, ATransferMovesQuantityAndValueBetweenTwoProductsWithoutAnEntry) 
     Counter(0);
     Product("A", 10, 25);
     Product("B", 6, 18);
-    // B's date and A's last cost, set on file.
+    // B's date and A's last cost, set on file: a receiving dated so would
+    // set them, and this test is of the transfer alone.
     {
       FileHandle h = company::Opened(kProductFile);
       char key[64] = {};
@@ -319,12 +442,13 @@ TEST_F(InvTran, ATransferMovesQuantityAndValueBetweenTwoProductsWithoutAnEntry) 
       p.lastCost = 2.75;
       ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &p, sizeof p), 0);
     }
+    const uint32_t at = CounterNow();
     ScreenRecorder keys("Enter Enter \"T\" Enter \"A\" Enter \"B\" Enter Enter \"R1\" Enter \"4\" Enter F10 Esc");
     Run();
     const std::vector<ProdTranRec> rows = Records();
     ASSERT_EQ(rows.size(), 2u) << keys.All();
-    EXPECT_EQ(std::string(rows[0].TranNumber), "         1");
-    EXPECT_EQ(std::string(rows[1].TranNumber), "         2");
+    EXPECT_EQ(std::string(rows[0].TranNumber), Number(at + 1));
+    EXPECT_EQ(std::string(rows[1].TranNumber), Number(at + 2));
     EXPECT_EQ(rows[0].TranType, '6');
     EXPECT_EQ(MemberBytes(rows[0].ProductCode), ItemCodeBytes("A"));
     EXPECT_DOUBLE_EQ(rows[0].Quantity, -4);
@@ -387,12 +511,7 @@ TEST_F(InvTran, ARefusedTransferReleasesTheProducts) {
 TEST_F(InvTran, TheTransferRefusesTheSameProductDifferentMeasuresAndNoStock) {
   Product("A", 10, 25);
   Product("C", 10, 25, 0, 12, 1);
-  TagProduct none{};
-  ItemCodeForm(none.code, "S");
-  none.productType = kProdTypeNonInventory;
-  none.buyFraction = none.sellFraction = 1;
-  none.activeFlag = kItemActive;
-  Insert(kProductFile, none);
+  NonInventory("S");
   const struct {
     const char* to;
     int message;
@@ -409,14 +528,16 @@ TEST_F(InvTran, TheTransferRefusesTheSameProductDifferentMeasuresAndNoStock) {
 TEST_F(InvTran, TheProposedNumberIsPeekedAndAcceptedAgain) {
   Counter(14);
   Product("A", 20, 40);
+  const uint32_t at = CounterNow();
+  ASSERT_EQ(at, 15u) << "the beginning balance took 15";
   ScreenRecorder keys("Enter Up Enter Esc");
   Run();
-  EXPECT_TRUE(keys.Saw("15")) << keys.All();
+  EXPECT_TRUE(keys.Saw("16")) << keys.All();
   EXPECT_FALSE(keys.SawMessage(9751)) << "the number just proposed is taken again";
-  EXPECT_EQ(CounterNow(), 14u) << "a proposal uses nothing up";
+  EXPECT_EQ(CounterNow(), at) << "a proposal uses nothing up";
 
   // Another station stored the proposal's number: 1681.
-  Stored("15", '1', 1, 2);
+  Stored("16", '1', 1, 2);
   ScreenRecorder used("Enter Esc Esc");
   Run();
   EXPECT_TRUE(used.SawMessage(1681)) << used.All();
@@ -428,17 +549,18 @@ TEST_F(InvTran, TheProposedNumberIsPeekedAndAcceptedAgain) {
 
 TEST_F(InvTran, ASaveSkipsNumbersStoredMeanwhile) {
   Product("A", 20, 40);
+  const uint32_t at = CounterNow();
   // Enter past the account goes round to the number, which stays the
   // entry's own proposal.
   HookRecorder keys(New("I", "A", "\"10\" Enter \"3.00\" Enter \"5100\" Enter F10 Esc"));
   keys.hookAt = 3;
-  keys.hook = [&] { Stored("1", '1', 1, 2); };
+  keys.hook = [&] { Stored(std::to_string(at + 1).c_str(), '1', 1, 2); };
   Run();
   const std::vector<ProdTranRec> rows = Records();
   ASSERT_EQ(rows.size(), 2u) << keys.All();
-  EXPECT_EQ(std::string(rows[1].TranNumber), "         2");
+  EXPECT_EQ(std::string(rows[1].TranNumber), Number(at + 2));
   EXPECT_EQ(std::string(rows[1].Description), "Item A");
-  EXPECT_EQ(CounterNow(), 2u);
+  EXPECT_EQ(CounterNow(), at + 2);
 }
 
 TEST_F(InvTran, SwitchingToTransferClearsTheEntryAndLocksTheInventoryAccount) {
@@ -454,6 +576,8 @@ TEST_F(InvTran, SwitchingToTransferClearsTheEntryAndLocksTheInventoryAccount) {
 TEST_F(InvTran, AFailedRecordWriteLeavesEverythingAsBefore) {
   Product("A", 20, 40);
   Product("B", 6, 18);
+  const uint32_t at = CounterNow();
+  const double stock = Acct("1400").balance;
   const std::string plain = New("I", "A", "\"10\" Enter \"3.00\" Enter \"5100\" Enter F10 Esc Esc");
   const std::string transfer = "Enter Enter \"T\" Enter \"A\" Enter \"B\" Enter Enter \"R1\" Enter \"4\" Enter F10 Esc Esc";
   for (const std::string& script : {plain, transfer}) {
@@ -470,8 +594,8 @@ TEST_F(InvTran, AFailedRecordWriteLeavesEverythingAsBefore) {
     EXPECT_TRUE(Records().empty());
     EXPECT_TRUE(Headers().empty());
     EXPECT_TRUE(Lines().empty());
-    EXPECT_DOUBLE_EQ(Acct("1400").balance, 0);
-    EXPECT_EQ(CounterNow(), 0u);
+    EXPECT_DOUBLE_EQ(Acct("1400").balance, stock);
+    EXPECT_EQ(CounterNow(), at);
   }
   // The products are free again: a save goes through.
   ScreenRecorder keys(plain);
@@ -492,6 +616,7 @@ TEST_F(InvTran, WithTheAuditTrailGoneASaveWritesNothingAndNamesOnlyIt) {
                                     RecordBytes<TagAccount>(kAcctFile)};
   };
   const std::vector<std::string> before = files();
+  const uint32_t at = CounterNow();
   AuditFileRemove();
   const struct {
     const char* name;
@@ -508,7 +633,7 @@ TEST_F(InvTran, WithTheAuditTrailGoneASaveWritesNothingAndNamesOnlyIt) {
     EXPECT_TRUE(keys.SawMessage(kMsgInvTranNotSaved)) << keys.All();
     EXPECT_EQ(ReportsNamed(), " status 12 on ZORAULG.DB") << keys.All();
     EXPECT_EQ(files(), before);
-    EXPECT_EQ(CounterNow(), 0u);
+    EXPECT_EQ(CounterNow(), at);
   }
 }
 
@@ -532,12 +657,7 @@ TEST_F(InvTran, TwoStationsSavingOnOneProductKeepBoth) {
 // What the fields and F10 refuse, each with its message.
 TEST_F(InvTran, FieldsAndTheSaveRefuseWithTheirMessages) {
   Product("A", 20, 40);
-  TagProduct none{};
-  ItemCodeForm(none.code, "S");
-  none.productType = kProdTypeNonInventory;
-  none.buyFraction = none.sellFraction = 1;
-  none.activeFlag = kItemActive;
-  Insert(kProductFile, none);
+  NonInventory("S");
   Product("DOZ", 24, 48, 0, 12, 12);
   const struct {
     const char* keys;
@@ -571,10 +691,14 @@ TEST_F(InvTran, FieldsAndTheSaveRefuseWithTheirMessages) {
 // F5: the stored transactions on the number, the products (after the
 // question of the list) on the item, the accounts on the account.
 TEST_F(InvTran, ListsFillTheFieldTheyAreOpenedOn) {
-  Product("A", 20, 40);
-  Stored("1", '5', -5, -12.5);
-  Counter(1);
-  ScreenRecorder called("F5 Enter Esc");
+  Product("A", 20, 50);
+  {
+    ScreenRecorder keys(New("D", "A", "\"5\" Enter \"5100\" Enter F10 Esc"));
+    Run();
+    ASSERT_EQ(Records().size(), 1u) << keys.All();
+  }
+  // The list holds A's beginning balance first.
+  ScreenRecorder called("F5 Down Enter Esc");
   Run();
   EXPECT_TRUE(called.Saw("Decrease Quantity")) << called.All();
   EXPECT_TRUE(called.Saw("12.50"));
@@ -588,11 +712,6 @@ TEST_F(InvTran, ListsFillTheFieldTheyAreOpenedOn) {
 
 // The second list of the question: a master item, then one of its products.
 TEST_F(InvTran, AMasterItemsProductFillsTheItem) {
-  Create({kMasterItemFile});
-  TagMasterItem m{};
-  MasterItemCodeForm(m.code, "MASTER");
-  std::strcpy(m.description, "Widgets");
-  Insert(kMasterItemFile, m);
   Product("A", 20, 40);
   ScreenRecorder keys("Enter Enter Enter F5 Right Enter Enter Enter Esc Esc Esc");
   Run();
@@ -604,9 +723,17 @@ TEST_F(InvTran, AMasterItemsProductFillsTheItem) {
 // stock it moved is taken back before the new figures go on, and the record
 // keeps its number.
 TEST_F(InvTran, SavingAStoredRecordAgainTakesBackWhatItMoved) {
-  Product("A", 30, 70);
-  Stored("4", '1', 10, 30);
-  const ProdTranRec loaded = Changed("4", [](ProdTranRec& r) { r.Posted = 'N'; });
+  Product("A", 20, 40);
+  {
+    ScreenRecorder keys(New("I", "A", "\"10\" Enter \"3.00\" Enter \"5100\" Enter F10 Esc"));
+    Run();
+    ASSERT_EQ(Records().size(), 1u) << keys.All();
+  }
+  ASSERT_DOUBLE_EQ(Prod("A").quantityOnHand, 30);
+  const uint32_t at = CounterNow();
+  // Unposted as an older program left it: this one stores its records posted.
+  const std::string number = Trim(Records()[0].TranNumber, sizeof Records()[0].TranNumber);
+  const ProdTranRec loaded = Changed(number.c_str(), [](ProdTranRec& r) { r.Posted = 'N'; });
   company::OpenedFiles files({kProductHistoryFile, kProductFile, kAcctFile, kServiceFile, kGLHeaderFile, kGLLineFile,
                               kJournalFile});
   NxSetDefaults(files[0], kProdTranKeyTranNumber, -1);
@@ -631,10 +758,10 @@ TEST_F(InvTran, SavingAStoredRecordAgainTakesBackWhatItMoved) {
   EXPECT_DOUBLE_EQ(a.inventoryValue, 52);
   const std::vector<ProdTranRec> rows = Records();
   ASSERT_EQ(rows.size(), 1u);
-  EXPECT_EQ(std::string(rows[0].TranNumber), "         4");
+  EXPECT_EQ(std::string(rows[0].TranNumber), std::string(loaded.TranNumber));
   EXPECT_DOUBLE_EQ(rows[0].Quantity, 4);
   EXPECT_EQ(rows[0].Posted, 'Y');
-  EXPECT_EQ(CounterNow(), 0u) << "a stored record keeps its number";
+  EXPECT_EQ(CounterNow(), at) << "a stored record keeps its number";
 }
 
 TEST(InvTranRecord, StoredTypesShowTheirChoiceAndQuantitiesReadAsTyped) {
