@@ -11,10 +11,14 @@
 #include "peer.h"
 #include "regstash/regstash.h"
 #include "reports/forms/amountwords.h"
+#include "fieldtypist.h"
 #include "gnrlfile.h"
+#include "maint/forms/formsetup_screen.h"
 #include "core/datafiles.h"
 #include "core/filehandle.h"
+#include "maint/account/account_screen.h"
 #include "records/acctmap_record.h"
+#include "records/acctnumber.h"
 #include "records/transinfopref_record.h"
 
 namespace {
@@ -323,25 +327,35 @@ TEST_F(CheckRunTest, TheChecksReachThePreview) {
 
 namespace {
 
+// The check-kind field of the forms set-up screen.
+constexpr int kFormSetupFieldCheckKind = 11;
+
 // The run prints on what the bank account's entry says, else the company's way.
 TEST_F(CheckRunTest, TheBankAccountsEntryChoosesTheForm) {
   ASSERT_EQ(FileCreate(kAccountMapFile, 0, nullptr, nullptr, nullptr), 0);
-  TransInfoPref info = gnrlfile::Keyed<TransInfoPref>(kPrefKeyTransInfo);
-  info.entries[17].checkKind = 'O';
-  gnrlfile::Put(info);
+  {
+    // The company's checks made OCR checks on the forms set-up screen.
+    fieldtypist::Typist keys("\"K\" Enter", {{kFormSetupFieldCheckKind, "\"O\" Enter"}}, "F10 Esc");
+    EXPECT_EQ(EditFormSetup(), 0);
+    EXPECT_EQ(keys.Missed(), "") << keys.All();
+    TransInfoPref info{};
+    ASSERT_TRUE(gnrlfile::Stored(kPrefKeyTransInfo, &info));
+    EXPECT_EQ(info.entries[kDocumentTypeCheck].checkKind, 'O') << keys.All();
+  }
   CheckRun run;
   std::snprintf(run.bankAccount, sizeof run.bankAccount, "%s", "1000");
   CheckFormChoose(&run);
   EXPECT_EQ(run.form, CheckForm::kOcr) << "the company's OCR checks";
   EXPECT_STREQ(run.customForm, "");
 
-  TagAcctMap entry{};
-  std::strcpy(entry.account, "1000");
-  std::strcpy(entry.formName, "MYCHECK");
-  entry.kind = kAcctMapCustom;
-  FileHandle map;
-  ASSERT_EQ(map.Open(kAccountMapFile), 0);
-  ASSERT_EQ(NxWrite(nx::kOpInsert, map.get(), nullptr, &entry, sizeof entry), 0);
+  // The bank account's custom form typed on its Edit Forms screen.
+  TagAccount bank{};
+  AcctNumberPut(bank.accountNumber, "1000");
+  {
+    ScreenRecorder keys("\"C\" Enter \"MYCHECK\" F10");
+    EditAcctTemplates(&bank);
+    EXPECT_EQ(keys.KeysLeft(), 0u) << keys.All();
+  }
   CheckFormChoose(&run);
   EXPECT_STREQ(run.customForm, "MYCHECK");
 }
