@@ -47,22 +47,23 @@ class SerialCommand : public MenuCompany {
     v.serialFlag = serialFlag;
     return v;
   }
-  // A stored serial of CAM with one movement received on document R1.
-  static void StoredSerial(char inStock, int32_t date) {
-    SerialNumRec s{};
-    CodeKeyForm(s.itemCode, "CAM");
-    CodeKeyForm(s.serialNumber, "SN-1");
-    s.inStock = inStock;
-    s.lastDate = date;
-    Insert(kSerialNumberFile, s);
-    SerialNumMove m{};
-    std::memcpy(&m, &s, kSerialKeySize);
-    m.source = 'P';
-    m.docType = 'I';
-    std::snprintf(m.docNumber, sizeof m.docNumber, "R1");
-    m.movement = kSerialMoveIn;
-    m.date = date;
-    Insert(kSerialDetailFile, m);
+  // A serial of CAM typed on the screen with one unit received on document
+  // R1 on 5 January 2024: in stock.
+  static void StoredSerial() {
+    users::Screens screens("\"CAM\" Enter \"SN-1\" Enter Enter Enter \"R1\" Enter Enter \"01/05/24\" Enter Enter F10 Esc Esc");
+    EXPECT_EQ(MenuCommandRun(kCmdSerialNumbers, ""), 0);
+    bool stored = false;
+    for (const SerialNumRec& r : All<SerialNumRec>(kSerialNumberFile))
+      if (Text(r.serialNumber, sizeof r.serialNumber) == "SN-1") {
+        stored = true;
+        EXPECT_EQ(r.inStock, 'Y') << screens.All();
+        EXPECT_EQ(r.lastDate, 20240105) << screens.All();
+      }
+    EXPECT_TRUE(stored) << screens.All();
+    int received = 0;
+    for (const SerialNumMove& m : All<SerialNumMove>(kSerialDetailFile))
+      received += Text(m.docNumber, sizeof m.docNumber) == "R1" && m.movement == kSerialMoveIn;
+    EXPECT_EQ(received, 1) << screens.All();
   }
   static void Empty(int file) {
     FileHandle h = company::Opened(file);
@@ -156,7 +157,7 @@ TEST_F(SerialCommand, AnInvoiceRowTakesTheSerialOutOfStockAsItIsLeft) {
     SCOPED_TRACE(ending);
     Empty(kSerialNumberFile);
     Empty(kSerialDetailFile);
-    StoredSerial('Y', 20240105);
+    StoredSerial();
     users::Screens screens(std::string("\"CAM\" Enter \"SN-1\" Enter Enter Down "  // past the stored row
                                        "\"I\" Enter \"INV1\" Enter \"C1\" Enter \"03/01/24\" Enter Enter ") +
                            ending);
@@ -178,7 +179,7 @@ TEST_F(SerialCommand, AnInvoiceRowTakesTheSerialOutOfStockAsItIsLeft) {
 // Another station changes the movement while its row is on screen: leaving
 // the row reports the conflict and shows their movement, which stays.
 TEST_F(SerialCommand, AMovementChangedMeanwhileIsShownNotOverwritten) {
-  StoredSerial('Y', 20240105);
+  StoredSerial();
   HookRecorder screens("\"CAM\" Enter \"SN-1\" Enter Enter Enter \"MINE\" Enter Enter Enter Enter Esc Esc Esc");
   screens.hookAt = 11;  // the first key read in the grid, on the stored row
   screens.hook = [] {
@@ -223,7 +224,7 @@ class SerialLookups : public SerialCommand {
     Insert(kVendorFile, party);
   }
   static SerialNumMove Added(const std::string& keys) {
-    StoredSerial('Y', 20240105);
+    StoredSerial();
     users::Screens screens("\"CAM\" Enter \"SN-1\" Enter Enter Down " + keys + " Enter Enter F10 Esc Esc");
     EXPECT_EQ(MenuCommandRun(kCmdSerialNumbers, ""), 0);
     const auto moves = All<SerialNumMove>(kSerialDetailFile);
@@ -249,7 +250,7 @@ TEST_F(SerialLookups, HeaderListsGiveTheProductAndTheSerial) {
     EXPECT_EQ(MenuCommandRun(kCmdSerialNumbers, ""), 0);
     EXPECT_TRUE(screens.SawMessage(1339)) << screens.All();
   }
-  StoredSerial('N', 20240105);
+  StoredSerial();
   users::Screens screens("\"CAM\" Enter F5 Enter Enter Esc Esc Esc");
   EXPECT_EQ(MenuCommandRun(kCmdSerialNumbers, ""), 0);
   EXPECT_TRUE(screens.Saw("SN-1")) << screens.All();
