@@ -30,6 +30,9 @@
 #include "records/doc_record.h"
 #include "records/physcount_record.h"
 #include "records/product_record.h"
+#include "maint/product/product_screen.h"
+#include "maint/service/service_screen.h"
+#include "mastertyped.h"
 #include "screens.h"
 
 namespace assemblyscreentest {
@@ -39,38 +42,58 @@ using journaltest::Trim;
 class AssemblyScreenTest : public journaltest::JournalCompany {
  protected:
   void SetUp() override {
-    JournalSetUp({.accounts = {{"1400", "1900", '2', kAcctTypeAsset, 'D'}, {"6100", "6900", '2', kAcctTypeExpense, 'D'}},
+    JournalSetUp({.accounts = {{"1400", "1900", '2', kAcctTypeAsset, 'D'},
+                               {"6100", "6900", '2', kAcctTypeExpense, 'D'},
+                               {"5000", "6900", '2', kAcctTypeExpense, 'D'},
+                               {"4000", "", '1', kAcctTypeRevenue, 'D'},
+                               {"4100", "", '1', kAcctTypeRevenue, 'D'}},
                   .counter = 0,
                   .interfaceAccounts = false,
                   .postAtOnce = false});
     if (HasFatalFailure()) return;
+    // The product screen asks for the sales, returns and cost accounts; a
+    // beginning balance books to inventory.
+    TypedInterface({{kIfaceInventory, "1400"}, {kIfaceCostOfSales, "5000"}, {kIfaceSales, "4000"},
+                    {kIfaceSalesReturns, "4100"}});
     Product("A", 0, 0, 1, true);
     Product("C", 10, 4, 1, false);
     Product("K", 10, 0, 2, true);
-    ServiceRec s{};
-    ItemCodeForm(s.code, "S");
-    std::strcpy(s.description, "Labour");
-    s.unitsCount = 1;
-    s.retailPrice = 5.00;
-    s.activeFlag = kItemActive;
-    Insert(kServiceFile, s);
-    Bill("A", 0, "C", 3);
-    Bill("A", 1, "S", 1);
-    Bill("K", 0, "C", 1);
+    mastertyped::Service("S", {{kServFieldDescription, "Labour"}, {kServFieldPrice, "5"}});
+    mastertyped::Bill("A", {{"C", "3"}, {"S", "1"}});
+    mastertyped::Bill("K", {{"C", "1"}});
+    for (const char* code : {"A", "K"}) ASSERT_EQ(Stored(code).assemblyFlag, 'Y') << code;
   }
 
+  static TagProduct Stored(const char* code) {
+    char key[kItemCodeSize] = {};
+    ItemCodeForm(key, code);
+    return ReadBack<TagProduct>(kProductFile, key, sizeof key);
+  }
+  // A product typed on its screen ("Item <code>", units per buying measure,
+  // an average cost of 2.00 while it has no stock), its stock a beginning
+  // balance at 2.00 a measure (F7). An assembly is one its bill makes so.
   void Product(const char* code, double onHand, double committed, int16_t fraction, bool assembly) {
-    TagProduct p{};
-    ItemCodeForm(p.code, code);
-    std::snprintf(p.description, sizeof p.description, "Item %s", code);
-    p.productType = kProdTypeNormal;
-    p.activeFlag = kItemActive;
-    p.assemblyFlag = assembly ? 'Y' : 'N';
-    p.buyFraction = fraction;
-    p.quantityOnHand = onHand;
-    p.quantityCommitted = committed;
-    p.averageCost = 2.00;
-    Insert(kProductFile, p);
+    std::vector<mastertyped::Typed> fields = {{kProdFieldDescription, std::string("Item ") + code}};
+    if (fraction != 1) fields.push_back({kProdFieldBuyFraction, std::to_string(fraction)});
+    if (!onHand) fields.push_back({kProdFieldAverageCost, "2"});
+    mastertyped::Product(code, fields);
+    if (onHand) mastertyped::Stock(code, std::to_string(static_cast<int>(onHand) / fraction).c_str(), "2");
+    if (committed) {
+      // What other stations' invoices hold: an unposted invoice would keep
+      // this screen shut, so the product is changed on file.
+      char key[kItemCodeSize] = {};
+      ItemCodeForm(key, code);
+      FileHandle h = company::Opened(kProductFile);
+      TagProduct p{};
+      ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &p, sizeof p), 0);
+      p.quantityCommitted = committed;
+      ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &p, sizeof p), 0);
+    }
+    const TagProduct p = Stored(code);
+    EXPECT_DOUBLE_EQ(p.quantityOnHand, onHand) << code;
+    EXPECT_DOUBLE_EQ(p.averageCost, 2.00) << code;
+    EXPECT_EQ(p.buyFraction, fraction) << code;
+    (void)assembly;
   }
   // The audit trail's entries of assembly transactions; the chart typed for
   // the company left its own.
@@ -79,14 +102,6 @@ class AssemblyScreenTest : public journaltest::JournalCompany {
     for (const AuditEntry& e : All<AuditEntry>(kAuditFile))
       if (e.entity == kEntityAssemblyTran) out.push_back(e);
     return out;
-  }
-  void Bill(const char* assembly, int16_t number, const char* component, double quantity) {
-    BomComponentRec b{};
-    ItemCodeForm(b.assemblyCode, assembly);
-    b.lineNumber = number;
-    ItemCodeForm(b.componentCode, component);
-    b.quantity = quantity;
-    Insert(kAssemblyFile, b);
   }
   // A build of one A saved on this screen and deleted with F6 on its list.
   void Deleted() {
@@ -281,7 +296,15 @@ TEST_F(AssemblyScreenTest, FieldRefusals) {
 }
 
 TEST_F(AssemblyScreenTest, AnAssemblyWithoutABillOrOfAnotherStockType) {
-  Product("NB", 0, 0, 1, true);
+  // Raw on purpose: an assembly left without a bill and a non-inventory
+  // assembly, as older files hold them; the bill screen makes neither.
+  TagProduct nb{};
+  ItemCodeForm(nb.code, "NB");
+  nb.productType = kProdTypeNormal;
+  nb.assemblyFlag = 'Y';
+  nb.buyFraction = 1;
+  nb.activeFlag = kItemActive;
+  Insert(kProductFile, nb);
   TagProduct p{};
   ItemCodeForm(p.code, "NI");
   p.productType = kProdTypeNonInventory;
