@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "builders.h"
 #include "core/datafiles.h"
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
@@ -23,6 +22,7 @@
 #include "records/interfacepref_record.h"
 #include "records/systempref_record.h"
 #include "records/transinfopref_record.h"
+#include "mastertyped.h"
 #include "settings/syspref_screen.h"
 #include "usersfolder.h"
 
@@ -216,11 +216,8 @@ class SysPrefSwitches : public SysPrefScreen {
   void SetUp() override {
     SysPrefScreen::SetUp();
     ASSERT_EQ(CompanyFilesCreate(nullptr), 0);
-    TagAccount bank = build::Account("1000");
-    bank.bankFlag = 'Y';
-    Insert(kAcctFile, &bank, sizeof bank);
-    TagAccount expense = build::Account("5000", "", '1', kAcctTypeExpense);
-    Insert(kAcctFile, &expense, sizeof expense);
+    mastertyped::Chart({{.number = "1000", .type = "A", .bank = true}, {.number = "5000", .type = "E"}});
+    if (HasFatalFailure()) return;
     TagCashHeader h{};
     PkTextPadCopy(h.transNumber, "7", 10);
     PkTextRightJustify(h.transNumber, 10);
