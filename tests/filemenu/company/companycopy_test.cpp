@@ -38,6 +38,8 @@ constexpr uint8_t kFill = 0x5A;
 
 std::string PathOf(const std::string& folder, int file) { return folder + "/" + FileName(file); }
 
+// Raw on purpose: a copy must carry every byte as it stands, so the records
+// are filled with a pattern no screen writes.
 void Put(const std::string& folder, int file, std::vector<uint8_t> record) {
   FileHandle h;
   ASSERT_EQ(h.OpenPath(PathOf(folder, file).c_str()), 0) << file;
