@@ -13,7 +13,6 @@
 #include "core/datafiles.h"
 #include "core/datafiletable.h"
 #include "corefiles.h"
-#include "builders.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
@@ -27,6 +26,13 @@
 #include "reports/forms/formvalues.h"
 #include "reports/forms/numberwords.h"
 #include "reports/writer/reportops.h"
+#include "core/users.h"
+#include "filenew.h"
+#include "maint/account/account_screen.h"
+#include "mastertyped.h"
+#include "records/acctnumber.h"
+#include "records/interfacepref_record.h"
+#include "settingstyped.h"
 #include "writertest.h"
 
 namespace checkformtest {
@@ -54,14 +60,16 @@ std::string Trim(std::string s) {
 class CheckForm : public WriterTest {
  protected:
   void SetUp() override {
-    WriterTest::SetUp();
-    Create({kCashHeaderFile, kCashLineFile, kAcctFile, kCustomerFile, kVendorFile});
-    for (const auto& [number, description] : {std::pair{"6000", "Office Supplies"}, {"2000", "Accounts Payable"}}) {
-      TagAccount a = build::Account(number);
-      PkTextPadCopy(a.description, description, sizeof a.description - 1);
-      Insert(kAcctFile, a);
-    }
-    Insert(kVendorFile, build::PartyRecord({.code = "V1", .controlAccount = "2000"}));
+    CompanyFolder::SetUp();
+    if (HasFatalFailure()) return;
+    filenew::Made(dir_, "Check Form Company");
+    if (HasFatalFailure()) return;
+    SignedOnAs(kAccessSupervisor, nullptr);
+    output_.Install();
+    mastertyped::Accounts({{"6000", "Office Supplies", "E"}, {"2000", "Accounts Payable", "L"}});
+    // The vendor screen asks for the payables account.
+    settingstyped::Interface({{kIfacePayables, "2000"}});
+    mastertyped::Vendor("V1", {{kCVFieldName, "V1"}, {kCVFieldMethod, "C"}, {kVFieldControlAcct, "2000"}});
     Form("GOLDEN", kGolden);
     path_ = dir_ + "/out.txt";
   }
@@ -406,8 +414,8 @@ TEST_F(CheckForm, CheckValues) {
 }
 
 TEST_F(CheckForm, ReceiptsAndTheDefaultForms) {
-  for (const char* name : {"DEFCHECK.FMT", "PLAINRCT.FMT"})
-    std::filesystem::copy_file(corefiles::ProgDir() + "/ZOR4BASE/" + name, dir_ + "/" + name);
+  // A new company holds the program's default forms.
+  for (const char* name : {"DEFCHECK.FMT", "PLAINRCT.FMT"}) ASSERT_TRUE(std::filesystem::exists(dir_ + "/" + name)) << name;
   const TagCashHeader check = Payment({10, 20});
   TagRepInfo report;
   {
@@ -454,14 +462,15 @@ namespace checkformtest {
 
 // The form a bank account's entry names is the one its checks print on.
 TEST_F(CheckForm, TheFormOfTheAccountsEntryIsTheOnePrinted) {
-  Create({kAccountMapFile});
-  TagAcctMap entry{};
-  std::strcpy(entry.account, "1010");
-  std::strcpy(entry.formName, "MYCHECK");
-  entry.kind = kAcctMapCustom;
-  entry.comments = 'Y';
-  Insert(kAccountMapFile, entry);
   Form("MYCHECK", "MY OWN CHECK {CK_NO..}\n");
+  {
+    // The custom form typed on the bank account's Edit Forms screen.
+    TagAccount bank{};
+    AcctNumberPut(bank.accountNumber, "1010");
+    ScreenRecorder keys("\"C\" Enter \"MYCHECK\" F10");
+    EditAcctTemplates(&bank);
+    EXPECT_EQ(keys.KeysLeft(), 0u) << keys.All();
+  }
   ns_BASECHKFORM::CBaseChkForm form;
   form.SetAccount("1010");
   ASSERT_TRUE(form.IsCustom());
