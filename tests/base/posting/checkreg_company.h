@@ -1,6 +1,8 @@
-// A company keeping its check register on line: two bank accounts (1000 and
-// 1010), a sales account (4000), and the cash, ledger, receivables,
-// payables and invoice files the register is built from.
+// A company keeping its check register on line, made as File > New makes it
+// in March 2024: two bank accounts (1000 and 1010), a sales account (4000),
+// receivables 1200, payables 2000 and the discount accounts the cash screens
+// ask for, and the cash, ledger, receivables, payables and invoice files the
+// register is built from.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -9,8 +11,10 @@
 #include <vector>
 
 #include "builders.h"
+#include "cash_keys.h"
 #include "core/sharedstate.h"
 #include "core/users.h"
+#include "fieldtypist.h"
 #include "filenew.h"
 #include "mastertyped.h"
 #include "settingstyped.h"
@@ -20,10 +24,14 @@
 #include "core/filehandle.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
+#include "panelkit/util.h"
 #include "posting/register/checkreg.h"
 #include "records/cash_record.h"
 #include "records/doc_record.h"
 #include "records/gltran_record.h"
+#include "screens.h"
+#include "transmenu.h"
+#include "zormenu.h"
 
 namespace regtest {
 
@@ -48,14 +56,27 @@ class RegisterCompany : public company::CompanyFolder {
   void SetUp() override {
     CompanyFolder::SetUp();
     if (HasFatalFailure()) return;
-    // A company as File > New makes it, its chart, cash account and register
-    // switch typed on their screens.
+    // A company as File > New makes it in March 2024, its chart, cash
+    // account and register switch typed on their screens.
+    PkProgramDateSet(20240315);
     filenew::Made(dir_, "Register Test Company");
     if (HasFatalFailure()) return;
     const int32_t level = SharedStateGet()->accessLevel;
     SharedStateGet()->accessLevel = kAccessSupervisor;
-    mastertyped::Chart({{.number = "1000", .bank = true}, {.number = "1010", .bank = true}, {.number = "4000", .type = "R"}});
-    settingstyped::Interface({{kIfaceCash, "1000"}});
+    settingstyped::CurrentPeriod(3);
+    mastertyped::Chart({{.number = "1000", .bank = true},
+                        {.number = "1010", .bank = true},
+                        {.number = "1200"},
+                        {.number = "2000", .type = "L"},
+                        {.number = "4000", .type = "R"},
+                        {.number = "4900", .type = "R"},
+                        {.number = "5900", .type = "E"}});
+    // The cash screens need receivables, payables and both discounts.
+    settingstyped::Interface({{kIfaceCash, "1000"},
+                              {kIfaceReceivables, "1200"},
+                              {kIfacePayables, "2000"},
+                              {kIfaceReceiptDiscounts, "4900"},
+                              {kIfacePaymentDiscounts, "5900"}});
     settingstyped::Options({{kSysOptGLOnLine, 'N'}, {kSysOptCheckRegisterOnLine, 'Y'}});
     SharedStateGet()->accessLevel = level;
   }
@@ -63,7 +84,61 @@ class RegisterCompany : public company::CompanyFolder {
   static void RegisterOnLine(char flag) { settingstyped::Options({{kSysOptCheckRegisterOnLine, flag}}); }
   void TearDown() override {
     NxFaultClear();
+    PkProgramDateSet(0);
     CompanyFolder::TearDown();
+  }
+
+  // A check written by hand (number 1044) or a deposit on bank 1000 to the
+  // ledger payee "Acme Supplies", typed on Checks or Deposits with its lines
+  // and saved: the save writes its register entries when the register is on
+  // line. The header as stored.
+  TagCashHeader TypedCash(char kind, const char* amount, const std::vector<cashkeys::Split>& lines,
+                          const char* date = "031524") {
+    const bool deposit = kind == kCashKindDeposit;
+    const size_t before = All<TagCashHeader>(kCashHeaderFile).size();
+    ScreenRecorder keys(
+        cashkeys::LedgerPayee(kind, "1000", amount, lines, "Acme Supplies", deposit ? nullptr : "1044", date));
+    const int32_t level = SharedStateGet()->accessLevel;
+    SharedStateGet()->accessLevel = kAccessSupervisor;
+    SharedStateGet()->command = deposit ? kCmdDeposits : kCmdChecks;
+    EXPECT_EQ(TransMenuDispatch(""), 0);
+    SharedStateGet()->accessLevel = level;
+    const std::vector<TagCashHeader> headers = All<TagCashHeader>(kCashHeaderFile);
+    EXPECT_EQ(headers.size(), before + 1) << keys.All();
+    if (headers.size() != before + 1) return {};
+    EXPECT_DOUBLE_EQ(headers.back().amount, std::stod(amount)) << keys.All();
+    return headers.back();
+  }
+  // The stored transaction opened on its screen by its number typed, each
+  // field's keys typed where the cursor reaches it, then saved with F10. The
+  // header as stored after.
+  TagCashHeader Retyped(const TagCashHeader& h, std::vector<std::pair<int, std::string>> fields) {
+    std::string number = Text(h.transNumber, sizeof h.transNumber);
+    number.erase(0, number.find_first_not_of(' '));
+    fieldtypist::Typist keys("\"" + number + "\" Enter", std::move(fields), "F10 Esc");
+    const int32_t level = SharedStateGet()->accessLevel;
+    SharedStateGet()->accessLevel = kAccessSupervisor;
+    SharedStateGet()->command = h.kind == kCashKindDeposit ? kCmdDeposits : kCmdChecks;
+    EXPECT_EQ(TransMenuDispatch(""), 0);
+    SharedStateGet()->accessLevel = level;
+    EXPECT_EQ(keys.Missed(), "") << keys.All();
+    EXPECT_EQ(keys.KeysLeft(), 0u) << keys.All();
+    return StoredCash(h);
+  }
+  // The stored transaction opened from its number and deleted with F6.
+  TagCashHeader Deleted(const TagCashHeader& h) {
+    std::string number = Text(h.transNumber, sizeof h.transNumber);
+    number.erase(0, number.find_first_not_of(' '));
+    ScreenRecorder keys("F6 Enter Esc");
+    const int32_t level = SharedStateGet()->accessLevel;
+    SharedStateGet()->accessLevel = kAccessSupervisor;
+    SharedStateGet()->command = h.kind == kCashKindDeposit ? kCmdDeposits : kCmdChecks;
+    EXPECT_EQ(TransMenuDispatch(("cdno='" + number + "'").c_str()), 0);
+    SharedStateGet()->accessLevel = level;
+    EXPECT_EQ(keys.KeysLeft(), 0u) << keys.All();
+    const TagCashHeader gone = StoredCash(h);
+    EXPECT_EQ(gone.deleted, 'Y') << keys.All();
+    return gone;
   }
 
   // The sources below are records as the cash, journal, receivables,

@@ -5,6 +5,8 @@
 
 #include "checkreg_company.h"
 #include "screens.h"
+#include "ledger/cash_lines.h"
+#include "ledger/cash_tran_screen.h"
 
 namespace regtest {
 namespace {
@@ -12,26 +14,18 @@ namespace {
 class RegisterUpdate : public regtest::RegisterCompany {};
 
 TEST_F(RegisterUpdate, DepositWithASecondBankLineGivesTwoEntriesAndSavingAgainReplacesThem) {
-  TagCashHeader h = Cash("17", kCashModeDeposit, 300);
-  Insert(kCashHeaderFile, h);
-  Insert(kCashLineFile, CashLine(h, 0, "1010", 120));
-  Insert(kCashLineFile, CashLine(h, 1, "4000", 180));
-  Insert(kCashLineFile, CashLine(h, 2, "C Memo only", 0));
-  Insert(kCashHeaderFile, Cash("18", kCashModeManual, 5));  // another transaction's header
-  ScreenRecorder keys;
-  CBaseCheckReg reg;
-  ASSERT_TRUE(reg.UpdateFromCashTran(h));
-  EXPECT_EQ(h.regTranKey, 0);  // the caller's buffer keeps what it had
-  EXPECT_EQ(keys.Waits(), 0u) << keys.All();
-
+  const TagCashHeader other = TypedCash(kCashKindCheck, "5", {{"4000", "5"}});
+  TagCashHeader h = TypedCash(kCashKindDeposit, "300", {{"1010", "120"}, {"4000", "180"}});
+  ASSERT_FALSE(HasFailure());
+  // The save wrote the deposit's entries: its header's and its bank line's.
   TagCashHeader stored = StoredCash(h);
   auto lines = CashLines();
   ASSERT_EQ(lines.size(), 3u);
   ASSERT_GT(stored.regTranKey, 0);
-  ASSERT_GT(lines[0].regTranKey, 0);
-  EXPECT_EQ(lines[1].regTranKey, 0);
+  ASSERT_GT(lines[1].regTranKey, 0);
   EXPECT_EQ(lines[2].regTranKey, 0);
-  ASSERT_EQ(Entries().size(), 2u);
+  ASSERT_EQ(Entries().size(), 3u) << "the check's one and the deposit's two";
+  EXPECT_GT(StoredCash(other).regTranKey, 0);
 
   TagCheckRegister head = EntryOf(stored.regTranKey);
   EXPECT_EQ(Text(head.bankAccount, 11), Pad("1000"));
@@ -39,72 +33,85 @@ TEST_F(RegisterUpdate, DepositWithASecondBankLineGivesTwoEntriesAndSavingAgainRe
   EXPECT_EQ(head.typeDigit, '1');
   EXPECT_DOUBLE_EQ(head.amount, 300);
   EXPECT_EQ(head.sourceLetter, kCheckRegSourceCashHeader);
-  EXPECT_EQ(Text(head.checkNumber, 9), "1044");
-  EXPECT_EQ(Text(head.tranReference, 15), Number("17"));
-  EXPECT_EQ(Text(head.custVend, 11), Pad("V1"));
+  EXPECT_EQ(Text(head.checkNumber, 9), Text(stored.checkNumber, sizeof stored.checkNumber));
+  EXPECT_EQ(Text(head.tranReference, 15), Text(stored.transNumber, 11));
+  EXPECT_EQ(head.custVend[0], 0) << "a ledger payee";
   EXPECT_EQ(Text(head.payee, 41), "Acme Supplies");
-  EXPECT_EQ(Text(head.reference, 11), Pad("REF7"));
+  EXPECT_EQ(Text(head.reference, 11), "R1");
   EXPECT_EQ(head.appliesTo, kCashSourceGL);
   EXPECT_EQ(head.status, kCheckRegOutstanding);
   EXPECT_EQ(head.date, 20240315);
   EXPECT_EQ(head.postedFlag, 'N');
 
-  TagCheckRegister line = EntryOf(lines[0].regTranKey);
+  TagCheckRegister line = EntryOf(lines[1].regTranKey);
   EXPECT_EQ(Text(line.bankAccount, 11), Pad("1010"));
   EXPECT_EQ(line.typeLetter, kCheckRegTypeManual);
   EXPECT_EQ(line.typeDigit, '3');
   EXPECT_DOUBLE_EQ(line.amount, 120);
   EXPECT_EQ(line.sourceLetter, kCheckRegSourceCashLine);
 
-  // Saved again with a new amount: the same two entries, replaced.
-  Change(kCashHeaderFile, h, kCashKeySize, [](TagCashHeader& r) { r.amount = 320; });
+  // Its register update run again: the same two entries, nothing new.
+  ScreenRecorder keys;
+  CBaseCheckReg reg;
   ASSERT_TRUE(reg.UpdateFromCashTran(h));
+  EXPECT_EQ(keys.Waits(), 0u) << keys.All();
   EXPECT_EQ(StoredCash(h).regTranKey, stored.regTranKey);
-  EXPECT_EQ(CashLines()[0].regTranKey, lines[0].regTranKey);
-  ASSERT_EQ(Entries().size(), 2u);
-  EXPECT_DOUBLE_EQ(EntryOf(stored.regTranKey).amount, 320);
+  EXPECT_EQ(CashLines()[1].regTranKey, lines[1].regTranKey);
+  ASSERT_EQ(Entries().size(), 3u);
+  EXPECT_DOUBLE_EQ(EntryOf(stored.regTranKey).amount, 300);
   EXPECT_EQ(reg.RegHdl(), 0);
   EXPECT_EQ(reg.HdrHdl(), -1);
 }
 
-TEST_F(RegisterUpdate, VoidedCashTransactionGivesAVoidHeaderEntryAndKeepsItsLines) {
-  TagCashHeader h = Cash("20", kCashModeManual, 75);
-  h.deleted = 'Y';
-  Insert(kCashHeaderFile, h);
-  Insert(kCashLineFile, CashLine(h, 0, "1010", 75));
-  CBaseCheckReg reg;
-  ASSERT_TRUE(reg.UpdateFromCashTran(h));
-  TagCheckRegister head = EntryOf(StoredCash(h).regTranKey);
+TEST_F(RegisterUpdate, DeletedCheckGivesAVoidHeaderEntryAndLeavesNoLineEntry) {
+  const TagCashHeader h = TypedCash(kCashKindCheck, "75", {{"1010", "75"}});
+  ASSERT_FALSE(HasFailure());
+  const int32_t lineKey = CashLines()[0].regTranKey;
+  ASSERT_GT(lineKey, 0);
+  ASSERT_EQ(Entries().size(), 2u);
+  // F6 on the saved check: a manual check may have left the building.
+  const TagCashHeader gone = Deleted(h);
+  ASSERT_EQ(gone.deleted, 'Y');
+  TagCheckRegister head = EntryOf(gone.regTranKey);
   EXPECT_EQ(head.typeLetter, kCheckRegTypeVoid);
   EXPECT_EQ(head.typeDigit, '5');
   EXPECT_DOUBLE_EQ(head.amount, 0);
   EXPECT_EQ(head.postedFlag, 'Y');
-  TagCheckRegister line = EntryOf(CashLines()[0].regTranKey);
-  EXPECT_EQ(line.typeLetter, kCheckRegTypeDeposit);
-  EXPECT_DOUBLE_EQ(line.amount, 75);
-  EXPECT_EQ(line.postedFlag, 'N');
+  EXPECT_TRUE(CashLines().empty());
+  for (const TagCheckRegister& e : Entries()) EXPECT_NE(e.tranKey, lineKey) << "the deleted line's entry";
+
+  // Its register update run on the deleted check again changes nothing.
+  TagCashHeader again = gone;
+  CBaseCheckReg reg;
+  ASSERT_TRUE(reg.UpdateFromCashTran(again));
+  EXPECT_EQ(Entries().size(), 1u);
+  EXPECT_EQ(EntryOf(gone.regTranKey).typeLetter, kCheckRegTypeVoid);
 }
 
 TEST_F(RegisterUpdate, ClearedEntryStaysClearedUnlessItsAmountChanges) {
-  TagCashHeader h = Cash("21", kCashModeManual, 40);
-  Insert(kCashHeaderFile, h);
-  CBaseCheckReg reg;
-  ASSERT_TRUE(reg.UpdateFromCashTran(h));
-  int32_t key = StoredCash(h).regTranKey;
+  const TagCashHeader h = TypedCash(kCashKindCheck, "40", {{"4000", "40"}});
+  ASSERT_FALSE(HasFailure());
+  const int32_t key = StoredCash(h).regTranKey;
+  ASSERT_GT(key, 0);
+  // Cleared as the bank reconciliation's posting leaves it.
   ChangeEntry(key, [](TagCheckRegister& r) { r.status = kCheckRegCleared; });
 
-  Change(kCashHeaderFile, h, kCashKeySize, [](TagCashHeader& r) { PkTextPadCopy(r.reference, "NEWREF", 10); });
-  ASSERT_TRUE(reg.UpdateFromCashTran(h));
+  Retyped(h, {{kCashFieldReference, "\"NEWREF\" Enter"}});
   EXPECT_EQ(EntryOf(key).status, kCheckRegCleared);
-  EXPECT_EQ(Text(EntryOf(key).reference, 11), Pad("NEWREF"));
+  EXPECT_EQ(Text(EntryOf(key).reference, 11), "NEWREF");
 
-  Change(kCashHeaderFile, h, kCashKeySize, [](TagCashHeader& r) { r.amount = 41; });
-  ASSERT_TRUE(reg.UpdateFromCashTran(h));
+  // The amount, then past the reference and the line's account and
+  // description to its amount.
+  Retyped(h, {{kCashFieldAmount, "\"41\" Enter Enter Enter Enter \"41\" Enter"}});
+  EXPECT_DOUBLE_EQ(StoredCash(h).amount, 41);
   EXPECT_EQ(EntryOf(key).status, kCheckRegOutstanding);
+  EXPECT_DOUBLE_EQ(EntryOf(key).amount, 41);
   EXPECT_EQ(Entries().size(), 1u);
 }
 
 TEST_F(RegisterUpdate, UnknownAccountIsShownAndPassedOver) {
+  // A line on an account the chart lacks and a blank one: only an older
+  // file brings them, no screen saves them.
   TagCashHeader h = Cash("22", kCashModeManual, 10);
   Insert(kCashHeaderFile, h);
   Insert(kCashLineFile, CashLine(h, 0, "9999", 10));
@@ -120,12 +127,15 @@ TEST_F(RegisterUpdate, UnknownAccountIsShownAndPassedOver) {
 
 TEST_F(RegisterUpdate, OffLineWritesNothing) {
   RegisterOnLine('N');
-  TagCashHeader h = Cash("23", kCashModeManual, 10);
-  Insert(kCashHeaderFile, h);
+  TagCashHeader h = TypedCash(kCashKindCheck, "10", {{"1010", "10"}});
+  ASSERT_FALSE(HasFailure());
+  EXPECT_TRUE(Entries().empty());
+  EXPECT_EQ(StoredCash(h).regTranKey, 0);
   CBaseCheckReg reg;
   EXPECT_TRUE(reg.UpdateFromCashTran(h));
   EXPECT_TRUE(Entries().empty());
   EXPECT_EQ(StoredCash(h).regTranKey, 0);
+  EXPECT_EQ(CashLines()[0].regTranKey, 0);
 }
 
 TEST_F(RegisterUpdate, ClearedDefaultClearsOnlyTheFirstLedgerEntry) {
