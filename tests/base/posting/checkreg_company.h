@@ -16,8 +16,10 @@
 #include "core/users.h"
 #include "fieldtypist.h"
 #include "filenew.h"
+#include "maint/cash/cash_post_screen.h"
 #include "mastertyped.h"
 #include "settingstyped.h"
+#include "syspreftyped.h"
 #include "company.h"
 #include "glsave.h"
 #include "core/datafiletable.h"
@@ -124,6 +126,22 @@ class RegisterCompany : public company::CompanyFolder {
     EXPECT_EQ(keys.Missed(), "") << keys.All();
     EXPECT_EQ(keys.KeysLeft(), 0u) << keys.All();
     return StoredCash(h);
+  }
+  // The cash transactions up to the program's date posted on the posting
+  // screen (F10), the Cash journal's reference and check-first flags typed
+  // off first: a hand-written check is not held back for them.
+  static void PostedCash() {
+    syspreftyped::Change({}, {{2, 'N'}, {6, 'N'}});
+    ScreenRecorder keys("F10 Esc");
+    CashPostScreen();
+    EXPECT_EQ(keys.KeysLeft(), 0u) << keys.All();
+  }
+  // The lines of a cash transaction, in their order.
+  std::vector<TagCashDetail> CashLinesOf(const TagCashHeader& h) {
+    std::vector<TagCashDetail> out;
+    for (const TagCashDetail& l : CashLines())
+      if (std::memcmp(&l, &h, kCashKeySize) == 0) out.push_back(l);
+    return out;
   }
   // The stored transaction opened from its number and deleted with F6.
   TagCashHeader Deleted(const TagCashHeader& h) {

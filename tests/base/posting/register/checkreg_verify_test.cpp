@@ -14,17 +14,22 @@ namespace {
 
 class RegisterPasses : public regtest::RegisterCompany {
  protected:
-  // One unposted and one passed-over transaction of every source.
+  // One unposted and one passed-over transaction of every source, before
+  // the register is switched on. The checks are typed and saved with the
+  // register off, one posted by the posting screen, which gives it its
+  // posted entries even so.
   void Sources() {
-    TagCashHeader cash = Cash("40", kCashModeManual, 60);
-    Insert(kCashHeaderFile, cash);
-    Insert(kCashLineFile, CashLine(cash, 0, "1010", 60));
-    Insert(kCashLineFile, CashLine(cash, 1, "C Note", 0));
-    TagCashHeader posted = Cash("41", kCashModeManual, 70);
-    posted.posted = 'Y';
-    Insert(kCashHeaderFile, posted);
-    Insert(kCashLineFile, CashLine(posted, 0, "1010", 70));
+    RegisterOnLine('N');
+    posted_ = TypedCash(kCashKindCheck, "70", {{"1010", "70"}});
+    PostedCash();
+    ASSERT_EQ(StoredCash(posted_).posted, 'Y');
+    cash_ = TypedCash(kCashKindCheck, "60", {{"1010", "60"}});
+    ASSERT_FALSE(HasFailure());
 
+    // The documents, entries and receivables and payables transactions below
+    // are raw: an import's or an older file's, a posted one as a conversion
+    // carries it, lines on an account the chart lacks, and payables lines
+    // whose header is gone (a damaged file).
     Insert(kDocInvoiceHeaderFile, Invoice("INV1", 25));
     Insert(kDocInvoiceHeaderFile, Invoice("INV2", 0));  // nothing paid
     Insert(kDocInvoiceHeaderFile, Invoice("INV3", 30, 'Y'));
@@ -35,7 +40,7 @@ class RegisterPasses : public regtest::RegisterCompany {
     Insert(kGLLineFile, Ledger("GJ", "8", 2, "C Comment", kGLSideCredit, 0));
     Insert(kGLLineFile, Ledger("GJ", "8", 3, "9999", kGLSideCredit, 0));
     TagGLHeader fromCash = GLHeader("9");
-    PkTextPadCopy(fromCash.sourceNumber, "40", 10);
+    std::memcpy(fromCash.sourceNumber, cash_.transNumber, 10);
     Insert(kGLHeaderFile, fromCash);
     Insert(kGLLineFile, Ledger("GJ", "9", 0, "1000", kGLSideDebit, 16));
     Insert(kGLHeaderFile, GLHeader("10", kGLPosted));
@@ -49,6 +54,9 @@ class RegisterPasses : public regtest::RegisterCompany {
     Insert(kPayLineFile, Ledger("AP", "60", 0, "1010", kGLSideCredit, 20));
     Insert(kPayLineFile, Ledger("AP", "61", 0, "1010", kGLSideCredit, 21));  // no header
   }
+  TagCashHeader cash_{}, posted_{};
+  // The register as the switch on System Preferences runs it.
+  static void OnLine(CBaseCheckReg* reg) { reg->SetOnLine(true); }
   std::vector<double> Amounts() {
     std::vector<double> out;
     for (const TagCheckRegister& e : Entries()) out.push_back(e.amount);
@@ -59,19 +67,27 @@ class RegisterPasses : public regtest::RegisterCompany {
 
 TEST_F(RegisterPasses, VerifyWritesTheEntriesOfEveryUnpostedSource) {
   Sources();
+  ASSERT_FALSE(HasFatalFailure());
   EscRecorder boxes;
   CBaseCheckReg reg;
+  OnLine(&reg);
   ASSERT_TRUE(reg.Verify());
-  EXPECT_EQ(Amounts(), (std::vector<double>{15, 18, 20, 25, 60, 60}));
+  // The posted check's two entries, from its posting, stay as they are.
+  EXPECT_EQ(Amounts(), (std::vector<double>{15, 18, 20, 25, 60, 60, 70, 70}));
   // Comment lines are no accounts to complain about.
   EXPECT_TRUE(boxes.Saw("Account No. 9999 does not exist in Chart of Accounts")) << boxes.All();
   EXPECT_FALSE(boxes.Saw("Account No. C"));
   EXPECT_EQ(reg.RegHdl(), 0);
 
-  TagCashHeader cash = Cash("40", kCashModeManual, 60);
-  EXPECT_EQ(EntryOf(StoredCash(cash).regTranKey).sourceLetter, kCheckRegSourceCashHeader);
-  EXPECT_EQ(EntryOf(CashLines()[0].regTranKey).sourceLetter, kCheckRegSourceCashLine);
-  EXPECT_EQ(EntryOf(Lines(kGLLineFile)[0].registerKey).sourceLetter, kCheckRegSourceLedger);
+  EXPECT_EQ(EntryOf(StoredCash(cash_).regTranKey).sourceLetter, kCheckRegSourceCashHeader);
+  EXPECT_EQ(EntryOf(CashLinesOf(cash_)[0].regTranKey).sourceLetter, kCheckRegSourceCashLine);
+  size_t ledgerEntries = 0;
+  for (const TagLedgerDetail& l : Lines(kGLLineFile)) {
+    if (!l.registerKey) continue;
+    ++ledgerEntries;
+    EXPECT_EQ(EntryOf(l.registerKey).sourceLetter, kCheckRegSourceLedger);
+  }
+  EXPECT_EQ(ledgerEntries, 1u) << "entry 8's bank line";
   EXPECT_EQ(EntryOf(Lines(kRecLineFile)[0].registerKey).sourceLetter, kCheckRegSourceReceivables);
   EXPECT_EQ(EntryOf(Lines(kPayLineFile)[0].registerKey).sourceLetter, kCheckRegSourcePayables);
   TagBiPoHeader paid = Invoice("INV1", 25);
@@ -80,26 +96,28 @@ TEST_F(RegisterPasses, VerifyWritesTheEntriesOfEveryUnpostedSource) {
 
   // Verifying again replaces what is there.
   ASSERT_TRUE(reg.Verify());
-  EXPECT_EQ(Entries().size(), 6u);
+  EXPECT_EQ(Entries().size(), 8u);
 
   // The unpaid document has no entry from the verification; its save makes one.
   TagBiPoHeader unpaid = Invoice("INV2", 0);
   EXPECT_EQ(ReadBack<TagBiPoHeader>(kDocInvoiceHeaderFile, &unpaid, kBiPoHeaderKeySize).regTranKey, 0);
   ASSERT_TRUE(reg.UpdateFromBiTran(unpaid));
-  EXPECT_EQ(Entries().size(), 7u);
+  EXPECT_EQ(Entries().size(), 9u);
 }
 
 // The verification commits its records in groups, each with its entry: a
 // failed commit keeps none of the group, neither entries nor the keys on
 // their sources, and a later verification writes them all.
 TEST_F(RegisterPasses, AFailedCommitOfTheVerificationKeepsNoEntryAndNoKey) {
+  // Typed with the register off: no entry yet.
+  RegisterOnLine('N');
   std::vector<TagCashHeader> checks;
-  for (const char* n : {"40", "42", "43"}) {
-    checks.push_back(Cash(n, kCashModeManual, 60));
-    Insert(kCashHeaderFile, checks.back());
-  }
+  for (int i = 0; i < 3; ++i) checks.push_back(TypedCash(kCashKindCheck, "60", {{"4000", "60"}}));
+  ASSERT_FALSE(HasFailure());
+  ASSERT_TRUE(Entries().empty());
   EscRecorder boxes;
   CBaseCheckReg reg;
+  OnLine(&reg);
   ASSERT_EQ(NxFaultSet("ZORCHCK.DB", nx::kFaultCommit, 1, nx::kDiskFull), 0);
   EXPECT_FALSE(reg.Verify());
   NxFaultClear();
@@ -112,8 +130,10 @@ TEST_F(RegisterPasses, AFailedCommitOfTheVerificationKeepsNoEntryAndNoKey) {
 
 TEST_F(RegisterPasses, UndoKeepsPostedEntriesAndRemovesAllOthers) {
   Sources();
+  ASSERT_FALSE(HasFatalFailure());
   EscRecorder boxes;
   CBaseCheckReg reg;
+  OnLine(&reg);
   ASSERT_TRUE(reg.Verify());
   TagCheckRegister loose{};
   PkTextPadCopy(loose.bankAccount, "1000", 10);
@@ -125,14 +145,16 @@ TEST_F(RegisterPasses, UndoKeepsPostedEntriesAndRemovesAllOthers) {
   loose.postedFlag = 'Y';
   ASSERT_TRUE(reg.InsertReg(loose));
   int32_t postedKey = reg.GetTranKey();
-  ASSERT_EQ(Entries().size(), 8u);
+  ASSERT_EQ(Entries().size(), 10u);
 
   ASSERT_TRUE(reg.Undo());
+  // The loose posted entry and the posted check's two are left.
   auto left = Entries();
-  ASSERT_EQ(left.size(), 1u);
-  EXPECT_EQ(left[0].tranKey, postedKey);
-  EXPECT_EQ(StoredCash(Cash("40", kCashModeManual, 60)).regTranKey, 0);
-  for (const TagCashDetail& l : CashLines()) EXPECT_EQ(l.regTranKey, 0);
+  ASSERT_EQ(left.size(), 3u);
+  EXPECT_EQ(left.back().tranKey, postedKey);
+  for (const TagCheckRegister& e : left) EXPECT_EQ(e.postedFlag, 'Y');
+  EXPECT_EQ(StoredCash(cash_).regTranKey, 0);
+  for (const TagCashDetail& l : CashLinesOf(cash_)) EXPECT_EQ(l.regTranKey, 0);
   for (int file : {kGLLineFile, kRecLineFile, kPayLineFile})
     for (const TagLedgerDetail& l : Lines(file)) EXPECT_EQ(l.registerKey, 0) << file;
   for (const TagBiPoHeader& d : All<TagBiPoHeader>(kDocInvoiceHeaderFile)) EXPECT_EQ(d.regTranKey, 0);
