@@ -94,12 +94,14 @@ class RegisterCompany : public company::CompanyFolder {
   // ledger payee "Acme Supplies", typed on Checks or Deposits with its lines
   // and saved: the save writes its register entries when the register is on
   // line. The header as stored.
+  // A check number given is typed over the one offered (a deposit's is its
+  // own number).
   TagCashHeader TypedCash(char kind, const char* amount, const std::vector<cashkeys::Split>& lines,
-                          const char* date = "031524") {
+                          const char* check = nullptr) {
     const bool deposit = kind == kCashKindDeposit;
     const size_t before = All<TagCashHeader>(kCashHeaderFile).size();
-    ScreenRecorder keys(
-        cashkeys::LedgerPayee(kind, "1000", amount, lines, "Acme Supplies", deposit ? nullptr : "1044", date));
+    ScreenRecorder keys(cashkeys::LedgerPayee(kind, "1000", amount, lines, "Acme Supplies",
+                                              check ? check : (deposit ? nullptr : "1044"), "031524"));
     const int32_t level = SharedStateGet()->accessLevel;
     SharedStateGet()->accessLevel = kAccessSupervisor;
     SharedStateGet()->command = deposit ? kCmdDeposits : kCmdChecks;

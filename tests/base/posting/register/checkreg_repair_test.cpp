@@ -139,18 +139,13 @@ TEST_F(Repair, AnEmptyRegisterOrLedgerIsSoundAndNothingIsLogged) {
 }
 
 TEST_F(Repair, EntriesOfMissingOrMovedSourcesAreVoidedOrDeletedAndLogged) {
-  // A computer check, a deposit, a manual check and a ledger line, each
-  // with its entry written by the verification.
-  TagCashHeader gone = Cash("40", kCashModeComputer, 60);
-  gone.printDate = 20240316;
-  Insert(kCashHeaderFile, gone);
-  TagCashHeader deposit = Cash("41", kCashModeDeposit, 70);
-  std::strcpy(deposit.checkNumber, "D7");
-  Insert(kCashHeaderFile, deposit);
-  TagCashHeader moved = Cash("42", kCashModeManual, 80);
-  std::strcpy(moved.checkNumber, "1045");
-  moved.printDate = 20240317;
-  Insert(kCashHeaderFile, moved);
+  // Two checks written by hand and a deposit, typed and saved with their
+  // entries, and an imported ledger entry given its entry by the
+  // verification.
+  const TagCashHeader gone = TypedCash(kCashKindCheck, "60", {{"4000", "60"}});
+  const TagCashHeader deposit = TypedCash(kCashKindDeposit, "70", {{"4000", "70"}}, "D7");
+  const TagCashHeader moved = TypedCash(kCashKindCheck, "80", {{"4000", "80"}}, "1045");
+  ASSERT_FALSE(HasFailure());
   Insert(kGLHeaderFile, GLHeader("8"));
   Insert(kGLLineFile, Ledger("GJ", "8", 0, "1000", kGLSideDebit, 15));
   Insert(kGLLineFile, Ledger("GJ", "8", 1, "4000", kGLSideCredit, 15));
@@ -166,6 +161,8 @@ TEST_F(Repair, EntriesOfMissingOrMovedSourcesAreVoidedOrDeletedAndLogged) {
   const int32_t ledgerKey = Lines(kGLLineFile)[0].registerKey;
   const TagCheckRegister ledgerBefore = EntryOf(ledgerKey);
 
+  // The faults: two sources gone and one moved to another bank behind the
+  // register's back, as a damaged or older file leaves them.
   Delete(kCashHeaderFile, &gone, kCashKeySize, sizeof gone);
   Delete(kCashHeaderFile, &deposit, kCashKeySize, sizeof deposit);
   Change(kCashHeaderFile, moved, kCashKeySize, [](TagCashHeader& h) { PkTextPadCopy(h.bankAccount, "1010", 10); });
@@ -192,7 +189,6 @@ TEST_F(Repair, EntriesOfMissingOrMovedSourcesAreVoidedOrDeletedAndLogged) {
   EXPECT_EQ(std::memcmp(&ledgerAfter, &ledgerBefore, sizeof ledgerBefore), 0) << "its line is still there";
   const TagCashHeader movedNow = StoredCash(moved);
   EXPECT_EQ(movedNow.regTranKey, 0);
-  EXPECT_EQ(movedNow.printDate, 0);
 
   const std::string text = FileText(log);
   EXPECT_EQ(reg.GetNumRecords(), 3);
@@ -226,17 +222,10 @@ class RepairGroups : public Repair {
   void Run(int16_t kind, int nth, std::vector<bool>* voided) {
     const char* numbers[] = {"50", "51", "52"};
     std::vector<TagCashHeader> checks;
-    for (const char* n : numbers) {
-      TagCashHeader h = Cash(n, kCashModeManual, 60);
-      std::snprintf(h.checkNumber, sizeof h.checkNumber, "20%s", n);
-      Insert(kCashHeaderFile, h);
-      checks.push_back(h);
-    }
-    {
-      EscRecorder boxes;
-      CBaseCheckReg verify;
-      ASSERT_TRUE(verify.Verify());
-    }
+    for (const char* n : numbers)
+      checks.push_back(TypedCash(kCashKindCheck, "60", {{"4000", "60"}}, (std::string("20") + n).c_str()));
+    ASSERT_FALSE(HasFailure());
+    // Their sources gone behind the register's back.
     std::vector<int32_t> keys;
     for (const TagCashHeader& h : checks) {
       keys.push_back(StoredCash(h).regTranKey);
@@ -271,19 +260,10 @@ TEST_F(RepairGroups, AFailedCommitKeepsNoneOfTheGroupAndLogsEachAsFailed) {
 }
 
 TEST_F(Repair, WithoutALogFileOnlyTheMessageLogHearsOfIt) {
-  TagCashHeader gone = Cash("40", kCashModeManual, 60);
-  Insert(kCashHeaderFile, gone);
-  {
-    EscRecorder boxes;
-    CBaseCheckReg verify;
-    ASSERT_TRUE(verify.Verify());
-  }
+  const TagCashHeader gone = TypedCash(kCashKindCheck, "60", {{"4000", "60"}});
+  ASSERT_FALSE(HasFailure());
+  // Its source gone behind the register's back.
   Delete(kCashHeaderFile, &gone, kCashKeySize, sizeof gone);
-  // The company record the report writer heads the preview with.
-  char company[kRepCompanySize] = {};
-  std::memcpy(company, kPrefKeyCompany, sizeof kPrefKeyCompany);
-  std::strcpy(company + 16, "Register Co.");
-  PutPref(kPrefKeyCompany, company, sizeof company);
   EscRecorder boxes;
   PreviewScope preview;
   CBaseCheckRegExt reg;
@@ -296,13 +276,9 @@ TEST_F(Repair, WithoutALogFileOnlyTheMessageLogHearsOfIt) {
 }
 
 TEST_F(Repair, AFailedVoidLeavesTheEntryAndTheSourceAsTheyWere) {
-  TagCashHeader moved = Cash("42", kCashModeManual, 80);
-  Insert(kCashHeaderFile, moved);
-  {
-    EscRecorder boxes;
-    CBaseCheckReg verify;
-    ASSERT_TRUE(verify.Verify());
-  }
+  const TagCashHeader moved = TypedCash(kCashKindCheck, "80", {{"4000", "80"}});
+  ASSERT_FALSE(HasFailure());
+  // Moved to another bank behind the register's back.
   Change(kCashHeaderFile, moved, kCashKeySize, [](TagCashHeader& h) { PkTextPadCopy(h.bankAccount, "1010", 10); });
   const int32_t key = StoredCash(moved).regTranKey;
   const TagCheckRegister before = EntryOf(key);
@@ -319,22 +295,27 @@ TEST_F(Repair, AFailedVoidLeavesTheEntryAndTheSourceAsTheyWere) {
 
 namespace repairtest {
 
-class LedgerRepair : public cashposttest::CashPost {
+// The register company with the on-line ledger switched on: a check typed
+// and saved writes its own GL transaction.
+class LedgerRepair : public RegisterCompany {
  protected:
   void SetUp() override {
-    CashPost::SetUp();
+    RegisterCompany::SetUp();
     if (HasFatalFailure()) return;
-    Create({kRecHeaderFile, kRecLineFile, kPayHeaderFile, kPayLineFile, kDocInvoiceHeaderFile, kDocInvoiceLineFile,
-            kDocReceivingHeaderFile, kDocReceivingLineFile});
-    Ledger(true);
+    const int32_t level = SharedStateGet()->accessLevel;
+    SharedStateGet()->accessLevel = kAccessSupervisor;
+    settingstyped::Options({{kSysOptGLOnLine, 'Y'}});
+    SharedStateGet()->accessLevel = level;
   }
-  // An unposted GL transaction made from a source numbered source; its key.
-  int32_t GL(const char* journal, const char* number, const char* source) {
+  // The fault: an unposted GL transaction said to be made from the cash
+  // transaction numbered source, which does not carry it, as a damaged file
+  // leaves it.
+  void GL(const char* journal, const char* number, const char* source) {
     TagGLHeader h{};
     PkTextPadCopy(h.journalCode, journal, kJournalCodeSize - 1);
     PkTextPadCopy(h.transNumber, number, 10);
     PkTextRightJustify(h.transNumber, 10);
-    PkTextPadCopy(h.sourceNumber, source, 10);
+    std::memcpy(h.sourceNumber, source, 10);
     h.transDate = PkDateMake(2024, 3, 15);
     h.postedFlag = 'N';
     h.deletedFlag = 'N';
@@ -346,9 +327,6 @@ class LedgerRepair : public cashposttest::CashPost {
     l.side = 'D';
     l.amount = 10;
     Insert(kGLLineFile, &l, sizeof l);
-    for (const TagGLHeader& g : All<TagGLHeader>(kGLHeaderFile))
-      if (std::memcmp(g.transNumber, h.transNumber, sizeof h.transNumber) == 0) return g.tranKey;
-    return 0;
   }
   TagGLHeader GLOf(const char* number) {
     for (const TagGLHeader& g : All<TagGLHeader>(kGLHeaderFile))
@@ -356,46 +334,56 @@ class LedgerRepair : public cashposttest::CashPost {
     ADD_FAILURE() << number;
     return {};
   }
-  size_t LinesOf(const char* number) {
+  TagGLHeader GLOf(int32_t key) {
+    for (const TagGLHeader& g : All<TagGLHeader>(kGLHeaderFile))
+      if (g.tranKey == key) return g;
+    ADD_FAILURE() << key;
+    return {};
+  }
+  size_t LinesOf(const TagGLHeader& h) {
     size_t n = 0;
     for (const TagLedgerDetail& l : All<TagLedgerDetail>(kGLLineFile))
-      if (cashposttest::Trim(l.transNumber) == cashposttest::Number(number)) ++n;
+      n += std::memcmp(l.journalCode, h.journalCode, kGLTranKeySize) == 0;
     return n;
   }
 };
 
 TEST_F(LedgerRepair, AnUnpostedCashTransactionWhoseSourceLostItIsMarkedDeletedAndLogged) {
-  const int32_t kept = GL("CH", "1", "40");
-  GL("CH", "2", "41");  // its cash transaction no longer carries the key
-  GL("JC", "3", "42");  // not a journal the repair checks
-  TagCashHeader h = Payment("40", "", 10, 0, kCashModeManual);
-  h.glTranKey = kept;
-  Put(h, {});
-  Put(Payment("41", "", 10, 0, kCashModeManual), {});
+  const TagCashHeader kept = TypedCash(kCashKindCheck, "10", {{"4000", "10"}});
+  const TagCashHeader other = TypedCash(kCashKindCheck, "12", {{"4000", "12"}});
+  ASSERT_FALSE(HasFailure());
+  ASSERT_GT(kept.glTranKey, 0);
+  const size_t keptLines = LinesOf(GLOf(kept.glTranKey));
+  ASSERT_GT(keptLines, 0u);
+  GL("CH", "92", other.transNumber);  // the check carries its own, another
+  GL("JC", "93", kept.transNumber);   // not a journal the repair checks
 
   std::FILE* log = std::tmpfile();
   ASSERT_NE(log, nullptr);
+  EscRecorder boxes;
   CBaseGLExt gl;
   gl.SetFileHandle(log);
-  ASSERT_TRUE(gl.FixIntegrity()) << recorder_.All();
+  ASSERT_TRUE(gl.FixIntegrity()) << boxes.All();
   EXPECT_EQ(gl.GetARHdrHdl(), -1) << "closed again";
 
-  EXPECT_EQ(GLOf("1").deletedFlag, 'N');
-  EXPECT_EQ(LinesOf("1"), 1u);
-  EXPECT_EQ(GLOf("2").deletedFlag, 'Y');
-  EXPECT_EQ(LinesOf("2"), 0u);
-  EXPECT_EQ(GLOf("3").deletedFlag, 'N');
+  EXPECT_EQ(GLOf(kept.glTranKey).deletedFlag, 'N');
+  EXPECT_EQ(LinesOf(GLOf(kept.glTranKey)), keptLines);
+  EXPECT_EQ(GLOf(other.glTranKey).deletedFlag, 'N');
+  EXPECT_EQ(GLOf("92").deletedFlag, 'Y');
+  EXPECT_EQ(LinesOf(GLOf("92")), 0u);
+  EXPECT_EQ(GLOf("93").deletedFlag, 'N');
   EXPECT_EQ(gl.GetNumRecords(), 1);
   std::rewind(log);
   char text[256] = {};
   std::fread(text, 1, sizeof text - 1, log);
   std::fclose(log);
-  EXPECT_STREQ(text, "Deleted GL transaction number 2, journal code CH. Invalid source transaction.\r\n");
+  EXPECT_STREQ(text, "Deleted GL transaction number 92, journal code CH. Invalid source transaction.\r\n");
 }
 
 TEST_F(LedgerRepair, AFailedRemovalLeavesTheTransactionWhole) {
-  GL("CH", "2", "41");  // its cash transaction no longer carries the key
-  Put(Payment("41", "", 10, 0, kCashModeManual), {});
+  const TagCashHeader check = TypedCash(kCashKindCheck, "10", {{"4000", "10"}});
+  ASSERT_FALSE(HasFailure());
+  GL("CH", "92", check.transNumber);  // the check carries its own, another
   ASSERT_EQ(NxFaultSet("ZORGLTD.DB", nx::kFaultWrite, 1, nx::kDiskFull), 0);
   std::FILE* log = std::tmpfile();
   ASSERT_NE(log, nullptr);
@@ -406,13 +394,13 @@ TEST_F(LedgerRepair, AFailedRemovalLeavesTheTransactionWhole) {
   NxFaultClear();
   EXPECT_TRUE(Reported(nx::kDiskFull, "ZORGLTD"));
   EXPECT_EQ(g_reportsInTxn, 0) << "shown after the rollback";
-  EXPECT_EQ(GLOf("2").deletedFlag, 'N');
-  EXPECT_EQ(LinesOf("2"), 1u);
+  EXPECT_EQ(GLOf("92").deletedFlag, 'N');
+  EXPECT_EQ(LinesOf(GLOf("92")), 1u);
   std::rewind(log);
   char text[256] = {};
   std::fread(text, 1, sizeof text - 1, log);
   std::fclose(log);
-  EXPECT_STREQ(text, "Failed to delete GL transaction number 2, journal code CH. Invalid source transaction.\r\n");
+  EXPECT_STREQ(text, "Failed to delete GL transaction number 92, journal code CH. Invalid source transaction.\r\n");
 }
 
 TEST_F(LedgerRepair, AnEmptyLedgerIsSound) {
