@@ -28,6 +28,7 @@
 #include "panelkit/text.h"
 #include "panelkit/util.h"
 #include "posting/register/checkreg.h"
+#include "recpay_keys.h"
 #include "records/cash_record.h"
 #include "records/doc_record.h"
 #include "records/gltran_record.h"
@@ -128,6 +129,47 @@ class RegisterCompany : public company::CompanyFolder {
     EXPECT_EQ(keys.Missed(), "") << keys.All();
     EXPECT_EQ(keys.KeysLeft(), 0u) << keys.All();
     return StoredCash(h);
+  }
+  // Customer C1 and vendor V1 on the open-item method, typed on their
+  // screens with terms N30 and tax code T0 (on account 2300), which they
+  // ask for, after the sales, returns and cost-of-sales interface accounts
+  // a customer needs.
+  static void Parties() {
+    const int32_t level = SharedStateGet()->accessLevel;
+    SharedStateGet()->accessLevel = kAccessSupervisor;
+    mastertyped::Accounts({{"2300", "Sales tax", "L"},
+                           {"4100", "Sales", "R"},
+                           {"4200", "Returns", "R"},
+                           {"5000", "Cost of sales", "E"}});
+    settingstyped::Interface({{kIfaceCostOfSales, "5000"}, {kIfaceSales, "4100"}, {kIfaceSalesReturns, "4200"}});
+    mastertyped::Terms("N30", "Net 30 days", 30);
+    mastertyped::Tax("T0", "2300", "0");
+    mastertyped::Customer("C1", {{kCVFieldName, "C1"}, {kCFieldTax, "T0"}, {kCFieldTerms, "N30"}});
+    mastertyped::Vendor("V1", {{kCVFieldName, "V1"}, {kVFieldTax, "T0"}, {kVFieldTerms, "N30"}});
+    SharedStateGet()->accessLevel = level;
+  }
+  // A receivables (C1) or payables (V1) transaction typed and saved on its
+  // screen: the type letter (I invoice, C credit memo), its invoice number,
+  // amount and the account of its other line. The header as stored.
+  static TagRecPayHeader TypedRecPay(bool receivables, char type, const char* invoice, double amount,
+                                     const char* account, const char* reference = "RPREF") {
+    const int file = receivables ? kRecHeaderFile : kPayHeaderFile;
+    const size_t before = All<TagRecPayHeader>(file).size();
+    const int32_t level = SharedStateGet()->accessLevel;
+    SharedStateGet()->accessLevel = kAccessSupervisor;
+    recpaykeys::Enter({.receivables = receivables, .party = receivables ? "C1" : "V1", .type = type,
+                       .invoice = invoice, .amount = amount, .account = account, .reference = reference});
+    SharedStateGet()->accessLevel = level;
+    const std::vector<TagRecPayHeader> headers = All<TagRecPayHeader>(file);
+    EXPECT_EQ(headers.size(), before + 1);
+    return headers.empty() ? TagRecPayHeader{} : headers.back();
+  }
+  // The lines of a receivables or payables transaction, in their order.
+  std::vector<TagLedgerDetail> LinesOf(int file, const TagRecPayHeader& h) {
+    std::vector<TagLedgerDetail> out;
+    for (const TagLedgerDetail& l : Lines(file))
+      if (std::memcmp(l.transNumber, h.transNumber, sizeof h.transNumber) == 0) out.push_back(l);
+    return out;
   }
   // The cash transactions up to the program's date posted on the posting
   // screen (F10), the Cash journal's reference and check-first flags typed

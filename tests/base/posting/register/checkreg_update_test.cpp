@@ -212,34 +212,46 @@ TEST_F(RegisterUpdate, FailureOnTheSecondBankLineLeavesNothingOfThatSave) {
 }
 
 TEST_F(RegisterUpdate, ReceivablesAndPayablesLinesOnBankAccounts) {
+  Parties();
+  // A customer's credit memo and a vendor's invoice with their other line
+  // on bank 1010 (a debit), each saved after another transaction.
   struct Case {
+    bool receivables;
     int headerFile, detailFile;
-    const char* journal;
-    char source;
-  } cases[] = {{kRecHeaderFile, kRecLineFile, "AR", kCheckRegSourceReceivables},
-               {kPayHeaderFile, kPayLineFile, "AP", kCheckRegSourcePayables}};
+    char type, source;
+  } cases[] = {{true, kRecHeaderFile, kRecLineFile, 'C', kCheckRegSourceReceivables},
+               {false, kPayHeaderFile, kPayLineFile, 'I', kCheckRegSourcePayables}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.journal);
-    TagRecPayHeader h = RecPay("31", 'Y');
-    Insert(c.headerFile, h);
-    Insert(c.detailFile, Ledger(c.journal, "31", 0, "1010", kGLSideDebit, 12.5));
-    Insert(c.detailFile, Ledger(c.journal, "31", 1, "4000", kGLSideCredit, 12.5));
-    Insert(c.detailFile, Ledger(c.journal, "32", 0, "1000", kGLSideDebit, 9));  // another transaction
+    SCOPED_TRACE(c.source);
+    const TagRecPayHeader other = TypedRecPay(c.receivables, c.type, "OTHER", 9, "1000");
+    TagRecPayHeader h = TypedRecPay(c.receivables, c.type, "INV31", 12.5, "1010");
+    ASSERT_FALSE(HasFailure());
+    const int32_t otherKey = LinesOf(c.detailFile, other)[1].registerKey;
+    ASSERT_GT(otherKey, 0);
+    const TagCheckRegister otherEntry = EntryOf(otherKey);
+    // Posted as only the conversion of older files carries one; its
+    // register update marks its entry posted.
+    recpaykeys::MarkedPosted(c.headerFile, &h);
     CBaseCheckReg reg;
     ASSERT_TRUE(reg.UpdateFromRPTran(h, c.headerFile));
-    auto lines = Lines(c.detailFile);
-    ASSERT_GT(lines[0].registerKey, 0);
-    EXPECT_EQ(lines[1].registerKey, 0);
-    EXPECT_EQ(lines[2].registerKey, 0);
-    TagCheckRegister e = EntryOf(lines[0].registerKey);
+    auto lines = LinesOf(c.detailFile, h);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].registerKey, 0) << "the control line";
+    ASSERT_GT(lines[1].registerKey, 0);
+    TagCheckRegister e = EntryOf(lines[1].registerKey);
     EXPECT_EQ(e.sourceLetter, c.source);
-    EXPECT_EQ(Text(e.tranReference, 15), Number("31"));
-    EXPECT_EQ(Text(e.custVend, 11), Pad("C1"));
-    EXPECT_EQ(Text(e.reference, 11), Pad("RPREF"));
+    EXPECT_EQ(Text(e.tranReference, 15), Text(h.transNumber, sizeof h.transNumber));
+    EXPECT_EQ(Text(e.custVend, 11), Text(h.custVendCode, sizeof h.custVendCode));
+    EXPECT_EQ(Text(e.reference, 11), "RPREF");
     EXPECT_EQ(e.typeLetter, kCheckRegTypeDeposit);
+    EXPECT_DOUBLE_EQ(e.amount, 12.5);
     EXPECT_EQ(e.postedFlag, 'Y');
+    // The other transaction's entry is its own.
+    EXPECT_EQ(LinesOf(c.detailFile, other)[1].registerKey, otherKey);
+    const TagCheckRegister otherNow = EntryOf(otherKey);
+    EXPECT_EQ(std::memcmp(&otherNow, &otherEntry, sizeof otherEntry), 0);
   }
-  EXPECT_EQ(Entries().size(), 2u);
+  EXPECT_EQ(Entries().size(), 4u);
 }
 
 TEST_F(RegisterUpdate, PaidInvoiceGivesOneDocumentEntry) {

@@ -24,12 +24,20 @@ class RegisterPasses : public regtest::RegisterCompany {
     PostedCash();
     ASSERT_EQ(StoredCash(posted_).posted, 'Y');
     cash_ = TypedCash(kCashKindCheck, "60", {{"1010", "60"}});
+    // A customer's credit memo on bank 1000 (a debit), another marked
+    // posted as only a conversion carries one, and a debit memo to a vendor
+    // on bank 1010 (a credit).
+    Parties();
+    receivable_ = TypedRecPay(true, 'C', "M50", 18, "1000");
+    TagRecPayHeader posted = TypedRecPay(true, 'C', "M51", 19, "1000");
+    recpaykeys::MarkedPosted(kRecHeaderFile, &posted);
+    payable_ = TypedRecPay(false, 'D', "M60", 20, "1010");
     ASSERT_FALSE(HasFailure());
 
-    // The documents, entries and receivables and payables transactions below
-    // are raw: an import's or an older file's, a posted one as a conversion
-    // carries it, lines on an account the chart lacks, and payables lines
-    // whose header is gone (a damaged file).
+    // The documents and entries below are raw: an import's or an older
+    // file's, a posted one as a conversion carries it, lines on an account
+    // the chart lacks, and payables lines whose header is gone (a damaged
+    // file).
     Insert(kDocInvoiceHeaderFile, Invoice("INV1", 25));
     Insert(kDocInvoiceHeaderFile, Invoice("INV2", 0));  // nothing paid
     Insert(kDocInvoiceHeaderFile, Invoice("INV3", 30, 'Y'));
@@ -46,15 +54,10 @@ class RegisterPasses : public regtest::RegisterCompany {
     Insert(kGLHeaderFile, GLHeader("10", kGLPosted));
     Insert(kGLLineFile, Ledger("GJ", "10", 0, "1000", kGLSideDebit, 17));
 
-    Insert(kRecHeaderFile, RecPay("50"));
-    Insert(kRecLineFile, Ledger("AR", "50", 0, "1000", kGLSideDebit, 18));
-    Insert(kRecHeaderFile, RecPay("51", 'Y'));
-    Insert(kRecLineFile, Ledger("AR", "51", 0, "1000", kGLSideDebit, 19));
-    Insert(kPayHeaderFile, RecPay("60"));
-    Insert(kPayLineFile, Ledger("AP", "60", 0, "1010", kGLSideCredit, 20));
     Insert(kPayLineFile, Ledger("AP", "61", 0, "1010", kGLSideCredit, 21));  // no header
   }
   TagCashHeader cash_{}, posted_{};
+  TagRecPayHeader receivable_{}, payable_{};
   // The register as the switch on System Preferences runs it.
   static void OnLine(CBaseCheckReg* reg) { reg->SetOnLine(true); }
   std::vector<double> Amounts() {
@@ -88,8 +91,8 @@ TEST_F(RegisterPasses, VerifyWritesTheEntriesOfEveryUnpostedSource) {
     EXPECT_EQ(EntryOf(l.registerKey).sourceLetter, kCheckRegSourceLedger);
   }
   EXPECT_EQ(ledgerEntries, 1u) << "entry 8's bank line";
-  EXPECT_EQ(EntryOf(Lines(kRecLineFile)[0].registerKey).sourceLetter, kCheckRegSourceReceivables);
-  EXPECT_EQ(EntryOf(Lines(kPayLineFile)[0].registerKey).sourceLetter, kCheckRegSourcePayables);
+  EXPECT_EQ(EntryOf(LinesOf(kRecLineFile, receivable_)[1].registerKey).sourceLetter, kCheckRegSourceReceivables);
+  EXPECT_EQ(EntryOf(LinesOf(kPayLineFile, payable_)[1].registerKey).sourceLetter, kCheckRegSourcePayables);
   TagBiPoHeader paid = Invoice("INV1", 25);
   TagCheckRegister doc = EntryOf(ReadBack<TagBiPoHeader>(kDocInvoiceHeaderFile, &paid, kBiPoHeaderKeySize).regTranKey);
   EXPECT_EQ(Text(doc.tranReference, 15), "      INV1") << "the number as documents store it";
