@@ -65,10 +65,11 @@ inline std::string Script(const Typed& t) {
                   (t.receivables ? "" : "Enter ") + "Enter " + q + t.date + q + " Enter " + q + t.due + q +
                   " Enter " + q + t.discountDate + q + " Enter " + (t.discount ? q + rate + q + " " : std::string()) +
                   "Enter ";
-  // A receivables invoice and a payables credit memo put the control line on
-  // the debit side, the other line on the credit side; the others the other
+  // A receivables invoice or debit memo and a payables debit memo put the
+  // control line on the debit side, the other line on the credit side; the
+  // others (a payables credit memo charges, as an invoice does) the other
   // way round.
-  const bool controlDebit = t.receivables == (t.type == 'I');
+  const bool controlDebit = t.receivables ? t.type != 'C' : t.type == 'D';
   s += "Enter " + q + money + q + " Enter " + q + account + q + " Enter Enter " + (controlDebit ? "Enter " : "") + q +
        money + q + " F10 Esc";
   return s;

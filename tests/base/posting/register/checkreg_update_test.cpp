@@ -213,14 +213,15 @@ TEST_F(RegisterUpdate, FailureOnTheSecondBankLineLeavesNothingOfThatSave) {
 
 TEST_F(RegisterUpdate, ReceivablesAndPayablesLinesOnBankAccounts) {
   Parties();
-  // A customer's credit memo and a vendor's invoice with their other line
-  // on bank 1010 (a debit), each saved after another transaction.
+  // A customer's credit memo and a vendor's credit memo (which charges, as
+  // its invoice does) with their other line on bank 1010 (a debit), each
+  // saved after another transaction.
   struct Case {
     bool receivables;
     int headerFile, detailFile;
     char type, source;
   } cases[] = {{true, kRecHeaderFile, kRecLineFile, 'C', kCheckRegSourceReceivables},
-               {false, kPayHeaderFile, kPayLineFile, 'I', kCheckRegSourcePayables}};
+               {false, kPayHeaderFile, kPayLineFile, 'C', kCheckRegSourcePayables}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
     const TagRecPayHeader other = TypedRecPay(c.receivables, c.type, "OTHER", 9, "1000");
