@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../../trans/docs/doc_session_fixture.h"
 #include "builders.h"
 #include "cash_keys.h"
 #include "core/sharedstate.h"
@@ -30,6 +31,7 @@
 #include "posting/register/checkreg.h"
 #include "recpay_keys.h"
 #include "records/cash_record.h"
+#include "records/acctnumber.h"
 #include "records/doc_record.h"
 #include "records/gltran_record.h"
 #include "screens.h"
@@ -38,17 +40,10 @@
 
 namespace regtest {
 
-inline std::string Pad(const char* text, int width = 10) {
-  char out[64];
-  PkTextPadCopy(out, text, width);
-  return out;
-}
-
-// A transaction number as stored: right-aligned in 10.
-inline std::string Number(const char* text) {
-  char out[64];
-  PkTextPadCopy(out, text, 10);
-  PkTextRightJustify(out, 10);
+// An account number in its stored form.
+inline std::string Account(const char* typed) {
+  char out[kAccountNumberSize] = {};
+  AcctNumberPut(out, typed);
   return out;
 }
 
@@ -132,19 +127,21 @@ class RegisterCompany : public company::CompanyFolder {
   }
   // Customer C1 and vendor V1 on the open-item method, typed on their
   // screens with terms N30 and tax code T0 (on account 2300), which they
-  // ask for, after the sales, returns and cost-of-sales interface accounts
-  // a customer needs.
+  // ask for, after the inventory, sales, returns and cost-of-sales interface
+  // accounts a customer and its documents need.
   static void Parties() {
     const int32_t level = SharedStateGet()->accessLevel;
     SharedStateGet()->accessLevel = kAccessSupervisor;
-    mastertyped::Accounts({{"2300", "Sales tax", "L"},
+    mastertyped::Accounts({{"1300", "Inventory", "A"},
+                           {"2300", "Sales tax", "L"},
                            {"4100", "Sales", "R"},
                            {"4200", "Returns", "R"},
                            {"5000", "Cost of sales", "E"}});
-    settingstyped::Interface({{kIfaceCostOfSales, "5000"}, {kIfaceSales, "4100"}, {kIfaceSalesReturns, "4200"}});
+    settingstyped::Interface(
+        {{kIfaceInventory, "1300"}, {kIfaceCostOfSales, "5000"}, {kIfaceSales, "4100"}, {kIfaceSalesReturns, "4200"}});
     mastertyped::Terms("N30", "Net 30 days", 30);
     mastertyped::Tax("T0", "2300", "0");
-    mastertyped::Customer("C1", {{kCVFieldName, "C1"}, {kCFieldTax, "T0"}, {kCFieldTerms, "N30"}});
+    mastertyped::Customer("C1", {{kCVFieldName, "Bill To Ltd"}, {kCFieldTax, "T0"}, {kCFieldTerms, "N30"}});
     mastertyped::Vendor("V1", {{kCVFieldName, "V1"}, {kVFieldTax, "T0"}, {kVFieldTerms, "N30"}});
     SharedStateGet()->accessLevel = level;
   }
@@ -163,6 +160,33 @@ class RegisterCompany : public company::CompanyFolder {
     const std::vector<TagRecPayHeader> headers = All<TagRecPayHeader>(file);
     EXPECT_EQ(headers.size(), before + 1);
     return headers.empty() ? TagRecPayHeader{} : headers.back();
+  }
+  // Service SRV at 100.00 typed on its screen, after the parties.
+  static void Billing() {
+    Parties();
+    const int32_t level = SharedStateGet()->accessLevel;
+    SharedStateGet()->accessLevel = kAccessSupervisor;
+    mastertyped::Service("SRV", {{kServFieldDescription, "Labour"}, {kServFieldPrice, "100"}});
+    SharedStateGet()->accessLevel = level;
+  }
+  // An invoice of one SRV to C1 of 22 March typed on the invoice window and
+  // saved; in its footer F9 takes the payment into bank 1000 with the check
+  // number, then no freight, the amount paid and its reference. The header
+  // as stored.
+  static TagBiPoHeader TypedInvoice(double paid, const char* check = "778", const char* reference = "PAYREF") {
+    char amount[32];
+    std::snprintf(amount, sizeof amount, "%.2f", paid);
+    const std::string footer = "F9 " + dockeys::Typed("1000") + " Enter " + dockeys::Typed(check) + " F10 " +
+                               dockeys::Typed("0.00") + " Enter Enter " + dockeys::Typed(amount) + " Enter \"" +
+                               reference + "\" Enter";
+    const int32_t level = SharedStateGet()->accessLevel;
+    SharedStateGet()->accessLevel = kAccessSupervisor;
+    const TagBiPoHeader h =
+        docsessiontest::TypedDocument(kDocInvoice, "C1", dockeys::Row("SRV", 1), paid ? footer : "", "032224");
+    SharedStateGet()->accessLevel = level;
+    EXPECT_DOUBLE_EQ(h.advPayment, paid);
+    EXPECT_DOUBLE_EQ(h.total, 100.00);
+    return h;
   }
   // The lines of a receivables or payables transaction, in their order.
   std::vector<TagLedgerDetail> LinesOf(int file, const TagRecPayHeader& h) {
@@ -257,34 +281,6 @@ class RegisterCompany : public company::CompanyFolder {
     d.lineNumber = n;
     return d;
   }
-  static TagRecPayHeader RecPay(const char* number, char posted = 'N') {
-    TagRecPayHeader h{};
-    PkTextPadCopy(h.transNumber, number, 10);
-    PkTextRightJustify(h.transNumber, 10);
-    PkTextPadCopy(h.custVendCode, "C1", 10);
-    PkTextPadCopy(h.reference, "RPREF", 10);
-    h.transType = 'I';
-    h.posted = posted;
-    h.deleted = 'N';
-    return h;
-  }
-  // An invoice paid with the document through bank 1000.
-  static TagBiPoHeader Invoice(const char* number, double paid, char posted = 'N') {
-    TagBiPoHeader d{};
-    d.docType = kDocTypeInvoice;
-    DocNumberPut(d.docNumber, number);
-    PkTextPadCopy(d.custVendCode, "C1", 10);
-    PkTextPadCopy(d.advBankAcct, "1000", 10);
-    std::strcpy(d.advCheckNo, "778");
-    PkTextPadCopy(d.advRef, "PAYREF", 10);
-    std::strcpy(d.billTo.name, "Bill To Ltd");
-    d.deleted = 'N';
-    d.posted = posted;
-    d.docDate = 20240322;
-    d.advPayment = paid;
-    return d;
-  }
-
   std::vector<TagCheckRegister> Entries() { return All<TagCheckRegister>(kCheckRegFile, kCheckRegKeyTranKey); }
   TagCheckRegister EntryOf(int32_t key) {
     for (const TagCheckRegister& e : Entries())

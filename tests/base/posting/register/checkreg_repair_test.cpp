@@ -207,7 +207,7 @@ TEST_F(Repair, EntriesOfMissingOrMovedSourcesAreVoidedOrDeletedAndLogged) {
   CBaseCheckReg verify;
   ASSERT_TRUE(verify.Verify());
   const TagCheckRegister fresh = EntryOf(StoredCash(moved).regTranKey);
-  EXPECT_EQ(Text(fresh.bankAccount, 11), Pad("1010"));
+  EXPECT_EQ(Text(fresh.bankAccount, 11), Account("1010"));
   EXPECT_DOUBLE_EQ(fresh.amount, 80);
 }
 

@@ -28,7 +28,7 @@ TEST_F(RegisterUpdate, DepositWithASecondBankLineGivesTwoEntriesAndSavingAgainRe
   EXPECT_GT(StoredCash(other).regTranKey, 0);
 
   TagCheckRegister head = EntryOf(stored.regTranKey);
-  EXPECT_EQ(Text(head.bankAccount, 11), Pad("1000"));
+  EXPECT_EQ(Text(head.bankAccount, 11), Account("1000"));
   EXPECT_EQ(head.typeLetter, kCheckRegTypeDeposit);
   EXPECT_EQ(head.typeDigit, '1');
   EXPECT_DOUBLE_EQ(head.amount, 300);
@@ -44,7 +44,7 @@ TEST_F(RegisterUpdate, DepositWithASecondBankLineGivesTwoEntriesAndSavingAgainRe
   EXPECT_EQ(head.postedFlag, 'N');
 
   TagCheckRegister line = EntryOf(lines[1].regTranKey);
-  EXPECT_EQ(Text(line.bankAccount, 11), Pad("1010"));
+  EXPECT_EQ(Text(line.bankAccount, 11), Account("1010"));
   EXPECT_EQ(line.typeLetter, kCheckRegTypeManual);
   EXPECT_EQ(line.typeDigit, '3');
   EXPECT_DOUBLE_EQ(line.amount, 120);
@@ -155,9 +155,10 @@ TEST_F(RegisterUpdate, ClearedDefaultClearsOnlyTheFirstLedgerEntry) {
   EXPECT_EQ(second.typeLetter, kCheckRegTypeManual);
   EXPECT_EQ(second.typeDigit, '3');
   EXPECT_EQ(first.sourceLetter, kCheckRegSourceLedger);
-  EXPECT_EQ(Text(first.payee, 41), Pad("Line text", 40));
-  EXPECT_EQ(Text(first.tranReference, 15), Number("1"));
-  EXPECT_EQ(Text(first.reference, 11), Pad("JREF"));
+  EXPECT_EQ(Text(first.payee, 41), "Line text" + std::string(31, ' ')) << "the description, as wide as it is";
+  EXPECT_EQ(Text(first.tranReference, 15), Text(h.transNumber, sizeof h.transNumber));
+  EXPECT_EQ(Text(first.reference, 11), Text(h.reference, sizeof h.reference));
+  EXPECT_EQ(Text(first.reference, 11).substr(0, 4), "JREF");
   EXPECT_EQ(first.custVend[0], 0);
   EXPECT_EQ(first.date, 20240321);
 }
@@ -256,22 +257,26 @@ TEST_F(RegisterUpdate, ReceivablesAndPayablesLinesOnBankAccounts) {
 }
 
 TEST_F(RegisterUpdate, PaidInvoiceGivesOneDocumentEntry) {
-  TagBiPoHeader d = Invoice("INV9", 0);  // nothing paid: still an entry on save
-  Insert(kDocInvoiceHeaderFile, d);
-  CBaseCheckReg reg;
-  ASSERT_TRUE(reg.UpdateFromBiTran(d));
-  auto stored = ReadBack<TagBiPoHeader>(kDocInvoiceHeaderFile, &d, kBiPoHeaderKeySize);
-  TagCheckRegister e = EntryOf(stored.regTranKey);
+  Billing();
+  // Its save writes the entry.
+  TagBiPoHeader d = TypedInvoice(25);
+  ASSERT_FALSE(HasFailure());
+  TagCheckRegister e = EntryOf(d.regTranKey);
   EXPECT_EQ(e.sourceLetter, kCheckRegSourceDocument);
-  EXPECT_EQ(Text(e.tranReference, 15), "      INV9") << "the number as documents store it";
-  EXPECT_EQ(Text(e.checkNumber, 9), "778");
+  EXPECT_EQ(Text(e.tranReference, 15), Text(d.docNumber, sizeof d.docNumber)) << "the number as documents store it";
+  EXPECT_EQ(Text(e.checkNumber, 9), Text(d.advCheckNo, sizeof d.advCheckNo));
+  EXPECT_NE(Text(e.checkNumber, 9).find("778"), std::string::npos);
   EXPECT_EQ(Text(e.payee, 41), "Bill To Ltd");
-  EXPECT_EQ(Text(e.reference, 11), Pad("PAYREF"));
+  EXPECT_EQ(Text(e.reference, 11), "PAYREF");
   EXPECT_EQ(e.typeLetter, kCheckRegTypeDeposit);
   EXPECT_EQ(e.typeDigit, '1');
+  EXPECT_DOUBLE_EQ(e.amount, 25);
   EXPECT_EQ(e.appliesTo, 0);
+  // Its register update run again keeps the one entry.
+  CBaseCheckReg reg;
   ASSERT_TRUE(reg.UpdateFromBiTran(d));
   EXPECT_EQ(Entries().size(), 1u);
+  EXPECT_EQ(ReadBack<TagBiPoHeader>(kDocInvoiceHeaderFile, &d, kBiPoHeaderKeySize).regTranKey, e.tranKey);
 }
 
 }  // namespace

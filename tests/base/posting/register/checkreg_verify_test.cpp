@@ -27,20 +27,21 @@ class RegisterPasses : public regtest::RegisterCompany {
     // A customer's credit memo on bank 1000 (a debit), another marked
     // posted as only a conversion carries one, and a debit memo to a vendor
     // on bank 1010 (a credit).
-    Parties();
+    Billing();
     receivable_ = TypedRecPay(true, 'C', "M50", 18, "1000");
     TagRecPayHeader posted = TypedRecPay(true, 'C', "M51", 19, "1000");
     recpaykeys::MarkedPosted(kRecHeaderFile, &posted);
     payable_ = TypedRecPay(false, 'D', "M60", 20, "1010");
+    // Invoices paid with the document through bank 1000, one not paid, and
+    // one paid and marked posted as only a conversion carries one.
+    paid_ = TypedInvoice(25);
+    unpaid_ = TypedInvoice(0);
+    docsessiontest::MarkedPosted(TypedInvoice(30));
     ASSERT_FALSE(HasFailure());
 
-    // The documents and entries below are raw: an import's or an older
-    // file's, a posted one as a conversion carries it, lines on an account
-    // the chart lacks, and payables lines whose header is gone (a damaged
-    // file).
-    Insert(kDocInvoiceHeaderFile, Invoice("INV1", 25));
-    Insert(kDocInvoiceHeaderFile, Invoice("INV2", 0));  // nothing paid
-    Insert(kDocInvoiceHeaderFile, Invoice("INV3", 30, 'Y'));
+    // The entries below are raw: an import's or an older file's, a posted
+    // one as a conversion carries it, lines on an account the chart lacks,
+    // and payables lines whose header is gone (a damaged file).
 
     Insert(kGLHeaderFile, GLHeader("8"));
     Insert(kGLLineFile, Ledger("GJ", "8", 0, "1000", kGLSideDebit, 15));
@@ -58,6 +59,7 @@ class RegisterPasses : public regtest::RegisterCompany {
   }
   TagCashHeader cash_{}, posted_{};
   TagRecPayHeader receivable_{}, payable_{};
+  TagBiPoHeader paid_{}, unpaid_{};
   // The register as the switch on System Preferences runs it.
   static void OnLine(CBaseCheckReg* reg) { reg->SetOnLine(true); }
   std::vector<double> Amounts() {
@@ -93,18 +95,18 @@ TEST_F(RegisterPasses, VerifyWritesTheEntriesOfEveryUnpostedSource) {
   EXPECT_EQ(ledgerEntries, 1u) << "entry 8's bank line";
   EXPECT_EQ(EntryOf(LinesOf(kRecLineFile, receivable_)[1].registerKey).sourceLetter, kCheckRegSourceReceivables);
   EXPECT_EQ(EntryOf(LinesOf(kPayLineFile, payable_)[1].registerKey).sourceLetter, kCheckRegSourcePayables);
-  TagBiPoHeader paid = Invoice("INV1", 25);
-  TagCheckRegister doc = EntryOf(ReadBack<TagBiPoHeader>(kDocInvoiceHeaderFile, &paid, kBiPoHeaderKeySize).regTranKey);
-  EXPECT_EQ(Text(doc.tranReference, 15), "      INV1") << "the number as documents store it";
+  TagCheckRegister doc = EntryOf(ReadBack<TagBiPoHeader>(kDocInvoiceHeaderFile, &paid_, kBiPoHeaderKeySize).regTranKey);
+  EXPECT_EQ(Text(doc.tranReference, 15), Text(paid_.docNumber, sizeof paid_.docNumber))
+      << "the number as documents store it";
 
   // Verifying again replaces what is there.
   ASSERT_TRUE(reg.Verify());
   EXPECT_EQ(Entries().size(), 8u);
 
-  // The unpaid document has no entry from the verification; its save makes one.
-  TagBiPoHeader unpaid = Invoice("INV2", 0);
-  EXPECT_EQ(ReadBack<TagBiPoHeader>(kDocInvoiceHeaderFile, &unpaid, kBiPoHeaderKeySize).regTranKey, 0);
-  ASSERT_TRUE(reg.UpdateFromBiTran(unpaid));
+  // The unpaid document has no entry from the verification; its register
+  // update makes one.
+  EXPECT_EQ(ReadBack<TagBiPoHeader>(kDocInvoiceHeaderFile, &unpaid_, kBiPoHeaderKeySize).regTranKey, 0);
+  ASSERT_TRUE(reg.UpdateFromBiTran(unpaid_));
   EXPECT_EQ(Entries().size(), 9u);
 }
 
@@ -190,13 +192,13 @@ TEST_F(RegisterPasses, PurgeDeletesOnlyClearedPostedEntriesUpToTheDate) {
     ASSERT_TRUE(reg.InsertReg(e));
   }
   ASSERT_GE(StatusWindowOpen(5, 5, 5, 6, 40, " Purge "), 0);
-  ASSERT_TRUE(reg.Purge(20240131, Pad("1000").c_str()));
+  ASSERT_TRUE(reg.Purge(20240131, Account("1000").c_str()));
   EXPECT_EQ(reg.GetPurgeCount(), 2u);
   EXPECT_EQ(StatusWindowCount(), 0);
   auto left = Entries();
   ASSERT_EQ(left.size(), 4u);
   for (const TagCheckRegister& e : left) EXPECT_FALSE(e.date <= 20240131 && e.status == 'C' && e.postedFlag == 'Y' &&
-                                                      Text(e.bankAccount, 11) == Pad("1000"));
+                                                      Text(e.bankAccount, 11) == Account("1000"));
 
   // An account without cleared entries: nothing goes, and that is success.
   TagCheckRegister open{};
@@ -204,7 +206,7 @@ TEST_F(RegisterPasses, PurgeDeletesOnlyClearedPostedEntriesUpToTheDate) {
   open.status = kCheckRegOutstanding;
   open.postedFlag = 'Y';
   ASSERT_TRUE(reg.InsertReg(open));
-  ASSERT_TRUE(reg.Purge(20241231, Pad("2000").c_str()));
+  ASSERT_TRUE(reg.Purge(20241231, Account("2000").c_str()));
   EXPECT_EQ(reg.GetPurgeCount(), 0u);
   EXPECT_EQ(Entries().size(), 5u);
 }
