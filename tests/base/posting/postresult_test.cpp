@@ -5,6 +5,9 @@
 #include "posting/postresult.h"
 
 #include "builders.h"
+#include "maint/account/account_screen.h"
+#include "filenew.h"
+#include "mastertyped.h"
 #include "core/dbtable.h"
 #include "core/heldnotices.h"
 #include "oifolder.h"
@@ -20,17 +23,48 @@ using oitest::OIFolder;
 
 class PostBlock : public OIFolder {
  protected:
+  // A company made as File > New makes it, whose chart is typed.
   void SetUp() override {
     OIFolder::SetUp();
+    if (HasFatalFailure()) return;
+    CloseAll();
+    for (int n : {kOIFilePayables, kOIFileReceivables, kOIHdrFilePayables, kOIHdrFileReceivables, kAcctFile})
+      ASSERT_EQ(NxDelete(FilePath(n)), 0) << n;
+    filenew::Made(dir_, "Post Block Co.");
+    if (HasFatalFailure()) return;
+    OpenAll();
     ASSERT_EQ(acct_.Open(kAcctFile), 0);
   }
   void TearDown() override {
     acct_.Close();
     OIFolder::TearDown();
   }
-  void Account(const char* number, const char* parent, char level, char active = kAcctActive) {
-    TagAccount a = build::Account(number, parent, level, kAcctTypeAsset, kAcctClassGroup, active);
+  // Planted: an account the account screen refuses to save (its parent
+  // missing, inactive or itself below), written as an older or damaged file
+  // holds it.
+  void Account(const char* number, const char* parent, char level) {
+    TagAccount a = build::Account(number, parent, level, kAcctTypeAsset, kAcctClassGroup, kAcctActive);
     ASSERT_EQ(NxWrite(nx::kOpInsert, acct_.get(), nullptr, &a, sizeof a), 0);
+  }
+  // Group accounts of the asset type typed on the account screen by a
+  // supervisor (a child after its parent).
+  static void Typed(const std::vector<mastertyped::ChartRow>& rows) {
+    const int32_t level = SharedStateGet()->accessLevel;
+    SharedStateGet()->accessLevel = kAccessSupervisor;
+    mastertyped::Chart(rows);
+    SharedStateGet()->accessLevel = level;
+  }
+  // An account on file made inactive on the account screen.
+  static void Inactive(const char* number) {
+    const int32_t level = SharedStateGet()->accessLevel;
+    SharedStateGet()->accessLevel = kAccessSupervisor;
+    char key[sizeof(TagAccount::accountNumber)] = {};
+    AcctNumberPut(key, number);
+    AccountScreen screen;
+    const TagAccount stored =
+        mastertyped::TypedOn<TagAccount>(screen, AccountFieldTable(), number, {{kAcctFieldInactive, "Y"}}, kAcctFile, key);
+    SharedStateGet()->accessLevel = level;
+    EXPECT_EQ(stored.activeFlag, kAcctInactive);
   }
   static Item Pay(int32_t id, double amount) {
     Item it;
@@ -103,6 +137,7 @@ TEST_F(PostBlock, OpenItemReadAndUpdateFillTheBlockAndMoveTheHeader) {
   NxSetDefaults(arDtl_.get(), kOIKeyRecordId, -1);
   EXPECT_EQ(PostOpenInvRead(arDtl_.get(), kOIFileReceivables, 77, &d, &r, &oih, true), nx::kKeyNotFound);
   ASSERT_TRUE(Header(kOIFileReceivables, "CUST", "1001", &h));
+  // Planted: the header lost, as a damaged file loses it.
   ASSERT_EQ(NxWrite(nx::kOpDelete, arHdr_.get(), nullptr, &h, sizeof h), 0);
   NxSetDefaults(arDtl_.get(), kOIKeyRecordId, -1);
   EXPECT_EQ(PostOpenInvRead(arDtl_.get(), kOIFileReceivables, 2, &d, &r, &oih, true), nx::kKeyNotFound);
@@ -130,7 +165,7 @@ TEST_F(PostBlock, UpdateThatCannotKeepTheOldDetailWritesNothing) {
 }
 
 TEST_F(PostBlock, ReadAndUpdateRecord) {
-  Account("1000", "", '1');
+  Typed({{.number = "1000", .cls = "G"}});
   PostResult r = Dirty();
   TagAccount a{};
   std::string key = oitest::Pad("1000");
@@ -150,15 +185,18 @@ TEST_F(PostBlock, ReadAndUpdateRecord) {
 }
 
 TEST_F(PostBlock, AccountReadClimbsToTheTopAccount) {
-  Account("1000", "", '1');
-  Account("1100", "1000", '2');
-  Account("1110", "1100", '3');
-  Account("2000", "", '1', kAcctInactive);
+  Typed({{.number = "1000", .cls = "G"},
+         {.number = "1100", .cls = "G", .parent = "1000"},
+         {.number = "1110", .cls = "G", .parent = "1100", .level = '3'},
+         {.number = "2000", .cls = "G"},
+         {.number = "5000", .cls = "G"}});
+  Inactive("2000");
+  // A sub-account under an inactive parent: the screen refuses to make a
+  // parent inactive and to add under one; only an older file holds it.
   Account("2100", "2000", '2');
   Account("3100", "3200", '2');  // a chain that turns back on itself
   Account("3200", "3100", '2');
   Account("4100", "4000", '2');  // a parent that is missing
-  Account("5000", "", '1');
   Account("5100", "", '2');  // its parent kept short, as older records have it
   {
     char key[255] = {};

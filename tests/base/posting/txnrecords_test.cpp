@@ -2,6 +2,9 @@
 // files: every key built from a record reads that record back, the lines of
 // one transaction are exactly those under its 18-byte prefix, and the rules
 // the helpers keep (sources, flags, line numbers).
+// The records are written raw on purpose: these are the key-form routines'
+// own tests, each record made by the routine under test and read back
+// through the key it builds; no save of the program is involved.
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -1,6 +1,8 @@
 // Open-invoice headers following their details: the writer's steps as a
 // table of scenarios, the rebuild against what the steps built, the key
-// order of the header files, and stations taking turns on one header.
+// order of the header files, and stations taking turns on one header. The
+// details are written by the open-item writer's own steps (a detail, then
+// KyOIHeader told), the routine every save of the program goes through.
 #include <fcntl.h>
 
 #include <chrono>
@@ -204,6 +206,7 @@ TEST_F(OIHeader, AnUnchangedRewriteWritesNothingAndReleasesTheHeader) {
   TagOpenInvoiceHdr h{};
   ASSERT_TRUE(Header(AR, "SAME", "1001", &h));
   h.balance = 500.004;
+  // Planted: no writer leaves an unrounded balance.
   ASSERT_EQ(NxWrite(nx::kOpUpdate, arHdr_.get(), nullptr, &h, sizeof h), 0);
   ASSERT_TRUE(Rewrite(AR, 1));
   ASSERT_TRUE(Header(AR, "SAME", "1001", &h));
@@ -247,6 +250,7 @@ TEST_F(OIHeader, RereadBeforeModificationFindsTheStoredDetailAndKeepsTheHandlePl
 
   TagOpenInvoice stored{};
   ASSERT_TRUE(ReadById(AR, 2, &stored));
+  // The writer's own step between the two calls: the detail rewritten.
   ASSERT_EQ(NxWrite(nx::kOpUpdate, arDtl_.get(), nullptr, &changed, sizeof changed), 0);
   // The old copy is still the stored 100 from the successful reread.
   KyOIHeader again(kOIHdrFileReceivables, arHdr_.get(), arDtl_.get());
@@ -325,6 +329,7 @@ TEST_F(OIHeader, RebuildGivesExactlyTheHeadersTheStepsBuilt) {
     for (const auto& h : kept) {
       TagOpenInvoiceHdr cur{};
       if (c2 == std::string(h.code, kOICodeSize) && Header(file, "C2", h.invoiceNumber, &cur)) {
+        // Planted: the headers lost, as a damaged file loses them.
         ASSERT_EQ(NxWrite(nx::kOpDelete, HdrHdl(file), nullptr, &cur, sizeof cur), 0);
       }
     }
@@ -517,6 +522,7 @@ TEST_F(OIHeader, TwoStationsUpdatingOneInvoiceTakeTurns) {
       Item it = I("BUSY", invoices[k % kInvoices], 'P', 1000 * (station + 1) + k, station + 1.0, 20240110 + k);
       it.discountTaken = 0.25;
       TagOpenInvoice d = oitest::Make(it);
+      // The writer's protocol: the detail, then its header told.
       if (NxWrite(nx::kOpInsert, dtl.get(), nullptr, &d, sizeof d) != 0) return 3;
       KyOIHeader oih(kOIHdrFileReceivables, -1, dtl.get());  // the object opens the header file
       if (!oih.Init() || !oih.UpdateDtlInsertion(d)) return 4;
