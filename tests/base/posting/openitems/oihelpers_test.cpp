@@ -31,6 +31,8 @@ class OIHelpers : public oitest::OIFolder {
     NxFaultClear();
     OIFolder::TearDown();
   }
+  // The counters' record put as it stands: a new company's, or one left
+  // behind its items (planted, as a restored older file leaves it).
   void Counters(int32_t receivables, int32_t payables = 0) {
     IndexValuesRec rec{};
     std::memcpy(rec.key, kPrefKeyIndexValues, sizeof rec.key);
@@ -43,7 +45,8 @@ class OIHelpers : public oitest::OIFolder {
     EXPECT_EQ(IndexValuesRead(&rec, nx::kOpGetEqual, gnrl_.get()), 0);
     return rec;
   }
-  // An item put on file as it stands, header and all.
+  // An item put on file as it stands, header and all, under an id chosen
+  // here: the counters' record is missing or behind it, as in an older file.
   void Raw(int32_t id, const char* invoice = "1001") {
     Item it;
     it.id = id;
@@ -59,6 +62,8 @@ class OIHelpers : public oitest::OIFolder {
   FileHandle gnrl_;
 };
 
+// The records of the six files are raw: a file from before the counters'
+// record, which every save of the program would have made.
 TEST_F(OIHelpers, CountersMissingAreBuiltFromTheLastRecordsOfTheSixFiles) {
   Raw(4);
   Raw(17, "1002");
@@ -282,7 +287,10 @@ class OpenItemTotals : public OIHelpers {
         Make(Item{.file = file, .code = code, .invoice = invoice, .type = type, .id = ++lastId_, .date = date,
                   .amount = amount, .discountTaken = discountTaken, .due = due});
     d.source = source;
-    ASSERT_EQ(NxWrite(nx::kOpInsert, DtlHdl(file), nullptr, &d, sizeof d), 0);
+    // Inserted by the program's own helper: numbered by the counter, with
+    // its header.
+    ASSERT_EQ(OpenInvInsert(nx::kOpInsert, gnrl_.get(), DtlHdl(file), file, &d, nullptr), 0);
+    ASSERT_EQ(d.recordId, lastId_);
   }
   int32_t lastId_ = 0;
 };
@@ -382,6 +390,7 @@ class HeaderFiles : public company::CompanyFolder {
   std::vector<TagOpenInvoiceHdr> HeadersOf(int file) { return All<TagOpenInvoiceHdr>(file); }
 };
 
+// The items are raw: an older company's, from before its header files.
 TEST_F(HeaderFiles, BuiltFromTheItemsOnFileInTheCompanyOrAGivenFolder) {
   TagOpenInvoice d = Make(Item{.invoice = "1001", .id = 1, .amount = 250});
   Insert(kOIFileReceivables, d);
