@@ -14,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "../checkreg_company.h"
 #include "builders.h"
 #include "company.h"
+#include "core/codekeys.h"
 #include "core/datafiles.h"
 #include "core/datafiletable.h"
 #include "core/msglog.h"
@@ -34,16 +36,16 @@ namespace verifytest {
 
 std::string Text(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
 
+// A transaction number and a code in their stored forms.
 std::string Number(const char* n) {
   char out[11] = {};
-  PkTextPadCopy(out, n, 10);
-  PkTextRightJustify(out, 10);
+  GLNumberAlign(out, n);
   return std::string(out, 10);
 }
 
 std::string Code(const char* c) {
   char out[11] = {};
-  PkTextPadCopy(out, c, 10);
+  CodeStoredForm(out, c, 10);
   return std::string(out, 10);
 }
 
@@ -53,19 +55,62 @@ void SetText(char (&field)[N], const std::string& text) {
   std::memcpy(field, text.data(), std::min(text.size(), N - 1));
 }
 
-class Verify : public company::CompanyFolder {
+// The register company (made as File > New makes it, its chart, interface
+// accounts, parties and service typed): the sound transactions around a
+// fault are typed and saved on their screens; the faults the verification
+// mends are written raw, each as a damaged or older file leaves it.
+class Verify : public regtest::RegisterCompany {
  protected:
   void SetUp() override {
-    CompanyFolder::SetUp();
-    Create({kFileGnrl, kGLLineFile, kGLHeaderFile, kRecLineFile, kRecHeaderFile, kPayLineFile, kPayHeaderFile,
-            kCashLineFile, kCashHeaderFile, kDocInvoiceLineFile, kDocInvoiceHeaderFile, kDocOrderLineFile,
-            kDocOrderHeaderFile, kDocReceivingLineFile, kDocReceivingHeaderFile, kProductFile, kAssemblyLineFile,
-            kAssemblyHeaderFile, kOIFileReceivables, kOIFilePayables, kOIHdrFileReceivables, kOIHdrFilePayables,
-            kCustHistoryFile, kCustHistorySummaryFile, kVendHistoryFile, kVendHistorySummaryFile, kCheckRegFile});
+    RegisterCompany::SetUp();
+    if (HasFatalFailure()) return;
+    Billing();
+  }
+  static TagBiPoHeader Stored(const TagBiPoHeader& h) {
+    return ReadBack<TagBiPoHeader>(kDocInvoiceHeaderFile, &h, kBiPoHeaderKeySize);
+  }
+  static std::string NumberOf(const TagBiPoHeader& h) { return Text(h.docNumber, sizeof h.docNumber); }
+  // The stored invoice's lines.
+  static std::vector<TagBiPoDetail> LinesOf(const TagBiPoHeader& h) {
+    std::vector<TagBiPoDetail> out;
+    for (const TagBiPoDetail& l : All<TagBiPoDetail>(kDocInvoiceLineFile))
+      if (std::memcmp(&l, &h, kBiPoHeaderKeySize) == 0) out.push_back(l);
+    return out;
+  }
+  // Planted: the stored invoice line changed in place.
+  template <typename F>
+  static void ChangeLine(const TagBiPoDetail& line, F change) {
+    FileHandle h = company::Opened(kDocInvoiceLineFile);
+    char key[nx::kMaxKeyLength] = {};
+    std::memcpy(key, &line, kBiPoHeaderKeySize + sizeof line.LineNo);
+    TagBiPoDetail stored{};
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &stored, sizeof stored), 0);
+    change(stored);
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &stored, sizeof stored), 0);
+  }
+  // Planted: a stored record of the file deleted by its key path 0.
+  template <typename T>
+  static void Removed(int file, const T& record, int keySize) {
+    FileHandle h = company::Opened(file);
+    char key[nx::kMaxKeyLength] = {};
+    std::memcpy(key, &record, keySize);
+    T stored{};
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &stored, sizeof stored), 0);
+    ASSERT_EQ(NxWrite(nx::kOpDelete, h.get(), nullptr, &stored, sizeof stored), 0);
+  }
+  // Planted: the item of the id gone from its file, its header kept.
+  static void ItemLost(int file, int32_t id) {
+    FileHandle h = company::Opened(file);
+    NxSetDefaults(h.get(), kOIKeyRecordId, -1);
+    char key[nx::kMaxKeyLength] = {};
+    std::memcpy(key, &id, 4);
+    TagOpenInvoice stored{};
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &stored, sizeof stored), 0);
+    ASSERT_EQ(NxWrite(nx::kOpDelete, h.get(), nullptr, &stored, sizeof stored), 0);
   }
   void TearDown() override {
     NxFaultClear();
-    CompanyFolder::TearDown();
+    RegisterCompany::TearDown();
   }
 
   static int Run(int (*family)(const VerifyCancel&, int), int file, int* flag = nullptr) {
@@ -75,6 +120,8 @@ class Verify : public company::CompanyFolder {
     return family(run, file);
   }
 
+  // The raw records below are the faults: headers and lines as a damaged or
+  // older file holds them.
   static void GLHeader(const char* n, const char* reference = "") {
     TagGLHeader h{};
     PkTextPadCopy(h.journalCode, "GJ", kJournalCodeChars);
@@ -123,11 +170,6 @@ class Verify : public company::CompanyFolder {
     EXPECT_TRUE(oih.Init() && oih.UpdateDtlInsertion(d));
     return d;
   }
-  static void Interface() {
-    InterfacePref iface{};
-    SetText(iface.accounts[kIfaceReceivables], Code("1200"));
-    PutPref(kPrefKeyInterface, &iface, sizeof iface);
-  }
   static std::set<int32_t> ItemIds() {
     std::set<int32_t> ids;
     for (const TagOpenInvoice& d : All<TagOpenInvoice>(kOIFileReceivables)) ids.insert(d.recordId);
@@ -159,8 +201,8 @@ class Verify : public company::CompanyFolder {
 // ---------------------------------------------------------------- the families
 
 TEST_F(Verify, JournalHeadersWithoutLinesAndLinesWithoutALiveHeaderGo) {
-  GLHeader("1");
-  GLLines("1", 2);
+  // Entry 1 saved through the ledger writer; the others planted.
+  ASSERT_EQ(Text(SavedEntry({{"1000", kGLSideDebit, 10}, {"4000", kGLSideCredit, 10}}).transNumber, 11), Number("1"));
   GLHeader("2");                // no lines: goes
   GLHeader("3", "DELETED");     // no lines, but marked: stays
   GLLines("5", 2);              // no header
@@ -183,8 +225,8 @@ TEST_F(Verify, JournalHeadersWithoutLinesAndLinesWithoutALiveHeaderGo) {
 // A pass's removals are committed in groups: a failed commit keeps none of
 // the group, logs none of its removals and ends the family.
 TEST_F(Verify, AFailedCommitOfAPassKeepsNoneOfItsRemovals) {
-  GLHeader("1");
-  GLLines("1", 2);
+  // Entry 1 saved through the ledger writer; the others planted.
+  ASSERT_EQ(Text(SavedEntry({{"1000", kGLSideDebit, 10}, {"4000", kGLSideCredit, 10}}).transNumber, 11), Number("1"));
   GLHeader("2");  // no lines
   GLHeader("4");  // no lines
   GLLines("5", 2);  // no header
@@ -225,21 +267,25 @@ TEST_F(Verify, EveryLineOfAnAssemblyWhoseHeaderWasDeletedGoes) {
 }
 
 TEST_F(Verify, AnInvoiceLineTakesItsInvoicesCustomerAndAnEmptyUnpostedInvoiceLosesItsItems) {
-  const TagBiPoHeader kept = Invoice("INV1", 'N', 0);
-  InvoiceLine(kept, 1, "ACME");
-  InvoiceLine(kept, 2, "OTHER");
-  Item(40, kOISourceBilling, "INV2");
-  Invoice("INV2", 'N', 40);  // no lines
+  const TagBiPoHeader kept = TypedInvoice(0);
+  const TagBiPoHeader empty = TypedInvoice(0);
+  ASSERT_FALSE(HasFailure());
+  ASSERT_GT(kept.openItemId, 0);
+  ASSERT_GT(empty.openItemId, 0);
+  // Planted: the kept invoice's line under another customer, and the other
+  // invoice's lines gone while its item stays.
+  ChangeLine(LinesOf(kept)[0], [](TagBiPoDetail& l) { CustVendCodeForm(l.CustVendCode, "OTHER"); });
+  for (const TagBiPoDetail& l : LinesOf(empty)) Removed(kDocInvoiceLineFile, l, kBiPoHeaderKeySize + 2);
   EXPECT_EQ(Run(&VerifyDocuments, kDocInvoiceHeaderFile), 0);
+  ASSERT_FALSE(LinesOf(kept).empty());
   for (const TagBiPoDetail& l : All<TagBiPoDetail>(kDocInvoiceLineFile))
-    EXPECT_EQ(Text(l.CustVendCode, 11), Code("ACME")) << l.LineNo;
+    EXPECT_EQ(Text(l.CustVendCode, 11), Code("C1")) << l.LineNo;
   ASSERT_EQ(All<TagBiPoHeader>(kDocInvoiceHeaderFile).size(), 1u);
-  EXPECT_TRUE(ItemIds().empty());
-  EXPECT_TRUE(All<TagOpenInvoiceHdr>(kOIHdrFileReceivables).empty());
+  EXPECT_EQ(ItemIds(), (std::set<int32_t>{kept.openItemId}));
+  EXPECT_EQ(All<TagOpenInvoiceHdr>(kOIHdrFileReceivables).size(), 1u);
 }
 
 TEST_F(Verify, AnEmptyReceivablesTransactionLosesItsOpenItemOnlyWhileUnposted) {
-  Interface();
   Item(11, kOISourceArAp, "U1");
   Item(12, kOISourceArAp, "P1");
   RecHeader("U1", 'N', 11);
@@ -253,7 +299,6 @@ TEST_F(Verify, AnEmptyReceivablesTransactionLosesItsOpenItemOnlyWhileUnposted) {
 }
 
 TEST_F(Verify, ReceivablesLinesAreRenumberedFromTheLastWithTheControlLineFirst) {
-  Interface();
   RecHeader("R3", 'Y', 0);
   RecLine("R3", 1, "1200");
   RecLine("R3", 2, "4000");
@@ -271,6 +316,8 @@ TEST_F(Verify, ReceivablesLinesAreRenumberedFromTheLastWithTheControlLineFirst) 
 }
 
 TEST_F(Verify, WithoutTheInterfaceRecordNoHeaderIsTouched) {
+  // Planted: an older company without the interface record.
+  DeletePref(kPrefKeyInterface);
   RecHeader("U1", 'N', 0);  // no lines, but the header pass is skipped
   RecHeader("R3", 'Y', 0);
   RecLine("R3", 1, "4000");
@@ -297,8 +344,10 @@ TEST_F(Verify, CashLinesWithoutAHeaderGoWithTheirOpenItems) {
 }
 
 TEST_F(Verify, AFileAnotherProcessHoldsOpenIsReportedAndNothingChanges) {
-  const TagBiPoHeader h = Invoice("INV1", 'N', 0);
-  InvoiceLine(h, 1, "OTHER");
+  const TagBiPoHeader h = TypedInvoice(0);
+  ASSERT_FALSE(HasFailure());
+  // Planted: its line under another customer.
+  ChangeLine(LinesOf(h)[0], [](TagBiPoDetail& l) { CustVendCodeForm(l.CustVendCode, "OTHER"); });
   const std::string path = FilePath(kDocInvoiceHeaderFile);
   NxIdle();
   Peer peer([path](Peer& self) {
