@@ -175,27 +175,6 @@ class Verify : public regtest::RegisterCompany {
     for (const TagOpenInvoice& d : All<TagOpenInvoice>(kOIFileReceivables)) ids.insert(d.recordId);
     return ids;
   }
-  static TagBiPoHeader Invoice(const char* n, char posted, int32_t item, char deleted = 'N') {
-    TagBiPoHeader h{};
-    h.docType = kDocTypeInvoice;
-    SetText(h.docNumber, Code(n));
-    SetText(h.custVendCode, Code("ACME"));
-    h.posted = posted;
-    h.deleted = deleted;
-    h.openItemId = item;
-    h.docDate = 20240105;
-    h.dueDate = 20240204;
-    h.total = 250;
-    Insert(kDocInvoiceHeaderFile, h);
-    return h;
-  }
-  static void InvoiceLine(const TagBiPoHeader& h, int16_t n, const char* customer) {
-    TagBiPoDetail l{};
-    std::memcpy(&l, &h, kBiPoHeaderKeySize);
-    l.LineNo = n;
-    SetText(l.CustVendCode, Code(customer));
-    Insert(kDocInvoiceLineFile, l);
-  }
 };
 
 // ---------------------------------------------------------------- the families
@@ -371,31 +350,37 @@ class Rebuild : public Verify {
   void SetUp() override {
     Verify::SetUp();
     if (HasFatalFailure()) return;
-    Invoice("LOST", 'N', 50);         // its item was lost: made again
-    Item(51, kOISourceBilling, "KEPT");
-    Invoice("KEPT", 'N', 51);
-    Item(52, kOISourceBilling, "POSTED");
-    Invoice("POSTED", 'Y', 52);       // posted: its item goes
-    Item(53, kOISourceBilling, "GONE");
-    Invoice("GONE", 'N', 53, 'Y');    // deleted: its item goes
-    for (auto [id, source] : {std::pair{60, kOISourcePosted}, {61, kOISourcePostedF}, {62, 'O'}})
-      carried_.push_back(Item(id, source, "OLD", 10.0 * id));
-    Item(70, kOISourceArAp, "R1");
-    RecHeader("R1", 'N', 70);
-    Item(80, kOISourceCash, "CASH");
-    TagCashHeader c{};
-    SetText(c.transNumber, Number("90"));
-    SetText(c.custVendCode, Code("ACME"));
-    c.kind = kCashKindDeposit;
-    c.source = kCashSourceReceivables;
-    Insert(kCashHeaderFile, c);
-    TagCashDetail l{};
-    SetText(l.transNumber, Number("90"));
-    SetText(l.invoiceNumber, Code("CASH"));
-    l.source = kCashSourceReceivables;
-    l.openItemId = 80;
-    l.amount = 40;
-    Insert(kCashLineFile, l);
+    // Invoices typed and saved, each with its item: KEPT first (the deposit
+    // below pays it), LOST whose item is lost (planted), POSTED marked posted
+    // as only a conversion carries one, GONE marked deleted with its item
+    // left (planted).
+    kept_ = TypedInvoice(0);
+    lost_ = TypedInvoice(0);
+    const TagBiPoHeader posted = TypedInvoice(0);
+    const TagBiPoHeader gone = TypedInvoice(0);
+    ASSERT_FALSE(HasFailure());
+    ItemLost(kOIFileReceivables, lost_.openItemId);
+    docsessiontest::MarkedPosted(posted);
+    Change(kDocInvoiceHeaderFile, gone, kBiPoHeaderKeySize, [](TagBiPoHeader& h) { h.deleted = 'Y'; });
+    // A receivables invoice typed and saved, and a deposit paying 40.00 of
+    // KEPT typed on Deposits.
+    r1_ = TypedRecPay(true, 'I', "R1", 50, "4000");
+    {
+      ScreenRecorder keys(cashkeys::Paying(kCashKindDeposit, "C1", "40"));
+      const int32_t level = SharedStateGet()->accessLevel;
+      SharedStateGet()->accessLevel = kAccessSupervisor;
+      SharedStateGet()->command = kCmdDeposits;
+      EXPECT_EQ(TransMenuDispatch(""), 0);
+      SharedStateGet()->accessLevel = level;
+      const std::vector<TagCashDetail> lines = CashLines();
+      ASSERT_EQ(lines.size(), 1u) << keys.All();
+      cashItem_ = lines[0].openItemId;
+      ASSERT_GT(cashItem_, 0) << keys.All();
+    }
+    // Items a posting left whose sources are gone: another program's.
+    for (auto [id, source] : {std::pair{600, kOISourcePosted}, {601, kOISourcePostedF}, {602, 'O'}})
+      carried_.push_back(Item(id, source, "OLD", id / 10.0));
+    wanted_ = {lost_.openItemId, kept_.openItemId, 600, 601, 602, r1_.openItemId, cashItem_};
   }
   // Everything a rebuild may change, byte for byte.
   static std::string Snapshot() {
@@ -424,36 +409,41 @@ class Rebuild : public Verify {
     return OpenItemsRebuild(run, kOIFileReceivables);
   }
   std::vector<TagOpenInvoice> carried_;
+  TagBiPoHeader kept_{}, lost_{};
+  TagRecPayHeader r1_{};
+  int32_t cashItem_ = 0;
+  std::set<int32_t> wanted_;  // the items a rebuild leaves
   static inline int keyChecks_ = 0, keyAt_ = 0, answer_ = 0;
 };
 
 TEST_F(Rebuild, ItemsOfUnpostedSourcesAreMadeAgainAndPostedOnesCarriedOver) {
   EXPECT_EQ(Run(&OpenItemsRebuild, kOIFileReceivables), 0);
-  EXPECT_EQ(ItemIds(), (std::set<int32_t>{50, 51, 60, 61, 62, 70, 80}));
+  EXPECT_EQ(ItemIds(), wanted_);
+  bool lostMade = false;
   for (const TagOpenInvoice& d : All<TagOpenInvoice>(kOIFileReceivables)) {
     for (const TagOpenInvoice& c : carried_)
       if (c.recordId == d.recordId) {
         EXPECT_EQ(std::memcmp(&c, &d, sizeof d), 0) << d.recordId;
       }
-    if (d.recordId == 50) {
-      EXPECT_EQ(Text(d.invoiceNumber, 11), Code("LOST"));
+    if (d.recordId == lost_.openItemId) {
+      lostMade = true;
+      EXPECT_EQ(Text(d.invoiceNumber, 11), NumberOf(lost_));
       EXPECT_EQ(d.source, kOISourceBilling);
       EXPECT_EQ(d.type, kOITypeInvoice);
-      EXPECT_EQ(d.amount, 250);
+      EXPECT_EQ(d.amount, 100);
       EXPECT_EQ(d.discountAvailable, 0);
     }
   }
-  for (const TagBiPoHeader& h : All<TagBiPoHeader>(kDocInvoiceHeaderFile))
-    if (Text(h.docNumber, 11) == Code("LOST")) {
-      EXPECT_EQ(h.openItemId, 50);
-    }
+  EXPECT_TRUE(lostMade);
+  EXPECT_EQ(Stored(lost_).openItemId, lost_.openItemId);
   const std::string log = msglogtext::Read();
-  EXPECT_NE(log.find("LOST"), std::string::npos) << log;
-  EXPECT_EQ(log.find("KEPT"), std::string::npos) << "found on file: not made again\n" << log;
+  EXPECT_NE(log.find("invoice " + NumberOf(lost_)), std::string::npos) << log;
+  EXPECT_EQ(log.find("invoice " + NumberOf(kept_)), std::string::npos) << "found on file: not made again\n" << log;
 
-  // The headers are what a build from the rebuilt items gives: one per invoice.
+  // The headers are what a build from the rebuilt items gives: one per
+  // invoice (LOST, KEPT with its payment, OLD, R1).
   const std::vector<TagOpenInvoiceHdr> rebuilt = All<TagOpenInvoiceHdr>(kOIHdrFileReceivables);
-  EXPECT_EQ(rebuilt.size(), 5u);  // LOST, KEPT, OLD, R1, CASH
+  EXPECT_EQ(rebuilt.size(), 4u);
   ASSERT_EQ(OpenInvHeaderFileBuild(kOIHdrFileReceivables, nullptr), 0);
   const std::vector<TagOpenInvoiceHdr> built = All<TagOpenInvoiceHdr>(kOIHdrFileReceivables);
   ASSERT_EQ(built.size(), rebuilt.size());
@@ -523,10 +513,11 @@ TEST_F(Rebuild, AKeyAnsweredNoStartsTheRebuildAgain) {
   int flag = 0;
   EXPECT_EQ(RunKeyAt(2, 0, &flag), 0);
   EXPECT_EQ(flag, 0);
-  EXPECT_EQ(ItemIds(), (std::set<int32_t>{50, 51, 60, 61, 62, 70, 80}));
+  EXPECT_EQ(ItemIds(), wanted_);
 }
 
 TEST_F(Verify, ThePayablesSideIsRebuiltFromReceivingsAndPayablesTransactions) {
+  // A receiving whose item was lost, raw: this program types no receiving.
   TagBiPoHeader receiving{};
   receiving.docType = kDocTypeInvoice;
   SetText(receiving.docNumber, Code("RCV1"));
@@ -537,15 +528,11 @@ TEST_F(Verify, ThePayablesSideIsRebuiltFromReceivingsAndPayablesTransactions) {
   receiving.openItemId = 300;  // lost
   receiving.total = 80;
   Insert(kDocReceivingHeaderFile, receiving);
-  TagRecPayHeader h{};
-  SetText(h.transNumber, Number("P1"));
-  SetText(h.custVendCode, Code("SUPPLY"));
-  SetText(h.invoiceNumber, Code("P1"));
-  h.transType = 'C';
-  h.posted = 'N';
-  h.openItemId = 301;  // lost too
-  h.invoiceAmount = 15;
-  Insert(kPayHeaderFile, h);
+  // A vendor's credit memo typed and saved, its item lost (planted).
+  const TagRecPayHeader memo = TypedRecPay(false, 'C', "P1", 15, "5000");
+  ASSERT_FALSE(HasFailure());
+  ASSERT_GT(memo.openItemId, 0);
+  ItemLost(kOIFilePayables, memo.openItemId);
   EXPECT_EQ(Run(&OpenItemsRebuild, kOIFilePayables), 0);
   std::map<int32_t, TagOpenInvoice> items;
   for (const TagOpenInvoice& d : All<TagOpenInvoice>(kOIFilePayables)) items[d.recordId] = d;
@@ -553,8 +540,10 @@ TEST_F(Verify, ThePayablesSideIsRebuiltFromReceivingsAndPayablesTransactions) {
   EXPECT_EQ(Text(items[300].invoiceNumber, 11), Code("THEIRS")) << "a receiving's item carries the vendor's number";
   EXPECT_EQ(items[300].type, kOITypeInvoice);
   EXPECT_EQ(items[300].amount, 80);
-  EXPECT_EQ(items[301].type, kOITypeCreditMemo);
-  EXPECT_EQ(items[301].precedence, KyOIHeader::GetPrecedence(kOIFilePayables, items[301].kind));
+  const TagOpenInvoice& made = items[memo.openItemId];
+  EXPECT_EQ(made.type, kOITypeCreditMemo);
+  EXPECT_EQ(made.amount, 15);
+  EXPECT_EQ(made.precedence, KyOIHeader::GetPrecedence(kOIFilePayables, made.kind));
   EXPECT_EQ(All<TagOpenInvoiceHdr>(kOIHdrFilePayables).size(), 2u);
   EXPECT_TRUE(ItemIds().empty()) << "the receivables side is not touched";
 }
