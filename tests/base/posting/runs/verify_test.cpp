@@ -236,7 +236,7 @@ TEST_F(Verify, EveryLineOfAnAssemblyWhoseHeaderWasDeletedGoes) {
   lines("A0", 2);  // no header at all
   header("A1", "DELETED");
   lines("A1", 3);
-  header("A2", "");
+  header("A2", "");  // sound, raw too: this program types no assembly
   lines("A2", 2);
   EXPECT_EQ(Run(&VerifyAssemblies, kAssemblyHeaderFile), 0);
   std::vector<std::string> left;
@@ -267,6 +267,7 @@ TEST_F(Verify, AnInvoiceLineTakesItsInvoicesCustomerAndAnEmptyUnpostedInvoiceLos
 TEST_F(Verify, AnEmptyReceivablesTransactionLosesItsOpenItemOnlyWhileUnposted) {
   Item(11, kOISourceArAp, "U1");
   Item(12, kOISourceArAp, "P1");
+  // Planted: headers whose lines are gone, their items kept.
   RecHeader("U1", 'N', 11);
   RecHeader("P1", 'Y', 12);
   EXPECT_EQ(Run(&VerifyRecPay, kRecHeaderFile), 0);
@@ -277,6 +278,8 @@ TEST_F(Verify, AnEmptyReceivablesTransactionLosesItsOpenItemOnlyWhileUnposted) {
   EXPECT_EQ(Text(headers[0].invoiceNumber, 11), Code("P1"));
 }
 
+// The lines are an older file's, numbered from 1 and the control line not
+// first.
 TEST_F(Verify, ReceivablesLinesAreRenumberedFromTheLastWithTheControlLineFirst) {
   RecHeader("R3", 'Y', 0);
   RecLine("R3", 1, "1200");
@@ -305,6 +308,7 @@ TEST_F(Verify, WithoutTheInterfaceRecordNoHeaderIsTouched) {
   EXPECT_EQ(All<TagLedgerDetail>(kRecLineFile)[0].lineNumber, 1);
 }
 
+// Planted: cash lines whose header is gone, and a header without lines.
 TEST_F(Verify, CashLinesWithoutAHeaderGoWithTheirOpenItems) {
   Item(30, kOISourceCash, "C1");
   TagCashDetail l{};
@@ -455,6 +459,7 @@ TEST_F(Rebuild, ItemsOfUnpostedSourcesAreMadeAgainAndPostedOnesCarriedOver) {
 }
 
 TEST_F(Rebuild, ASourceThatNeverHadAnItemGetsAFreshId) {
+  // Planted: unposted transactions without their items.
   RecHeader("R2", 'N', 0);
   RecHeader("R3", 'N', 0);
   EXPECT_EQ(Run(&OpenItemsRebuild, kOIFileReceivables), 0);
@@ -493,7 +498,7 @@ TEST_F(Rebuild, AFailedInstallOrAStopLeavesTheItemsTheirHeadersAndEverySource) {
 }
 
 TEST_F(Rebuild, AProcessKilledAtTheInstallLeavesEverythingAsItWas) {
-  RecHeader("R2", 'N', 0);
+  RecHeader("R2", 'N', 0);  // planted: without its item
   const std::string before = Snapshot();
   NxIdle();
   Peer peer([](Peer&) {
