@@ -55,17 +55,13 @@ void SetText(char (&field)[N], const std::string& text) {
   std::memcpy(field, text.data(), std::min(text.size(), N - 1));
 }
 
-// The register company (made as File > New makes it, its chart, interface
-// accounts, parties and service typed): the sound transactions around a
-// fault are typed and saved on their screens; the faults the verification
-// mends are written raw, each as a damaged or older file leaves it.
+// The register company (made as File > New makes it, its chart and
+// interface accounts typed; parties and service typed by the tests that
+// bill): the sound transactions around a fault are typed and saved on their
+// screens; the faults the verification mends are written raw, each as a
+// damaged or older file leaves it.
 class Verify : public regtest::RegisterCompany {
  protected:
-  void SetUp() override {
-    RegisterCompany::SetUp();
-    if (HasFatalFailure()) return;
-    Billing();
-  }
   static TagBiPoHeader Stored(const TagBiPoHeader& h) {
     return ReadBack<TagBiPoHeader>(kDocInvoiceHeaderFile, &h, kBiPoHeaderKeySize);
   }
@@ -246,6 +242,7 @@ TEST_F(Verify, EveryLineOfAnAssemblyWhoseHeaderWasDeletedGoes) {
 }
 
 TEST_F(Verify, AnInvoiceLineTakesItsInvoicesCustomerAndAnEmptyUnpostedInvoiceLosesItsItems) {
+  Billing();
   const TagBiPoHeader kept = TypedInvoice(0);
   const TagBiPoHeader empty = TypedInvoice(0);
   ASSERT_FALSE(HasFailure());
@@ -327,6 +324,7 @@ TEST_F(Verify, CashLinesWithoutAHeaderGoWithTheirOpenItems) {
 }
 
 TEST_F(Verify, AFileAnotherProcessHoldsOpenIsReportedAndNothingChanges) {
+  Billing();
   const TagBiPoHeader h = TypedInvoice(0);
   ASSERT_FALSE(HasFailure());
   // Planted: its line under another customer.
@@ -354,6 +352,7 @@ class Rebuild : public Verify {
   void SetUp() override {
     Verify::SetUp();
     if (HasFatalFailure()) return;
+    Billing();
     // Invoices typed and saved, each with its item: KEPT first (the deposit
     // below pays it), LOST whose item is lost (planted), POSTED marked posted
     // as only a conversion carries one, GONE marked deleted with its item
@@ -534,6 +533,7 @@ TEST_F(Verify, ThePayablesSideIsRebuiltFromReceivingsAndPayablesTransactions) {
   receiving.total = 80;
   Insert(kDocReceivingHeaderFile, receiving);
   // A vendor's credit memo typed and saved, its item lost (planted).
+  Parties();
   const TagRecPayHeader memo = TypedRecPay(false, 'C', "P1", 15, "5000");
   ASSERT_FALSE(HasFailure());
   ASSERT_GT(memo.openItemId, 0);
