@@ -195,7 +195,8 @@ TEST_F(RegisterUpdate, FailureOnTheSecondBankLineLeavesNothingOfThatSave) {
   EXPECT_TRUE(Entries().empty());
   for (const TagLedgerDetail& l : Lines(kGLLineFile)) EXPECT_EQ(l.registerKey, 0);
 
-  // Saved well, then saved again with a failed end: the old keys and entries stay.
+  // Saved well, then brought back by the import with a changed line and a
+  // new one, and saved again with a failed end: the old keys and entries stay.
   ASSERT_TRUE(reg.UpdateFromGLTran(h));
   auto before = Lines(kGLLineFile);
   Change(kGLLineFile, before[0], kGLTranKeySize + 2, [](TagLedgerDetail& r) { r.amount = 70; });
