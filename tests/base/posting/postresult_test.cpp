@@ -7,6 +7,7 @@
 #include "builders.h"
 #include "maint/account/account_screen.h"
 #include "filenew.h"
+#include "records/acctnumber.h"
 #include "mastertyped.h"
 #include "core/dbtable.h"
 #include "core/heldnotices.h"
@@ -75,6 +76,11 @@ class PostBlock : public OIFolder {
     it.amount = amount;
     it.date = 20240120;
     return it;
+  }
+  // An account number in its key form.
+  static std::string AccountKey(const char* number) {
+    char key[kAcctNumberChars + 1] = {};
+    return AcctNumberPut(key, number);
   }
   static PostResult Dirty() {
     PostResult r;
@@ -168,7 +174,7 @@ TEST_F(PostBlock, ReadAndUpdateRecord) {
   Typed({{.number = "1000", .cls = "G"}});
   PostResult r = Dirty();
   TagAccount a{};
-  std::string key = oitest::Pad("1000");
+  const std::string key = AccountKey("1000");
   ASSERT_EQ(PostReadRecord(acct_.get(), kAcctFile, key.c_str(), &a, &r), 0);
   EXPECT_EQ(std::string(r.keyText), key.c_str());
   EXPECT_EQ(r.fileId, kAcctFile);
@@ -180,7 +186,7 @@ TEST_F(PostBlock, ReadAndUpdateRecord) {
   TagAccount back{};
   ASSERT_EQ(PostReadRecord(acct_.get(), kAcctFile, key.c_str(), &back, &r), 0);
   EXPECT_DOUBLE_EQ(back.balance, 12.5);
-  EXPECT_EQ(PostReadRecord(acct_.get(), kAcctFile, oitest::Pad("9999").c_str(), &back, &r), nx::kKeyNotFound);
+  EXPECT_EQ(PostReadRecord(acct_.get(), kAcctFile, AccountKey("9999").c_str(), &back, &r), nx::kKeyNotFound);
   EXPECT_EQ(r.status, nx::kKeyNotFound);
 }
 
@@ -200,7 +206,7 @@ TEST_F(PostBlock, AccountReadClimbsToTheTopAccount) {
   Account("5100", "", '2');  // its parent kept short, as older records have it
   {
     char key[255] = {};
-    PkTextPadCopy(key, "5100", 10);
+    AcctNumberPut(key, "5100");
     TagAccount a{};
     ASSERT_EQ(NxRead(nx::kOpGetEqual, acct_.get(), key, &a, sizeof a), 0);
     std::memset(a.parentNumber, 0, sizeof a.parentNumber);
@@ -230,16 +236,16 @@ TEST_F(PostBlock, AccountReadClimbsToTheTopAccount) {
     SCOPED_TRACE(c.account);
     TagAccount a{};
     PostResult r = Dirty();
-    std::string number = oitest::Pad(c.account);
+    const std::string number = AccountKey(c.account);
     EXPECT_EQ(PostReadAcct(c.climb, acct_.get(), number.c_str(), &a, &r), c.status);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.fileId, kAcctFile);
     EXPECT_EQ(r.operation, nx::kOpGetEqual);
     if (c.key) {
-      EXPECT_EQ(std::string(r.keyText), oitest::Pad(c.key).c_str());
+      EXPECT_EQ(std::string(r.keyText), AccountKey(c.key));
     }
     if (c.landed) {
-      EXPECT_EQ(std::string(a.accountNumber), oitest::Pad(c.landed).c_str());
+      EXPECT_EQ(std::string(a.accountNumber), AccountKey(c.landed));
     }
   }
   EXPECT_TRUE(corefiles::Reports().empty());
