@@ -234,12 +234,12 @@ class RegisterCompany : public company::CompanyFolder {
   // A cash transaction on bank 1000: mode 'M' manual check, 'D' deposit.
   static TagCashHeader Cash(const char* number, char mode, double amount) {
     TagCashHeader h{};
-    PkTextPadCopy(h.transNumber, number, 10);
-    PkTextRightJustify(h.transNumber, 10);
-    PkTextPadCopy(h.bankAccount, "1000", 10);
+    const CashTranKey key = CashTranKeyMake("", number);
+    std::memcpy(&h, &key, sizeof key);
+    AcctNumberPut(h.bankAccount, "1000");
     std::strcpy(h.checkNumber, "1044");
-    PkTextPadCopy(h.custVendCode, "V1", 10);
-    PkTextPadCopy(h.reference, "REF7", 10);
+    CustVendCodeForm(h.custVendCode, "V1");
+    std::strcpy(h.reference, "REF7");
     h.kind = mode == kCashModeDeposit ? kCashKindDeposit : kCashKindCheck;
     h.checkMode = mode;
     h.payeeType = kCashPayeeGL;
@@ -255,7 +255,7 @@ class RegisterCompany : public company::CompanyFolder {
     TagCashDetail d{};
     std::memcpy(&d, &h, kCashKeySize);
     d.lineNumber = n;
-    PkTextPadCopy(d.account, account, 10);
+    AcctNumberPut(d.account, account);
     d.amount = amount;
     return d;
   }

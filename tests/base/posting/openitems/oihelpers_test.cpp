@@ -78,7 +78,9 @@ TEST_F(OIHelpers, CountersMissingAreBuiltFromTheLastRecordsOfTheSixFiles) {
   ASSERT_TRUE(reg.InsertReg(entry));
   ASSERT_TRUE(reg.InsertReg(entry));
   TagGLHeader gl{};
-  PkTextPadCopy(gl.journalCode, "GJ", kJournalCodeChars);
+  const GLTranKey key = GLTranKeyMake("GJ", "1");
+  std::memcpy(gl.journalCode, key.journalCode, sizeof gl.journalCode);
+  std::memcpy(gl.transNumber, key.transNumber, sizeof gl.transNumber);
   CompanyFolder::Insert(kGLHeaderFile, gl);
 
   TagOpenInvoice item = Make(Item{.invoice = "2001", .amount = 40});

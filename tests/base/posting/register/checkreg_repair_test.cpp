@@ -165,7 +165,7 @@ TEST_F(Repair, EntriesOfMissingOrMovedSourcesAreVoidedOrDeletedAndLogged) {
   // register's back, as a damaged or older file leaves them.
   Delete(kCashHeaderFile, &gone, kCashKeySize, sizeof gone);
   Delete(kCashHeaderFile, &deposit, kCashKeySize, sizeof deposit);
-  Change(kCashHeaderFile, moved, kCashKeySize, [](TagCashHeader& h) { PkTextPadCopy(h.bankAccount, "1010", 10); });
+  Change(kCashHeaderFile, moved, kCashKeySize, [](TagCashHeader& h) { AcctNumberPut(h.bankAccount, "1010"); });
 
   std::FILE* log = std::tmpfile();
   ASSERT_NE(log, nullptr);
@@ -279,7 +279,7 @@ TEST_F(Repair, AFailedVoidLeavesTheEntryAndTheSourceAsTheyWere) {
   const TagCashHeader moved = TypedCash(kCashKindCheck, "80", {{"4000", "80"}});
   ASSERT_FALSE(HasFailure());
   // Moved to another bank behind the register's back.
-  Change(kCashHeaderFile, moved, kCashKeySize, [](TagCashHeader& h) { PkTextPadCopy(h.bankAccount, "1010", 10); });
+  Change(kCashHeaderFile, moved, kCashKeySize, [](TagCashHeader& h) { AcctNumberPut(h.bankAccount, "1010"); });
   const int32_t key = StoredCash(moved).regTranKey;
   const TagCheckRegister before = EntryOf(key);
   // The entry is voided, then the header's update fails: neither stays.
@@ -312,9 +312,9 @@ class LedgerRepair : public RegisterCompany {
   // leaves it.
   void GL(const char* journal, const char* number, const char* source) {
     TagGLHeader h{};
-    PkTextPadCopy(h.journalCode, journal, kJournalCodeSize - 1);
-    PkTextPadCopy(h.transNumber, number, 10);
-    PkTextRightJustify(h.transNumber, 10);
+    const GLTranKey key = GLTranKeyMake(journal, number);
+    std::memcpy(h.journalCode, key.journalCode, sizeof h.journalCode);
+    std::memcpy(h.transNumber, key.transNumber, sizeof h.transNumber);
     std::memcpy(h.sourceNumber, source, 10);
     h.transDate = PkDateMake(2024, 3, 15);
     h.postedFlag = 'N';
@@ -323,14 +323,14 @@ class LedgerRepair : public RegisterCompany {
     TagLedgerDetail l{};
     std::memcpy(l.journalCode, h.journalCode, sizeof l.journalCode);
     std::memcpy(l.transNumber, h.transNumber, sizeof l.transNumber);
-    PkTextPadCopy(l.account, "1000", 10);
+    AcctNumberPut(l.account, "1000");
     l.side = 'D';
     l.amount = 10;
     Insert(kGLLineFile, &l, sizeof l);
   }
   TagGLHeader GLOf(const char* number) {
     for (const TagGLHeader& g : All<TagGLHeader>(kGLHeaderFile))
-      if (cashposttest::Trim(g.transNumber) == cashposttest::Number(number)) return g;
+      if (std::memcmp(g.transNumber, GLTranKeyMake("CH", number).transNumber, sizeof g.transNumber) == 0) return g;
     ADD_FAILURE() << number;
     return {};
   }

@@ -141,7 +141,7 @@ TEST_F(RegisterPasses, UndoKeepsPostedEntriesAndRemovesAllOthers) {
   OnLine(&reg);
   ASSERT_TRUE(reg.Verify());
   TagCheckRegister loose{};
-  PkTextPadCopy(loose.bankAccount, "1000", 10);
+  AcctNumberPut(loose.bankAccount, "1000");
   loose.typeLetter = kCheckRegTypeManual;
   loose.amount = 99;
   loose.postedFlag = 'N';
@@ -183,7 +183,7 @@ TEST_F(RegisterPasses, PurgeDeletesOnlyClearedPostedEntriesUpToTheDate) {
   CBaseCheckReg reg;
   for (const Row& r : rows) {
     TagCheckRegister e{};
-    PkTextPadCopy(e.bankAccount, r.bank, 10);
+    AcctNumberPut(e.bankAccount, r.bank);
     e.status = r.status;
     e.typeLetter = kCheckRegTypeManual;
     e.typeDigit = '3';
@@ -202,7 +202,7 @@ TEST_F(RegisterPasses, PurgeDeletesOnlyClearedPostedEntriesUpToTheDate) {
 
   // An account without cleared entries: nothing goes, and that is success.
   TagCheckRegister open{};
-  PkTextPadCopy(open.bankAccount, "2000", 10);
+  AcctNumberPut(open.bankAccount, "2000");
   open.status = kCheckRegOutstanding;
   open.postedFlag = 'Y';
   ASSERT_TRUE(reg.InsertReg(open));

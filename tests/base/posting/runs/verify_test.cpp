@@ -120,16 +120,18 @@ class Verify : public regtest::RegisterCompany {
   // older file holds them.
   static void GLHeader(const char* n, const char* reference = "") {
     TagGLHeader h{};
-    PkTextPadCopy(h.journalCode, "GJ", kJournalCodeChars);
-    SetText(h.transNumber, Number(n));
+    const GLTranKey key = GLTranKeyMake("GJ", n);
+    std::memcpy(h.journalCode, key.journalCode, sizeof h.journalCode);
+    std::memcpy(h.transNumber, key.transNumber, sizeof h.transNumber);
     SetText(h.reference, reference);
     Insert(kGLHeaderFile, h);
   }
   static void GLLines(const char* n, int count) {
     for (int16_t i = 1; i <= count; ++i) {
       TagLedgerDetail d{};
-      PkTextPadCopy(d.journalCode, "GJ", kJournalCodeChars);
-      SetText(d.transNumber, Number(n));
+      const GLTranKey key = GLTranKeyMake("GJ", n);
+      std::memcpy(d.journalCode, key.journalCode, sizeof d.journalCode);
+      std::memcpy(d.transNumber, key.transNumber, sizeof d.transNumber);
       d.lineNumber = i;
       Insert(kGLLineFile, d);
     }
@@ -147,8 +149,9 @@ class Verify : public regtest::RegisterCompany {
   }
   static void RecLine(const char* n, int16_t line, const char* account) {
     TagLedgerDetail d{};
-    PkTextPadCopy(d.journalCode, "AR", kJournalCodeChars);
-    SetText(d.transNumber, Number(n));
+    const GLTranKey key = GLTranKeyMake("AR", n);
+    std::memcpy(d.journalCode, key.journalCode, sizeof d.journalCode);
+    std::memcpy(d.transNumber, key.transNumber, sizeof d.transNumber);
     d.lineNumber = line;
     SetText(d.account, Code(account));
     Insert(kRecLineFile, d);
