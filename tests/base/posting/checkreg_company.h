@@ -288,20 +288,8 @@ class RegisterCompany : public company::CompanyFolder {
     ADD_FAILURE() << "no entry " << key;
     return {};
   }
-  // Changes one stored entry (found by its key).
-  template <typename F>
-  void ChangeEntry(int32_t key, F change) {
-    FileHandle h;
-    ASSERT_EQ(h.Open(kCheckRegFile), 0);
-    NxSetDefaults(h.get(), kCheckRegKeyTranKey, -1);
-    char kb[256] = {};
-    std::memcpy(kb, &key, 4);
-    TagCheckRegister r{};
-    EXPECT_EQ(NxRead(nx::kOpGetEqual, h.get(), kb, &r, sizeof r), 0);
-    change(r);
-    EXPECT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &r, sizeof r), 0);
-  }
-  // Rewrites the stored record under key (keySize bytes of key path 0).
+  // Rewrites the stored record under key (keySize bytes of key path 0): a
+  // planted fault or an import's change.
   template <typename T, typename F>
   void Change(int file, const T& record, int keySize, F change) {
     FileHandle h;

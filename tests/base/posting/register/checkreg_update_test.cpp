@@ -93,8 +93,14 @@ TEST_F(RegisterUpdate, ClearedEntryStaysClearedUnlessItsAmountChanges) {
   ASSERT_FALSE(HasFailure());
   const int32_t key = StoredCash(h).regTranKey;
   ASSERT_GT(key, 0);
-  // Cleared as the bank reconciliation's posting leaves it.
-  ChangeEntry(key, [](TagCheckRegister& r) { r.status = kCheckRegCleared; });
+  // Cleared on the bank reconciliation: the statement's balance is the book
+  // balance after the check, which the list offers cleared; F10 updates.
+  {
+    ScreenRecorder keys("\"1000\" Enter Enter \"-40.00\" Enter F10 Enter Esc");
+    SharedStateGet()->command = kCmdBankReconciliation;
+    EXPECT_EQ(TransMenuDispatch(""), 0);
+    ASSERT_EQ(EntryOf(key).status, kCheckRegCleared) << keys.All();
+  }
 
   Retyped(h, {{kCashFieldReference, "\"NEWREF\" Enter"}});
   EXPECT_EQ(EntryOf(key).status, kCheckRegCleared);
