@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "bookscheck.h"
 #include "cash_post_company.h"
 #include "checkreg_company.h"
 #include "core/dberror.h"
@@ -319,14 +320,19 @@ class LedgerRepair : public RegisterCompany {
     h.transDate = PkDateMake(2024, 3, 15);
     h.postedFlag = 'N';
     h.deletedFlag = 'N';
+    h.total = 10;
     Insert(kGLHeaderFile, &h, sizeof h);
-    TagLedgerDetail l{};
-    std::memcpy(l.journalCode, h.journalCode, sizeof l.journalCode);
-    std::memcpy(l.transNumber, h.transNumber, sizeof l.transNumber);
-    AcctNumberPut(l.account, "1000");
-    l.side = 'D';
-    l.amount = 10;
-    Insert(kGLLineFile, &l, sizeof l);
+    // Two balanced lines.
+    for (int16_t n : {0, 1}) {
+      TagLedgerDetail l{};
+      std::memcpy(l.journalCode, h.journalCode, sizeof l.journalCode);
+      std::memcpy(l.transNumber, h.transNumber, sizeof l.transNumber);
+      l.lineNumber = n;
+      AcctNumberPut(l.account, n == 0 ? "1000" : "4000");
+      l.side = n == 0 ? 'D' : 'C';
+      l.amount = 10;
+      Insert(kGLLineFile, &l, sizeof l);
+    }
   }
   TagGLHeader GLOf(const char* number) {
     for (const TagGLHeader& g : All<TagGLHeader>(kGLHeaderFile))
@@ -378,6 +384,7 @@ TEST_F(LedgerRepair, AnUnpostedCashTransactionWhoseSourceLostItIsMarkedDeletedAn
   std::fread(text, 1, sizeof text - 1, log);
   std::fclose(log);
   EXPECT_STREQ(text, "Deleted GL transaction number 92, journal code CH. Invalid source transaction.\r\n");
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(LedgerRepair, AFailedRemovalLeavesTheTransactionWhole) {
@@ -395,7 +402,7 @@ TEST_F(LedgerRepair, AFailedRemovalLeavesTheTransactionWhole) {
   EXPECT_TRUE(Reported(nx::kDiskFull, "ZORGLTD"));
   EXPECT_EQ(g_reportsInTxn, 0) << "shown after the rollback";
   EXPECT_EQ(GLOf("92").deletedFlag, 'N');
-  EXPECT_EQ(LinesOf(GLOf("92")), 1u);
+  EXPECT_EQ(LinesOf(GLOf("92")), 2u);
   std::rewind(log);
   char text[256] = {};
   std::fread(text, 1, sizeof text - 1, log);

@@ -3,6 +3,7 @@
 // transactions saved again, and a save that fails half way.
 #include <gtest/gtest.h>
 
+#include "bookscheck.h"
 #include "checkreg_company.h"
 #include "screens.h"
 #include "ledger/cash_lines.h"
@@ -61,6 +62,7 @@ TEST_F(RegisterUpdate, DepositWithASecondBankLineGivesTwoEntriesAndSavingAgainRe
   EXPECT_DOUBLE_EQ(EntryOf(stored.regTranKey).amount, 300);
   EXPECT_EQ(reg.RegHdl(), 0);
   EXPECT_EQ(reg.HdrHdl(), -1);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(RegisterUpdate, DeletedCheckGivesAVoidHeaderEntryAndLeavesNoLineEntry) {
@@ -86,6 +88,7 @@ TEST_F(RegisterUpdate, DeletedCheckGivesAVoidHeaderEntryAndLeavesNoLineEntry) {
   ASSERT_TRUE(reg.UpdateFromCashTran(again));
   EXPECT_EQ(Entries().size(), 1u);
   EXPECT_EQ(EntryOf(gone.regTranKey).typeLetter, kCheckRegTypeVoid);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(RegisterUpdate, ClearedEntryStaysClearedUnlessItsAmountChanges) {
@@ -113,6 +116,7 @@ TEST_F(RegisterUpdate, ClearedEntryStaysClearedUnlessItsAmountChanges) {
   EXPECT_EQ(EntryOf(key).status, kCheckRegOutstanding);
   EXPECT_DOUBLE_EQ(EntryOf(key).amount, 41);
   EXPECT_EQ(Entries().size(), 1u);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(RegisterUpdate, UnknownAccountIsShownAndPassedOver) {
@@ -142,6 +146,7 @@ TEST_F(RegisterUpdate, OffLineWritesNothing) {
   EXPECT_TRUE(Entries().empty());
   EXPECT_EQ(StoredCash(h).regTranKey, 0);
   EXPECT_EQ(CashLines()[0].regTranKey, 0);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(RegisterUpdate, ClearedDefaultClearsOnlyTheFirstLedgerEntry) {
@@ -261,6 +266,7 @@ TEST_F(RegisterUpdate, ReceivablesAndPayablesLinesOnBankAccounts) {
     EXPECT_EQ(std::memcmp(&otherNow, &otherEntry, sizeof otherEntry), 0);
   }
   EXPECT_EQ(Entries().size(), 4u);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(RegisterUpdate, PaidInvoiceGivesOneDocumentEntry) {
@@ -284,6 +290,7 @@ TEST_F(RegisterUpdate, PaidInvoiceGivesOneDocumentEntry) {
   ASSERT_TRUE(reg.UpdateFromBiTran(d));
   EXPECT_EQ(Entries().size(), 1u);
   EXPECT_EQ(ReadBack<TagBiPoHeader>(kDocInvoiceHeaderFile, &d, kBiPoHeaderKeySize).regTranKey, e.tranKey);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 }  // namespace
