@@ -228,7 +228,7 @@ TEST_F(RegisterUpdate, ReceivablesAndPayablesLinesOnBankAccounts) {
   Parties();
   // A customer's credit memo and a vendor's credit memo (which charges, as
   // its invoice does) with their other line on bank 1010 (a debit), each
-  // saved after another transaction.
+  // saved after another transaction of its party.
   struct Case {
     bool receivables;
     int headerFile, detailFile;
@@ -237,7 +237,9 @@ TEST_F(RegisterUpdate, ReceivablesAndPayablesLinesOnBankAccounts) {
                {false, kPayHeaderFile, kPayLineFile, 'C', kCheckRegSourcePayables}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
-    const TagRecPayHeader other = TypedRecPay(c.receivables, c.type, "OTHER", 9, "1000");
+    // The other: a debit memo, its control line a debit on either side and
+    // its other line a credit to bank 1000.
+    const TagRecPayHeader other = TypedRecPay(c.receivables, 'D', "OTHER", 9, "1000");
     TagRecPayHeader h = TypedRecPay(c.receivables, c.type, "INV31", 12.5, "1010");
     ASSERT_FALSE(HasFailure());
     const int32_t otherKey = LinesOf(c.detailFile, other)[1].registerKey;
