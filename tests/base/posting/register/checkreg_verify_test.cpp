@@ -39,23 +39,23 @@ class RegisterPasses : public regtest::RegisterCompany {
     docsessiontest::MarkedPosted(TypedInvoice(30));
     ASSERT_FALSE(HasFailure());
 
-    // The entries below are raw: an import's or an older file's, a posted
-    // one as a conversion carries it, lines on an account the chart lacks,
-    // and payables lines whose header is gone (a damaged file).
-
-    Insert(kGLHeaderFile, GLHeader("8"));
-    Insert(kGLLineFile, Ledger("GJ", "8", 0, "1000", kGLSideDebit, 15));
-    Insert(kGLLineFile, Ledger("GJ", "8", 1, "4000", kGLSideCredit, 15));
-    Insert(kGLLineFile, Ledger("GJ", "8", 2, "C Comment", kGLSideCredit, 0));
-    Insert(kGLLineFile, Ledger("GJ", "8", 3, "9999", kGLSideCredit, 0));
+    // Entry 1 saved through the ledger writer, then given a comment line and
+    // a line on an account the chart lacks by an import; entry 2 saved and
+    // posted; entry 9 raw, standing for the one the on-line ledger makes
+    // from the check.
+    const TagGLHeader entry = SavedEntry({{"1000", kGLSideDebit, 15}, {"4000", kGLSideCredit, 15}});
+    const std::string number = Text(entry.transNumber, sizeof entry.transNumber);
+    Insert(kGLLineFile, Ledger("GJ", number.c_str(), 40, "C Comment", kGLSideCredit, 0));
+    Insert(kGLLineFile, Ledger("GJ", number.c_str(), 45, "9999", kGLSideCredit, 0));
+    glsave::Save({.date = 20240321, .lines = {{"1000", kGLSideDebit, 17}, {"4000", kGLSideCredit, 17}},
+                  .posted = kGLPosted});
     TagGLHeader fromCash = GLHeader("9");
     std::memcpy(fromCash.sourceNumber, cash_.transNumber, 10);
     Insert(kGLHeaderFile, fromCash);
     Insert(kGLLineFile, Ledger("GJ", "9", 0, "1000", kGLSideDebit, 16));
-    Insert(kGLHeaderFile, GLHeader("10", kGLPosted));
-    Insert(kGLLineFile, Ledger("GJ", "10", 0, "1000", kGLSideDebit, 17));
 
-    Insert(kPayLineFile, Ledger("AP", "61", 0, "1010", kGLSideCredit, 21));  // no header
+    // Planted: payables lines whose header is gone (a damaged file).
+    Insert(kPayLineFile, Ledger("AP", "61", 0, "1010", kGLSideCredit, 21));
   }
   TagCashHeader cash_{}, posted_{};
   TagRecPayHeader receivable_{}, payable_{};
@@ -92,7 +92,7 @@ TEST_F(RegisterPasses, VerifyWritesTheEntriesOfEveryUnpostedSource) {
     ++ledgerEntries;
     EXPECT_EQ(EntryOf(l.registerKey).sourceLetter, kCheckRegSourceLedger);
   }
-  EXPECT_EQ(ledgerEntries, 1u) << "entry 8's bank line";
+  EXPECT_EQ(ledgerEntries, 1u) << "entry 1's bank line";
   EXPECT_EQ(EntryOf(LinesOf(kRecLineFile, receivable_)[1].registerKey).sourceLetter, kCheckRegSourceReceivables);
   EXPECT_EQ(EntryOf(LinesOf(kPayLineFile, payable_)[1].registerKey).sourceLetter, kCheckRegSourcePayables);
   TagCheckRegister doc = EntryOf(ReadBack<TagBiPoHeader>(kDocInvoiceHeaderFile, &paid_, kBiPoHeaderKeySize).regTranKey);
