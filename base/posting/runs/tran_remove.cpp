@@ -480,7 +480,9 @@ int32_t DocLineProdEffectUndo(int32_t docKind, int32_t yearSlot, TagProduct* p, 
   }
   if (docKind == kDocInvoice || docKind == kDocSalesReturn) p->quantityCommitted += c * q;
   if (docKind == kDocPurchaseOrder) {
-    p->quantityOnOrder -= line->QtyOrdered;
+    // What its receipts took has already left the quantity on order.
+    const double outstanding = line->QtyOrdered - line->QtyShipped;
+    if (outstanding > 0) p->quantityOnOrder -= outstanding;
     if (p->quantityOnOrder < 0) p->quantityOnOrder = 0;
   }
   for (double* v : {&p->inventoryValue, &p->quantityOnHand, &p->quantityCommitted, &p->quantityOnOrder})

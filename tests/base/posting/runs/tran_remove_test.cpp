@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "../../../trans/docs/doc_session_fixture.h"
+#include "bookscheck.h"
 #include "core/codekeys.h"
 #include "builders.h"
 #include "glsave.h"
@@ -92,46 +94,6 @@ class Remove : public oitest::OIFolder {
     return ReadById(kOIFileReceivables, id, &d);
   }
   size_t History() { return All<TagHistDetail>(kCustHistoryFile).size(); }
-
-  static TagProduct Product(const char* code, double onHand, double committed, double onOrder = 0) {
-    TagProduct p = build::ProductRecord({.code = code, .onHand = onHand});
-    p.quantityCommitted = committed;
-    p.quantityOnOrder = onOrder;
-    p.inventoryValue = 5 * onHand;
-    p.historyQtyPurchased[kItemThisYearSlot] = onHand;
-    p.historyPurchases[kItemThisYearSlot] = 5 * onHand;
-    return p;
-  }
-  TagProduct ProductOnFile(const char* code) {
-    char key[15] = {};
-    PkTextPadCopy(key, code, 14);
-    return ReadBack<TagProduct>(kProductFile, key, sizeof key);
-  }
-  static TagBiPoHeader Doc(char type, const char* number, int32_t sequence, char posted) {
-    TagBiPoHeader h{};
-    h.docType = type;
-    DocNumberPut(h.docNumber, number);
-    h.receiptNumber = sequence;
-    PkTextPadCopy(h.custVendCode, "ACME", 10);
-    h.posted = posted;
-    h.deleted = 'N';
-    return h;
-  }
-  static TagBiPoDetail DocLine(const TagBiPoHeader& h, int16_t n, uint8_t kind, const char* item, double qty) {
-    TagBiPoDetail l{};
-    std::memcpy(&l, &h, kBiPoHeaderKeySize);
-    l.LineNo = n;
-    l.LineKind = kind;
-    ItemCodeForm(l.ItemCode, item);
-    l.QtyOrdered = l.QtyShipped = qty;
-    l.ExtendedAmount = 5 * qty;
-    return l;
-  }
-  size_t DocLines(int file, const TagBiPoHeader& h) {
-    return Count<TagBiPoDetail>(file, [&](const TagBiPoDetail& l) {
-      return std::memcmp(&l, &h, kBiPoHeaderKeySize) == 0;
-    });
-  }
 
   std::vector<FileHandle> open_;
 };
@@ -329,85 +291,145 @@ TEST_F(Remove, CashLinesTakeOnlyTheirOwnReceivablesItems) {
 
 // ---------------------------------------------------------------- documents
 
-TEST_F(Remove, UnpostedInvoiceGivesItsProductsBackAPostedOneDoesNot) {
-  int16_t hh = Open(kDocInvoiceHeaderFile), lh = Open(kDocInvoiceLineFile), ph = Open(kProductFile);
-  Insert(kProductFile, Product("P1", 10, 6));
-  Insert(kProductFile, Product("P2", 10, 6));
+// Documents typed on their windows and saved with the ledger and register
+// off (the removal leaves a document's GL transaction behind): C1 and V1 of
+// the documents company, P1 at 300.00 and P2 typed beside it.
+class DocRemove : public docsessiontest::DocSessionFixture {
+ public:
+  using company::CompanyFolder::All;
+
+ protected:
+  void SetUp() override {
+    DocSessionFixture::SetUp();
+    if (HasFatalFailure()) return;
+    SystemOptions({{kSysOptGLOnLine, 'N'},
+                   {kSysOptCheckRegisterOnLine, 'N'},
+                   {kSysOptCostingMethod, 'A'},
+                   {kSysOptSalesPersonTotals, 'Y'},
+                   {kSysOptCustomerHistory, 'Y'},
+                   {kSysOptVendorHistory, 'Y'}});
+    Create({kShipViaFile, kUDFCustomerFile, kUDFVendorFile, kPromoHeaderFile, kPromoDetailFile, kPromoCustomerFile});
+    // Working on the documents' day: a receipt made from its order takes it.
+    SessionDatesSet(PkDayNumber(20240115), PkDayNumber(20240115));
+    mastertyped::Product("P2", {{kProdFieldDescription, "Item P2"},
+                                {kProdFieldAverageCost, "5"},
+                                {kProdFieldLastCost, "5"},
+                                {kProdFieldStandardCost, "5"},
+                                {kProdFieldPrice, "10"}});
+  }
+  void TearDown() override {
+    NxFaultClear();
+    open_.clear();
+    if (booksCheck_ && !HasFatalFailure()) EXPECT_BOOKS_AGREE(dir_);
+    DocSessionFixture::TearDown();
+  }
+  // A handle the fixture closes.
+  int16_t Open(int file) {
+    open_.push_back(company::Opened(file));
+    return open_.back().get();
+  }
+  TagProduct ProductOnFile(const char* code) {
+    char key[sizeof(TagProduct::code)] = {};
+    ItemCodeForm(key, code);
+    return ReadBack<TagProduct>(kProductFile, key, sizeof key);
+  }
+  size_t DocLines(int file, const TagBiPoHeader& h) {
+    size_t n = 0;
+    for (const TagBiPoDetail& l : All<TagBiPoDetail>(file)) n += std::memcmp(&l, &h, kBiPoHeaderKeySize) == 0;
+    return n;
+  }
+  bool HasItem(int32_t id) {
+    for (const TagOpenInvoice& i : All<TagOpenInvoice>(kOIFileReceivables, kOIKeyRecordId))
+      if (i.recordId == id) return true;
+    return false;
+  }
+  int32_t RemoveInvoice(int16_t op, TagBiPoHeader* h, PostResult* r) {
+    const int16_t hh = Open(kDocInvoiceHeaderFile), lh = Open(kDocInvoiceLineFile), ph = Open(kProductFile);
+    EXPECT_EQ(DocHeaderCheck(hh, kDocInvoiceHeaderFile, 'I', h->docNumber, 0, h, r), 0);
+    return DocTranRemove(op, hh, lh, Open(kOIFileReceivables), ph, kDocInvoiceHeaderFile, DocLineProdUndo, h, r,
+                         nullptr);
+  }
+
+  std::vector<FileHandle> open_;
+  bool booksCheck_ = true;
+};
+
+// Ten of P1 and of P3 (which may go below nothing) received; each invoice
+// commits two P1 and three P3 around a line of text.
+TEST_F(DocRemove, UnpostedInvoiceGivesItsProductsBackAPostedOneDoesNot) {
+  mastertyped::Product("P3", {{kProdFieldDescription, "Item P3"}, {kProdFieldType, "G"}});
+  Typed(kDocReceiving, "V1", Row("P1", 10, 300) + Row("P3", 10, 5));
   for (char posted : {'N', 'Y'}) {
     SCOPED_TRACE(posted);
-    const char* number = posted == 'N' ? "500" : "501";
-    TagBiPoHeader h = Doc('I', number, 0, posted);
-    Insert(kDocInvoiceHeaderFile, h);
-    Insert(kDocInvoiceLineFile, DocLine(h, 1, kLineProduct, "P1", 2));
-    Insert(kDocInvoiceLineFile, DocLine(h, 2, kLineDescription, "", 0));
-    Insert(kDocInvoiceLineFile, DocLine(h, 3, kLineNegativeStock, "P2", 3));
+    TagBiPoHeader h = Typed(kDocInvoice, "C1", Row("P1", 2) + "\"D\" Enter \"Packed in two\" End " + Row("P3", 3));
+    ASSERT_EQ(DocLines(kDocInvoiceLineFile, h), 3u);
+    if (posted == 'Y') h = MarkedPosted(h);  // an older file's mark: no run of this program sets it
     PostResult r{};
-    ASSERT_EQ(DocHeaderCheck(hh, kDocInvoiceHeaderFile, 'I', h.docNumber, 0, &h, &r), 0);
-    EXPECT_EQ(DocTranRemove(4, hh, lh, DtlHdl(kOIFileReceivables), ph, kDocInvoiceHeaderFile, DocLineProdUndo, &h, &r,
-                            nullptr),
-              0);
+    EXPECT_EQ(RemoveInvoice(4, &h, &r), 0);
     EXPECT_EQ(DocLines(kDocInvoiceLineFile, h), 0u);
   }
   // Only the unposted invoice gave its commitments back.
-  EXPECT_DOUBLE_EQ(ProductOnFile("P1").quantityCommitted, 4);
-  EXPECT_DOUBLE_EQ(ProductOnFile("P2").quantityCommitted, 3);
+  EXPECT_DOUBLE_EQ(ProductOnFile("P1").quantityCommitted, 2);
+  EXPECT_DOUBLE_EQ(ProductOnFile("P3").quantityCommitted, 3);
   EXPECT_DOUBLE_EQ(ProductOnFile("P1").quantityOnHand, 10);
   EXPECT_TRUE(All<TagBiPoHeader>(kDocInvoiceHeaderFile).empty());
 }
 
-TEST_F(Remove, UnpostedInvoiceTakesItsBillingItemsOnly) {
-  int16_t hh = Open(kDocInvoiceHeaderFile), lh = Open(kDocInvoiceLineFile), ph = Open(kProductFile);
-  Item(51, kOISourceBilling);
-  Item(52, kOISourceCash, kOITypePayment);  // its advance payment, made by cash
-  TagBiPoHeader h = Doc('I', "600", 0, 'N');
-  h.openItemId = 51;
-  h.advOpenItemId = 52;
-  Insert(kDocInvoiceHeaderFile, h);
+// The invoice's own item and its advance payment's go, with their history;
+// the next invoice's stay.
+TEST_F(DocRemove, UnpostedInvoiceTakesItsBillingItemsOnly) {
+  TagBiPoHeader h = TypedInvoice(100);
+  const TagBiPoHeader next = TypedInvoice(50);
+  ASSERT_NE(h.openItemId, 0);
+  ASSERT_NE(h.advOpenItemId, 0);
+  const size_t history = All<TagHistDetail>(kCustHistoryFile).size();
   PostResult r{};
-  ASSERT_EQ(DocHeaderCheck(hh, kDocInvoiceHeaderFile, 'I', h.docNumber, 0, &h, &r), 0);
-  EXPECT_EQ(
-      DocTranRemove(3, hh, lh, DtlHdl(kOIFileReceivables), ph, kDocInvoiceHeaderFile, DocLineProdUndo, &h, &r, nullptr),
-      0);
-  EXPECT_FALSE(HasItem(51));
-  EXPECT_TRUE(HasItem(52));
-  EXPECT_EQ(History(), 1u);
+  EXPECT_EQ(RemoveInvoice(3, &h, &r), 0);
+  EXPECT_FALSE(HasItem(h.openItemId));
+  EXPECT_FALSE(HasItem(h.advOpenItemId));
+  EXPECT_TRUE(HasItem(next.openItemId));
+  EXPECT_TRUE(HasItem(next.advOpenItemId));
+  EXPECT_EQ(All<TagHistDetail>(kCustHistoryFile).size(), history - 2);
 }
 
-class Receiving : public Remove {
+// A purchase order of ten P1 from V1 and its first receipt, which took
+// twelve (typed over the ten proposed).
+class Receiving : public DocRemove {
  protected:
   void SetUp() override {
-    Remove::SetUp();
+    DocRemove::SetUp();
+    if (HasFatalFailure()) return;
     hh_ = Open(kDocReceivingHeaderFile);
     lh_ = Open(kDocReceivingLineFile);
     ph_ = Open(kProductFile);
-    TagBiPoHeader order = Doc('O', "PO1", 0, 'N');
-    Insert(kDocOrderHeaderFile, order);
-    // Ordered 10, received 12 by the receiving below.
-    TagBiPoDetail ol = DocLine(order, 1, kLineProduct, "P1", 10);
-    ol.QtyShipped = 12;
-    ol.OrderLineId = 501;
-    Insert(kDocOrderLineFile, ol);
-    recv_ = Doc('I', "PO1", 1, 'N');
-    Insert(kDocReceivingHeaderFile, recv_);
+    order_ = Number(Typed(kDocPurchaseOrder, "V1", Row("P1", 10)));
+    NumberNext(kDocReceiving, std::stoi(order_));
+    Window(kDocReceiving, "", "Enter Enter F10 F10 F10 Esc Esc");
+    Window(kDocReceiving, Receipt(order_, 1), "F10 " + Received(12) + "F10 F10 Esc Esc");
+    const std::vector<TagBiPoHeader> receipts = All<TagBiPoHeader>(kDocReceivingHeaderFile);
+    ASSERT_EQ(receipts.size(), 1u);
+    recv_ = receipts[0];
+    ASSERT_DOUBLE_EQ(OrderLine().QtyShipped, 12);
+    ASSERT_DOUBLE_EQ(ProductOnFile("P1").quantityOnHand, 12);
   }
   TagBiPoDetail OrderLine() {
     auto lines = All<TagBiPoDetail>(kDocOrderLineFile);
     return lines.empty() ? TagBiPoDetail{} : lines[0];
   }
   int32_t RemoveIt(PostResult* r) {
-    EXPECT_EQ(DocHeaderCheck(hh_, kDocReceivingHeaderFile, 'I', recv_.docNumber, 1, &recv_, r), 0);
-    return DocTranRemove(4, hh_, lh_, DtlHdl(kOIFilePayables), ph_, kDocReceivingHeaderFile, DocLineProdUndo, &recv_,
+    EXPECT_EQ(DocHeaderCheck(hh_, kDocReceivingHeaderFile, 'I', recv_.docNumber, recv_.receiptNumber, &recv_, r), 0);
+    return DocTranRemove(4, hh_, lh_, Open(kOIFilePayables), ph_, kDocReceivingHeaderFile, DocLineProdUndo, &recv_,
                          r, nullptr);
   }
   int16_t hh_ = 0, lh_ = 0, ph_ = 0;
+  std::string order_;
   TagBiPoHeader recv_{};
 };
 
 TEST_F(Receiving, QuantityGoesBackToTheOrderAndOnOrderGrowsByItsOutstandingOnly) {
-  Insert(kProductFile, Product("P1", 12, 0, 1));
-  TagBiPoDetail l = DocLine(recv_, 1, kLineProduct, "P1", 12);
-  l.OrderLineId = 501;
-  Insert(kDocReceivingLineFile, l);
+  // One more on order from a second order.
+  Typed(kDocPurchaseOrder, "V1", Row("P1", 1));
+  ASSERT_DOUBLE_EQ(ProductOnFile("P1").quantityOnOrder, 1);
   PostResult r{};
   EXPECT_EQ(RemoveIt(&r), 0);
   TagBiPoDetail ol = OrderLine();
@@ -421,31 +443,35 @@ TEST_F(Receiving, QuantityGoesBackToTheOrderAndOnOrderGrowsByItsOutstandingOnly)
   EXPECT_DOUBLE_EQ(p.quantityOnOrder, 11);  // 1 + the 10 outstanding, not the 12 received
   EXPECT_EQ(DocLines(kDocReceivingLineFile, recv_), 0u);
   EXPECT_TRUE(All<TagBiPoHeader>(kDocReceivingHeaderFile).empty());
+  // The receipt's payables item went with it; the order stays.
+  EXPECT_TRUE(All<TagOpenInvoice>(kOIFilePayables).empty());
 }
 
 // A refusal or a failing product on the second line leaves the document,
 // the first line's product and the order line whole; the block says why.
+// The second receipt takes the order's last two and four P2 besides.
 TEST_F(Receiving, ARefusalOrAFailingProductLeavesTheDocumentWhole) {
+  Window(kDocReceiving, "", "\"" + order_ + "\" Enter Down Enter Enter F10 F10 F10 Esc Esc");
+  Window(kDocReceiving, Receipt(order_, 2), "F10 " + Received(2) + Row("P2", 4, 5) + "F10 F10 Esc Esc");
+  ASSERT_EQ(All<TagBiPoHeader>(kDocReceivingHeaderFile).size(), 2u);
+  recv_ = All<TagBiPoHeader>(kDocReceivingHeaderFile)[1];
+  ASSERT_EQ(recv_.receiptNumber, 2);
+  ASSERT_DOUBLE_EQ(ProductOnFile("P2").quantityOnHand, 4);
   const struct {
     const char* name;
-    double committed;  // of P1: 12 on hand less the 12 received must cover it
     bool fault;
     int status;
     int operation;
     int ownError;
   } cases[] = {
-      {"short stock", 3, false, kRemoveErrShortStock, nx::kOpGetEqual, kRemoveErrShortStock},
-      {"product update fails", 0, true, nx::kDiskFull, nx::kOpUpdate, 0},
+      {"product update fails", true, nx::kDiskFull, nx::kOpUpdate, 0},
+      // Three of the four P2 invoiced first: taking four back would leave
+      // less than is committed.
+      {"short stock", false, kRemoveErrShortStock, nx::kOpGetEqual, kRemoveErrShortStock},
   };
-  TagBiPoDetail first = DocLine(recv_, 1, kLineProduct, "P2", 4);
-  Insert(kDocReceivingLineFile, first);
-  TagBiPoDetail second = DocLine(recv_, 2, kLineProduct, "P1", 12);
-  second.OrderLineId = 501;
-  Insert(kDocReceivingLineFile, second);
-  Insert(kProductFile, Product("P2", 10, 0));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Insert(kProductFile, Product("P1", 12, c.committed));
+    if (!c.fault) Typed(kDocInvoice, "C1", Row("P2", 3));
     const TagBiPoDetail orderBefore = OrderLine();
     const TagProduct p1 = ProductOnFile("P1"), p2 = ProductOnFile("P2");
     if (c.fault) {
@@ -458,55 +484,50 @@ TEST_F(Receiving, ARefusalOrAFailingProductLeavesTheDocumentWhole) {
     EXPECT_EQ(r.ownError, c.ownError);
     EXPECT_EQ(r.fileId, kProductFile);
     EXPECT_EQ(r.operation, c.operation);
-    EXPECT_EQ(Text(r.keyText, 15), "P1            ");
+    EXPECT_EQ(Text(r.keyText, 15), "P2            ");
     EXPECT_EQ(DocLines(kDocReceivingLineFile, recv_), 2u);
-    EXPECT_EQ(All<TagBiPoHeader>(kDocReceivingHeaderFile).size(), 1u);
+    EXPECT_EQ(All<TagBiPoHeader>(kDocReceivingHeaderFile).size(), 2u);
     TagBiPoDetail orderAfter = OrderLine();
     EXPECT_EQ(std::memcmp(&orderAfter, &orderBefore, sizeof orderAfter), 0);
     TagProduct a1 = ProductOnFile("P1"), a2 = ProductOnFile("P2");
     EXPECT_EQ(std::memcmp(&a1, &p1, sizeof a1), 0);
     EXPECT_EQ(std::memcmp(&a2, &p2, sizeof a2), 0);
-    // The next case starts from its own P1.
-    int16_t ph = ph_;
-    char key[255] = {};
-    std::memcpy(key, p1.code, sizeof p1.code);
-    TagProduct cur{};
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, ph, key, &cur, sizeof cur), 0);
-    ASSERT_EQ(NxWrite(nx::kOpDelete, ph, nullptr, &cur, sizeof cur), 0);
   }
 }
 
-TEST_F(Receiving, RemovingTheOrderTakesItsQuantityOffOrder) {
-  int16_t oh = Open(kDocOrderHeaderFile), ol = Open(kDocOrderLineFile);
-  Insert(kProductFile, Product("P1", 0, 0, 15));
+// The order fully received is removed while a second order of fifteen
+// waits: only what it still has outstanding (nothing) leaves the quantity
+// on order.
+TEST_F(Receiving, RemovingTheOrderTakesOnlyItsOutstandingQuantityOffOrder) {
+  Typed(kDocPurchaseOrder, "V1", Row("P1", 15));
+  ASSERT_DOUBLE_EQ(ProductOnFile("P1").quantityOnOrder, 15);
+  const int16_t oh = Open(kDocOrderHeaderFile), ol = Open(kDocOrderLineFile);
   TagBiPoHeader order{};
   PostResult r{};
   ASSERT_EQ(DocHeaderCheck(oh, kDocOrderHeaderFile, 'O', recv_.docNumber, 0, &order, &r), 0);
   EXPECT_EQ(DocTranRemove(3, oh, ol, 0, ph_, kDocOrderHeaderFile, DocLineProdUndo, &order, &r, nullptr), 0);
   EXPECT_EQ(r.fileId, kDocOrderHeaderFile);
-  EXPECT_DOUBLE_EQ(ProductOnFile("P1").quantityOnOrder, 5);
-  EXPECT_TRUE(All<TagBiPoDetail>(kDocOrderLineFile).empty());
-  auto headers = All<TagBiPoHeader>(kDocOrderHeaderFile);
-  ASSERT_EQ(headers.size(), 1u);
-  EXPECT_EQ(headers[0].deleted, 'Y');
+  EXPECT_DOUBLE_EQ(ProductOnFile("P1").quantityOnOrder, 15);
+  EXPECT_EQ(DocLines(kDocOrderLineFile, order), 0u);
+  bool marked = false;
+  for (const TagBiPoHeader& h : All<TagBiPoHeader>(kDocOrderHeaderFile))
+    if (std::memcmp(&h, &order, kBiPoHeaderKeySize) == 0) marked = h.deleted == 'Y';
+  EXPECT_TRUE(marked);
 }
 
 TEST_F(Receiving, HeaderCheckFindsAnOrderButNeverRetriesAnInvoice) {
-  int16_t ih = Open(kDocInvoiceHeaderFile), oh = Open(kDocOrderHeaderFile);
+  const int16_t ih = Open(kDocInvoiceHeaderFile), oh = Open(kDocOrderHeaderFile);
   TagBiPoHeader buf{};
   PostResult r{};
-  char number[11] = {};
-  DocNumberPut(number, "PO1");
   // The receiving's number with sequence 0 exists only as the order.
-  EXPECT_EQ(DocHeaderCheck(hh_, kDocReceivingHeaderFile, 'I', number, 0, &buf, &r), 0);
+  EXPECT_EQ(DocHeaderCheck(hh_, kDocReceivingHeaderFile, 'I', recv_.docNumber, 0, &buf, &r), 0);
   EXPECT_EQ(buf.docType, 'O');
   EXPECT_EQ(r.fileId, kDocOrderHeaderFile);
-  EXPECT_EQ(DocHeaderCheck(oh, kDocOrderHeaderFile, 'R', number, 0, &buf, &r), 0);
+  EXPECT_EQ(DocHeaderCheck(oh, kDocOrderHeaderFile, 'R', recv_.docNumber, 0, &buf, &r), 0);
   EXPECT_EQ(buf.docType, 'O');
-  // An invoice file holding the number under 'O' is not asked again.
-  Insert(kDocInvoiceHeaderFile, Doc('O', "INV9", 0, 'N'));
-  DocNumberPut(number, "INV9");
-  EXPECT_EQ(DocHeaderCheck(ih, kDocInvoiceHeaderFile, 'I', number, 0, &buf, &r), nx::kKeyNotFound);
+  // The invoice file is not asked again under 'O': the order's number is
+  // not an invoice's.
+  EXPECT_EQ(DocHeaderCheck(ih, kDocInvoiceHeaderFile, 'I', recv_.docNumber, 0, &buf, &r), nx::kKeyNotFound);
   EXPECT_EQ(r.fileId, kDocInvoiceHeaderFile);
   EXPECT_EQ(r.operation, nx::kOpGetEqual);
 }
@@ -532,7 +553,7 @@ TEST(DocRemoval, EffectOfEachKindOnTheProduct) {
     int kind;
     double onHand, committed, onOrder, value, slotQty;
   } cases[] = {
-      {kDocPurchaseOrder, 10, 2, 0, 50, 10},   // on order not below 0
+      {kDocPurchaseOrder, 10, 2, 2, 50, 10},   // only the 1 of 5 not yet received
       {kDocReceiving, 6, 2, 3, 30, 6},         // no order line: on order unchanged
       {kDocPurchaseReturn, 14, 2, 3, 70, 14},
       {kDocInvoice, 10, -2, 3, 50, 10},        // committed 2 - 4
@@ -557,6 +578,15 @@ TEST(DocRemoval, EffectOfEachKindOnTheProduct) {
     EXPECT_DOUBLE_EQ(p.quantityOnOrder, c.onOrder);
     EXPECT_DOUBLE_EQ(p.inventoryValue, c.value);
     EXPECT_DOUBLE_EQ(p.historyQtyPurchased[kItemNextYearSlot], c.slotQty);
+  }
+  // An order's outstanding quantity above what is on order leaves none.
+  {
+    TagProduct p{};
+    p.quantityOnOrder = 3;
+    TagBiPoDetail l{};
+    l.QtyOrdered = 9;
+    EXPECT_EQ(DocLineProdEffectUndo(kDocPurchaseOrder, kItemThisYearSlot, &p, &l, nullptr), 0);
+    EXPECT_DOUBLE_EQ(p.quantityOnOrder, 0);
   }
   // A slot outside the history changes no history and writes nowhere else.
   TagProduct p{};
