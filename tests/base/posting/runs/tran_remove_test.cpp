@@ -12,6 +12,7 @@
 
 #include "../../../trans/docs/doc_session_fixture.h"
 #include "bookscheck.h"
+#include "filenew.h"
 #include "core/codekeys.h"
 #include "builders.h"
 #include "glsave.h"
@@ -38,15 +39,16 @@ class Remove : public oitest::OIFolder {
 
  protected:
   void SetUp() override {
-    OIFolder::SetUp();
-    Create({kFileGnrl, kGLLineFile, kGLHeaderFile, kRecLineFile, kRecHeaderFile, kPayLineFile, kPayHeaderFile,
-            kCashLineFile, kCashHeaderFile, kDocInvoiceLineFile, kDocInvoiceHeaderFile, kDocOrderLineFile,
-            kDocOrderHeaderFile, kDocReceivingLineFile, kDocReceivingHeaderFile, kProductFile, kAssemblyLineFile,
-            kAssemblyHeaderFile, kCustHistoryFile, kCustHistorySummaryFile, kVendHistoryFile,
-            kVendHistorySummaryFile, kJournalFile, kTaxFile, kServiceFile, kBillingCodeFile, kPurchaseCodeFile});
-    SystemOptions({{kSysOptCustomerHistory, 'Y'}, {kSysOptVendorHistory, 'Y'}});
-    EntryPrefs("1000", "1200", "2000");
-    for (const char* a : {"1000", "4000", "4100"}) Insert(kAcctFile, build::Account(a));
+    // Every company file as File > New makes them; the open-item files
+    // opened as the open-items folder opens them.
+    company::CompanyFolder::SetUp();
+    if (HasFatalFailure()) return;
+    filenew::Made(dir_, "Removal Co.");
+    if (HasFatalFailure()) return;
+    OpenAll();
+    // The accounts the entries are saved on, typed on the account screen.
+    SignedOnAs(kAccessSupervisor, nullptr);
+    mastertyped::Accounts({{"1000", "Bank", "A"}, {"4000", "Sales", "R"}, {"4100", "Returns", "R"}});
   }
   void TearDown() override {
     NxFaultClear();
@@ -240,6 +242,7 @@ TEST_F(Remove, AReceivablesItemStaysWhenPostedOrNotTheTransactionsOwn) {
     h.openItemId = id;
     Insert(kRecHeaderFile, h);
     const size_t history = History();
+    ASSERT_GT(history, 0u) << "the items' history is kept";
     PostResult r{};
     ASSERT_EQ(RecPayTranHeaderCheck(hh, kRecHeaderFile, h.transNumber, &h, &r), 0);
     EXPECT_EQ(RecPayTranRemove(4, hh, lh, DtlHdl(kOIFileReceivables), kRecHeaderFile, &h, &r, nullptr), 0);
