@@ -8,6 +8,10 @@
 
 #include "core/codekeys.h"
 #include "company.h"
+#include "core/udflabels.h"
+#include "itemcompany.h"
+#include "maint/itemdescr/itemdescr_screen.h"
+#include "maint/msgcode/msgcode_screen.h"
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
 #include "memberbytes.h"
@@ -50,28 +54,26 @@ ProdTranRec Row(const char* code, double qty, double amount) {
   return r;
 }
 
+// A company made as File > New makes it (product history kept), with the
+// accounts the product screen asks for typed.
 class ProdHist : public company::CompanyFolder {
  protected:
   void SetUp() override {
     CompanyFolder::SetUp();
-    Create({kFileGnrl, kProductFile, kProductHistoryFile, kFileItemDetail, kMessageCodeFile, kAssemblyFile,
-            kDocReceivingHeaderFile, kDocReceivingLineFile});
     if (HasFatalFailure()) return;
-    TransInfoPref info{};
-    std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
-    PutPref(kPrefKeyTransInfo, &info, sizeof info);
-    SystemOptions({{kSysOptProductHistory, 'Y'}});
+    itemcompany::Made(dir_, "Product History Co.");
+  }
+  void TearDown() override {
+    CKyUDFSMngr::ResetForTests();
+    CompanyFolder::TearDown();
   }
   std::vector<ProdTranRec> Rows() { return All<ProdTranRec>(kProductHistoryFile); }
-  ItemMsgRow Msg(const char* item, uint8_t line, char kind, const char* code, const char* text) {
-    ItemMsgRow r{};
-    ItemCodeForm(r.itemCode, item);
-    r.itemCode[15] = static_cast<char>(line);
-    r.kind = kind;
-    std::strcpy(r.messageCode, code);
-    std::strcpy(r.text, text);
-    Insert(kFileItemDetail, r);
-    return r;
+  // The item's description lines typed on its screen (Alt+A of the product
+  // screen) and saved with F10.
+  static void Described(const char* item, const std::string& keys) {
+    ScreenRecorder typed(keys + " F10");
+    EXPECT_EQ(EditItemDescr(item, kProductFile), 1) << typed.All();
+    EXPECT_EQ(typed.KeysLeft(), 0u) << typed.All();
   }
 };
 
@@ -79,11 +81,11 @@ TEST_F(ProdHist, WritesOnlyWhenHistoryIsKeptAndSomethingMoves) {
   TagProduct p = Product("BOLT", 0, 0);
   ProdTranRec row = Row("BOLT", 4, 10);
 
-  SystemOptions({{kSysOptProductHistory, 'N'}});
+  settingstyped::Options({{kSysOptProductHistory, 'N'}});
   EXPECT_EQ(ProdHistWrite(0, &p, nullptr, &row), 0);
   EXPECT_TRUE(Rows().empty());
 
-  SystemOptions({{kSysOptProductHistory, 'Y'}});
+  settingstyped::Options({{kSysOptProductHistory, 'Y'}});
   ProdTranRec nothing = Row("BOLT", 0, 0.004);
   EXPECT_EQ(ProdHistWrite(0, &p, nullptr, &nothing), 0);
   EXPECT_TRUE(Rows().empty());
@@ -150,15 +152,20 @@ TEST_F(ProdHist, ExistsAndDeleteKeepTheCallersPlace) {
 }
 
 TEST_F(ProdHist, ItemMessagesAreCountedTestedAndDeleted) {
-  MessageCodeRec three{};
-  std::strcpy(three.code, "M1");
-  std::strcpy(three.lines[0], "one");
-  std::strcpy(three.lines[1], "two");
-  std::strcpy(three.lines[2], "three");
-  Insert(kMessageCodeFile, three);
-  Msg("BOLT", 1, 'D', "", "Own text");
-  Msg("BOLT", 2, 'P', "M1", "");
-  Msg("BOLTS", 1, 'P', "", "Another item");
+  // M1 of three lines typed on the message screen.
+  {
+    char key[sizeof(MessageCodeRec::code)] = {};
+    CodeStoredForm(key, "M1", sizeof key - 1);
+    MsgCodeScreen screen;
+    const MessageCodeRec m1 = mastertyped::SavedBy<MessageCodeRec>(
+        screen, "\"M1\" Enter \"one\" Enter \"two\" Enter \"three\" Enter \"N\"", kMessageCodeFile, key);
+    ASSERT_STREQ(m1.lines[2], "three");
+  }
+  for (const char* code : {"BOLT", "BOLTS"}) mastertyped::Product(code, {{kProdFieldDescription, code}});
+  // BOLT: a line of its own text, then a pop-up line of M1; BOLTS a pop-up
+  // line of its own.
+  Described("BOLT", "Enter Enter \"Own text\" Enter \"P\" Enter \"M1\" Enter");
+  Described("BOLTS", "\"P\" Enter Enter \"Another item\" Enter");
 
   int32_t count = -1;
   EXPECT_EQ(ItemMsgLineCount(0, 0, &count, "BOLT", false), 0);
@@ -180,10 +187,8 @@ TEST_F(ProdHist, ItemMessagesAreCountedTestedAndDeleted) {
 }
 
 TEST_F(ProdHist, ComponentFoundByItsCode) {
-  BomComponentRec bom{};
-  ItemCodeForm(bom.assemblyCode, "KIT");
-  ItemCodeForm(bom.componentCode, "BOLT");
-  Insert(kAssemblyFile, bom);
+  for (const char* code : {"KIT", "BOLT"}) mastertyped::Product(code, {{kProdFieldDescription, code}});
+  mastertyped::Bill("KIT", {{"BOLT", "2"}});
   FileHandle h;
   ASSERT_EQ(h.Open(kAssemblyFile), 0);
   EXPECT_EQ(AssmComponentExists("BOLT", h.get()), 1);
@@ -219,14 +224,15 @@ TEST_F(ProdHist, FlagsAndNewRecords) {
   EXPECT_EQ(fresh.quantityOnHand, 0.0);
 }
 
-// A receiving line of a product not on file: the screens refuse one; older
-// files may hold it.
+// BOLT and NUT with stock typed as beginning balances; then a receiving line
+// of a product not on file: the screens refuse one, older files may hold it.
 TEST_F(ProdHist, RebuildCutShortChangesNoProduct) {
-  Insert(kProductFile, Product("BOLT", 20, 200));
-  Insert(kProductFile, Product("NUT", 8, 16));
+  for (const char* code : {"BOLT", "NUT"}) mastertyped::Product(code, {{kProdFieldDescription, code}});
+  ASSERT_DOUBLE_EQ(mastertyped::Stock("BOLT", "20", "10").inventoryValue, 200);
+  ASSERT_DOUBLE_EQ(mastertyped::Stock("NUT", "8", "2").inventoryValue, 16);
   TagBiPoHeader h{};
   h.docType = 'I';
-  std::strcpy(h.docNumber, "R1");
+  DocNumberPut(h.docNumber, "R1");
   h.posted = h.deleted = 'N';
   Insert(kDocReceivingHeaderFile, h);
   TagBiPoDetail d{};
