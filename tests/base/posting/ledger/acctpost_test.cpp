@@ -2,8 +2,8 @@
 // all or nothing when any account of the chain fails, and no lost update
 // between stations posting under one parent.
 #include "core/filehandle.h"
-#include "ledgerfolder.h"
 #include "records/acctnumber.h"
+#include "typedledger.h"
 
 
 
@@ -20,7 +20,9 @@ Totals Of(const TagAccount& a, bool nextYear, int index) {
           nextYear ? a.nextYearCredits : a.yearCredits};
 }
 
-class AcctPost : public LedgerFolder {};
+// Accounts typed on the account screen of a company made as File > New
+// makes it.
+class AcctPost : public ledgertest::TypedLedgerFolder {};
 
 // Account number read through another handle of this process, then written
 // through it by change(handle, record): as a second window of ours would.
@@ -113,15 +115,17 @@ TEST_F(AcctPost, MissingAccountShowsMessage69AndWritesNothing) {
 
 TEST_F(AcctPost, AFailureHighInTheChainLeavesEveryAccountAsItWas) {
   // The grandparent is missing, then inactive, then held by another
-  // station: each time neither the account nor its parent may move.
-  Add("1100", "1000", '2', kAcctTypeAsset, 'G');
-  Add("1110", "1100", '3', kAcctTypeAsset);
+  // station: each time neither the account nor its parent may move. The
+  // screen refuses a parent not on file and retires no account with
+  // sub-accounts: the chart is an older file's.
+  LedgerFolder::Add("1100", "1000", '2', kAcctTypeAsset, 'G');
+  LedgerFolder::Add("1110", "1100", '3', kAcctTypeAsset);
   EXPECT_EQ(AcctPostAmount(acct_.get(), "1110", 'D', false, 1, 10.0), nx::kKeyNotFound);
   EXPECT_TRUE(recorder_.Saw("was not found"));
   EXPECT_DOUBLE_EQ(Get("1110").balance, 0.0);
   EXPECT_DOUBLE_EQ(Get("1100").balance, 0.0);
 
-  Add("1000", "", '1', kAcctTypeAsset, 'G', 'I');
+  LedgerFolder::Add("1000", "", '1', kAcctTypeAsset, 'G', 'I');
   EXPECT_EQ(AcctPostAmount(acct_.get(), "1110", 'D', false, 1, 10.0), kAcctStatusInactive);
   EXPECT_DOUBLE_EQ(Get("1110").balance, 0.0);
   EXPECT_DOUBLE_EQ(Get("1100").yearDebits, 0.0);
@@ -230,10 +234,11 @@ TEST_F(AcctPost, BadSideOrPeriodIndexIsRefusedWithoutWriting) {
   EXPECT_DOUBLE_EQ(Get("1110").balance, 0.0);
 }
 
+// A damaged chart: no screen saves a parent loop.
 TEST_F(AcctPost, AParentLoopIsReportedNotFollowedForever) {
-  Add("1100", "1200", '2', kAcctTypeAsset, 'G');
-  Add("1200", "1100", '2', kAcctTypeAsset, 'G');
-  Add("1110", "1100", '3', kAcctTypeAsset);
+  LedgerFolder::Add("1100", "1200", '2', kAcctTypeAsset, 'G');
+  LedgerFolder::Add("1200", "1100", '2', kAcctTypeAsset, 'G');
+  LedgerFolder::Add("1110", "1100", '3', kAcctTypeAsset);
   EXPECT_EQ(AcctPostAmount(acct_.get(), "1110", 'D', false, 0, 1.0), kAcctStatusChainLoop);
   EXPECT_DOUBLE_EQ(Get("1110").balance, 0.0);
   EXPECT_FALSE(AcctIsUnder(acct_.get(), "1110", "9999"));
