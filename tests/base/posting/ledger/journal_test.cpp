@@ -7,15 +7,17 @@
 #include "core/filehandle.h"
 #include "core/txnscope.h"
 #include "glsave.h"
-#include "ledgerfolder.h"
+#include "maint/journal/journal_screen.h"
+#include "typedledger.h"
 
 
 // A namespace of its own: test sources may be compiled together.
 namespace ledgerjournaltest {
-using ledgertest::LedgerFolder;
 using ledgertest::Pad;
 
-class Journal : public LedgerFolder {
+// A company made as File > New makes it, its accounts and journals typed on
+// their screens.
+class Journal : public ledgertest::TypedLedgerFolder {
  protected:
   JournalRec Stored(const char* code) {
     JournalRec rec{};
@@ -24,7 +26,17 @@ class Journal : public LedgerFolder {
     EXPECT_EQ(NxRead(nx::kOpGetEqual, jrnl_.get(), key, &rec, sizeof rec), 0) << code;
     return rec;
   }
+  // The journal's last number typed on the journal screen (a new journal
+  // added there); a counter below zero, which the screen refuses, is an
+  // older file's and put on file as it comes.
   void SetCounter(const char* code, int32_t counter) {
+    if (counter >= 0) {
+      ScreenRecorder keys(std::string("\"") + code + "\" Enter Del*12 \"" + std::to_string(counter) +
+                          "\" Enter F10 Esc");
+      EditJournalCodes(nullptr);
+      ASSERT_EQ(Stored(code).counter, counter) << keys.All();
+      return;
+    }
     char work[8] = {};
     std::strcpy(work, code);
     char rec[11];
@@ -43,8 +55,6 @@ class Journal : public LedgerFolder {
   // An unposted entry of 15 March saved through the ledger writer, numbered
   // by its journal's counter; the company gets what the writer reads.
   TagGLHeader Saved(std::vector<build::GLLine> lines) {
-    Create({kProductFile, kServiceFile});
-    EntryPrefs("");
     return glsave::Save({.date = 20240315, .lines = std::move(lines), .reference = "REF"}).header;
   }
   // Put on file as given: only for entries no save takes (unbalanced, the
@@ -354,6 +364,7 @@ TEST_F(Journal, NothingIsPostedFromABadEntry) {
   EXPECT_EQ(GLEntryPostToAccounts(headers_.get(), lines_.get(), acct_.get(), 0, 0, &none), nx::kKeyNotFound);
 }
 
+// The record manager's keys: headers and lines put on file as they come.
 TEST_F(Journal, LinesComeInLineNumberOrderAfterTheHeaderKey) {
   TagGLHeader h{};
   std::strcpy(h.journalCode, "GJ    ");
