@@ -13,8 +13,8 @@ std::string Num(int n) {
 }
 
 void GLPostFolder::SetUp() {
-  LedgerFolder::SetUp();
-  if (HasFatalFailure()) return;
+  TypedLedgerFolder::SetUp();
+  if (HasFatalFailure() || typed_) return;
   // The ledger writer opens the code files beside the ledger's.
   Create({kCashHeaderFile, kCheckRegFile, kTaxFile, kProductFile, kServiceFile, kBillingCodeFile, kPurchaseCodeFile});
   PeriodsRec p = TwelvePeriods(2024);

@@ -9,7 +9,7 @@
 
 #include "core/periods.h"
 #include "gnrlfile.h"
-#include "ledgerfolder.h"
+#include "ledger/typedledger.h"
 #include "panelkit/util.h"
 #include "posting/ledger/glpost.h"
 
@@ -25,8 +25,11 @@ struct Line {
 std::string Num(int n);
 using gnrlfile::TwelvePeriods;
 
-class GLPostFolder : public ledgertest::LedgerFolder {
+class GLPostFolder : public ledgertest::TypedLedgerFolder {
  protected:
+  // typed: the company made as File > New makes it (its periods those of
+  // 2024), the accounts typed on the account screen.
+  explicit GLPostFolder(bool typed = false) : TypedLedgerFolder(typed) {}
   void SetUp() override;
 
   static TagGLHeader Header(const char* journal, int number, int32_t date, char reversing);

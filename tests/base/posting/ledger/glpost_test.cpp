@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "glpost_company.h"
+#include "maint/journal/journal_screen.h"
 #include "peer.h"
 #include "pgscratch.h"
 #include "posting/ledger/journal.h"
@@ -34,7 +35,12 @@ namespace glpost_cases {
 using glposttest::Line;
 using glposttest::Num;
 
-class GLPost : public GLPostFolder {};
+// Accounts typed on the account screen of a company made as File > New
+// makes it.
+class GLPost : public GLPostFolder {
+ protected:
+  GLPost() : GLPostFolder(true) {}
+};
 
 PeriodInfo March2024() {
   PeriodInfo p{};
@@ -54,6 +60,8 @@ TEST_F(GLPost, WalkMarksOrPurgesDeletedHeadersAndStopsAfterTheRange) {
     TagGLHeader posted = Header(journal, 3, 20240311, 'N');
     posted.postedFlag = 'Y';
     TagGLHeader later = Header(journal, 4, 20240401, 'N');
+    // Put on file as older files hold them: a header deleted by its
+    // reference alone, and one marked posted without its postings.
     for (TagGLHeader* h : {&deleted, &open, &posted, &later})
       ASSERT_EQ(NxWrite(nx::kOpInsert, headers_.get(), nullptr, h, sizeof *h), 0);
 
@@ -96,6 +104,7 @@ TEST_F(GLPost, WalkMarksOrPurgesDeletedHeadersAndStopsAfterTheRange) {
 // shows the failure once the transaction has ended, not while it holds
 // every other station's saves.
 TEST_F(GLPost, AWalkFailingInsideATransactionReportsAfterIt) {
+  // A header deleted by its reference alone, as older files hold one.
   TagGLHeader deleted = Header("MK", 1, 20240305, 'N');
   std::strcpy(deleted.reference, "DELETED");
   ASSERT_EQ(NxWrite(nx::kOpInsert, headers_.get(), nullptr, &deleted, sizeof deleted), 0);
@@ -126,6 +135,8 @@ TEST_F(GLPost, CashWalkReturnsADeletedManualCheckAndDisposesOfOthers) {
   ASSERT_EQ(cash.Open(kCashHeaderFile), 0);
   for (char mode : {'N', 'Y'}) {
     SCOPED_TRACE(std::string("mode ") + mode);
+    // Deleted checks as older files hold them: this program marks no cash
+    // transaction deleted.
     auto make = [&](const char* number, char checkMode, int32_t date) {
       TagCashHeader h{};
       PkTextPadCopy(h.recurCode, "CH", kJournalCodeChars);
@@ -621,10 +632,14 @@ TEST_F(GLPost, AnotherStationsLockOnAnAccountIsRespected) {
 }
 
 TEST_F(GLPost, JournalNumbersStartAgainAfterTheLimit) {
-  JournalRec rec{};
-  PkTextPadCopy(rec.code, "GJ", kJournalCodeChars);
-  rec.counter = INT_MAX;
-  ASSERT_EQ(NxWrite(nx::kOpInsert, jrnl_.get(), nullptr, &rec, sizeof rec), 0);
+  // GJ's last number typed on the journal screen: the highest it takes.
+  {
+    ScreenRecorder keys("\"GJ\" Enter Del*12 \"" + std::to_string(INT_MAX) + "\" Enter F10 Esc");
+    EditJournalCodes(nullptr);
+    char key[kJournalCodeSize] = {};
+    CodeFormPut(key, "GJ", kJournalCodeChars);
+    ASSERT_EQ(ReadBack<JournalRec>(kJournalFile, key, sizeof key).counter, INT_MAX) << keys.All();
+  }
   char code[8] = "GJ", number[kTransNumberSize] = {};
   PostResult r{};
   ASSERT_EQ(PostJournalNextNumber(jrnl_.get(), code, number, &r), 0);

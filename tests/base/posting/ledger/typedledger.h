@@ -17,7 +17,15 @@ namespace ledgertest {
 
 class TypedLedgerFolder : public LedgerFolder {
  protected:
+  // typed false: the plain ledger folder, its accounts put on file as they
+  // come, for fixtures that derive from this one and keep that.
+  explicit TypedLedgerFolder(bool typed = true) : typed_(typed) {}
+
   void SetUp() override {
+    if (!typed_) {
+      LedgerFolder::SetUp();
+      return;
+    }
     company::CompanyFolder::SetUp();
     if (HasFatalFailure()) return;
     const int32_t today = PkProgramDate();
@@ -40,13 +48,17 @@ class TypedLedgerFolder : public LedgerFolder {
   // parent's type), of the class, retired (active 'I') once on file when
   // asked: the screen retires only an account it could remove.
   void Add(const char* number, const char* parent, char level, uint8_t type, char cls = 'D', char active = 'A') {
+    if (!typed_) return LedgerFolder::Add(number, parent, level, type, cls, active);
     Typed({{number, parent, level, type, cls, active}});
   }
   // Level 1 "1000", level 2 "1100", level 3 detail "1110", all of one type,
   // typed in one run of the screen.
   void Chain(uint8_t type, const char* top = "1000", const char* mid = "1100", const char* leaf = "1110") {
+    if (!typed_) return LedgerFolder::Chain(type, top, mid, leaf);
     Typed({{top, "", '1', type, 'G', 'A'}, {mid, top, '2', type, 'G', 'A'}, {leaf, mid, '3', type, 'D', 'A'}});
   }
+
+  const bool typed_;
 
  private:
   static void Run(std::vector<mastertyped::CursorTypist::Record> records) {
