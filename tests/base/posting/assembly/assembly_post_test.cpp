@@ -13,6 +13,9 @@
 
 #include "core/txnscope.h"
 #include "glpost_company.h"
+#include "core/sessiondates.h"
+#include "mastertyped.h"
+#include "settingstyped.h"
 #include "posting/ledger/glpost.h"
 #include "posting/documents/prodhist.h"
 #include "records/acctnumber.h"
@@ -37,17 +40,14 @@ TagProduct Product(const char* code, int16_t unitsPerItem, double onHand, double
   return p;
 }
 
+// A company made as File > New makes it (product history kept), the
+// assembly accounts typed on the account screen.
 class AssmPost : public GLPostFolder {
  protected:
+  AssmPost() : GLPostFolder(true) {}
   void SetUp() override {
     GLPostFolder::SetUp();
     if (HasFatalFailure()) return;
-    Create({kProductFile, kServiceFile, kAssemblyLineFile, kAssemblyHeaderFile, kProductHistoryFile});
-    if (HasFatalFailure()) return;
-    TransInfoPref info{};
-    std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
-    PutPref(kPrefKeyTransInfo, &info, sizeof info);
-    SystemOptions({{kSysOptProductHistory, 'Y'}});
     std::memcpy(iface_.key, kPrefKeyInterface, sizeof iface_.key);
     AcctNumberPut(iface_.accounts[kAssmInventorySlot], "1400");
     AcctNumberPut(iface_.accounts[kAssmServiceSlot], "4900");
@@ -122,9 +122,16 @@ class AssmPost : public GLPostFolder {
 // transaction has no header yet, a short line saved without its override
 // (the screens refuse each), as older files or a crash leave them.
 TEST_F(AssmPost, ChecksStopOnBadLines) {
-  PutProduct(Product("KIT", 1, 0, 0));
-  PutProduct(Product("BOLT", 1, 10, 100));
-  PutService("LABOR");
+  // The items typed on their screens, ten BOLT at 10.00 as its beginning
+  // balance.
+  mastertyped::Accounts({{"4000", "Sales", "R"}, {"4100", "Returns", "R"}, {"5000", "Cost of sales", "E"}});
+  settingstyped::Interface({{kIfaceInventory, "1400"}, {kIfaceCostOfSales, "5000"}, {kIfaceSales, "4000"},
+                            {kIfaceSalesReturns, "4100"}});
+  for (const char* code : {"KIT", "BOLT"}) mastertyped::Product(code, {{kProdFieldDescription, code}});
+  SessionDatesSet(PkDayNumber(20240315), PkDayNumber(20240315));  // a day of the company's year
+  ASSERT_DOUBLE_EQ(mastertyped::Stock("BOLT", "10", "10").inventoryValue, 100);
+  mastertyped::Service("LABOR", {{kServFieldDescription, "Labour"}});
+  // The lines below are put on file as they come.
   PostResult r{};
   int32_t serviceChecked = -1;
 
@@ -141,12 +148,13 @@ TEST_F(AssmPost, ChecksStopOnBadLines) {
     EXPECT_EQ(goOn.KeysLeft(), 0u);
   }
   double services = 0;
+  const size_t rows = Rows().size();  // the beginning balance's
   TagAssmHeader h = PutHeader("A3", "KIT", 1, 35);
   recorder_.Clear();
   EXPECT_EQ(AssmPostItems(0, asmLines_.get(), products_.get(), services_.get(), &services, &h, &r), 1);
   EXPECT_TRUE(recorder_.SawMessage(kMsgAssmItemMissing));
   EXPECT_DOUBLE_EQ(Prod("BOLT").quantityOnHand, 10.0) << "the lines before are not kept";
-  EXPECT_TRUE(Rows().empty());
+  EXPECT_EQ(Rows().size(), rows);
 
   PutLine("A4", 1, "BOLT", 3, 30, 'A', 2.0, 'N');  // short, not overridden
   recorder_.Clear();
@@ -210,6 +218,7 @@ TEST_F(AssmPost, ComponentLinesByDirectionAndOverride) {
   }
 }
 
+// A unit factor of 0: older files carry one, the product screen refuses it.
 TEST_F(AssmPost, UnitsPerItemOfZeroCountsAsOne) {
   for (char direction : {'A', 'D'}) {
     SCOPED_TRACE(direction);
