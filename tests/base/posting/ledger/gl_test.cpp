@@ -15,6 +15,7 @@
 #include "glcompany.h"
 #include "memberbytes.h"
 #include "posting/ledger/journal.h"
+#include "recpay_keys.h"
 
 using namespace gltest;
 
@@ -247,8 +248,30 @@ TEST_F(GL, FailuresNameTheirFileAndKind) {
   }
 }
 
+// Receivables and payables transactions of C1 (control 1210) and V2 (2010)
+// typed on their screens and saved with the ledger on line.
 class ArAp : public GL {
  protected:
+  // An invoice of the amount to the other account, dated 1 April 2024: the
+  // header as stored.
+  TagRecPayHeader Typed(bool receivables, const char* invoice, double amount, const char* account) {
+    const int file = receivables ? kRecHeaderFile : kPayHeaderFile;
+    recpaykeys::Enter({.receivables = receivables,
+                       .party = receivables ? "C1" : "V2",
+                       .invoice = invoice,
+                       .amount = amount,
+                       .date = "040124",
+                       .due = "043024",
+                       .discountDate = "043024",
+                       .account = account});
+    for (const TagRecPayHeader& h : All<TagRecPayHeader>(file))
+      if (FieldTrimmedOf(h.invoiceNumber, sizeof h.invoiceNumber) == invoice) return h;
+    ADD_FAILURE() << "no transaction " << invoice;
+    return {};
+  }
+  // Put on file as they come, for the updater's rules on lines its other
+  // callers hand it (a negative amount, a text line without an account), a
+  // change made under its feet, and lines numbered past 32767.
   TagRecPayHeader Tran(int file, const char* number, const char* journal,
                        std::initializer_list<std::tuple<const char*, char, double>> lines) {
     TagRecPayHeader h{};
@@ -278,22 +301,35 @@ class ArAp : public GL {
   TagRecPayHeader OnFile(int file, const TagRecPayHeader& h) {
     return ReadBack<TagRecPayHeader>(file, h.transNumber, sizeof h.transNumber);
   }
+  // The GL transaction the stored transaction names.
+  TagGLHeader GLOf(int file, const TagRecPayHeader& h) {
+    TagGLHeader g{};
+    CBaseGL gl;
+    EXPECT_TRUE(gl.ReadGLHeader(OnFile(file, h).glTranKey, g));
+    return g;
+  }
 };
 
+// The save wrote the GL transaction; the updater run again (as a second
+// save does) keeps its number.
 TEST_F(ArAp, ReceivablesLinesAreCopiedUnderAnARHeader) {
-  TagRecPayHeader h = Tran(kRecHeaderFile, "12", "AR", {{"1200", 'D', 100.00}, {"4000", 'C', 100.00}});
-  Tran(kRecHeaderFile, "13", "AR", {{"1200", 'D', 7.00}, {"4000", 'C', 7.00}});
+  TagRecPayHeader h = Typed(true, "12", 100.00, "4000");
+  Typed(true, "13", 7.00, "4000");
+  const TagGLHeader saved = GLOf(kRecHeaderFile, h);
   CBaseGL gl;
   ASSERT_TRUE(gl.UpdateFromArTran(h));
-  TagGLHeader g = OnlyHeader();
+  TagGLHeader g = GLOf(kRecHeaderFile, h);
+  EXPECT_EQ(All<TagGLHeader>(kGLHeaderFile).size(), 2u);
   EXPECT_EQ(std::string(g.journalCode), "AR    ");
-  EXPECT_EQ(std::string(g.transNumber), "         1");
-  EXPECT_EQ(std::string(g.sourceNumber), "        12");
+  EXPECT_EQ(std::string(g.transNumber), std::string(saved.transNumber));
+  EXPECT_EQ(std::string(g.sourceNumber), std::string(h.transNumber));
   EXPECT_EQ(g.transDate, 20240401);
   EXPECT_NEAR(g.total, 100.00, 0.001);
-  EXPECT_EQ(GLLines(g), (std::vector<Line>{{"1200      ", 'D', 100.00}, {"4000      ", 'C', 100.00}}));
-  for (const auto& d : All<TagLedgerDetail>(kGLLineFile)) EXPECT_EQ(d.date, 20240401);
-  EXPECT_EQ(OnFile(kRecHeaderFile, h).glTranKey, g.tranKey);
+  EXPECT_EQ(GLLines(g), (std::vector<Line>{{"1210      ", 'D', 100.00}, {"4000      ", 'C', 100.00}}));
+  for (const auto& d : All<TagLedgerDetail>(kGLLineFile))
+    if (std::memcmp(d.journalCode, g.journalCode, kGLTranKeySize) == 0) {
+      EXPECT_EQ(d.date, 20240401);
+    }
 }
 
 TEST_F(ArAp, PayablesNegativeAndCommentLines) {
@@ -312,13 +348,22 @@ TEST_F(ArAp, PayablesNegativeAndCommentLines) {
   EXPECT_NEAR(g.total, 85.00, 0.001);
 }
 
+// The updater handed a posted transaction writes nothing: its GL
+// transaction stays as its save left it.
 TEST_F(ArAp, PostedTransactionKeepsItsGLTransaction) {
-  TagRecPayHeader h = Tran(kRecHeaderFile, "12", "AR", {{"1200", 'D', 100.00}, {"4000", 'C', 100.00}});
+  TagRecPayHeader h = Typed(true, "12", 100.00, "4000");
+  const std::vector<TagGLHeader> before = All<TagGLHeader>(kGLHeaderFile);
+  const std::vector<TagLedgerDetail> lines = All<TagLedgerDetail>(kGLLineFile);
+  ASSERT_EQ(before.size(), 1u);
   h.posted = 'Y';
   CBaseGL gl;
   EXPECT_TRUE(gl.UpdateFromArTran(h));
   EXPECT_TRUE(gl.UpdateFromApTran(h));
-  EXPECT_TRUE(All<TagGLHeader>(kGLHeaderFile).empty());
+  const std::vector<TagGLHeader> after = All<TagGLHeader>(kGLHeaderFile);
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_EQ(std::memcmp(&after[0], &before[0], sizeof after[0]), 0);
+  EXPECT_EQ(All<TagLedgerDetail>(kGLLineFile).size(), lines.size());
+  EXPECT_EQ(OnFile(kRecHeaderFile, h).glTranKey, before[0].tranKey);
 }
 
 TEST_F(ArAp, SavingAgainReplacesTheGLTransactionUnderItsNumber) {
