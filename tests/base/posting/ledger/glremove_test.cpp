@@ -7,6 +7,7 @@
 #include "core/filehandle.h"
 #include "glcompany.h"
 #include "nexdb/nexdb.h"
+#include "recpay_keys.h"
 
 // A namespace of its own: test sources may be compiled together.
 namespace glremovetest {
@@ -43,6 +44,8 @@ class GLRemove : public GLCompany {
     edit(cur);
     ASSERT_EQ(NxWrite(nx::kOpUpdate, ch.get(), nullptr, &cur, sizeof cur), 0);
   }
+  // A receipt of C1 (100.00, 2.00 discount) put on file as it comes, with
+  // no lines: the updater books a receipt from its header alone.
   TagCashHeader Receipt(const char* number, char posted = 'N', char deleted = 'N') {
     TagCashHeader h = Cash(number, 'D', 'C', 'R', "C1", 100.00, 2.00);
     h.posted = posted;
@@ -50,26 +53,17 @@ class GLRemove : public GLCompany {
     Insert(kCashHeaderFile, &h, sizeof h);
     return h;
   }
-  TagRecPayHeader RecTran(const char* number) {
-    TagRecPayHeader h{};
-    PkTextPadCopy(h.transNumber, number, 10);
-    PkTextRightJustify(h.transNumber, 10);
-    h.transType = 'I';
-    h.posted = 'N';
-    h.deleted = 'N';
-    h.transDate = 20240401;
-    Insert(kRecHeaderFile, &h, sizeof h);
-    for (auto [account, side] : {std::pair{"1200", 'D'}, std::pair{"4000", 'C'}}) {
-      TagLedgerDetail d{};
-      PkTextPadCopy(d.journalCode, "AR", 6);
-      std::memcpy(d.transNumber, h.transNumber, sizeof d.transNumber);
-      d.lineNumber = side == 'D' ? 1 : 2;
-      PkTextPadCopy(d.account, account, 10);
-      d.side = side;
-      d.amount = 40.00;
-      Insert(kRecLineFile, &d, sizeof d);
-    }
-    return h;
+  // A receivables invoice of C1 for 40.00 typed on its screen and saved
+  // with the ledger off (no GL transaction yet); the option typed back on.
+  TagRecPayHeader RecTran(const char* invoice) {
+    SetOnLineOption('N');
+    recpaykeys::Enter({.party = "C1", .invoice = invoice, .amount = 40.00, .date = "040124", .due = "043024",
+                       .discountDate = "043024", .account = "4000"});
+    SetOnLineOption('Y');
+    for (const TagRecPayHeader& h : All<TagRecPayHeader>(kRecHeaderFile))
+      if (FieldTrimmedOf(h.invoiceNumber, sizeof h.invoiceNumber) == invoice) return h;
+    ADD_FAILURE() << "no transaction " << invoice;
+    return {};
   }
   // GL headers by key.
   std::map<int32_t, TagGLHeader> GLByKey() {
@@ -161,11 +155,12 @@ TEST_F(GLRemove, ASourceThatCannotBeUpdatedKeepsItsGLTransaction) {
 }
 
 TEST_F(GLRemove, VerifyGivesEachOpenSourceOneTransactionAndUndoTakesThemAway) {
+  // Typed first: the option typed back on builds what it finds then.
+  TagRecPayHeader rec = RecTran("12");
   TagCashHeader receipt = Receipt("5");
   TagCashHeader posted = Receipt("6");
   TagCashHeader voided = Receipt("7");
   TagBiPoHeader invoice = Invoice("900", "C1", 100.00);
-  TagRecPayHeader rec = RecTran("12");
   // The posted and the void receipt got their GL transactions before.
   {
     CBaseGL gl;
@@ -174,8 +169,8 @@ TEST_F(GLRemove, VerifyGivesEachOpenSourceOneTransactionAndUndoTakesThemAway) {
   }
   EditCash(posted, [](TagCashHeader& c) { c.posted = 'Y'; });
   EditCash(voided, [](TagCashHeader& c) { c.deleted = 'Y'; });
-  const TagGLHeader postedGL = GLByKey().begin()->second;
-  const TagGLHeader voidGL = GLByKey().rbegin()->second;
+  const TagGLHeader postedGL = GLByKey()[CashOnFile(posted).glTranKey];
+  const TagGLHeader voidGL = GLByKey()[CashOnFile(voided).glTranKey];
   const auto postedLines = GLLines(postedGL);
   const auto voidLines = GLLines(voidGL);
   auto leftAlone = [&](const TagGLHeader& g) {
@@ -279,6 +274,7 @@ TEST_F(GLRemove, VerifyStopsBeforeWritingAtASourceThatCannotBeBuilt) {
 // adjustment, a cash transaction with nothing to book) have nothing to take
 // away: Undo removes the others' and answers true.
 TEST_F(GLRemove, UndoPassesOverSourcesWithoutAGLTransaction) {
+  TagRecPayHeader rec = RecTran("12");
   TagCashHeader receipt = Receipt("5");
   TagCashHeader adjustment = Cash("6", 'D', 'G', 'G', "", 25.00, 0);
   adjustment.kind = kCashKindAdjustment;
@@ -288,7 +284,6 @@ TEST_F(GLRemove, UndoPassesOverSourcesWithoutAGLTransaction) {
   TagCashHeader zero = Receipt("7");
   EditCash(zero, [](TagCashHeader& c) { c.amount = c.discount = 0; });
   TagBiPoHeader invoice = Invoice("900", "C1", 100.00);
-  TagRecPayHeader rec = RecTran("12");
   {
     CBaseGL gl;
     gl.SetOnLine(true);
@@ -319,10 +314,10 @@ class GLUndoFailure : public GLRemove {
  protected:
   void SetUp() override {
     GLRemove::SetUp();
+    rec_ = RecTran("12");
     receipt_ = Receipt("5");
     later_ = Receipt("8");
     invoice_ = Invoice("900", "C1", 100.00);
-    rec_ = RecTran("12");
     CBaseGL gl;
     gl.SetOnLine(true);
     ASSERT_TRUE(gl.Verify()) << gl.GetErrorStr();
@@ -374,7 +369,7 @@ TEST_F(GLUndoFailure, AFailedWriteInTheLastPassChangesNothing) {
   EXPECT_FALSE(undone);
   ExpectNothingChanged();
   EXPECT_EQ(gl.GetError(), kGLErrSourceWrite);
-  EXPECT_NE(std::string(gl.GetErrorStr()).find("Receivables transaction 12:"), std::string::npos)
+  EXPECT_NE(std::string(gl.GetErrorStr()).find("Receivables transaction " + FieldTrimmedOf(rec_.transNumber, sizeof rec_.transNumber) + ":"), std::string::npos)
       << gl.GetErrorStr();
   EXPECT_NE(std::string(gl.GetErrorStr()).find("status 18"), std::string::npos) << gl.GetErrorStr();
   ASSERT_EQ(Seen().size(), 1u);
@@ -384,6 +379,7 @@ TEST_F(GLUndoFailure, AFailedWriteInTheLastPassChangesNothing) {
 
 TEST_F(GLUndoFailure, ASourceWhoseGLTransactionIsGoneChangesNothing) {
   TagCashHeader dangling = Receipt("9");  // walked after 5 and 8
+  // A key whose GL transaction is gone, as a damaged file holds one.
   EditCash(dangling, [](TagCashHeader& c) { c.glTranKey = 4711; });
   corefiles::Reports().clear();
   CBaseGL gl;
