@@ -14,6 +14,7 @@
 #include "core/txnscope.h"
 #include "glpost_company.h"
 #include "core/sessiondates.h"
+#include "core/sharedstate.h"
 #include "mastertyped.h"
 #include "settingstyped.h"
 #include "posting/ledger/glpost.h"
@@ -128,8 +129,14 @@ TEST_F(AssmPost, ChecksStopOnBadLines) {
   settingstyped::Interface({{kIfaceInventory, "1400"}, {kIfaceCostOfSales, "5000"}, {kIfaceSales, "4000"},
                             {kIfaceSalesReturns, "4100"}});
   for (const char* code : {"KIT", "BOLT"}) mastertyped::Product(code, {{kProdFieldDescription, code}});
-  SessionDatesSet(PkDayNumber(20240315), PkDayNumber(20240315));  // a day of the company's year
-  ASSERT_DOUBLE_EQ(mastertyped::Stock("BOLT", "10", "10").inventoryValue, 100);
+  // On a day of the company's year, the session's dates put back after.
+  const int32_t start = SharedStateGet()->startDate, working = SharedStateGet()->workingDate, today = PkProgramDate();
+  SessionDatesSet(PkDayNumber(20240315), PkDayNumber(20240315));
+  const double value = mastertyped::Stock("BOLT", "10", "10").inventoryValue;
+  SharedStateGet()->startDate = start;
+  SharedStateGet()->workingDate = working;
+  PkProgramDateSet(today);
+  ASSERT_DOUBLE_EQ(value, 100);
   mastertyped::Service("LABOR", {{kServFieldDescription, "Labour"}});
   // The lines below are put on file as they come.
   PostResult r{};

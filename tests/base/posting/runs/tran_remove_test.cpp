@@ -313,6 +313,8 @@ class DocRemove : public docsessiontest::DocSessionFixture {
                    {kSysOptVendorHistory, 'Y'}});
     Create({kShipViaFile, kUDFCustomerFile, kUDFVendorFile, kPromoHeaderFile, kPromoDetailFile, kPromoCustomerFile});
     // Working on the documents' day: a receipt made from its order takes it.
+    savedDates_ = {SharedStateGet()->startDate, SharedStateGet()->workingDate, PkProgramDate()};
+    datesSaved_ = true;
     SessionDatesSet(PkDayNumber(20240115), PkDayNumber(20240115));
     mastertyped::Product("P2", {{kProdFieldDescription, "Item P2"},
                                 {kProdFieldAverageCost, "5"},
@@ -324,6 +326,11 @@ class DocRemove : public docsessiontest::DocSessionFixture {
     NxFaultClear();
     open_.clear();
     if (booksCheck_ && !HasFatalFailure()) EXPECT_BOOKS_AGREE(dir_);
+    if (datesSaved_) {
+      SharedStateGet()->startDate = savedDates_[0];
+      SharedStateGet()->workingDate = savedDates_[1];
+      PkProgramDateSet(savedDates_[2]);
+    }
     DocSessionFixture::TearDown();
   }
   // A handle the fixture closes.
@@ -355,6 +362,8 @@ class DocRemove : public docsessiontest::DocSessionFixture {
 
   std::vector<FileHandle> open_;
   bool booksCheck_ = true;
+  std::array<int32_t, 3> savedDates_{};
+  bool datesSaved_ = false;
 };
 
 // Ten of P1 and of P3 (which may go below nothing) received; each invoice
