@@ -751,14 +751,24 @@ TEST_F(AcctPostTest, AProductTableThatCannotBeWrittenEndsBillingButLaterLedgersP
 }
 
 TEST_F(AcctPostTest, ALineOrPartyThatCannotBeReadMakesTheResultNonZero) {
-  // A product the company lacks ends the billing pass; cash still posts. No
-  // screen saves a line of an unknown product: the invoice is an older file's.
-  build::Document d = build::DocumentRecords(
-      {.kind = kDocInvoice, .number = "1001", .party = "C2", .date = Date(3), .lines = {{.item = "NOPE", .qty = 1, .price = 100}}});
-  ASSERT_EQ(build::Insert(kDocInvoiceHeaderFile, d.header), 0);
-  for (const TagBiPoDetail& l : d.lines) ASSERT_EQ(build::Insert(kDocInvoiceLineFile, l), 0);
+  // A product the company lacks ends the billing pass; cash still posts.
+  // NOPE, none on hand, is invoiced to C9 (the line back-orders it,
+  // committing nothing), then deleted on its screen, which allows it.
+  mastertyped::Product("NOPE", {{kProdFieldDescription, "Item NOPE"}});
+  const TagBiPoHeader invoice = Doc(kDocInvoice, "C9", 3, Row("NOPE", 1, 100));
+  {
+    HookRecorder typed("\"NOPE\" Enter F6 Enter Esc");
+    ProductScreen screen;
+    screen.Run(nullptr);
+    char key[sizeof(TagProduct::code)] = {};
+    ItemCodeForm(key, "NOPE");
+    for (const TagProduct& p : All<TagProduct>(kProductFile))
+      ASSERT_NE(std::memcmp(p.code, key, sizeof key), 0) << typed.All();
+  }
+  ASSERT_EQ(OnFile(invoice).deleted, 'N');
   Receipt(3, "95", "5");
   EXPECT_EQ(Run(3), nx::kKeyNotFound);
+  EXPECT_TRUE(ReportedOn(nx::kKeyNotFound, "ZORPROD")) << recorder_.All();
   EXPECT_DOUBLE_EQ(table_.Find(Pad("1010").c_str())->yearDebits, 95);
 }
 
