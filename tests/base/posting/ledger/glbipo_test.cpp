@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../../../trans/docs/doc_session_fixture.h"
 #include "core/codekeys.h"
 #include "builders.h"
 #include "company.h"
@@ -182,29 +183,68 @@ class DocGL : public company::CompanyFolder {
   std::vector<TagGLHeader> Headers() { return All<TagGLHeader>(kGLHeaderFile); }
 };
 
-TEST_F(DocGL, InvoiceGivesTheSixSummaryLinesInOrder) {
-  TagBiPoHeader h = Header('I', "1001", "C100");
-  SetTax(h, "T8", 8.0);
-  h.freight = 5.0;
-  Save(kDocInvoiceHeaderFile, kDocInvoiceLineFile, h, {DocLine(h, 1, kLineProduct, "P1", 100.0)});
-  CBaseGL gl;
-  ASSERT_TRUE(gl.UpdateFromBiTran(h)) << gl.GetError() << " " << gl.GetErrorStr();
-  std::vector<Line> want = {{"2300", 'C', 8.0},   {"4500", 'C', 5.0},   {"1210", 'D', 113.0},
-                            {"1300", 'C', 60.0},  {"4000", 'C', 100.0}, {"5000", 'D', 60.0}};
-  EXPECT_EQ(Lines(), want);
-  auto headers = Headers();
-  ASSERT_EQ(headers.size(), 1u);
-  EXPECT_STREQ(headers[0].journalCode, "BI    ");
-  EXPECT_DOUBLE_EQ(headers[0].total, 173.0);
-  EXPECT_EQ(Trim(headers[0].reference, 11), "      1001");  // the number as stored
-  EXPECT_EQ(Trim(headers[0].sourceNumber, 11), "      1001");
-  EXPECT_EQ(headers[0].transDate, 20240315);
-  EXPECT_EQ(gl.GetBiPoPtr()->GetType(), kDocInvoice);
-  EXPECT_EQ(Stored(kDocInvoiceHeaderFile, h).glTranKey, headers[0].tranKey);
-  EXPECT_EQ(h.glTranKey, 0);  // the caller's buffer is only read for its key
-  auto all = All<TagLedgerDetail>(kGLLineFile);
-  EXPECT_STREQ(all[0].description, "Northwind Tra-      1001");
-  EXPECT_TRUE(corefiles::Reports().empty());
+// Documents typed on their windows and saved with the ledger on line, in
+// the documents company: C1 on 1200 and V1 on 2000 (tax T5, 5 % on 2300),
+// P1 at an average cost of 300.00, freight on 4500.
+class TypedDocGL : public docsessiontest::DocSessionFixture {
+ public:
+  using company::CompanyFolder::All;
+
+ protected:
+  void SetUp() override {
+    DocSessionFixture::SetUp();
+    if (HasFatalFailure()) return;
+    Create({kShipViaFile, kUDFCustomerFile, kUDFVendorFile, kPromoHeaderFile, kPromoDetailFile, kPromoCustomerFile});
+    saved_ = {SharedStateGet()->startDate, SharedStateGet()->workingDate, PkProgramDate()};
+    datesSaved_ = true;
+    SessionDatesSet(PkDayNumber(20240115), PkDayNumber(20240115));
+  }
+  void TearDown() override {
+    if (!HasFatalFailure()) EXPECT_BOOKS_AGREE(dir_);
+    if (datesSaved_) {
+      SharedStateGet()->startDate = saved_[0];
+      SharedStateGet()->workingDate = saved_[1];
+      PkProgramDateSet(saved_[2]);
+    }
+    DocSessionFixture::TearDown();
+  }
+  // The GL transaction the stored document names, and its lines in the
+  // order written.
+  TagGLHeader GLOf(const TagBiPoHeader& h, int kind) {
+    const int32_t key = OnFile(h, kind).glTranKey;
+    for (const TagGLHeader& g : All<TagGLHeader>(kGLHeaderFile))
+      if (g.tranKey == key) return g;
+    ADD_FAILURE() << "no GL transaction " << key;
+    return {};
+  }
+  std::vector<Line> LinesOf(const TagGLHeader& g) {
+    std::vector<Line> out;
+    for (const TagLedgerDetail& d : All<TagLedgerDetail>(kGLLineFile))
+      if (std::memcmp(d.journalCode, g.journalCode, kGLTranKeySize) == 0)
+        out.push_back({Trim(d.account, sizeof d.account), d.side, d.amount});
+    return out;
+  }
+  std::array<int32_t, 3> saved_{};
+  bool datesSaved_ = false;
+};
+
+// One P1 received at 300.00, then invoiced at 100.00 with 5.00 freight.
+TEST_F(TypedDocGL, InvoiceGivesTheSixSummaryLinesInOrder) {
+  Typed(kDocReceiving, "V1", Row("P1", 1, 300));
+  corefiles::Reports().clear();
+  const TagBiPoHeader h = Typed(kDocInvoice, "C1", Row("P1", 1, 100), InvoiceFooter(5, 0, ""));
+  const TagGLHeader g = GLOf(h, kDocInvoice);
+  std::vector<Line> want = {{"2300", 'C', 5.0},   {"4500", 'C', 5.0},   {"1200", 'D', 110.0},
+                            {"1300", 'C', 300.0}, {"4000", 'C', 100.0}, {"5000", 'D', 300.0}};
+  EXPECT_EQ(LinesOf(g), want);
+  EXPECT_STREQ(g.journalCode, "BI    ");
+  EXPECT_DOUBLE_EQ(g.total, 410.0);
+  EXPECT_EQ(std::string(g.reference, 10), std::string(h.docNumber, 10));  // the number as stored
+  EXPECT_EQ(std::string(g.sourceNumber, 10), std::string(h.docNumber, 10));
+  EXPECT_EQ(g.transDate, h.docDate);
+  // The window's own look-ups may report; the ledger's files never do.
+  for (const corefiles::Report& r : corefiles::Reports())
+    EXPECT_EQ(r.path.find("ZORGL"), std::string::npos) << "status " << r.status << " on " << r.path;
 }
 
 TEST_F(DocGL, ItemizedInvoiceWritesSalesAndCostPerLine) {
@@ -337,14 +377,15 @@ TEST_F(DocGL, ReceivingOnItsOwnAccount) {
   EXPECT_DOUBLE_EQ(Headers()[0].total, 54.0);
 }
 
-TEST_F(DocGL, PurchaseReturnToTheVendor) {
-  TagBiPoHeader h = Header('R', "PR-1", "V200");
-  Save(kDocReceivingHeaderFile, kDocReceivingLineFile, h, {DocLine(h, 1, kLineProduct, "P1", 30.0)});
-  CBaseGL gl;
-  ASSERT_TRUE(gl.UpdateFromPoTran(h)) << gl.GetError() << " " << gl.GetErrorStr();
-  EXPECT_EQ(gl.GetBiPoPtr()->GetType(), kDocPurchaseReturn);
-  std::vector<Line> want = {{"2010", 'D', 30.0}, {"1300", 'C', 30.0}};
-  EXPECT_EQ(Lines(), want);
+// One P1 received at 300.00, one sent back at 30.00 (tax T5, 5 %): the
+// vendor's account is debited, the stock and the tax paid credited.
+TEST_F(TypedDocGL, PurchaseReturnToTheVendor) {
+  Typed(kDocReceiving, "V1", Row("P1", 1, 300));
+  const TagBiPoHeader h = Typed(kDocPurchaseReturn, "V1", Row("P1", 1, 30));
+  const TagGLHeader g = GLOf(h, kDocPurchaseReturn);
+  EXPECT_STREQ(g.journalCode, "PO    ");
+  std::vector<Line> want = {{"2300", 'C', 1.5}, {"2000", 'D', 31.5}, {"1300", 'C', 30.0}};
+  EXPECT_EQ(LinesOf(g), want);
 }
 
 TEST_F(DocGL, PurchaseOrderWritesNothing) {
