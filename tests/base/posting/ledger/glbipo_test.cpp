@@ -9,6 +9,7 @@
 
 #include "../../../trans/docs/doc_session_fixture.h"
 #include "core/codekeys.h"
+#include "maint/bipocode/bipocode_screen.h"
 #include "builders.h"
 #include "company.h"
 #include "core/filehandle.h"
@@ -333,6 +334,28 @@ TEST_F(DocGL, CostingMethodDecidesTheCost) {
     ASSERT_EQ(NxDelete(FilePath(kGLLineFile)), 0);
     ASSERT_EQ(FileCreate(kGLLineFile, 0, dir_.c_str(), nullptr, nullptr), 0);
   }
+}
+
+// A sales return of one P1 at 100.00 with a restocking charge RST of 10.00
+// on 4600, taxed with it (T5, 5 %): the control side takes them all.
+TEST_F(TypedDocGL, SalesReturnWithCode) {
+  mastertyped::Accounts({{"4600", "Restocking", "R"}});
+  {
+    char key[sizeof(BiPoCodeRec::code)] = {};
+    CodeStoredForm(key, "RST", kBiPoCodeChars);
+    BiPoCodeScreen screen(kBillingCodeFile);
+    const BiPoCodeRec rst = mastertyped::TypedOn<BiPoCodeRec>(
+        screen, BillCodeFieldTable(), "RST", {{kBiPoFieldDescription, "Restocking"}, {kBiPoFieldAccount, "4600"}},
+        kBillingCodeFile, key);
+    ASSERT_EQ(FieldTextOf(rst.account, sizeof rst.account), "4600");
+  }
+  const TagBiPoHeader h = Typed(kDocSalesReturn, "C1",
+                                Row("P1", 1, 100) + "\"C RST\" Enter Enter " + dockeys::Typed("10.00") + " End ");
+  const TagGLHeader g = GLOf(h, kDocSalesReturn);
+  EXPECT_STREQ(g.journalCode, "BI    ");
+  std::vector<Line> want = {{"4600", 'D', 10.0},  {"2300", 'D', 5.5},   {"1200", 'C', 115.5},
+                            {"1300", 'D', 300.0}, {"4100", 'D', 100.0}, {"5000", 'C', 300.0}};
+  EXPECT_EQ(LinesOf(g), want);
 }
 
 TEST_F(DocGL, SalesReturnWithCodeAndPayment) {
