@@ -539,15 +539,13 @@ TEST_F(DocGL, BothTaxBlocksAreBooked) {
   EXPECT_NEAR(control.balance, openItems, 0.001);
 }
 
-TEST_F(DocGL, NegativeTaxChangesSide) {
-  Service("S1", "");
-  TagBiPoHeader h = Header('I', "1012", "C100");
-  SetTax(h, "T8", -8.0);
-  Save(kDocInvoiceHeaderFile, kDocInvoiceLineFile, h, {DocLine(h, 1, kLineService, "S1", 100.0)});
-  CBaseGL gl;
-  ASSERT_TRUE(gl.UpdateFromBiTran(h)) << gl.GetError() << " " << gl.GetErrorStr();
-  std::vector<Line> want = {{"2300", 'D', 8.0}, {"1210", 'D', 92.0}, {"4000", 'C', 100.0}};
-  EXPECT_EQ(Lines(), want);
+// A service invoiced at 100.00 with its tax typed over as -8.00 on the
+// footer: the tax line goes to the debit side.
+TEST_F(TypedDocGL, NegativeTaxChangesSide) {
+  const TagBiPoHeader h = Typed(kDocInvoice, "C1", Row("SRV", 1, 100), "Enter " + dockeys::Typed("-8.00") + " Enter");
+  ASSERT_DOUBLE_EQ(h.tax1.amount, -8.0);
+  std::vector<Line> want = {{"2300", 'D', 8.0}, {"1200", 'D', 92.0}, {"4000", 'C', 100.0}};
+  EXPECT_EQ(LinesOf(GLOf(h, kDocInvoice)), want);
 }
 
 TEST_F(DocGL, FailuresLeaveNothingWritten) {
