@@ -225,6 +225,24 @@ class TypedDocGL : public docsessiontest::DocSessionFixture {
         out.push_back({Trim(d.account, sizeof d.account), d.side, d.amount});
     return out;
   }
+  // The tax part accounts 2301 to 2303, a tax code typed with its billing
+  // parts (account, percent), and a customer C<n> of the code's digit typed
+  // on 1200 with it.
+  static void TaxParts(const char* code, const std::vector<std::pair<const char*, const char*>>& parts) {
+    mastertyped::Accounts({{"2301", "Tax part 1", "L"}, {"2302", "Tax part 2", "L"}, {"2303", "Tax part 3", "L"}});
+    std::string keys = std::string("\"") + code + "\" Enter Enter Enter";
+    for (const auto& [account, percent] : parts)
+      keys += std::string(" \"") + account + "\" Enter \"" + percent + "\" Enter";
+    keys += " Ctrl+End Up \"2301\" Enter \"0\"";
+    char key[sizeof(TagTax::code)] = {};
+    TaxCodeForm(key, code);
+    TaxCodeScreen screen;
+    const TagTax t = mastertyped::SavedBy<TagTax>(screen, keys, kTaxFile, key);
+    ASSERT_EQ(FieldTextOf(t.billing[parts.size() - 1].account, sizeof t.billing[0].account), parts.back().first);
+    const std::string customer = std::string("C") + (code + 1);
+    mastertyped::Customer(customer.c_str(), {{kCVFieldName, customer}, {kCFieldControlAcct, "1200"},
+                                             {kCFieldTax, code}, {kCFieldTerms, "N30"}});
+  }
   std::array<int32_t, 3> saved_{};
   bool datesSaved_ = false;
 };
@@ -436,29 +454,23 @@ TEST_F(DocGL, PurchaseOrderWritesNothing) {
   gl.EndTran();
 }
 
-TEST_F(DocGL, TaxSplitOverThreeAccounts) {
-  Tax("T3", 3.0f, {{"2301", 1.0f}, {"", 0.0f}, {"2302", 1.0f}, {"2303", 1.0f}}, 0.0f, "");
-  Service("S1", "");
-  TagBiPoHeader h = Header('I', "1010", "C100");
-  SetTax(h, "T3", 1.0);
-  Save(kDocInvoiceHeaderFile, kDocInvoiceLineFile, h, {DocLine(h, 1, kLineService, "S1", 33.33)});
-  CBaseGL gl;
-  ASSERT_TRUE(gl.UpdateFromBiTran(h)) << gl.GetError() << " " << gl.GetErrorStr();
+// T3 typed with three parts of 1 % (2301, 2302, 2303) for C3; a service
+// at 33.33 carries 1.00 of tax, the rounding on the last part.
+TEST_F(TypedDocGL, TaxSplitOverThreeAccounts) {
+  TaxParts("T3", {{"2301", "1"}, {"2302", "1"}, {"2303", "1"}});
+  const TagBiPoHeader h = Typed(kDocInvoice, "C3", Row("SRV", 1, 33.33));
   std::vector<Line> want = {{"2301", 'C', 0.33}, {"2302", 'C', 0.33}, {"2303", 'C', 0.34},
-                            {"1210", 'D', 34.33}, {"4000", 'C', 33.33}};
-  EXPECT_EQ(Lines(), want);
+                            {"1200", 'D', 34.33}, {"4000", 'C', 33.33}};
+  EXPECT_EQ(LinesOf(GLOf(h, kDocInvoice)), want);
 }
 
-TEST_F(DocGL, TaxRoundingLandsOnTheLastLineWritten) {
-  // The last entry has no part: the difference goes to the one before it.
-  Tax("T2", 2.0f, {{"2301", 1.0f}, {"2302", 1.0f}, {"2303", 0.0f}}, 0.0f, "");
-  Service("S1", "");
-  TagBiPoHeader h = Header('I', "1011", "C100");
-  SetTax(h, "T2", 1.01);
-  Save(kDocInvoiceHeaderFile, kDocInvoiceLineFile, h, {DocLine(h, 1, kLineService, "S1", 50.5)});
-  CBaseGL gl;
-  ASSERT_TRUE(gl.UpdateFromBiTran(h)) << gl.GetError() << " " << gl.GetErrorStr();
-  auto lines = Lines();
+// T2 of parts 1 %, 1 % and a last part of none for C2: a service at 50.50
+// carries 1.01, whose rounding goes to the part before the empty one.
+TEST_F(TypedDocGL, TaxRoundingLandsOnTheLastLineWritten) {
+  TaxParts("T2", {{"2301", "1"}, {"2302", "1"}, {"2303", "0"}});
+  const TagBiPoHeader h = Typed(kDocInvoice, "C2", Row("SRV", 1, 50.50));
+  ASSERT_DOUBLE_EQ(h.tax1.amount, 1.01);
+  auto lines = LinesOf(GLOf(h, kDocInvoice));
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[0], (Line{"2301", 'C', 0.51}));
   EXPECT_EQ(lines[1], (Line{"2302", 'C', 0.50}));
