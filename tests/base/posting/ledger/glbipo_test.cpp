@@ -640,45 +640,43 @@ TEST_F(DocGL, ControlAccountOfTheCustomer) {
   EXPECT_EQ(Lines()[0], (Line{"1200", 'D', 10.0}));
 }
 
-TEST_F(DocGL, ResavingKeepsJournalAndNumber) {
-  TagBiPoHeader h = Header('I', "1016", "C100");
-  TagBiPoHeader later = Header('I', "1017", "C100");
-  Save(kDocInvoiceHeaderFile, kDocInvoiceLineFile, h, {DocLine(h, 1, kLineProduct, "P1", 100.0)});
-  Save(kDocInvoiceHeaderFile, kDocInvoiceLineFile, later, {DocLine(later, 1, kLineProduct, "P1", 5.0)});
-  CBaseGL gl;
-  ASSERT_TRUE(gl.UpdateFromBiTran(h));
-  ASSERT_TRUE(gl.UpdateFromBiTran(later));
-  TagGLHeader first = Headers().at(0);
-  // A transaction moved to another journal stays there when replaced.
+// Two invoices of a service saved; the first's GL transaction then moved
+// to journal BIX (by hand, as an outside program may), and the invoice
+// saved again on its window.
+TEST_F(TypedDocGL, ResavingKeepsJournalAndNumber) {
+  const TagBiPoHeader h = Typed(kDocInvoice, "C1", Row("SRV", 1, 100));
+  Typed(kDocInvoice, "C1", Row("SRV", 1, 5));
+  const TagGLHeader first = GLOf(h, kDocInvoice);
   {
-    FileHandle g, d;
-    ASSERT_EQ(g.Open(kGLHeaderFile), 0);
-    ASSERT_EQ(d.Open(kGLLineFile), 0);
+    FileHandle g = company::Opened(kGLHeaderFile), d = company::Opened(kGLLineFile);
     TagGLHeader rec{};
-    char kb[256] = {};
+    char kb[nx::kMaxKeyLength] = {};
     std::memcpy(kb, &first, kGLTranKeySize);
     ASSERT_EQ(NxRead(nx::kOpGetEqual, g.get(), kb, &rec, sizeof rec), 0);
-    PkTextPadCopy(rec.journalCode, "BIX", 6);
+    CodeFormPut(rec.journalCode, "BIX", kJournalCodeChars);
     ASSERT_EQ(NxWrite(nx::kOpUpdate, g.get(), nullptr, &rec, sizeof rec), 0);
     TagLedgerDetail line{};
     std::memcpy(kb, &first, kGLTranKeySize);
     while (NxRead(nx::kOpGetGreaterOrEqual, d.get(), kb, &line, sizeof line) == 0 &&
            std::memcmp(&line, &first, kGLTranKeySize) == 0) {
-      PkTextPadCopy(line.journalCode, "BIX", 6);
+      CodeFormPut(line.journalCode, "BIX", kJournalCodeChars);
       ASSERT_EQ(NxWrite(nx::kOpUpdate, d.get(), nullptr, &line, sizeof line), 0);
       std::memcpy(kb, &first, kGLTranKeySize);
     }
   }
-  ASSERT_TRUE(gl.UpdateFromBiTran(h)) << gl.GetError() << " " << gl.GetErrorStr();
-  auto headers = Headers();
-  ASSERT_EQ(headers.size(), 2u);
-  const TagGLHeader& moved = headers[1];  // key 0: "BI" sorts before "BIX"
+  Changed(kDocInvoice, h, "F10 F10");
+  const TagGLHeader moved = GLOf(h, kDocInvoice);
   EXPECT_STREQ(moved.journalCode, "BIX   ");
   EXPECT_STREQ(moved.transNumber, first.transNumber);
   EXPECT_NE(moved.tranKey, first.tranKey);
-  EXPECT_EQ(Stored(kDocInvoiceHeaderFile, h).glTranKey, moved.tranKey);
-  EXPECT_EQ(Lines().size(), 8u);
-  EXPECT_STREQ(gl.GetBiPoPtr()->GetJrnlCode(), "BI");  // reset after the build
+  EXPECT_EQ(All<TagGLHeader>(kGLHeaderFile).size(), 2u);
+  EXPECT_EQ(All<TagLedgerDetail>(kGLLineFile).size(), 6u);  // tax, control and sales of each
+  // The updater run again keeps it there; its own journal is BI after.
+  CBaseGL gl;
+  TagBiPoHeader stored = OnFile(h, kDocInvoice);
+  ASSERT_TRUE(gl.UpdateFromBiTran(stored)) << gl.GetError() << " " << gl.GetErrorStr();
+  EXPECT_STREQ(GLOf(h, kDocInvoice).journalCode, "BIX   ");
+  EXPECT_STREQ(gl.GetBiPoPtr()->GetJrnlCode(), "BI");
 }
 
 TEST_F(DocGL, WrittenWholeOrNotAtAll) {
