@@ -429,21 +429,16 @@ TEST_F(TypedDocGL, PurchaseReturnToTheVendor) {
   EXPECT_EQ(LinesOf(g), want);
 }
 
-TEST_F(DocGL, PurchaseOrderWritesNothing) {
-  BiPoCodeRec code{};
-  PkTextPadCopy(code.code, "HND", 5);
-  std::strcpy(code.account, "4600");
-  Insert(kPurchaseCodeFile, code);
-  TagBiPoHeader h = Header('O', "O-1", "V200");
-  SetTax(h, "T8", 2.0);
-  h.advPayment = 5.0;
-  Save(kDocReceivingHeaderFile, kDocReceivingLineFile, h,
-       {DocLine(h, 1, kLineProduct, "P1", 30.0), DocLine(h, 2, kLineCode, "HND", 7.0)});
+// A purchase order of ten P1 and a handling charge, typed and saved with
+// the ledger on: no GL transaction.
+TEST_F(TypedDocGL, PurchaseOrderWritesNothing) {
+  TagBiPoHeader h = Typed(kDocPurchaseOrder, "V1", Row("P1", 10, 30));
+  EXPECT_TRUE(All<TagGLHeader>(kGLHeaderFile).empty());
+  EXPECT_TRUE(All<TagLedgerDetail>(kGLLineFile).empty());
+  EXPECT_EQ(OnFile(h, kDocPurchaseOrder).glTranKey, 0);
   CBaseGL gl;
   EXPECT_TRUE(gl.UpdateFromPoTran(h));
-  EXPECT_TRUE(Headers().empty());
-  EXPECT_TRUE(Lines().empty());
-  EXPECT_EQ(Stored(kDocReceivingHeaderFile, h).glTranKey, 0);
+  EXPECT_TRUE(All<TagGLHeader>(kGLHeaderFile).empty());
   // Built without writing, it has no lines either: none could carry a side.
   gl.GetBiPoPtr()->SetMsg(1);
   ASSERT_TRUE(gl.OpenTables(kDocReceivingHeaderFile, kDocReceivingLineFile, kCustomerFile, kVendorFile));
