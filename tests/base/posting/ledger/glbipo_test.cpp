@@ -47,6 +47,10 @@ std::string Trim(const char* text, size_t n) {
   return s;
 }
 
+// Masters and documents put on file as they come, for the updater's line
+// lists the typed tests below do not reach yet (department interfaces,
+// costing methods, both tax blocks, records not on file, a cleared slot);
+// documents a user saves are typed in TypedDocGL.
 class DocGL : public company::CompanyFolder {
  protected:
   void SetUp() override {
