@@ -678,17 +678,25 @@ TEST_F(TypedDocGL, ResavingKeepsJournalAndNumber) {
   EXPECT_STREQ(gl.GetBiPoPtr()->GetJrnlCode(), "BI");
 }
 
-TEST_F(DocGL, WrittenWholeOrNotAtAll) {
-  TagBiPoHeader h = Header('I', "1019", "C100");
-  SetTax(h, "T8", 8.0);
-  Save(kDocInvoiceHeaderFile, kDocInvoiceLineFile, h, {DocLine(h, 1, kLineProduct, "P1", 100.0)});
-  ASSERT_EQ(NxFaultSet("ZORGLTD.DB", nx::kFaultWrite, 3, nx::kDiskFull), 0);
-  CBaseGL gl;
-  EXPECT_FALSE(gl.UpdateFromBiTran(h));
-  EXPECT_EQ(gl.GetError(), kGLErrLineWrite);
-  EXPECT_TRUE(Headers().empty());
-  EXPECT_TRUE(Lines().empty());
-  EXPECT_EQ(Stored(kDocInvoiceHeaderFile, h).glTranKey, 0);
+// A line of its GL transaction that cannot be written: the save says so
+// and keeps nothing of the invoice's lines, its GL transaction or its open
+// item.
+TEST_F(TypedDocGL, WrittenWholeOrNotAtAll) {
+  ASSERT_EQ(NxFaultSet("ZORGLTD.DB", nx::kFaultWrite, 2, nx::kDiskFull), 0);
+  dockeys::DocKeys keys("Enter \"011524\" Enter \"C1\" Enter F10 " + Row("SRV", 1, 100) + " F10 F10 Esc Esc Esc Esc");
+  EXPECT_EQ(DocEntrySession(kDocInvoice, {}), 1);
+  NxFaultClear();
+  EXPECT_TRUE(keys.SawMessage(kMsgDocLedgerFailed)) << keys.All();
+  EXPECT_TRUE(All<TagGLHeader>(kGLHeaderFile).empty());
+  EXPECT_TRUE(All<TagLedgerDetail>(kGLLineFile).empty());
+  // The number the header page took stays behind, deleted and empty.
+  for (const TagBiPoHeader& h : All<TagBiPoHeader>(kDocInvoiceHeaderFile)) {
+    EXPECT_EQ(h.deleted, 'Y');
+    EXPECT_DOUBLE_EQ(h.total, 0);
+    EXPECT_EQ(h.glTranKey, 0);
+  }
+  EXPECT_TRUE(All<TagBiPoDetail>(kDocInvoiceLineFile).empty());
+  EXPECT_TRUE(All<TagOpenInvoice>(kOIFileReceivables).empty());
 }
 
 TEST_F(DocGL, OffLineWritesNothing) {
