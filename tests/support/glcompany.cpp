@@ -77,16 +77,35 @@ void GLCompany::SetUp() {
                         {customer ? kCFieldTerms : kVFieldTerms, "N30"}});
   }
   SharedStateGet()->accessLevel = level;
-  // C2 and V1 have the blank control account only older files bring: the
-  // screens refuse it.
-  Party(22, "C2", "");
-  Party(66, "V1", "");
+  // C2 and V1 typed as the others, their control account then blanked as
+  // only older files bring it.
+  Party(kCustomerFile, "C2", "");
+  Party(kVendorFile, "V1", "");
 }
 
 void GLCompany::SetOnLineOption(char flag) { settingstyped::Options({{kSysOptGLOnLine, flag}}); }
 
 void GLCompany::Party(int file, const char* code, const char* account, const char* second) {
-  Insert(file, build::PartyRecord({.code = code, .controlAccount = account, .secondAccount = second}));
+  const bool customer = file == kCustomerFile;
+  std::vector<mastertyped::Typed> typed = {{kCVFieldName, code},
+                                           {customer ? kCFieldControlAcct : kVFieldControlAcct,
+                                            *account ? account : (customer ? "1200" : "2000")},
+                                           {customer ? kCFieldTax : kVFieldTax, "T0"},
+                                           {customer ? kCFieldTerms : kVFieldTerms, "N30"}};
+  if (*second) typed.push_back({kVFieldSecondAcct, second});
+  const int32_t level = SharedStateGet()->accessLevel;
+  SharedStateGet()->accessLevel = kAccessSupervisor;
+  mastertyped::Party(customer, code, typed);
+  SharedStateGet()->accessLevel = level;
+  if (*account) return;
+  // An older file's party: the screens refuse a blank control account.
+  FileHandle h = company::Opened(file);
+  char key[nx::kMaxKeyLength] = {};
+  CustVendCodeForm(key, code);
+  TagCustVend p{};
+  ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &p, sizeof p), 0) << code;
+  std::memset(p.controlAccount, 0, sizeof p.controlAccount);
+  ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &p, sizeof p), 0) << code;
 }
 
 TagCashHeader GLCompany::Cash(const char* number, char mode, char payee, char source, const char* party,
@@ -121,9 +140,7 @@ TagCashDetail GLCompany::CashLine(const TagCashHeader& h, int16_t n, const char*
   return d;
 }
 
-// A document on file as another program leaves it: no document window is
-// linked into the programs that use it.
-TagBiPoHeader GLCompany::Invoice(const char* number, const char* party, double amount) {
+TagBiPoHeader GLCompany::OlderFileInvoice(const char* number, const char* party, double amount) {
   if (All<TagProduct>(kProductFile).empty()) build::PutProduct({.code = "P1"});
   return build::PutDocument({.number = number, .party = party, .lines = {{.price = amount}}}).header;
 }

@@ -53,15 +53,23 @@ class GLCompany : public company::CompanyFolder {
 
   // The on-line ledger option ('Y' or 'N') typed on System Preferences.
   static void SetOnLineOption(char flag);
-  // A party with a control account the screens refuse (blank), as an older
-  // file brings one.
+  // A party typed on its screen by a supervisor (tax T0, terms N30, the
+  // vendor's second account when given) on the control account; none: on the
+  // interface account, then blanked as only an older file brings it.
   void Party(int file, const char* code, const char* account, const char* second = "");
 
   static TagCashHeader Cash(const char* number, char mode, char payee, char source, const char* party,
                             double amount, double discount);
   static TagCashDetail CashLine(const TagCashHeader& h, int16_t n, const char* account, double amount);
-  // An invoice to party with one product line, on file with its line.
+  // An invoice to party of 15 March with one line of service S1 at the
+  // amount, typed on the document window and saved (the number the counter
+  // gives next, raised to number first); in glcompany_invoice.cpp: only
+  // programs that link the document window call it.
   TagBiPoHeader Invoice(const char* number, const char* party, double amount);
+  // The same on file as an older file brings one to a party of a blank
+  // control account (the window refuses to save it on line): one product
+  // line, its line on file.
+  TagBiPoHeader OlderFileInvoice(const char* number, const char* party, double amount);
 
   // Lines of a GL transaction in the order written.
   std::vector<Line> GLLines(const TagGLHeader& header);

@@ -134,7 +134,7 @@ TEST_F(GL, ResavedWithNothingToBookTakesTheOldTransactionAway) {
 TEST_F(GL, PartyWithABlankAccountIsRefusedEverywhere) {
   TagCashHeader discountOnly = Cash("21", 'D', 'C', 'R', "C2", 0, 5.00);
   Insert(kCashHeaderFile, &discountOnly, sizeof discountOnly);
-  TagBiPoHeader invoice = Invoice("900", "C2", 100.00);
+  TagBiPoHeader invoice = OlderFileInvoice("900", "C2", 100.00);
   const struct {
     const char* name;
     std::function<bool(CBaseGL&)> update;

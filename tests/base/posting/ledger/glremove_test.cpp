@@ -249,7 +249,7 @@ TEST_F(GLRemove, VerifyStopsBeforeWritingAtASourceThatCannotBeBuilt) {
     ASSERT_TRUE(gl.UpdateFromCashTran(receipt));
   }
   Receipt("8");
-  Invoice("900", "C2", 100.00);  // C2 has no account of its own
+  OlderFileInvoice("900", "C2", 100.00);  // C2 has no account of its own
   const auto headers = All<TagGLHeader>(kGLHeaderFile);
   const auto lines = All<TagLedgerDetail>(kGLLineFile);
   const auto cash = All<TagCashHeader>(kCashHeaderFile);
