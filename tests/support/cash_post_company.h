@@ -153,6 +153,13 @@ class CashPost : public gltest::GLCompany {
     return info.lastNumbers[11];
   }
 
+  // A new company, made as SetUp makes it, for the next case of one test:
+  // no screen clears the books of one.
+  void Fresh() {
+    TearDown();
+    SetUp();
+  }
+
   // Clears the cash, ledger and party files between the cases of one test.
   void Reset() {
     Close();

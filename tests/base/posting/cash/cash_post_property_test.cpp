@@ -334,13 +334,6 @@ class CashPostSeries : public CashPost {
   }
   // Straight line over a few months with a remainder, and declining balance.
   void Assets() {
-    {
-      FileHandle h;
-      ASSERT_EQ(h.Open(kFixedAssetFile), 0);
-      char key[256] = {};
-      TagFixedAsset a{};
-      while (NxRead(nx::kOpGetFirst, h.get(), key, &a, sizeof a) == 0) NxWrite(nx::kOpDelete, h.get(), nullptr, &a, 0);
-    }
     for (int i = 0; i < 2; ++i) {
       TagFixedAsset a{};
       FixedAssetCodeForm(a.code, "A" + std::to_string(i));
@@ -437,7 +430,8 @@ TEST_F(CashPostSeries, RandomSeriesKeepTheBooksInAgreement) {
     SCOPED_TRACE("seed " + std::to_string(seed) + (online_ ? ", ledger on line" : "") +
                  (registerOnline_ ? ", register on line" : "") + (detail ? ", detail lines" : ", summary lines"));
     rng_.seed(seed);
-    Reset();
+    if (series > 0) Fresh();
+    ASSERT_FALSE(HasFatalFailure());
     arInvoices_.clear();
     apInvoices_.clear();
     transferNumbers_.clear();

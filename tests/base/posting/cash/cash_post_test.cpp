@@ -39,7 +39,8 @@ TEST_F(CashPost, AZeroReceiptWithDiscountWritesControlAndDiscountOnly) {
 TEST_F(CashPost, OnLineAZeroReceiptApplyingAnInvoiceAgainstACreditMemoPosts) {
   for (bool exports : {false, true}) {
     SCOPED_TRACE(exports ? "exports" : "run");
-    Reset();
+    if (exports) Fresh();
+    ASSERT_FALSE(HasFatalFailure());
     Ledger(true);
     Party(kCustomerFile, "CUST", "1200");
     SetBalance(kCustomerFile, "CUST", 50);
