@@ -5,9 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "company.h"
+#include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
+#include "core/sharedstate.h"
+#include "core/users.h"
+#include "glcompany.h"
+#include "maint/custvend/custvend_screen.h"
+#include "mastertyped.h"
 #include "nexdb/nexdb.h"
 #include "posting/documents/custvend_reader.h"
 #include "posting/cash/vendpmt_post.h"
@@ -20,25 +25,31 @@ std::string Pad(const char* text) {
   return s;
 }
 
-class VendPmt : public company::CompanyFolder {
+// The ledger company (its vendors V1 and V2 among them) with a vendor who
+// takes 1099 totals and one who does not, typed on the vendor screen.
+class VendPmt : public gltest::GLCompany {
  protected:
   void SetUp() override {
-    CompanyFolder::SetUp();
-    Create({kFileGnrl, kVendorFile, kCustomerFile, kVendPaymentFile});
+    GLCompany::SetUp();
+    if (HasFatalFailure()) return;
     Vendor("V1099", 'Y');
     Vendor("VPLAIN", 'N');
   }
-  void Vendor(const char* code, char flag) {
-    TagCustVend v{};
-    std::memcpy(v.code, Pad(code).c_str(), 11);
-    v.vendor1099 = flag;
-    v.activeFlag = 'A';
-    Insert(kVendorFile, v);
+  static void Vendor(const char* code, char flag) {
+    const int32_t level = SharedStateGet()->accessLevel;
+    SharedStateGet()->accessLevel = kAccessSupervisor;
+    const TagCustVend v = mastertyped::Vendor(code, {{kCVFieldName, code},
+                                                     {kVFieldControlAcct, "2000"},
+                                                     {kVFieldTax, "T0"},
+                                                     {kVFieldTerms, "N30"},
+                                                     {kVField1099, std::string(1, flag)}});
+    SharedStateGet()->accessLevel = level;
+    EXPECT_EQ(v.vendor1099, flag) << code;
   }
   static TagCashHeader Payment(const char* code, int32_t date, double amount, char kind = kCashKindCheck,
                                char payee = kCashPayeeVendor) {
     TagCashHeader h{};
-    std::memcpy(h.custVendCode, Pad(code).c_str(), 11);
+    CustVendCodeForm(h.custVendCode, code);
     h.kind = kind;
     h.payeeType = payee;
     h.transDate = date;
@@ -111,13 +122,16 @@ TEST_F(VendPmt, PurgeByVendorYearOrBoth) {
 TEST_F(VendPmt, ReaderReadsByCode) {
   ns_BASECSVD::CBaseCustVend reader;
   ASSERT_TRUE(reader.TableOpen());
-  EXPECT_FALSE(reader.ReadCust(Pad("MISSING").c_str()));
+  char key[sizeof(TagCustVend::code)] = {};
+  CustVendCodeForm(key, "MISSING");
+  EXPECT_FALSE(reader.ReadCust(key));
   EXPECT_EQ(reader.GetResult(), nx::kKeyNotFound);
 
   FileHandle vend;
   ASSERT_EQ(vend.Open(kVendorFile), 0);
   reader.SetHdl(vend.get());
-  EXPECT_TRUE(reader.ReadCust(Pad("V1099").c_str()));
+  CustVendCodeForm(key, "V1099");
+  EXPECT_TRUE(reader.ReadCust(key));
   EXPECT_EQ(reader.GetCustPtr()->vendor1099, 'Y');
   reader.TableClose();
   EXPECT_EQ(vend.Close(), 0);  // the caller's handle stayed open
