@@ -33,6 +33,7 @@
 #include "panelkit/panelkit.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
+#include "posting/cash/cash_apply.h"
 #include "posting/cash/cash_post.h"
 #include "posting/register/checkreg.h"
 #include "posting/openitems/oiheader.h"
@@ -376,6 +377,44 @@ class CashPost : public gltest::GLCompany {
       d.lineNumber = n++;
       Insert(kCashLineFile, &d, sizeof d);
     }
+  }
+  // A line of the transaction on file applied to the party's invoice (the
+  // first item filed under its number) for the amount and discount, written
+  // with its open item and history by the routine the Deposits and Checks
+  // screens write one with. The item's record id.
+  int32_t Applied(const TagCashHeader& h, const char* invoice, double amount, double discount = 0) {
+    const int file = CashOpenItemFile(h.source);
+    char code[sizeof h.custVendCode + 1] = {};
+    std::memcpy(code, h.custVendCode, sizeof h.custVendCode);
+    CashOpenInvoice listed;
+    TagCashDetail line = CashLineNew(h);
+    for (const TagOpenInvoice& i : All<TagOpenInvoice>(file, kOIKeyRecordId))
+      if (Trim(i.code, sizeof i.code) == Trim(code, sizeof code) && Trim(i.invoiceNumber) == invoice) {
+        static_assert(sizeof listed.invoice == sizeof i.invoiceNumber && sizeof line.invoiceNumber == sizeof i.invoiceNumber);
+        std::memcpy(listed.invoice, i.invoiceNumber, sizeof listed.invoice);
+        std::memcpy(line.invoiceNumber, i.invoiceNumber, sizeof line.invoiceNumber);
+        listed.type = i.type;
+        listed.dueDate = i.dueDate;
+        listed.discountDate = i.discountDate;
+        listed.originalDate = i.documentDate;
+        break;
+      }
+    EXPECT_NE(listed.type, 0) << "no invoice " << invoice;
+    TagCustVend payee{};
+    FileHandle parties = company::Opened(h.source == kCashSourceReceivables ? kCustomerFile : kVendorFile);
+    char key[nx::kMaxKeyLength] = {};
+    std::memcpy(key, h.custVendCode, sizeof h.custVendCode);
+    NxRead(nx::kOpGetEqual, parties.get(), key, &payee, sizeof payee);  // none: a party no longer on file
+    FileHandle gnrl = company::Opened(kFileGnrl), items = company::Opened(file),
+               lines = company::Opened(kCashLineFile);
+    NxSetDefaults(items.get(), kOIKeyRecordId, -1);
+    const CashApplyFiles files{gnrl.get(), items.get(), lines.get(), file, kCashLineFile};
+    line.amount = PkRound(amount);
+    line.discount = PkRound(discount);
+    line.grossAmount = PkRound(amount + discount);
+    uint32_t position = 0;
+    EXPECT_EQ(CashApplicationWrite(files, h, payee, listed, &line, &position), 0) << invoice;
+    return line.openItemId;
   }
   TagCashHeader HeaderOf(const char* number) {
     char key[kCashKeySize] = {};

@@ -15,8 +15,18 @@
 #include "core/datafiles.h"
 #include "links/chrolink.h"
 #include "records/systempref_record.h"
+#include "recpay_keys.h"
 
 namespace cashposttest {
+
+// A receivables transaction typed and saved on its screen in January, the
+// company's current period.
+void Entered(recpaykeys::Typed t) {
+  t.date = "011524";
+  t.due = "021424";
+  t.discountDate = "013124";
+  recpaykeys::Enter(t);
+}
 
 // Receipts of 0: the Deposits screen refuses them, so only older files or
 // import bring one.
@@ -35,7 +45,8 @@ TEST_F(CashPost, AZeroReceiptWithDiscountWritesControlAndDiscountOnly) {
 }
 
 // The updater books nothing for it: no GL entry is no failure, and the
-// applications post all the same. A receipt of 0, as above.
+// applications post all the same. A receipt of 0, as above, applied to an
+// invoice and a credit memo typed on the receivables screen.
 TEST_F(CashPost, OnLineAZeroReceiptApplyingAnInvoiceAgainstACreditMemoPosts) {
   for (bool exports : {false, true}) {
     SCOPED_TRACE(exports ? "exports" : "run");
@@ -43,11 +54,14 @@ TEST_F(CashPost, OnLineAZeroReceiptApplyingAnInvoiceAgainstACreditMemoPosts) {
     ASSERT_FALSE(HasFatalFailure());
     Ledger(true);
     Party(kCustomerFile, "CUST", "1200");
-    SetBalance(kCustomerFile, "CUST", 50);
-    const int32_t inv = OpenItem(kOIFileReceivables, "CUST", "INV1", kOITypePayment, 50);
-    const int32_t memo = OpenItem(kOIFileReceivables, "CUST", "CM1", kOITypeCreditMemo, -50);
+    Entered({.party = "CUST", .invoice = "INV1", .amount = 50});
+    Entered({.party = "CUST", .type = 'C', .invoice = "CM1", .amount = 50});
+    const double owed = PartyOf(kCustomerFile, "CUST").balance;
     TagCashHeader h = Receipt("1", "CUST", 0, 0);
-    Put(h, {Apply(h, inv, 50, 0), Apply(h, memo, -50, 0)});
+    Put(h, {});
+    const int32_t inv = Applied(h, "INV1", 50);
+    const int32_t memo = Applied(h, "CM1", -50);
+    const size_t lines = RunGLLines().size();
     recorder_.Clear();
     if (exports)
       EXPECT_EQ(PostOne("1"), 1) << recorder_.All();
@@ -58,9 +72,9 @@ TEST_F(CashPost, OnLineAZeroReceiptApplyingAnInvoiceAgainstACreditMemoPosts) {
     EXPECT_EQ(HeaderOf("1").glTranKey, 0);
     EXPECT_EQ(ItemOf(kOIFileReceivables, inv).source, kOISourcePosted);
     EXPECT_EQ(ItemOf(kOIFileReceivables, memo).source, kOISourcePosted);
-    EXPECT_TRUE(RunGLLines().empty());
+    EXPECT_EQ(RunGLLines().size(), lines);
     EXPECT_TRUE(RunGLHeaders().empty());
-    EXPECT_DOUBLE_EQ(PartyOf(kCustomerFile, "CUST").balance, 50);
+    EXPECT_DOUBLE_EQ(PartyOf(kCustomerFile, "CUST").balance, owed);
     EXPECT_DOUBLE_EQ(TrialBalance(), 0);
   }
 }
@@ -118,13 +132,27 @@ TEST_F(CashPost, TheCheckFirstSkipsAnUnbalancedOrPartylessTransactionOnContinue)
   // refuse, left by older files or another program.
   SetJournalFlag(6, 'Y');
   Party(kCustomerFile, "CUST", "1200");
-  const int32_t pay = OpenItem(kOIFileReceivables, "CUST", "INV1", kOITypePayment, 50);
+  Party(kCustomerFile, "GHOST", "1200");
+  Entered({.party = "CUST", .invoice = "INV1", .amount = 150});
+  Entered({.party = "GHOST", .invoice = "INV2", .amount = 50});
   TagCashHeader off = Receipt("1", "CUST", 60, 0);
-  Put(off, {Apply(off, pay, 50, 0)});
+  Put(off, {});
+  Applied(off, "INV1", 50);
   TagCashHeader ghost = Receipt("2", "GHOST", 50, 0);
-  Put(ghost, {Apply(ghost, pay, 50, 0)});
+  Put(ghost, {});
+  Applied(ghost, "INV2", 50);
+  // The party taken away under its receipt, as an older file leaves it.
+  {
+    FileHandle customers = company::Opened(kCustomerFile);
+    char key[nx::kMaxKeyLength] = {};
+    CustVendCodeForm(key, "GHOST");
+    TagCustVend gone{};
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, customers.get(), key, &gone, sizeof gone), 0);
+    ASSERT_EQ(NxWrite(nx::kOpDelete, customers.get(), nullptr, &gone, 0), 0);
+  }
   TagCashHeader fine = Receipt("3", "CUST", 50, 0);
-  Put(fine, {Apply(fine, pay, 50, 0)});
+  Put(fine, {});
+  Applied(fine, "INV1", 50);
   {
     ScreenRecorder goOn("Enter Enter");
     EXPECT_EQ(RunPost(), 0);
