@@ -2,8 +2,9 @@
 // company file, its name and the twelve periods of 2024 typed on the company
 // screen, the ledger and register switches and the Cash journal's flags typed
 // on System Preferences; banks, account types and parties typed on their
-// screens; helpers that write cash transactions and open items as the cash
-// screens do, run the posting, and read the books back.
+// screens; helpers that put the cash transactions only older files bring,
+// write their applications as the cash screens do, run the posting, and read
+// the books back.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -29,7 +30,6 @@
 #include "filenew.h"
 #include "gnrlfile.h"
 #include "nexdb/nexdb.h"
-#include "oifolder.h"
 #include "panelkit/panelkit.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
@@ -277,8 +277,8 @@ class CashPost : public gltest::GLCompany {
     PkTextPadCopy(key, code, 10);
     return ReadBack<TagCustVend>(file, key, 10);
   }
-  // A party's balance set in place, as an invoice's posting leaves it: the
-  // posting tests' program links no receivables or payables screen to type one.
+  // A party's balance set in place, as the posting of its receivables or
+  // payables transactions leaves it: that posting is another program's.
   void SetBalance(int file, const char* code, double balance) {
     FileHandle h;
     ASSERT_EQ(h.Open(file), 0);
@@ -290,29 +290,6 @@ class CashPost : public gltest::GLCompany {
     ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &p, sizeof p), 0);
   }
 
-  // An open item as the writers put it, with its header; returns its id.
-  int32_t OpenItem(int file, const char* code, const char* invoice, char type, double amount,
-                   double discountTaken = 0) {
-    oitest::Item it;
-    it.file = file;
-    it.code = code;
-    it.invoice = invoice;
-    it.type = type;
-    it.amount = amount;
-    it.discountTaken = discountTaken;
-    it.date = PkDateMake(2024, 3, 1);
-    it.id = ++lastItemId_;
-    TagOpenInvoice item = oitest::Make(it);
-    FileHandle dtl;
-    EXPECT_EQ(dtl.Open(file), 0);
-    NxSetDefaults(dtl.get(), kOIKeyRecordId, -1);
-    KyOIHeader oih(KyOIHeader::GetHdrFileId(file), -1, dtl.get());
-    EXPECT_TRUE(oih.Init());
-    EXPECT_EQ(NxWrite(nx::kOpInsert, dtl.get(), nullptr, &item, sizeof item), 0);
-    EXPECT_TRUE(oih.UpdateDtlInsertion(item));
-    dtl.Close();
-    return item.recordId;
-  }
   TagOpenInvoice ItemOf(int file, int32_t id) {
     for (const TagOpenInvoice& i : All<TagOpenInvoice>(file, kOIKeyRecordId))
       if (i.recordId == id) return i;
@@ -358,17 +335,10 @@ class CashPost : public gltest::GLCompany {
     h.printDate = 0;
     return h;
   }
-  static TagCashDetail Apply(const TagCashHeader& h, int32_t item, double amount, double discount) {
-    TagCashDetail d{};
-    std::memcpy(&d, &h, kCashKeySize);
-    std::memcpy(d.custVendCode, h.custVendCode, sizeof d.custVendCode);
-    d.kind = h.kind;
-    d.source = h.source;
-    d.amount = amount;
-    d.discount = discount;
-    d.openItemId = item;
-    return d;
-  }
+  // The transaction on file with its lines as records, as an older file or
+  // another program leaves one the cash screens refuse (an amount of 0, a
+  // party not on file, lines short of the amount); lines applied to invoices
+  // are written with Applied.
   void Put(TagCashHeader h, const std::vector<TagCashDetail>& lines, int32_t date = 0) {
     if (date) h.transDate = date;
     Insert(kCashHeaderFile, &h, sizeof h);
@@ -597,7 +567,6 @@ class CashPost : public gltest::GLCompany {
   FileHandle arHdr_, apHdr_;
   std::unique_ptr<KyOIHeader> ap_, ar_;
   CashPostJob last_;
-  int32_t lastItemId_ = 0;
 };
 
 }  // namespace cashposttest

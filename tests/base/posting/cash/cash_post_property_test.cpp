@@ -18,6 +18,7 @@
 
 #include "cash_post_company.h"
 #include "glsave.h"
+#include "recpay_keys.h"
 #include "core/codekeys.h"
 #include "core/filehandle.h"
 #include "core/txnscope.h"
@@ -90,43 +91,29 @@ class CashPostSeries : public CashPost {
     SetBalance(file, code.c_str(), PartyOf(file, code.c_str()).balance + amount);
   }
 
-  // An invoice as the billing or payables screens leave it: its open item,
-  // the party's balance and its posted ledger entry. A set-up balance is the
-  // same against the difference account in the set-up journal.
+  // An invoice typed on the receivables or payables screen (its open item
+  // falls due at the end of March), then posted as the posting program of
+  // those transactions posts it, which is another program's: the party's
+  // balance raised and a posted ledger entry. A set-up balance is the same
+  // against the difference account in the set-up journal.
   void Invoice(bool receivable, bool setUp = false) {
     const std::string inv = "N" + std::to_string(++invoices_);
     const double amount = Amount(50, 500);
+    const std::vector<std::string>& parties = receivable ? customers_ : vendors_;
+    const std::string& p = parties[rng_() % parties.size()];
+    recpaykeys::Enter({.receivables = receivable, .party = p.c_str(), .invoice = inv.c_str(), .amount = amount,
+                       .date = "011524", .due = "033124", .discountDate = "013124"});
     if (receivable) {
-      const std::string& c = customers_[rng_() % customers_.size()];
-      OpenItem(kOIFileReceivables, c.c_str(), inv.c_str(), kOITypeInvoice, amount);
-      AddToBalance(kCustomerFile, c, amount);
+      AddToBalance(kCustomerFile, p, amount);
       JournalEntry(setUp ? "SU" : "AR",
                    {{"1200", kGLSideDebit, amount}, {setUp ? "D" : "4000", kGLSideCredit, amount}});
-      arInvoices_.push_back({c, inv});
+      arInvoices_.push_back({p, inv});
     } else {
-      const std::string& v = vendors_[rng_() % vendors_.size()];
-      OpenItem(kOIFilePayables, v.c_str(), inv.c_str(), kOITypeInvoice, amount);
-      AddToBalance(kVendorFile, v, amount);
+      AddToBalance(kVendorFile, p, amount);
       JournalEntry(setUp ? "SU" : "AP",
                    {{setUp ? "D" : "6000", kGLSideDebit, amount}, {"2000", kGLSideCredit, amount}});
-      apInvoices_.push_back({v, inv});
+      apInvoices_.push_back({p, inv});
     }
-  }
-
-  int32_t CashItem(int file, const std::string& code, const std::string& inv, char type, double a, double d) {
-    int32_t id = OpenItem(file, code.c_str(), inv.c_str(), type, a, d);
-    // Items of a saved cash transaction carry source 'C' until posting.
-    FileHandle h;
-    EXPECT_EQ(h.Open(file), 0);
-    NxSetDefaults(h.get(), kOIKeyRecordId, -1);
-    char key[256] = {};
-    std::memcpy(key, &id, sizeof id);
-    TagOpenInvoice item{};
-    EXPECT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &item, sizeof item), 0);
-    item.source = kOISourceCash;
-    EXPECT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &item, sizeof item), 0);
-    h.Close();
-    return id;
   }
 
   void CashTransaction(int n) {
@@ -140,29 +127,35 @@ class CashPostSeries : public CashPost {
       const double a = rng_() % 8 == 0 ? 0 : Amount(1, 100);
       const double d = rng_() % 3 == 0 ? Amount(1, 5) : 0;
       TagCashHeader h = Receipt(num.c_str(), c.c_str(), a, d);
-      Put(h, {Apply(h, CashItem(kOIFileReceivables, c, inv, kOITypePayment, a, d), a, d)}, date);
+      h.transDate = date;
+      Put(h, {});
+      Applied(h, inv.c_str(), a, d);
     } else if (pick < 5 && !arInvoices_.empty()) {  // 0.00 applying an invoice against a credit memo
       auto [c, inv] = arInvoices_[rng_() % arInvoices_.size()];
       const double x = Amount(1, 20);
       TagCashHeader h = Receipt(num.c_str(), c.c_str(), 0, 0);
-      Put(h, {Apply(h, CashItem(kOIFileReceivables, c, inv, kOITypePayment, x, 0), x, 0),
-              Apply(h, CashItem(kOIFileReceivables, c, inv, kOITypeInvoice, x, 0), -x, 0)},
-          date);
+      h.transDate = date;
+      Put(h, {});
+      Applied(h, inv.c_str(), x);
+      Applied(h, inv.c_str(), -x);
     } else if (pick < 8 && !apInvoices_.empty()) {  // a payment, manual or computer-printed
       auto [v, inv] = apInvoices_[rng_() % apInvoices_.size()];
       const double a = Amount(1, 100);
       const double d = rng_() % 3 == 0 ? Amount(1, 5) : 0;
       TagCashHeader h = Payment(num.c_str(), v.c_str(), a, d, rng_() % 2 ? kCashModeManual : kCashModeComputer);
       if (h.checkMode == kCashModeComputer && rng_() % 3) h.printDate = date;
-      Put(h, {Apply(h, CashItem(kOIFilePayables, v, inv, kOITypePayment, a, d), a, d)}, date);
+      h.transDate = date;
+      Put(h, {});
+      Applied(h, inv.c_str(), a, d);
     } else if (pick < 9 && !arInvoices_.empty()) {  // an adjustment between two items of one invoice
       auto [c, inv] = arInvoices_[rng_() % arInvoices_.size()];
       const double x = Amount(1, 20);
       TagCashHeader h = Receipt(num.c_str(), c.c_str(), x, 0);
       h.kind = kCashKindAdjustment;
-      Put(h, {Apply(h, CashItem(kOIFileReceivables, c, inv, kOITypePayment, x, 0), x, 0),
-              Apply(h, CashItem(kOIFileReceivables, c, inv, kOITypeInvoice, x, 0), x, 0)},
-          date);
+      h.transDate = date;
+      Put(h, {});
+      Applied(h, inv.c_str(), x);
+      Applied(h, inv.c_str(), -x);
     } else if (pick >= 10) {  // a transfer from one bank to the other
       const bool fromFirst = rng_() % 3;
       const double a = Amount(1, 80);
