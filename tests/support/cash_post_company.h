@@ -161,30 +161,6 @@ class CashPost : public gltest::GLCompany {
     SetUp();
   }
 
-  // Clears the cash, ledger and party files between the cases of one test.
-  void Reset() {
-    Close();
-    for (int f : {kCashHeaderFile, kCashLineFile, kGLHeaderFile, kGLLineFile, kCheckRegFile, kCustomerFile,
-                  kVendorFile, kOIFileReceivables, kOIFilePayables, kOIHdrFileReceivables, kOIHdrFilePayables}) {
-      FileHandle h;
-      ASSERT_EQ(h.Open(f), 0);
-      char key[256] = {};
-      std::vector<char> rec(8192);
-      while (NxRead(nx::kOpGetFirst, h.get(), key, rec.data(), static_cast<int>(rec.size())) == 0)
-        NxWrite(nx::kOpDelete, h.get(), nullptr, rec.data(), 0);
-    }
-    FileHandle h;
-    ASSERT_EQ(h.Open(kAcctFile), 0);
-    char key[256] = {};
-    TagAccount a{};
-    for (int st = NxRead(nx::kOpGetFirst, h.get(), key, &a, sizeof a); st == 0;
-         st = NxRead(nx::kOpGetNext, h.get(), key, &a, sizeof a)) {
-      a.balance = a.yearDebits = a.yearCredits = a.nextYearDebits = a.nextYearCredits = 0;
-      for (double& v : a.periodAmounts) v = 0;
-      NxWrite(nx::kOpUpdate, h.get(), nullptr, &a, sizeof a);
-    }
-  }
-
   // An option typed on System Preferences.
   void Option(int option, char value) { syspreftyped::Change({{option, value}}); }
   // A flag of the Cash journal typed on System Preferences; the summary

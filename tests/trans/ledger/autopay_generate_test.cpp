@@ -433,7 +433,8 @@ TEST_F(AutoPayChecks, ApplicationHalfWrittenIsTakenBackWithItsLine) {
   for (const Case& c : {Case{"ZORAPOH.DB", 2, "second invoice's header"},
                         Case{"ZORGNRL.DB", 3, "counters after the second application"}}) {
     SCOPED_TRACE(c.what);
-    Reset();
+    Fresh();
+    ASSERT_FALSE(HasFatalFailure());
     Vendor("V1", "Vendor One");
     Put({{"V1", "I1", 100.00, 20240301}, {"V1", "I2", 30.00, 20240302}});
     SelectPaid();

@@ -176,7 +176,8 @@ TEST_F(CashLines, TheItemsSignFollowsKindAndPayee) {
                {kCashKindCheck, kCashPayeeCustomer, kOIFileReceivables, -1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(1, c.kind) + c.payee);
-    Reset();
+    Fresh();
+    ASSERT_FALSE(HasFatalFailure());
     Party(c.payee == kCashPayeeCustomer ? kCustomerFile : kVendorFile, "P1", "");
     Invoice(c.file, "P1", "INV1", 80, 2);
     const TagCashHeader h = Header(c.kind, c.payee, "P1", 50);
@@ -205,7 +206,8 @@ TEST_F(CashLines, LargeBalancesListAsTheyAre) {
 TEST_F(CashLines, AnAdvanceTakesTheWholeAmountOrNothing) {
   for (double amount : {250.0, 0.0}) {
     SCOPED_TRACE(amount);
-    Reset();
+    Fresh();
+    ASSERT_FALSE(HasFatalFailure());
     Party(kCustomerFile, "CUST", "1200");
     const TagCashHeader h = Header(kCashKindDeposit, kCashPayeeCustomer, "CUST", amount);
     ScreenRecorder keys("Enter Enter Esc");
@@ -292,11 +294,6 @@ TEST_F(CashLines, DistributionLinesStartOnTheDefaultAccount) {
 }
 
 TEST_F(CashLines, DistributionAccountsThatAreRefused) {
-  {
-    // The difference account as the program makes it when it first needs one.
-    FileHandle accounts = company::Opened(kAcctFile);
-    ASSERT_TRUE(AcctDifferenceGet(accounts.get(), 0, nullptr));
-  }
   const struct {
     const char* typed;
     int message;
@@ -304,7 +301,13 @@ TEST_F(CashLines, DistributionAccountsThatAreRefused) {
                {"1200", 563},   {kAcctDifferenceNumber, 607}, {"1010", 227}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
-    Reset();
+    Fresh();
+    ASSERT_FALSE(HasFatalFailure());
+    {
+      // The difference account as the program makes it when it first needs one.
+      FileHandle accounts = company::Opened(kAcctFile);
+      ASSERT_TRUE(AcctDifferenceGet(accounts.get(), 0, nullptr));
+    }
     TagCashHeader h = Payment("7", "", 40, 0, kCashModeManual);
     PkTextPadCopy(h.bankAccount, "1010", 10);
     h.source = kCashSourceGL;

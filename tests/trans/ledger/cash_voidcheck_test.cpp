@@ -381,7 +381,8 @@ TEST_F(VoidCheck, ATransferIsVoidedInEveryCombinationOfTheOnLineOptions) {
   for (bool ledger : {false, true})
     for (bool reg : {false, true}) {
       SCOPED_TRACE(std::string("ledger ") + (ledger ? "on" : "off") + ", register " + (reg ? "on" : "off"));
-      Reset();
+      Fresh();
+      ASSERT_FALSE(HasFatalFailure());
       Ledger(ledger, reg);
       Bank("1010");
       const std::string number = Typed(

@@ -168,7 +168,6 @@ TEST_F(RecurCheckGen, BlankCodesTurnEveryPatternIntoAWholeCheck) {
 }
 
 TEST_F(RecurCheckGen, TheCodeRangeChoosesThePatterns) {
-  for (const char* code : {"A", "B", "C"}) Pattern(code, "");
   const struct {
     const char* from;
     const char* to;
@@ -180,7 +179,9 @@ TEST_F(RecurCheckGen, TheCodeRangeChoosesThePatterns) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.from) + "-" + c.to);
-    Reset();
+    Fresh();
+    ASSERT_FALSE(HasFatalFailure());
+    for (const char* code : {"A", "B", "C"}) Pattern(code, "");
     ScreenRecorder keys("Enter Enter Enter");
     EXPECT_EQ(Generate(c.from, c.to), RecurCheckEnd::kDone) << keys.All();
     std::vector<std::string> payees;
@@ -228,15 +229,16 @@ TEST_F(RecurCheckGen, APatternOfAMissingVendorIsSkippedAndLogged) {
 // its register entry): the first check stays whole, nothing of the second
 // (its number given back), no third.
 TEST_F(RecurCheckGen, AFailureOnTheSecondCheckKeepsTheFirstWholeAndEndsTheRun) {
-  for (const char* code : {"A", "B", "C"}) Pattern(code, "V5");
   const struct {
     const char* file;
     int nth;
   } faults[] = {{"ZORCHTD.DB", 4}, {"ZORGLTH.DB", 2}, {"ZORCHCK.DB", 2}};
   for (const auto& fault : faults) {
     SCOPED_TRACE(fault.file);
-    Reset();
+    Fresh();
+    ASSERT_FALSE(HasFatalFailure());
     CashVendor("V5");
+    for (const char* code : {"A", "B", "C"}) Pattern(code, "V5");
     const uint32_t counter = Counter();
     NxFaultSet(fault.file, nx::kFaultWrite, fault.nth, nx::kIoError);
     ScreenRecorder keys("Enter Enter Enter Enter");
@@ -281,7 +283,9 @@ TEST_F(RecurCheckGen, AFailedPostingLeavesNeitherTheCheckNorItsPosting) {
   const Books first = books();
   ASSERT_NE(first.balances, std::vector<double>(first.balances.size(), 0.0)) << "the posting reached the accounts";
 
-  Reset();
+  Fresh();
+  ASSERT_FALSE(HasFatalFailure());
+  Pattern("A", "", kCashModeManual);
   Pattern("B", "", kCashModeManual);
   Pattern("C", "", kCashModeManual);
   const uint32_t counter = Counter();
@@ -342,11 +346,12 @@ TEST_F(RecurCheckGen, OpenInvoiceHeadersThatCannotBeSetUpEndTheRun) {
 // With post: a manual check is posted at once; a computer check not yet
 // printed waits for its print. Without post, neither.
 TEST_F(RecurCheckGen, OnlyPrintableChecksWaitWhenPosting) {
-  Pattern("A", "", kCashModeManual);
-  Pattern("B", "", kCashModeComputer);
   for (bool post : {false, true}) {
     SCOPED_TRACE(post ? "post" : "no post");
-    Reset();
+    Fresh();
+    ASSERT_FALSE(HasFatalFailure());
+    Pattern("A", "", kCashModeManual);
+    Pattern("B", "", kCashModeComputer);
     ScreenRecorder keys(Written("501") + "Enter Enter Enter Enter");
     RecurCheckOutcome out;
     EXPECT_EQ(Generate("", "", post, &out), RecurCheckEnd::kDone) << keys.All();
