@@ -5,13 +5,15 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "cash_post_company.h"
+#include "cash_keys.h"
+#include "cash_screen_company.h"
 #include "core/datafiles.h"
 #include "links/chrolink.h"
 #include "records/systempref_record.h"
@@ -79,15 +81,46 @@ TEST_F(CashPost, OnLineAZeroReceiptApplyingAnInvoiceAgainstACreditMemoPosts) {
   }
 }
 
-TEST_F(CashPost, AStopAtTheThirdOfFiveLeavesTwoPostedAndTheBooksConsistent) {
-  // The third's customer is not on file: the screens take known codes only,
-  // so only an older file or another program leaves such a receipt.
-  Party(kCustomerFile, "CUST", "1200");
-  for (int n = 1; n <= 5; ++n) {
-    TagCashHeader h = Receipt(std::to_string(n).c_str(), n == 3 ? "NOBODY" : "CUST", 10.0 * n, 0);
-    h.payeeType = kCashPayeeCustomer;
-    Put(h, {}, PkDateMake(2024, 3, n));
+// The company ready for the Checks and Deposits screens, the ledger and
+// register off line: CUST's invoice of 150.00 typed on the receivables
+// screen, for the deposits to pay.
+class CashPostTyped : public CashScreenCompany {
+ protected:
+  CashPostTyped() : CashScreenCompany({.ledgerOnLine = false, .registerOnLine = false}) {}
+  void SetUp() override {
+    CashScreenCompany::SetUp();
+    if (HasFatalFailure()) return;
+    Party(kCustomerFile, "CUST", "1200");
+    recpaykeys::Enter({.party = "CUST", .invoice = "INV1", .amount = 150});
   }
+  // A deposit of CUST on 1 to 9 March typed on Deposits, paying the amount
+  // on the invoice; saved under the number the counter gives.
+  void Deposit(int day, double amount) {
+    char date[8], money[16];
+    std::snprintf(date, sizeof date, "03%02d24", day);
+    std::snprintf(money, sizeof money, "%.2f", amount);
+    const std::string q = "\"";
+    const std::string number =
+        Typed(kCashKindDeposit, "Enter " + q + date + q + " Enter Enter Enter Enter \"CUST\" Enter Enter Enter Enter " +
+                                    "Enter Enter Enter Enter Enter " + q + money + q + " Enter \"R1\" Enter F7 F10 Esc");
+    const std::vector<TagCashDetail> lines = LinesOf(HeaderOf(number.c_str()));
+    ASSERT_EQ(lines.size(), 1u) << number;
+    EXPECT_DOUBLE_EQ(lines[0].amount, amount) << number;
+  }
+  // A receipt of NOBODY, a customer not on file, numbered and dated as the
+  // next deposit: the screens take known codes only, so only an older file or
+  // another program leaves one. The counter is moved past it as the program
+  // moves it.
+  void Orphan(int n) {
+    TagCashHeader h = Receipt(std::to_string(n).c_str(), "NOBODY", 10.0 * n, 0);
+    Put(h, {}, PkDateMake(2024, 3, n));
+    syspreftyped::CashCounter(n);
+  }
+};
+
+TEST_F(CashPostTyped, AStopAtTheThirdOfFiveLeavesTwoPostedAndTheBooksConsistent) {
+  for (int n = 1; n <= 5; ++n) n == 3 ? Orphan(n) : Deposit(n, 10.0 * n);
+  for (const char* n : {"1", "2", "3", "4", "5"}) ASSERT_EQ(HeaderOf(n).transDate, PkDateMake(2024, 3, std::atoi(n)));
   EXPECT_EQ(RunPost(), 1);  // message 1343 for the third, Esc
   EXPECT_TRUE(recorder_.SawMessage(kMsgCashCustMissing)) << recorder_.All();
   EXPECT_EQ(HeaderOf("1").posted, 'Y');
@@ -107,14 +140,8 @@ TEST_F(CashPost, AStopAtTheThirdOfFiveLeavesTwoPostedAndTheBooksConsistent) {
 }
 
 // The message waits for the unit's rollback; Continue then skips the unit.
-TEST_F(CashPost, AMessageMetInsideAUnitsTransactionSkipsTheUnitOnContinue) {
-  // A receipt of a customer not on file, as above.
-  Party(kCustomerFile, "CUST", "1200");
-  for (int n = 1; n <= 3; ++n) {
-    TagCashHeader h = Receipt(std::to_string(n).c_str(), n == 2 ? "NOBODY" : "CUST", 10.0 * n, 0);
-    h.payeeType = kCashPayeeCustomer;
-    Put(h, {}, PkDateMake(2024, 3, n));
-  }
+TEST_F(CashPostTyped, AMessageMetInsideAUnitsTransactionSkipsTheUnitOnContinue) {
+  for (int n = 1; n <= 3; ++n) n == 2 ? Orphan(n) : Deposit(n, 10.0 * n);
   {
     ScreenRecorder goOn("Enter");
     EXPECT_EQ(RunPost(), 0);
@@ -193,11 +220,13 @@ struct FakeLink {
   }
 };
 
-TEST_F(CashPost, APostedTransactionMovesItsPendingSlipIntoTimeBilling) {
+// Deposits of a ledger payee typed on Deposits while no link is loaded.
+TEST_F(CashPostTyped, APostedTransactionMovesItsPendingSlipIntoTimeBilling) {
   static const ChrolinkTable table = FakeLink::Table();
+  const std::string first = Typed(kCashKindDeposit, cashkeys::Distributed(kCashKindDeposit, kCashModeManual, "10"));
   const ChrolinkTable* before = ChrolinkTableSet(&table);
-  Put(Receipt("1", "", 10, 0), {});
   ASSERT_EQ(RunPost(), 0) << recorder_.All();
+  EXPECT_EQ(HeaderOf(first.c_str()).posted, 'Y');
   EXPECT_EQ(FakeLink::created, 1);
   EXPECT_EQ(FakeLink::withdrawn, 1);
   EXPECT_EQ(FakeLink::deleted, 1);
@@ -205,12 +234,14 @@ TEST_F(CashPost, APostedTransactionMovesItsPendingSlipIntoTimeBilling) {
 
   // A failure shows the link's error; the cash transaction stays posted.
   FakeLink::failCreate = 1;
-  Put(Receipt("2", "", 20, 0), {});
+  ChrolinkTableSet(before);
+  const std::string second = Typed(kCashKindDeposit, cashkeys::Distributed(kCashKindDeposit, kCashModeManual, "20"));
+  ChrolinkTableSet(&table);
   testing::internal::CaptureStderr();
   ASSERT_EQ(RunPost(), 0);
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find(" Chronotab Database Error : slip store full"), std::string::npos) << err;
-  EXPECT_EQ(HeaderOf("2").posted, 'Y');
+  EXPECT_EQ(HeaderOf(second.c_str()).posted, 'Y');
   EXPECT_EQ(FakeLink::removed, 1);
   ChrolinkTableSet(before);
 }
