@@ -336,7 +336,8 @@ class CashPost : public gltest::GLCompany {
     TagCashDetail line = CashLineNew(h);
     for (const TagOpenInvoice& i : All<TagOpenInvoice>(file, kOIKeyRecordId))
       if (Trim(i.code, sizeof i.code) == Trim(code, sizeof code) && Trim(i.invoiceNumber) == invoice) {
-        static_assert(sizeof listed.invoice == sizeof i.invoiceNumber && sizeof line.invoiceNumber == sizeof i.invoiceNumber);
+        static_assert(sizeof listed.invoice == sizeof i.invoiceNumber);
+        static_assert(sizeof line.invoiceNumber == sizeof i.invoiceNumber);
         std::memcpy(listed.invoice, i.invoiceNumber, sizeof listed.invoice);
         std::memcpy(line.invoiceNumber, i.invoiceNumber, sizeof line.invoiceNumber);
         listed.type = i.type;

@@ -93,16 +93,17 @@ class CashPostTyped : public CashScreenCompany {
     Party(kCustomerFile, "CUST", "1200");
     recpaykeys::Enter({.party = "CUST", .invoice = "INV1", .amount = 150});
   }
-  // A deposit of CUST on 1 to 9 March typed on Deposits, paying the amount
-  // on the invoice; saved under the number the counter gives.
-  void Deposit(int day, double amount) {
+  // A deposit of the customer on 1 to 9 March typed on Deposits, paying the
+  // amount on its invoice; saved under the number the counter gives.
+  void Deposit(int day, double amount, const std::string& party = "CUST") {
     char date[8], money[16];
     std::snprintf(date, sizeof date, "03%02d24", day);
     std::snprintf(money, sizeof money, "%.2f", amount);
     const std::string q = "\"";
-    const std::string number =
-        Typed(kCashKindDeposit, "Enter " + q + date + q + " Enter Enter Enter Enter \"CUST\" Enter Enter Enter Enter " +
-                                    "Enter Enter Enter Enter Enter " + q + money + q + " Enter \"R1\" Enter F7 F10 Esc");
+    const std::string keys = "Enter " + q + date + q + " Enter Enter Enter Enter " + q + party + q +
+                             " Enter Enter Enter Enter Enter Enter Enter Enter Enter " + q + money + q +
+                             " Enter \"R1\" Enter F7 F10 Esc";
+    const std::string number = Typed(kCashKindDeposit, keys);
     const std::vector<TagCashDetail> lines = LinesOf(HeaderOf(number.c_str()));
     ASSERT_EQ(lines.size(), 1u) << number;
     EXPECT_DOUBLE_EQ(lines[0].amount, amount) << number;
@@ -154,21 +155,18 @@ TEST_F(CashPostTyped, AMessageMetInsideAUnitsTransactionSkipsTheUnitOnContinue) 
   EXPECT_TRUE(GLMatchesPosted());
 }
 
-TEST_F(CashPost, TheCheckFirstSkipsAnUnbalancedOrPartylessTransactionOnContinue) {
-  // Lines short of the amount and a party not on file: states the screens
-  // refuse, left by older files or another program.
+// Lines short of the amount, and a party deleted under its deposit: states
+// the screens refuse, left by older files or another program.
+TEST_F(CashPostTyped, TheCheckFirstSkipsAnUnbalancedOrPartylessTransactionOnContinue) {
   SetJournalFlag(6, 'Y');
-  Party(kCustomerFile, "CUST", "1200");
-  Party(kCustomerFile, "GHOST", "1200");
-  Entered({.party = "CUST", .invoice = "INV1", .amount = 150});
-  Entered({.party = "GHOST", .invoice = "INV2", .amount = 50});
   TagCashHeader off = Receipt("1", "CUST", 60, 0);
   Put(off, {});
   Applied(off, "INV1", 50);
-  TagCashHeader ghost = Receipt("2", "GHOST", 50, 0);
-  Put(ghost, {});
-  Applied(ghost, "INV2", 50);
-  // The party taken away under its receipt, as an older file leaves it.
+  syspreftyped::CashCounter(1);
+  Party(kCustomerFile, "GHOST", "1200");
+  recpaykeys::Enter({.party = "GHOST", .invoice = "INV2", .amount = 50});
+  Deposit(2, 50, "GHOST");
+  Deposit(3, 50);
   {
     FileHandle customers = company::Opened(kCustomerFile);
     char key[nx::kMaxKeyLength] = {};
@@ -177,9 +175,6 @@ TEST_F(CashPost, TheCheckFirstSkipsAnUnbalancedOrPartylessTransactionOnContinue)
     ASSERT_EQ(NxRead(nx::kOpGetEqual, customers.get(), key, &gone, sizeof gone), 0);
     ASSERT_EQ(NxWrite(nx::kOpDelete, customers.get(), nullptr, &gone, 0), 0);
   }
-  TagCashHeader fine = Receipt("3", "CUST", 50, 0);
-  Put(fine, {});
-  Applied(fine, "INV1", 50);
   {
     ScreenRecorder goOn("Enter Enter");
     EXPECT_EQ(RunPost(), 0);
