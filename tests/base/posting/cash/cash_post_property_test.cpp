@@ -5,10 +5,12 @@
 // on-line entries repaired between the runs: after every step the books
 // agree with themselves and with a referee that recomputes every account
 // from the stored GL lines.
-// The cash transactions are written as records, not typed: the series holds
-// states no screen leaves (receipts of 0, an invoice netted against its
-// credit memo, on-line keys lost by a stopped station) and runs hundreds of
-// them; typed series of ordinary ones are in the Transactions tests.
+// The invoices are typed on the receivables and payables screens. The cash
+// transactions' headers are written as records, not typed (their lines that
+// pay invoices go through the routine the cash screens write them with): the
+// series holds states no screen leaves (receipts of 0, an invoice netted
+// against itself, on-line keys lost by a stopped station) and runs hundreds
+// of them; typed series of ordinary ones are in the Transactions tests.
 #include <gtest/gtest.h>
 
 #include <random>
