@@ -13,6 +13,8 @@
 #include "core/filehandle.h"
 #include "corefiles.h"
 #include "docs/doc_guards.h"
+#include "itemcompany.h"
+#include "mastertyped.h"
 #include "nexdb/nexdb.h"
 #include "records/assembly_record.h"
 #include "records/custvend_record.h"
@@ -149,28 +151,27 @@ TEST_F(Guards, NextInvoiceNumberFollowsTheHighestInvoice) {
 }
 
 TEST_F(Guards, ReadsByCodeShowTheCallersMessageOrTheErrorBox) {
-  Create({kCustomerFile, kProductFile});
-  TagCustVend active{}, inactive{};
-  std::strcpy(active.code, "ACTIVE    ");
-  active.activeFlag = kCustVendActive;
-  std::strcpy(inactive.code, "GONE      ");
-  inactive.activeFlag = 'I';
-  Insert(kCustomerFile, active);
-  Insert(kCustomerFile, inactive);
-  TagProduct gone{};
-  ItemCodeForm(gone.code, "OLD");
-  gone.activeFlag = 'I';
-  Insert(kProductFile, gone);
+  // The customers and the product typed on their screens, two of them
+  // made inactive there.
+  itemcompany::Made(dir_, "Guards");
+  ASSERT_FALSE(HasFatalFailure());
+  itemcompany::Customer("ACTIVE");
+  ASSERT_EQ(itemcompany::Customer("GONE", {{kCVFieldInactive, "Y"}}).activeFlag, kCustVendInactive);
+  ASSERT_EQ(mastertyped::Product("OLD", {{kProdFieldInactive, "Y"}}).activeFlag, kItemInactive);
+  corefiles::Reports().clear();
+  char active[sizeof(TagCustVend::code)] = {}, gone[sizeof(TagCustVend::code)] = {};
+  CustVendCodeForm(active, "ACTIVE");
+  CustVendCodeForm(gone, "GONE");
 
   FileHandle cust = company::Opened(kCustomerFile);
   FileHandle prod = company::Opened(kProductFile);
   TagCustVend rec{};
   {
     ScreenRecorder screen;
-    EXPECT_EQ(DbReadByKey(0, cust.get(), kCustomerFile, kMsgAssemblyPending, "GONE      ", &rec), 1);
-    EXPECT_STREQ(rec.code, "GONE      ");
+    EXPECT_EQ(DbReadByKey(0, cust.get(), kCustomerFile, kMsgAssemblyPending, gone, &rec), 1);
+    EXPECT_EQ(std::memcmp(rec.code, gone, sizeof gone), 0);
     EXPECT_TRUE(CustVendReadActive(nx::kLockSingleNoWait, cust.get(), kCustomerFile, kMsgAssemblyPending,
-                                   "ACTIVE    ", &rec));
+                                   active, &rec));
     EXPECT_EQ(screen.Waits(), 0u);
   }
   {
@@ -181,7 +182,7 @@ TEST_F(Guards, ReadsByCodeShowTheCallersMessageOrTheErrorBox) {
   }
   {
     ScreenRecorder screen;
-    EXPECT_FALSE(CustVendReadActive(0, cust.get(), kCustomerFile, kMsgAssemblyPending, "GONE      ", &rec));
+    EXPECT_FALSE(CustVendReadActive(0, cust.get(), kCustomerFile, kMsgAssemblyPending, gone, &rec));
     EXPECT_TRUE(Reported(kStatusInactiveRecord, "ZORCUST"));
     EXPECT_FALSE(screen.SawMessage(kMsgAssemblyPending));
     TagProduct p{};
@@ -191,7 +192,7 @@ TEST_F(Guards, ReadsByCodeShowTheCallersMessageOrTheErrorBox) {
   {
     ScreenRecorder screen;
     ASSERT_EQ(NxFaultSet("ZORCUST.DB", nx::kFaultRead, 1, nx::kIoError), 0);
-    EXPECT_EQ(DbReadByKey(0, cust.get(), kCustomerFile, kMsgAssemblyPending, "ACTIVE    ", &rec), 0);
+    EXPECT_EQ(DbReadByKey(0, cust.get(), kCustomerFile, kMsgAssemblyPending, active, &rec), 0);
     EXPECT_TRUE(Reported(nx::kIoError, "ZORCUST"));
     EXPECT_FALSE(screen.SawMessage(kMsgAssemblyPending));
   }

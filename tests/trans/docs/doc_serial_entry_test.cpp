@@ -10,14 +10,15 @@
 #include <vector>
 
 #include "bookscheck.h"
-#include "builders.h"
 #include "core/codekeys.h"
 #include "company.h"
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
 #include "docs/doc_serial.h"
 #include "docs/doc_session_fixture.h"
+#include "mastertyped.h"
 #include "maint/product/product_init.h"
+#include "maint/serial/serial_screen.h"
 #include "nexdb/nexdb.h"
 #include "peer.h"
 #include "records/doc_record.h"
@@ -34,30 +35,12 @@ std::string Text(const char* s, size_t n) {
   return t;
 }
 
-template <size_t N>
-void Pad(char (&member)[N], const char* text) {
-  std::snprintf(member, N, "%-*s", int(N - 1), text);
-}
-
-SerialNumRec Serial(const char* item, const char* number, char inStock, int32_t date) {
-  SerialNumRec r{};
-  Pad(r.itemCode, item);
-  Pad(r.serialNumber, number);
-  r.inStock = inStock;
-  r.lastDate = date;
-  return r;
-}
-
-SerialNumMove Move(const char* number, char movement, int32_t link) {
-  SerialNumMove m{};
-  Pad(m.itemCode, "P1");
-  Pad(m.serialNumber, number);
-  m.source = 'P';
-  m.docType = 'I';
-  m.movement = movement;
-  m.date = 20240101;
-  m.link = link;
-  return m;
+// The stored serial record of the number, found by its text.
+SerialNumRec StoredSerial(const char* number) {
+  for (const SerialNumRec& r : company::CompanyFolder::All<SerialNumRec>(kSerialNumberFile))
+    if (Text(r.serialNumber, sizeof r.serialNumber) == number) return r;
+  ADD_FAILURE() << "no serial " << number;
+  return {};
 }
 
 // Waits at its first key read until the other station says go, then types.
@@ -78,38 +61,51 @@ class HeldKeys : public ScreenRecorder {
   bool held_ = false;
 };
 
-class SerialEntry : public company::CompanyFolder {
+// A company whose serialised product P1 and service SV1, and P3, are typed
+// on their screens (P2 carries no serial numbers), and a receiving's header
+// as its window leaves it.
+class SerialEntry : public docsessiontest::DocSessionFixture {
  protected:
   void SetUp() override {
-    CompanyFolder::SetUp();
+    DocSessionFixture::SetUp();
     if (HasFatalFailure()) return;
-    Create({kSerialNumberFile, kSerialDetailFile, kProductFile, kServiceFile});
-    Product("P1", 'Y');
-    Product("P2", 'N');
-    Product("P3", 'Y');
-    ServiceRec v{};
-    ItemCodeForm(v.code, "SV1");
-    v.serialFlag = 'Y';
-    v.activeFlag = kItemActive;
-    Insert(kServiceFile, v);
-    Pad(header_.docNumber, "D100");
-    Pad(header_.custVendCode, "V1");
+    Create({kSerialNumberFile});
+    ASSERT_EQ(mastertyped::Product("P1", {{kProdFieldSerial, "Y"}}).serialFlag, 'Y');
+    ASSERT_NE(mastertyped::Product("P2", {{kProdFieldDescription, "Item P2"}}).serialFlag, 'Y');
+    ASSERT_EQ(mastertyped::Product("P3", {{kProdFieldSerial, "Y"}}).serialFlag, 'Y');
+    ASSERT_EQ(mastertyped::Service("SV1", {{kServFieldDescription, "Repair"}, {kServFieldSerial, "Y"}}).serialFlag,
+              'Y');
+    DocHeaderInit(&header_, kDocReceiving, 0, false);
+    const BiPoHeaderKey key = DocHeaderKeyBuild(kDocReceiving, "100", 0);
+    std::memcpy(&header_, &key, sizeof key);
+    CustVendCodeForm(header_.custVendCode, "V1");
     header_.docDate = 20240315;
-  }
-  void Product(const char* code, char serialFlag) {
-    TagProduct p{};
-    ProductRecPreset(&p, nullptr);
-    ItemCodeForm(p.code, code);
-    p.serialFlag = serialFlag;
-    Insert(kProductFile, p);
   }
   static TagBiPoDetail Line(double quantity, int32_t link = 0) {
     TagBiPoDetail l{};
     l.DocType = 'I';
-    Pad(l.ItemCode, "P1");
+    ItemCodeForm(l.ItemCode, "P1");
     l.QtyShipped = quantity;
     l.SerialLink = link;
     return l;
+  }
+  // The numbers typed on the list of a new received line of P1: its link.
+  int32_t Received(const std::vector<const char*>& numbers) {
+    std::string keys;
+    for (const char* n : numbers) keys += std::string("\"") + n + "\" Enter ";
+    TagBiPoDetail line = Line(double(numbers.size()));
+    EXPECT_EQ(Run(keys + "F10", &line, kDocReceiving), 1);
+    EXPECT_NE(line.SerialLink, 0) << seen_;
+    return line.SerialLink;
+  }
+  // The numbers typed on the list of a new invoice line of P1: its link.
+  int32_t Sold(const std::vector<const char*>& numbers) {
+    std::string keys;
+    for (const char* n : numbers) keys += std::string("\"") + n + "\" Enter ";
+    TagBiPoDetail line = Line(double(numbers.size()));
+    EXPECT_EQ(Run(keys + "F10", &line, kDocInvoice), 1);
+    EXPECT_NE(line.SerialLink, 0) << seen_;
+    return line.SerialLink;
   }
   // Runs the list of the line on the caller's product and service handles.
   int Run(ScreenRecorder& keys, TagBiPoDetail* line, int kind) {
@@ -146,17 +142,22 @@ class SerialEntry : public company::CompanyFolder {
 };
 
 TEST_F(SerialEntry, ANewLineTakesTheNextLinkAndEachRowWritesItsSerial) {
-  // A movement typed on the serial screen belongs to no line.
-  Insert(kSerialDetailFile, Move("H1", 'A', 0));
+  // A movement typed on the serial-number screen belongs to no line.
+  {
+    ScreenRecorder typed(
+        "\"P1\" Enter \"H1\" Enter \"Y\" Enter Enter \"D9\" Enter \"V1\" Enter \"010124\" Enter Enter Esc Esc");
+    EditSerialNumbers();
+    ASSERT_EQ(Numbers(Moves(0)), "H1A ") << typed.All();
+  }
   TagBiPoDetail received = Line(2);
   ASSERT_EQ(Run("\"S1\" Enter \"S2\" Enter F10", &received, kDocReceiving), 1);
   EXPECT_EQ(received.SerialLink, 1) << seen_;
   EXPECT_EQ(Numbers(Moves(1)), "S1A S2A ");
-  EXPECT_EQ(Serials(), "S1:Y S2:Y ");
+  EXPECT_EQ(Serials(), "H1:Y S1:Y S2:Y ");
   const SerialNumMove m = Moves(1).at(0);
   EXPECT_EQ(m.source, 'P');
   EXPECT_EQ(m.docType, 'I');
-  EXPECT_EQ(Text(m.docNumber, sizeof m.docNumber), "D100");
+  EXPECT_EQ(FieldTrimmedOf(m.docNumber, sizeof m.docNumber), "100");
   EXPECT_EQ(Text(m.custVendCode, sizeof m.custVendCode), "V1");
   EXPECT_EQ(m.date, 20240315);
 
@@ -165,7 +166,7 @@ TEST_F(SerialEntry, ANewLineTakesTheNextLinkAndEachRowWritesItsSerial) {
   ASSERT_EQ(Run("\"S1\" Enter \"S9\" Enter F10", &sold, kDocInvoice), 1);
   EXPECT_EQ(sold.SerialLink, 2) << seen_;
   EXPECT_EQ(Numbers(Moves(2)), "S1R S9R ");
-  EXPECT_EQ(Serials(), "S1:N S2:Y S9:N ");
+  EXPECT_EQ(Serials(), "H1:Y S1:N S2:Y S9:N ");
   EXPECT_EQ(Numbers(Moves(0)), "H1A ");
 }
 
@@ -185,11 +186,10 @@ TEST_F(SerialEntry, EscAfterRowsKeepsTheNewLinkAndWithoutRowsTheLineHasNone) {
 }
 
 TEST_F(SerialEntry, ChangingAStoredRowsSerialMovesItsMovementAndRecord) {
-  Insert(kSerialNumberFile, Serial("P1", "S1", 'Y', 20240101));
-  Insert(kSerialDetailFile, Move("S1", 'A', 4));
-  TagBiPoDetail line = Line(1, 4);
+  const int32_t link = Received({"S1"});
+  TagBiPoDetail line = Line(1, link);
   ASSERT_EQ(Run("\"S3\" Enter F10", &line, kDocReceiving), 1);
-  EXPECT_EQ(line.SerialLink, 4);
+  EXPECT_EQ(line.SerialLink, link);
   EXPECT_EQ(Numbers(Moves()), "S3A ") << seen_;
   // S1 had no other movement: its record went with it.
   EXPECT_EQ(Serials(), "S3:Y ");
@@ -198,9 +198,7 @@ TEST_F(SerialEntry, ChangingAStoredRowsSerialMovesItsMovementAndRecord) {
 // The old movement goes and the new one comes in one step: a failed insert
 // keeps the stored row whole, and trying again moves it then.
 TEST_F(SerialEntry, AFailedChangeOfAStoredRowKeepsItAndATryAgainMovesIt) {
-  Insert(kSerialNumberFile, Serial("P1", "S1", 'Y', 20240101));
-  Insert(kSerialDetailFile, Move("S1", 'A', 4));
-  TagBiPoDetail line = Line(1, 4);
+  TagBiPoDetail line = Line(1, Received({"S1"}));
   NxFaultSet("ZORSNDT.DB", nx::kFaultWrite, 2, nx::kDiskFull);
   HookRecorder keys("\"S3\" Enter Enter Enter F10");
   keys.hookAt = 4;
@@ -216,14 +214,11 @@ TEST_F(SerialEntry, AFailedChangeOfAStoredRowKeepsItAndATryAgainMovesIt) {
 }
 
 TEST_F(SerialEntry, DeletingARowRenumbersTheRowsAfterItButNotTheNextNew) {
-  for (const char* s : {"S1", "S2", "S3", "S4"}) {
-    Insert(kSerialNumberFile, Serial("P1", s, 'Y', 20240101));
-    Insert(kSerialDetailFile, Move(s, 'A', 1));
-  }
-  TagBiPoDetail line = Line(4, 1);
+  const int32_t link = Received({"S1", "S2", "S3", "S4"});
+  TagBiPoDetail line = Line(4, link);
   ScreenRecorder keys("Down F6 Ctrl+End");
   ASSERT_EQ(Run(keys, &line, kDocReceiving), 1);
-  EXPECT_EQ(Numbers(Moves(1)), "S1A S3A S4A ");
+  EXPECT_EQ(Numbers(Moves(link)), "S1A S3A S4A ");
   EXPECT_EQ(Serials(), "S1:Y S3:Y S4:Y ");
   const std::string last = keys.Seen().back();
   EXPECT_NE(last.find(" 2  S3"), std::string::npos) << last;
@@ -290,9 +285,10 @@ TEST_F(SerialEntry, ASerialChangedElsewhereIsReadAgainAndTheRowStillWritten) {
   TagBiPoDetail line = Line(2);
   HookRecorder keys("\"S1\" Enter F3 Enter F10");
   keys.hookAt = 4;
+  // Another station's save of S1, as it leaves the record.
   keys.hook = [] {
     FileHandle serials = company::Opened(kSerialNumberFile);
-    SerialNumRec r = Serial("P1", "S1", 0, 0);
+    SerialNumRec r = StoredSerial("S1");
     char key[kSerialKeySize];
     std::memcpy(key, &r, sizeof key);
     ASSERT_EQ(NxRead(nx::kOpGetEqual, serials.get(), key, &r, sizeof r), 0);
@@ -311,8 +307,8 @@ TEST_F(SerialEntry, ASerialChangedElsewhereIsReadAgainAndTheRowStillWritten) {
 }
 
 TEST_F(SerialEntry, F5OffersOnlyTheNumbersTheMovementCanTake) {
-  Insert(kSerialNumberFile, Serial("P1", "OUT7", 'N', 20240101));
-  Insert(kSerialNumberFile, Serial("P1", "IN8", 'Y', 20240101));
+  Received({"OUT7", "IN8"});
+  Sold({"OUT7"});
   TagBiPoDetail received = Line(1);
   ScreenRecorder keys("F5 Enter F10");
   ASSERT_EQ(Run(keys, &received, kDocReceiving), 1);
@@ -322,23 +318,23 @@ TEST_F(SerialEntry, F5OffersOnlyTheNumbersTheMovementCanTake) {
 }
 
 TEST_F(SerialEntry, AnInventoryTransactionWritesItsOwnLettersAndANewLink) {
-  Insert(kSerialDetailFile, Move("S0", 'A', 6));
+  const int32_t stored = Received({"S0"});
   ProdTranRec t{};
-  Pad(t.ProductCode, "P1");
-  Pad(t.TranNumber, "T55");
-  Pad(t.Reference, "REF");
+  ItemCodeForm(t.ProductCode, "P1");
+  DocNumberPut(t.TranNumber, "T55");
+  std::snprintf(t.Reference, sizeof t.Reference, "REF");
   t.TranDate = 20240320;
   t.Quantity = -3;
   TagBiPoDetail blank{};
   ScreenRecorder keys("\"S1\" Enter F10");
   FileHandle products = company::Opened(kProductFile), services = company::Opened(kServiceFile);
   ASSERT_EQ(SerialNumEntry(&blank, nullptr, &t, kSerialSourceInventory, '5', products.get(), services.get()), 1);
-  const auto moves = Moves(7);
+  const auto moves = Moves(stored + 1);
   ASSERT_EQ(moves.size(), 1u) << keys.All();
   EXPECT_EQ(moves[0].source, 'O');
   EXPECT_EQ(moves[0].docType, '5');
   EXPECT_EQ(moves[0].movement, 'R');
-  EXPECT_EQ(Text(moves[0].docNumber, 11), "T55");
+  EXPECT_EQ(FieldTrimmedOf(moves[0].docNumber, 11), "T55");
   EXPECT_EQ(Text(moves[0].custVendCode, 11), "REF");
   EXPECT_EQ(moves[0].date, 20240320);
 }
@@ -358,14 +354,14 @@ TEST_F(SerialEntry, AMovementIsWrittenOnlyWithItsSerialRecord) {
 }
 
 TEST_F(SerialEntry, ALineWhoseMovementsCannotBeReadOpensNoList) {
-  Insert(kSerialDetailFile, Move("S1", 'A', 4));
-  TagBiPoDetail line = Line(1, 4);
+  const int32_t link = Received({"S1"});
+  TagBiPoDetail line = Line(1, link);
   NxFaultSet("ZORSNDT.DB", nx::kFaultRead, 1, nx::kIoError);
   ScreenRecorder keys("Esc Enter");
   EXPECT_EQ(Run(keys, &line, kDocReceiving), 0);
   NxFaultClear();
   EXPECT_EQ(keys.Waits(), 0u);
-  EXPECT_EQ(line.SerialLink, 4);
+  EXPECT_EQ(line.SerialLink, link);
 }
 
 // F5 on the code: a product chosen from the list must carry serial numbers.
@@ -406,9 +402,13 @@ class SerialLineTest : public docsessiontest::DocSessionFixture {
     DocSessionFixture::SetUp();
     if (HasFatalFailure()) return;
     Create({kSerialNumberFile});
-    TagProduct p = build::ProductRecord({.code = "P5", .price = 9, .cost = 2});
-    p.serialFlag = 'Y';
-    Insert(kProductFile, p);
+    ASSERT_EQ(mastertyped::Product("P5", {{kProdFieldSerial, "Y"},
+                                          {kProdFieldPrice, "9"},
+                                          {kProdFieldStandardCost, "2"},
+                                          {kProdFieldAverageCost, "2"},
+                                          {kProdFieldLastCost, "2"}})
+                  .serialFlag,
+              'Y');
   }
   static TagProduct P5() {
     for (const TagProduct& p : All<TagProduct>(kProductFile))
