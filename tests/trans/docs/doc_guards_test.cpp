@@ -12,13 +12,18 @@
 #include "core/dbtable.h"
 #include "core/filehandle.h"
 #include "corefiles.h"
+#include "bookscheck.h"
 #include "docs/doc_guards.h"
+#include "docs/doc_session_fixture.h"
+#include "settingstyped.h"
+#include "inventory/assembly_fly_company.h"
 #include "itemcompany.h"
 #include "mastertyped.h"
 #include "nexdb/nexdb.h"
 #include "records/assembly_record.h"
 #include "records/custvend_record.h"
 #include "records/doc_record.h"
+#include "records/physcount_record.h"
 #include "records/product_record.h"
 #include "screens.h"
 
@@ -32,22 +37,7 @@ class Guards : public company::CompanyFolder {
   }
   static bool Reported(int status, const char* file) { return ReportedOn(status, file); }
   static bool AnyReport() { return !corefiles::Reports().empty(); }
-  static void Empty(int file) {
-    FileHandle f = company::Opened(file);
-    char key[nx::kMaxKeyLength] = {};
-    TagBiPoHeader h{};
-    while (NxRead(nx::kOpGetFirst, f.get(), key, &h, sizeof h) == 0)
-      ASSERT_EQ(NxWrite(nx::kOpDelete, f.get(), nullptr, &h, sizeof h), 0);
-  }
 
-  static TagAssmHeader Assembly(const char* number, const char* reference, char posted) {
-    TagAssmHeader h{};
-    std::strcpy(h.TranNumber, number);
-    std::strcpy(h.Reference, reference);
-    h.PostedFlag = posted;
-    h.DeletedFlag = 'N';
-    return h;
-  }
 };
 
 TEST_F(Guards, PhysicalCountOnlyAnEmptyFileLetsEntryOpen) {
@@ -74,8 +64,11 @@ TEST_F(Guards, PhysicalCountOnlyAnEmptyFileLetsEntryOpen) {
     EXPECT_FALSE(screen.SawMessage(kMsgPhysCountInProgress));
   }
   NxFaultClear();
-  char count[24] = "WIDGET";
-  Insert(kPhysicalCountFile, count, sizeof count);
+  // No command of this program begins a count: the count another program
+  // has begun.
+  TagPhysCount count{};
+  ItemCodeForm(count.ProductCode, "WIDGET");
+  Insert(kPhysicalCountFile, count);
   {
     ScreenRecorder screen;
     EXPECT_TRUE(PhysCountInProgress());
@@ -83,10 +76,22 @@ TEST_F(Guards, PhysicalCountOnlyAnEmptyFileLetsEntryOpen) {
   }
 }
 
-TEST_F(Guards, AssemblyOnlyAnUnpostedTransactionKeepsEntryClosed) {
-  Create({kAssemblyHeaderFile});
-  Insert(kAssemblyHeaderFile, Assembly("         1", kAssmDeletedReference, 'N'));
-  Insert(kAssemblyHeaderFile, Assembly("         2", "REF", 'Y'));
+// The transactions as the assembly screens leave them: one deleted and one
+// posted on the lines' assembly screen, then one saved unposted on the
+// assembly transactions screen.
+class GuardsAssembly : public assemblyflytest::AssemblyFly {};
+
+TEST_F(GuardsAssembly, AssemblyOnlyAnUnpostedTransactionKeepsEntryClosed) {
+  {
+    ScreenRecorder deleted(Build(2, "F6 Enter"));
+    Run();
+    ScreenRecorder posted(Build(1, "F10 Enter"));
+    Run();
+    const auto headers = AssmHeaders();
+    ASSERT_EQ(headers.size(), 2u) << deleted.All() << posted.All();
+    EXPECT_STREQ(headers[0].Reference, kAssmDeletedReference);
+    EXPECT_EQ(headers[1].PostedFlag, 'Y') << posted.All();
+  }
   {
     ScreenRecorder screen;
     EXPECT_FALSE(AssemblyTranPending());
@@ -97,57 +102,69 @@ TEST_F(Guards, AssemblyOnlyAnUnpostedTransactionKeepsEntryClosed) {
     ScreenRecorder screen;
     ASSERT_EQ(NxFaultSet("ZORASTH.DB", nx::kFaultRead, 2, nx::kIoError), 0);
     EXPECT_TRUE(AssemblyTranPending());
-    EXPECT_TRUE(Reported(nx::kIoError, "ZORASTH"));
+    EXPECT_TRUE(ReportedOn(nx::kIoError, "ZORASTH"));
     EXPECT_FALSE(screen.SawMessage(kMsgAssemblyPending));
   }
   NxFaultClear();
-  Insert(kAssemblyHeaderFile, Assembly("         3", "REF", 'N'));
+  {
+    ScreenRecorder keys("Enter \"BUILD\" Enter Enter Enter \"Q\" Enter \"1\" Enter F10 Esc");
+    EXPECT_EQ(AssemblyTranEntry(), 0);
+    ASSERT_EQ(AssmHeaders().size(), 3u) << keys.All();
+  }
   {
     ScreenRecorder screen;
     EXPECT_TRUE(AssemblyTranPending());
     EXPECT_TRUE(screen.SawMessage(kMsgAssemblyPending)) << screen.All();
   }
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
-TEST_F(Guards, NextInvoiceNumberFollowsTheHighestInvoice) {
-  Create({kDocInvoiceHeaderFile});
-  struct Doc {
-    int kind;
-    const char* number;
-  };
-  struct Case {
-    const char* name;
-    std::vector<Doc> docs;
-    const char* next;
-  } cases[] = {
-      {"empty file", {}, "         1"},
-      {"highest invoice 41", {{kDocInvoice, "5"}, {kDocInvoice, "41"}}, "        42"},
-      {"a sales return above it", {{kDocInvoice, "41"}, {kDocSalesReturn, "50"}}, "        42"},
-      {"only sales returns", {{kDocSalesReturn, "8"}}, "         1"},
-      {"the highest number taken", {{kDocInvoice, "9999999999"}, {kDocInvoice, "3"}}, "         1"},
-  };
-  for (const Case& c : cases) {
-    Empty(kDocInvoiceHeaderFile);
-    for (const Doc& d : c.docs) {
-      TagBiPoHeader h;
-      DocHeaderInit(&h, d.kind, 'Y', false);
-      BiPoHeaderKey key = DocHeaderKeyBuild(d.kind, d.number, 0);
-      std::memcpy(&h, &key, sizeof key);
-      Insert(kDocInvoiceHeaderFile, h);
-    }
+// Invoices and sales returns typed on their windows, each numbered as the
+// forms set-up screen has the counter propose it.
+class GuardsNumbers : public docsessiontest::DocSessionFixture {
+ protected:
+  // The next invoice number as the routine gives it.
+  static std::string Next() {
     FileHandle f = company::Opened(kDocInvoiceHeaderFile);
     char number[11];
     std::memset(number, 'x', sizeof number);
-    EXPECT_EQ(DocNextInvoiceNo(f.get(), false, number), 0) << c.name;
-    EXPECT_EQ(std::string(number), c.next) << c.name;
+    EXPECT_EQ(DocNextInvoiceNo(f.get(), false, number), 0);
+    return number;
   }
+  // A document of C1 under the number proposed: the counter's last typed
+  // one below it.
+  void Numbered(int kind, char letter, int counter, uint32_t number) {
+    settingstyped::FormNumbering(letter, counter, 'N', number - 1);
+    const TagBiPoHeader h = Typed(kind, "C1", Row("SRV", 1));
+    EXPECT_EQ(FieldTrimmedOf(h.docNumber, sizeof h.docNumber), std::to_string(number));
+  }
+};
+
+TEST_F(GuardsNumbers, NextInvoiceNumberFollowsTheHighestInvoice) {
+  EXPECT_EQ(Next(), "         1") << "empty file";
+  Numbered(kDocSalesReturn, 'S', kDocumentTypeSalesReturn, 8);
+  EXPECT_EQ(Next(), "         1") << "only sales returns";
+  Numbered(kDocInvoice, 'I', kDocumentTypeInvoice, 5);
+  Numbered(kDocInvoice, 'I', kDocumentTypeInvoice, 41);
+  EXPECT_EQ(Next(), "        42") << "highest invoice 41";
+  Numbered(kDocSalesReturn, 'S', kDocumentTypeSalesReturn, 50);
+  EXPECT_EQ(Next(), "        42") << "a sales return above it";
+  // The highest number typed by hand.
+  settingstyped::FormNumbering('I', kDocumentTypeInvoice, 'Y', 41);
+  Window(kDocInvoice, "",
+         "\"9999999999\" Enter \"011524\" Enter \"C1\" Enter F10 " + Row("SRV", 1) + " F10 F10 Esc Esc");
+  ASSERT_EQ(All<TagBiPoHeader>(kDocInvoiceHeaderFile).size(), 5u);
+  EXPECT_EQ(Next(), "         1") << "the highest number taken";
 
   FileHandle f = company::Opened(kDocInvoiceHeaderFile);
   ASSERT_EQ(NxFaultSet("ZORINHD.DB", nx::kFaultRead, 1, nx::kIoError), 0);
   char number[11];
   EXPECT_EQ(DocNextInvoiceNo(f.get(), true, number), nx::kIoError);
+  NxFaultClear();
   EXPECT_EQ(std::string(number), "         1");
-  EXPECT_TRUE(Reported(nx::kIoError, "ZORINHD"));
+  EXPECT_TRUE(ReportedOn(nx::kIoError, "ZORINHD"));
+  f.Close();
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(Guards, ReadsByCodeShowTheCallersMessageOrTheErrorBox) {
