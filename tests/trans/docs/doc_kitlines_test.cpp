@@ -14,6 +14,10 @@
 #include "core/filehandle.h"
 #include "docs/doc_kitlines.h"
 #include "docs/doc_lineinsert.h"
+#include "docs/doc_session_fixture.h"
+#include "mastertyped.h"
+#include "posting/assembly/assembly_lines.h"
+#include "core/auditlog.h"
 #include "nexdb/nexdb.h"
 #include "nexdb/status.h"
 #include "records/assembly_record.h"
@@ -25,51 +29,42 @@ namespace dockitlinestest {
 
 std::string Text(const char* field, size_t width) { return std::string(field, strnlen(field, width)); }
 
-class KitLines : public company::CompanyFolder {
+// A company whose kits, components and service are typed
+// on their screens, and invoice 1001 of C1's header. The invoice's lines are
+// written as the lines page leaves them after rows were inserted between
+// others: the numbers the kit routines meet, up to the highest.
+class KitLines : public docsessiontest::DocSessionFixture {
  protected:
   void SetUp() override {
-    CompanyFolder::SetUp();
-    Create({kDocInvoiceLineFile, kDocOrderLineFile, kProductFile, kServiceFile, kAssemblyFile, kAssemblyHeaderFile,
-            kAssemblyLineFile});
-    Product("KIT", "Tool kit", 1);
-    Product("HAMMER", "Claw hammer, steel handle", 1);
-    Product("NAILS", "Nails", 12);
-    ServiceRec s{};
-    ItemCodeForm(s.code, "SETUP");
-    std::strcpy(s.description, "Setup");
-    s.unitsCount = 1;
-    Insert(kServiceFile, s);
-    header_.docType = 'I';
-    std::strcpy(header_.docNumber, "1001");
-    std::strcpy(header_.custVendCode, "C1");
+    DocSessionFixture::SetUp();
+    if (HasFatalFailure()) return;
+    Create({kAssemblyLineFile});
+    for (const char* kit : {"KIT", "KIT2"}) Product(kit, "Tool kit", "1");
+    Product("HAMMER", "Claw hammer, steel handle", "1");
+    Product("NAILS", "Nails", "12");
+    ASSERT_EQ(mastertyped::Service("SETUP", {{kServFieldDescription, "Setup"}}).unitsCount, 1);
+    DocHeaderInit(&header_, kDocInvoice, 0, false);
+    DocNumberPut(header_.docNumber, "1001");
+    CustVendCodeForm(header_.custVendCode, "C1");
   }
   void TearDown() override {
     NxFaultClear();
-    CompanyFolder::TearDown();
+    DocSessionFixture::TearDown();
   }
-  static void Product(const char* code, const char* description, int16_t sellFraction) {
-    TagProduct p{};
-    ItemCodeForm(p.code, code);
-    std::strcpy(p.description, description);
-    p.buyFraction = 1;
-    p.sellFraction = sellFraction;
-    Insert(kProductFile, p);
+  static void Product(const char* code, const char* description, const char* sellFraction) {
+    const TagProduct p = mastertyped::Product(
+        code, {{kProdFieldDescription, description}, {kProdFieldSellFraction, sellFraction}});
+    ASSERT_EQ(p.sellFraction, std::stoi(sellFraction)) << code;
   }
-  static void Bill(const char* kit, std::vector<std::pair<const char*, double>> components) {
-    int16_t n = 0;
-    for (const auto& [code, qty] : components) {
-      BomComponentRec r{};
-      ItemCodeForm(r.assemblyCode, kit);
-      r.lineNumber = n++;
-      ItemCodeForm(r.componentCode, code);
-      r.quantity = qty;
-      Insert(kAssemblyFile, r);
-    }
+  // The kit's bill typed on its product screen.
+  static void Bill(const char* kit, std::vector<mastertyped::Component> components) {
+    mastertyped::Bill(kit, components);
   }
   TagBiPoDetail Line(int16_t no, uint8_t kind = kLineProduct, const char* item = "OTHER", double shipped = 1) {
     TagBiPoDetail l{};
-    l.DocType = 'I';
-    std::strcpy(l.DocNumber, "1001");
+    l.DocType = header_.docType;
+    std::memcpy(l.DocNumber, header_.docNumber, sizeof l.DocNumber);
+    CustVendCodeForm(l.CustVendCode, "C1");
     l.LineNo = no;
     l.LineKind = kind;
     ItemCodeForm(l.ItemCode, item);
@@ -80,15 +75,16 @@ class KitLines : public company::CompanyFolder {
   // A line of another document right after this one's, which must not move.
   void Neighbour() {
     TagBiPoDetail l{};
-    l.DocType = 'I';
-    std::strcpy(l.DocNumber, "1002");
+    l.DocType = header_.docType;
+    DocNumberPut(l.DocNumber, "1002");
+    CustVendCodeForm(l.CustVendCode, "C1");
     l.LineNo = 5;
     Insert(kDocInvoiceLineFile, l);
   }
   std::vector<TagBiPoDetail> Lines(const char* number = "1001") {
     std::vector<TagBiPoDetail> out;
     for (const TagBiPoDetail& l : All<TagBiPoDetail>(kDocInvoiceLineFile))
-      if (Text(l.DocNumber, 11) == number) out.push_back(l);
+      if (FieldTrimmedOf(l.DocNumber, sizeof l.DocNumber) == number) out.push_back(l);
     return out;
   }
   // The document's lines as number and description ("" for ordinary ones).
@@ -108,8 +104,8 @@ class KitLines : public company::CompanyFolder {
 };
 
 TEST_F(KitLines, ComponentsFollowTheKitAndTheLinesAfterItMoveUpInOrder) {
-  Bill("KIT", {{"HAMMER", 1}, {"NAILS", 2}, {"SETUP", 1}});
-  Bill("KIT2", {{"HAMMER", 1}, {"NAILS", 2}});
+  Bill("KIT", {{"HAMMER", "1"}, {"NAILS", "2"}, {"SETUP", "1"}});
+  Bill("KIT2", {{"HAMMER", "1"}, {"NAILS", "2"}});
   using Rows = std::vector<std::pair<int, std::string>>;
   const struct {
     const char* name;
@@ -143,7 +139,7 @@ TEST_F(KitLines, ComponentsFollowTheKitAndTheLinesAfterItMoveUpInOrder) {
   }
   const TagBiPoDetail component = Lines()[1];
   EXPECT_EQ(Text(component.ItemCode, 15), "D             ");
-  EXPECT_EQ(Text(component.CustVendCode, 11), "C1");
+  EXPECT_EQ(FieldTextOf(component.CustVendCode, sizeof component.CustVendCode), "C1");
   EXPECT_DOUBLE_EQ(component.QtyShipped, 0);
   // The quantity is the bill's times the kit's shipped, in the fraction form.
   EXPECT_EQ(Text(Lines()[2].Description, 41), "Nails" + std::string(18, ' ') + " Qty " + "        0.04");
@@ -166,7 +162,7 @@ TEST_F(KitLines, EmptyBillAndKindsWithoutKits) {
   EXPECT_EQ(Insert_(kit, &count), 0);
   EXPECT_EQ(count, 0);
   EXPECT_EQ(Lines().size(), 2u);
-  Bill("KIT", {{"HAMMER", 1}});
+  Bill("KIT", {{"HAMMER", "1"}});
   EXPECT_EQ(Insert_(kit, &count, kDocPurchaseOrder), 1);
   EXPECT_EQ(count, 0);
   EXPECT_TRUE(All<TagBiPoDetail>(kDocOrderLineFile).empty());
@@ -175,7 +171,7 @@ TEST_F(KitLines, EmptyBillAndKindsWithoutKits) {
 }
 
 TEST_F(KitLines, PastTheHighestLineNumberIsRefusedAndNothingWritten) {
-  Bill("KIT", {{"HAMMER", 1}, {"NAILS", 1}});
+  Bill("KIT", {{"HAMMER", "1"}, {"NAILS", "1"}});
   // The kit with a line after it, and the last line as a kit of its own.
   const TagBiPoDetail kits[] = {Line(32760, kLineProduct, "KIT"), Line(32765, kLineProduct, "KIT")};
   for (const TagBiPoDetail& kit : kits) {
@@ -193,7 +189,7 @@ TEST_F(KitLines, PastTheHighestLineNumberIsRefusedAndNothingWritten) {
 }
 
 TEST_F(KitLines, AFailingThirdComponentLeavesNoComponentAndNoMovedLine) {
-  Bill("KIT", {{"HAMMER", 1}, {"NAILS", 1}, {"SETUP", 1}});
+  Bill("KIT", {{"HAMMER", "1"}, {"NAILS", "1"}, {"SETUP", "1"}});
   const TagBiPoDetail kit = Line(25, kLineProduct, "KIT");
   Line(30);
   Line(35);
@@ -212,22 +208,26 @@ TEST_F(KitLines, AFailingThirdComponentLeavesNoComponentAndNoMovedLine) {
 }
 
 TEST_F(KitLines, AssemblyTransactionComponentsPerAssemblyTimesShipped) {
+  // Four kits built, saved unposted as the assembly transactions command
+  // saves them: 8 nails and 4 hammers needed.
+  Bill("KIT", {{"NAILS", "2"}, {"HAMMER", "1"}});
   TagAssmHeader h{};
-  std::strcpy(h.TranNumber, "         7");
-  ItemCodeForm(h.AssemblyCode, "KIT");
-  h.Quantity = 4;  // four kits built
-  h.BuyFraction = 0;
-  Insert(kAssemblyHeaderFile, h);
-  const std::pair<const char*, double> needed[] = {{"NAILS", 8}, {"HAMMER", 4}};
-  int16_t seq = 1;
-  for (const auto& [code, qty] : needed) {
-    TagAssmDetail d{};
-    std::strcpy(d.TranNumber, h.TranNumber);
-    d.Sequence = seq++;
-    ItemCodeForm(d.ComponentCode, code);
-    d.Needed = qty;
-    Insert(kAssemblyLineFile, d);
+  {
+    company::OpenedFiles f(
+        {kAssemblyFile, kAssemblyHeaderFile, kAssemblyLineFile, kProductFile, kServiceFile, kFileGnrl});
+    const AssmTranFiles files{f[0], f[1], f[2], f[3], f[4], f[5]};
+    ItemCodeForm(h.AssemblyCode, "KIT");
+    std::vector<AssmTranRow> rows;
+    ASSERT_EQ(AssmRowsBuild(files, h.AssemblyCode, 4, kAssmDirectionAssemble, nullptr, &rows), 0);
+    ASSERT_TRUE(AssmTranNumberNext(files.gnrl, true, h.TranNumber));
+    h.TranDate = 20240310;
+    h.Direction = kAssmDirectionAssemble;
+    h.Quantity = 4;
+    h.BuyFraction = 1;
+    AuditLog audit;
+    ASSERT_EQ(AssmTranSave(files, &audit, &h, rows, nullptr), 0);
   }
+  ASSERT_EQ(All<TagAssmDetail>(kAssemblyLineFile).size(), 2u);
   const TagBiPoDetail kit = Line(10, kLineProduct, "KIT", 3);
   Line(15);
   FileHandle products = company::Opened(kProductFile);
