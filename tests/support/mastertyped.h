@@ -97,11 +97,13 @@ inline TermsRec Terms(const char* code, const char* description, int netDays, in
 }
 
 // A new tax code: the code, then the first billing entry's account and
-// percent, and the purchasing account and percent (the last two fields).
-// The record as stored.
+// percent, and the purchasing account and percent (the last two fields);
+// freightTaxed 'Y' or 'N' typed on the freight flag (its default kept when
+// 0). The record as stored.
 inline TagTax Tax(const char* code, const char* account, const char* billingPercent,
-                  const char* purchasePercent = "") {
-  std::string keys = std::string("\"") + code + "\" Enter Enter Enter \"" + account + "\" Enter \"" +
+                  const char* purchasePercent = "", char freightTaxed = 0) {
+  const std::string flag = freightTaxed ? std::string("\"") + freightTaxed + "\" Enter" : "Enter";
+  std::string keys = std::string("\"") + code + "\" Enter Enter " + flag + " \"" + account + "\" Enter \"" +
                      billingPercent + "\" Enter Ctrl+End Up \"" + account + "\" Enter";
   if (*purchasePercent) keys += std::string(" \"") + purchasePercent + "\"";
   char key[sizeof(TagTax::code)] = {};

@@ -21,6 +21,9 @@ namespace dockindstest {
 
 std::string Number(const char (&n)[11]) { return std::string(n, strnlen(n, sizeof n)); }
 
+// The records are written raw on purpose: these tests are of the files'
+// keys and of every byte a record carries, reserved ones too, whatever
+// page fills them.
 class DocFiles : public company::CompanyFolder {
  protected:
   void SetUp() override {

@@ -34,15 +34,21 @@ TagTax Tax(const char* code, float billing, float purchase, char freight) {
   return t;
 }
 
-class DocTax : public company::CompanyFolder {
+// Tax codes typed on their screen, freight taxed or not.
+class DocTax : public docsessiontest::DocSessionFixture {
  protected:
   void SetUp() override {
-    CompanyFolder::SetUp();
-    Create({kTaxFile});
-    Insert(kTaxFile, Tax("FR", 5, 4, 'Y'));
+    DocSessionFixture::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(mastertyped::Tax("FR", "2300", "5", "4", 'Y').freightTaxable, 'Y');
+    ASSERT_EQ(mastertyped::Tax("NOFR", "2300", "7", "3", 'N').freightTaxable, 'N');
+    // Older files carry the flag in lower case.
     Insert(kTaxFile, Tax("FR2", 6, 6, 'y'));
-    Insert(kTaxFile, Tax("NOFR", 7, 3, 'N'));
     taxes_ = company::Opened(kTaxFile);
+  }
+  void TearDown() override {
+    taxes_.Close();
+    DocSessionFixture::TearDown();
   }
   FileHandle taxes_;
 };
