@@ -11,6 +11,9 @@
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
 #include "docs/doc_genheader.h"
+#include "docs/doc_session_fixture.h"
+#include "mastertyped.h"
+#include "records/salesperson_record.h"
 #include "docs/doc_guards.h"
 #include "gnrlfile.h"
 #include "nexdb/nexdb.h"
@@ -20,25 +23,26 @@
 
 namespace docgenheadertest {
 
-TagCustVend Customer() {
-  TagCustVend c{};
-  std::strcpy(c.code, "CUST1     ");
-  std::strcpy(c.taxCode, "ST   ");
-  std::strcpy(c.termsCode, "N30  ");
-  DepartmentCodeForm(c.departmentCode, "DEP  ");
-  SalesPersonCodeForm(c.salesPersonCode, "SP1");
-  std::strcpy(c.address.name, "Customer Name");
-  std::strcpy(c.address.contact, "Customer Contact");
-  return c;
-}
-
-class GenHeader : public company::CompanyFolder {
+// Customer CUST1 typed on its screen with its tax code, terms, salesperson
+// and department.
+class GenHeader : public docsessiontest::DocSessionFixture {
  protected:
-  void SetUp() override {
-    CompanyFolder::SetUp();
-    // The open items' record ids count on from these files' last records.
-    Create({kCustAddressFile, kOIFileReceivables, kOIFilePayables, kOIHdrFileReceivables, kOIHdrFilePayables,
-            kFileGnrl, kCustHistoryFile, kVendHistoryFile, kCheckRegFile, kGLHeaderFile});
+  static TagCustVend Customer() {
+    mastertyped::Tax("ST", "2300", "6", "6");
+    {
+      FileHandle people = company::Opened(kSalesPersonFile);
+      char code[kSalesPersonCodeSize] = {};
+      SalesPersonCodeForm(code, "SP1");
+      SalesPersonRec person{};
+      EXPECT_EQ(SalesPersonCreate(people.get(), code, &person), 0);
+    }
+    return mastertyped::Customer("CUST1", {{kCVFieldName, "Customer Name"},
+                                           {kCVFieldContact, "Customer Contact"},
+                                           {kCFieldDepartment, "DEP"},
+                                           {kCFieldControlAcct, "1200"},
+                                           {kCFieldTax, "ST"},
+                                           {kCFieldTerms, "N30"},
+                                           {kCFieldSalesPerson, "SP1"}});
   }
 };
 
@@ -64,12 +68,8 @@ TEST_F(GenHeader, CustomerFillsCodesAndTheShipToOrBlankLines) {
   EXPECT_STREQ(h.billTo.name, "Customer Name");
 
   // A default ship-to address on file, and a quote's own bill-to block.
-  AltAddressRec a{};
-  std::memcpy(a.ownerCode, c.code, sizeof a.ownerCode);
-  a.defaultFlag = kAltAddressDefault;
-  std::strcpy(a.address.name, "Warehouse");
-  std::strcpy(a.address.city, "Springfield");
-  Insert(kCustAddressFile, a);
+  const AltAddressRec a = mastertyped::ShipTo(true, "CUST1", "Warehouse", true);
+  ASSERT_EQ(a.defaultFlag, kAltAddressDefault);
   TagBiPoHeader quote{};
   std::strcpy(quote.billTo.name, "Quoted To");
   EXPECT_EQ(DocHeaderSetCustomer(addresses.get(), &c, &quote, &h), 1);
