@@ -12,6 +12,10 @@
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
 #include "docs/doc_linebuild.h"
+#include "docs/doc_session_fixture.h"
+#include "maint/itemdescr/itemdescr_screen.h"
+#include "maint/msgcode/msgcode_screen.h"
+#include "mastertyped.h"
 #include "nexdb/nexdb.h"
 #include "records/itemmsg_record.h"
 #include "records/msgcode_record.h"
@@ -164,36 +168,43 @@ TEST(LineBuilders, CodeAndDescriptionLines) {
   EXPECT_DOUBLE_EQ(line.QtyOrdered, 0);
 }
 
-class ItemMsgs : public company::CompanyFolder {
+// Products BOLT and NUT and the message codes typed on their screens, their
+// extra lines on the item description screen; invoice 1001's line of BOLT
+// as the lines page writes it before it adds the item's lines.
+class ItemMsgs : public docsessiontest::DocSessionFixture {
  protected:
   void SetUp() override {
-    CompanyFolder::SetUp();
-    Create({kDocInvoiceLineFile, kDocOrderLineFile, kFileItemDetail, kMessageCodeFile});
-    MessageCodeRec m{};
-    std::strcpy(m.code, "M1");
-    std::strcpy(m.lines[0], "Keep dry");
-    std::strcpy(m.lines[2], "Fragile");
-    Insert(kMessageCodeFile, m);
-    std::strcpy(m.code, "M2");
-    std::strcpy(m.lines[0], "Pop-up text");
-    Insert(kMessageCodeFile, m);
-    header_.docType = 'I';
-    std::strcpy(header_.docNumber, "1001");
-    std::strcpy(header_.custVendCode, "C1");
-    item_.DocType = 'I';
-    std::strcpy(item_.DocNumber, "1001");
+    DocSessionFixture::SetUp();
+    if (HasFatalFailure()) return;
+    Message("M1", "\"Keep dry\" Enter Enter \"Fragile\"");
+    Message("M2", "\"Pop-up text\"");
+    for (const char* code : {"BOLT", "NUT"}) mastertyped::Product(code, {{kProdFieldDescription, code}});
+    DocHeaderInit(&header_, kDocInvoice, 0, false);
+    DocNumberPut(header_.docNumber, "1001");
+    CustVendCodeForm(header_.custVendCode, "C1");
+    item_.DocType = header_.docType;
+    std::memcpy(item_.DocNumber, header_.docNumber, sizeof item_.DocNumber);
+    std::memcpy(item_.CustVendCode, header_.custVendCode, sizeof item_.CustVendCode);
     item_.LineNo = 10;
     item_.LineKind = kLineProduct;
     ItemCodeForm(item_.ItemCode, "BOLT");
     Insert(kDocInvoiceLineFile, item_);
   }
-  static void Row(const char* item, char kind, const char* code, const char* text) {
-    ItemMsgRow r{};
-    ItemCodeForm(r.itemCode, item);
-    r.kind = kind;
-    std::strcpy(r.messageCode, code);
-    std::strcpy(r.text, text);
-    Insert(kFileItemDetail, r);
+  // A message code: its lines' keys from the first, not the default.
+  static void Message(const char* code, const std::string& lines) {
+    char key[sizeof(MessageCodeRec::code)] = {};
+    CodeStoredForm(key, code, sizeof key - 1);
+    MsgCodeScreen screen;
+    mastertyped::SavedBy<MessageCodeRec>(screen, std::string("\"") + code + "\" Enter " + lines, kMessageCodeFile, key);
+  }
+  // The item's extra lines typed on the item description screen.
+  static void ItemLines(const char* item, const std::string& keys, size_t rows) {
+    ScreenRecorder typed(keys + " F10");
+    EXPECT_EQ(EditItemDescr(item, kProductFile), 1);
+    size_t stored = 0;
+    for (const ItemMsgRow& r : All<ItemMsgRow>(kFileItemDetail))
+      stored += MemberBytes(r.itemCode, kItemCodeSize) == ItemCodeBytes(item);
+    EXPECT_EQ(stored, rows) << typed.All();
   }
   std::vector<TagBiPoDetail> Lines(int file = kDocInvoiceLineFile) { return All<TagBiPoDetail>(file); }
   int Run(int kind, int32_t* count, int file = kDocInvoiceLineFile) {
@@ -205,9 +216,8 @@ class ItemMsgs : public company::CompanyFolder {
 };
 
 TEST_F(ItemMsgs, PopupsStayOutCodedLinesBecomeDescriptionsHiddenRowsHiddenLines) {
-  Row("BOLT", kItemMsgPopup, "M2", "");
-  Row("BOLT", 'N', "M1", "");
-  Row("NUT", 'N', "", "Not this item");
+  ItemLines("BOLT", "\"P\" Enter \"M2\" Enter Enter Enter \"M1\" Enter", 2);
+  ItemLines("NUT", "Enter Enter \"Not this item\"", 1);
   int32_t count = -1;
   ASSERT_EQ(Run(kDocInvoice, &count), 0);
   EXPECT_EQ(count, 2);
@@ -220,11 +230,11 @@ TEST_F(ItemMsgs, PopupsStayOutCodedLinesBecomeDescriptionsHiddenRowsHiddenLines)
   for (int i : {1, 2}) {
     EXPECT_EQ(lines[i].LineKind, kLineDescription);
     EXPECT_EQ(Text(lines[i].ItemCode, 15), "D             ");
-    EXPECT_EQ(Text(lines[i].CustVendCode, 11), "C1");
+    EXPECT_EQ(FieldTextOf(lines[i].CustVendCode, 11), "C1");
   }
 
   // A hidden row after a line that has a following one: that one moves on.
-  Row("NUT", 'H', "", "Inspect on arrival");
+  ItemLines("NUT", "Enter Enter \"Not this item\" Enter \"H\" Enter Enter \"Inspect on arrival\"", 2);
   ItemCodeForm(item_.ItemCode, "NUT");
   item_.LineNo = 15;
   ASSERT_EQ(Run(kDocInvoice, &count), 0);
@@ -240,7 +250,7 @@ TEST_F(ItemMsgs, PopupsStayOutCodedLinesBecomeDescriptionsHiddenRowsHiddenLines)
 }
 
 TEST_F(ItemMsgs, OtherKindsGetNone) {
-  Row("BOLT", 'N', "", "Keep dry");
+  ItemLines("BOLT", "Enter Enter \"Keep dry\"", 1);
   for (int kind : {kDocPurchaseOrder, kDocSalesReturn, kDocQuote}) {
     int32_t count = -1;
     EXPECT_EQ(Run(kind, &count, kDocOrderLineFile), 0);
