@@ -288,6 +288,8 @@ class DocLinesTest : public DocCompany {
     EXPECT_EQ(shown.find("rror"), std::string::npos) << shown;
   }
 
+  // Posted, as the conversion of older files carries a document: no program
+  // run of this system leaves one so.
   static void MarkPosted(int kind, TagBiPoHeader* h) {
     FileHandle f;
     ASSERT_EQ(f.Open(DocKindInfoOf(kind)->headerFile), 0);
