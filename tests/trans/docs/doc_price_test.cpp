@@ -9,6 +9,11 @@
 #include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "docs/doc_price.h"
+#include "docs/doc_session_fixture.h"
+#include "maint/pricebreak/pricebreak_screen.h"
+#include "maint/promo/promo_screen.h"
+#include "mastertyped.h"
+#include "screens.h"
 #include "nexdb/nexdb.h"
 #include "nexdb/status.h"
 #include "records/promo_record.h"
@@ -62,48 +67,57 @@ TEST(PriceBreakApply, QuantityLevelsFlatAmountAndPercent) {
   EXPECT_DOUBLE_EQ(PriceBreakApply(&pct, 10.99, 0), 9.65);  // 9.6712 -> 9.67 -> nickel
 }
 
-class UnitPrice : public company::CompanyFolder {
+// Price break TEN typed on its screen, customer C2 on its, and promotions
+// on the promotion screen; P1's prices as older files bring them, a
+// wholesale price with them, which no screen of this program sets.
+class UnitPrice : public docsessiontest::DocSessionFixture {
  protected:
   void SetUp() override {
-    CompanyFolder::SetUp();
-    Create({kPriceBreakFile, kPromoHeaderFile, kPromoDetailFile, kPromoCustomerFile});
-    PriceBreakRec b = Break("TEN", kBreakPercent, kRoundPenny);
-    b.amount = 10;  // 20.00 -> 18.00
-    Insert(kPriceBreakFile, b);
+    DocSessionFixture::SetUp();
+    if (HasFatalFailure()) return;
+    Create({kPromoHeaderFile, kPromoDetailFile, kPromoCustomerFile});
+    char key[sizeof(PriceBreakRec::code)] = {};
+    PriceBreakCodeForm(key, "TEN");
+    PriceBreakScreen screen;
+    // 10 percent off: 20.00 -> 18.00.
+    const PriceBreakRec ten = mastertyped::TypedOn<PriceBreakRec>(
+        screen, PriceBreakFieldTable(), "TEN",
+        {{kBreakFieldKind, "P"}, {kBreakFieldRounding, "P"}, {kBreakFieldAmount, "10"}}, kPriceBreakFile, key);
+    ASSERT_EQ(ten.kind, kBreakPercent);
+    ASSERT_EQ(ten.rounding, kRoundPenny);
+    ASSERT_DOUBLE_EQ(ten.amount, 10);
+    mastertyped::Customer("C2", {{kCVFieldName, "C2"}, {kCFieldControlAcct, "1200"}, {kCFieldTax, "T5"},
+                                 {kCFieldTerms, "N30"}});
     breaks_ = company::Opened(kPriceBreakFile);
-    std::memset(&product_, 0, sizeof product_);
     ItemCodeForm(product_.code, "P1");
     product_.salesPrice = 20.00;
     product_.wholesalePrice = 16.00;
     product_.lastCost = 11.00;
-    std::memcpy(product_.priceBreakCodes[0], "TEN  ", 5);
+    std::memcpy(product_.priceBreakCodes[0], key, sizeof product_.priceBreakCodes[0]);
     header_.docDate = 20240315;
-    std::strcpy(header_.custVendCode, "C1");
+    CustVendCodeForm(header_.custVendCode, "C1");
     ItemCodeForm(line_.ItemCode, "P1");
   }
-  void Promo(const char* number, int32_t begin, int32_t end, double price, char rule, char allCustomers,
-             const char* customer = nullptr) {
-    PromoHeaderRec h{};
-    std::snprintf(h.number, sizeof h.number, "%10s", number);
-    h.beginDate = begin;
-    h.endDate = end;
-    h.deleted = 'N';
-    h.allCustomers = allCustomers;
-    Insert(kPromoHeaderFile, h);
-    PromoLineRec l{};
-    std::memcpy(l.number, h.number, sizeof l.number);
-    ItemCodeForm(l.product, "P1");
-    l.beginDate = begin;
-    l.endDate = end;
-    l.promoPrice = price;
-    l.lowest = rule;
-    Insert(kPromoDetailFile, l);
-    if (customer != nullptr) {
-      PromoCustomerRec c{};
-      std::memcpy(c.number, h.number, sizeof c.number);
-      std::strcpy(c.customer, customer);
-      Insert(kPromoCustomerFile, c);
-    }
+  void TearDown() override {
+    breaks_.Close();
+    DocSessionFixture::TearDown();
+  }
+  // A promotion of P1 at the price typed on the promotion screen: its dates
+  // (MMDDYYYY), the lowest price taken or not ('Y', 'N'), for every
+  // customer or the one given.
+  void Promo(const char* begin, const char* end, double price, char lowest, const char* customer = nullptr) {
+    char promo[32];
+    std::snprintf(promo, sizeof promo, "%.2f", price);
+    std::string keys = std::string("Enter \"") + begin + "\" Enter \"" + end + "\" Enter Enter Enter Enter \"" +
+                       lowest + "\" Enter \"P1\" Enter Enter \"" + promo + "\" Enter";
+    keys += customer ? std::string(" Enter \"N\" Enter Enter \"") + customer + "\" Enter F10" : " F10";
+    const size_t before = All<PromoHeaderRec>(kPromoHeaderFile).size();
+    ScreenRecorder typed(keys + " Esc");
+    EditPromotionalPrice();
+    ASSERT_EQ(All<PromoHeaderRec>(kPromoHeaderFile).size(), before + 1) << typed.All();
+    const PromoLineRec line = All<PromoLineRec>(kPromoDetailFile).back();
+    ASSERT_DOUBLE_EQ(line.promoPrice, price) << typed.All();
+    ASSERT_EQ(line.lowest, lowest) << typed.All();
   }
   double Price(int kind, char column, char level, bool newLine = true, double current = 0) {
     PriceCtx ctx;
@@ -129,27 +143,28 @@ TEST_F(UnitPrice, BaseByDocumentAndColumnLevelOnBillingOnly) {
 }
 
 TEST_F(UnitPrice, PromotionsByDateRuleAndCustomer) {
-  Promo("1", 20240301, 20240315, 15.00, 'N', 'Y');  // ends on the document date
+  Promo("03012024", "03152024", 15.00, 'N');  // ends on the document date
   EXPECT_DOUBLE_EQ(Price(kDocInvoice, 'R', 'A'), 15.00);
   EXPECT_DOUBLE_EQ(Price(kDocPurchaseOrder, 'R', 'N'), 11.00);  // an order never takes a promotion
 }
 
 TEST_F(UnitPrice, AReplacingPromotionBeatsALowerLevelPriceOthersOnlyWhenLower) {
-  Promo("1", 20240301, 20240314, 1.00, 'N', 'Y');   // ended the day before
-  Promo("2", 20240301, 20240331, 19.00, 'N', 'Y');  // replaces 18.00
+  // The screen keeps a product's promotions from overlapping.
+  Promo("03012024", "03142024", 1.00, 'N');   // ended the day before
+  Promo("03152024", "03312024", 19.00, 'N');  // replaces 18.00
   EXPECT_DOUBLE_EQ(Price(kDocInvoice, 'R', 'A'), 19.00);
 }
 
 TEST_F(UnitPrice, ALowestPromotionKeepsTheLowerPriceAndListedCustomersOnly) {
-  Promo("3", 20240301, 20240331, 19.00, 'Y', 'Y');
+  Promo("03012024", "03312024", 19.00, 'Y');
   EXPECT_DOUBLE_EQ(Price(kDocInvoice, 'R', 'A'), 18.00);
   EXPECT_DOUBLE_EQ(Price(kDocInvoice, 'R', 'N'), 19.00);
 }
 
 TEST_F(UnitPrice, APromotionForListedCustomersSkipsOthers) {
-  Promo("4", 20240301, 20240331, 12.00, 'N', 'N', "C2");
+  Promo("03012024", "03312024", 12.00, 'N', "C2");
   EXPECT_DOUBLE_EQ(Price(kDocInvoice, 'R', 'N'), 20.00);
-  std::strcpy(header_.custVendCode, "C2");
+  CustVendCodeForm(header_.custVendCode, "C2");
   EXPECT_DOUBLE_EQ(Price(kDocInvoice, 'R', 'N'), 12.00);
 }
 
