@@ -178,7 +178,7 @@ class DocHeaderTest : public HeaderPage<DocCompany> {
     h.posted = posted;
     h.docDate = date;
     h.shipToMode = 'N';
-    PkTextPadCopy(h.custVendCode, "ACME", 10);
+    CustVendCodeForm(h.custVendCode, "ACME");
     std::snprintf(h.billTo.name, sizeof h.billTo.name, "Acme Supply");
     Insert(DocKindInfoOf(kind)->headerFile, &h, sizeof h);
     return h;
