@@ -12,6 +12,9 @@
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
 #include "docs/doc_line.h"
+#include "docs/doc_session_fixture.h"
+#include "maint/bipocode/bipocode_screen.h"
+#include "mastertyped.h"
 #include "records/bipocode_record.h"
 #include "records/msgcode_record.h"
 #include "nexdb/nexdb.h"
@@ -172,44 +175,45 @@ TEST(DocLineText, FractionDigitsAndAmountsClear) {
 }
 
 // Applying a line and taking it out again gives the product back as it was.
-class LineUndo : public company::CompanyFolder {
+// P1 typed with 40 in stock at 10.00 (a beginning balance), 6 of them on an
+// invoice and 20 on order (purchase order lines of 10 each, the first the
+// one receipts are taken against); P3 of the negative-stock kind with the
+// same stock and on order, P2 of no stock at all; service S1.
+class LineUndo : public docsessiontest::DocSessionFixture {
  protected:
   void TearDown() override {
+    products_.Close();
+    services_.Close();
     NxFaultClear();
-    CompanyFolder::TearDown();
+    DocSessionFixture::TearDown();
   }
   void SetUp() override {
-    CompanyFolder::SetUp();
-    Create({kProductFile, kServiceFile, kDocOrderHeaderFile, kDocOrderLineFile, kSerialNumberFile,
-            kSerialDetailFile});
-    product_ = Stock(40, 6);
-    product_.quantityOnOrder = 20;
-    product_.inventoryValue = 400;
-    product_.averageCost = 10;
-    product_.historyQtyPurchased[2] = 30;
-    product_.historyPurchases[2] = 300;
-    Insert(kProductFile, product_);
-    // The same figures under the other product types.
-    for (auto [code, type] : {std::pair{"P2", kProdTypeNonInventory}, std::pair{"P3", kProdTypeNegative}}) {
-      TagProduct other = product_;
-      ItemCodeForm(other.code, code);
-      other.productType = type;
-      Insert(kProductFile, other);
+    DocSessionFixture::SetUp();
+    if (HasFatalFailure()) return;
+    Create({kSerialNumberFile});
+    mastertyped::Product("P2", {{kProdFieldDescription, "Item P2"}, {kProdFieldType, "I"}});
+    mastertyped::Product("P3", {{kProdFieldDescription, "Item P3"}, {kProdFieldType, "G"}});
+    // The opening stock is dated on the working date: one of the periods.
+    ProgramDate("01152024");
+    for (const char* code : {"P1", "P3"}) {
+      const TagProduct p = mastertyped::Stock(code, "40", "10");
+      ASSERT_DOUBLE_EQ(p.inventoryValue, 400) << code;
     }
-    ServiceRec s{};
-    ItemCodeForm(s.code, "S1");
-    s.unitsCount = 1;
-    Insert(kServiceFile, s);
-    TagBiPoHeader order{};
-    order.docType = kDocTypeOrder;
-    std::strcpy(order.docNumber, "PO1");
-    Insert(kDocOrderHeaderFile, order);
-    orderLine_ = Line(10, 0);
-    orderLine_.DocType = kDocTypeOrder;
-    std::strcpy(orderLine_.DocNumber, "PO1");
-    orderLine_.LineNo = 5;
-    orderLine_.OrderLineId = 77;
-    Insert(kDocOrderLineFile, orderLine_);
+    ASSERT_EQ(mastertyped::Service("S1", {{kServFieldDescription, "Setup"}}).unitsCount, 1);
+    Typed(kDocInvoice, "C1", Row("P1", 6));
+    const TagBiPoHeader order =
+        Typed(kDocPurchaseOrder, "V1", Row("P1", 10) + " " + Row("P1", 10) + " " + Row("P3", 20));
+    product_ = OnFile();
+    ASSERT_DOUBLE_EQ(product_.quantityOnHand, 40);
+    ASSERT_DOUBLE_EQ(product_.quantityCommitted, 6);
+    ASSERT_DOUBLE_EQ(product_.quantityOnOrder, 20);
+    ASSERT_DOUBLE_EQ(product_.averageCost, 10);
+    for (const TagBiPoDetail& l : All<TagBiPoDetail>(kDocOrderLineFile))
+      if (std::memcmp(l.DocNumber, order.docNumber, sizeof l.DocNumber) == 0) {
+        orderLine_ = l;
+        break;
+      }
+    ASSERT_NE(orderLine_.OrderLineId, 0);
     products_ = company::Opened(kProductFile);
     services_ = company::Opened(kServiceFile);
   }
@@ -220,7 +224,7 @@ class LineUndo : public company::CompanyFolder {
   }
   void Write(TagProduct p) {
     char key[nx::kMaxKeyLength] = {};
-    std::strcpy(key, p.code);
+    std::memcpy(key, p.code, sizeof p.code);
     TagProduct cur{};
     ASSERT_EQ(NxRead(nx::kOpGetEqual, products_.get(), key, &cur, sizeof cur), 0);
     ASSERT_EQ(NxWrite(nx::kOpUpdate, products_.get(), nullptr, &p, sizeof p), 0);
@@ -246,7 +250,7 @@ TEST_F(LineUndo, EveryKindAndLineKindComesBackByteForByte) {
       TagProduct p = OnFile(code);
       const TagProduct before = p;
       TagBiPoDetail l = Line(3, 0, lineKind);
-      std::strcpy(l.ItemCode, lineKind == kLineService ? "S1" : code);
+      ItemCodeForm(l.ItemCode, lineKind == kLineService ? "S1" : code);
       const TagBiPoDetail none = Line(0, 0, lineKind);
       ASSERT_TRUE(DocLineApplyQty({}, false, kind, &p, &l, &none, nullptr));
       const bool stock = lineKind == kLineProduct || lineKind == kLineNegativeStock;
@@ -255,7 +259,7 @@ TEST_F(LineUndo, EveryKindAndLineKindComesBackByteForByte) {
         ASSERT_TRUE(DocLineApplyShipped({}, kind, &p, &l, &none, nullptr, nullptr));
       } else if (kind == kDocReceiving) {
         l.QtyShipped = 3;
-        l.OrderLineId = 77;
+        l.OrderLineId = orderLine_.OrderLineId;
         TagBiPoDetail order = orderLine_;
         ASSERT_TRUE(DocLineApplyShipped({}, kind, &p, &l, &none, &order, nullptr));
         // The order line is saved with the receipt, as the lines page does.
@@ -285,7 +289,7 @@ TEST_F(LineUndo, AFailingOrderLineWriteLeavesTheProductAsWell) {
   order.QtyShipped = 4;
   SaveOrderLine(order);
   TagBiPoDetail l = Line(4, 4);
-  l.OrderLineId = 77;
+  l.OrderLineId = orderLine_.OrderLineId;
   int reported = 0;
   TagBiPoHeader h{};
   ASSERT_EQ(NxFaultSet("ZORPURD.DB", nx::kFaultWrite, 1, nx::kDiskFull), 0);
@@ -299,7 +303,7 @@ TEST_F(LineUndo, AFailingOrderLineWriteLeavesTheProductAsWell) {
   EXPECT_DOUBLE_EQ(kept.QtyShipped, 4);
   // Without the fault both change.
   l = Line(4, 4);
-  l.OrderLineId = 77;
+  l.OrderLineId = orderLine_.OrderLineId;
   ASSERT_TRUE(DocLineStockUndo(kDocReceiving, 0, products_.get(), 2, &reported, &h, &l, nullptr));
   EXPECT_DOUBLE_EQ(OnFile().quantityOnHand, 36);
   EXPECT_DOUBLE_EQ(OnFile().quantityOnOrder, 24);
@@ -365,22 +369,18 @@ TEST_F(LineUndo, UndoingAReceivingBeyondFreeStockIsRefusedAndWritesNothing) {
 }
 
 TEST_F(LineUndo, ItemTextNamesAProductServiceCodeMessageOrTextLine) {
-  Create({kBillingCodeFile, kMessageCodeFile});
+  // P2's vendor code, the billing code and the message typed on their screens.
+  const TagProduct p2 = mastertyped::Product("P2", {{kProdFieldVendor1, "V1"}, {kProdFieldVendorCode1, "VP-9"}});
+  ASSERT_EQ(FieldTextOf(p2.vendorProductCodes[0], sizeof p2.vendorProductCodes[0]), "VP-9");
   {
-    FileHandle h = company::Opened(kProductFile);
-    char key[nx::kMaxKeyLength] = {};
-    ItemCodeForm(key, "P2");
-    TagProduct p{};
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &p, sizeof p), 0);
-    ItemCodeForm(p.vendorProductCodes[0], "VP-9");
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &p, sizeof p), 0);
+    char key[sizeof(BiPoCodeRec::code)] = {};
+    CodeStoredForm(key, "FRT", 5);
+    BiPoCodeScreen screen(kBillingCodeFile);
+    mastertyped::TypedOn<BiPoCodeRec>(screen, BillCodeFieldTable(), "FRT",
+                                      {{kBiPoFieldDescription, "Freight"}, {kBiPoFieldAccount, "4500"}},
+                                      kBillingCodeFile, key);
   }
-  BiPoCodeRec code{};
-  std::memcpy(code.code, "FRT  ", 5);
-  Insert(kBillingCodeFile, code);
-  MessageCodeRec msg{};
-  std::memcpy(msg.code, "THX  ", 5);
-  Insert(kMessageCodeFile, msg);
+  mastertyped::Message("THX", "Thank you", 'N');
   FileHandle codes = company::Opened(kBillingCodeFile), msgs = company::Opened(kMessageCodeFile);
   const DocLineItemTargets files{products_.get(), services_.get(), codes.get(), msgs.get()};
   const struct {
@@ -428,10 +428,7 @@ int LockElsewhere(const char* code) {
 // found inactive or not stock is not left locked, and one another station
 // holds is still found when it needs no lock.
 TEST_F(LineUndo, OnlyAStockProductStaysLockedAndOneHeldElsewhereIsFoundWhenItNeedsNoLock) {
-  TagProduct inactive = product_;
-  ItemCodeForm(inactive.code, "P4");
-  inactive.activeFlag = kItemInactive;
-  Insert(kProductFile, inactive);
+  ASSERT_EQ(mastertyped::Product("P4", {{kProdFieldInactive, "Y"}}).activeFlag, kItemInactive);
   const DocLineItemTargets files{products_.get(), services_.get(), 0, 0};
   const struct {
     const char* text;
