@@ -14,6 +14,7 @@
 #include "records/cash_record.h"
 #include "records/interfacepref_record.h"
 #include "screens.h"
+#include "settingstyped.h"
 #include "transmenu.h"
 #include "zormenu.h"
 
@@ -28,11 +29,7 @@ class DocCredit : public docsessiontest::DocSessionFixture {
     // accounts of receipts and payments.
     Create({kCashHeaderFile, kCashLineFile, kVendPaymentFile});
     mastertyped::Accounts({{"4900", "Discounts allowed", "E"}, {"5900", "Discounts taken", "R"}});
-    InterfacePref iface{};
-    ASSERT_TRUE(gnrlfile::Stored(kPrefKeyInterface, &iface));
-    AcctNumberPut(iface.accounts[kIfaceReceiptDiscounts], "4900");
-    AcctNumberPut(iface.accounts[kIfacePaymentDiscounts], "5900");
-    PutPref(kPrefKeyInterface, &iface, sizeof iface);
+    settingstyped::Interface({{kIfaceReceiptDiscounts, "4900"}, {kIfacePaymentDiscounts, "5900"}});
   }
 
   // A deposit of C1 typed on the Deposits screen paying its one invoice with
