@@ -17,6 +17,8 @@
 #include "nexdb/nexdb.h"
 #include "records/bipocode_record.h"
 #include "records/companypref_record.h"
+#include "fieldtypist.h"
+#include "filenew.h"
 #include "screens.h"
 #include "settings/companyinfo.h"
 #include "maint/bipocode/bipocode_screen.h"
@@ -28,10 +30,17 @@ class DocReorderTest : public docsessiontest::DocSessionFixture {
   void SetUp() override {
     DocSessionFixture::SetUp();
     if (HasFatalFailure()) return;
+    // The company record as File > New leaves it, named on the company screen.
     CompanyRec company{};
-    std::memcpy(company.key, kPrefKeyCompany, sizeof company.key);
-    std::snprintf(company.address.name, sizeof company.address.name, "Reorder Co");
+    PeriodsRec blankPeriods{};
+    filenew::BlankCompanyAndPeriods(&company, &blankPeriods);
     PutPref(kPrefKeyCompany, &company, sizeof company);
+    {
+      fieldtypist::Typist keys({{1, "\"Reorder Co\" Enter"}}, "F10");
+      EditCompanyId();
+      ASSERT_TRUE(gnrlfile::Stored(kPrefKeyCompany, &company));
+      ASSERT_STREQ(company.address.name, "Reorder Co") << keys.All();
+    }
     for (const char* code : {"OLD", "NEW", "GONE", "OTHER", "BACK"})
       mastertyped::Product(code, {{kProdFieldDescription, std::string("Item ") + code},
                                   {kProdFieldPrice, "1"},
