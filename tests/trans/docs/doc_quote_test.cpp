@@ -38,7 +38,10 @@
 #include "maint/taxcode/taxcode_screen.h"
 #include "maint/terms/terms_screen.h"
 #include "mastertyped.h"
+#include "fieldtypist.h"
 #include "screens.h"
+#include "settings/syspref_screen.h"
+#include "settingstyped.h"
 
 namespace docquotetest {
 
@@ -60,10 +63,7 @@ class QuoteTest : public docsessiontest::DocSessionFixture {
     date_ = text;
     PeriodsRec periods = gnrlfile::TwelvePeriods(today_ / 10000, today_ / 100 % 100);
     PutPref(kPrefKeyPeriods, &periods, sizeof periods);
-    TransInfoPref numbers{};
-    ASSERT_TRUE(gnrlfile::Stored(kPrefKeyTransInfo, &numbers));
-    numbers.lastNumbers[kDocInvoice] = 500;
-    PutPref(kPrefKeyTransInfo, &numbers, sizeof numbers);
+    settingstyped::FormNumbering('I', kDocumentTypeInvoice, 'N', 500);
     IndexValuesRec ids{};
     std::memcpy(ids.key, kPrefKeyIndexValues, sizeof ids.key);
     PutPref(kPrefKeyIndexValues, &ids, sizeof ids);
@@ -207,17 +207,13 @@ TEST_F(QuoteTest, RefusalsWriteNoInvoice) {
   }
   mastertyped::Tax("TX", "2300", "5");
   // Invoice 501 typed under hand numbering before the counter reaches it.
-  TransInfoPref numbers{};
-  ASSERT_TRUE(gnrlfile::Stored(kPrefKeyTransInfo, &numbers));
-  numbers.entries[kDocInvoice].numberingFlag = 'Y';
-  PutPref(kPrefKeyTransInfo, &numbers, sizeof numbers);
+  settingstyped::FormNumbering('I', kDocumentTypeInvoice, 'Y', 500);
   {
     FormProbe keys("\"501\" Enter \"" + date_ + "\" Enter \"C1\" Enter F10 " + Row("SRV", 1) + " F10 F10 Esc Esc");
     EXPECT_EQ(DocEntrySession(kDocInvoice, {}), 1);
     ASSERT_EQ(All<TagBiPoHeader>(kDocInvoiceHeaderFile).size(), 1u) << keys.All();
   }
-  numbers.entries[kDocInvoice].numberingFlag = 'N';
-  PutPref(kPrefKeyTransInfo, &numbers, sizeof numbers);
+  settingstyped::FormNumbering('I', kDocumentTypeInvoice, 'N', 500);
   const struct {
     const char* terms;
     const char* tax;
@@ -393,10 +389,14 @@ class QuotePageTest : public QuoteTest {
     kindsRun.clear();
   }
   void DeleteQuotes(char flag) {
+    // Typed on System Preferences.
+    constexpr int kFieldDeleteQuotes = 23;
+    fieldtypist::Typist keys({{kFieldDeleteQuotes, std::string("\"") + flag + "\" Enter"}}, "F10");
+    EditSystemPref();
     TagSystemPref sys{};
     ASSERT_TRUE(gnrlfile::Stored(kPrefKeySystem, &sys));
-    sys.deleteQuotes = flag;
-    PutPref(kPrefKeySystem, &sys, sizeof sys);
+    ASSERT_EQ(sys.deleteQuotes, flag) << keys.All();
+    SysPrefLoad(0, nullptr);
   }
   // The invoice window on the script; what the page showed after the
   // conversion: the field under the cursor and the header's number.
@@ -486,10 +486,7 @@ TEST_F(QuotePageTest, AConvertedQuoteOpensStoredWithTheCursorOnTheDateAndGoesOnl
 // Under numbers typed by hand the converter still numbers from the counter;
 // the invoice it stored is the one the page opens.
 TEST_F(QuotePageTest, UnderHandNumberingTheConvertedInvoiceOpensAsStored) {
-  TransInfoPref numbers{};
-  ASSERT_TRUE(gnrlfile::Stored(kPrefKeyTransInfo, &numbers));
-  numbers.entries[kDocInvoice].numberingFlag = 'Y';
-  PutPref(kPrefKeyTransInfo, &numbers, sizeof numbers);
+  settingstyped::FormNumbering('I', kDocumentTypeInvoice, 'Y', 500);
   Quote({{"P3", 1}});
   FormProbe probe("Alt+Q Right Enter Enter Esc Esc Esc Esc");
   const After after = Run("", &probe, &kPages, kDocInvoice, 4);
