@@ -17,7 +17,6 @@
 #include "docs/doc_serial.h"
 #include "docs/doc_session_fixture.h"
 #include "mastertyped.h"
-#include "maint/product/product_init.h"
 #include "maint/serial/serial_screen.h"
 #include "nexdb/nexdb.h"
 #include "peer.h"
@@ -89,24 +88,17 @@ class SerialEntry : public docsessiontest::DocSessionFixture {
     l.SerialLink = link;
     return l;
   }
-  // The numbers typed on the list of a new received line of P1: its link.
-  int32_t Received(const std::vector<const char*>& numbers) {
+  // The numbers typed on the list of a new line of P1 of the kind: its link.
+  int32_t Listed(int kind, const std::vector<const char*>& numbers) {
     std::string keys;
     for (const char* n : numbers) keys += std::string("\"") + n + "\" Enter ";
     TagBiPoDetail line = Line(double(numbers.size()));
-    EXPECT_EQ(Run(keys + "F10", &line, kDocReceiving), 1);
+    EXPECT_EQ(Run(keys + "F10", &line, kind), 1);
     EXPECT_NE(line.SerialLink, 0) << seen_;
     return line.SerialLink;
   }
-  // The numbers typed on the list of a new invoice line of P1: its link.
-  int32_t Sold(const std::vector<const char*>& numbers) {
-    std::string keys;
-    for (const char* n : numbers) keys += std::string("\"") + n + "\" Enter ";
-    TagBiPoDetail line = Line(double(numbers.size()));
-    EXPECT_EQ(Run(keys + "F10", &line, kDocInvoice), 1);
-    EXPECT_NE(line.SerialLink, 0) << seen_;
-    return line.SerialLink;
-  }
+  int32_t Received(const std::vector<const char*>& numbers) { return Listed(kDocReceiving, numbers); }
+  int32_t Sold(const std::vector<const char*>& numbers) { return Listed(kDocInvoice, numbers); }
   // Runs the list of the line on the caller's product and service handles.
   int Run(ScreenRecorder& keys, TagBiPoDetail* line, int kind) {
     FileHandle products = company::Opened(kProductFile), services = company::Opened(kServiceFile);
