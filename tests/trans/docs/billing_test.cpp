@@ -8,12 +8,15 @@
 #include "core/filehandle.h"
 #include "core/syspref.h"
 #include "doc_session_fixture.h"
+#include "fieldtypist.h"
 #include "gnrlfile.h"
 #include "nexdb/nexdb.h"
 #include "posting/documents/billing_calc.h"
 #include "records/periodspref_record.h"
 #include "records/systempref_record.h"
 #include "screens.h"
+#include "settingstyped.h"
+#include "syspreftyped.h"
 
 namespace billingtest {
 
@@ -26,6 +29,18 @@ class Billing : public docsessiontest::DocSessionFixture {
     EXPECT_TRUE(gnrlfile::Stored(kPrefKeyPeriods, &periods));
     if (periods.currentPeriod != period) CurrentPeriod(period);
     return Typed(kDocInvoice, "C1", Row("SRV", 1), "", date);
+  }
+  // The journal's "print before posting" flag typed in the journal area of
+  // System Preferences, the journal picked by its place in the list.
+  static void PrintFirst(int journal, char flag) {
+    std::string pick;
+    for (int i = 0; i < journal; ++i) pick += "Right ";
+    fieldtypist::Typist keys({{syspreftyped::kFieldJournal, pick + "Enter"},
+                              {syspreftyped::CashFlagField(3), std::string("\"") + flag + "\" Enter"}},
+                             "F10");
+    EditSystemPref();
+    EXPECT_EQ(keys.Missed(), "") << keys.All();
+    EXPECT_EQ(syspreftyped::Stored().journalFlags[journal][3], flag) << keys.All();
   }
   // An invoice posted (as an older file carries one) and an open one.
   void PostedAndOpenInvoices(int postedPeriod, const char* postedDate, int openPeriod, const char* openDate) {
@@ -51,11 +66,11 @@ TEST_F(Billing, UnpostedInRangeTakesAToDateOfZeroAsOpen) {
 TEST_F(Billing, RangeCheckRefusesUnprintedDocumentsWhenTheJournalAsks) {
   Invoice(3, "031024");
   // Invoices must be printed before posting; purchasing documents need not.
-  TagSystemPref pref{};
-  ASSERT_TRUE(gnrlfile::Stored(kPrefKeySystem, &pref));
-  pref.journalFlags[4][3] = 'Y';
-  pref.journalFlags[5][3] = 'N';
-  PutPref(kPrefKeySystem, &pref, sizeof pref);
+  // The fixture's security has no supervisor password yet, which System
+  // Preferences asks for before it goes on.
+  settingstyped::SecurityOn();
+  PrintFirst(4, 'Y');
+  PrintFirst(5, 'N');
   SysPrefLoad(0, nullptr);
   FileHandle h;
   ASSERT_EQ(h.Open(kDocInvoiceHeaderFile), 0);
