@@ -15,10 +15,10 @@
 #include "bookscheck.h"
 #include "docs/doc_guards.h"
 #include "docs/doc_session_fixture.h"
-#include "settingstyped.h"
 #include "inventory/assembly_fly_company.h"
 #include "itemcompany.h"
 #include "mastertyped.h"
+#include "settingstyped.h"
 #include "nexdb/nexdb.h"
 #include "records/assembly_record.h"
 #include "records/custvend_record.h"
@@ -37,7 +37,6 @@ class Guards : public company::CompanyFolder {
   }
   static bool Reported(int status, const char* file) { return ReportedOn(status, file); }
   static bool AnyReport() { return !corefiles::Reports().empty(); }
-
 };
 
 TEST_F(Guards, PhysicalCountOnlyAnEmptyFileLetsEntryOpen) {
