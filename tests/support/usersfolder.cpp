@@ -7,6 +7,16 @@
 
 namespace users {
 
+void Opened() {
+  SharedState* s = SharedStateGet();
+  s->accessLevel = kAccessUser;
+  std::memset(s->userId, 0, sizeof s->userId);
+  PkTextPadCopy(s->stationId, "DEFAULT", sizeof s->stationId - 1);
+  ASSERT_EQ(PasswordsLoad(nullptr), 1);
+  CKyUDFSMngr::ResetForTests();
+  CKyUDFSMngr::SetGrlTableId(kFileGnrl);
+}
+
 void Company::SetUp() {
   CompanyFolder::SetUp();
   if (HasFatalFailure()) return;

@@ -37,4 +37,9 @@ class Company : public company::CompanyFolder {
   void SetUp() override;
 };
 
+// A company made another way (File > New) left as Company leaves its own:
+// this station, no one signed on (a plain user), the passwords loaded and
+// the label settings read from it.
+void Opened();
+
 }  // namespace users

@@ -33,8 +33,11 @@
 #include "records/prodtran_record.h"
 #include "core/sessiondates.h"
 #include "panelkit/util.h"
-#include "builders.h"
+#include "settings/udfsettings.h"
+#include "fieldtypist.h"
 #include "gnrlfile.h"
+#include "itemcompany.h"
+#include "mastertyped.h"
 #include "memberbytes.h"
 #include "records/interfacepref_record.h"
 #include "records/itemmsg_record.h"
@@ -48,39 +51,32 @@
 
 namespace productscreentest {
 
-class ProductTest : public users::Company {
+class ProductTest : public company::CompanyFolder {
  protected:
   void SetUp() override {
-    Company::SetUp();
+    CompanyFolder::SetUp();
     if (HasFatalFailure()) return;
-    for (int file : {kProductFile, kAcctFile, kVendorFile, kPriceBreakFile, kAssemblyFile, kServiceFile,
-                     kProductAltFile, kProductHistoryFile, kWeightUnitFile, kFileItemDetail, kUDFProductFile,
-                     kProductPictureFile})
-      ASSERT_EQ(FileCreate(file, 0, nullptr, nullptr, nullptr), 0) << file;
-    auto iface = Keyed<InterfacePref>(kPrefKeyInterface);
-    iface.departmentMode = 'N';
-    for (int slot : {4, 5, 6}) AcctNumberPut(iface.accounts[slot], "4000");
-    Put(iface);
+    itemcompany::Made(dir_, "Product Test Company");
+    if (HasFatalFailure()) return;
+    users::Opened();
   }
   void TearDown() override {
     NxFaultClear();
     CKyUDFSMngr::ResetForTests();
     storedforms::ExpectStoredForms(dir_);
-    Company::TearDown();
+    CompanyFolder::TearDown();
   }
 
-  static TagProduct Product(const char* code) {
-    TagProduct p{};
-    ProductRecPreset(&p, nullptr);
-    p.productType = kProdTypeNormal;
-    ItemCodeForm(p.code, code);
-    std::snprintf(p.description, sizeof p.description, "%s item", code);
-    return p;
+  // A product typed on its screen, described "<code> item". The product as
+  // stored.
+  static TagProduct Typed(const char* code, std::vector<mastertyped::Typed> fields = {}) {
+    fields.push_back({kProdFieldDescription, std::string(code) + " item"});
+    return mastertyped::Product(code, fields);
   }
-  bool Get(const char* code, TagProduct* out) {
+  static bool Get(const char* code, TagProduct* out) {
     for (const TagProduct& p : All<TagProduct>(kProductFile))
       if (MemberBytes(p.code) == ItemCodeBytes(code)) {
-        *out = p;
+        if (out) *out = p;
         return true;
       }
     return false;
@@ -124,23 +120,46 @@ class ProductTest : public users::Company {
     std::memcpy(&k, work_, sizeof k);
     return k;
   }
-  // An item description, values, a picture and an alternative of the code.
+  // The first text label of products and the second date label typed on the
+  // user-defined field settings.
+  void ProductLabels(const char* text, const char* date) {
+    ScreenRecorder typed(std::string("PgDn \"") + text + "\" Down*11 \"" + date + "\" F10");
+    EXPECT_EQ(EditUDFSettings(), 1);
+    EXPECT_EQ(typed.KeysLeft(), 0u) << typed.All();
+    CKyUDFSMngr::ResetForTests();
+    CKyUDFSMngr::SetGrlTableId(kFileGnrl);
+  }
+  // An item description, values, a picture and an alternative (B1, typed
+  // here) of the product on file, typed on its screen.
   void RelatedRows(const std::string& code) {
-    ItemMsgRow row{};
-    ItemCodeForm(row.itemCode, code.c_str());
-    Insert(kFileItemDetail, row);
-    TagUDFProdServRecord values{};
-    ItemCodeForm(values.code, code);
-    std::snprintf(values.values.texts[0], sizeof values.values.texts[0], "x");
-    Insert(kUDFProductFile, values);
-    TagProductPicture picture{};
-    ItemCodeForm(picture.code, code);
-    std::snprintf(picture.fileName, sizeof picture.fileName, "%s.png", code.c_str());
-    Insert(kProductPictureFile, picture);
-    uint8_t alt[63] = {};
-    ItemCodeForm(reinterpret_cast<char*>(alt), code);
-    ItemCodeForm(reinterpret_cast<char*>(alt + 17), "B1");
-    Insert(kProductAltFile, alt, sizeof alt);
+    ProductLabels("Colour", "");
+    if (!Get("B1", nullptr)) Typed("B1");
+    Run("\"" + code + "\" Enter Alt+A Enter Enter \"About\" F10 Alt+P \"B1\" Enter F10 PgDn \"x\" F10 F10 Esc", 0);
+    ASSERT_EQ(keys_->KeysLeft(), 0u) << keys_->All();
+    TypedOver(code, {{kProdFieldPicture, "\"" + code + ".png\""}});
+    struct Alt { uint8_t bytes[63]; };
+    ASSERT_FALSE(All<ItemMsgRow>(kFileItemDetail).empty() || All<TagUDFProdServRecord>(kUDFProductFile).empty() ||
+                 All<TagProductPicture>(kProductPictureFile).empty() || All<Alt>(kProductAltFile).empty());
+  }
+  // The product on file rewritten with a state no screen of this program
+  // makes.
+  static void Rewritten(const TagProduct& p) {
+    FileHandle h;
+    ASSERT_EQ(h.Open(kProductFile), 0);
+    char key[nx::kMaxKeyLength] = {};
+    std::memcpy(key, p.code, sizeof p.code);
+    TagProduct now{};
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &now, sizeof now), 0);
+    now = p;
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &now, sizeof now), 0);
+  }
+  // Fields of the product on file typed over (each field's keys) and saved.
+  void TypedOver(const std::string& code, std::vector<std::pair<int, std::string>> fields) {
+    fieldtypist::Typist typed("\"" + code + "\" Enter", std::move(fields), "F10 Esc");
+    ProductScreen screen;
+    screen.Run(nullptr);
+    EXPECT_EQ(typed.Missed(), "") << typed.All();
+    EXPECT_EQ(typed.KeysLeft(), 0u) << typed.All();
   }
   bool Saw(int message) const { return keys_ && keys_->SawMessage(message); }
   FieldTableEntry* F() { return screen_->Fields(); }
@@ -201,12 +220,9 @@ TEST_F(ProductTest, ASecondNewCodeKeepsWhatWasTypedValuesAndPictureIncluded) {
 // PgDn: the user-defined fields under their labels in a window of their
 // own; F10 there keeps what was typed for the product's save, Esc drops it.
 TEST_F(ProductTest, TheUserDefinedFieldsAreReachedInAWindowOfTheirOwn) {
-  auto labels = Keyed<TagUDFSettings>(kPrefKeyUDFProduct);
-  PkTextPadCopy(labels.textLabels[0], "Colour", kUDFLabelSize - 1);
-  PkTextPadCopy(labels.dateLabels[1], "Launched", kUDFLabelSize - 1);
-  Put(labels);
-  Insert(kProductFile, Product("P1"));
-  Insert(kProductFile, Product("P2"));
+  ProductLabels("Colour", "Launched");
+  Typed("P1");
+  Typed("P2");
   Run("\"P1\" Enter PgDn \"Blue\" F10 F10 \"P2\" Enter PgDn \"Red\" Esc F10 Esc");
   ASSERT_TRUE(keys_->Saw(" User-Defined Fields ")) << keys_->All();
   EXPECT_TRUE(keys_->Saw("Colour"));
@@ -219,44 +235,53 @@ TEST_F(ProductTest, TheUserDefinedFieldsAreReachedInAWindowOfTheirOwn) {
 
 // Each check refuses, shows its message and writes nothing.
 TEST_F(ProductTest, FieldChecksRefuseWithTheirMessages) {
-  ServiceRec s{};
-  ItemCodeForm(s.code, "SVC");
-  Insert(kServiceFile, s);
-  Insert(kAssemblyFile, build::BomLine("KIT", 0, "PART", 1));
-  TagWeightUnit lb{};
-  WUnitCodeKey(lb.code, "lb");
-  lb.factor = 453.6;
-  lb.defaultFlag = 'Y';
-  Insert(kWeightUnitFile, lb);
+  mastertyped::Service("SVC", {});
+  Typed("PART");
   const struct {
     const char* name;
-    double onHand, committed;
-    uint8_t type;
+    std::function<TagProduct()> make;  // KIT as the case needs it
     std::function<int32_t(ProductScreen&, FieldTableEntry*)> act;
     int32_t result;
     int message;
   } cases[] = {
-      {"service code", 0, 0, 1, [](ProductScreen& s, FieldTableEntry* f) {
+      {"service code", [] { return Typed("KIT"); }, [](ProductScreen& s, FieldTableEntry* f) {
          PkFieldSet(f, kProdFieldCode, "SVC");
          return s.CodeExit();
        }, kPkStay, kMsgItemCodeTaken},
-      {"negative to normal", 5, 7, kProdTypeNegative, [](ProductScreen& s, FieldTableEntry* f) {
+      {"negative to normal",
+       [] {
+         // Committed stock comes from sales orders, which this program has not linked.
+         Typed("KIT", {{kProdFieldType, "G"}});
+         TagProduct p = mastertyped::Stock("KIT", "5", "2");
+         p.quantityCommitted = 7;
+         Rewritten(p);
+         return p;
+       },
+       [](ProductScreen& s, FieldTableEntry* f) {
          PkChoiceSet(f, kProdFieldType, 1);
          return s.TypeExit();
        }, kPkStay, kMsgProdNegativeStock},
-      {"non-inventory with stock", 5, 0, 1, [](ProductScreen& s, FieldTableEntry* f) {
+      {"non-inventory with stock", [] { return Typed("KIT"), mastertyped::Stock("KIT", "5", "2"); }, [](ProductScreen& s, FieldTableEntry* f) {
          PkChoiceSet(f, kProdFieldType, 2);
          return s.TypeExit();
        }, kPkStay, kMsgProdNonInventoryStock},
-      {"non-inventory with bill lines", 0, 0, 1, [](ProductScreen& s, FieldTableEntry* f) {
+      {"non-inventory with bill lines",
+       [] {
+         Typed("KIT");
+         mastertyped::Bill("KIT", {{"PART", "1"}});
+         TagProduct p{};
+         Get("KIT", &p);
+         return p;
+       },
+       [](ProductScreen& s, FieldTableEntry* f) {
          PkChoiceSet(f, kProdFieldType, 2);
          return s.TypeExit();
        }, kPkStay, kMsgProdBomNonInventoryLines},
-      {"negative weight", 0, 0, 1, [](ProductScreen& s, FieldTableEntry* f) {
+      {"negative weight", [] { return Typed("KIT"); }, [](ProductScreen& s, FieldTableEntry* f) {
          PkFieldSetNumber(f, kProdFieldWeight, -1);
          return s.WeightExit();
        }, kPkStay, kMsgProdWeightNegative},
-      {"unit not on file", 0, 0, 1, [](ProductScreen& s, FieldTableEntry* f) {
+      {"unit not on file", [] { return Typed("KIT"); }, [](ProductScreen& s, FieldTableEntry* f) {
          PkFieldSetNumber(f, kProdFieldWeight, 2);
          PkFieldSet(f, kProdFieldWeightUnit, "xx");
          return s.WeightUnitExit();
@@ -264,11 +289,7 @@ TEST_F(ProductTest, FieldChecksRefuseWithTheirMessages) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TagProduct p = Product("KIT");
-    p.quantityOnHand = c.onHand;
-    p.quantityCommitted = c.committed;
-    p.productType = c.type;
-    Insert(kProductFile, p);
+    const TagProduct p = c.make();
     int32_t result = -1;
     Run("\"KIT\" Enter Esc Esc Enter", 5, [&] { result = c.act(*screen_, F()); });
     EXPECT_EQ(result, c.result) << keys_->All();
@@ -289,11 +310,7 @@ TEST_F(ProductTest, FieldChecksRefuseWithTheirMessages) {
 }
 
 TEST_F(ProductTest, WeightZeroEmptiesTheUnitAndAWeightWithoutOneTakesTheDefault) {
-  TagWeightUnit kg{};
-  WUnitCodeKey(kg.code, "kg");
-  kg.factor = 1000;
-  kg.defaultFlag = 'Y';
-  Insert(kWeightUnitFile, kg);
+  // A new company's units: "lb" the default.
   std::string filled, emptied;
   Run("\"P1\" Enter Esc Esc Enter", 4, [&] {
     PkFieldSetNumber(F(), kProdFieldWeight, 2);
@@ -303,7 +320,7 @@ TEST_F(ProductTest, WeightZeroEmptiesTheUnitAndAWeightWithoutOneTakesTheDefault)
     EXPECT_EQ(screen_->WeightExit(), kPkGoOn);
     emptied = PkFieldText(F(), kProdFieldWeightUnit);
   });
-  EXPECT_EQ(filled.substr(0, 2), "kg");
+  EXPECT_EQ(filled.substr(0, 2), "lb");
   EXPECT_EQ(emptied, "");
 }
 
@@ -349,8 +366,7 @@ TEST_F(ProductTest, SaveRefusalsWriteNothing) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TagProduct p = Product("P1");
-    Insert(kProductFile, p);
+    const TagProduct p = Typed("P1");
     TagProduct shown = p;
     c.set(shown);
     RunWithCaller("F10 Enter Esc Enter", kPkKeyF9, &shown);
@@ -382,9 +398,12 @@ TEST_F(ProductTest, FromAListTheRowsBelowTheDatesMoveUpIntoTheirPlace) {
         if (line.find(label) != std::string::npos) at[label] = row;
     return at;
   };
-  TagProduct p = Product("P1");
+  Typed("P1");
+  // A sale's date comes from posted invoices, which this program has not linked.
+  TagProduct p{};
+  ASSERT_TRUE(Get("P1", &p));
   p.lastSaleDate = 20260105;
-  Insert(kProductFile, p);
+  Rewritten(p);
   Run("\"P1\" Enter");
   const auto plain = rows();
   ASSERT_EQ(plain.count("Last purchase:"), 1u) << keys_->All();
@@ -422,11 +441,10 @@ TEST_F(ProductTest, FromAListF8StartsOnTheTemplateAndASaveReportsF10) {
 }
 
 TEST_F(ProductTest, WithoutTheChangeRightNothingIsWrittenAndTheKeyCellStaysZero) {
+  const TagProduct p = Typed("P1");
   Security(true);
   AddUser("CLERK", "pw", {kRightAddProduct});
   SignedOnAs(0, "CLERK");
-  const TagProduct p = Product("P1");
-  Insert(kProductFile, p);
   TagProduct rec = p;
   std::snprintf(rec.description, sizeof rec.description, "Changed");
   EXPECT_EQ(RunWithCaller("F10 Enter Esc Enter", kPkKeyF9, &rec), 0) << keys_->All();
@@ -458,19 +476,22 @@ TEST_F(ProductTest, APictureWriteThatFailsLeavesNoProductAndNoAuditEntry) {
 // Inactive products with stock or in a bill of materials stay; the one free
 // goes with its descriptions, values, picture and alternatives.
 TEST_F(ProductTest, ThePurgeKeepsProductsInUseAndTakesTheRestWithTheirRows) {
-  TagProduct stocked = Product("A1");
-  stocked.activeFlag = kItemInactive;
-  stocked.quantityOnHand = 5;
-  Insert(kProductFile, stocked);
-  TagProduct part = Product("A2");
-  part.activeFlag = kItemInactive;
-  Insert(kProductFile, part);
-  Insert(kAssemblyFile, build::BomLine("KIT", 0, "A2", 1));
-  TagProduct free = Product("A3");
-  free.activeFlag = kItemInactive;
-  Insert(kProductFile, free);
-  Insert(kProductFile, Product("B1"));
+  Typed("A1");
+  mastertyped::Stock("A1", "5", "2");
+  Typed("A2");
+  Typed("KIT");
+  mastertyped::Bill("KIT", {{"A2", "1"}});
+  // The screen refuses to make a stocked product or a component inactive;
+  // an older file's may be.
+  for (const char* code : {"A1", "A2"}) {
+    TagProduct p{};
+    ASSERT_TRUE(Get(code, &p));
+    p.activeFlag = kItemInactive;
+    Rewritten(p);
+  }
+  Typed("A3");
   RelatedRows("A3");
+  TypedOver("A3", {{kProdFieldInactive, "\"Y\""}});
 
   Run("Alt+U Left Enter Enter Esc");
   TagProduct p{};
@@ -478,6 +499,7 @@ TEST_F(ProductTest, ThePurgeKeepsProductsInUseAndTakesTheRestWithTheirRows) {
   EXPECT_TRUE(Get("A1", &p));
   EXPECT_TRUE(Get("A2", &p));
   EXPECT_TRUE(Get("B1", &p));
+  EXPECT_TRUE(Get("KIT", &p));
   EXPECT_EQ(screen_->Kept(), (std::vector<std::string>{"A1", "A2"}));
   EXPECT_TRUE(keys_->Saw("A1, A2")) << "the kept ones are listed";
   EXPECT_TRUE(All<ItemMsgRow>(kFileItemDetail).empty());
@@ -504,15 +526,20 @@ TEST_F(ProductTest, F6DeletesTheProductWithItsRowsAsTheAnswersSay) {
   SignedOnAs(kAccessSupervisor, nullptr);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TagProduct p = Product("P1");
-    p.historyQtySold[0] = 3;
-    Insert(kProductFile, p);
+    Typed("P1");
     RelatedRows("P1");
+    // Sales history comes from posted invoices, which this program has not
+    // linked; a beginning balance would leave stock that refuses the delete.
+    TagProduct p{};
+    ASSERT_TRUE(Get("P1", &p));
+    p.historyQtySold[0] = 3;
+    Rewritten(p);
     ProdTranRec tran{};
     ItemCodeForm(tran.ProductCode, "P1");
     std::snprintf(tran.TranNumber, sizeof tran.TranNumber, "%10d", 1);
     Insert(kProductHistoryFile, tran);
 
+    const size_t audited = All<AuditEntry>(kAuditFile).size();
     Run(std::string("\"P1\" Enter F6 ") + c.answers + " Esc Esc Enter");
     TagProduct now{};
     EXPECT_EQ(!Get("P1", &now), c.deleted) << keys_->All();
@@ -522,7 +549,7 @@ TEST_F(ProductTest, F6DeletesTheProductWithItsRowsAsTheAnswersSay) {
     struct Alt { uint8_t bytes[63]; };
     EXPECT_EQ(All<Alt>(kProductAltFile).empty(), c.deleted);
     EXPECT_EQ(All<ProdTranRec>(kProductHistoryFile).empty(), c.historyRowsGone);
-    EXPECT_EQ(All<AuditEntry>(kAuditFile).size(), c.deleted ? 1u : 0u);
+    EXPECT_EQ(All<AuditEntry>(kAuditFile).size(), audited + (c.deleted ? 1u : 0u));
     // Clean for the next case.
     for (int file : {kProductFile, kFileItemDetail, kUDFProductFile, kProductPictureFile, kProductAltFile,
                      kProductHistoryFile, kAuditFile})
@@ -532,7 +559,7 @@ TEST_F(ProductTest, F6DeletesTheProductWithItsRowsAsTheAnswersSay) {
 
 // A quote would end the code's value early in the report's parameter string.
 TEST_F(ProductTest, AltBRefusesACodeHoldingAQuote) {
-  Insert(kProductFile, Product("O'NEIL"));
+  Typed("O'NEIL");
   Run("\"O'NEIL\" Enter Alt+B Enter Esc Esc Enter");
   EXPECT_TRUE(Saw(kMsgProdCodeNotPassable)) << keys_->All();
 }
@@ -542,7 +569,7 @@ TEST_F(ProductTest, AltBRefusesACodeHoldingAQuote) {
 // A product another station holds locked is not opened: the lock is
 // reported, the code field emptied and the cursor kept on it.
 TEST_F(ProductTest, AProductAPeerHoldsLockedIsNotOpened) {
-  Insert(kProductFile, Product("P1"));
+  Typed("P1");
   const std::string path = FilePath(kProductFile);
   Peer peer([path](Peer& self) {
     FileHandle h;
@@ -578,7 +605,7 @@ TEST_F(ProductTest, AProductAPeerHoldsLockedIsNotOpened) {
 // A product a peer changed since it was read: F10 reports 80, writes
 // nothing of its own and shows the product as stored now.
 TEST_F(ProductTest, AProductAPeerChangedGives80AndIsReloaded) {
-  Insert(kProductFile, Product("P1"));
+  Typed("P1");
   const std::string path = FilePath(kProductFile);
   corefiles::Reports().clear();
   // Reads 1-3 the code and Enter, 4-7 the description, 8 F10.
@@ -612,23 +639,11 @@ TEST_F(ProductTest, AProductAPeerChangedGives80AndIsReloaded) {
 namespace productscreentest {
 
 TEST_F(ProductTest, F7EntersABeginningBalanceTheStoredProductThenHoldsAndEscLeavesItAsStored) {
-  for (int file : {kJournalFile, kGLLineFile, kGLHeaderFile})
-    ASSERT_EQ(FileCreate(file, 0, nullptr, nullptr, nullptr), 0) << file;
-  auto iface = Keyed<InterfacePref>(kPrefKeyInterface);
-  iface.departmentMode = 'N';
-  for (int slot : {4, 5, 6}) AcctNumberPut(iface.accounts[slot], "4000");
-  AcctNumberPut(iface.accounts[kIfaceInventory], "1300");
-  Put(iface);
-  PeriodsRec periods = gnrlfile::TwelvePeriods(2026);
-  PutPref(kPrefKeyPeriods, &periods, sizeof periods);
-  SessionDatesSet(0, PkDayNumber(PkDateMake(2026, 1, 20)));
-  Insert(kAcctFile, build::Account("1300", "", '1', kAcctTypeAsset, 'D'));
-  TagProduct p = Product("P1");
-  p.buyFraction = 12;
-  p.quantityOnHand = 24;
-  p.inventoryValue = 48;
-  p.averageCost = 24;
-  Insert(kProductFile, p);
+  // Two cases of twelve at 24.00 a case.
+  Typed("P1", {{kProdFieldBuyFraction, "12"}});
+  const TagProduct p = mastertyped::Stock("P1", "2", "24");
+  ASSERT_DOUBLE_EQ(p.quantityOnHand, 24);
+  ASSERT_DOUBLE_EQ(p.inventoryValue, 48);
   // Esc on the balance, then a save: the preview must not be what is saved.
   Run("\"P1\" Enter F7 Enter \"R1\" Enter \"2\" Enter \"30\" Enter Esc F10 Esc Esc Enter");
   TagProduct now{};
@@ -636,17 +651,16 @@ TEST_F(ProductTest, F7EntersABeginningBalanceTheStoredProductThenHoldsAndEscLeav
   EXPECT_DOUBLE_EQ(now.quantityOnHand, 24) << keys_->All();
   EXPECT_DOUBLE_EQ(now.inventoryValue, 48.00);
   EXPECT_DOUBLE_EQ(now.averageCost, 24.0);
-  EXPECT_DOUBLE_EQ(now.lastCost, 0);
-  EXPECT_TRUE(All<TagGLHeader>(kGLHeaderFile).empty());
+  EXPECT_DOUBLE_EQ(now.lastCost, p.lastCost);
+  EXPECT_EQ(All<TagGLHeader>(kGLHeaderFile).size(), 1u) << "the first balance's alone";
 
   Run("\"P1\" Enter F7 Enter \"R1\" Enter \"2\" Enter \"30\" Enter Enter F10 Esc Esc Enter");
-  SessionDatesSet(0, 0);
   ASSERT_TRUE(Get("P1", &now));
   EXPECT_DOUBLE_EQ(now.quantityOnHand, 48) << keys_->All();
   EXPECT_DOUBLE_EQ(now.inventoryValue, 108.00);
   EXPECT_DOUBLE_EQ(now.averageCost, 27.0);
   EXPECT_DOUBLE_EQ(now.lastCost, 30.0);
-  EXPECT_EQ(All<TagGLHeader>(kGLHeaderFile).size(), 1u);
+  EXPECT_EQ(All<TagGLHeader>(kGLHeaderFile).size(), 2u);
 }
 
 }  // namespace productscreentest
