@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "core/codekeys.h"
-#include "builders.h"
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
 #include "core/sharedstate.h"
@@ -27,36 +26,68 @@
 #include "records/bom_record.h"
 #include "records/interfacepref_record.h"
 #include "screens.h"
+#include "settings/interface_screen.h"
+#include "settings/udfsettings.h"
+#include "core/udflabels.h"
+#include "fieldtypist.h"
+#include "itemcompany.h"
+#include "mastertyped.h"
+#include "records/product_record.h"
 #include "usersfolder.h"
 #include "records/acctnumber.h"
 
 namespace servicetest {
 
-class ServiceTest : public users::Company {
+class ServiceTest : public company::CompanyFolder {
  protected:
   void SetUp() override {
-    Company::SetUp();
+    CompanyFolder::SetUp();
     if (HasFatalFailure()) return;
-    for (int file : {kServiceFile, kProductFile, kAcctFile, kAssemblyFile, kFileItemDetail, kUDFServiceFile,
-                     kMessageCodeFile})
-      ASSERT_EQ(FileCreate(file, 0, nullptr, nullptr, nullptr), 0) << file;
-    Mode('N');
+    itemcompany::Made(dir_, "Service Test Company");
+    if (HasFatalFailure()) return;
+    users::Opened();
   }
+  // The department mode ('N', 'C' or 'I') typed on the interface screen
+  // with the cost of sales, sales and sales returns accounts it takes: the
+  // company's detail accounts without departments, else the group accounts
+  // of DepartmentChart.
   void Mode(char mode) {
-    auto iface = Keyed<InterfacePref>(kPrefKeyInterface);
-    iface.departmentMode = mode;
-    AcctNumberPut(iface.accounts[4], "4100");
-    AcctNumberPut(iface.accounts[5], "4000");
-    AcctNumberPut(iface.accounts[6], "5000");
-    Put(iface);
+    InterfacePref now{};
+    ASSERT_TRUE(Stored(kPrefKeyInterface, &now));
+    if (now.departmentMode == mode) return;
+    const char* accounts = mode == 'N' ? "\"5000\" Enter \"4000\" Enter \"4100\"" : "\"5500\" Enter \"4500\" Enter \"4600\"";
+    ScreenRecorder typed(std::string("\"") + (mode == 'I' ? 'P' : mode) + "\" Enter*5 " + accounts + " F10");
+    EditInterface();
+    ASSERT_TRUE(Stored(kPrefKeyInterface, &now));
+    ASSERT_EQ(now.departmentMode, mode) << typed.All();
   }
-  static ServiceRec Service(const char* code, char status = kItemActive) {
-    ServiceRec s{};
-    ServiceInitRecord(&s);
-    ItemCodeForm(s.code, code);
-    std::snprintf(s.description, sizeof s.description, "Service %s", code);
-    s.activeFlag = status;
-    return s;
+  // A service typed on its screen, described "Service <code>". The service
+  // as stored.
+  static ServiceRec Typed(const char* code, std::vector<mastertyped::Typed> fields = {}) {
+    fields.push_back({kServFieldDescription, std::string("Service ") + code});
+    return mastertyped::Service(code, fields);
+  }
+  // The history slots 0 to 3 of the service on file typed in its history
+  // window (Shift+F3): each slot's quantity (field 1 + 2 * slot) and amount
+  // (field 2 + 2 * slot) as typed.
+  void History(const char* code, std::vector<std::pair<int, std::string>> fields) {
+    for (auto& f : fields) f.second = "\"" + f.second + "\" Enter";
+    fieldtypist::Typist typed(std::string("\"") + code + "\" Enter Shift+F3", std::move(fields), "F10 Esc");
+    EXPECT_EQ(EditServiceByParams(""), 0);
+    EXPECT_EQ(typed.Missed(), "") << typed.All();
+    EXPECT_EQ(typed.KeysLeft(), 0u) << typed.All();
+  }
+  // The service on file rewritten with a state no screen of this program
+  // makes.
+  void Rewritten(const ServiceRec& s) {
+    FileHandle h;
+    ASSERT_EQ(h.Open(kServiceFile), 0);
+    char key[nx::kMaxKeyLength] = {};
+    std::memcpy(key, s.code, sizeof s.code);
+    ServiceRec now{};
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &now, sizeof now), 0);
+    now = s;
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &now, sizeof now), 0);
   }
   bool Get(const char* code, ServiceRec* out) {
     FileHandle h;
@@ -87,12 +118,12 @@ class ServiceTest : public users::Company {
     std::memcpy(&cell_, work, sizeof cell_);
     return r;
   }
+  // The service a line of the bill of the product ASSY, typed on its screen.
   void Component(const char* code) {
-    BomComponentRec line{};
-    ItemCodeForm(line.assemblyCode, "ASSY");
-    ItemCodeForm(line.componentCode, code);
-    line.quantity = 1;
-    Insert(kAssemblyFile, line);
+    if (All<TagProduct>(kProductFile).empty()) mastertyped::Product("ASSY", {});
+    const size_t before = All<BomComponentRec>(kAssemblyFile).size();
+    mastertyped::Bill("ASSY", {{code, "1"}});
+    ASSERT_EQ(All<BomComponentRec>(kAssemblyFile).size(), before + 1);
   }
 
   std::unique_ptr<HookRecorder> keys_;
@@ -100,18 +131,25 @@ class ServiceTest : public users::Company {
 };
 
 TEST_F(ServiceTest, CodesAndSaveChecks) {
-  TagProduct product{};
-  ItemCodeForm(product.code, "P1");
-  Insert(kProductFile, product);
-  ServiceRec history = Service("H1");
-  history.historyAmounts[1] = 10;
-  Insert(kServiceFile, history);
-  ServiceRec late = Service("H3");
-  late.historyAmounts[3] = 10;
+  Typed("H1");
+  History("H1", {{2 + 2 * 1, "10"}});
+  Typed("H3");
+  History("H3", {{2 + 2 * 3, "10"}});
+  // Slot 4 is filled by no screen: the window leaves it.
+  ServiceRec late{};
+  ASSERT_TRUE(Get("H3", &late));
   late.historyQuantities[4] = 2;
-  Insert(kServiceFile, late);
-  Insert(kServiceFile, Service("E1"));
-  for (const char* number : {"400010", "410010", "500010"}) Insert(kAcctFile, build::Account(number));
+  Rewritten(late);
+  Typed("E1");
+  // Group accounts for departments, and department 10's accounts under them.
+  mastertyped::Chart({{.number = "4500", .type = "R", .cls = "G"},
+                      {.number = "4600", .type = "R", .cls = "G"},
+                      {.number = "5500", .type = "E", .cls = "G"},
+                      {.number = "450010", .parent = "4500"},
+                      {.number = "460010", .parent = "4600"},
+                      {.number = "550010", .parent = "5500"}});
+  // The department mode goes to products only while no product is on file:
+  // its cases come first, and P1 is typed once they are done.
   const struct {
     const char* name;
     char mode;
@@ -120,15 +158,15 @@ TEST_F(ServiceTest, CodesAndSaveChecks) {
     const char* code;  // the service looked at afterwards
     bool stored;
   } cases[] = {
+      {"mode I with a blank department", 'I', "\"D1\" Enter F10", kMsgServiceDeptMissing, "D1", false},
+      {"mode I with a department whose accounts exist", 'I', "\"D3\" Enter Enter Enter \"10\" F10", 0, "D3", true},
+      {"mode I with a department without accounts", 'I', "\"D4\" Enter Enter Enter \"20\" F10", kMsgDeptSalesMissing,
+       "D4", false},
+      {"another mode saves a blank department", 'C', "\"D2\" Enter F10", 0, "D2", true},
       {"a product's code", 'N', "\"P1\" Enter F10", kMsgItemCodeTaken, "P1", false},
       {"a second new code keeps the typed values", 'N',
        "\"N1\" Enter \"Typed\" Enter Up Up End Backspace*2 \"N2\" Enter F10", 0, "N2", true},
       {"units 0", 'N', "\"U0\" Enter Enter*8 \"0\" F10", kMsgServiceUnitsZero, "U0", false},
-      {"mode I with a blank department", 'I', "\"D1\" Enter F10", kMsgServiceDeptMissing, "D1", false},
-      {"another mode saves a blank department", 'C', "\"D2\" Enter F10", 0, "D2", true},
-      {"mode I with a department whose accounts exist", 'I', "\"D3\" Enter Enter Enter \"10\" F10", 0, "D3", true},
-      {"mode I with a department without accounts", 'I', "\"D4\" Enter Enter Enter \"20\" F10", kMsgDeptSalesMissing,
-       "D4", false},
       {"history in slot 1 asks, Cancel writes nothing", 'N', "\"H1\" Enter Enter Left Enter F10 Right Enter Esc",
        kMsgServiceHistoryQuestion, "H1", true},
       {"history in slots 3 and 4 asks nothing", 'N', "\"H3\" Enter Enter Left Enter F10", 0, "H3", true},
@@ -136,6 +174,7 @@ TEST_F(ServiceTest, CodesAndSaveChecks) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Mode(c.mode);
+    if (c.mode == 'N' && All<TagProduct>(kProductFile).empty()) mastertyped::Product("P1", {});
     Run(c.keys);
     if (c.message) {
       EXPECT_TRUE(keys_->SawMessage(c.message)) << keys_->All();
@@ -163,9 +202,7 @@ TEST_F(ServiceTest, CodesAndSaveChecks) {
 }
 
 TEST_F(ServiceTest, AnExistingServicesUnitsAreProtectedAndAComponentStaysActive) {
-  ServiceRec e = Service("E1");
-  e.unitsCount = 12;
-  Insert(kServiceFile, e);
+  Typed("E1", {{kServFieldUnits, "12"}});
   Component("E1");
   // Typing over the units field changes nothing: it is passed over.
   Run("\"E1\" Enter Enter Left Enter F10 Esc");
@@ -204,7 +241,7 @@ TEST_F(ServiceTest, CallersBlock) {
 }
 
 TEST_F(ServiceTest, UnderATransactionCommandTheShortKeySet) {
-  Insert(kServiceFile, Service("T1"));
+  Typed("T1");
   for (int8_t flag : {0, 1}) {
     SCOPED_TRACE(flag ? "under a transaction command" : "from the Edit menu");
     SharedStateGet()->inTransactionCommand = flag;
@@ -240,15 +277,14 @@ std::vector<std::string> HistoryRow(const ScreenRecorder& keys, const std::strin
 
 TEST_F(ServiceTest, HistoryChangesAndSave) {
   using Row = std::vector<std::string>;
-  ServiceRec h = Service("HS");
-  h.unitsCount = 12;
-  h.historyQuantities[2] = 24;
-  h.historyQuantities[3] = 36;
-  h.historyAmounts[2] = 200;
-  h.historyAmounts[3] = 250;
+  Typed("HS", {{kServFieldUnits, "12"}});
+  History("HS", {{1 + 2 * 2, "2.00"}, {2 + 2 * 2, "200"}, {1 + 2 * 3, "3"}, {2 + 2 * 3, "250"}});
+  // Slot 4 is filled by no screen: the window leaves it.
+  ServiceRec h{};
+  ASSERT_TRUE(Get("HS", &h));
   h.historyAmounts[4] = 99;
   h.historyQuantities[4] = 5;
-  Insert(kServiceFile, h);
+  Rewritten(h);
   // Slot 0's amount and slot 1's quantity (1 measure and 6 units of 12) typed, then F10.
   Run("\"HS\" Enter Shift+F3 Enter \"7\" Enter \"1.06\" F10 Esc");
   // Quantities in measures and single units of 12; the changes and percents of slot 3 against slot 2.
@@ -264,31 +300,34 @@ TEST_F(ServiceTest, HistoryChangesAndSave) {
   EXPECT_DOUBLE_EQ(s.historyQuantities[4], 5);
 
   // A zero base gives a zero percent.
-  h = Service("HZ");
-  h.historyAmounts[3] = 100;
-  h.historyQuantities[3] = 4;
-  Insert(kServiceFile, h);
+  Typed("HZ");
+  History("HZ", {{1 + 2 * 3, "4"}, {2 + 2 * 3, "100"}});
   Run("\"HZ\" Enter Shift+F3 F10 Esc");
   EXPECT_EQ(HistoryRow(*keys_, "Quantity"), (Row{"0", "0", "0.0000", "4", "4", "0.00"})) << keys_->All();
   EXPECT_EQ(HistoryRow(*keys_, "Amount"), (Row{"0", "0", "0.00", "100", "100", "0.00"}));
 }
 
-// Item descriptions, values and a note file beside the service of code.
-void Belongings(const char* code, ServiceRec* service) {
-  ItemMsgRow row{};
-  ItemCodeForm(row.itemCode, code);
-  row.kind = 'D';
-  std::snprintf(row.text, sizeof row.text, "About %s", code);
-  build::Insert(kFileItemDetail, row);
-  CKyUDFDPS values(kServiceFile);
-  ASSERT_TRUE(values.Open());
-  values.InitStruct(code);
-  std::snprintf(values.Values()->texts[0], sizeof values.Values()->texts[0], "Value of %s", code);
-  ASSERT_TRUE(values.Save());
-  std::snprintf(service->noteFileName, sizeof service->noteFileName, "%s.SRV", code);
-  std::FILE* note = std::fopen((std::string(DataPath()) + "/" + service->noteFileName).c_str(), "w");
-  ASSERT_NE(note, nullptr);
-  std::fclose(note);
+// Item descriptions, values (under a label typed on the settings screen) and
+// a note file of the service on file, typed on its screen.
+void Belongings(const char* code) {
+  {
+    ScreenRecorder typed("PgDn Down*12 \"Colour\" F10");
+    EXPECT_EQ(EditUDFSettings(), 1);
+    EXPECT_EQ(typed.KeysLeft(), 0u) << typed.All();
+    CKyUDFSMngr::ResetForTests();
+    CKyUDFSMngr::SetGrlTableId(kFileGnrl);
+  }
+  const std::string c = code;
+  {
+    ScreenRecorder typed("\"" + c + "\" Enter Alt+A Enter Enter \"About " + c + "\" F10 F10 Esc");
+    EditServiceByParams("");
+    EXPECT_EQ(typed.KeysLeft(), 0u) << typed.All();
+  }
+  fieldtypist::Typist typed("\"" + c + "\" Enter", {{kServFieldUdfValues, "\"Value of " + c + "\" Enter"}},
+                            "F3 \"A note\" F10 F10 Esc");
+  EditServiceByParams("");
+  EXPECT_EQ(typed.Missed(), "") << typed.All();
+  EXPECT_EQ(typed.KeysLeft(), 0u) << typed.All();
 }
 
 struct Left {
@@ -305,13 +344,17 @@ TEST_F(ServiceTest, PurgeKeepsComponentsAndListsThem) {
     const std::string note = std::string(DataPath()) + "/" + code + ".SRV";
     return Left{service, ItemMsgExists(0, code) == 1, values.Find(code), std::filesystem::exists(note)};
   };
-  for (const char* code : {"GONE", "KEEP"}) {
-    ServiceRec s = Service(code, kItemInactive);
-    Belongings(code, &s);
-    Insert(kServiceFile, s);
-  }
-  Insert(kServiceFile, Service("LIVE"));
+  Typed("GONE", {{kServFieldInactive, "Y"}});
+  Typed("KEEP");
+  for (const char* code : {"GONE", "KEEP"}) Belongings(code);
   Component("KEEP");
+  // The screen refuses to make a component inactive; an older file's may be.
+  ServiceRec keep{};
+  ASSERT_TRUE(Get("KEEP", &keep));
+  keep.activeFlag = kItemInactive;
+  Rewritten(keep);
+  Typed("LIVE");
+  ASSERT_EQ(left("KEEP"), (Left{true, true, true, true}));
   ASSERT_EQ(left("GONE"), (Left{true, true, true, true}));
   Run("Alt+U Left Enter Enter Esc");
   EXPECT_EQ(left("GONE"), (Left{false, false, false, false})) << keys_->All();
@@ -323,7 +366,7 @@ TEST_F(ServiceTest, PurgeKeepsComponentsAndListsThem) {
 
 // The keys that save first go no further when the save is refused.
 TEST_F(ServiceTest, KeysThatSaveFirstStopWhenTheSaveIsRefused) {
-  Insert(kServiceFile, Service("R1"));
+  Typed("R1");
   const struct {
     const char* key;
     const char* opened;  // what the key shows once the save is done
@@ -346,14 +389,9 @@ TEST_F(ServiceTest, KeysThatSaveFirstStopWhenTheSaveIsRefused) {
       ASSERT_TRUE(Get("R1", &s));
       EXPECT_STREQ(s.description, refused ? "Service R1" : "Changed");
       if (!refused) {
-        FileHandle h;
-        ASSERT_EQ(h.Open(kServiceFile), 0);
-        char key[nx::kMaxKeyLength] = {};
-        ItemCodeForm(key, "R1");
-        ServiceRec r{};
-        ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &r, sizeof r), 0);
-        r = Service("R1");
-        ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &r, sizeof r), 0);
+        Run("\"R1\" Enter \"Service R1\" F10 Esc");
+        ASSERT_TRUE(Get("R1", &s));
+        ASSERT_STREQ(s.description, "Service R1") << keys_->All();
       }
     }
   }
