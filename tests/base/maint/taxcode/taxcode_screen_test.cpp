@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 
-#include "builders.h"
 #include "callerblock.h"
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
@@ -18,6 +17,8 @@
 #include "records/custvend_record.h"
 #include "screens.h"
 #include "usersfolder.h"
+#include "itemcompany.h"
+#include "mastertyped.h"
 #include "records/acctnumber.h"
 #include "core/codekeys.h"
 
@@ -32,65 +33,42 @@ std::string LineWith(const std::string& screen, const std::string& text) {
   return screen.substr(begin == std::string::npos ? 0 : begin + 1, end == std::string::npos ? end : end - begin - 1);
 }
 
-class TaxTest : public users::Company {
+class TaxTest : public company::CompanyFolder {
  protected:
   void SetUp() override {
-    Company::SetUp();
+    CompanyFolder::SetUp();
     if (HasFatalFailure()) return;
-    for (int file : {kTaxFile, kAcctFile, kCustomerFile, kVendorFile, kJournalFile, kGLLineFile, kGLHeaderFile,
-                     kBillingCodeFile, kPurchaseCodeFile, kDocReceivingHeaderFile})
-      ASSERT_EQ(FileCreate(file, 0, nullptr, nullptr, nullptr), 0) << file;
-    auto iface = Keyed<InterfacePref>(kPrefKeyInterface);
-    iface.departmentMode = 'N';
-    AcctNumberPut(iface.accounts[kIfaceReceivables], "1200");
-    Put(iface);
-    auto periods = Keyed<PeriodsRec>(kPrefKeyPeriods);
-    periods.periodCount = 12;
-    periods.currentPeriod = 1;
-    Put(periods);
+    // Receivables 1200 among the interface accounts.
+    itemcompany::Made(dir_, "Tax Test Company");
+    if (HasFatalFailure()) return;
+    mastertyped::Chart({{.number = "2900", .type = "L", .description = "Liabilities", .cls = "G"},
+                        {.number = "2200", .type = "L", .description = "Sales tax payable"},
+                        {.number = "2210", .type = "L", .description = "Purchase tax"},
+                        {.number = "1210", .type = "A", .description = "Customer control"}});
+    mastertyped::Customer("C1", {{kCVFieldName, "C1"}, {kCVFieldMethod, "C"}, {kCFieldControlAcct, "1210"}});
+    users::Opened();
     ASSERT_EQ(tax_.Open(kTaxFile), 0);
     ASSERT_EQ(acct_.Open(kAcctFile), 0);
-    Account("2000", "Liabilities", kAcctClassGroup);
-    Account("2200", "Sales tax payable");
-    Account("2210", "Purchase tax");
-    Account("1200", "Receivables");
-    Account("1210", "Customer control");
     TagAccount d{};
     ASSERT_TRUE(AcctDifferenceGet(acct_.get(), 0, &d));
-    TagCustVend customer{};
-    CustVendCodeForm(customer.code, "C1");
-    AcctNumberPut(customer.controlAccount, "1210");
-    customer.activeFlag = kCustVendActive;
-    FileHandle c;
-    ASSERT_EQ(c.Open(kCustomerFile), 0);
-    ASSERT_EQ(NxWrite(nx::kOpInsert, c.get(), nullptr, &customer, sizeof customer), 0);
   }
   void TearDown() override {
     SharedStateGet()->inTransactionCommand = 0;
     tax_.Close();
     acct_.Close();
-    Company::TearDown();
+    CompanyFolder::TearDown();
   }
-  void Account(const char* number, const char* name, char cls = kAcctClassDetail) {
-    TagAccount a = build::Account(number, "", '1', kAcctTypeLiability, cls);
-    std::snprintf(a.description, sizeof a.description, "%s", name);
-    ASSERT_EQ(NxWrite(nx::kOpInsert, acct_.get(), nullptr, &a, sizeof a), 0);
-  }
-  // A tax code with 3% on 2200 and 1% purchasing on 2210.
-  TagTax Valid(const char* code) {
+  // A tax code named State typed on its screen: 3% on 2200, 1% purchasing
+  // on 2210, freight taxable as given ("Y" or "N"). The code as stored.
+  TagTax Typed(const char* code, const char* freight = "N") {
+    Run(std::string("\"") + code + "\" Enter \"State\" Enter \"" + freight + "\" Enter \"2200\" Enter \"3\" Enter " +
+        "Ctrl+End Up \"2210\" Enter \"1\" F10 Esc");
     TagTax t{};
-    TaxCodeForm(t.code, code);
-    std::snprintf(t.name, sizeof t.name, "State");
-    AcctNumberPut(t.billing[0].account, "2200");
-    t.billing[0].rate = 3;
-    t.billingRate = 3;
-    AcctNumberPut(t.purchase.account, "2210");
-    t.purchase.rate = 1;
-    t.purchaseRate = 1;
-    t.freightTaxable = 'N';
+    EXPECT_TRUE(Get(code, &t)) << keys_->All();
+    EXPECT_FLOAT_EQ(t.billingRate, 3.0f);
+    EXPECT_FLOAT_EQ(t.purchaseRate, 1.0f);
     return t;
   }
-  void Add(TagTax t) { ASSERT_EQ(NxWrite(nx::kOpInsert, tax_.get(), nullptr, &t, sizeof t), 0); }
   bool Get(const char* code, TagTax* out) {
     char key[nx::kMaxKeyLength] = {};
     TaxCodeForm(key, code);
@@ -154,10 +132,10 @@ TEST_F(TaxTest, TheDistributionCheck) {
       {"an account with a zero percent passes and counts", Entry("2200", "0") + kToPurchase + "\"2210\" Enter ", 0},
       {"all entries blank give 605", std::string(kToPurchase) + "\"2210\" Enter ", kMsgTaxNoAccount},
       {"no purchasing account gives 605", Entry("2200", "5"), kMsgTaxNoAccount},
-      {"a group account gives 145", Entry("2000", "5") + kToPurchase + "\"2210\" Enter ", kMsgTaxGroupAccount},
+      {"a group account gives 145", Entry("2900", "5") + kToPurchase + "\"2210\" Enter ", kMsgTaxGroupAccount},
       {"the difference account gives 137", Entry("D", "5") + kToPurchase + "\"2210\" Enter ", kMsgTaxDifference},
       {"a customer's control account gives 563", Entry("1210", "5") + kToPurchase + "\"2210\" Enter ", 563},
-      {"a purchasing group account gives 145", Entry("2200", "5") + kToPurchase + "\"2000\" Enter ",
+      {"a purchasing group account gives 145", Entry("2200", "5") + kToPurchase + "\"2900\" Enter ",
        kMsgTaxGroupAccount},
   };
   int n = 0;
@@ -209,9 +187,8 @@ TEST_F(TaxTest, F8OpensTheChartOfAccountsOnTheTypedNumber) {
 // and comes back saved; without the change right nothing is written and the
 // caller gets 0.
 TEST_F(TaxTest, ACallersRecordIsShownAsStoredAndSavedOnlyWithTheRight) {
-  TagTax t = Valid("CB");
-  t.freightTaxable = 'Y';
-  Add(t);
+  TagTax t = Typed("CB", "Y");
+  ASSERT_EQ(t.freightTaxable, 'Y');
   const auto run = [&](const char* script) {
     CallerBlock caller;
     TagLookUp* block = caller.Set(kTaxFile, kTaxRecordSize, tax_.get(), &t, kPkKeyF9);
@@ -244,9 +221,17 @@ TEST_F(TaxTest, ACallersRecordIsShownAsStoredAndSavedOnlyWithTheRight) {
 // Shift+F3 saves and edits the sales history; twelve periods leave the
 // thirteenth row closed, its amount still in the total.
 TEST_F(TaxTest, HistoryKeysEditTheirOwnBlocks) {
-  TagTax t = Valid("ST");
+  TagTax t = Typed("ST");
+  // The thirteenth period's amount, closed to typing with twelve periods, as
+  // a year of thirteen left it.
   t.salesHistoryA[12] = 5;
-  Add(t);
+  {
+    char key[nx::kMaxKeyLength] = {};
+    TaxCodeForm(key, "ST");
+    TagTax stored{};
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, tax_.get(), key, &stored, sizeof stored), 0);
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, tax_.get(), nullptr, &t, sizeof t), 0);
+  }
   std::string script = "\"ST\" Enter Shift+F3 ";
   for (int i = 0; i < 12; ++i) script += "\"1\" Enter ";
   script += "\"7\" Enter F10 \"ST\" Enter Shift+F4 \"9\" Enter F10 Esc Enter";
@@ -265,7 +250,7 @@ TEST_F(TaxTest, HistoryKeysEditTheirOwnBlocks) {
 }
 
 TEST_F(TaxTest, NoHistoryKeysWhileATransactionCommandRuns) {
-  Add(Valid("ST"));
+  Typed("ST");
   SharedStateGet()->inTransactionCommand = 1;
   Run("\"ST\" Enter Shift+F3 Shift+F4 Esc Enter");
   EXPECT_FALSE(keys_->Saw("Tax History")) << keys_->All();
