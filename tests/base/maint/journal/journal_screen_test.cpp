@@ -15,44 +15,41 @@
 #include "posting/ledger/journal.h"
 #include "records/gltran_record.h"
 #include "screens.h"
-#include "usersfolder.h"
+#include "glsave.h"
+#include "journalcompany.h"
 #include "records/codeform.h"
 
 namespace journaltest {
 
-class JournalTest : public users::Company {
+class JournalTest : public JournalCompany {
  protected:
   void SetUp() override {
-    Company::SetUp();
+    JournalSetUp({});
     if (HasFatalFailure()) return;
-    for (int file : {kJournalFile, kGLHeaderFile})
-      ASSERT_EQ(FileCreate(file, 0, nullptr, nullptr, nullptr), 0) << file;
     ASSERT_EQ(h_.Open(kJournalFile), 0);
   }
   void TearDown() override {
     h_.Close();
-    Company::TearDown();
+    JournalCompany::TearDown();
   }
-  void Journal(const char* code, int32_t last) {
-    JournalRec j{};
-    CodeFormPut(j.code, code, kJournalCodeChars);
-    j.counter = last;
-    ASSERT_EQ(NxWrite(nx::kOpInsert, h_.get(), nullptr, &j, sizeof j), 0);
-  }
+  // A journal and its last number typed on the journal-code screen.
+  static void Journal(const char* code, int32_t last) { TypedJournal(code, last); }
   bool Get(const char* code, JournalRec* out) {
     NxSetDefaults(h_.get(), 0, -1);
     char key[16] = {};
     CodeFormPut(key, code, kJournalCodeChars);
     return NxRead(nx::kOpGetEqual, h_.get(), key, out, sizeof *out) == 0;
   }
-  void Transaction(const char* code, const char* number) {
-    TagGLHeader hd{};
-    CodeFormPut(hd.journalCode, code, kJournalCodeChars);
-    GLNumberAlign(hd.transNumber, number);
-    hd.postedFlag = 'Y';
-    FileHandle h;
-    ASSERT_EQ(h.Open(kGLHeaderFile), 0);
-    ASSERT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, &hd, sizeof hd), 0);
+  // A ledger transaction of the journal saved and posted as numbered: its
+  // journal's last number typed one below first.
+  static void Transaction(const char* code, int32_t number) {
+    TypedJournal(code, number - 1);
+    const build::GLEntryRecords saved = glsave::Save(
+        {.journal = code, .date = kToday, .lines = {{"6000", kGLSideDebit, 1}, {"1000", kGLSideCredit, 1}}, .posted = 'Y'});
+    char expected[kTransNumberSize] = {};
+    GLNumberAlign(expected, std::to_string(number).c_str());
+    EXPECT_EQ(std::string(saved.header.transNumber, sizeof saved.header.transNumber),
+              std::string(expected, sizeof saved.header.transNumber));
   }
   void Run(const std::string& script) {
     keys_ = std::make_unique<ScreenRecorder>(script);
@@ -103,18 +100,16 @@ TEST_F(JournalTest, TheLastNumberRange) {
     EXPECT_EQ(keys_->Saw("The Last Transaction must be between 0 and 2000000000"), !c.accepted)
         << c.typed << keys_->All();
     EXPECT_EQ(j.counter, c.accepted ? std::stoll(c.typed) : 5) << c.typed << keys_->All();
-    NxSetDefaults(h_.get(), 0, -1);
-    ASSERT_EQ(NxWrite(nx::kOpDelete, h_.get(), nullptr, &j, sizeof j), 0);
   }
 }
 
 TEST_F(JournalTest, NumbersUsedInTheLedgerAreNotGivenOutAgain) {
-  Journal("GJ", 40);
-  Journal("AR", 3);
-  Transaction("GJ", "38");
-  Transaction("GJ", "40");
-  Transaction("GJ", "7");
-  Transaction("AR", "900");  // another journal's number counts for nothing here
+  // Numbered in the order a user raising the counter would give them; GJ's
+  // last number is then 40.
+  Transaction("GJ", 7);
+  Transaction("GJ", 38);
+  Transaction("GJ", 40);
+  Transaction("AR", 900);  // another journal's number counts for nothing here
 
   Run("\"GJ\" Enter \"39\" Enter F10 Enter Esc Enter");
   JournalRec j{};
