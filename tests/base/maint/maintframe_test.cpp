@@ -105,14 +105,16 @@ class FrameTest : public users::Company {
     h_.Close();
     Company::TearDown();
   }
+  // Terms typed on this test's screen and saved with F10.
   void Put(const char* code, const char* desc, int16_t days) {
+    ScreenRecorder typed(std::string("\"") + code + "\" Enter \"" + desc + "\" Enter \"" + std::to_string(days) +
+                         "\" F10 Esc");
+    TermsScreen screen;
+    screen.Run(nullptr);
+    EXPECT_EQ(typed.KeysLeft(), 0u) << typed.All();
     TermsRec r{};
-    std::snprintf(r.code, sizeof r.code, "%s", code);
-    std::snprintf(r.description, sizeof r.description, "%s", desc);
-    r.kind = kTermsNetDays;
-    r.nextMonth = 'N';
-    r.netDays = days;
-    ASSERT_EQ(NxWrite(nx::kOpInsert, h_.get(), nullptr, &r, sizeof r), 0);
+    ASSERT_TRUE(Get(code, &r)) << typed.All();
+    ASSERT_EQ(r.netDays, days);
   }
   bool Get(const char* code, TermsRec* out) {
     char key[6] = {};
@@ -349,6 +351,8 @@ TEST_F(FrameTest, PurgeLeavesNoInactiveRecordAndAuditsEachDeletion) {
   FileHandle p;
   ASSERT_EQ(p.Open(kProductFile), 0);
   const std::pair<const char*, char> products[] = {{"A", 'A'}, {"B", 'I'}, {"C", 'I'}, {"D", 'A'}, {"E", 'I'}};
+  // This test's product screen has no status field: the bytes as the frame
+  // reads them.
   for (auto [code, status] : products) {
     uint8_t rec[668] = {};
     std::memcpy(rec, code, 1);
