@@ -46,7 +46,17 @@ class BreakTest : public users::Company {
     }
     return b;
   }
-  void Add(PriceBreakRec b) { ASSERT_EQ(NxWrite(nx::kOpInsert, h_.get(), nullptr, &b, sizeof b), 0); }
+  // A quantity break typed on the screen, described "Break <code>": each
+  // level's quantity at 1.5. The break as stored.
+  PriceBreakRec Typed(const char* code, std::initializer_list<int32_t> quantities = {}) {
+    std::string keys = std::string("\"") + code + "\" Enter \"Break " + code + "\" Enter Enter Enter ";
+    for (int32_t q : quantities) keys += "\"" + std::to_string(q) + "\" Enter \"1.5\" Enter ";
+    Run(keys + "F10 Esc");
+    PriceBreakRec stored{};
+    EXPECT_TRUE(Get(code, &stored)) << keys_->All();
+    EXPECT_EQ(stored.kind, kBreakQuantity);
+    return stored;
+  }
   bool Get(const char* code, PriceBreakRec* out) {
     char key[nx::kMaxKeyLength] = {};
     PriceBreakCodeForm(key, code);
@@ -127,9 +137,14 @@ TEST_F(BreakTest, APercentageUpToAHundred) {
 // From quantity levels to a percentage: the amount starts at 0 and the
 // cursor passes over the levels, which stay as stored.
 TEST_F(BreakTest, SwitchingToAPercentageZeroesTheAmountAndProtectsTheLevels) {
-  PriceBreakRec b = Rec("QP", kBreakQuantity, {10, 20});
-  b.amount = 7;
-  Add(b);
+  // The screen keeps no amount on a quantity break; an older file's may
+  // carry one.
+  const auto withAmount = [this] {
+    PriceBreakRec b = Typed("QP", {10, 20});
+    b.amount = 7;
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, h_.get(), nullptr, &b, sizeof b), 0);
+  };
+  withAmount();
   Run("\"QP\" Enter Enter \"P\" Enter F10");
   PriceBreakRec stored{};
   ASSERT_TRUE(Get("QP", &stored));
@@ -137,7 +152,7 @@ TEST_F(BreakTest, SwitchingToAPercentageZeroesTheAmountAndProtectsTheLevels) {
   EXPECT_DOUBLE_EQ(stored.amount, 0);
 
   ASSERT_EQ(NxWrite(nx::kOpDelete, h_.get(), nullptr, &stored, sizeof stored), 0);
-  Add(b);
+  withAmount();
   Run("\"QP\" Enter Enter \"P\" Enter Enter \"55\" F10");
   ASSERT_TRUE(Get("QP", &stored));
   EXPECT_DOUBLE_EQ(stored.amount, 55) << keys_->All();
@@ -149,7 +164,7 @@ TEST_F(BreakTest, DollarAndFlatBreaksRoundToNothingAndGoStraightToTheAmount) {
   for (const char* kind : {"D", "F"}) {
     SCOPED_TRACE(kind);
     const std::string code = std::string("K") + kind;
-    Add(Rec(code.c_str(), kBreakQuantity));
+    Typed(code.c_str());
     Run("\"" + code + "\" Enter Enter \"" + kind + "\" Enter \"12.5\" F10");
     PriceBreakRec stored{};
     ASSERT_TRUE(Get(code.c_str(), &stored));
@@ -183,8 +198,7 @@ TEST_F(BreakTest, F8StartsClearedAndASaveHandsBackTheRecordAndTheKeyPath) {
 }
 
 TEST_F(BreakTest, EscWithACallerGivesZero) {
-  PriceBreakRec b = Rec("PB9", kBreakQuantity, {10});
-  Add(b);
+  PriceBreakRec b = Typed("PB9", {10});
   EXPECT_EQ(RunWithCaller("Enter \"Changed\" Esc Enter", kPkKeyF9, &b), 0) << keys_->All();
   PriceBreakRec stored{};
   ASSERT_TRUE(Get("PB9", &stored));
@@ -208,7 +222,7 @@ class CursorAt : public HookRecorder {
 };
 
 TEST_F(BreakTest, ABreakAPeerChangedGives80AndShowsTheStoredOne) {
-  Add(Rec("PB1", kBreakQuantity, {10, 20}));
+  Typed("PB1", {10, 20});
   const std::string path = FilePath(kPriceBreakFile);
   // Reads 1-9 the code and description, 10 F10, 11 the form after the report.
   auto keys = std::make_unique<CursorAt>("\"PB1\" Enter \"Mine\" Enter F10 Esc Enter", 11);
