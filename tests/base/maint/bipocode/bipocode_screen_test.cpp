@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 
-#include "builders.h"
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
 #include "corefiles.h"
@@ -19,25 +18,44 @@
 #include "records/interfacepref_record.h"
 #include "screens.h"
 #include "usersfolder.h"
+#include "fieldtypist.h"
+#include "itemcompany.h"
+#include "mastertyped.h"
+#include "posting/ledger/acctutil.h"
 #include "records/acctnumber.h"
 #include "core/codekeys.h"
 
 namespace bipocodetest {
 
-class BiPoCodeTest : public users::Company {
+class BiPoCodeTest : public company::CompanyFolder {
  protected:
   void SetUp() override {
-    Company::SetUp();
+    CompanyFolder::SetUp();
     if (HasFatalFailure()) return;
-    for (int file : {kBillingCodeFile, kPurchaseCodeFile, kAcctFile, kCustomerFile, kVendorFile})
-      ASSERT_EQ(FileCreate(file, 0, nullptr, nullptr, nullptr), 0) << file;
-    for (const char* number : {"4000", "1200", "1100", kAcctDifferenceNumber})
-      Insert(kAcctFile, build::Account(number));
-    Insert(kAcctFile, build::Account("4", "", '1', kAcctTypeRevenue, kAcctClassGroup));
-    auto iface = Keyed<InterfacePref>(kPrefKeyInterface);
-    AcctNumberPut(iface.accounts[kIfaceReceivables], "1100");
-    Put(iface);
-    build::PutCustomer({.code = "C1", .controlAccount = "1200"});
+    // Receivables 1200 and sales 4000 among the interface accounts.
+    itemcompany::Made(dir_, "Code Test Company");
+    if (HasFatalFailure()) return;
+    mastertyped::Chart({{.number = "4", .type = "R", .cls = "G"},
+                        {.number = "4900", .type = "R", .description = "Other sales"},
+                        {.number = "1210", .type = "A", .description = "Customer control"}});
+    mastertyped::Customer("C1", {{kCVFieldName, "C1"}, {kCVFieldMethod, "C"}, {kCFieldControlAcct, "1210"}});
+    users::Opened();
+    FileHandle accounts;
+    ASSERT_EQ(accounts.Open(kAcctFile), 0);
+    TagAccount difference{};
+    ASSERT_TRUE(AcctDifferenceGet(accounts.get(), 0, &difference));
+  }
+  // A code typed on the billing or purchase code screen, on 4900, with the
+  // other fields' keys where the cursor reaches them. The code as stored.
+  BiPoCodeRec Typed(int file, const char* code, std::vector<std::pair<int, std::string>> fields = {}) {
+    fields.push_back({kBiPoFieldDescription, std::string("\"Code ") + code + "\" Enter"});
+    fields.push_back({kBiPoFieldAccount, "\"4900\" Enter"});
+    fieldtypist::Typist typed(std::string("\"") + code + "\" Enter", std::move(fields), "F10 Esc");
+    file == kBillingCodeFile ? EditBillCode(nullptr) : EditPOCode(nullptr);
+    EXPECT_EQ(typed.Missed(), "") << typed.All();
+    BiPoCodeRec r{};
+    EXPECT_TRUE(Get(file, code, &r)) << typed.All();
+    return r;
   }
   static BiPoCodeRec Code(const char* code, const char* account) {
     BiPoCodeRec r{};
@@ -66,10 +84,10 @@ TEST_F(BiPoCodeTest, TheAccountMustBeAFreeDetailAccount) {
       {"", kMsgBiPoAccountMissing},
       {"9999", kMsgBiPoAccountMissing},
       {"4", kMsgBiPoGroupAccount},
-      {"1200", kMsgIfaceAcctUsed},  // a customer's control account
-      {"1100", kMsgIfaceAcctUsed},  // "0Interface" receivables
+      {"1210", kMsgIfaceAcctUsed},  // a customer's control account
+      {"1200", kMsgIfaceAcctUsed},  // "0Interface" receivables
       {kAcctDifferenceNumber, kMsgBiPoDifference},
-      {"4000", 0},
+      {"4900", 0},
   };
   for (int file : {kBillingCodeFile, kPurchaseCodeFile}) {
     for (const auto& c : cases) {
@@ -83,8 +101,8 @@ TEST_F(BiPoCodeTest, TheAccountMustBeAFreeDetailAccount) {
       BiPoCodeRec r{};
       EXPECT_EQ(Get(file, "X1", &r), c.message == 0);
       if (c.message == 0) {
-        EXPECT_EQ(FieldTextOf(r.account, sizeof r.account), "4000");
-        EXPECT_TRUE(keys_->Saw("4000")) << "the account's name beside it";
+        EXPECT_EQ(FieldTextOf(r.account, sizeof r.account), "4900");
+        EXPECT_TRUE(keys_->Saw("4900")) << keys_->All();
       }
     }
   }
@@ -92,12 +110,12 @@ TEST_F(BiPoCodeTest, TheAccountMustBeAFreeDetailAccount) {
 
 // Field 7 is the billing codes' own: a purchase code stores 'N' whatever it held.
 TEST_F(BiPoCodeTest, PurchaseCodesNeverShowOrKeepTheThirdFlag) {
-  BiPoCodeRec po = Code("P1", "4000");
+  // The purchase code screen never sets the flag; an older file's code may
+  // hold it.
+  BiPoCodeRec po = Code("P1", "4900");
   po.flag72 = 'Y';
   Insert(kPurchaseCodeFile, po);
-  BiPoCodeRec bi = Code("B1", "4000");
-  bi.flag72 = 'Y';
-  Insert(kBillingCodeFile, bi);
+  ASSERT_EQ(Typed(kBillingCodeFile, "B1", {{kBiPoFieldFlag72, "\"Y\" Enter"}}).flag72, 'Y');
   Keys("\"P1\" Enter F10 Esc");
   EditPOCode(nullptr);
   EXPECT_FALSE(keys_->Saw("Taxable Total")) << keys_->All();
@@ -120,7 +138,7 @@ TEST_F(BiPoCodeTest, PurchaseCodesNeverShowOrKeepTheThirdFlag) {
 }
 
 TEST_F(BiPoCodeTest, ACodeIsDeletedWithoutLookingForItsUses) {
-  Insert(kBillingCodeFile, Code("B1", "4000"));
+  Typed(kBillingCodeFile, "B1");
   Keys("\"B1\" Enter F6 Enter Esc");
   EditBillCode(nullptr);
   EXPECT_TRUE(keys_->SawMessage(kMsgBiPoDeleteQuestion)) << keys_->All();
@@ -129,7 +147,7 @@ TEST_F(BiPoCodeTest, ACodeIsDeletedWithoutLookingForItsUses) {
 }
 
 TEST_F(BiPoCodeTest, LaunchByCode) {
-  Insert(kBillingCodeFile, Code("ABC", "4000"));
+  Typed(kBillingCodeFile, "ABC");
   Keys("Enter \"Launched\" F10");
   EXPECT_EQ(EditBillCodeByParams("cdno='ABC'"), 0);
   BiPoCodeRec r{};
