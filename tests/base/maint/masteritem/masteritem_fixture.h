@@ -1,4 +1,4 @@
-// What the master-item tests share: warehouses on file and the master item
+// What the master-item tests share: warehouses typed and the master item
 // "AB" ("Shirt").
 #pragma once
 #include <cstdio>
@@ -8,17 +8,22 @@
 #include "core/codekeys.h"
 #include "company.h"
 #include "maint/masteritem/masteritem.h"
+#include "maint/warehouse/warehouse_screen.h"
 #include "memberbytes.h"
 #include "records/warehouse_record.h"
+#include "screens.h"
 
 namespace masteritemfixture {
 
-inline void InsertWarehouses(std::initializer_list<const char*> codes) {
-  for (const char* code : codes) {
-    TagWarehouse wh{};
-    WarehouseCodeForm(wh.code, code);
-    company::CompanyFolder::Insert(kWarehouseFile, wh);
-  }
+// Warehouses typed on their screen, each named "Warehouse <code>".
+inline void Warehouses(std::initializer_list<const char*> codes) {
+  std::string keys;
+  for (const char* code : codes) keys += std::string("\"") + code + "\" Enter \"Warehouse " + code + "\" F10 ";
+  const size_t before = company::CompanyFolder::All<TagWarehouse>(kWarehouseFile).size();
+  ScreenRecorder typed(keys + "Esc");
+  EXPECT_EQ(EditWarehouses(nullptr), 0);
+  EXPECT_EQ(typed.KeysLeft(), 0u) << typed.All();
+  EXPECT_EQ(company::CompanyFolder::All<TagWarehouse>(kWarehouseFile).size(), before + codes.size()) << typed.All();
 }
 
 inline void ShirtMaster(CMasterItem& item, int16_t buyFraction = 1) {

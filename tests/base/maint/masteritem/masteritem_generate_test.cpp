@@ -19,7 +19,7 @@ class Generate : public wt::WriterTest {
     Create({kProductFile, kMasterItemFile, kWarehouseFile, kServiceFile, kAuditFile});
     PutCompany();
     EntryPrefs("");
-    masteritemfixture::InsertWarehouses({"W1", "W2"});
+    masteritemfixture::Warehouses({"W1", "W2"});
     masteritemfixture::ShirtMaster(item_, 2);
   }
   SubItemsMade Run(const std::string& path) {

@@ -26,6 +26,9 @@
 #include "records/warehouse_record.h"
 #include "screens.h"
 #include "usersfolder.h"
+#include "itemcompany.h"
+#include "mastertyped.h"
+#include "settings/interface_screen.h"
 #include "writertest.h"
 #include "records/acctnumber.h"
 
@@ -43,20 +46,16 @@ int ChooseOutput(TagRepInfo* report, const char*, const char*, const char*) {
 }
 
 // The screens' company (users, security off) with the recording report engine.
-class MasterItemScreenTest : public users::Company {
+class MasterItemScreenTest : public company::CompanyFolder {
  protected:
   void SetUp() override {
-    users::Company::SetUp();
+    CompanyFolder::SetUp();
     if (HasFatalFailure()) return;
     output_.Install();
-    Create({kMasterItemFile, kProductFile, kAcctFile, kVendorFile, kPriceBreakFile, kWarehouseFile, kServiceFile,
-            kAuditFile, kAssemblyFile, kFileItemDetail, kProductAltFile});
-    CompanyRec company{};
-    std::memcpy(company.key, kPrefKeyCompany, sizeof company.key);
-    std::snprintf(company.address.name, sizeof company.address.name, "Acme Supply Co.");
-    company.printLogo = 'N';
-    PutPref(kPrefKeyCompany, &company, sizeof company);
-    masteritemfixture::InsertWarehouses({"W1", "W2"});
+    itemcompany::Made(dir_, "Acme Supply Co.");
+    if (HasFatalFailure()) return;
+    users::Opened();
+    masteritemfixture::Warehouses({"W1", "W2"});
     ReportOutputCalls output;
     output.fileOpen = &OpenHanded;
     output.layoutDialog = &ChooseOutput;
@@ -65,7 +64,20 @@ class MasterItemScreenTest : public users::Company {
   }
   void TearDown() override {
     output_.Restore();
-    users::Company::TearDown();
+    CompanyFolder::TearDown();
+  }
+  // Rows of the master item's list typed after its form (a new master item
+  // takes the description first): each row's code, warehouse and
+  // description "<code> item", saved with F10.
+  void Rows(const char* master, std::vector<std::pair<const char*, const char*>> rows, const char* description = "") {
+    std::string keys = std::string("\"") + master + "\" Enter ";
+    if (*description) keys += std::string("\"") + description + "\" ";
+    keys += "Ctrl+End Enter ";
+    for (const auto& [code, wh] : rows)
+      keys += std::string("\"") + code + "\" Enter \"" + wh + "\" Enter \"" + code + " item\" Enter Enter Enter Enter ";
+    Run(keys + "F10 Esc");
+    for (const auto& [code, wh] : rows)
+      EXPECT_NE(Find(Products(), code), nullptr) << code << keys_->All();
   }
   static std::string Read(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -152,12 +164,6 @@ TEST_F(MasterItemScreenTest, ASecondF7MakesAndPrintsNothing) {
 TEST_F(MasterItemScreenTest, AMadeProductIsFoundByItsCodeOnTheProductScreen) {
   Run("\"AB\" Enter \"Shirt\" F7 Enter Esc");
   ASSERT_EQ(Products().size(), 2u) << keys_->All();
-  Create({kAssemblyFile, kProductAltFile, kProductHistoryFile, kWeightUnitFile, kFileItemDetail, kUDFProductFile,
-          kProductPictureFile});
-  auto iface = Keyed<InterfacePref>(kPrefKeyInterface);
-  iface.departmentMode = 'N';
-  for (int slot : {4, 5, 6}) AcctNumberPut(iface.accounts[slot], "4000");
-  Put(iface);
   keys_ = std::make_unique<ScreenRecorder>("\"AB-W1\" Enter \"Mine\" F10 Esc Esc Enter");
   ProductScreen().Run(nullptr);
   const auto products = Products();
@@ -172,11 +178,10 @@ TEST_F(MasterItemScreenTest, F6IsRefusedWhileAnyProductNamesTheMasterItem) {
   Run("\"AB\" Enter \"Shirt\" F10 \"CD\" Enter \"Socks\" F10 Esc");
   ASSERT_EQ(All<TagMasterItem>(kMasterItemFile).size(), 2u) << keys_->All();
   // An inactive product still names AB: the list would not show it.
-  TagProduct p{};
-  ItemCodeForm(p.code, "OLD");
-  MasterItemCodeForm(p.masterItemCode, "AB");
-  p.activeFlag = kItemInactive;
-  Insert(kProductFile, p);
+  Rows("AB", {{"OLD", "W1"}});
+  keys_ = std::make_unique<ScreenRecorder>("\"OLD\" Enter Enter \"Y\" F10 Esc");
+  ProductScreen().Run(nullptr);
+  ASSERT_EQ(Find(Products(), "OLD")->activeFlag, kItemInactive) << keys_->All();
   Run("\"AB\" Enter F6 Enter Esc Enter");
   EXPECT_TRUE(keys_->SawMessage(kMsgMasterHasSubItems)) << keys_->All();
   EXPECT_FALSE(keys_->SawMessage(kMsgMasterDeleteQuestion));
@@ -190,9 +195,18 @@ TEST_F(MasterItemScreenTest, F6IsRefusedWhileAnyProductNamesTheMasterItem) {
 // In department mode a master item is saved with its department only, by
 // F10 as by F7.
 TEST_F(MasterItemScreenTest, DepartmentModeWantsADepartmentBeforeTheSave) {
-  auto iface = Keyed<InterfacePref>(kPrefKeyInterface);
-  iface.departmentMode = 'I';
-  Put(iface);
+  // Departments of products take group accounts for the cost of sales,
+  // sales and sales returns.
+  mastertyped::Chart({{.number = "4500", .type = "R", .cls = "G"},
+                      {.number = "4600", .type = "R", .cls = "G"},
+                      {.number = "5500", .type = "E", .cls = "G"}});
+  {
+    ScreenRecorder typed("\"P\" Enter*5 \"5500\" Enter \"4500\" Enter \"4600\" F10");
+    EditInterface();
+    InterfacePref iface{};
+    ASSERT_TRUE(Stored(kPrefKeyInterface, &iface));
+    ASSERT_EQ(iface.departmentMode, 'I') << typed.All();
+  }
   for (const char* keys : {"\"EF\" Enter \"Hats\" F10 Enter Esc", "\"EF\" Enter \"Hats\" F7 Enter Enter Esc"}) {
     SCOPED_TRACE(keys);
     Run(std::string(keys) + " Enter");
@@ -227,18 +241,6 @@ class SubItemListScreen : public MasterItemScreenTest {
     ASSERT_EQ(items.size(), 1u) << keys_->All();
     master_ = items[0];
   }
-  // A product with the master item's fractions unless told otherwise.
-  TagProduct Product(const char* code, const char* master, const char* wh) const {
-    TagProduct p{};
-    ItemCodeForm(p.code, code);
-    MasterItemCodeForm(p.masterItemCode, master);
-    WarehouseCodeForm(p.warehouseCode, wh);
-    std::snprintf(p.description, sizeof p.description, "%s item", code);
-    p.buyFraction = master_.buyFraction;
-    p.sellFraction = master_.sellFraction;
-    p.activeFlag = kItemActive;
-    return p;
-  }
   static TagProduct Stored(const char* code) {
     const auto all = Products();
     const TagProduct* p = Find(all, code);
@@ -249,15 +251,10 @@ class SubItemListScreen : public MasterItemScreenTest {
 };
 
 TEST_F(SubItemListScreen, ACodeTypedInTheListIsRefusedAsItsMessageSays) {
-  TagProduct other = Product("X1", "ZZ", "W1");
-  Insert(kProductFile, other);
-  TagProduct fractions = Product("X2", "", "W1");
-  fractions.buyFraction = int16_t(master_.buyFraction + 11);
-  Insert(kProductFile, fractions);
-  Insert(kProductFile, Product("AB-W1", "AB", "W1"));
-  ServiceRec service{};
-  ItemCodeForm(service.code, "SVC");
-  Insert(kServiceFile, service);
+  Rows("ZZ", {{"X1", "W1"}}, "Other");
+  mastertyped::Product("X2", {{kProdFieldBuyFraction, std::to_string(master_.buyFraction + 11)}});
+  Rows("AB", {{"AB-W1", "W1"}});
+  mastertyped::Service("SVC", {});
   const struct {
     const char* keys;
     int message;
@@ -302,12 +299,9 @@ TEST_F(SubItemListScreen, ARowTypedBecomesAProductOfTheMasterItemWithItsAuditEnt
 }
 
 TEST_F(SubItemListScreen, ShiftF6DetachesOrDeletesTheRowsProduct) {
-  Create({kUDFProductFile, kProductPictureFile});
-  TagProduct stock = Product("AB-W1", "AB", "W1");
-  stock.quantityOnHand = 3;
-  Insert(kProductFile, stock);
-  Insert(kProductFile, Product("AB-W2", "AB", "W2"));
-  Insert(kProductFile, Product("AB-W3", "AB", "W3"));
+  masteritemfixture::Warehouses({"W3"});
+  Rows("AB", {{"AB-W1", "W1"}, {"AB-W2", "W2"}, {"AB-W3", "W3"}});
+  mastertyped::Stock("AB-W1", "3", "1");
   // Cancel is the answer offered. Delete AB-W1 (refused: stock), detach
   // AB-W2, cancel on AB-W3 then delete it.
   Run(std::string(kIntoList) +
@@ -325,7 +319,7 @@ TEST_F(SubItemListScreen, ShiftF6DetachesOrDeletesTheRowsProduct) {
 // The buy fraction takes what is typed only while no product names the
 // master item: with one, the cursor passes it for the selling measure.
 TEST_F(SubItemListScreen, TheFractionsAreFixedOnceAProductBelongsToTheMasterItem) {
-  Insert(kProductFile, Product("AB-W1", "AB", "W1"));
+  Rows("AB", {{"AB-W1", "W1"}});
   Run("\"CD\" Enter \"Socks\" F10 Esc");
   for (const char* code : {"AB", "CD"}) {
     SCOPED_TRACE(code);

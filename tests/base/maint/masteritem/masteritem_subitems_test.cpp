@@ -35,7 +35,7 @@ class SubItems : public users::Company {
     users::Company::SetUp();
     if (HasFatalFailure()) return;
     Create({kProductFile, kWarehouseFile, kServiceFile, kAuditFile});
-    masteritemfixture::InsertWarehouses({"W1", "W2"});
+    masteritemfixture::Warehouses({"W1", "W2"});
     masteritemfixture::ShirtMaster(item_);
     files_.Open({kProductFile, kWarehouseFile, kServiceFile});
   }
