@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "core/codekeys.h"
 #include "company.h"
 #include "maint/masteritem/masteritem.h"
+#include "maint/masteritem/masteritem_screen.h"
 #include "maint/warehouse/warehouse_screen.h"
 #include "memberbytes.h"
 #include "records/warehouse_record.h"
@@ -44,6 +46,35 @@ inline std::string WarehouseCodeBytes(const char* code) {
   char member[sizeof TagProduct::warehouseCode];
   WarehouseCodeForm(member, code);
   return MemberBytes(member);
+}
+
+// A master item typed on its screen (its description when new), then rows
+// of its product list, each a code, a warehouse and the description
+// "<code> item", saved with F10.
+inline void Master(const char* code, const char* description,
+                   std::initializer_list<std::pair<const char*, const char*>> rows = {}) {
+  std::string keys = std::string("\"") + code + "\" Enter ";
+  if (*description) keys += std::string("\"") + description + "\" ";
+  keys += rows.size() ? "Ctrl+End Enter " : "F10 ";
+  for (const auto& [product, wh] : rows)
+    keys += std::string("\"") + product + "\" Enter \"" + wh + "\" Enter \"" + product + " item\" Enter Enter Enter Enter ";
+  if (rows.size()) keys += "F10 ";
+  ScreenRecorder typed(keys + "Esc");
+  EXPECT_EQ(EditMasterItems(nullptr), 0);
+  EXPECT_EQ(typed.KeysLeft(), 0u) << typed.All();
+  for (const auto& [product, wh] : rows) {
+    bool found = false;
+    for (const TagProduct& p : company::CompanyFolder::All<TagProduct>(kProductFile))
+      found = found || MemberBytes(p.code) == ItemCodeBytes(product);
+    EXPECT_TRUE(found) << product << typed.All();
+  }
+}
+
+// The master item on file read into item.
+inline void Stored(CMasterItem& item, const char* code) {
+  for (const TagMasterItem& m : company::CompanyFolder::All<TagMasterItem>(kMasterItemFile))
+    if (MemberBytes(m.code) == MasterCodeBytes(code)) return item.SetItem(&m);
+  ADD_FAILURE() << "no master item " << code;
 }
 
 }  // namespace masteritemfixture

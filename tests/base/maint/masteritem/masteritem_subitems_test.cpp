@@ -23,21 +23,50 @@
 #include "records/warehouse_record.h"
 #include "screens.h"
 #include "usersfolder.h"
+#include "fieldtypist.h"
+#include "itemcompany.h"
+#include "mastertyped.h"
+#include "settings/udfsettings.h"
+#include "core/udflabels.h"
 
 namespace masteritemsubitemstest {
 
 using masteritemfixture::MasterCodeBytes;
 using masteritemfixture::WarehouseCodeBytes;
 
-class SubItems : public users::Company {
+class SubItems : public company::CompanyFolder {
  protected:
   void SetUp() override {
-    users::Company::SetUp();
+    CompanyFolder::SetUp();
     if (HasFatalFailure()) return;
-    Create({kProductFile, kWarehouseFile, kServiceFile, kAuditFile});
+    itemcompany::Made(dir_, "Sub-item Test Company");
+    if (HasFatalFailure()) return;
+    users::Opened();
     masteritemfixture::Warehouses({"W1", "W2"});
-    masteritemfixture::ShirtMaster(item_);
+    masteritemfixture::Master("AB", "Shirt");
+    masteritemfixture::Stored(item_, "AB");
     files_.Open({kProductFile, kWarehouseFile, kServiceFile});
+  }
+  // The product on file typed over on its screen (each field's keys) and saved.
+  static void TypedOver(const char* code, std::vector<std::pair<int, std::string>> fields, std::string tail = "") {
+    fieldtypist::Typist typed(std::string("\"") + code + "\" Enter", std::move(fields), tail + "F10 Esc");
+    ProductScreen screen;
+    screen.Run(nullptr);
+    EXPECT_EQ(typed.Missed(), "") << typed.All();
+    EXPECT_EQ(typed.KeysLeft(), 0u) << typed.All();
+  }
+  // A product with no master item but a warehouse: no screen makes one; an
+  // outside program's product may hold it.
+  static void FreeInWarehouse(const char* code, const char* wh) {
+    TagProduct p = mastertyped::Product(code, {});
+    WarehouseCodeForm(p.warehouseCode, wh);
+    FileHandle h;
+    ASSERT_EQ(h.Open(kProductFile), 0);
+    char key[nx::kMaxKeyLength + 1] = {};
+    std::memcpy(key, p.code, sizeof p.code);
+    TagProduct now{};
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &now, sizeof now), 0);
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &p, sizeof p), 0);
   }
   // Made on first use: the audit log takes the security set by then.
   SubItemList& List() {
@@ -51,17 +80,7 @@ class SubItems : public users::Company {
     list_.reset();
     audit_.reset();
     files_.Close();
-    users::Company::TearDown();
-  }
-  static TagProduct Product(const char* code, const char* master, const char* wh, char active = kItemActive) {
-    TagProduct p{};
-    ItemCodeForm(p.code, code);
-    MasterItemCodeForm(p.masterItemCode, master);
-    WarehouseCodeForm(p.warehouseCode, wh);
-    std::snprintf(p.description, sizeof p.description, "%s item", code);
-    p.buyFraction = p.sellFraction = 1;
-    p.activeFlag = active;
-    return p;
+    CompanyFolder::TearDown();
   }
   static bool Get(const char* code, TagProduct* out) {
     for (const TagProduct& p : All<TagProduct>(kProductFile))
@@ -79,11 +98,11 @@ class SubItems : public users::Company {
 };
 
 TEST_F(SubItems, TheListHoldsTheActiveProductsOfThisMasterOnly) {
-  Insert(kProductFile, Product("AB-W1", "AB", "W1"));
-  Insert(kProductFile, Product("AB-W2", "AB", "W2", kItemInactive));
-  Insert(kProductFile, Product("ABC-W1", "ABC", "W1"));
-  Insert(kProductFile, Product("CD-W1", "CD", "W1"));
-  Insert(kProductFile, Product("PLAIN", "", ""));
+  masteritemfixture::Master("AB", "", {{"AB-W1", "W1"}, {"AB-W2", "W2"}});
+  TypedOver("AB-W2", {{kProdFieldInactive, "\"Y\""}});
+  masteritemfixture::Master("ABC", "Shirts", {{"ABC-W1", "W1"}});
+  masteritemfixture::Master("CD", "Socks", {{"CD-W1", "W1"}});
+  mastertyped::Product("PLAIN", {});
   ASSERT_EQ(List().Load(), 0);
   ASSERT_EQ(List().Rows().size(), 1u);
   EXPECT_EQ(MemberBytes(List().Rows()[0].product.code), ItemCodeBytes("AB-W1"));
@@ -96,15 +115,11 @@ TEST_F(SubItems, TheListHoldsTheActiveProductsOfThisMasterOnly) {
 }
 
 TEST_F(SubItems, ACodeTypedInARowIsCheckedAsItsMessagesSay) {
-  Insert(kProductFile, Product("AB-W1", "AB", "W1"));
-  Insert(kProductFile, Product("CD-W1", "CD", "W1"));
-  TagProduct halves = Product("HALF", "", "");
-  halves.sellFraction = 2;
-  Insert(kProductFile, halves);
-  Insert(kProductFile, Product("FREE", "", "W2"));
-  ServiceRec s{};
-  ItemCodeForm(s.code, "LABOUR");
-  Insert(kServiceFile, s);
+  masteritemfixture::Master("AB", "", {{"AB-W1", "W1"}});
+  masteritemfixture::Master("CD", "Socks", {{"CD-W1", "W1"}});
+  mastertyped::Product("HALF", {{kProdFieldSellFraction, "2"}});
+  FreeInWarehouse("FREE", "W2");
+  mastertyped::Service("LABOUR", {});
   ASSERT_EQ(List().Load(), 0);
 
   const struct {
@@ -183,7 +198,7 @@ TEST_F(SubItems, ANewRowIsInsertedWithItsEntryThenUpdatedInPlace) {
 }
 
 TEST_F(SubItems, AnotherStationsChangeIsReportedAndShownNotWrittenOver) {
-  Insert(kProductFile, Product("AB-W1", "AB", "W1"));
+  masteritemfixture::Master("AB", "", {{"AB-W1", "W1"}});
   ASSERT_EQ(List().Load(), 0);
   SubItemRow& row = List().Rows()[0];
   std::snprintf(row.product.description, sizeof row.product.description, "Mine");
@@ -212,7 +227,7 @@ TEST_F(SubItems, AnotherStationsChangeIsReportedAndShownNotWrittenOver) {
 }
 
 TEST_F(SubItems, AProductOfAnotherWarehouseIsAttachedOnlyOnYes) {
-  Insert(kProductFile, Product("FREE", "", "W2"));
+  FreeInWarehouse("FREE", "W2");
   for (const char* answer : {"Enter", "Left Enter"}) {
     SCOPED_TRACE(answer);
     Keys(answer);
@@ -243,8 +258,7 @@ TEST_F(SubItems, WithoutTheAddRightNoProductIsMade) {
 }
 
 TEST_F(SubItems, DetachingKeepsTheProductWithNoMasterOrWarehouse) {
-  Insert(kProductFile, Product("AB-W1", "AB", "W1"));
-  Insert(kProductFile, Product("AB-W2", "AB", "W2"));
+  masteritemfixture::Master("AB", "", {{"AB-W1", "W1"}, {"AB-W2", "W2"}});
   ASSERT_EQ(List().Load(), 0);
   ASSERT_EQ(List().Rows().size(), 2u);
   ASSERT_TRUE(List().Detach(0));
@@ -259,8 +273,6 @@ TEST_F(SubItems, DetachingKeepsTheProductWithNoMasterOrWarehouse) {
 }
 
 TEST_F(SubItems, DeletingTakesOnlyAFreeProductAndItsRelatedRows) {
-  Create({kAssemblyFile, kFileItemDetail, kUDFProductFile, kProductPictureFile, kProductAltFile,
-          kProductHistoryFile});
   company::OpenedFiles more({kAssemblyFile, kFileItemDetail, kProductAltFile, kProductHistoryFile});
   list_ = nullptr;
   audit_ = std::make_unique<AuditLog>();
@@ -271,29 +283,44 @@ TEST_F(SubItems, DeletingTakesOnlyAFreeProductAndItsRelatedRows) {
   files.history = more[3];
   list_ = std::make_unique<SubItemList>(item_, files, *audit_);
 
-  TagProduct stock = Product("AB-W1", "AB", "W1");
-  stock.quantityOnHand = 3;
-  Insert(kProductFile, stock);
-  TagProduct kit = Product("AB-W2", "AB", "W2");
-  kit.assemblyFlag = 'Y';
-  Insert(kProductFile, kit);
-  TagProduct sold = Product("AB-W3", "AB", "W3");
-  sold.historySales[0] = 10;
-  Insert(kProductFile, sold);
-  Insert(kProductFile, Product("AB-W4", "AB", "W4"));
-  ItemMsgRow row{};
-  ItemCodeForm(row.itemCode, "AB-W4");
-  Insert(kFileItemDetail, row);
-  TagUDFProdServRecord values{};
-  ItemCodeForm(values.code, "AB-W4");
-  Insert(kUDFProductFile, values);
-  TagProductPicture picture{};
-  ItemCodeForm(picture.code, "AB-W4");
-  Insert(kProductPictureFile, picture);
-  uint8_t alt[63] = {};
-  ItemCodeForm(reinterpret_cast<char*>(alt), "AB-W4");
-  ItemCodeForm(reinterpret_cast<char*>(alt + 17), "B1");
-  Insert(kProductAltFile, alt, sizeof alt);
+  masteritemfixture::Warehouses({"W3", "W4"});
+  masteritemfixture::Master("AB", "", {{"AB-W1", "W1"}, {"AB-W2", "W2"}, {"AB-W3", "W3"}, {"AB-W4", "W4"}});
+  mastertyped::Stock("AB-W1", "3", "1");
+  mastertyped::Product("PART", {});
+  mastertyped::Bill("AB-W2", {{"PART", "1"}});
+  // Sales history comes from posted invoices, which this program has not
+  // linked.
+  {
+    TagProduct sold{};
+    ASSERT_TRUE(Get("AB-W3", &sold));
+    sold.historySales[0] = 10;
+    FileHandle h;
+    ASSERT_EQ(h.Open(kProductFile), 0);
+    char key[nx::kMaxKeyLength + 1] = {};
+    std::memcpy(key, sold.code, sizeof sold.code);
+    TagProduct now{};
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &now, sizeof now), 0);
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &sold, sizeof sold), 0);
+  }
+  // AB-W4's item description, alternative (B1), values (under a label typed
+  // on the settings screen) and picture typed on the product screen.
+  mastertyped::Product("B1", {});
+  {
+    ScreenRecorder typed("PgDn \"Colour\" F10");
+    EXPECT_EQ(EditUDFSettings(), 1);
+    CKyUDFSMngr::ResetForTests();
+    CKyUDFSMngr::SetGrlTableId(kFileGnrl);
+  }
+  {
+    ScreenRecorder typed("\"AB-W4\" Enter Alt+A Enter Enter \"About\" F10 Alt+P \"B1\" Enter F10 PgDn \"x\" F10 F10 Esc");
+    ProductScreen screen;
+    screen.Run(nullptr);
+    EXPECT_EQ(typed.KeysLeft(), 0u) << typed.All();
+  }
+  TypedOver("AB-W4", {{kProdFieldPicture, "\"AB-W4.png\""}});
+  struct Alt { uint8_t bytes[63]; };
+  ASSERT_FALSE(All<ItemMsgRow>(kFileItemDetail).empty() || All<TagUDFProdServRecord>(kUDFProductFile).empty() ||
+               All<TagProductPicture>(kProductPictureFile).empty() || All<Alt>(kProductAltFile).empty());
 
   const struct {
     const char* code;
@@ -323,9 +350,8 @@ TEST_F(SubItems, DeletingTakesOnlyAFreeProductAndItsRelatedRows) {
   EXPECT_TRUE(All<ItemMsgRow>(kFileItemDetail).empty());
   EXPECT_TRUE(All<TagUDFProdServRecord>(kUDFProductFile).empty());
   EXPECT_TRUE(All<TagProductPicture>(kProductPictureFile).empty());
-  struct Alt { uint8_t bytes[63]; };
   EXPECT_TRUE(All<Alt>(kProductAltFile).empty());
-  EXPECT_EQ(All<TagProduct>(kProductFile).size(), 3u);
+  EXPECT_EQ(All<TagProduct>(kProductFile).size(), 5u) << "AB-W1 to AB-W3, the component and B1";
 }
 
 }  // namespace masteritemsubitemstest
