@@ -7,6 +7,13 @@
 
 #include "core/codekeys.h"
 #include "builders.h"
+#include "core/filehandle.h"
+#include "fieldtypist.h"
+#include "itemcompany.h"
+#include "masteritem_fixture.h"
+#include "maint/product/product_screen.h"
+#include "mastertyped.h"
+#include "usersfolder.h"
 #include "company.h"
 #include "maint/masteritem/masteritem.h"
 #include "nexdb/nexdb.h"
@@ -17,15 +24,20 @@ class MasterItem : public company::CompanyFolder {
  protected:
   void SetUp() override {
     company::CompanyFolder::SetUp();
-    Create({kProductFile, kMasterItemFile});
+    if (HasFatalFailure()) return;
+    itemcompany::Made(dir_, "Master Item Test Company");
+    if (HasFatalFailure()) return;
+    users::Opened();
   }
+  // The code mask written as the master items' own routine writes it.
   static void Mask(uint8_t order, char separator) {
-    TagProductMask mask{};
-    std::memcpy(mask.key, kPrefKeyProdMask, sizeof mask.key);
-    mask.codeOrder = order;
-    mask.separator = separator;
-    PutPref(kPrefKeyProdMask, &mask, sizeof mask);
+    CMasterItem item;
+    ASSERT_TRUE(item.ReadProdMask());
+    item.GetProdMaskPtr()->codeOrder = order;
+    item.GetProdMaskPtr()->separator = separator;
+    ASSERT_TRUE(item.WriteProdMask());
   }
+  // A product in memory, as the routines that take one are handed it.
   static TagProduct Product(const char* code, const char* master, const char* warehouse, double onHand = 0,
                             double value = 0) {
     TagProduct p = build::ProductRecord({.code = code});
@@ -142,17 +154,32 @@ TEST_F(MasterItem, StructInitTakesTheDefaultsOrAFreshProductsFlags) {
 }
 
 TEST_F(MasterItem, QueryTakesTheRangeSkipsInactiveAndConsolidates) {
-  Insert(kProductFile, Product("AA-W1", "AA", "W1", 10, 100));
-  Insert(kProductFile, Product("AB-W1", "AB", "W1", 10, 100));
-  TagProduct second = Product("AB-W2", "AB", "W2", 5, 50);
-  second.quantityCommitted = 2;
-  Insert(kProductFile, second);
-  Insert(kProductFile, Product("AB-W3", "AB", "W3", 7, 70));
-  TagProduct gone = Product("AB-W4", "AB", "W4", 1, 1);
-  gone.activeFlag = kItemInactive;
-  Insert(kProductFile, gone);
-  Insert(kProductFile, Product("AC-W1", "AC", "W1", 1, 1));
-  Insert(kProductFile, Product("P9", "", "", 1, 1));
+  masteritemfixture::Warehouses({"W1", "W2", "W3", "W4"});
+  masteritemfixture::Master("AA", "Hats", {{"AA-W1", "W1"}});
+  masteritemfixture::Master("AB", "Shirts", {{"AB-W1", "W1"}, {"AB-W2", "W2"}, {"AB-W3", "W3"}, {"AB-W4", "W4"}});
+  masteritemfixture::Master("AC", "Socks", {{"AC-W1", "W1"}});
+  mastertyped::Product("P9", {});
+  for (const auto& [code, quantity] : {std::pair{"AA-W1", "10"}, {"AB-W1", "10"}, {"AB-W2", "5"}, {"AB-W3", "7"}})
+    mastertyped::Stock(code, quantity, "10");
+  for (const char* code : {"AC-W1", "P9"}) mastertyped::Stock(code, "1", "1");
+  {
+    fieldtypist::Typist typed("\"AB-W4\" Enter", {{kProdFieldInactive, "\"Y\""}}, "F10 Esc");
+    ProductScreen screen;
+    screen.Run(nullptr);
+    EXPECT_EQ(typed.Missed(), "") << typed.All();
+  }
+  // Committed stock comes from sales orders, which this program has not
+  // linked.
+  {
+    FileHandle h;
+    ASSERT_EQ(h.Open(kProductFile), 0);
+    char key[nx::kMaxKeyLength + 1] = {};
+    ItemCodeForm(key, "AB-W2");
+    TagProduct p{};
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &p, sizeof p), 0);
+    p.quantityCommitted = 2;
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &p, sizeof p), 0);
+  }
 
   CMasterItem item;
   item.SetWhFrom("W1");
