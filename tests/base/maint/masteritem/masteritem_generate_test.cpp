@@ -7,6 +7,9 @@
 #include "core/auditlog.h"
 #include "maint/masteritem/masteritem_generate.h"
 #include "masteritem_fixture.h"
+#include "itemcompany.h"
+#include "mastertyped.h"
+#include "usersfolder.h"
 #include "records/warehouse_record.h"
 #include "writertest.h"
 
@@ -16,9 +19,10 @@ class Generate : public wt::WriterTest {
  protected:
   void SetUp() override {
     wt::WriterTest::SetUp();
-    Create({kProductFile, kMasterItemFile, kWarehouseFile, kServiceFile, kAuditFile});
-    PutCompany();
-    EntryPrefs("");
+    if (HasFatalFailure()) return;
+    itemcompany::Made(dir_, "Generate Test Company");
+    if (HasFatalFailure()) return;
+    users::Opened();
     masteritemfixture::Warehouses({"W1", "W2"});
     masteritemfixture::ShirtMaster(item_, 2);
   }
@@ -71,12 +75,8 @@ TEST_F(Generate, MakesEachMissingProductOnceAndListsIt) {
 }
 
 TEST_F(Generate, AServiceCodeIsNeverMadeAndALongCodeIsPrintedOnly) {
-  ServiceRec s{};
-  ItemCodeForm(s.code, "AB-W2");
-  Insert(kServiceFile, s);
-  TagWarehouse longer{};
-  WarehouseCodeForm(longer.code, "W33");
-  Insert(kWarehouseFile, longer);
+  mastertyped::Service("AB-W2", {});
+  masteritemfixture::Warehouses({"W33"});
   // A stored code that fills its whole width, NUL included.
   std::memcpy(item_.pItem()->code, "ABCDEFGHIJK", kMasterCodeSize);
   SubItemsMade made = Run(Out("long.prn"));
