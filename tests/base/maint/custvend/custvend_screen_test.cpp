@@ -36,6 +36,10 @@
 #include "records/udflabelspref_record.h"
 #include "screens.h"
 #include "usersfolder.h"
+#include "filenew.h"
+#include "mastertyped.h"
+#include "settingstyped.h"
+#include "settings/udfsettings.h"
 #include "records/acctnumber.h"
 
 namespace custvendscreentest {
@@ -71,39 +75,37 @@ std::string Moves(bool customer, int from, int to) {
   return s;
 }
 
-class CustVendTest : public users::Company {
+class CustVendTest : public company::CompanyFolder {
  protected:
   void SetUp() override {
-    Company::SetUp();
+    CompanyFolder::SetUp();
     if (HasFatalFailure()) return;
-    for (int file : {kCustomerFile, kVendorFile, kTermsFile, kAcctFile, kTaxFile, kMessageCodeFile,
-                     kOIFileReceivables, kOIFilePayables, kCustHistoryFile, kCustHistorySummaryFile,
-                     kVendHistoryFile, kVendHistorySummaryFile, kSalesPersonFile, kShipViaFile, kCustAddressFile,
-                     kVendAddressFile, kVendPaymentFile, kUDFCustomerFile, kUDFVendorFile})
-      ASSERT_EQ(FileCreate(file, 0, nullptr, nullptr, nullptr), 0) << file;
-    auto iface = Keyed<InterfacePref>(kPrefKeyInterface);
-    iface.departmentMode = 'N';
-    const struct {
-      int slot;
-      const char* account;
-    } slots[] = {{1, "1200"}, {2, "2000"}, {4, "4100"}, {5, "4000"}, {6, "5000"}, {13, "1010"}};
-    for (const auto& s : slots) AcctNumberPut(iface.accounts[s.slot], s.account);
-    Put(iface);
-    for (const char* n : {"1010", "1200", "1300", "2000", "2100", "4000", "4100", "5000", "6000"})
-      Insert(kAcctFile, build::Account(n, "", '1', kAcctTypeAsset, kAcctClassDetail));
-    TagTax tax{};
-    CodeKeyForm(tax.code, "ST");
-    std::snprintf(tax.name, sizeof tax.name, "State");
-    Insert(kTaxFile, tax);
-    TermsRec terms{};
-    CodeKeyForm(terms.code, "N30");
-    std::snprintf(terms.description, sizeof terms.description, "Net 30");
-    Insert(kTermsFile, terms);
+    filenew::Made(dir_, "Parties Test Company");
+    if (HasFatalFailure()) return;
+    SignedOnAs(kAccessSupervisor, nullptr);
+    mastertyped::Accounts({{"1010", "Second vendor account", "A"},
+                           {"1200", "Receivables", "A"},
+                           {"1300", "Other receivables", "A"},
+                           {"2000", "Payables", "L"},
+                           {"2100", "Sales tax", "L"},
+                           {"4000", "Sales", "R"},
+                           {"4100", "Cost of sales", "R"},
+                           {"5000", "Sales returns", "E"},
+                           {"6000", "Expenses", "E"}});
+    settingstyped::Interface({{kIfaceReceivables, "1200"},
+                              {kIfacePayables, "2000"},
+                              {kIfaceCostOfSales, "4100"},
+                              {kIfaceSales, "4000"},
+                              {kIfaceSalesReturns, "5000"},
+                              {kIfaceSecondVendorAccount, "1010"}});
+    mastertyped::Tax("ST", "2100", "0");
+    mastertyped::Terms("N30", "Net 30", 30);
+    users::Opened();
   }
   void TearDown() override {
     NxFaultClear();
     CKyUDFSMngr::ResetForTests();
-    Company::TearDown();
+    CompanyFolder::TearDown();
   }
 
   static TagCustVend Party(const char* code, bool customer) {
@@ -118,6 +120,25 @@ class CustVendTest : public users::Company {
     return r;
   }
   void Add(const TagCustVend& r, bool customer) { Insert(customer ? kCustomerFile : kVendorFile, r); }
+  // A party typed on its screen, named "<code> Ltd", on tax ST and terms
+  // N30, with the other fields typed as given. The record as stored.
+  static TagCustVend Typed(const char* code, bool customer, std::vector<mastertyped::Typed> fields = {}) {
+    fields.push_back({kCVFieldName, std::string(code) + " Ltd"});
+    fields.push_back({customer ? kCFieldTax : kVFieldTax, "ST"});
+    fields.push_back({customer ? kCFieldTerms : kVFieldTerms, "N30"});
+    return mastertyped::Party(customer, code, fields);
+  }
+  // Balances and history come from postings, which this program has not
+  // linked: the party on file rewritten as they leave it.
+  static void Rewritten(bool customer, const TagCustVend& r) {
+    FileHandle h;
+    ASSERT_EQ(h.Open(customer ? kCustomerFile : kVendorFile), 0);
+    std::string key(r.code, sizeof r.code);
+    TagCustVend now{};
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key.data(), &now, sizeof now), 0);
+    now = r;
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &now, sizeof now), 0);
+  }
   bool Get(bool customer, const char* code, TagCustVend* out) {
     for (const TagCustVend& r : All<TagCustVend>(customer ? kCustomerFile : kVendorFile))
       if (std::string(r.code, 10) == Pad(code)) {
@@ -131,6 +152,8 @@ class CustVendTest : public users::Company {
     EXPECT_TRUE(Get(customer, code, &r)) << code;
     return r;
   }
+  // Open items come from receivables and payables transactions, which this
+  // program has not linked.
   void OpenItem(bool customer, const char* code) {
     TagOpenInvoice item{};
     CustVendCodeForm(item.code, code);
@@ -143,19 +166,27 @@ class CustVendTest : public users::Company {
     ASSERT_EQ(h.Open(customer ? kOIFileReceivables : kOIFilePayables), 0);
     EXPECT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, rec, sizeof rec), 0);
   }
+  // A 1099 total typed in the vendor's window (Shift+F7); a zero total the
+  // window never keeps, as an older file may hold it.
   void Payment(const char* code, int32_t year, double amount) {
+    if (amount != 0) {
+      ScreenRecorder typed(std::string("\"") + code + "\" Enter Shift+F7 \"" + std::to_string(year) + "\" Enter \"" +
+                           std::to_string(amount) + "\" F10 Esc");
+      CustVendScreen screen(false);
+      screen.Run(nullptr);
+      EXPECT_EQ(typed.KeysLeft(), 0u) << typed.All();
+      return;
+    }
     TagVendPmt p{};
     CustVendCodeForm(p.vendorCode, code);
     p.year = year;
     p.amount = amount;
     Insert(kVendPaymentFile, p);
   }
-  // An address and a history row of each kind for the code.
+  // An address (typed) and a history row of each kind (as invoices, which
+  // this program has not linked, write them) for the customer.
   void Related(const char* code) {
-    AltAddressRec a{};
-    CustVendCodeForm(a.ownerCode, code);
-    a.defaultFlag = 'Y';
-    Insert(kCustAddressFile, a);
+    mastertyped::ShipTo(true, code, "Depot", true);
     TagHistDetail d{};
     CustVendCodeForm(d.item.code, code);
     PkTextPadCopy(d.item.invoiceNumber, "INV1", 10);
@@ -343,7 +374,7 @@ TEST_F(CustVendTest, TheLedgerAccountCannotBeTheReceivablesAccount) {
 }
 
 TEST_F(CustVendTest, TheControlAccountOfACustomerWithOpenItemsStays) {
-  Add(Party("C1", kCust), kCust);
+  Typed("C1", kCust);
   OpenItem(kCust, "C1");
   keys_ = std::make_unique<HookRecorder>("\"C1\" Enter " + Moves(kCust, 2, 19) + " \"1300\" Enter Enter Esc Enter");
   screen_ = std::make_unique<CustVendScreen>(kCust);
@@ -357,9 +388,9 @@ TEST_F(CustVendTest, TheControlAccountOfACustomerWithOpenItemsStays) {
 }
 
 TEST_F(CustVendTest, MarkingInactiveWithABalanceWritesNothing) {
-  TagCustVend c = Party("C1", kCust);
+  TagCustVend c = Typed("C1", kCust);
   c.balance = 5;
-  Add(c, kCust);
+  Rewritten(kCust, c);
   Run(kCust, "\"C1\" Enter Enter \"Y\" F10 Esc Enter");
   EXPECT_TRUE(Saw(kMsgCVHasBalance)) << keys_->All();
   const TagCustVend now = Stored(kCust, "C1");
@@ -371,7 +402,7 @@ TEST_F(CustVendTest, MarkingInactiveWithABalanceWritesNothing) {
 TEST_F(CustVendTest, TheTitleAndTheInactiveBoxShowWhole) {
   for (bool customer : {kCust, kVend}) {
     SCOPED_TRACE(customer ? "customers" : "vendors");
-    Add(Party("C1", customer), customer);
+    Typed("C1", customer);
     Run(customer, "\"C1\" Enter");
     ASSERT_GE(keys_->Waits(), 2u);
     const std::string screen = keys_->Seen()[1];
@@ -394,11 +425,14 @@ TEST_F(CustVendTest, TheTitleAndTheInactiveBoxShowWhole) {
 // PgDn: the user-defined fields in a window of their own; F10 there keeps
 // what was typed for the record's save, Esc drops it.
 TEST_F(CustVendTest, TheUserDefinedFieldsAreReachedInAWindowOfTheirOwn) {
-  Add(Party("C1", kCust), kCust);
-  Add(Party("C2", kCust), kCust);
-  auto labels = Keyed<TagUDFSettings>(kPrefKeyUDFCustomer);
-  PkTextPadCopy(labels.textLabels[0], "Region", kUDFLabelSize - 1);
-  Put(labels);
+  Typed("C1", kCust);
+  Typed("C2", kCust);
+  {
+    ScreenRecorder typed("\"Region\" F10");
+    EXPECT_EQ(EditUDFSettings(), 1);
+    CKyUDFSMngr::ResetForTests();
+    CKyUDFSMngr::SetGrlTableId(kFileGnrl);
+  }
   Run(kCust, "\"C1\" Enter PgDn \"Blue\" F10 F10 \"C2\" Enter PgDn \"Red\" Esc F10 Esc Enter");
   EXPECT_TRUE(keys_->Saw(" User-Defined Fields ")) << keys_->All();
   EXPECT_TRUE(keys_->Saw("Region")) << "the labels of the settings";
@@ -409,9 +443,9 @@ TEST_F(CustVendTest, TheUserDefinedFieldsAreReachedInAWindowOfTheirOwn) {
 }
 
 TEST_F(CustVendTest, HistoryAsksBeforeADeleteContinueDeletesCancelKeeps) {
-  TagCustVend c = Party("C1", kCust);
+  TagCustVend c = Typed("C1", kCust);
   c.historyInvoiceCounts[1] = 3;
-  Add(c, kCust);
+  Rewritten(kCust, c);
   Run(kCust, "\"C1\" Enter F6 Esc Esc Enter");
   EXPECT_TRUE(Saw(kMsgCVHistoryQuestion)) << keys_->All();
   TagCustVend r{};
@@ -422,14 +456,12 @@ TEST_F(CustVendTest, HistoryAsksBeforeADeleteContinueDeletesCancelKeeps) {
 }
 
 TEST_F(CustVendTest, LeavingOpenItemWithOpenItemsAsksBackToOpenDoesNot) {
-  Add(Party("C1", kCust), kCust);
+  Typed("C1", kCust);
   OpenItem(kCust, "C1");
   Run(kCust, "\"C1\" Enter " + Moves(kCust, 2, 16) + " \"B\" F10 Esc Esc Enter");
   EXPECT_TRUE(Saw(kMsgCVMethodOpenItems)) << keys_->All();
   EXPECT_EQ(Stored(kCust, "C1").balanceMethod, kBalanceOpenItem) << "Cancel writes nothing";
-  TagCustVend b = Party("C2", kCust);
-  b.balanceMethod = kBalanceForward;
-  Add(b, kCust);
+  ASSERT_EQ(Typed("C2", kCust, {{kCVFieldMethod, "B"}}).balanceMethod, kBalanceForward);
   OpenItem(kCust, "C2");
   Run(kCust, "\"C2\" Enter " + Moves(kCust, 2, 16) + " \"O\" F10 Esc");
   EXPECT_FALSE(Saw(kMsgCVMethodOpenItems)) << keys_->All();
@@ -466,11 +498,10 @@ TEST_F(CustVendTest, RightsRemoveThePurgeKeyAndProtectTheInactiveFlag) {
 
 // A refused add or change right writes nothing and is no save for a caller.
 TEST_F(CustVendTest, WithoutTheAddOrChangeRightNothingIsWritten) {
+  const TagCustVend c = Typed("C1", kCust);
   Security(true);
   AddUser("CLERK", "pw", {kRightDeleteCustomer});
   SignedOnAs(0, "CLERK");
-  const TagCustVend c = Party("C1", kCust);
-  Add(c, kCust);
   TagCustVend rec = c;
   EXPECT_EQ(RunWithCaller(kCust, "Enter \"Changed\" F10 Enter Esc Enter", kPkKeyF9, &rec), 0) << keys_->All();
   EXPECT_TRUE(Saw(1865)) << "the change right's refusal";
@@ -485,7 +516,7 @@ TEST_F(CustVendTest, WithoutTheAddOrChangeRightNothingIsWritten) {
 }
 
 TEST_F(CustVendTest, ARecordAPeerChangedAfterItWasReadGives80AndShowsAsOnFile) {
-  Add(Party("C1", kCust), kCust);
+  Typed("C1", kCust);
   keys_ = std::make_unique<HookRecorder>("\"C1\" Enter \"Mine\" F10 Esc Esc Enter");
   const std::string path = FilePath(kCustomerFile);
   keys_->hookAt = 8;  // the name typed, before F10
@@ -515,9 +546,8 @@ TEST_F(CustVendTest, ARecordAPeerChangedAfterItWasReadGives80AndShowsAsOnFile) {
 // ---------------------------------------------------------------- vendors
 
 TEST_F(CustVendTest, A1099VendorWithAmountsStaysActiveAndItsDeleteTakesThem) {
-  TagCustVend v = Party("V1", kVend);
-  v.vendor1099 = 'Y';
-  Add(v, kVend);
+  Typed("V1", kVend, {{kVField1099, "Y"}});
+  Typed("V2", kVend);
   Payment("V1", 2025, 100);
   Payment("V1", 2026, 0);
   Payment("V2", 2026, 50);
@@ -539,7 +569,7 @@ class Vend1099Test : public CustVendTest {
     CustVendTest::SetUp();
     if (HasFatalFailure()) return;
     year_ = PkToday() / 10000;
-    Add(Party("V1", kVend), kVend);
+    Typed("V1", kVend);
   }
   int32_t Edit(const std::string& script) {
     keys_ = std::make_unique<HookRecorder>(script);
@@ -604,8 +634,8 @@ TEST_F(Vend1099Test, AfterTheTotalIsSavedTheVendorIsMarkedAndTheFormStartsOver) 
 // ---------------------------------------------------------------- delete, purge
 
 TEST_F(CustVendTest, ADeleteTakesTheAddressesAndHistoryOrNothing) {
-  Add(Party("C1", kCust), kCust);
-  Add(Party("C2", kCust), kCust);
+  Typed("C1", kCust);
+  Typed("C2", kCust);
   Related("C1");
   Related("C2");
   ASSERT_EQ(NxFaultSet("ZORCUHD.DB", nx::kFaultWrite, 1, nx::kDiskFull), 0);
@@ -633,28 +663,22 @@ TEST_F(CustVendTest, ADeleteTakesTheAddressesAndHistoryOrNothing) {
 TEST_F(CustVendTest, ThePurgeTakesOnlyInactiveRecordsThatMayGo) {
   Security(true);
   SignedOnAs(kAccessSupervisor, nullptr);
-  TagCustVend gone = Party("I1", kCust);
-  gone.activeFlag = kCustVendInactive;
-  std::snprintf(gone.noteFileName, sizeof gone.noteFileName, "I1.CST");
-  Add(gone, kCust);
-  { std::ofstream(std::string(DataPath()) + "/I1.CST") << "note\n"; }
-  TagCustVend owing = Party("I2", kCust);
-  owing.activeFlag = kCustVendInactive;
+  Typed("I1", kCust, {{kCVFieldInactive, "Y"}});
+  {
+    ScreenRecorder typed("\"I1\" Enter F3 \"note\" F10 F10 Esc");
+    CustVendScreen screen(kCust);
+    screen.Run(nullptr);
+  }
+  ASSERT_TRUE(std::ifstream(std::string(DataPath()) + "/I1.CST").good()) << "the note typed";
+  TagCustVend owing = Typed("I2", kCust, {{kCVFieldInactive, "Y"}});
   owing.balance = 10;
-  Add(owing, kCust);
-  TagCustVend open = Party("I3", kCust);
-  open.activeFlag = kCustVendInactive;
-  Add(open, kCust);
+  Rewritten(kCust, owing);
+  Typed("I3", kCust, {{kCVFieldInactive, "Y"}});
   OpenItem(kCust, "I3");
-  Add(Party("A1", kCust), kCust);
-  TagCustVend v = Party("V9", kVend);
-  v.activeFlag = kCustVendInactive;
-  Add(v, kVend);
+  Typed("A1", kCust);
+  Typed("V9", kVend, {{kCVFieldInactive, "Y"}});
   Payment("V9", 2025, 0);
-  TagCustVend kept = Party("V8", kVend);
-  kept.activeFlag = kCustVendInactive;
-  kept.vendor1099 = 'Y';
-  Add(kept, kVend);
+  Typed("V8", kVend, {{kCVFieldInactive, "Y"}});
   Payment("V8", 2025, 40);
 
   Run(kCust, "Alt+U Left Enter Esc");
