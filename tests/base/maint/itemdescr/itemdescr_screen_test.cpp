@@ -29,6 +29,8 @@
 #include "records/msgcode_record.h"
 #include "screens.h"
 #include "usersfolder.h"
+#include "itemcompany.h"
+#include "mastertyped.h"
 #include "records/acctnumber.h"
 
 namespace itemdescrtest {
@@ -60,50 +62,30 @@ class LinesProbe : public ScreenRecorder {
   bool seen_ = false;
 };
 
-class ItemDescr : public users::Company {
+class ItemDescr : public company::CompanyFolder {
  protected:
   void SetUp() override {
-    Company::SetUp();
+    CompanyFolder::SetUp();
     if (HasFatalFailure()) return;
-    for (int file : {kProductFile, kAcctFile, kVendorFile, kPriceBreakFile, kAssemblyFile, kServiceFile,
-                     kProductAltFile, kProductHistoryFile, kWeightUnitFile, kFileItemDetail, kUDFProductFile,
-                     kProductPictureFile, kMessageCodeFile})
-      ASSERT_EQ(FileCreate(file, 0, nullptr, nullptr, nullptr), 0) << file;
-    auto iface = Keyed<InterfacePref>(kPrefKeyInterface);
-    iface.departmentMode = 'N';
-    for (int slot : {4, 5, 6}) AcctNumberPut(iface.accounts[slot], "4000");
-    Put(iface);
-    TagProduct p{};
-    ProductRecPreset(&p, nullptr);
-    p.productType = kProdTypeNormal;
-    ItemCodeForm(p.code, "P1");
-    std::snprintf(p.description, sizeof p.description, "Garden hose");
-    Insert(kProductFile, p);
-    ServiceRec s{};
-    ItemCodeForm(s.code, "S1");
-    std::snprintf(s.description, sizeof s.description, "Fitting");
-    s.unitsCount = 1;
-    s.activeFlag = kItemActive;
-    Insert(kServiceFile, s);
-    MessageCodeRec m{};
-    CodeKeyForm(m.code, "THX");
-    m.defaultFlag = 'N';
-    std::snprintf(m.lines[0], sizeof m.lines[0], "Thank you for your order");
-    std::snprintf(m.lines[1], sizeof m.lines[1], "Second line");
-    Insert(kMessageCodeFile, m);
+    itemcompany::Made(dir_, "Item Test Company");
+    if (HasFatalFailure()) return;
+    users::Opened();
+    mastertyped::Product("P1", {{kProdFieldDescription, "Garden hose"}});
+    mastertyped::Service("S1", {{kServFieldDescription, "Fitting"}});
+    mastertyped::Message("THX", "Thank you for your order", 'N');
   }
   void TearDown() override {
     NxFaultClear();
     CKyUDFSMngr::ResetForTests();
-    Company::TearDown();
+    CompanyFolder::TearDown();
   }
-  void Row(const char* item, int line, char kind, const char* text) {
-    ItemMsgRow r{};
-    ItemCodeForm(r.itemCode, item);
-    r.itemCode[15] = char(line);
-    r.kind = kind;
-    std::snprintf(r.text, sizeof r.text, "%s", text);
-    Insert(kFileItemDetail, r);
+  // Lines of the product typed from the first on its item screen, each its
+  // kind letter and text, saved with F10.
+  void Lines(const char* item, const std::vector<std::pair<char, std::string>>& lines) {
+    std::string keys;
+    for (const auto& [kind, text] : lines) keys += std::string("\"") + kind + "\" Enter Enter \"" + text + "\" Enter ";
+    Direct(item, kProductFile, keys + "F10");
+    ASSERT_EQ(Rows(item).size(), lines.size()) << keys_->All();
   }
   // "line:kind:code:text" of every row of the item, in key order.
   std::vector<std::string> Rows(const char* item) {
@@ -165,7 +147,9 @@ TEST_F(ItemDescr, AMessageCodeLineStoresTheMessagesFirstLine) {
 }
 
 TEST_F(ItemDescr, LinesInsertedAndRemoved) {
-  for (int i = 0; i < kItemDescrLines; ++i) Row("P1", i, 'D', ("L" + std::to_string(i)).c_str());
+  std::vector<std::pair<char, std::string>> lines;
+  for (int i = 0; i < kItemDescrLines; ++i) lines.push_back({'D', "L" + std::to_string(i)});
+  Lines("P1", lines);
   Direct("P1", kProductFile, "Shift+F7 F10");
   EXPECT_TRUE(keys_->SawMessage(kMsgItemDescrNoRoom)) << keys_->All();
   ASSERT_EQ(Rows("P1").size(), size_t(kItemDescrLines));
@@ -220,8 +204,7 @@ TEST_F(ItemDescr, AProductAPeerHoldsIsReportedWithoutTheNotOnFileMessage) {
 }
 
 TEST_F(ItemDescr, AFailedSaveLeavesTheOldRows) {
-  Row("P1", 0, 'D', "Old one");
-  Row("P1", 1, 'H', "Old two");
+  Lines("P1", {{'D', "Old one"}, {'H', "Old two"}});
   // Two deletes, then the second insert fails.
   ASSERT_EQ(NxFaultSet("ZORITMD.DB", nx::kFaultWrite, 4, nx::kDiskFull), 0);
   Direct("P1", kProductFile, "Down Down Enter Enter \"Third\" F10");
