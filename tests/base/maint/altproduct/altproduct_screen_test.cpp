@@ -24,6 +24,8 @@
 #include "records/interfacepref_record.h"
 #include "screens.h"
 #include "usersfolder.h"
+#include "itemcompany.h"
+#include "mastertyped.h"
 #include "records/acctnumber.h"
 
 namespace altproducttest {
@@ -32,46 +34,30 @@ constexpr int kMsgAltIsProduct = 1832;
 constexpr int kMsgAltNonInventory = 5652;
 constexpr int kMsgAltTwice = 1759;
 
-class AltProductTest : public users::Company {
+class AltProductTest : public company::CompanyFolder {
  protected:
   void SetUp() override {
-    Company::SetUp();
+    CompanyFolder::SetUp();
     if (HasFatalFailure()) return;
-    for (int file : {kProductFile, kAcctFile, kVendorFile, kPriceBreakFile, kAssemblyFile, kServiceFile,
-                     kProductAltFile, kProductHistoryFile, kWeightUnitFile, kFileItemDetail, kUDFProductFile,
-                     kProductPictureFile})
-      ASSERT_EQ(FileCreate(file, 0, nullptr, nullptr, nullptr), 0) << file;
-    auto iface = Keyed<InterfacePref>(kPrefKeyInterface);
-    iface.departmentMode = 'N';
-    for (int slot : {4, 5, 6}) AcctNumberPut(iface.accounts[slot], "4000");
-    Put(iface);
-    for (const char* code : {"P1", "A", "B", "C"}) Insert(kProductFile, Product(code, kProdTypeNormal));
-    Insert(kProductFile, Product("N", kProdTypeNonInventory));
+    itemcompany::Made(dir_, "Alternatives Test Company");
+    if (HasFatalFailure()) return;
+    users::Opened();
+    for (const char* code : {"P1", "A", "B", "C"})
+      mastertyped::Product(code, {{kProdFieldDescription, std::string(code) + " item"}});
+    mastertyped::Product("N", {{kProdFieldDescription, "N item"}, {kProdFieldType, "I"}});
   }
   void TearDown() override {
     NxFaultClear();
     CKyUDFSMngr::ResetForTests();
-    Company::TearDown();
+    CompanyFolder::TearDown();
   }
 
-  static TagProduct Product(const char* code, uint8_t type) {
-    TagProduct p{};
-    ProductRecPreset(&p, nullptr);
-    p.productType = type;
-    ItemCodeForm(p.code, code);
-    std::snprintf(p.description, sizeof p.description, "%s item", code);
-    return p;
-  }
+  // P1's alternatives typed on their screen and saved.
   void OldRows(std::initializer_list<const char*> codes) {
-    int16_t line = 0;
-    for (const char* code : codes) {
-      TagAltProduct row{};
-      ItemCodeForm(row.productCode, "P1");
-      row.line = line++;
-      ItemCodeForm(row.altCode, code);
-      std::snprintf(row.description, sizeof row.description, "%s item", code);
-      Insert(kProductAltFile, row);
-    }
+    std::string keys;
+    for (const char* code : codes) keys += std::string("\"") + code + "\" Enter ";
+    Run(keys + "F10 Esc Esc");
+    ASSERT_EQ(Rows().size(), codes.size()) << keys_->All();
   }
   // "product line code description" of each row on file, in key order.
   std::vector<std::string> Rows() {
