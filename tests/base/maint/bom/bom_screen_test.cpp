@@ -24,52 +24,36 @@
 #include "records/interfacepref_record.h"
 #include "screens.h"
 #include "usersfolder.h"
+#include "itemcompany.h"
+#include "mastertyped.h"
 #include "records/acctnumber.h"
 
 namespace bomscreentest {
 
-class BomTest : public users::Company {
+class BomTest : public company::CompanyFolder {
  protected:
   void SetUp() override {
-    Company::SetUp();
+    CompanyFolder::SetUp();
     if (HasFatalFailure()) return;
-    for (int file : {kProductFile, kAcctFile, kVendorFile, kPriceBreakFile, kAssemblyFile, kServiceFile,
-                     kProductAltFile, kProductHistoryFile, kWeightUnitFile, kFileItemDetail, kUDFProductFile,
-                     kProductPictureFile, kAssemblyHeaderFile})
-      ASSERT_EQ(FileCreate(file, 0, nullptr, nullptr, nullptr), 0) << file;
-    auto iface = Keyed<InterfacePref>(kPrefKeyInterface);
-    iface.departmentMode = 'N';
-    for (int slot : {4, 5, 6}) AcctNumberPut(iface.accounts[slot], "4000");
-    Put(iface);
+    itemcompany::Made(dir_, "Bill Test Company");
+    if (HasFatalFailure()) return;
+    users::Opened();
     for (const char* code : {"KIT", "P1", "P2"}) Product(code);
-    Product("NI", kProdTypeNonInventory);
-    ServiceRec s{};
-    ItemCodeForm(s.code, "S1");
-    std::snprintf(s.description, sizeof s.description, "Labour");
-    s.unitsCount = 1;
-    s.activeFlag = kItemActive;
-    Insert(kServiceFile, s);
+    Product("NI", "I");
+    mastertyped::Service("S1", {{kServFieldDescription, "Labour"}});
   }
   void TearDown() override {
     NxFaultClear();
     CKyUDFSMngr::ResetForTests();
-    Company::TearDown();
+    CompanyFolder::TearDown();
   }
-  void Product(const char* code, uint8_t type = kProdTypeNormal) {
-    TagProduct p{};
-    ProductRecPreset(&p, nullptr);
-    p.productType = type;
-    ItemCodeForm(p.code, code);
-    std::snprintf(p.description, sizeof p.description, "%s item", code);
-    Insert(kProductFile, p);
+  // A product typed on its screen, of the type its letter gives.
+  static void Product(const char* code, const char* type = "N") {
+    mastertyped::Product(code, {{kProdFieldDescription, std::string(code) + " item"}, {kProdFieldType, type}});
   }
-  void Line(const char* assembly, int16_t number, const char* component, double quantity) {
-    BomComponentRec l{};
-    ItemCodeForm(l.assemblyCode, assembly);
-    l.lineNumber = number;
-    ItemCodeForm(l.componentCode, component);
-    l.quantity = quantity;
-    Insert(kAssemblyFile, l);
+  // Lines of the assembly's bill typed on its screen, numbered from 0.
+  static void Lines(const char* assembly, const std::vector<mastertyped::Component>& lines) {
+    mastertyped::Bill(assembly, lines);
   }
   std::vector<std::string> Bill(const char* assembly) {
     std::vector<std::string> out;
@@ -93,8 +77,8 @@ class BomTest : public users::Company {
 };
 
 TEST_F(BomTest, ThreeLinesSaveInOrderReplacingTheOldBill) {
-  Line("KIT", 0, "OLD", 1);
-  Line("KIT", 1, "P2", 9);
+  Product("OLD");
+  Lines("KIT", {{"OLD", "1"}, {"P2", "9"}});
   Run("\"P1\" Enter \"2\" Enter \"S1\" Enter \"1\" Enter \"S1\" Enter \"4\" Enter F10");
   EXPECT_EQ(Bill("KIT"), (std::vector<std::string>{"0:OLD=1", "1:P2=9", "2:P1=2", "3:S1=1", "4:S1=4"}));
   EXPECT_EQ(Flag("KIT"), 'Y');
@@ -131,7 +115,7 @@ TEST_F(BomTest, ComponentsRefusedWithTheirMessages) {
 // Called from elsewhere than the product screen, the bill still asks for
 // the right to change products.
 TEST_F(BomTest, WithoutTheProductChangeRightTheBillDoesNotOpen) {
-  Line("KIT", 0, "P1", 2);
+  Lines("KIT", {{"P1", "2"}});
   Security(true);
   AddUser("CLERK", "pw", {});
   SignedOnAs(0, "CLERK");
@@ -149,21 +133,31 @@ TEST_F(BomTest, WithoutTheProductChangeRightTheBillDoesNotOpen) {
 }
 
 TEST_F(BomTest, TheStoredBillIsShownAsItOpens) {
-  Line("KIT", 0, "P1", 2);
-  Line("KIT", 1, "S1", 3);
+  Lines("KIT", {{"P1", "2"}, {"S1", "3"}});
   Run("");
   EXPECT_TRUE(keys_->Saw("P1 item")) << keys_->All();
   EXPECT_TRUE(keys_->Saw("Labour")) << keys_->All();
 }
 
 TEST_F(BomTest, MissingComponentLoadsBlankAndOthersFollow) {
-  Line("KIT", 0, "GONE", 1);
-  Line("KIT", 1, "P1", 2);
+  Product("GONE");
+  Lines("KIT", {{"GONE", "1"}, {"P1", "2"}});
+  // No screen deletes a component; an older file's bill may name one gone.
+  {
+    FileHandle h;
+    ASSERT_EQ(h.Open(kProductFile), 0);
+    char key[nx::kMaxKeyLength] = {};
+    ItemCodeForm(key, "GONE");
+    TagProduct p{};
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &p, sizeof p), 0);
+    ASSERT_EQ(NxWrite(nx::kOpDelete, h.get(), nullptr, &p, sizeof p), 0);
+  }
   Run("F10");
   EXPECT_EQ(Bill("KIT"), (std::vector<std::string>{"0:GONE=1", "1:P1=2"}));
 }
 
 TEST_F(BomTest, UnpostedAssemblyTransactionRefuses) {
+  // An assembly transaction left unposted, as the assembly screen leaves it.
   TagAssmHeader t{};
   std::snprintf(t.TranNumber, sizeof t.TranNumber, "A1");
   ItemCodeForm(t.AssemblyCode, "KIT");
@@ -175,14 +169,14 @@ TEST_F(BomTest, UnpostedAssemblyTransactionRefuses) {
 }
 
 TEST_F(BomTest, EscAfterEditsChangesNothing) {
-  Line("KIT", 0, "P1", 2);
+  Lines("KIT", {{"P1", "2"}});
   Run("\"P2\" Enter \"5\" Enter Esc Enter");
   EXPECT_EQ(Bill("KIT"), (std::vector<std::string>{"0:P1=2"}));
   EXPECT_EQ(Flag("KIT"), 'Y');
 }
 
 TEST_F(BomTest, FailedInsertLeavesTheOldBillAndFlag) {
-  Line("KIT", 0, "P1", 2);
+  Lines("KIT", {{"P1", "2"}});
   // The old line goes, then the third insert fails.
   ASSERT_EQ(NxFaultSet("ZORASSM.DB", nx::kFaultWrite, 4, nx::kDiskFull), 0);
   Run("\"P2\" Enter \"1\" Enter \"S1\" Enter \"1\" Enter F10 Esc Enter");
@@ -192,7 +186,7 @@ TEST_F(BomTest, FailedInsertLeavesTheOldBillAndFlag) {
 }
 
 TEST_F(BomTest, DeletingTheBillLeavesFlagsN) {
-  Line("KIT", 0, "P1", 2);
+  Lines("KIT", {{"P1", "2"}});
   Run("F6 Left Enter");
   EXPECT_TRUE(Bill("KIT").empty());
   EXPECT_EQ(Flag("KIT"), 'N');
