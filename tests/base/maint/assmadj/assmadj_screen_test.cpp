@@ -23,46 +23,51 @@
 #include "records/product_record.h"
 #include "screens.h"
 #include "usersfolder.h"
+#include "core/filehandle.h"
+#include "itemcompany.h"
+#include "mastertyped.h"
 
 namespace assmadjtest {
 
 using Bill = std::vector<std::string>;
 
-class AssmAdj : public users::Company {
+class AssmAdj : public company::CompanyFolder {
  protected:
   void SetUp() override {
-    Company::SetUp();
+    CompanyFolder::SetUp();
     if (HasFatalFailure()) return;
-    for (int file : {kAssemblyFile, kAssemblyHeaderFile, kAssemblyLineFile, kProductFile, kServiceFile})
-      ASSERT_EQ(FileCreate(file, 0, nullptr, nullptr, nullptr), 0) << file;
-    for (const char* code : {"A", "B", "D"}) Product(code, 'Y');
-    for (const char* code : {"C", "W", "X", "Y", "Z"}) Product(code, 'N');
-    Product("NI", 'N', kProdTypeNonInventory);
-    Line("A", 0, "X", 1);
-    Line("A", 1, "W", 1);
-    Line("A", 2, "X", 3);
-    Line("B", 0, "Y", 1);
-    Line("C", 0, "X", 1);
-    Line("D", 0, "Y", 4);
+    itemcompany::Made(dir_, "Assembly Test Company");
+    if (HasFatalFailure()) return;
+    users::Opened();
+    for (const char* code : {"A", "B", "C", "D", "W", "X", "Y", "Z"}) Product(code);
+    Product("NI", "I");
+    mastertyped::Bill("A", {{"X", "1"}, {"W", "1"}});
+    // A component twice in one bill (the bill screen merges them), as an
+    // older file may hold it.
+    Insert(kAssemblyFile, build::BomLine("A", 2, "X", 3));
+    mastertyped::Bill("B", {{"Y", "1"}});
+    mastertyped::Bill("C", {{"X", "1"}});
+    mastertyped::Bill("D", {{"Y", "4"}});
+    // A bill whose product is not marked an assembly, as an older file may
+    // hold it: the adjustment passes it by.
+    TagProduct c = Stored("C");
+    c.assemblyFlag = 'N';
+    FileHandle h;
+    ASSERT_EQ(h.Open(kProductFile), 0);
+    TagProduct now{};
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), c.code, &now, sizeof now), 0);
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &c, sizeof c), 0);
   }
   void TearDown() override {
     NxFaultClear();
-    Company::TearDown();
+    CompanyFolder::TearDown();
   }
-  void Product(const char* code, char assembly, uint8_t type = kProdTypeNormal) {
-    TagProduct p{};
-    ItemCodeForm(p.code, code);
-    std::snprintf(p.description, sizeof p.description, "%s item", code);
-    p.productType = type;
-    p.assemblyFlag = assembly;
-    p.kitFlag = assembly;
-    p.buyFraction = 1;
-    p.activeFlag = kItemActive;
-    Insert(kProductFile, p);
+  // A product typed on its screen, of the type its letter gives.
+  static void Product(const char* code, const char* type = "N") {
+    mastertyped::Product(code, {{kProdFieldDescription, std::string(code) + " item"}, {kProdFieldType, type}});
   }
-  void Line(const char* assembly, int16_t number, const char* component, double quantity) {
-    Insert(kAssemblyFile, build::BomLine(assembly, number, component, quantity));
-  }
+  // An assembly transaction as the assembly screen files it (that screen is
+  // not linked into this program).
   void Header(const char* number, char posted, const char* reference) {
     TagAssmHeader t{};
     std::snprintf(t.TranNumber, sizeof t.TranNumber, "%s", number);
