@@ -21,6 +21,10 @@
 #include "screens.h"
 #include "storedforms.h"
 #include "usersfolder.h"
+#include "maint/pricebreak/pricebreak_screen.h"
+#include "itemcompany.h"
+#include "mastertyped.h"
+#include "settings/interface_screen.h"
 
 namespace productdefaultstest {
 
@@ -78,25 +82,23 @@ TEST(ProductPresets, TheFractionReaderTakesZeroAsOne) {
 
 // ---- The company -------------------------------------------------------------------
 
-class ProductDefaultsTest : public users::Company {
+class ProductDefaultsTest : public company::CompanyFolder {
  protected:
   void SetUp() override {
-    Company::SetUp();
+    CompanyFolder::SetUp();
     if (HasFatalFailure()) return;
-    for (int file : {kProductFile, kServiceFile, kAcctFile, kPriceBreakFile})
-      ASSERT_EQ(FileCreate(file, 0, nullptr, nullptr, nullptr), 0) << file;
-    auto iface = Keyed<InterfacePref>(kPrefKeyInterface);
-    iface.departmentMode = 'N';
-    Put(iface);
-    PriceBreakRec b{};
-    PriceBreakClear(&b);
-    PriceBreakCodeForm(b.code, "PB1");
-    Insert(kPriceBreakFile, b);
+    itemcompany::Made(dir_, "Defaults Test Company");
+    if (HasFatalFailure()) return;
+    users::Opened();
+    // A price break typed on its screen: a quantity break with one level.
+    ScreenRecorder typed("\"PB1\" Enter Enter Enter Enter \"10\" Enter \"1\" Enter F10 Esc");
+    EditPriceBreaks(nullptr);
+    ASSERT_EQ(All<PriceBreakRec>(kPriceBreakFile).size(), 1u) << typed.All();
   }
   void TearDown() override {
     NxFaultClear();
     storedforms::ExpectStoredForms(dir_);
-    Company::TearDown();
+    CompanyFolder::TearDown();
   }
   void Run(const std::string& script) {
     keys_ = std::make_unique<HookRecorder>(script);
@@ -184,9 +186,18 @@ TEST_F(ProductDefaultsTest, RefusedEntries) {
 }
 
 TEST_F(ProductDefaultsTest, AnEmptyDepartmentPassesInProductDepartmentMode) {
-  auto iface = Keyed<InterfacePref>(kPrefKeyInterface);
-  iface.departmentMode = 'I';
-  Put(iface);
+  // Departments of products take group accounts for the cost of sales,
+  // sales and sales returns.
+  mastertyped::Chart({{.number = "4500", .type = "R", .cls = "G"},
+                      {.number = "4600", .type = "R", .cls = "G"},
+                      {.number = "5500", .type = "E", .cls = "G"}});
+  {
+    ScreenRecorder typed("\"P\" Enter*5 \"5500\" Enter \"4500\" Enter \"4600\" F10");
+    EditInterface();
+    InterfacePref iface{};
+    ASSERT_TRUE(gnrlfile::Stored(kPrefKeyInterface, &iface));
+    ASSERT_EQ(iface.departmentMode, 'I') << typed.All();
+  }
   Put(Filled());
   Run(To(kProdDefFieldBuyMeasure) + "\"EACH\" F10");
   EXPECT_STREQ(Stored().product.buyMeasure, "EACH") << keys_->All();
@@ -234,12 +245,8 @@ TEST_F(ProductDefaultsTest, F8AndF9OfTheBreakListRunThePriceBreakScreen) {
 // ---- Item codes ---------------------------------------------------------------------
 
 TEST_F(ProductDefaultsTest, ProductAndServiceCodesOnFile) {
-  TagProduct p{};
-  ItemCodeForm(p.code, "WIDGET");
-  Insert(kProductFile, p);
-  ServiceRec s{};
-  ItemCodeForm(s.code, "LABOUR");
-  Insert(kServiceFile, s);
+  mastertyped::Product("WIDGET", {});
+  mastertyped::Service("LABOUR", {});
   FileHandle products, services;
   ASSERT_EQ(products.Open(kProductFile), 0);
   ASSERT_EQ(services.Open(kServiceFile), 0);
