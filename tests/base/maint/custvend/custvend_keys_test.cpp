@@ -31,6 +31,9 @@
 #include "records/terms_record.h"
 #include "screens.h"
 #include "usersfolder.h"
+#include "filenew.h"
+#include "mastertyped.h"
+#include "settingstyped.h"
 #include "records/acctnumber.h"
 #include "core/codekeys.h"
 
@@ -52,39 +55,37 @@ int Runner(const char* params) {
   return 0;
 }
 
-class CustVendKeysTest : public users::Company {
+class CustVendKeysTest : public company::CompanyFolder {
  protected:
   void SetUp() override {
-    Company::SetUp();
+    CompanyFolder::SetUp();
     if (HasFatalFailure()) return;
     // The build's program folder holds the mail-merge library: these tests
     // meet the key without it, through an office folder that has none.
     std::snprintf(SharedStateGet()->officeFolder, sizeof SharedStateGet()->officeFolder, "%s", dir_.c_str());
-    for (int file : {kCustomerFile, kVendorFile, kTermsFile, kAcctFile, kTaxFile, kMessageCodeFile,
-                     kOIFileReceivables, kOIFilePayables, kCustHistoryFile, kCustHistorySummaryFile,
-                     kVendHistoryFile, kVendHistorySummaryFile, kSalesPersonFile, kShipViaFile, kCustAddressFile,
-                     kVendAddressFile, kVendPaymentFile, kUDFCustomerFile, kUDFVendorFile, kJournalFile,
-                     kGLLineFile, kGLHeaderFile, kOIHdrFileReceivables, kOIHdrFilePayables})
-      ASSERT_EQ(FileCreate(file, 0, nullptr, nullptr, nullptr), 0) << file;
-    auto iface = Keyed<InterfacePref>(kPrefKeyInterface);
-    iface.departmentMode = 'N';
-    const struct {
-      int slot;
-      const char* account;
-    } slots[] = {{1, "1200"}, {2, "2000"}, {4, "4100"}, {5, "4000"}, {6, "5000"}, {13, "1010"}};
-    for (const auto& s : slots) AcctNumberPut(iface.accounts[s.slot], s.account);
-    Put(iface);
-    for (const char* n : {"1010", "1200", "2000", "4000", "4100", "5000"})
-      Insert(kAcctFile, build::Account(n, "", '1', kAcctTypeAsset, kAcctClassDetail));
-    TagTax tax{};
-    CodeKeyForm(tax.code, "ST");
-    Insert(kTaxFile, tax);
-    TermsRec terms{};
-    CodeKeyForm(terms.code, "N30");
-    Insert(kTermsFile, terms);
-    // The beginning-balance screen books into an open period of this year.
-    Put(gnrlfile::TwelvePeriods(2026, 3));
-    Put(Keyed<IndexValuesRec>(kPrefKeyIndexValues));
+    // The beginning-balance screen books into an open period of this year:
+    // the company's periods are those of the working date's year.
+    PkProgramDateSet(20260315);
+    filenew::Made(dir_, "Keys Test Company");
+    if (HasFatalFailure()) return;
+    SignedOnAs(kAccessSupervisor, nullptr);
+    settingstyped::CurrentPeriod(3);
+    mastertyped::Accounts({{"1010", "Second vendor account", "A"},
+                           {"1200", "Receivables", "A"},
+                           {"2000", "Payables", "L"},
+                           {"2100", "Sales tax", "L"},
+                           {"4000", "Sales", "R"},
+                           {"4100", "Cost of sales", "R"},
+                           {"5000", "Sales returns", "E"}});
+    settingstyped::Interface({{kIfaceReceivables, "1200"},
+                              {kIfacePayables, "2000"},
+                              {kIfaceCostOfSales, "4100"},
+                              {kIfaceSales, "4000"},
+                              {kIfaceSalesReturns, "5000"},
+                              {kIfaceSecondVendorAccount, "1010"}});
+    mastertyped::Tax("ST", "2100", "0");
+    mastertyped::Terms("N30", "Net 30", 30);
+    users::Opened();
     SessionDatesSet(0, PkDayNumber(PkDateMake(2026, 3, 15)));
     static const bool registered = MenuHandlerRegister(&Runner, 1) && MenuHandlerRegister(&Runner, 2);
     ASSERT_TRUE(registered) << "the runner's slots are taken";
@@ -93,23 +94,20 @@ class CustVendKeysTest : public users::Company {
 
   void TearDown() override {
     SessionDatesSet(0, 0);
+    PkProgramDateSet(0);
     SharedStateGet()->officeFolder[0] = 0;
-    Company::TearDown();
+    CompanyFolder::TearDown();
   }
 
-  static TagCustVend Party(const char* code, bool customer, char method = kBalanceOpenItem) {
-    TagCustVend r{};
-    CustVendPreset(&r, nullptr, nullptr, customer);
-    CustVendCodeForm(r.code, code);
-    std::snprintf(r.address.name, sizeof r.address.name, "%s Ltd", code);
-    AcctNumberPut(r.controlAccount, customer ? "1200" : "2000");
-    CodeKeyForm(r.taxCode, "ST");
-    CodeKeyForm(r.termsCode, "N30");
-    r.balanceMethod = method;
-    r.activeFlag = kCustVendActive;
-    return r;
+  // A party typed on its screen, named "<code> Ltd", on tax ST and terms
+  // N30, of the balance method given. The record as stored.
+  static TagCustVend Typed(const char* code, bool customer, char method = kBalanceOpenItem) {
+    return mastertyped::Party(customer, code,
+                              {{kCVFieldName, std::string(code) + " Ltd"},
+                               {kCVFieldMethod, std::string(1, method)},
+                               {customer ? kCFieldTax : kVFieldTax, "ST"},
+                               {customer ? kCFieldTerms : kVFieldTerms, "N30"}});
   }
-  void Add(const TagCustVend& r, bool customer) { Insert(customer ? kCustomerFile : kVendorFile, r); }
   TagCustVend Stored(bool customer, const char* code) {
     TagCustVend r{};
     FileHandle h;
@@ -178,8 +176,8 @@ const KeyCase kKeyCases[] = {
 };
 
 TEST_F(CustVendKeysTest, EachKeyReachesItsScreenForEachKindWithAndWithoutACaller) {
-  Add(Party("C1", kCust), kCust);
-  Add(Party("V1", kVend), kVend);
+  Typed("C1", kCust);
+  Typed("V1", kVend);
   for (const bool customer : {kCust, kVend}) {
     const char* code = customer ? "C1" : "V1";
     for (const bool caller : {false, true}) {
@@ -223,7 +221,7 @@ TEST_F(CustVendKeysTest, TransactionsOnlyForOpenItemPartiesElseABeep) {
       {kCust, "C3", kBalanceCash, false},    {kVend, "V1", kBalanceForward, false},
   };
   for (const auto& c : cases) {
-    Add(Party(c.code, c.customer, c.method), c.customer);
+    Typed(c.code, c.customer, c.method);
     Run(c.customer, std::string("\"") + c.code + "\" Enter Alt+T");
     EXPECT_EQ(Saw(" History: "), c.list) << c.code << "\n" << keys_->All();
     EXPECT_EQ(keys_->Beeps() > 0, !c.list) << c.code;
@@ -232,7 +230,7 @@ TEST_F(CustVendKeysTest, TransactionsOnlyForOpenItemPartiesElseABeep) {
 
 // The ship-to file that does not open is reported by name; no list opens.
 TEST_F(CustVendKeysTest, ShipAddressWithoutItsFileSaysSoAndOpensNoList) {
-  Add(Party("V1", kVend), kVend);
+  Typed("V1", kVend);
   ASSERT_EQ(NxDelete(FilePath(kVendAddressFile)), 0);
   corefiles::Reports().clear();
   Run(kVend, "\"V1\" Enter Shift+F5 Esc");
@@ -245,8 +243,7 @@ TEST_F(CustVendKeysTest, ShipAddressWithoutItsFileSaysSoAndOpensNoList) {
 // ---------------------------------------------------------------- cash customers, commands
 
 TEST_F(CustVendKeysTest, ACashCustomerHasNoBalanceScreenAndNoInvoice) {
-  const TagCustVend c = Party("C1", kCust, kBalanceCash);
-  Add(c, kCust);
+  ASSERT_EQ(Typed("C1", kCust, kBalanceCash).balanceMethod, kBalanceCash);
   Run(kCust, "\"C1\" Enter \"Renamed\" F7");
   EXPECT_TRUE(SawMessage(kMsgCVCashBalance)) << keys_->All();
   EXPECT_FALSE(Saw("Disc.Date"));
@@ -269,7 +266,7 @@ TEST_F(CustVendKeysTest, AfterARewritingSubScreenNoLockStaysAndASaveIsNoConflict
       {"C2", "Shift+F3 \"7\" F10", 7},
   };
   for (const auto& c : cases) {
-    Add(Party(c.code, kCust), kCust);
+    Typed(c.code, kCust);
     corefiles::Reports().clear();
     const std::string path = FilePath(kCustomerFile), code = c.code;
     int peer = -1;
@@ -303,7 +300,7 @@ TEST_F(CustVendKeysTest, AfterARewritingSubScreenNoLockStaysAndASaveIsNoConflict
 }
 
 TEST_F(CustVendKeysTest, BackordersAndInvoiceHandTheCodeToTheirCommands) {
-  Add(Party("C100", kCust), kCust);
+  Typed("C100", kCust);
   Run(kCust, "\"C100\" Enter \"Not saved\" Alt+B");
   EXPECT_EQ(g_handed.command, kCmdCVBackorders);
   EXPECT_EQ(g_handed.params, "output='screen' input='default' sortby='2' cpbeg='C100' cpend='C100'");
@@ -320,7 +317,7 @@ TEST_F(CustVendKeysTest, BackordersAndInvoiceHandTheCodeToTheirCommands) {
 
 // A quote in the code would end its value early in the command string.
 TEST_F(CustVendKeysTest, ACodeWithAQuoteIsNotPassedOn) {
-  Add(Party("O'NEIL", kCust), kCust);
+  Typed("O'NEIL", kCust);
   Run(kCust, "\"O'NEIL\" Enter Alt+B Alt+I");
   EXPECT_EQ(keys_->Count("cannot be passed on"), 2) << keys_->All();
   EXPECT_EQ(g_handed.calls, 0);
@@ -329,8 +326,8 @@ TEST_F(CustVendKeysTest, ACodeWithAQuoteIsNotPassedOn) {
 // The message-code and ship-via lists add and change through their screens;
 // F8 on the message code opens its screen for a change.
 TEST_F(CustVendKeysTest, TheMessageAndShipViaFieldsOpenTheirScreens) {
-  Add(Party("C1", kCust), kCust);
-  Add(Party("V1", kVend), kVend);
+  Typed("C1", kCust);
+  Typed("V1", kVend);
   const struct {
     bool customer;
     int field;
@@ -364,7 +361,7 @@ TEST_F(CustVendKeysTest, AChangedCodeIsWhatTheCallerGetsBack) {
     if (h.Open(e->fileNumber) == 0) h.Close();
     else ASSERT_EQ(FileCreate(e->fileNumber, 0, nullptr, nullptr, nullptr), 0) << e->fileNumber;
   }
-  Add(Party("C1", kCust), kCust);
+  Typed("C1", kCust);
   TagCustVend rec = Stored(kCust, "C1");
   EXPECT_EQ(RunWithCaller(kCust, "Shift+F6 \"C2\" Enter Right Enter Enter F10", &rec), kPkKeyF10) << keys_->All();
   EXPECT_EQ(std::string(rec.code), "C2        ");
@@ -379,11 +376,11 @@ TEST_F(CustVendKeysTest, AChangedCodeIsWhatTheCallerGetsBack) {
 
 // A refused save opens nothing after it.
 TEST_F(CustVendKeysTest, WithoutTheChangeRightTheKeysThatSaveFirstOpenNothing) {
+  Typed("C1", kCust);
+  Typed("V1", kVend);
   Security(true);
   AddUser("CLERK", "pw", {kRightAddCustomer, kRightDeleteCustomer, kRightAddVendor, kRightDeleteVendor});
   SignedOnAs(0, "CLERK");
-  Add(Party("C1", kCust), kCust);
-  Add(Party("V1", kVend), kVend);
   const struct {
     bool customer;
     const char* key;
@@ -406,7 +403,7 @@ TEST_F(CustVendKeysTest, WithoutTheChangeRightTheKeysThatSaveFirstOpenNothing) {
 }
 
 TEST_F(CustVendKeysTest, DefaultsGoIntoANewRecordButTheFaxAmountAndStatus) {
-  Add(Party("C1", kCust), kCust);
+  Typed("C1", kCust);
   // The defaults change while the screen runs, as the defaults screen would.
   auto defaults = [] {
     DefaultsPref d = gnrlfile::Keyed<DefaultsPref>(kPrefKeyDefaults);
@@ -447,7 +444,7 @@ TEST_F(CustVendKeysTest, DefaultsGoIntoANewRecordButTheFaxAmountAndStatus) {
 // The name formed for a record without one is on file at once, so leaving
 // the form without a save keeps the note with its record.
 TEST_F(CustVendKeysTest, NotesFormTheNameAndKeepItOnFile) {
-  Add(Party("C1", kCust), kCust);
+  Typed("C1", kCust);
   std::string stored = "?";
   keys_ = std::make_unique<HookRecorder>("\"C1\" Enter F3 Esc Esc Enter");
   keys_->hookAt = 6;  // back on the form after the note window
@@ -463,8 +460,8 @@ TEST_F(CustVendKeysTest, NotesFormTheNameAndKeepItOnFile) {
 
 // The prompt names a file of the kind's note extension; the next save keeps it.
 TEST_F(CustVendKeysTest, EditNameNamesTheNoteOfTheKind) {
-  Add(Party("C1", kCust), kCust);
-  Add(Party("V1", kVend), kVend);
+  Typed("C1", kCust);
+  Typed("V1", kVend);
   Run(kCust, "\"C1\" Enter Shift+F4 Enter F10 Esc");
   EXPECT_STREQ(Stored(kCust, "C1").noteFileName, "C1.CST") << keys_->All();
   Run(kVend, "\"V1\" Enter Shift+F4 \"PAYNOTE\" F10 F10 Esc");
@@ -476,7 +473,7 @@ TEST_F(CustVendKeysTest, WithoutTheMailMergeLibraryTheKeySaysSoAndGivesNothing) 
   EXPECT_EQ(CustomerMailMerge("C1"), 0);
   EXPECT_EQ(VendorMailMerge("V1"), 0);
   EXPECT_EQ(keys_->Count(kMailMergeLibrary), 2) << "each call says why";
-  Add(Party("V1", kVend), kVend);
+  Typed("V1", kVend);
   Run(kVend, "\"V1\" Enter \"Merged\" Shift+F8 Esc");
   EXPECT_TRUE(Saw(kMailMergeLibrary)) << keys_->All();
   EXPECT_STREQ(Stored(kVend, "V1").address.name, "Merged") << "saved before the merge";
