@@ -19,6 +19,8 @@
 #include "records/taxcode_record.h"
 #include "screens.h"
 #include "usersfolder.h"
+#include "maint/taxcode/taxcode_screen.h"
+#include "mastertyped.h"
 
 namespace custvenddefaultstest {
 
@@ -32,10 +34,7 @@ class DefaultsTest : public users::Company {
     for (int file : {kCustomerFile, kVendorFile, kTaxFile, kTermsFile, kAcctFile})
       ASSERT_EQ(FileCreate(file, 0, nullptr, nullptr, nullptr), 0) << file;
     Interface('N');
-    FileHandle h;
-    ASSERT_EQ(h.Open(kAcctFile), 0);
-    TagAccount group = build::Account("2000", "", '1', kAcctTypeLiability, kAcctClassGroup);
-    ASSERT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, &group, sizeof group), 0);
+    mastertyped::Chart({{.number = "2000", .type = "L", .cls = "G"}});
   }
   void Interface(char mode) {
     auto iface = Keyed<InterfacePref>(kPrefKeyInterface);
@@ -134,13 +133,12 @@ TEST_F(DefaultsTest, FieldChecksRefuseWithTheirMessages) {
 // F5 on the tax code takes the code chosen and its name; on the ledger
 // account a heading account is refused as the field check refuses it.
 TEST_F(DefaultsTest, LookupsFillTheFieldsAndRefuseAHeadingAccount) {
-  TagTax tax{};
-  CodeKeyForm(tax.code, "ST");
-  std::snprintf(tax.name, sizeof tax.name, "State tax");
-  FileHandle h;
-  ASSERT_EQ(h.Open(kTaxFile), 0);
-  ASSERT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, &tax, sizeof tax), 0);
-  h.Close();
+  mastertyped::Chart({{.number = "2100", .type = "L"}});
+  {
+    ScreenRecorder typed("\"ST\" Enter \"State tax\" Enter Enter \"2100\" Enter \"0\" Enter Ctrl+End Up \"2100\" Enter F10 Esc");
+    EditTaxCode(nullptr);
+    ASSERT_EQ(All<TagTax>(kTaxFile).size(), 1u) << typed.All();
+  }
   const std::string toAccount = "Enter Enter Enter Enter Enter Enter Enter Enter ";
   Run(toAccount + "F5 Enter Enter Esc", kCustomers);
   EXPECT_TRUE(keys_->SawMessage(145)) << keys_->All();
