@@ -31,6 +31,7 @@
 #include "records/systempref_record.h"
 #include "records/taxcode_record.h"
 #include "records/terms_record.h"
+#include "mastertyped.h"
 #include "screens.h"
 #include "records/acctnumber.h"
 #include "core/codekeys.h"
@@ -464,25 +465,25 @@ class SampleCompany : public corefiles::FolderTest {
 };
 
 TEST_F(SampleCompany, TakesACustomersBeginningBalanceAtTheWorkingDate) {
-  TagCustVend c{};
-  CustVendCodeForm(c.code, "NEW");
-  std::snprintf(c.address.name, sizeof c.address.name, "New Customer");
-  AcctNumberPut(c.controlAccount, "1200");
-  // Codes the sample company holds, as kept on file.
+  // Codes the sample company holds, typed on the customer screen.
   const auto terms = company::CompanyFolder::All<TermsRec>(kTermsFile);
   const auto taxes = company::CompanyFolder::All<TagTax>(kTaxFile);
   ASSERT_FALSE(terms.empty() || taxes.empty());
-  std::memcpy(c.termsCode, terms[0].code, sizeof c.termsCode);
-  std::memcpy(c.taxCode, taxes[0].code, sizeof c.taxCode);
-  c.balanceMethod = kBalanceOpenItem;
-  c.activeFlag = kCustVendActive;
-  company::CompanyFolder::Insert(kCustomerFile, c);
+  const TagCustVend c = mastertyped::Customer(
+      "NEW", {{kCVFieldName, "New Customer"},
+              {kCVFieldMethod, "O"},
+              {kCFieldControlAcct, "1200"},
+              {kCFieldTax, FieldTextOf(taxes[0].code, sizeof taxes[0].code)},
+              {kCFieldTerms, FieldTextOf(terms[0].code, sizeof terms[0].code)}});
+  ASSERT_EQ(std::memcmp(c.termsCode, terms[0].code, sizeof c.termsCode), 0);
 
   // The balance screen as F7 opens it, with the customer read and locked.
   FileHandle custs = company::Opened(kCustomerFile), items = company::Opened(kOIFileReceivables),
              accts = company::Opened(kAcctFile);
   TagCustVend rec{};
-  ASSERT_EQ(NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, custs.get(), c.code, &rec, sizeof rec), 0);
+  char code[sizeof c.code];
+  std::memcpy(code, c.code, sizeof code);
+  ASSERT_EQ(NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, custs.get(), code, &rec, sizeof rec), 0);
   ScreenRecorder keys("\"INV1\" Enter Enter Enter Enter Enter \"100\" Enter Enter F10");
   EditCVBal(kCVBalSideCustomer, custs.get(), items.get(), accts.get(), &terms[0], &rec);
   EXPECT_TRUE(keys.Saw("Customer Setup Balance")) << keys.All();
