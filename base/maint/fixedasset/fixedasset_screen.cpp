@@ -198,6 +198,9 @@ void FixedAssetScreen::Closing() { accounts_.Close(); }
 
 void FixedAssetScreen::Protect(int field, bool on) {
   PkFieldState(Fields(), field, on ? kPkStateProtected : kPkStateOpen);
+  // Shown only until the status opens them: then the cursor stops there too.
+  if (field == kFaEndDate || field == kFaSalvage || field == kFaAccumulated)
+    PkFieldMode(Fields(), field, on ? kPkModeDisplay : kPkModeInput);
   if (field > 0 && field <= kFaAccumulated) protected_[field] = on;
 }
 
