@@ -20,6 +20,9 @@
 #include "records/acctnumber.h"
 #include "screens.h"
 #include "usersfolder.h"
+#include "fieldtypist.h"
+#include "mastertyped.h"
+#include "posting/runs/depreciation.h"
 
 namespace fixedassettest {
 
@@ -35,12 +38,10 @@ class FixedAssetTest : public users::Company {
       ASSERT_EQ(FileCreate(file, 0, nullptr, nullptr, nullptr), 0) << file;
     Put(Keyed<InterfacePref>(kPrefKeyInterface));
     ASSERT_EQ(h_.Open(kFixedAssetFile), 0);
-    FileHandle accounts;
-    ASSERT_EQ(accounts.Open(kAcctFile), 0);
-    for (const char* number : {"1500", "1550", "6100"}) {
-      TagAccount acct = build::Account(number, "1000", '2', 1, 'D', 'A');
-      ASSERT_EQ(NxWrite(nx::kOpInsert, accounts.get(), nullptr, &acct, sizeof acct), 0);
-    }
+    mastertyped::Chart({{.number = "1000", .type = "A", .cls = "G"},
+                        {.number = "1500", .parent = "1000"},
+                        {.number = "1550", .parent = "1000"},
+                        {.number = "6100", .parent = "1000"}});
   }
   void TearDown() override {
     h_.Close();
@@ -62,6 +63,51 @@ class FixedAssetTest : public users::Company {
     a.cost = 3600;
     a.depreciable = 3600;
     return a;
+  }
+  // An open straight-line asset of 36 months typed on the screen on the
+  // working date given (its acquisition date), on 1500, 1550 and 6100, at
+  // the cost, salvage and accumulated depreciation given. The asset as
+  // stored.
+  TagFixedAsset Typed(const char* code, int32_t acquired = 20260115, const char* cost = "3600",
+                      const char* salvage = "", const char* accumulated = "") {
+    SessionDatesSet(0, PkDayNumber(acquired));
+    std::vector<std::pair<int, std::string>> fields = {
+        {kFaDescription, std::string("\"Asset ") + code + "\" Enter"}, {kFaLife, "\"36\" Enter"},
+        {kFaAssetAcct, "\"1500\" Enter"}, {kFaAccumAcct, "\"1550\" Enter"}, {kFaExpenseAcct, "\"6100\" Enter"},
+        {kFaCost, std::string("\"") + cost + "\" Enter"}};
+    if (*salvage) fields.push_back({kFaSalvage, std::string("\"") + salvage + "\" Enter"});
+    if (*accumulated) fields.push_back({kFaAccumulated, std::string("\"") + accumulated + "\" Enter"});
+    keys_.reset();
+    fieldtypist::Typist typed(std::string("\"") + code + "\" Enter", fields, "F10 Esc");
+    FixedAssetScreen screen;
+    PrefRead(0, &screen.iface);
+    screen.Run(nullptr);
+    EXPECT_EQ(typed.Missed(), "") << typed.All();
+    SessionDatesSet(0, 0);
+    TagFixedAsset a{};
+    EXPECT_TRUE(Get(code, &a)) << typed.All();
+    EXPECT_EQ(a.acquisitionDate, acquired);
+    return a;
+  }
+  // The asset depreciated to the date by the depreciation run, not posted.
+  TagFixedAsset Depreciated(const char* code, int32_t date) {
+    DeprJob job;
+    job.assets = h_.get();
+    job.post = false;
+    job.date = date;
+    std::snprintf(job.first, sizeof job.first, "%s", code);
+    std::snprintf(job.last, sizeof job.last, "%s", code);
+    EXPECT_EQ(DeprRun(&job), 0);
+    TagFixedAsset a{};
+    EXPECT_TRUE(Get(code, &a));
+    return a;
+  }
+  // The asset on file rewritten with a state no screen or run makes.
+  void Rewritten(const TagFixedAsset& a) {
+    TagFixedAsset now{};
+    ASSERT_TRUE(Get(std::string(a.code, strnlen(a.code, sizeof a.code)).c_str(), &now));
+    now = a;
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, h_.get(), nullptr, &now, sizeof now), 0);
   }
   void Store(const TagFixedAsset& a) {
     ASSERT_EQ(NxWrite(nx::kOpInsert, h_.get(), nullptr, const_cast<TagFixedAsset*>(&a), sizeof a), 0);
@@ -108,13 +154,15 @@ TEST_F(FixedAssetTest, RetiredLifeFromTheDates) {
   } cases[] = {{20270314, 35}, {20270315, 36}};
   int n = 0;
   for (const auto& c : cases) {
+    // A new retired asset ends on the working date.
+    const std::string code = "R" + std::to_string(++n);
+    SessionDatesSet(0, PkDayNumber(c.retired));
+    Run("\"" + code + "\" Enter \"Asset " + code + "\" Enter \"R\" Enter F10 Esc");
+    SessionDatesSet(0, 0);
     TagFixedAsset a{};
-    FixedAssetCodeForm(a.code, "R" + std::to_string(++n));
-    a.status = kAssetRetired;
-    a.method = kAssetStraightLine;
-    a.acquisitionDate = 20240101;
-    a.endDate = c.retired;
-    Store(a);
+    ASSERT_TRUE(Get(code.c_str(), &a)) << keys_->All();
+    ASSERT_EQ(a.status, kAssetRetired);
+    ASSERT_EQ(a.endDate, c.retired);
     // Typing the acquisition date recomputes the life of a retired asset.
     Run("\"R" + std::to_string(n) + "\" Enter Enter Enter " + Date(20240315) + " Enter F10 Esc");
     TagFixedAsset now{};
@@ -124,12 +172,32 @@ TEST_F(FixedAssetTest, RetiredLifeFromTheDates) {
   }
 }
 
+// The status opens what it names: an open asset's salvage value and
+// accumulated depreciation, a retired one's end date, each typed there.
+TEST_F(FixedAssetTest, TheStatusOpensTheAmountsAndTheEndDateToTyping) {
+  const TagFixedAsset a = Typed("S1", 20260115, "100", "20", "30");
+  EXPECT_DOUBLE_EQ(a.salvage, 20);
+  EXPECT_DOUBLE_EQ(a.depreciable, 80);
+  EXPECT_DOUBLE_EQ(a.accumulated, 30);
+
+  fieldtypist::Typist typed("\"S1\" Enter", {{kFaStatus, "\"R\" Enter"}, {kFaEndDate, Date(20270115) + " Enter"}},
+                            "F10 Esc");
+  FixedAssetScreen screen;
+  PrefRead(0, &screen.iface);
+  screen.Run(nullptr);
+  EXPECT_EQ(typed.Missed(), "") << "the end date is reached\n" << typed.All();
+  TagFixedAsset now{};
+  ASSERT_TRUE(Get("S1", &now));
+  EXPECT_EQ(now.status, kAssetRetired) << typed.All();
+  EXPECT_EQ(now.endDate, 20270115);
+  EXPECT_EQ(now.life, 12) << "from the dates";
+}
+
 TEST_F(FixedAssetTest, ALongerLifeAfterTheFirstDepreciationAddsToTheMonthsRemaining) {
-  TagFixedAsset a = Open("A1");
-  a.lastDeprDate = 20260630;
-  a.monthsRemaining = 30;
-  a.life = 36;
-  Store(a);
+  Typed("A1", 20260115);
+  const TagFixedAsset a = Depreciated("A1", 20260630);
+  ASSERT_EQ(a.lastDeprDate, 20260630);
+  ASSERT_EQ(a.monthsRemaining, 30);
   Run("\"A1\"" + kToMethod + " Enter \"48\" Enter F10 Esc");
   TagFixedAsset now{};
   ASSERT_TRUE(Get("A1", &now));
@@ -150,21 +218,17 @@ TEST_F(FixedAssetTest, StraightSkipsToTheLife) {
 }
 
 TEST_F(FixedAssetTest, AccumulatedAboveTheDepreciableAmountIsRefused) {
-  TagFixedAsset a = Open("A2");
-  a.cost = 100;
-  a.salvage = 20;
-  a.depreciable = 80;
+  // More depreciated than its depreciable amount: the save refuses it, an
+  // older file's asset may hold it.
+  TagFixedAsset a = Typed("A2", 20260115, "100", "20");
+  ASSERT_EQ(a.depreciable, 80);
   a.accumulated = 90;
-  Store(a);
+  Rewritten(a);
   Run("\"A2\" Enter F10 Enter Esc Enter");
   EXPECT_TRUE(keys_->SawMessage(kMsgFaAccumulatedAbove)) << keys_->All();
   EXPECT_TRUE(keys_->Saw("80.00")) << "the depreciable amount shown";
 
-  TagFixedAsset b = Open("A3");
-  b.cost = 100;
-  b.salvage = 20;
-  b.accumulated = 80;
-  Store(b);
+  ASSERT_EQ(Typed("A3", 20260115, "100", "20", "80").accumulated, 80);
   Run("\"A3\" Enter \"Changed\" F10 Esc");
   TagFixedAsset now{};
   ASSERT_TRUE(Get("A3", &now));
@@ -176,12 +240,12 @@ TEST_F(FixedAssetTest, AccumulatedAboveTheDepreciableAmountIsRefused) {
 // counted again.
 TEST_F(FixedAssetTest, BackToOpenKeepsTheMonthsAlreadyDepreciated) {
   const int32_t today = PkToday();
-  TagFixedAsset a = Open("A4");
-  a.acquisitionDate = PkDateAddMonths(today, -36);
-  a.life = 36;
-  a.monthsRemaining = 30;
-  a.lastDeprDate = PkDateAddMonths(a.acquisitionDate, 6);
-  Store(a);
+  Typed("A4", PkDateAddMonths(today, -36));
+  // Six months depreciated: to the end of the sixth month from the acquisition's.
+  const int32_t sixth = PkDateAddMonths(today, -31);
+  const int32_t year = sixth / 10000, month = sixth / 100 % 100;
+  const TagFixedAsset a = Depreciated("A4", PkDateMake(year, month, PkDaysInMonth(year, month)));
+  ASSERT_EQ(a.monthsRemaining, 30);
   Run("\"A4\" Enter Enter \"R\" Enter Up \"O\" Enter F10 Esc");
   TagFixedAsset now{};
   ASSERT_TRUE(Get("A4", &now));
@@ -240,7 +304,7 @@ TEST_F(FixedAssetTest, AFailedCodeReadBeginsNothingNew) {
 }
 
 TEST_F(FixedAssetTest, NonDepreciatedAfterConfirmationClearsTheDepreciation) {
-  Store(Open("A6"));
+  Typed("A6");
   Run("\"A6\" Enter Enter \"N\" Enter Enter F10 Esc");
   TagFixedAsset now{};
   ASSERT_TRUE(Get("A6", &now));
@@ -253,7 +317,7 @@ TEST_F(FixedAssetTest, NonDepreciatedAfterConfirmationClearsTheDepreciation) {
 // A user without the change right: nothing is written and the form keeps
 // what was typed.
 TEST_F(FixedAssetTest, ARefusedChangeRightKeepsTheForm) {
-  Store(Open("A7"));
+  Typed("A7");
   Security(true);
   AddUser("CLERK", "pw", {kEditFixedAssetsCommand, kRightAddAsset});
   SignedOnAs(0, "CLERK");
@@ -271,7 +335,7 @@ namespace fixedassettest {
 
 // Shift+F4 names the note file: an asset without one starts on its code.
 TEST_F(FixedAssetTest, ShiftF4NamesTheNoteFile) {
-  Store(Open("CAR1"));
+  Typed("CAR1");
   Run("\"CAR1\" Enter Shift+F4 F10 F10 Esc");
   TagFixedAsset a{};
   ASSERT_TRUE(Get("CAR1", &a));
