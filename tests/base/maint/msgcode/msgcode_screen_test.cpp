@@ -11,6 +11,7 @@
 #include "panelkit/text.h"
 #include "screens.h"
 #include "usersfolder.h"
+#include "mastertyped.h"
 #include "core/codekeys.h"
 
 namespace msgcodetest {
@@ -27,12 +28,10 @@ class MsgCodeTest : public users::Company {
     h_.Close();
     Company::TearDown();
   }
-  void Message(const char* code, const char* line, char flag) {
-    MessageCodeRec m{};
-    CodeStoredForm(m.code, code, sizeof m.code - 1);
-    std::snprintf(m.lines[0], sizeof m.lines[0], "%s", line);
-    m.defaultFlag = flag;
-    ASSERT_EQ(NxWrite(nx::kOpInsert, h_.get(), nullptr, &m, sizeof m), 0);
+  // A message code typed on its screen.
+  static void Message(const char* code, const char* line, char flag) {
+    const MessageCodeRec m = mastertyped::Message(code, line, flag);
+    ASSERT_EQ(m.defaultFlag, flag);
   }
   bool Get(const char* code, MessageCodeRec* out) {
     NxSetDefaults(h_.get(), 0, -1);
