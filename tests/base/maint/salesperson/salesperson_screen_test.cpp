@@ -60,6 +60,8 @@ class SalesPersonTest : public users::Company {
 };
 
 TEST_F(SalesPersonTest, HistoryRowsBeyondThePeriodsAreDisabledButCountInTheTotals) {
+  // Amounts of periods this company no longer has, as a company of more
+  // periods left them.
   SalesPersonRec p{};
   SalesPersonCodeForm(p.code, "S1");
   p.sales[0] = 10;

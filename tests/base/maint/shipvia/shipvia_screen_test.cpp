@@ -15,6 +15,7 @@
 #include "nexdb/nexdb.h"
 #include "screens.h"
 #include "usersfolder.h"
+#include "mastertyped.h"
 
 namespace shipviatest {
 
@@ -33,8 +34,10 @@ class ShipVia : public users::Company {
     if (HasFatalFailure()) return;
     ASSERT_EQ(FileCreate(kShipViaFile, 0, nullptr, nullptr, nullptr), 0);
     ASSERT_EQ(h_.Open(kShipViaFile), 0);
-    ShipViaRec r = Rec("UPS", "Parcel service");
-    ASSERT_EQ(NxWrite(nx::kOpInsert, h_.get(), nullptr, &r, sizeof r), 0);
+    mastertyped::ShipVia("UPS", "Parcel service");
+    ShipViaRec stored{};
+    ASSERT_EQ(NxRead(nx::kOpGetFirst, h_.get(), nullptr, &stored, sizeof stored), 0);
+    ASSERT_STREQ(stored.name, "Parcel service");
   }
   void TearDown() override {
     h_.Close();
