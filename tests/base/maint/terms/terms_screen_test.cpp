@@ -15,6 +15,8 @@
 #include "maint/terms/terms_screen.h"
 #include "screens.h"
 #include "usersfolder.h"
+#include "fieldtypist.h"
+#include "mastertyped.h"
 
 namespace termsscreentest {
 
@@ -42,7 +44,20 @@ class TermsTest : public users::Company {
     h_.Close();
     Company::TearDown();
   }
+  // As another station adds it.
   void Add(TermsRec r) { ASSERT_EQ(NxWrite(nx::kOpInsert, h_.get(), nullptr, &r, sizeof r), 0); }
+  // Terms typed on their screen, described "Terms <code>": each field's keys
+  // where the cursor reaches it. The terms as stored.
+  TermsRec Typed(const char* code, std::vector<std::pair<int, std::string>> fields) {
+    fields.push_back({kTermsFieldDescription, std::string("\"Terms ") + code + "\" Enter"});
+    fieldtypist::Typist typed(std::string("\"") + code + "\" Enter", std::move(fields), "F10 Esc");
+    TermsScreen screen;
+    screen.Run(nullptr);
+    EXPECT_EQ(typed.Missed(), "") << typed.All();
+    TermsRec r{};
+    EXPECT_TRUE(Get(code, &r)) << typed.All();
+    return r;
+  }
   bool Get(const char* code, TermsRec* out) {
     char key[nx::kMaxKeyLength] = {};
     CodeKeyForm(key, code, sizeof(TermsRec::code) - 1);
@@ -142,7 +157,14 @@ TEST_F(TermsTest, ADayAboveTwentyNineShowsLAndEscGivesTheLastKey) {
 // Net days disable the cut-off day and the next-month flag; what they show
 // is saved all the same.
 TEST_F(TermsTest, NetDaysDisableTheMonthFieldsAndKeepTheirValues) {
-  Add(Terms("M15", kTermsDayOfMonth, 5, 25, 15, 'Y'));
+  const TermsRec m15 = Typed("M15", {{kTermsFieldKind, "\"D\" Enter"},
+                                     {kTermsFieldDiscountDay, "\"5\" Enter"},
+                                     {kTermsFieldNetDay, "\"25\" Enter"},
+                                     {kTermsFieldCutOff, "\"15\" Enter"},
+                                     {kTermsFieldNextMonth, "\"Y\" Enter"}});
+  ASSERT_EQ(m15.kind, kTermsDayOfMonth);
+  ASSERT_EQ(m15.cutOffDay, 15);
+  ASSERT_EQ(m15.nextMonth, 'Y');
   // Ctrl+End goes to the last field open: the due day once 7 and 8 are off.
   Run("\"M15\" Enter Enter \"N\" Enter Ctrl+End \"40\" F10 Esc");
   TermsRec r{};
@@ -183,7 +205,7 @@ int32_t g_handlerResult = -1;
 int32_t Handler(TagLookUp* lookup) { return g_handlerResult = EditTermsCode(lookup); }
 
 TEST_F(TermsTest, WithoutTheChangeRightAPickListGetsZeroAndNothingIsWritten) {
-  Add(Terms("N30", kTermsNetDays, 10, 30, 0, 'N'));
+  mastertyped::Terms("N30", "Terms N30", 30, 10);
   Security(true);
   AddUser("CLERK", "pw", {kRightAddTerms});
   SignedOnAs(0, "CLERK");
