@@ -13,21 +13,24 @@
 #include "records/product_record.h"
 #include "screens.h"
 #include "usersfolder.h"
+#include "itemcompany.h"
+#include "masteritem/masteritem_fixture.h"
 
 namespace warehousetest {
 
-class WarehouseTest : public users::Company {
+class WarehouseTest : public company::CompanyFolder {
  protected:
   void SetUp() override {
-    Company::SetUp();
+    CompanyFolder::SetUp();
     if (HasFatalFailure()) return;
-    for (int file : {kWarehouseFile, kProductFile})
-      ASSERT_EQ(FileCreate(file, 0, nullptr, nullptr, nullptr), 0) << file;
+    itemcompany::Made(dir_, "Warehouse Test Company");
+    if (HasFatalFailure()) return;
+    users::Opened();
     ASSERT_EQ(h_.Open(kWarehouseFile), 0);
   }
   void TearDown() override {
     h_.Close();
-    Company::TearDown();
+    CompanyFolder::TearDown();
   }
   TagWarehouse Make(const char* code, const char* name) {
     TagWarehouse w{};
@@ -35,21 +38,25 @@ class WarehouseTest : public users::Company {
     std::snprintf(w.lines[0], sizeof w.lines[0], "%s", name);
     return w;
   }
-  void Put(const TagWarehouse& w) { ASSERT_EQ(NxWrite(nx::kOpInsert, h_.get(), nullptr, const_cast<TagWarehouse*>(&w), sizeof w), 0); }
+  // The warehouse typed on its screen: its code and first line.
+  void Put(const TagWarehouse& w) {
+    const std::string code = FieldTextOf(w.code, sizeof w.code);
+    ScreenRecorder typed("\"" + code + "\" Enter \"" + w.lines[0] + "\" F10 Esc");
+    EXPECT_EQ(EditWarehouses(nullptr), 0);
+    TagWarehouse stored{};
+    ASSERT_TRUE(Get(code.c_str(), &stored)) << typed.All();
+    ASSERT_STREQ(stored.lines[0], w.lines[0]);
+  }
   bool Get(const char* code, TagWarehouse* out) {
     NxSetDefaults(h_.get(), 0, -1);
     char key[8] = {};
     WarehouseCodeForm(key, code);
     return NxRead(nx::kOpGetEqual, h_.get(), key, out, sizeof *out) == 0;
   }
+  // A product in the warehouse: a row typed in a master item's list.
   void ProductIn(const char* warehouse) {
-    TagProduct p{};
-    ItemCodeForm(p.code, std::string("P-") + warehouse);
-    WarehouseCodeForm(p.warehouseCode, warehouse);
-    p.activeFlag = 'A';
-    FileHandle h;
-    ASSERT_EQ(h.Open(kProductFile), 0);
-    ASSERT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, &p, sizeof p), 0);
+    const std::string master = std::string("M") + warehouse, product = std::string("P-") + warehouse;
+    masteritemfixture::Master(master.c_str(), "Items", {{product.c_str(), warehouse}});
   }
   void Run(const std::string& script) {
     keys_ = std::make_unique<ScreenRecorder>(script);
@@ -90,7 +97,8 @@ TEST_F(WarehouseTest, BytesNotOnTheScreenSurviveAnEdit) {
   std::snprintf(w.email, sizeof w.email, "ops@example.co");
   for (size_t i = 0; i < sizeof w.blockRest; ++i) w.blockRest[i] = static_cast<uint8_t>(0xA0 + i);
   std::snprintf(w.country, sizeof w.country, "Canada");
-  Put(w);
+  // Bytes no field of the screen shows, as another program's record holds them.
+  ASSERT_EQ(NxWrite(nx::kOpInsert, h_.get(), nullptr, &w, sizeof w), 0);
   Run("\"MN\" Enter \"Main Street\" F10 Esc");
   TagWarehouse now{};
   ASSERT_TRUE(Get("MN", &now));
