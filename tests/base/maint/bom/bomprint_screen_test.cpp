@@ -17,6 +17,10 @@
 #include "records/bom_record.h"
 #include "reports/forms/formfiles.h"
 #include "writertest.h"
+#include "itemcompany.h"
+#include "mastertyped.h"
+#include "usersfolder.h"
+#include "records/transinfopref_record.h"
 
 namespace bomprint_screen_test {
 
@@ -28,22 +32,17 @@ class BomPrintScreenTest : public WriterTest {
  protected:
   void SetUp() override {
     WriterTest::SetUp();
-    Create({kProductFile, kServiceFile, kAssemblyFile, kUserFile});
-    SystemPref(false, false, 'A');
-    Product("K", 'Y');
-    Product("P", 'N');
-    Insert(kAssemblyFile, build::BomLine("K", 0, "P", 3));
+    if (HasFatalFailure()) return;
+    itemcompany::Made(dir_, "Acme Supply Co.");
+    if (HasFatalFailure()) return;
+    users::Opened();
+    // Ten of each on hand, K the assembly of three P.
+    for (const char* code : {"K", "P"}) {
+      mastertyped::Product(code, {{kProdFieldDescription, std::string("Item ") + code}});
+      mastertyped::Stock(code, "10", "1");
+    }
+    mastertyped::Bill("K", {{"P", "3"}});
     out_ = dir_ + "/bom.txt";
-  }
-  static void Product(const char* code, char assembly) {
-    TagProduct p{};
-    ItemCodeForm(p.code, code);
-    std::snprintf(p.description, sizeof p.description, "Item %s", code);
-    p.assemblyFlag = assembly;
-    p.activeFlag = kItemActive;
-    p.buyFraction = 1;
-    p.quantityOnHand = 10;
-    Insert(kProductFile, p);
   }
   bool NoWorkFiles() { return !formtextout::WorkFilesLeft(dir_); }
   std::string out_;
@@ -144,6 +143,8 @@ TEST_F(BomPrintScreenTest, TheFormEditorNeedsItsRight) {
 }
 
 TEST_F(BomPrintScreenTest, NoFormSettingsEndTheScreen) {
+  // A company whose form settings record is gone, as a damaged file leaves it.
+  DeletePref(kPrefKeyTransInfo);
   ScreenRecorder keys("Enter Esc");
   EXPECT_EQ(BomPrintScreen("K"), 0);
   EXPECT_TRUE(keys.SawMessage(829)) << keys.All();
