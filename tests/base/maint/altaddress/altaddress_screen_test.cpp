@@ -20,6 +20,7 @@
 #include "records/shipvia_record.h"
 #include "screens.h"
 #include "usersfolder.h"
+#include "mastertyped.h"
 #include "core/codekeys.h"
 
 namespace altaddresstest {
@@ -208,13 +209,7 @@ TEST_F(AltAddress, ADuplicateKeyKeepsTheEditorOpenOnTheContact) {
 }
 
 TEST_F(AltAddress, F5OnShipViaTakesTheChosenCode) {
-  FileHandle sv;
-  ASSERT_EQ(sv.Open(kShipViaFile), 0);
-  ShipViaRec r{};
-  CodeKeyForm(r.code, "UPS");
-  std::snprintf(r.name, sizeof r.name, "Parcel service");
-  ASSERT_EQ(NxWrite(nx::kOpInsert, sv.get(), nullptr, &r, sizeof r), 0);
-  sv.Close();
+  mastertyped::ShipVia("UPS", "Parcel service");
   Insert(Address("C1", "Main"));
   AltAddressRec out{};
   Run("F9 F5 Enter*12 F5 Enter F10 Esc", &out);
