@@ -6,6 +6,9 @@
 #include <string>
 
 #include "company.h"
+#include "itemcompany.h"
+#include "mastertyped.h"
+#include "usersfolder.h"
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
 #include "maint/custvend/custvend_view_screen.h"
@@ -25,17 +28,28 @@ class CVView : public company::CompanyFolder {
  protected:
   void SetUp() override {
     CompanyFolder::SetUp();
-    Create({kCustomerFile, kOIFileReceivables});
     if (HasFatalFailure()) return;
-    for (const char* code : {"C1", "C2", "C3"}) {
-      TagCustVend r{};
-      std::memcpy(r.code, Pad(code).c_str(), 11);
-      std::snprintf(r.address.name, sizeof r.address.name, "Name of %s", code);
-      r.creditLimit = 5000;
-      r.balance = 1200;
-      Insert(kCustomerFile, r);
-    }
+    itemcompany::Made(dir_, "View Test Company");
+    if (HasFatalFailure()) return;
+    users::Opened();
+    mastertyped::Accounts({{"2200", "Sales tax", "L"}});
+    mastertyped::Tax("ST", "2200", "0");
+    mastertyped::Terms("N30", "Net 30", 30);
     ASSERT_EQ(h_.Open(kCustomerFile), 0);
+    for (const char* code : {"C1", "C2", "C3"}) {
+      TagCustVend r = mastertyped::Customer(code, {{kCVFieldName, std::string("Name of ") + code},
+                                                   {kCVFieldMethod, "O"},
+                                                   {kCFieldTax, "ST"},
+                                                   {kCFieldTerms, "N30"},
+                                                   {kCFieldCreditLimit, "5000"}});
+      // The balance comes from postings, which this program has not linked.
+      r.balance = 1200;
+      char key[nx::kMaxKeyLength] = {};
+      std::memcpy(key, r.code, sizeof r.code);
+      TagCustVend now{};
+      ASSERT_EQ(NxRead(nx::kOpGetEqual, h_.get(), key, &now, sizeof now), 0);
+      ASSERT_EQ(NxWrite(nx::kOpUpdate, h_.get(), nullptr, &r, sizeof r), 0);
+    }
   }
   void TearDown() override {
     h_.Close();
