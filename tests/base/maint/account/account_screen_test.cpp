@@ -26,6 +26,7 @@
 #include "records/periodspref_record.h"
 #include "screens.h"
 #include "usersfolder.h"
+#include "mastertyped.h"
 #include "records/acctnumber.h"
 #include "core/codekeys.h"
 
@@ -76,8 +77,22 @@ class AccountTest : public users::Company {
   }
 
   void Add(TagAccount a) { ASSERT_EQ(NxWrite(nx::kOpInsert, h_.get(), nullptr, &a, sizeof a), 0); }
+  // An account typed on the account screen (its type's letter at level 1,
+  // its parent's type below), made inactive there when so given.
   void Add(const char* number, const char* parent, char level, uint8_t type, char cls = 'D', char active = 'A') {
-    Add(build::Account(number, parent, level, type, cls, active));
+    const char* letter = type == kAcctTypeLiability ? "L"
+                         : type == kAcctTypeCapital ? "C"
+                         : type == kAcctTypeRevenue ? "R"
+                         : type == kAcctTypeExpense ? "E"
+                                                     : "A";
+    mastertyped::Chart({{.number = number, .type = letter, .cls = cls == 'G' ? "G" : "D", .parent = parent,
+                         .level = level}});
+    if (active == 'I') Inactive(number);
+  }
+  // The account on file made inactive on its screen.
+  void Inactive(const char* number) {
+    RunPlain(std::string("\"") + number + "\" Enter Enter \"Y\" F10 Esc");
+    ASSERT_EQ(Acct(number).activeFlag, 'I') << keys_->All();
   }
   bool Get(const char* number, TagAccount* out) {
     NxSetDefaults(h_.get(), 0, -1);
@@ -94,6 +109,8 @@ class AccountTest : public users::Company {
     const TagAccount now = Acct(std::string(before.accountNumber, kAccountNumberSize - 1).c_str());
     return std::memcmp(&before, &now, sizeof now) == 0;
   }
+  // The account on file rewritten as postings (amounts, history) or an
+  // older file leave it: no screen sets what is changed here.
   void Change(const char* number, const std::function<void(TagAccount&)>& edit) {
     TagAccount a = Acct(number);
     edit(a);
@@ -275,9 +292,9 @@ TEST_F(AccountTest, ACustomersControlAccountIsInUse) {
 }
 
 TEST_F(AccountTest, DeleteAsksAndWritesOneAuditEntry) {
+  Chart();
   Security(true);
   SignedOnAs(kAccessSupervisor, nullptr);
-  Chart();
   RunPlain("\"1110\" Enter F6 Enter Esc");
   TagAccount a{};
   EXPECT_FALSE(Get("1110", &a)) << keys_->All();
@@ -319,8 +336,9 @@ TEST_F(AccountTest, ACallerGetsTheSavedAccountAndItsKeyPathBack) {
 TEST_F(AccountTest, PurgeKeepsAccountsItCouldNotDeleteAndSaysHowMany) {
   Chart();
   Add("1500", "1000", '2', kAcctTypeAsset, 'D', 'I');  // nothing holds it
-  Add("1600", "1000", '2', kAcctTypeAsset, 'G', 'I');  // parent of an inactive one
+  Add("1600", "1000", '2', kAcctTypeAsset, 'G');  // parent of an inactive one
   Add("1610", "1600", '3', kAcctTypeAsset, 'D', 'I');
+  Inactive("1600");
   Add("1700", "1000", '2', kAcctTypeAsset, 'D', 'I');
   Change("1700", [](TagAccount& a) { a.balance = 12; });
   RunPlain("Alt+U Left Enter Enter Esc");
