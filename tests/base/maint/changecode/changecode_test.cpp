@@ -105,6 +105,8 @@ class ChangeCodeTest : public users::Company {
     Company::TearDown();
   }
 
+  // Records of every file the rewrite walks, as bytes at its table's offsets:
+  // the table itself is under test, so no screen writes them.
   Rec Blank(int file) const { return Rec(kDataFiles[file].recordLength, 0); }
   void Put(int file, const Rec& r) {
     FileHandle h;

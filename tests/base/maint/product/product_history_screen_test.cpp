@@ -3,6 +3,8 @@
 // the change right it checks itself.
 #include <gtest/gtest.h>
 
+#include "core/codekeys.h"
+
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -34,9 +36,10 @@ class ProductHistoryTest : public users::Company {
     Company::SetUp();
     if (HasFatalFailure()) return;
     ASSERT_EQ(FileCreate(kProductFile, 0, nullptr, nullptr, nullptr), 0);
+    // History as postings leave it on a product of the product file.
     TagProduct p{};
     ProductRecPreset(&p, nullptr);
-    std::snprintf(p.code, sizeof p.code, "P1");
+    ItemCodeForm(p.code, "P1");
     p.buyFraction = 12;
     p.historySales[2] = 1000;
     p.historySales[3] = 1250.40;
@@ -53,7 +56,8 @@ class ProductHistoryTest : public users::Company {
     };
     FileHandle h;
     EXPECT_EQ(h.Open(kProductFile), 0);
-    char key[nx::kMaxKeyLength] = "P1";
+    char key[nx::kMaxKeyLength] = {};
+    ItemCodeForm(key, "P1");
     EXPECT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &record_, sizeof record_), 0);
     return EditProdHist(h.get(), &record_);
   }

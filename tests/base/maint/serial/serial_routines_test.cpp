@@ -25,6 +25,8 @@ struct Mv {
   int32_t link;
 };
 
+// Movements and serials as document lines leave them (links to the lines
+// included): the documents are not linked into this program.
 SerialNumMove Move(const Mv& m) {
   SerialNumMove r{};
   std::snprintf(r.itemCode, sizeof r.itemCode, "%-14s", "P1");

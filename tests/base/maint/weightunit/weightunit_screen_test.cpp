@@ -32,6 +32,8 @@ class WeightUnitTest : public users::Company {
     h_.Close();
     Company::TearDown();
   }
+  // Units as a file may hold them, "gm" missing or not: the screen adds
+  // "gm" whenever it starts, so the look-up routines' cases are put directly.
   void Unit(const char* code, double factor, char isDefault = 'N') {
     TagWeightUnit u{};
     WUnitCodeKey(u.code, code);
