@@ -14,10 +14,21 @@
 #include <string>
 #include <thread>
 
-#include "builders.h"
+#include "bookscheck.h"
 #include "company.h"
 #include "core/datafiles.h"
+#include "core/syspref.h"
+#include "docs/doc_keys.h"
+#include "docs/doc_kinds.h"
+#include "docs/doc_session.h"
+#include "fieldtypist.h"
+#include "itemcompany.h"
+#include "maint/product/product_screen.h"
+#include "mastertyped.h"
+#include "panelkit/util.h"
 #include "processes.h"
+#include "records/interfacepref_record.h"
+#include "settingstyped.h"
 
 namespace product_table_test {
 
@@ -28,7 +39,6 @@ class ProductTableTest : public company::CompanyFolder {
   void SetUp() override {
     CompanyFolder::SetUp();
     if (HasFatalFailure()) return;
-    Create({kProductFile});
     // The scratch folders of this test go under a temporary folder of its own.
     const char* old = getenv("TMPDIR");
     oldTmp_ = old ? old : "";
@@ -40,29 +50,55 @@ class ProductTableTest : public company::CompanyFolder {
   void TearDown() override {
     products_.Close();
     NxFaultClear();
+    PkProgramDateSet(0);
     if (hadTmp_)
       setenv("TMPDIR", oldTmp_.c_str(), 1);
     else
       unsetenv("TMPDIR");
     CompanyFolder::TearDown();
   }
-  // P1: factors 12 and 3, costs, quantities, prices and dates.
+  // The company made as File > New makes it, the ledger on line; P1 typed
+  // on the product screen (department HW, 12 units a buying and 3 a selling
+  // measure, price 7, last cost 4), 9 units as its beginning balance, last
+  // year's sales of 50 on its history screen, and 2 units held by an
+  // unposted invoice to C1 (typed 0.2: no whole selling measure, 2 units).
   TagProduct PutP1() {
-    build::Product p;
-    p.code = "P1";
-    p.price = 7;
-    p.cost = 4;
-    p.onHand = 9;
-    p.buy = 12;
-    p.sell = 3;
-    TagProduct r = build::ProductRecord(p);
-    DepartmentCodeForm(r.departmentCode, "HW");
-    r.wholesalePrice = 6;
-    r.lastSaleDate = 20240105;
-    r.lastPurchaseDate = 20240102;
-    r.quantityCommitted = 2;
-    r.historySales[2] = 50;
-    EXPECT_EQ(build::Insert(kProductFile, r), 0);
+    PkProgramDateSet(20240315);
+    itemcompany::Made(dir_, "Product Table Company");
+    if (HasFatalFailure()) return {};
+    settingstyped::Options({{kSysOptGLOnLine, 'Y'}});
+    mastertyped::Terms("N30", "Net 30 days", 30);
+    mastertyped::Accounts({{"1010", "Cash", "A"}, {"2300", "Sales tax", "L"}});
+    mastertyped::BankAccount("1010", 1);
+    settingstyped::Interface({{kIfaceCash, "1010"}});
+    mastertyped::Tax("STAX", "2300", "0");
+    mastertyped::Customer(
+        "C1", {{kCVFieldName, "Customer C1"}, {kCFieldControlAcct, "1200"}, {kCFieldTax, "STAX"}, {kCFieldTerms, "N30"}});
+    mastertyped::Product("P1", {{kProdFieldDescription, "Item P1"},
+                                {kProdFieldDepartment, "HW"},
+                                {kProdFieldLastCost, "4"},
+                                {kProdFieldBuyFraction, "12"},
+                                {kProdFieldSellFraction, "3"},
+                                {kProdFieldPrice, "7"}});
+    mastertyped::Stock("P1", "0.9", "4");
+    {
+      // Last year's sales, the third group of the history window.
+      fieldtypist::Typist typed("\"P1\" Enter Shift+F3", {{16, "\"50\""}}, "Enter F10 Esc");
+      ProductScreen screen;
+      screen.Run(nullptr);
+      EXPECT_EQ(typed.Missed(), "") << typed.All();
+      EXPECT_EQ(typed.KeysLeft(), 0u) << typed.All();
+    }
+    dockeys::DocKeys keys("Enter \"031524\" Enter \"C1\" Enter F10 " + dockeys::Row("P1", 0.2) + " F10 F10 Esc Esc");
+    EXPECT_EQ(DocEntrySession(kDocInvoice, {}), 1);
+    EXPECT_EQ(keys.All().find("rror"), std::string::npos) << keys.All();
+    char key[kItemCodeSize] = {};
+    ItemCodeForm(key, "P1");
+    const TagProduct r = ReadBack<TagProduct>(kProductFile, key, sizeof key);
+    EXPECT_EQ(r.quantityOnHand, 9);
+    EXPECT_EQ(r.quantityCommitted, 2);
+    EXPECT_EQ(r.historySales[2], 50);
+    EXPECT_BOOKS_AGREE(dir_);
     return r;
   }
   std::string Raw(const char* code) {
@@ -137,8 +173,6 @@ TEST_F(ProductTableTest, AReadGivesTheKeptFieldsAndZerosElsewhere) {
   want.quantityOnHand = 9;
   want.quantityCommitted = 2;
   EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0);
-  EXPECT_EQ(got.wholesalePrice, 0);
-  EXPECT_EQ(got.lastSaleDate, 0);
   EXPECT_EQ(got.historySales[2], 0);
 
   // A product neither file holds: reported once on ZORPROD.
