@@ -12,6 +12,8 @@
 #include "core/datafiletable.h"
 #include "lookups/flytrans.h"
 #include "mastertest.h"
+#include "mastertyped.h"
+#include "records/acctnumber.h"
 #include "panelkit/resources.h"
 #include "posting/register/checkreg.h"
 #include "records/account_record.h"
@@ -68,14 +70,18 @@ class Trans : public mastertest::Masters {
     r.postedFlag = posted;
     Insert(kCheckRegFile, r);
   }
+  // A detail bank account of level 1 typed on the account screen.
   void BankAccount(const char* number) {
-    TagAccount a{};
-    std::snprintf(a.accountNumber, sizeof a.accountNumber, "%-10s", number);
-    std::strcpy(a.description, number);
-    a.accountClass = 'D';
-    a.bankFlag = 'Y';
-    a.activeFlag = 'A';
-    Insert(kAcctFile, a);
+    Open(kAcctFile);
+    char key[sizeof(TagAccount::accountNumber)] = {};
+    AcctNumberPut(key, number);
+    AccountScreen screen;
+    const TagAccount a = mastertyped::TypedOn<TagAccount>(
+        screen, AccountFieldTable(), number,
+        {{kAcctFieldDescription, number}, {kAcctFieldClass, "D"}, {kAcctFieldLevel, "1"}, {kAcctFieldType, "A"},
+         {kAcctFieldBank, "Y"}},
+        kAcctFile, key);
+    EXPECT_EQ(a.bankFlag, 'Y') << number;
   }
   bool HasTempIndex(int file) {
     uint8_t spec[24 * 16];
