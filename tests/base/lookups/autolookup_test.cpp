@@ -138,14 +138,8 @@ TEST_F(AutoLookupTest, BankAccountsActiveOnly) {
     char bank;
     char status;
   };
-  for (const Acct& a : {Acct{"1000", 'Y', 'A'}, Acct{"1010", 'Y', 'I'}, Acct{"1020", 'N', 'A'}, Acct{"1030", 'Y', 'A'}}) {
-    std::vector<uint8_t> rec(569, 0);
-    std::memcpy(rec.data(), a.number, 4);
-    std::memcpy(rec.data() + 22, "Bank ", 5);
-    rec[79] = static_cast<uint8_t>(a.bank);
-    rec[568] = static_cast<uint8_t>(a.status);
-    ASSERT_EQ(NxWrite(nx::kOpInsert, Open(kAcctFile), nullptr, rec.data(), 569), 0);
-  }
+  for (const Acct& a : {Acct{"1000", 'Y', 'A'}, Acct{"1010", 'Y', 'I'}, Acct{"1020", 'N', 'A'}, Acct{"1030", 'Y', 'A'}})
+    Account(a.number, a.status, a.bank, 'D', "Bank");
   AutoLookupBankAcct bank(Open(kAcctFile));
   EXPECT_EQ(Rows(bank, "10"), (Texts{"1000|Bank", "1030|Bank"}));
   EXPECT_EQ(Rows(bank, "101"), (Texts{})) << "an inactive bank account is no row";

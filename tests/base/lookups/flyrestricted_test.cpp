@@ -12,10 +12,7 @@
 #include "core/datafiletable.h"
 #include "lookups/flyrestricted.h"
 #include "lookups/lookupkeys.h"
-#include "core/users.h"
 #include "mastertest.h"
-#include "mastertyped.h"
-#include "records/acctnumber.h"
 #include "panelkit/resources.h"
 #include "posting/ledger/interfaceaccts.h"
 #include "records/account_record.h"
@@ -54,34 +51,6 @@ class Restricted : public mastertest::Masters {
     g_path = -1;
     g_tempIndex = false;
     g_keyCalls = 0;
-  }
-  // An account of level 1 typed on the account screen: inactive when the
-  // status is 'I', a bank account when bank is 'Y', of the class given.
-  void Account(const char* number, char status = 'A', char bank = 'N', char cls = 'D') {
-    // The files a deactivation looks through for the account's uses.
-    for (int file : {kAcctFile, kTaxFile, kCustomerFile, kVendorFile, kDocReceivingHeaderFile, kBillingCodeFile,
-                     kPurchaseCodeFile, kProductFile})
-      Open(file);
-    // Only a supervisor may mark an account inactive; the deactivation reads
-    // the interface record, which this bare company lacks: a new company's
-    // (no accounts set).
-    SignedOnAs(kAccessSupervisor, nullptr);
-    InterfacePref iface{};
-    if (status == 'I' && !gnrlfile::Stored(kPrefKeyInterface, &iface)) InterfaceAccounts({});
-    std::vector<mastertyped::Typed> fields = {{kAcctFieldDescription, number},
-                                              {kAcctFieldClass, std::string(1, cls)},
-                                              {kAcctFieldLevel, "1"},
-                                              {kAcctFieldType, "A"}};
-    if (status == 'I') fields.push_back({kAcctFieldInactive, "Y"});
-    if (bank == 'Y') fields.push_back({kAcctFieldBank, "Y"});
-    char key[sizeof(TagAccount::accountNumber)] = {};
-    AcctNumberPut(key, number);
-    AccountScreen screen;
-    const TagAccount a =
-        mastertyped::TypedOn<TagAccount>(screen, AccountFieldTable(), number, fields, kAcctFile, key);
-    EXPECT_EQ(a.activeFlag, status) << number;
-    EXPECT_EQ(a.bankFlag, bank) << number;
-    EXPECT_EQ(a.accountClass, cls) << number;
   }
   static std::string Trim(const char* text) {
     std::string s(text);

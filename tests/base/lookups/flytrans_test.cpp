@@ -12,8 +12,6 @@
 #include "core/datafiletable.h"
 #include "lookups/flytrans.h"
 #include "mastertest.h"
-#include "mastertyped.h"
-#include "records/acctnumber.h"
 #include "panelkit/resources.h"
 #include "posting/register/checkreg.h"
 #include "records/account_record.h"
@@ -70,19 +68,7 @@ class Trans : public mastertest::Masters {
     r.postedFlag = posted;
     Insert(kCheckRegFile, r);
   }
-  // A detail bank account of level 1 typed on the account screen.
-  void BankAccount(const char* number) {
-    Open(kAcctFile);
-    char key[sizeof(TagAccount::accountNumber)] = {};
-    AcctNumberPut(key, number);
-    AccountScreen screen;
-    const TagAccount a = mastertyped::TypedOn<TagAccount>(
-        screen, AccountFieldTable(), number,
-        {{kAcctFieldDescription, number}, {kAcctFieldClass, "D"}, {kAcctFieldLevel, "1"}, {kAcctFieldType, "A"},
-         {kAcctFieldBank, "Y"}},
-        kAcctFile, key);
-    EXPECT_EQ(a.bankFlag, 'Y') << number;
-  }
+  void BankAccount(const char* number) { Account(number, 'A', 'Y'); }
   bool HasTempIndex(int file) {
     uint8_t spec[24 * 16];
     int16_t segments = 0;

@@ -1,5 +1,6 @@
 // A company with the master files the pick lists and type-ahead lookups
-// read: records are raw bytes with the code at 0, put on file as given.
+// read: accounts typed on their screen; other records raw bytes with the
+// code at 0, put on file as given.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -9,9 +10,17 @@
 #include <vector>
 
 #include "core/datafiles.h"
+#include "core/datafiletable.h"
 #include "core/filehandle.h"
+#include "core/users.h"
+#include "gnrlfile.h"
 #include "lookups/lookupprefs.h"
+#include "maint/account/account_screen.h"
+#include "mastertyped.h"
 #include "nexdb/nexdb.h"
+#include "records/account_record.h"
+#include "records/acctnumber.h"
+#include "records/interfacepref_record.h"
 #include "usersfolder.h"
 
 namespace mastertest {
@@ -76,6 +85,36 @@ class Masters : public users::Company {
     std::vector<uint8_t> rec(length, 0), key(256, 0);
     std::memcpy(key.data(), code, std::strlen(code));
     ASSERT_EQ(NxRead(nx::kOpGetEqual, Open(file), key.data(), rec.data(), static_cast<uint16_t>(length)), 0) << code;
+  }
+  // An account of level 1 typed on the account screen and saved: described
+  // as given (its number when none), inactive when the status is 'I', a bank
+  // account when bank is 'Y', of the class given. The account as stored.
+  TagAccount Account(const char* number, char status = 'A', char bank = 'N', char cls = 'D',
+                     const char* description = nullptr) {
+    // The files a deactivation looks through for the account's uses.
+    for (int file : {kAcctFile, kTaxFile, kCustomerFile, kVendorFile, kDocReceivingHeaderFile, kBillingCodeFile,
+                     kPurchaseCodeFile, kProductFile})
+      Open(file);
+    // Only a supervisor may mark an account inactive; the deactivation reads
+    // the interface record, which this bare company lacks: a new company's
+    // (no accounts set).
+    SignedOnAs(kAccessSupervisor, nullptr);
+    InterfacePref iface{};
+    if (status == 'I' && !gnrlfile::Stored(kPrefKeyInterface, &iface)) InterfaceAccounts({});
+    std::vector<mastertyped::Typed> fields = {{kAcctFieldDescription, description ? description : number},
+                                              {kAcctFieldClass, std::string(1, cls)},
+                                              {kAcctFieldLevel, "1"},
+                                              {kAcctFieldType, "A"}};
+    if (status == 'I') fields.push_back({kAcctFieldInactive, "Y"});
+    if (bank == 'Y') fields.push_back({kAcctFieldBank, "Y"});
+    char key[sizeof(TagAccount::accountNumber)] = {};
+    AcctNumberPut(key, number);
+    AccountScreen screen;
+    const TagAccount a = mastertyped::TypedOn<TagAccount>(screen, AccountFieldTable(), number, fields, kAcctFile, key);
+    EXPECT_EQ(a.activeFlag, status) << number;
+    EXPECT_EQ(a.bankFlag, bank) << number;
+    EXPECT_EQ(a.accountClass, cls) << number;
+    return a;
   }
   int16_t Path(int file) {
     int16_t path = -9, lock = -9;
