@@ -615,7 +615,8 @@ class Relay {
       for (int i = 0; i < 2 && open; ++i) {
         if (p[i].revents == 0) continue;
         ssize_t n = read(p[i].fd, buf, sizeof buf);
-        open = n > 0 && write(p[1 - i].fd, buf, size_t(n)) == n;
+        // A side already shut down must end the pump, not the test by SIGPIPE.
+        open = n > 0 && send(p[1 - i].fd, buf, size_t(n), MSG_NOSIGNAL) == n;
       }
     }
     shutdown(a, SHUT_RDWR);
