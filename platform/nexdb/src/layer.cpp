@@ -267,7 +267,9 @@ const uint8_t* Acs(const LayerFile* f) {
 
 // The rows it handed out are gone with it.
 void DropBatch(LayerHandle* h) {
-  h->batch.reset();
+  // A batch the engine takes up again is only stopped: the next read then
+  // makes nothing anew.
+  if (h->batch && !h->batch->Stop()) h->batch.reset();
   h->batchPath = -2;
 }
 
@@ -706,6 +708,14 @@ int32_t WriteLength(const LayerFile* f, int32_t dataLen) {
   return fixed;
 }
 
+// Two records hold the same bytes in every segment of key k.
+bool SameKeyBytes(const KeyDef& k, const uint8_t* a, const uint8_t* b) {
+  for (const Segment& seg : k.segs) {
+    if (std::memcmp(a + seg.position - 1, b + seg.position - 1, seg.length) != 0) return false;
+  }
+  return true;
+}
+
 std::vector<std::vector<uint8_t>> EncodeAll(const LayerFile* f, const uint8_t* rec) {
   const auto& keys = f->t->meta().keys;
   std::vector<std::vector<uint8_t>> out(keys.size());
@@ -872,16 +882,30 @@ int16_t UpdateOrDelete(LayerHandle* h, int op, void* keyBuf, void* data, int32_t
   if (op != kOpUpdate && (st = WholeKeys(h)) != kOk) return st;
   if (op == kOpUpdate) {
     std::vector<uint8_t> rec(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + len);
-    std::vector<std::vector<uint8_t>> enc = EncodeAll(f, rec.data());
     // The keys the handle read are current when the version still matches;
-    // a record read along one key has the others from its bytes.
-    std::vector<std::vector<uint8_t>> read;
-    if (!h->cur.keysWhole) read = EncodeAll(f, h->cur.data.data());
-    const auto& before = h->cur.keysWhole ? h->cur.keys : read;
+    // a record read along one key has the others from its bytes. A key whose
+    // bytes the write leaves as they were keeps its entry unencoded.
+    const size_t fixed = uint16_t(f->t->meta().spec.recordLength);
+    const bool sized = rec.size() >= fixed && h->cur.data.size() >= fixed;
+    std::vector<std::vector<uint8_t>> enc(keys.size());
     std::vector<bool> changed(keys.size());
     bool fixedKeyChanged = false;
+    std::vector<uint8_t> was;
     for (size_t i = 0; i < keys.size(); ++i) {
-      changed[i] = enc[i] != before[i];
+      const bool known = h->cur.keysWhole || int(i) == h->cur.keyPath;
+      const bool same = sized && SameKeyBytes(keys[i], h->cur.data.data(), rec.data());
+      if (same && known) {
+        enc[i] = h->cur.keys[i];
+        continue;
+      }
+      enc[i].assign(keys[i].length, 0);
+      EncodeKey(keys[i], rec.data(), Acs(f), enc[i].data());
+      if (same) continue;
+      if (!known) {
+        was.assign(keys[i].length, 0);
+        EncodeKey(keys[i], h->cur.data.data(), Acs(f), was.data());
+      }
+      changed[i] = enc[i] != (known ? h->cur.keys[i] : was);
       fixedKeyChanged = fixedKeyChanged || (changed[i] && !keys[i].modifiable);
     }
     if (fixedKeyChanged) {

@@ -80,6 +80,16 @@ class SqliteBatch final : public Batch {
   }
   // The statement goes back to the table.
   void End();
+  bool Stop() override {
+    End();
+    return true;
+  }
+  // Binds a copy of key k that stays put while st is stepped.
+  void Bind(sqlite3_stmt* st, const uint8_t* k, int klen) {
+    bound_.assign(k, k + (k ? klen : 0));
+    bound_.push_back(0);  // never empty: an empty blob binds, not a null
+    sqlite3_bind_blob(st, 1, bound_.data(), k ? klen : 0, SQLITE_STATIC);
+  }
 
   bool Next(RowRef* row) override {
     // Reset under it (a write of this process, the snapshot's end): the
@@ -123,6 +133,7 @@ class SqliteBatch final : public Batch {
   Folder* fo_;
   const Meta* meta_ = nullptr;
   std::vector<uint8_t> rec_;  // the current record, unpacked
+  std::vector<uint8_t> bound_;  // the key the statement was bound to
   size_t slot_ = 0;
   int path_ = -1;
   uint64_t gen_ = 0;
@@ -190,16 +201,16 @@ class SqliteTable : public Table {
       out->reset();
       return s;
     }
-    static const uint8_t kNone[1] = {0};
-    if (b.path >= 0) sqlite3_bind_blob(st, 1, b.k ? b.k : kNone, b.klen, SQLITE_TRANSIENT);
-    sqlite3_bind_int64(st, 2, b.s);
     Folder* fo = f_->fo;
-    fo->batchReads.push_back(st);
     if (batch == nullptr) {
       auto made = std::make_unique<SqliteBatch>(this, fo);
       batch = made.get();
       *out = std::move(made);
     }
+    // The bound key lives in the batch until its statement is reset.
+    if (b.path >= 0) batch->Bind(st, b.k, b.klen);
+    sqlite3_bind_int64(st, 2, b.s);
+    fo->batchReads.push_back(st);
     batch->Start(slot, f_->readsGen, st, &f_->meta, b.path);
     return kOk;
   }

@@ -47,6 +47,9 @@ class Batch {
   virtual bool Next(RowRef* row) = 0;
   virtual bool Exhausted() const = 0;
   virtual int16_t Failure() const { return 0; }
+  // Ends what the batch holds and keeps it for the next read of its table
+  // (true), or false when it is to be freed instead.
+  virtual bool Stop() { return false; }
 };
 
 // A view of a whole row; keys holds the key views it points to.
