@@ -3,6 +3,9 @@
 
 #include <cstdarg>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <nexdb/nexdb.h>
 #include <nexdb/status.h>
@@ -191,12 +194,39 @@ bool DeptAcctCheck(int16_t acctHandle, const char* code, TagAccount* account) {
   return false;
 }
 
+namespace {
+
+// The answers of the control-account check while nothing of the folder has
+// changed since (its change stamp): every account typed on a line asks it.
+struct ControlAnswers {
+  int fileNumber = 0;
+  uint64_t stamp = 0;
+  std::vector<std::pair<std::string, bool>> known;  // account -> used
+};
+ControlAnswers g_controlAnswers[2];
+
+}  // namespace
+
 bool CustVendAcctUsed(const char* typed, int16_t handle, int fileNumber) {
   if (!typed || PkTextIsBlank(typed)) return false;
   char account[kAccountNumberSize];
   AcctNumberPut(account, typed);
   FileHandle file;
   if (file.Use(handle, fileNumber, nx::kModeNormal, OpenReport::kAll) != 0) return false;
+  uint64_t stamp = 0;
+  if (NxChangeStamp(file.get(), &stamp) != nx::kOk) stamp = 0;
+  ControlAnswers* answers = nullptr;
+  const std::string asked(account, sizeof account);
+  if (stamp != 0 && (fileNumber == kCustomerFile || fileNumber == kVendorFile)) {
+    answers = &g_controlAnswers[fileNumber == kCustomerFile ? 0 : 1];
+    if (answers->stamp != stamp || answers->fileNumber != fileNumber) {
+      answers->fileNumber = fileNumber;
+      answers->stamp = stamp;
+      answers->known.clear();
+    }
+    for (const auto& [number, used] : answers->known)
+      if (number == asked) return used;
+  }
   int16_t st;
   TagCustVend party{};
   {
@@ -207,12 +237,16 @@ bool CustVendAcctUsed(const char* typed, int16_t handle, int fileNumber) {
     std::memcpy(kb, account, sizeof account);
     st = NxRead(nx::kOpGetGreaterOrEqual, file.get(), kb, &party, sizeof party);
   }
-  if (st == nx::kEndOfFile) return false;
-  if (st != nx::kOk) {
+  if (st != nx::kOk && st != nx::kEndOfFile) {
     MsgDbError(st, 1, nx::kOpGetEqual, fileNumber, 0);
     return false;
   }
-  return std::memcmp(party.controlAccount, account, sizeof account) == 0;
+  const bool used = st == nx::kOk && std::memcmp(party.controlAccount, account, sizeof account) == 0;
+  if (answers) {
+    if (answers->known.size() >= 256) answers->known.clear();
+    answers->known.emplace_back(asked, used);
+  }
+  return used;
 }
 
 bool AcctUsedByCustVend(const char* typed, const InterfacePref* iface, int16_t customers, int16_t vendors) {

@@ -94,6 +94,11 @@ struct Folder {
   sqlite3_stmt* rollback = nullptr;
   sqlite3_stmt* schemaVer = nullptr;
   sqlite3_stmt* dataVersion = nullptr;  // changes with other connections' commits only
+  // The data version read last for NxChangeStamp, and the log's index header
+  // it stood at: while the header stands, nobody has committed since.
+  bool stampKnown = false;
+  uint8_t stampHeader[48] = {};
+  uint64_t stampVersion = 0;
   sqlite3_stmt* catalogGen = nullptr;  // gen of one file by id
   // An open reads the catalog twice; preparing each read anew cost more than it.
   sqlite3_stmt* catalogByName = nullptr;  // id and name of one file by name
@@ -132,6 +137,10 @@ struct File {
   // version read then, plus one; 0: not carried). Our own writes to the
   // file all pass NextSequence, which drops this.
   uint64_t seqCarried = 0;
+
+  // When this process last changed the file or took it up (NoteChange): its
+  // share of NxChangeStamp.
+  uint64_t changed = 0;
 
   sqlite3_stmt* byPos = nullptr;
   sqlite3_stmt* seqGet = nullptr;

@@ -685,13 +685,17 @@ bool LogIndexHeader(Folder* fo, uint8_t* out) {
   // The region the connection mapped already: no system call.
   void volatile* region = nullptr;
   if (file->pMethods->xShmMap(file, 0, 32768, 0, &region) != SQLITE_OK || region == nullptr) return false;
-  const volatile uint8_t* p = static_cast<const volatile uint8_t*>(region);
-  uint8_t second[kLogHeaderBytes];
-  for (int i = 0; i < kLogHeaderBytes; ++i) out[i] = p[i];
+  // Word by word: the region is page-aligned, the copies 48 bytes each.
+  static_assert(kLogHeaderBytes % sizeof(uint64_t) == 0);
+  constexpr int kWords = kLogHeaderBytes / int(sizeof(uint64_t));
+  const volatile uint64_t* p = static_cast<const volatile uint64_t*>(region);
+  uint64_t first[kWords], second[kWords];
+  for (int i = 0; i < kWords; ++i) first[i] = p[i];
   std::atomic_thread_fence(std::memory_order_acquire);
-  for (int i = 0; i < kLogHeaderBytes; ++i) second[i] = p[kLogHeaderBytes + i];
+  for (int i = 0; i < kWords; ++i) second[i] = p[kWords + i];
+  std::memcpy(out, first, kLogHeaderBytes);
   const bool initialised = out[12] != 0;
-  return initialised && std::memcmp(out, second, kLogHeaderBytes) == 0;
+  return initialised && std::memcmp(first, second, kLogHeaderBytes) == 0;
 }
 
 }  // namespace
@@ -700,6 +704,49 @@ bool SnapshotIsNewest(Folder* fo) {
   uint8_t now[kLogHeaderBytes];
   return fo->txn == Txn::Read && fo->readHeaderKnown && LogIndexHeader(fo, now) &&
          std::memcmp(now, fo->readHeader, kLogHeaderBytes) == 0;
+}
+
+namespace {
+uint64_t g_changeClock = 0;  // under the process's record-manager lock
+}  // namespace
+
+void NoteChange(File* f) { f->changed = ++g_changeClock; }
+
+void NoteChanges(Folder* fo) {
+  for (File* f : fo->files) NoteChange(f);
+}
+
+uint64_t FileStamp(File* f) {
+  Folder* fo = f->fo;
+  uint8_t header[kLogHeaderBytes];
+  const bool read = LogIndexHeader(fo, header);
+  // As SnapshotIsNewest tells, from the header read once.
+  if (fo->txn == Txn::Read &&
+      (!read || !fo->readHeaderKnown || std::memcmp(header, fo->readHeader, kLogHeaderBytes) != 0))
+    EndRead(fo);
+  if (!read || !fo->logIndexed || fo->dataVersion == nullptr) return 0;
+  if (!fo->stampKnown || std::memcmp(header, fo->stampHeader, kLogHeaderBytes) != 0) {
+    fo->stampKnown = false;
+    const int rc = sqlite3_step(fo->dataVersion);
+    const uint64_t version = rc == SQLITE_ROW ? uint64_t(sqlite3_column_int64(fo->dataVersion, 0)) : 0;
+    sqlite3_reset(fo->dataVersion);
+    // The version belongs to this header only when nobody committed while it
+    // was read, and a read snapshot it was read in began there.
+    uint8_t after[kLogHeaderBytes];
+    if (rc != SQLITE_ROW || !LogIndexHeader(fo, after) || std::memcmp(after, header, kLogHeaderBytes) != 0 ||
+        (fo->txn == Txn::Read && (!fo->readHeaderKnown || std::memcmp(fo->readHeader, header, kLogHeaderBytes) != 0)))
+      return 0;
+    std::memcpy(fo->stampHeader, header, kLogHeaderBytes);
+    fo->stampVersion = version;
+    fo->stampKnown = true;
+  }
+  // The data version, the folder, the file and its change mark, mixed.
+  uint64_t h = 0;
+  for (uint64_t v : {fo->stampVersion, uint64_t(fo->dev), uint64_t(fo->ino), uint64_t(f->id), f->changed}) {
+    h = (h ^ v) * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
+  }
+  return h == 0 ? 1 : h;
 }
 
 int16_t BeginRead(Folder* fo) {
@@ -784,6 +831,7 @@ int16_t KeepIssuedPositionsHere(Folder* fo) {
 
 int16_t SavepointExec(Folder* fo, const char* verb, int level) {
   fo->writeSerial++;
+  if (std::strncmp(verb, "ROLLBACK", 8) == 0) NoteChanges(fo);
   std::string sql = std::string(verb) + " nx_sp" + std::to_string(level);
   int rc = sqlite3_exec(fo->db, sql.c_str(), nullptr, nullptr, nullptr);
   return rc == SQLITE_OK ? kOk : MapSqlite(rc);
@@ -838,6 +886,7 @@ int16_t FinishWrite(Folder* fo, bool commit) {
   if (!commit || s != kOk) {
     sqlite3_step(fo->rollback);
     sqlite3_reset(fo->rollback);
+    NoteChanges(fo);
     KeepIssuedPositions(fo);
     // A key change rolled back: the files read their keys again.
     for (File* f : fo->files) f->catalogGen = -1;

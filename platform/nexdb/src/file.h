@@ -127,6 +127,15 @@ int16_t BeginRead(Folder* fo);
 // The read snapshot is the newest state: nobody committed since it began.
 // False when that cannot be told.
 bool SnapshotIsNewest(Folder* fo);
+// NxChangeStamp of an open data file: the folder's data version (other
+// connections' commits) with the file's own change mark; an older read
+// snapshot ends first. 0 when it cannot be told (no log, or a commit
+// writing its header while it is read).
+uint64_t FileStamp(File* f);
+// This process writes f, takes it up, or takes back what it wrote (null f:
+// every open file of fo): its stamp moves.
+void NoteChange(File* f);
+void NoteChanges(Folder* fo);
 // Starts (or joins) the write transaction of the folder; 37 when a user
 // transaction already writes product data in another folder.
 int16_t BeginWrite(Folder* fo);

@@ -90,7 +90,20 @@ void ResetStatements(File* f) {
 }
 
 
+namespace {
+int16_t TakeUpFile(Folder* fo, int64_t id, const std::string& name, File** out);
+}  // namespace
+
+// A file taken up may have been replaced while it was closed: its stamp moves.
 int16_t OpenFile(Folder* fo, int64_t id, const std::string& name, File** out) {
+  int16_t s = TakeUpFile(fo, id, name, out);
+  if (s == kOk) NoteChange(*out);
+  return s;
+}
+
+namespace {
+
+int16_t TakeUpFile(Folder* fo, int64_t id, const std::string& name, File** out) {
   auto kept = std::find_if(fo->closedFiles.begin(), fo->closedFiles.end(), [&](File* c) { return c->id == id; });
   if (kept != fo->closedFiles.end() && (*kept)->catalogGen >= 0) {
     // Keys unchanged since it closed: its statements stand.
@@ -144,6 +157,8 @@ int16_t OpenFile(Folder* fo, int64_t id, const std::string& name, File** out) {
   *out = f;
   return kOk;
 }
+
+}  // namespace
 
 void CloseFile(File* f) {
   Folder* fo = f->fo;

@@ -1445,6 +1445,16 @@ int32_t LayerLastLength(int16_t handle) {
   return h ? h->lastLen : -1;
 }
 
+int16_t LayerChangeStamp(int16_t handle, uint64_t* stamp) {
+  Lock lock(G().mu);
+  if (stamp == nullptr) return kInvalidOperation;
+  *stamp = 0;
+  LayerHandle* h = Get(handle);
+  if (h == nullptr) return kFileNotOpen;
+  *stamp = h->f->fo->store->ChangeStamp(h->f->t.get());
+  return kOk;
+}
+
 int16_t LayerStat(int16_t handle, void* buffer, uint16_t bufferLength, uint16_t* returnedLength) {
   Lock lock(G().mu);
   if (returnedLength) *returnedLength = 0;

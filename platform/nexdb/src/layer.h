@@ -20,6 +20,7 @@ int16_t LayerSetDefaults(int16_t handle, int16_t keyPath, int16_t lockBias);
 int16_t LayerUnlock(int16_t op, int16_t handle, uint32_t position);
 int32_t LayerRecordCount(int16_t handle);
 int32_t LayerLastLength(int16_t handle);
+int16_t LayerChangeStamp(int16_t handle, uint64_t* stamp);
 int16_t LayerStat(int16_t handle, void* buffer, uint16_t bufferLength, uint16_t* returnedLength);
 int16_t LayerKeyDef(int16_t handle, void* buffer, int16_t keyNumber, int16_t* segments);
 // Supplemental and temporary keys belong to the handle that makes them.

@@ -136,6 +136,8 @@ int16_t NxUnlock(int16_t op, int16_t handle, uint32_t position) { return LayerUn
 
 int32_t NxLastLength(int16_t handle) { return LayerLastLength(handle); }
 
+int16_t NxChangeStamp(int16_t handle, uint64_t* stamp) { return LayerChangeStamp(handle, stamp); }
+
 int16_t NxSupIndexCreate(int16_t handle, int16_t specLength, const void* keySpecs, int16_t* keyNumber) {
   return LayerSupIndexCreate(handle, specLength, keySpecs, keyNumber);
 }

@@ -179,9 +179,13 @@ class SqliteTable : public Table {
   }
   // The layer above takes the keys as they now stand (ReloadKeys) after either.
   int16_t AddKey(const KeyDef& key, const uint8_t* acs, int* number) override {
+    NoteChange(f_);
     return AddStoredKey(f_, key, acs, number);
   }
-  int16_t DropKey(int number) override { return DropStoredKey(f_, number); }
+  int16_t DropKey(int number) override {
+    NoteChange(f_);
+    return DropStoredKey(f_, number);
+  }
   const std::string& name() const override { return f_->name; }
 
   // An earlier batch of this table in *out is taken up again.
@@ -265,6 +269,7 @@ class SqliteTable : public Table {
     int16_t st = BeginWrite(fo);
     if (st != kOk) return st;
     if (metaGen_ != f_->metaGen) return Refuse();
+    NoteChange(f_);
     if (fill) st = Fill(*fill);
     int64_t p = 0;
     if (st == kOk) st = NextSequence(f_, &p);
@@ -299,6 +304,7 @@ class SqliteTable : public Table {
     int16_t st = BeginWrite(fo);
     if (st != kOk) return st;
     if (metaGen_ != f_->metaGen) return Refuse();
+    NoteChange(f_);
     std::string mask(keys.size(), '0');
     bool any = false;
     for (size_t i = 0; i < keys.size() && i < changed.size(); ++i) {
@@ -347,6 +353,7 @@ class SqliteTable : public Table {
     int16_t st = BeginWrite(fo);
     if (st != kOk) return st;
     if (metaGen_ != f_->metaGen) return Refuse();
+    NoteChange(f_);
     st = Probe(pos, ver, nullptr);
     // The highest position, deleted, would be handed out again.
     int64_t next = 0;
@@ -617,6 +624,7 @@ class SqliteStore : public Store {
     Folder* fo = FileOf(t)->fo;
     if (fo->txn == Txn::Read && !SnapshotIsNewest(fo)) EndRead(fo);
   }
+  uint64_t ChangeStamp(Table* t) override { return FileStamp(FileOf(t)); }
   int16_t Verify(const std::string& name) override { return VerifyLocal(dir_, name); }
   uint64_t Epoch() const override { return 0; }
   uint64_t RoundTrips() const override { return 0; }

@@ -221,6 +221,9 @@ class Store {
   virtual void EndReadsOf(Table*) { EndReads(); }
   // The program waits for a key: nothing read is kept on the server.
   virtual void Idle() {}
+  // NxChangeStamp for the folder of the open table t; 0 when it cannot be
+  // told cheaply. Reads after it see every commit made before it.
+  virtual uint64_t ChangeStamp(Table*) { return 0; }
   // Bumps each time the connection was made again: locks taken before are gone.
   virtual uint64_t Epoch() const = 0;
   // Round trips to the server so far.

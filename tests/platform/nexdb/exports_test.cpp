@@ -15,7 +15,7 @@
 namespace {
 
 const std::set<std::string> kInterface = {
-    "NxAbort",        "NxBegin",         "NxClose",          "NxCollatingSequence", "NxCopy",
+    "NxAbort",        "NxBegin",         "NxChangeStamp",    "NxClose",          "NxCollatingSequence", "NxCopy",
     "NxCreate",       "NxDamagedFiles",  "NxDelete",        "NxEnd",            "NxExists",            "NxFaultClear",
     "NxFaultSet",     "NxFileSize",      "NxFolderMark",     "NxFolderScratch",  "NxGetDefaults",       "NxGetPathBlock",
     "NxIdle",         "NxInWriteTransaction", "NxKeyDef",        "NxLastLength",     "NxListFiles",         "NxOpen",

@@ -390,6 +390,67 @@ TEST_P(Processes, ChangesOfOtherProcessAreSeenAndConflict) {
 }
 
 
+// What a caller keeps under the change stamp must go the moment anything
+// changes: another process's commit (and the reads after the stamp see it,
+// with no wait), this process's own write, and a transaction taken back.
+TEST_P(Processes, ChangeStampMovesWithEveryChangeAndReadsAfterItSeeIt) {
+  std::string p = path;
+  Peer peer([p](Peer& self) {
+    int16_t h = 0;
+    PEER_CHECK(NxOpen(&h, p.c_str(), kModeNormal) == kOk);
+    PEER_CHECK(self.Recv() == 'W');
+    Rec r(16);
+    r.Put<int32_t>(0, 9);
+    PEER_CHECK(NxWrite(kOpInsert, h, nullptr, r.data(), 0) == kOk);
+    self.Send('w');
+    PEER_CHECK(self.Recv() == 'Q');
+    return 0;
+  });
+  int16_t h = Open();
+  ASSERT_GT(h, 0);
+  uint64_t first = 1, again = 1;
+  ASSERT_EQ(ReadKey(h, 1), kOk);
+  ASSERT_EQ(NxChangeStamp(h, &first), kOk);
+  ASSERT_EQ(ReadKey(h, 9), kKeyNotFound);
+  ASSERT_EQ(NxChangeStamp(h, &again), kOk);
+  if (OnServer()) {
+    // The server engine cannot tell cheaply: nothing is kept.
+    EXPECT_EQ(first, 0u);
+    EXPECT_EQ(again, 0u);
+  } else {
+    EXPECT_NE(first, 0u);
+    EXPECT_EQ(again, first);  // reads change nothing
+  }
+  peer.Send('W');
+  ASSERT_EQ(peer.Recv(), 'w');
+  uint64_t seen = 0;
+  ASSERT_EQ(NxChangeStamp(h, &seen), kOk);
+  if (!OnServer()) {
+    EXPECT_NE(seen, first);
+  }
+  EXPECT_EQ(ReadKey(h, 9), kOk);
+
+  // This process's own write, inside a transaction and after it is taken back.
+  ASSERT_EQ(NxBegin(), kOk);
+  Rec r(16);
+  r.Put<int32_t>(0, 10);
+  ASSERT_EQ(NxWrite(kOpInsert, h, nullptr, r.data(), 0), kOk);
+  uint64_t written = 0, undone = 0;
+  ASSERT_EQ(NxChangeStamp(h, &written), kOk);
+  ASSERT_EQ(NxAbort(), kOk);
+  ASSERT_EQ(NxChangeStamp(h, &undone), kOk);
+  if (!OnServer()) {
+    EXPECT_NE(written, seen);
+    EXPECT_NE(undone, written);
+  }
+  EXPECT_EQ(ReadKey(h, 10), kKeyNotFound);
+  uint64_t none = 0;
+  EXPECT_EQ(NxChangeStamp(int16_t(h + 100), &none), kFileNotOpen);
+  peer.Send('Q');
+  EXPECT_EQ(peer.Join(), 0);
+  EXPECT_EQ(NxClose(h), kOk);
+}
+
 // A walk reads ahead of its caller. Once the program has waited for a key
 // (NxIdle), and at once for a locked read, the next record is the one that
 // stands now, not one read ahead before another process changed the file.

@@ -216,6 +216,13 @@ NEXDB_EXPORT int16_t NxVersion(int16_t* major, int16_t* minor, char* kind);
 // Data length of the record last read on the handle.
 NEXDB_EXPORT int32_t NxLastLength(int16_t handle);
 
+// A value that stays the same only while no record of the handle's file can
+// have changed: another station's commit (to any file of the folder), and
+// this process's write of the file or a rollback, each give another. What the caller read after
+// taking it may be kept while it stands. 0 (with kOk) when the folder's
+// engine cannot tell cheaply: keep nothing then.
+NEXDB_EXPORT int16_t NxChangeStamp(int16_t handle, uint64_t* stamp);
+
 // The program is about to wait (for a key): the read snapshots kept between
 // calls end now, so that no file's log is held back while nobody reads.
 NEXDB_EXPORT int16_t NxIdle();

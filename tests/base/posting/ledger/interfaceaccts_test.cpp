@@ -1,6 +1,10 @@
 // Interface accounts, department accounts and the account-in-use checks.
 #include "core/filehandle.h"
+#include "core/sharedstate.h"
+#include "core/users.h"
 #include "glcompany.h"
+#include "mastertyped.h"
+#include "peer.h"
 #include "posting/ledger/interfaceaccts.h"
 
 using namespace gltest;
@@ -206,6 +210,37 @@ TEST_F(Iface, AccountsInUse) {
   InterfacePref iface = Read();
   EXPECT_TRUE(AcctUsedByCustVend("2010      ", &iface));
   EXPECT_FALSE(AcctUsedByCustVend("6000      ", &iface));
+}
+
+// The check is asked for every account typed on a line and may keep its
+// answers, but never past a change: another station's save shows at once,
+// and so does this station's own.
+TEST_F(Iface, ControlAccountCheckSeesEveryChangeAtOnce) {
+  FileHandle customers, vendors;
+  ASSERT_EQ(customers.Open(kCustomerFile), 0);
+  ASSERT_EQ(vendors.Open(kVendorFile), 0);
+  for (int asked = 0; asked < 2; ++asked) {
+    EXPECT_FALSE(CustVendAcctUsed("1010      ", customers.get(), kCustomerFile));
+    EXPECT_FALSE(CustVendAcctUsed("6000      ", vendors.get(), kVendorFile));
+  }
+  Peer peer([](Peer&) {
+    SharedStateGet()->accessLevel = kAccessSupervisor;
+    const TagCustVend c = mastertyped::Customer(
+        "C3", {{kCVFieldName, "C3"}, {kCFieldControlAcct, "1010"}, {kCFieldTax, "T0"}, {kCFieldTerms, "N30"}});
+    PEER_CHECK(std::strncmp(c.controlAccount, "1010", 4) == 0);
+    return 0;
+  });
+  ASSERT_EQ(peer.Join(), 0);
+  EXPECT_TRUE(CustVendAcctUsed("1010      ", customers.get(), kCustomerFile));
+  EXPECT_FALSE(CustVendAcctUsed("1010      ", vendors.get(), kVendorFile));
+
+  const int32_t level = SharedStateGet()->accessLevel;
+  SharedStateGet()->accessLevel = kAccessSupervisor;
+  const TagCustVend v = mastertyped::Vendor(
+      "V4", {{kCVFieldName, "V4"}, {kVFieldControlAcct, "6000"}, {kVFieldTax, "T0"}, {kVFieldTerms, "N30"}});
+  SharedStateGet()->accessLevel = level;
+  ASSERT_EQ(std::strncmp(v.controlAccount, "6000", 4), 0);
+  EXPECT_TRUE(CustVendAcctUsed("6000      ", vendors.get(), kVendorFile));
 }
 
 }  // namespace
