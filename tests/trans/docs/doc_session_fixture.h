@@ -160,6 +160,16 @@ class DocSessionFixture : public company::CompanyFolder {
                    {kSysOptPastDueCheck, given(pastDue, kSysOptPastDueCheck)},
                    {kSysOptCreditOverride, given(override, kSysOptCreditOverride)}});
   }
+  // The same with the ledger and register off line: the removal runs leave
+  // a document's on-line GL transaction and register entry behind.
+  void OffLineOptions() {
+    SystemOptions({{kSysOptGLOnLine, 'N'},
+                   {kSysOptCheckRegisterOnLine, 'N'},
+                   {kSysOptCostingMethod, 'A'},
+                   {kSysOptSalesPersonTotals, 'Y'},
+                   {kSysOptCustomerHistory, 'Y'},
+                   {kSysOptVendorHistory, 'Y'}});
+  }
   void SetUp() override {
     CompanyFolder::SetUp();
     Create({kDocOrderHeaderFile, kDocOrderLineFile, kDocReceivingHeaderFile, kDocReceivingLineFile,

@@ -452,12 +452,7 @@ class DocRemoveWalk : public docsessiontest::DocSessionFixture {
   void SetUp() override {
     DocSessionFixture::SetUp();
     if (HasFatalFailure()) return;
-    SystemOptions({{kSysOptGLOnLine, 'N'},
-                   {kSysOptCheckRegisterOnLine, 'N'},
-                   {kSysOptCostingMethod, 'A'},
-                   {kSysOptSalesPersonTotals, 'Y'},
-                   {kSysOptCustomerHistory, 'Y'},
-                   {kSysOptVendorHistory, 'Y'}});
+    OffLineOptions();
     Create({kShipViaFile, kUDFCustomerFile, kUDFVendorFile});
     mastertyped::Customer("C7", {{kCVFieldName, "C7"}, {kCFieldControlAcct, "1200"}, {kCFieldTax, "T5"},
                                  {kCFieldTerms, "N30"}});

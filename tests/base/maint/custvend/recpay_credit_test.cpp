@@ -9,6 +9,7 @@
 #include <string>
 
 #include "company.h"
+#include "creditcustomer.h"
 #include "core/filehandle.h"
 #include "itemcompany.h"
 #include "mastertyped.h"
@@ -28,31 +29,8 @@ class RecPayCredit : public company::CompanyFolder {
   void SetUp() override {
     CompanyFolder::SetUp();
     if (HasFatalFailure()) return;
-    PkProgramDateSet(20240315);
-    itemcompany::Made(dir_, "Credit Test Company");
+    creditcustomer::Made(dir_);
     if (HasFatalFailure()) return;
-    users::Opened();
-    mastertyped::Accounts({{"2200", "Sales tax", "L"}});
-    mastertyped::Tax("ST", "2200", "0");
-    mastertyped::Terms("N30", "Net 30", 30);
-    TagCustVend c = mastertyped::Customer("C100", {{kCVFieldName, "C100"},
-                                                   {kCVFieldMethod, "O"},
-                                                   {kCFieldTax, "ST"},
-                                                   {kCFieldTerms, "N30"},
-                                                   {kCFieldCreditLimit, "1000"}});
-    ASSERT_DOUBLE_EQ(c.creditLimit, 1000);
-    // The balance comes from invoices and receivables transactions, which
-    // this program has not linked.
-    c.balance = 800;
-    {
-      FileHandle h;
-      ASSERT_EQ(h.Open(kCustomerFile), 0);
-      char key[nx::kMaxKeyLength] = {};
-      std::memcpy(key, c.code, sizeof c.code);
-      TagCustVend now{};
-      ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &now, sizeof now), 0);
-      ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &c, sizeof c), 0);
-    }
     files.Open({kCustomerFile, kOIFileReceivables});
   }
   void TearDown() override {

@@ -53,12 +53,7 @@ class LineRemove : public docsessiontest::DocSessionFixture {
   void SetUp() override {
     DocSessionFixture::SetUp();
     if (HasFatalFailure()) return;
-    SystemOptions({{kSysOptGLOnLine, 'N'},
-                   {kSysOptCheckRegisterOnLine, 'N'},
-                   {kSysOptCostingMethod, 'A'},
-                   {kSysOptSalesPersonTotals, 'Y'},
-                   {kSysOptCustomerHistory, 'Y'},
-                   {kSysOptVendorHistory, 'Y'}});
+    OffLineOptions();
     Create({kRecHeaderFile, kRecLineFile, kPayHeaderFile, kPayLineFile, kCashHeaderFile, kCashLineFile,
             kAssemblyLineFile, kShipViaFile, kUDFCustomerFile, kUDFVendorFile, kPromoHeaderFile, kPromoDetailFile,
             kPromoCustomerFile});

@@ -1,0 +1,48 @@
+// The customer the credit checks ask about: C100 of a company made by
+// File > New on 03/15/2024, on open items with tax ST (on 2200) and terms
+// N30, a limit of 1000 typed on its screen, and a balance of 800.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "company.h"
+#include "core/datafiletable.h"
+#include "core/filehandle.h"
+#include "itemcompany.h"
+#include "mastertyped.h"
+#include "nexdb/nexdb.h"
+#include "panelkit/util.h"
+#include "usersfolder.h"
+
+namespace creditcustomer {
+
+inline void Made(const std::string& folder) {
+  PkProgramDateSet(20240315);
+  itemcompany::Made(folder, "Credit Test Company");
+  if (::testing::Test::HasFatalFailure()) return;
+  users::Opened();
+  mastertyped::Accounts({{"2200", "Sales tax", "L"}});
+  mastertyped::Tax("ST", "2200", "0");
+  mastertyped::Terms("N30", "Net 30", 30);
+  TagCustVend c = mastertyped::Customer("C100", {{kCVFieldName, "C100"},
+                                                 {kCVFieldMethod, "O"},
+                                                 {kCFieldTax, "ST"},
+                                                 {kCFieldTerms, "N30"},
+                                                 {kCFieldCreditLimit, "1000"}});
+  ASSERT_EQ(c.balanceMethod, kBalanceOpenItem);
+  ASSERT_DOUBLE_EQ(c.creditLimit, 1000);
+  // The balance comes from invoices and receivables transactions, which
+  // the maintenance tests do not link.
+  c.balance = 800;
+  FileHandle h;
+  ASSERT_EQ(h.Open(kCustomerFile), 0);
+  char key[nx::kMaxKeyLength] = {};
+  std::memcpy(key, c.code, sizeof c.code);
+  TagCustVend now{};
+  ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &now, sizeof now), 0);
+  ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &c, sizeof c), 0);
+}
+
+}  // namespace creditcustomer
