@@ -39,6 +39,7 @@ struct Screen {
   // it stood: a document's page and its grid row take turns.
   struct BarShown {
     const PkKeyTable* from = nullptr;
+    size_t used = 0;  // entries of table that made the bar
     PkKeyTable table{};
     std::string bar;
   };
@@ -489,9 +490,17 @@ void PkKeyBarShow(const PkKeyTable* table) {
   // A form shows its keys before every key it reads: a table as it stood
   // when last shown needs no second look.
   Screen& sc = S();
+  // Only the entries up to the empty one that ends the table make the bar.
+  size_t used = 0;
+  if (table) {
+    while (used < std::size(table->entries) && table->entries[used].code) ++used;
+    if (used < std::size(table->entries)) ++used;
+  }
+  const size_t usedBytes = used * sizeof(PkKeyEntry);
   if (table) {
     for (const Screen::BarShown& shown : sc.barsShown) {
-      if (shown.from != table || std::memcmp(table, &shown.table, sizeof *table) != 0) continue;
+      if (shown.from != table || shown.used != used || std::memcmp(table->entries, shown.table.entries, usedBytes) != 0)
+        continue;
       if (shown.bar != sc.keyBar) {
         sc.keyBar = shown.bar;
         MarkDirty();
@@ -534,7 +543,8 @@ void PkKeyBarShow(const PkKeyTable* table) {
   if (table) {
     Screen::BarShown& shown = sc.barsShown[sc.barNext++ % std::size(sc.barsShown)];
     shown.from = table;
-    std::memcpy(&shown.table, table, sizeof *table);
+    shown.used = used;
+    std::memcpy(shown.table.entries, table->entries, usedBytes);
     shown.bar = bar;
   }
   if (bar != sc.keyBar) {
