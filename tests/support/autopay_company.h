@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bookscheck.h"
 #include "cash_post_company.h"
 #include "core/filehandle.h"
 #include "core/sharedstate.h"
@@ -55,6 +56,7 @@ class AutoPay : public cashposttest::CashPost {
   void TearDown() override {
     AutoPayReleasePayment(&payment_);
     AutoPayFinalize(&s_);
+    if (!HasFatalFailure()) EXPECT_BOOKS_AGREE(dir_);
     PkProgramDateSet(0);
     CashPost::TearDown();
   }
