@@ -114,6 +114,16 @@ void CompanyFolder::ReadRecord(int file, const void* key, int keySize, void* rec
   EXPECT_EQ(NxRead(nx::kOpGetEqual, h.get(), kb, record, size), 0) << file;
 }
 
+void CompanyFolder::RewriteRecord(int file, const void* key, int keySize, const void* record, int size) {
+  FileHandle h = Opened(file);
+  char kb[256] = {};
+  std::memcpy(kb, key, keySize);
+  std::vector<char> was(static_cast<size_t>(size));
+  ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), kb, was.data(), size), 0) << file;
+  std::memcpy(was.data(), record, static_cast<size_t>(size));
+  ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, was.data(), size), 0) << file;
+}
+
 void CompanyFolder::EachRecord(int file, int16_t keyPath, void* record, int size,
                                const std::function<void()>& each) {
   FileHandle h;

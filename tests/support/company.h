@@ -93,6 +93,13 @@ class CompanyFolder : public corefiles::FolderTest, public gnrlfile::Records {
     ReadRecord(file, key, keySize, &record, sizeof record);
     return record;
   }
+  // The record under the key (keySize bytes, key path 0) written over in
+  // place: a state no screen leaves, put on file as an older file has it.
+  static void RewriteRecord(int file, const void* key, int keySize, const void* record, int size);
+  template <typename T>
+  static void Rewrite(int file, const void* key, int keySize, const T& record) {
+    RewriteRecord(file, key, keySize, &record, sizeof record);
+  }
   // Every record of a file in the order of a key path; a file that does not
   // open fails the test.
   template <typename T>

@@ -7,6 +7,7 @@
 
 namespace users {
 
+// The label settings are read from this company, as opening it arranges.
 void Opened() {
   SharedState* s = SharedStateGet();
   s->accessLevel = kAccessUser;
@@ -20,10 +21,6 @@ void Opened() {
 void Company::SetUp() {
   CompanyFolder::SetUp();
   if (HasFatalFailure()) return;
-  SharedState* s = SharedStateGet();
-  s->accessLevel = kAccessUser;
-  std::memset(s->userId, 0, sizeof s->userId);
-  PkTextPadCopy(s->stationId, "DEFAULT", sizeof s->stationId - 1);
   Create({kUsers, kWhse, kAudit});
   TagSystemPref sys = Keyed<TagSystemPref>(kPrefKeySystem);
   std::memset(sys.options, 'N', sizeof sys.options);
@@ -32,10 +29,7 @@ void Company::SetUp() {
   TransInfoPref info = Keyed<TransInfoPref>(kPrefKeyTransInfo);
   info.lastNumbers[20] = 41;
   Put(info);
-  ASSERT_EQ(PasswordsLoad(nullptr), 1);
-  // The label settings are read from this company, as opening it arranges.
-  CKyUDFSMngr::ResetForTests();
-  CKyUDFSMngr::SetGrlTableId(kFileGnrl);
+  Opened();
 }
 
 }  // namespace users

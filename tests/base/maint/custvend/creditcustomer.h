@@ -4,15 +4,12 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
 #include "company.h"
 #include "core/datafiletable.h"
-#include "core/filehandle.h"
 #include "itemcompany.h"
 #include "mastertyped.h"
-#include "nexdb/nexdb.h"
 #include "panelkit/util.h"
 #include "usersfolder.h"
 
@@ -36,13 +33,7 @@ inline void Made(const std::string& folder) {
   // The balance comes from invoices and receivables transactions, which
   // the maintenance tests do not link.
   c.balance = 800;
-  FileHandle h;
-  ASSERT_EQ(h.Open(kCustomerFile), 0);
-  char key[nx::kMaxKeyLength] = {};
-  std::memcpy(key, c.code, sizeof c.code);
-  TagCustVend now{};
-  ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &now, sizeof now), 0);
-  ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &c, sizeof c), 0);
+  company::CompanyFolder::Rewrite(kCustomerFile, c.code, sizeof c.code, c);
 }
 
 }  // namespace creditcustomer

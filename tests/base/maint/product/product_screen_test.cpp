@@ -143,16 +143,7 @@ class ProductTest : public company::CompanyFolder {
   }
   // The product on file rewritten with a state no screen of this program
   // makes.
-  static void Rewritten(const TagProduct& p) {
-    FileHandle h;
-    ASSERT_EQ(h.Open(kProductFile), 0);
-    char key[nx::kMaxKeyLength] = {};
-    std::memcpy(key, p.code, sizeof p.code);
-    TagProduct now{};
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &now, sizeof now), 0);
-    now = p;
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &now, sizeof now), 0);
-  }
+  static void Rewritten(const TagProduct& p) { Rewrite(kProductFile, p.code, sizeof p.code, p); }
   // Fields of the product on file typed over (each field's keys) and saved.
   void TypedOver(const std::string& code, std::vector<std::pair<int, std::string>> fields) {
     fieldtypist::Typist typed("\"" + code + "\" Enter", std::move(fields), "F10 Esc");

@@ -79,16 +79,7 @@ class ServiceTest : public company::CompanyFolder {
   }
   // The service on file rewritten with a state no screen of this program
   // makes.
-  void Rewritten(const ServiceRec& s) {
-    FileHandle h;
-    ASSERT_EQ(h.Open(kServiceFile), 0);
-    char key[nx::kMaxKeyLength] = {};
-    std::memcpy(key, s.code, sizeof s.code);
-    ServiceRec now{};
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &now, sizeof now), 0);
-    now = s;
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &now, sizeof now), 0);
-  }
+  void Rewritten(const ServiceRec& s) { Rewrite(kServiceFile, s.code, sizeof s.code, s); }
   bool Get(const char* code, ServiceRec* out) {
     FileHandle h;
     EXPECT_EQ(h.Open(kServiceFile), 0);
