@@ -16,6 +16,9 @@
 #include "core/sharedstate.h"
 #include "core/users.h"
 #include "mastertyped.h"
+#include "maint/custvend/custvend_screen.h"
+#include "screens.h"
+#include "syspreftyped.h"
 #include "panelkit/util.h"
 #include "posting/cash/autopay.h"
 #include "records/history_record.h"
@@ -42,16 +45,27 @@ class AutoPay : public cashposttest::CashPost {
     CashPost::SetUp();
     if (HasFatalFailure()) return;
     Create({kCustHistoryFile, kCustHistorySummaryFile, kVendHistoryFile, kVendHistorySummaryFile, kAuditFile});
-    Options('N', 'N');
+    Options('M', 'N');
     PkProgramDateSet(kToday);
     Bank("1000", 'Y', 500.00);
-    // The ledger company's vendors make way for each test's own.
-    FileHandle h;
-    ASSERT_EQ(h.Open(kVendorFile), 0);
-    char key[256] = {};
-    TagCustVend v;
-    while (NxRead(nx::kOpGetFirst, h.get(), key, &v, sizeof v) == 0) NxWrite(nx::kOpDelete, h.get(), nullptr, &v, 0);
-    h.Close();
+    // The ledger company's vendors make way for each test's own: deleted on
+    // the vendor screen (F6, the question answered Yes).
+    for (const char* code : {"V1", "V2"}) {
+      char key[sizeof(TagCustVend::code)] = {};
+      CustVendCodeForm(key, code);
+      const int32_t level = SharedStateGet()->accessLevel;
+      SharedStateGet()->accessLevel = kAccessSupervisor;
+      {
+        HookRecorder typed(std::string("\"") + code + "\" Enter F6 Enter Esc");
+        CustVendScreen screen(false);
+        screen.Run(nullptr);
+        EXPECT_EQ(typed.KeysLeft(), 0u) << typed.All();
+      }
+      SharedStateGet()->accessLevel = level;
+      FileHandle h = company::Opened(kVendorFile);
+      TagCustVend v{};
+      ASSERT_NE(NxRead(nx::kOpGetEqual, h.get(), key, &v, sizeof v), 0) << code << " still on file";
+    }
   }
   void TearDown() override {
     AutoPayReleasePayment(&payment_);
@@ -61,14 +75,16 @@ class AutoPay : public cashposttest::CashPost {
     CashPost::TearDown();
   }
 
-  // Ledger and register on line; flag 17 (check kind) and 19 (post at once).
-  void Options(char printed, char postAtOnce) {
-    SystemOptions({{kSysOptGLOnLine, 'Y'},
-                   {kSysOptCheckRegisterOnLine, 'Y'},
-                   {kSysOptCostingMethod, 'A'},
-                   {kSysOptVendorHistory, 'Y'},
-                   {kAutoPayOptCheckKind, printed},
-                   {kSysOptCashPostAtOnce, postAtOnce}});
+  // Ledger and register on line, as the cash-posting company types them,
+  // then on System Preferences average costing, the vendors' history, the
+  // automatic payments' checks written by hand ('M') or by computer ('C'),
+  // and whether a check is posted as it is written.
+  void Options(char checks, char postAtOnce) {
+    Ledger(true, true);
+    syspreftyped::Change({{kSysOptCostingMethod, 'A'},
+                          {kSysOptVendorHistory, 'Y'},
+                          {kAutoPayOptCheckKind, checks},
+                          {kSysOptCashPostAtOnce, postAtOnce}});
   }
 
   // A vendor typed on its screen by a supervisor: its name, also the name

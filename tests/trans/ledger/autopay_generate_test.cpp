@@ -217,7 +217,7 @@ TEST_F(AutoPayChecks, CheckWritesLinesApplicationsHistoryRegisterAndLedger) {
 }
 
 TEST_F(AutoPayChecks, PostingAtOnceTakesManualChecksOnly) {
-  Options('N', 'Y');
+  Options('M', 'Y');
   Vendor("V1", "Vendor One");
   Vendor("V2", "Vendor Two");
   Put({{"V1", "I1", 100.00, 20240301}, {"V2", "I2", 60.00, 20240301}});
@@ -241,7 +241,7 @@ TEST_F(AutoPayChecks, PostingAtOnceTakesManualChecksOnly) {
 // The posting's set-up refuses inside the check's transaction: its box waits
 // for the end, and the check stays written, to be posted later.
 TEST_F(AutoPayChecks, PostingAtOnceRefusedBySetUpShowsItsBoxAfterTheCheck) {
-  Options('N', 'Y');
+  Options('M', 'Y');
   InterfacePref iface{};
   ASSERT_EQ(PrefRead(0, &iface), 0);
   std::memset(iface.accounts[kIfaceReceiptDiscounts], ' ', kAccountNumberSize - 1);
@@ -259,7 +259,7 @@ TEST_F(AutoPayChecks, PostingAtOnceRefusedBySetUpShowsItsBoxAfterTheCheck) {
 // The posting's refusal of a payment date outside the periods comes from
 // inside the check's transaction: it waits until the check is written.
 TEST_F(AutoPayChecks, PostingAtOnceRefusedByTheDateShowsItsBoxAfterTheCheck) {
-  Options('N', 'Y');
+  Options('M', 'Y');
   Vendor("V1", "Vendor One");
   Put(Inv{"V1", "I1", 100.00, 20240301});
   SelectPaid();

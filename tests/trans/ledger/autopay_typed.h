@@ -22,6 +22,8 @@
 #include "records/periodspref_record.h"
 #include "recpay_keys.h"
 #include "screens.h"
+#include "settings/password_screen.h"
+#include "syspreftyped.h"
 #include "transmenu.h"
 #include "zormenu.h"
 
@@ -38,8 +40,14 @@ class AutoPayTyped : public AutoPay {
     PasswordsPref passwords{};
     std::memcpy(passwords.key, kPrefKeyPasswords, sizeof passwords.key);
     PutPref(kPrefKeyPasswords, &passwords, sizeof passwords);
-    Security(true);
     SharedStateGet()->accessLevel = kAccessSupervisor;
+    // Security on as System Preferences takes it: the supervisor's password
+    // typed on its screen first.
+    {
+      ScreenRecorder password("\"Harbour7\" Enter \"Harbour7\" F10");
+      EditPassword();
+    }
+    syspreftyped::Change({{kSysOptUserSecurity, 'Y'}});
     Create({kPayHeaderFile, kPayLineFile, kTermsFile, kSalesPersonFile, kDocReceivingHeaderFile});
     Bank("1000", 'Y', 0);
     glsave::Save({.date = 20240301, .lines = {{"1000", 'D', 500}, {"4000", 'C', 500}}, .posted = kGLPosted});

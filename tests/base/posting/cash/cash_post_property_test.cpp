@@ -5,12 +5,13 @@
 // on-line entries repaired between the runs: after every step the books
 // agree with themselves and with a referee that recomputes every account
 // from the stored GL lines.
-// The invoices are typed on the receivables and payables screens. The cash
-// transactions' headers are written as records, not typed (their lines that
-// pay invoices go through the routine the cash screens write them with): the
-// series holds states no screen leaves (receipts of 0, an invoice netted
-// against itself, on-line keys lost by a stopped station) and runs hundreds
-// of them; typed series of ordinary ones are in the Transactions tests.
+// The invoices are typed on the receivables and payables screens; receipts,
+// checks (computer checks printed as they are saved or left to the check
+// run), transfers and checks deleted after their save are typed on the
+// Deposits and Checks screens. Only what no screen saves is written as
+// records (its lines that pay invoices through the routine the cash screens
+// write them with): receipts of 0, an invoice netted against itself, and
+// on-line keys lost by a stopped station.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -18,7 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "cash_post_company.h"
+#include "cash_keys.h"
+#include "cash_screen_company.h"
+#include "lookups/cashopeninvoices.h"
+#include "writertest.h"
 #include "glsave.h"
 #include "recpay_keys.h"
 #include "core/codekeys.h"
@@ -37,10 +41,10 @@
 
 namespace cashposttest {
 
-class CashPostSeries : public CashPost {
+class CashPostSeries : public CashScreenCompany {
  protected:
   void SetUp() override {
-    CashPost::SetUp();
+    CashScreenCompany::SetUp();
     if (HasFatalFailure()) return;
     // The audit trail of voids, and the sources the repairs check.
     AuditTrail();
@@ -52,13 +56,82 @@ class CashPostSeries : public CashPost {
     for (const char* bank : {"1000", "1020"}) Bank(bank);
     // AutoPay numbers its checks from the counter: above the series' own.
     syspreftyped::CashCounter(1000);
+    output_.Install();
   }
   void TearDown() override {
+    output_.Restore();
     PkProgramDateSet(0);
-    CashPost::TearDown();
+    CashScreenCompany::TearDown();
+  }
+
+  static std::string Text(double amount) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", amount);
+    return text;
+  }
+  // The row of the invoice among the payee's open invoices as the cash
+  // screens list them (by invoice number).
+  int RowOf(const TagCashHeader& h, const std::string& invoice) {
+    EXPECT_NE(syspreftyped::Stored().options[kSysOptOpenListOrder], 'D');
+    const int file = CashOpenItemFile(h.source);
+    FileHandle gnrl = company::Opened(kFileGnrl), items = company::Opened(file),
+               lines = company::Opened(kCashLineFile);
+    const CashApplyFiles files{gnrl.get(), items.get(), lines.get(), file, kCashLineFile};
+    int row = 0, found = -1;
+    CashOpenInvoicesLoad(files, h, [&](const CashOpenInvoice& e) {
+      if (Trim(e.invoice) == invoice) found = row;
+      ++row;
+      return true;
+    });
+    EXPECT_GE(found, 0) << "invoice " << invoice << " not listed";
+    return found < 0 ? 0 : found;
+  }
+  // A deposit from the customer or a check to the vendor (by hand, or by
+  // computer and printed as it is saved when asked) typed on its screen on
+  // the date, paying the amount and discount on the invoice. Its number.
+  std::string TypedPaying(const TagCashHeader& h, const std::string& invoice, bool print) {
+    const bool deposit = h.kind == kCashKindDeposit;
+    const bool computer = h.checkMode == kCashModeComputer;
+    const std::string q = "\"", party = Trim(h.custVendCode);
+    const int row = RowOf(h, invoice);
+    // Number and date (taken from the program's), then the bank and the
+    // deposit's number, or the check's kind, bank and its number by hand.
+    std::string keys = "Enter Enter ";
+    if (deposit) keys += "Enter Enter ";
+    else if (computer) keys += "\"C\" Enter Enter ";
+    else keys += "\"M\" Enter Enter " + q + h.checkNumber + q + " Enter ";
+    keys += "Enter " + q + party + q + " Enter Enter Enter Enter Enter Enter Enter Enter ";
+    if (deposit) keys += "Enter ";
+    if (!computer) keys += q + Text(h.amount) + q + " Enter ";
+    keys += "\"R1\" Enter ";
+    for (int i = 0; i < row; ++i) keys += "Down ";
+    keys += "Enter " + q + Text(h.amount) + q + " Enter " + q + Text(h.discount) + q + " Enter ";
+    keys += print ? "Shift+F7 F10 F10 Esc" : "F10 Esc";
+    PkProgramDateSet(h.transDate);
+    const std::string number = Typed(h.kind, keys);
+    PkProgramDateSet(20240315);
+    const TagCashHeader saved = HeaderOf(number.c_str());
+    EXPECT_DOUBLE_EQ(saved.amount, h.amount) << invoice;
+    EXPECT_DOUBLE_EQ(saved.discount, h.discount) << invoice;
+    EXPECT_EQ(saved.transDate, h.transDate) << invoice;
+    EXPECT_EQ(saved.printDate != 0, print) << invoice;
+    return number;
+  }
+  // A check to a ledger payee by hand from the bank on the date, on one line
+  // to the account. Its number.
+  std::string TypedLedgerCheck(const char* bank, const char* account, double amount, int32_t date) {
+    const std::string a = Text(amount);
+    PkProgramDateSet(date);
+    const std::string number = Typed(
+        kCashKindCheck, cashkeys::LedgerPayee(kCashKindCheck, bank, a.c_str(), {{account, a.c_str()}}, "Walk-in",
+                                              std::to_string(3000 + ++checks_).c_str()));
+    PkProgramDateSet(20240315);
+    return number;
   }
 
   std::mt19937 rng_;
+  wt::RecordingOutput output_;
+  int checks_ = 0, printed_ = 0, deleted_ = 0;
   int invoices_ = 0;
   bool online_ = false;
   bool registerOnline_ = false;
@@ -104,7 +177,7 @@ class CashPostSeries : public CashPost {
     const std::vector<std::string>& parties = receivable ? customers_ : vendors_;
     const std::string& p = parties[rng_() % parties.size()];
     recpaykeys::Enter({.receivables = receivable, .party = p.c_str(), .invoice = inv.c_str(), .amount = amount,
-                       .date = "011524", .due = "033124", .discountDate = "013124"});
+                       .date = "030124", .due = "033124", .discountDate = "030124"});
     if (receivable) {
       AddToBalance(kCustomerFile, p, amount);
       JournalEntry(setUp ? "SU" : "AR",
@@ -130,13 +203,19 @@ class CashPostSeries : public CashPost {
       const double d = rng_() % 3 == 0 ? Amount(1, 5) : 0;
       TagCashHeader h = Receipt(num.c_str(), c.c_str(), a, d);
       h.transDate = date;
+      if (a > 0) {
+        TypedPaying(h, inv, false);
+        return;
+      }
+      // Deposits refuse a receipt of 0: an older file's.
       Put(h, {});
       Applied(h, inv.c_str(), a, d);
-    } else if (pick < 5 && !arInvoices_.empty()) {  // 0.00 applying an invoice against a credit memo
+    } else if (pick < 5 && !arInvoices_.empty()) {  // 0.00 applying an invoice against itself
       auto [c, inv] = arInvoices_[rng_() % arInvoices_.size()];
       const double x = Amount(1, 20);
       TagCashHeader h = Receipt(num.c_str(), c.c_str(), 0, 0);
       h.transDate = date;
+      // A receipt of 0 listing one invoice twice: no screen saves it.
       Put(h, {});
       Applied(h, inv.c_str(), x);
       Applied(h, inv.c_str(), -x);
@@ -145,40 +224,34 @@ class CashPostSeries : public CashPost {
       const double a = Amount(1, 100);
       const double d = rng_() % 3 == 0 ? Amount(1, 5) : 0;
       TagCashHeader h = Payment(num.c_str(), v.c_str(), a, d, rng_() % 2 ? kCashModeManual : kCashModeComputer);
-      if (h.checkMode == kCashModeComputer && rng_() % 3) h.printDate = date;
+      const bool print = h.checkMode == kCashModeComputer && rng_() % 3;
       h.transDate = date;
-      Put(h, {});
-      Applied(h, inv.c_str(), a, d);
+      const std::string check = std::to_string(2000 + ++checks_);
+      std::snprintf(h.checkNumber, sizeof h.checkNumber, "%.8s", check.c_str());
+      TypedPaying(h, inv, print);
+      printed_ += print;
     } else if (pick < 9 && !arInvoices_.empty()) {  // an adjustment between two items of one invoice
       auto [c, inv] = arInvoices_[rng_() % arInvoices_.size()];
       const double x = Amount(1, 20);
       TagCashHeader h = Receipt(num.c_str(), c.c_str(), x, 0);
       h.kind = kCashKindAdjustment;
       h.transDate = date;
+      // The adjustments screen lists an invoice once: netting one against
+      // itself is an older file's.
       Put(h, {});
       Applied(h, inv.c_str(), x);
       Applied(h, inv.c_str(), -x);
     } else if (pick >= 10) {  // a transfer from one bank to the other
       const bool fromFirst = rng_() % 3;
       const double a = Amount(1, 80);
-      TagCashHeader h = Payment(num.c_str(), "", a, 0, kCashModeManual);
-      h.source = kCashSourceGL;
-      h.payeeType = kCashPayeeGL;
-      PkTextPadCopy(h.bankAccount, fromFirst ? "1000" : "1020", 10);
-      TagCashDetail to{};
-      std::memcpy(&to, &h, kCashKeySize);
-      PkTextPadCopy(to.account, fromFirst ? "1020" : "1000", 10);
-      to.kind = h.kind;
-      to.source = h.source;
-      to.amount = a;
-      Put(h, {to}, date);
-      transferNumbers_.insert(Trim(h.transNumber));
+      transferNumbers_.insert(Number(TypedLedgerCheck(fromFirst ? "1000" : "1020", fromFirst ? "1020" : "1000", a, date).c_str()));
       ++transfers_;
-    } else {  // a manual check deleted after it was written
-      TagCashHeader h = Payment(num.c_str(), vendors_[0].c_str(), Amount(1, 50), 0, kCashModeManual);
-      h.deleted = 'Y';
-      std::strcpy(h.reference, "DELETED");
-      Put(h, {}, date);
+    } else {  // a check deleted with F6 after it was saved
+      const std::string number = TypedLedgerCheck("1000", "6000", Amount(1, 50), date);
+      ScreenRecorder keys("F6 Enter Esc");
+      Run(kCmdChecks, number);
+      EXPECT_EQ(HeaderOf(number.c_str()).deleted, 'Y') << keys.All();
+      ++deleted_;
     }
   }
 
@@ -518,6 +591,8 @@ TEST_F(CashPostSeries, RandomSeriesKeepTheBooksInAgreement) {
   EXPECT_GT(voidedTransfers_, 0);
   EXPECT_GT(autoPaid_, 0);
   EXPECT_GT(removed_, 0);
+  EXPECT_GT(printed_, 0);
+  EXPECT_GT(deleted_, 0);
   EXPECT_GT(depreciated_, 0);
 }
 
