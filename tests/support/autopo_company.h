@@ -15,6 +15,9 @@
 #include "docs/doc_kinds.h"
 #include "docs/doc_session.h"
 #include "mastertyped.h"
+#include "maint/masteritem/masteritem_screen.h"
+#include "maint/warehouse/warehouse_screen.h"
+#include "records/warehouse_record.h"
 #include "filenew.h"
 #include "core/codekeys.h"
 #include "core/datafiletable.h"
@@ -235,12 +238,12 @@ class AutoPoCompany : public company::CompanyFolder {
         }
         EXPECT_DOUBLE_EQ(typed.quantityOnHand, i.onHand) << i.code;
       }
-      // A warehouse's copy (the master item screen's work) and a service in
-      // the product form (an older file's) are set in place.
-      if (*i.warehouse || i.type == kProdTypeService) {
+      if (*i.warehouse) WarehouseCopy(i.code, i.warehouse);
+      // A service in the product form: only an older file holds one.
+      if (i.type == kProdTypeService) {
+        typed = ProductNow(i.code);
         typed.productType = i.type;
-        std::memcpy(typed.warehouseCode, built.warehouseCode, sizeof built.warehouseCode);
-        if (i.type == kProdTypeService) typed.quantityOnHand = i.onHand;
+        typed.quantityOnHand = i.onHand;
         FileHandle h;
         ASSERT_EQ(h.Open(kProductFile), 0);
         char key[256] = {};
@@ -256,6 +259,38 @@ class AutoPoCompany : public company::CompanyFolder {
     }
     PkProgramDateSet(today);
     state->accessLevel = level;
+  }
+  // The warehouse typed on its screen when not on file.
+  static void Warehouse(const char* code) {
+    char key[kWarehouseCodeSize + 1] = {};
+    WarehouseCodeForm(key, code);
+    TagWarehouse wh{};
+    if (OnFile(kWarehouseFile, key, &wh, sizeof wh)) return;
+    ScreenRecorder typed(std::string("\"") + code + "\" Enter \"Warehouse " + code + "\" F10 Esc");
+    EXPECT_EQ(EditWarehouses(nullptr), 0);
+    EXPECT_EQ(typed.KeysLeft(), 0u) << typed.All();
+    EXPECT_TRUE(OnFile(kWarehouseFile, key, &wh, sizeof wh)) << code << typed.All();
+  }
+  // The product made a warehouse's copy as the master item screen makes one:
+  // the warehouse typed on its screen when not on file, then a master item
+  // of its own ("M" and the product's code) listing the product in that
+  // warehouse, its description and the rest of the row kept, saved with F10.
+  static void WarehouseCopy(const char* code, const char* warehouse) {
+    Warehouse(warehouse);
+    const std::string master = std::string("M") + code;
+    ScreenRecorder typed("\"" + master + "\" Enter \"Item " + code + "\" Ctrl+End Enter \"" + code + "\" Enter \"" +
+                         warehouse + "\" Enter Enter Enter Enter Enter F10 Esc");
+    EXPECT_EQ(EditMasterItems(nullptr), 0);
+    EXPECT_EQ(typed.KeysLeft(), 0u) << typed.All();
+    char key[kItemCodeSize] = {};
+    ItemCodeForm(key, code);
+    const TagProduct p = ReadBack<TagProduct>(kProductFile, key, sizeof key);
+    char wanted[sizeof p.warehouseCode] = {};
+    WarehouseCodeForm(wanted, warehouse);
+    EXPECT_EQ(std::memcmp(p.warehouseCode, wanted, sizeof wanted), 0) << code << typed.All();
+    char owner[sizeof p.masterItemCode] = {};
+    MasterItemCodeForm(owner, master);
+    EXPECT_EQ(std::memcmp(p.masterItemCode, owner, sizeof owner), 0) << code << typed.All();
   }
   // Single units as the beginning balance takes them: purchase measures and
   // the units left over.

@@ -322,15 +322,18 @@ TEST_F(AutoPoGenerate, AFailedOrderInsideAGroupIsTakenBackWhole) {
 TEST_F(AutoPoGenerate, NothingAsksWhileAGroupOfOrdersIsOpen) {
   TypedVendor("V3");
   Products({{.code = "R1", .vendor = "V3", .reorderQty = 3, .lastCost = 4}});
-  FileHandle h;
-  ASSERT_EQ(h.Open(kVendorFile), 0);
-  char key[255] = {};
-  CodeStoredForm(key, "V2", kCustVendCodeChars);
-  TagCustVend old;
-  ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &old, sizeof old), 0);
-  TagCustVend v2 = autopotest::Vendor("V2", "NONE");
-  ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &v2, sizeof v2), 0);
-  h.Close();
+  // V2 given terms that are then deleted on their screen.
+  ASSERT_EQ(mastertyped::Terms("NONE", "Gone soon", 30).netDays, 30);
+  char none[sizeof(TagCustVend::termsCode)] = {};
+  TermsCodeForm(none, "NONE");
+  ASSERT_EQ(std::memcmp(mastertyped::Vendor("V2", {{kVFieldTerms, "NONE"}}).termsCode, none, sizeof none), 0);
+  {
+    HookRecorder keys("\"NONE\" Enter F6 Enter Esc");
+    TermsScreen screen;
+    screen.Run(nullptr);
+    EXPECT_EQ(keys.KeysLeft(), 0u) << keys.All();
+  }
+  ASSERT_EQ(All<TermsRec>(kTermsFile).size(), 1u) << "NONE deleted, NET30 left";
   Propose();
   TxnWatch watch;
   ASSERT_EQ(AutoPoGenerateOrders(&s_, nullptr), 0);
@@ -359,7 +362,7 @@ TEST_F(AutoPoGenerate, ProductLockedElsewhereIsLeftOutAndNoLockStaysBehind) {
       std::memset(key, 0, sizeof key);
       ItemCodeForm(key, code);
       PEER_CHECK(NxRead(nx::kOpGetEqual, h.get(), key, &p, sizeof p) == 0);
-      p.quantityOnHand += 1;
+      p.quantityOnHand += 1;  // another station's change in place (see above)
       PEER_CHECK(NxWrite(nx::kOpUpdate, h.get(), nullptr, &p, sizeof p) == 0);
     }
     h.Close();

@@ -12,7 +12,11 @@
 #include "core/dbtable.h"
 #include "records/systempref_record.h"
 #include "records/user_record.h"
+#include "maint/altaddress/altaddress_screen.h"
 #include "records/userwhse_record.h"
+#include "settings/password_screen.h"
+#include "settings/useraccess.h"
+#include "syspreftyped.h"
 
 namespace autopo_test {
 
@@ -98,16 +102,25 @@ TEST_F(AutoPo, LineTakesUnitsAndCostFromTheProduct) {
 }
 
 TEST_F(AutoPo, OnlyStockItemsOfTheUsersWarehousesAreProposed) {
-  Create({kUserFile, kUserWarehouseFile});
-  SystemOptions({{kSysOptUserSecurity, 'Y'}});
-  UserRec clerk{};
-  AUTOPO_PUT(clerk.userId, "CLERK");
-  clerk.warehouseLimit = 'Y';
-  Insert(kUserFile, clerk);
-  UserWhseRow row{};
-  AUTOPO_PUT(row.userId, "CLERK");
-  WarehouseCodeForm(row.warehouseCode, "W1");
-  Insert(kUserWarehouseFile, row);
+  // The clerk typed on the user-access screen, limited to warehouse W1
+  // (the first of the list, marked with F3), saved without rights; then
+  // security switched on after the supervisor's password.
+  Warehouse("W1");
+  Warehouse("W2");
+  {
+    ScreenRecorder keys(R"("CLERK" Enter Enter Enter "Y" Enter F7 F3 F10 F10 "Y")");
+    EditUserAccess();
+    EXPECT_EQ(keys.KeysLeft(), 0u) << keys.All();
+    UserRec clerk{};
+    ASSERT_TRUE(ReadUser("CLERK", &clerk)) << keys.All();
+    EXPECT_EQ(clerk.warehouseLimit, 'Y') << keys.All();
+    ASSERT_EQ(All<UserWhseRow>(kUserWarehouseFile).size(), 1u) << keys.All();
+  }
+  {
+    ScreenRecorder password(R"("Harbour7" Enter "Harbour7" F10)");
+    EditPassword();
+  }
+  syspreftyped::Change({{kSysOptUserSecurity, 'Y'}});
   SharedState* state = SharedStateGet();
   state->accessLevel = kAccessUser;
   std::memset(state->userId, 0, sizeof state->userId);
@@ -191,10 +204,18 @@ TEST_F(AutoPo, StartFailsWhole) {
 }
 
 TEST_F(AutoPo, DefaultShipToAndWorkFileGoWithTheSession) {
-  AltAddressRec alt{};
-  alt.defaultFlag = 'Y';
-  AUTOPO_PUT(alt.address.name, "Main warehouse");
-  Insert(kAltAddressFile, alt);
+  // The company's default address added on its addresses list (Shift+F5
+  // of the company screen).
+  {
+    ScreenRecorder keys("F8 \"Main warehouse\" Enter*14 \"Y\" F10 Esc");
+    FileHandle h;
+    ASSERT_EQ(h.Open(kAltAddressFile), 0);
+    AltAddressRec chosen{};
+    EditAlternative(0, kAltAddressCompanyOwner, h.get(), &chosen, 6, 10, 13, 60, kAltAddressFile, 1, 1);
+    EXPECT_EQ(keys.KeysLeft(), 0u) << keys.All();
+    ASSERT_EQ(All<AltAddressRec>(kAltAddressFile).size(), 1u) << keys.All();
+    ASSERT_EQ(All<AltAddressRec>(kAltAddressFile)[0].defaultFlag, 'Y') << keys.All();
+  }
   Products({{.code = "P1"}});
   Start();
   EXPECT_STREQ(s_.defaultShipTo.address.name, "Main warehouse");
