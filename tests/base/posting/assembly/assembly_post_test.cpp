@@ -6,6 +6,7 @@
 #include "core/codekeys.h"
 #include "posting/assembly/assembly_post.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -15,6 +16,8 @@
 #include "glpost_company.h"
 #include "core/sessiondates.h"
 #include "core/sharedstate.h"
+#include "transmenu.h"  // the Transactions library's export macro, before its screens
+#include "inventory/assembly_screen.h"
 #include "mastertyped.h"
 #include "settingstyped.h"
 #include "posting/ledger/glpost.h"
@@ -29,13 +32,14 @@ namespace assembly_post_test {
 
 using glposttest::GLPostFolder;
 
+// A product as an older file holds it (a unit factor the product screen
+// refuses is the point of its test).
 TagProduct Product(const char* code, int16_t unitsPerItem, double onHand, double value) {
   TagProduct p{};
   ProdInitRecord(&p);
   ItemCodeForm(p.code, code);
   p.buyFraction = unitsPerItem;
   p.quantityOnHand = onHand;
-  p.quantityCommitted = onHand;
   p.inventoryValue = value;
   DepartmentCodeForm(p.departmentCode, "D1");
   return p;
@@ -63,16 +67,13 @@ class AssmPost : public GLPostFolder {
     GLPostFolder::TearDown();
   }
 
+  // An older file's product, put as it comes.
   void PutProduct(const TagProduct& p) {
     TagProduct copy = p;
     ASSERT_EQ(NxWrite(nx::kOpInsert, products_.get(), nullptr, &copy, sizeof copy), 0);
   }
-  void PutService(const char* code) {
-    ServiceRec s{};
-    ItemCodeForm(s.code, code);
-    DepartmentCodeForm(s.departmentCode, "SV");
-    ASSERT_EQ(NxWrite(nx::kOpInsert, services_.get(), nullptr, &s, sizeof s), 0);
-  }
+  // The header and lines below are put as older files or a crash leave
+  // them: the checks over them are the point (the screens refuse each).
   TagAssmHeader PutHeader(const char* number, const char* product, double qty, double value, char dir = 'A') {
     TagAssmHeader h{};
     std::strcpy(h.TranNumber, number);
@@ -86,7 +87,7 @@ class AssmPost : public GLPostFolder {
     h.Amount = value;
     h.BuyFraction = 1;
     h.Direction = dir;
-    EXPECT_EQ(NxWrite(nx::kOpInsert, asmHeaders_.get(), nullptr, &h, sizeof h), 0);
+    EXPECT_EQ(NxWrite(nx::kOpInsert, asmHeaders_.get(), nullptr, &h, sizeof h), 0);  // put as it comes
     return h;
   }
   void PutLine(const char* number, int16_t seq, const char* item, double qty, double value, char dir = 'A',
@@ -100,7 +101,7 @@ class AssmPost : public GLPostFolder {
     d.Needed = qty;
     d.ShortQty = shortQty;
     d.AmountShifted = value;
-    d.BuyFraction = 1;
+    d.BuyFraction = 1;  // put as it comes (see PutHeader)
     ASSERT_EQ(NxWrite(nx::kOpInsert, asmLines_.get(), nullptr, &d, sizeof d), 0);
   }
   int Verify(const char* number, int32_t* serviceChecked, PostResult* r) {
@@ -193,11 +194,35 @@ TEST_F(AssmPost, ComponentLinesByDirectionAndOverride) {
       {"out short, mode 1", 'A', 'Y', 1, 1, 7, 6, 60, '5'},
       {"back in", 'D', 'N', 0, 0, 14, 10, 140, '1'},
   };
+  // The items typed on their screens on a day of the company's year.
+  mastertyped::Accounts({{"4000", "Sales", "R"}, {"4100", "Returns", "R"}, {"5000", "Cost of sales", "E"}});
+  settingstyped::Interface({{kIfaceInventory, "1400"}, {kIfaceCostOfSales, "5000"}, {kIfaceSales, "4000"},
+                            {kIfaceSalesReturns, "4100"}});
+  const int32_t start = SharedStateGet()->startDate, working = SharedStateGet()->workingDate, today = PkProgramDate();
+  SessionDatesSet(PkDayNumber(20240315), PkDayNumber(20240315));
+  PkProgramDateSet(20240315);
+  int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TagProduct p = Product("BOLT", 2, 10, 100);
+    // Each case its own component: two units to the buying measure, five
+    // measures at 20.00 as its beginning balance, all ten committed to an
+    // unposted build of one KIT (ten to a kit) saved on the assembly
+    // transactions screen.
+    const std::string bolt = "BOLT" + std::to_string(++n), kit = "KIT" + std::to_string(n);
+    mastertyped::Product(bolt.c_str(), {{kProdFieldDescription, bolt}, {kProdFieldBuyFraction, "2"}});
+    mastertyped::Product(kit.c_str(), {{kProdFieldDescription, kit}});
+    ASSERT_DOUBLE_EQ(mastertyped::Stock(bolt.c_str(), "5", "20").inventoryValue, 100);
+    mastertyped::Bill(kit.c_str(), {{bolt.c_str(), "10"}});
+    {
+      ScreenRecorder keys("Enter \"BUILD\" Enter Enter Enter \"" + kit + "\" Enter \"1\" Enter F10 Esc");
+      EXPECT_EQ(AssemblyTranEntry(), 0);
+      ASSERT_DOUBLE_EQ(Prod(bolt.c_str()).quantityCommitted, 10) << keys.All();
+    }
+    TagProduct read = Prod(bolt.c_str());
+    ASSERT_DOUBLE_EQ(read.quantityOnHand, 10);
+    ASSERT_DOUBLE_EQ(read.buyFraction, 2);
     TagAssmDetail line{};
-    ItemCodeForm(line.ComponentCode, "BOLT");
+    ItemCodeForm(line.ComponentCode, bolt);
     line.Direction = c.direction;
     line.ShortOverride = c.override;
     line.ShortQty = c.shortQty;
@@ -205,24 +230,28 @@ TEST_F(AssmPost, ComponentLinesByDirectionAndOverride) {
     line.AmountShifted = 40;
     TagAssmHeader h{};
     std::strcpy(h.TranNumber, "A9");
-    PutProduct(p);
-    TagProduct read = Prod("BOLT");
+    const std::vector<ProdTranRec> before = Rows();
     ASSERT_EQ(AssmComponentUpdate(c.mode, products_.get(), &read, &line, &h), 0);
-    TagProduct stored = Prod("BOLT");
+    TagProduct stored = Prod(bolt.c_str());
     EXPECT_DOUBLE_EQ(stored.quantityOnHand, c.onHand);
     EXPECT_DOUBLE_EQ(stored.quantityCommitted, c.committed);
     EXPECT_DOUBLE_EQ(stored.inventoryValue, c.value);
     if (c.direction != 'A') {
       EXPECT_DOUBLE_EQ(stored.averageCost, 20.0);  // 140 / (14 / 2)
     }
-    std::vector<ProdTranRec> rows = Rows();
+    std::vector<ProdTranRec> rows;
+    for (const ProdTranRec& r : Rows())
+      if (std::none_of(before.begin(), before.end(),
+                       [&](const ProdTranRec& b) { return std::memcmp(&b, &r, sizeof r) == 0; }))
+        rows.push_back(r);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].TranType, c.type);
     EXPECT_DOUBLE_EQ(rows[0].Quantity, c.type == '5' ? -4.0 : 4.0);
     EXPECT_DOUBLE_EQ(rows[0].UnitCost, 20.0);  // per buying measure of 2
-    ASSERT_EQ(NxWrite(nx::kOpDelete, products_.get(), nullptr, &stored, sizeof stored), 0);
-    ProdHistDelete("BOLT", -1);
   }
+  SharedStateGet()->startDate = start;
+  SharedStateGet()->workingDate = working;
+  PkProgramDateSet(today);
 }
 
 // A unit factor of 0: older files carry one, the product screen refuses it.
@@ -244,6 +273,7 @@ TEST_F(AssmPost, UnitsPerItemOfZeroCountsAsOne) {
     ProdTranRec row = Rows().at(0);
     EXPECT_DOUBLE_EQ(row.Quantity, direction == 'A' ? 2.0 : -2.0);
     EXPECT_DOUBLE_EQ(row.UnitCost, 10.0);
+    // The older file's product taken away for the next direction's.
     ASSERT_EQ(NxWrite(nx::kOpDelete, products_.get(), nullptr, &stored, sizeof stored), 0);
     ProdHistDelete("KIT", -1);
   }
