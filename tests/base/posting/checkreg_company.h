@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../../trans/docs/doc_session_fixture.h"
+#include "docs/doc_header.h"
 #include "builders.h"
 #include "cash_keys.h"
 #include "core/sharedstate.h"
@@ -187,6 +188,48 @@ class RegisterCompany : public company::CompanyFolder {
     EXPECT_DOUBLE_EQ(h.advPayment, paid);
     EXPECT_DOUBLE_EQ(h.total, 100.00);
     return h;
+  }
+  // A receiving from the vendor of 22 March typed on its window: Enter
+  // pressed from the vendor until the cursor stands on the vendor's
+  // reference, that typed, then the rows (at the prices they offer); saved.
+  // The header as stored.
+  class ToReference : public FormProbe {
+   public:
+    ToReference(const std::string& before, const std::string& after) : FormProbe(""), after_(after) {
+      EXPECT_TRUE(Feed(before)) << Error();
+    }
+    int32_t ReadKey() override {
+      if (KeysLeft() == 0 && !reached_) {
+        TagForm* form = PkFormCurrent();
+        if (form && PkFieldCurrent(form) == kHfYourRef) {
+          reached_ = true;
+          EXPECT_TRUE(Feed(after_)) << Error();
+        } else if (++enters_ > kHfSalesPerson) {
+          ADD_FAILURE() << "the cursor never reached the reference";
+          reached_ = true;
+        } else {
+          Feed("Enter");
+        }
+      }
+      return FormProbe::ReadKey();
+    }
+
+   private:
+    std::string after_;
+    bool reached_ = false;
+    int enters_ = 0;
+  };
+  static TagBiPoHeader TypedReceiving(const char* vendor, const char* reference, const std::string& rows) {
+    const int32_t level = SharedStateGet()->accessLevel;
+    SharedStateGet()->accessLevel = kAccessSupervisor;
+    const size_t before = All<TagBiPoHeader>(kDocReceivingHeaderFile).size();
+    ToReference typed(std::string("Enter \"032224\" Enter \"") + vendor + "\" Enter",
+                      std::string("\"") + reference + "\" F10 " + rows + " F10 F10 Esc Esc");
+    EXPECT_EQ(DocEntrySession(kDocReceiving, {}), 1);
+    SharedStateGet()->accessLevel = level;
+    const std::vector<TagBiPoHeader> stored = All<TagBiPoHeader>(kDocReceivingHeaderFile);
+    EXPECT_EQ(stored.size(), before + 1) << typed.All();
+    return stored.empty() ? TagBiPoHeader{} : stored.back();
   }
   // The lines of a receivables or payables transaction, in their order.
   std::vector<TagLedgerDetail> LinesOf(int file, const TagRecPayHeader& h) {

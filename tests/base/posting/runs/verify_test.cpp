@@ -16,6 +16,8 @@
 
 #include "../checkreg_company.h"
 #include "builders.h"
+#include "transmenu.h"  // the Transactions library's export macro, before its screens
+#include "inventory/assembly_screen.h"
 #include "company.h"
 #include "core/codekeys.h"
 #include "core/datafiles.h"
@@ -218,6 +220,24 @@ TEST_F(Verify, AFailedCommitOfAPassKeepsNoneOfItsRemovals) {
 }
 
 TEST_F(Verify, EveryLineOfAnAssemblyWhoseHeaderWasDeletedGoes) {
+  // A sound build of one KIT (a BOLT and a NUT, both in stock) saved on the
+  // assembly transactions screen.
+  Parties();
+  {
+    const int32_t level = SharedStateGet()->accessLevel;
+    SharedStateGet()->accessLevel = kAccessSupervisor;
+    for (const char* code : {"KIT", "BOLT", "NUT"}) mastertyped::Product(code, {{kProdFieldDescription, code}});
+    for (const char* code : {"BOLT", "NUT"}) mastertyped::Stock(code, "5", "2");
+    mastertyped::Bill("KIT", {{"BOLT", "1"}, {"NUT", "1"}});
+    ScreenRecorder keys("Enter \"BUILD\" Enter Enter Enter \"KIT\" Enter \"1\" Enter F10 Esc");
+    EXPECT_EQ(AssemblyTranEntry(), 0);
+    SharedStateGet()->accessLevel = level;
+    ASSERT_EQ(All<TagAssmHeader>(kAssemblyHeaderFile).size(), 1u) << keys.All();
+    ASSERT_EQ(All<TagAssmDetail>(kAssemblyLineFile).size(), 2u) << keys.All();
+  }
+  const TagAssmHeader sound = All<TagAssmHeader>(kAssemblyHeaderFile)[0];
+  // Planted, as a damaged file or an older program stopped in a delete
+  // leaves them (this program deletes the lines with the header's mark).
   const auto header = [](const char* n, const char* reference) {
     TagAssmHeader h{};
     SetText(h.TranNumber, Code(n));
@@ -235,12 +255,11 @@ TEST_F(Verify, EveryLineOfAnAssemblyWhoseHeaderWasDeletedGoes) {
   lines("A0", 2);  // no header at all
   header("A1", "DELETED");
   lines("A1", 3);
-  header("A2", "");  // sound, raw too: this program types no assembly
-  lines("A2", 2);
   EXPECT_EQ(Run(&VerifyAssemblies, kAssemblyHeaderFile), 0);
   std::vector<std::string> left;
   for (const TagAssmDetail& d : All<TagAssmDetail>(kAssemblyLineFile)) left.push_back(Text(d.TranNumber, 11));
-  EXPECT_EQ(left, (std::vector<std::string>{Code("A2"), Code("A2")}));
+  const std::string number = Text(sound.TranNumber, sizeof sound.TranNumber);
+  EXPECT_EQ(left, (std::vector<std::string>{number, number}));
   EXPECT_EQ(All<TagAssmHeader>(kAssemblyHeaderFile).size(), 2u) << "the deleted header stays";
 }
 
@@ -524,19 +543,23 @@ TEST_F(Rebuild, AKeyAnsweredNoStartsTheRebuildAgain) {
 }
 
 TEST_F(Verify, ThePayablesSideIsRebuiltFromReceivingsAndPayablesTransactions) {
-  // A receiving whose item was lost, raw: this program types no receiving.
-  TagBiPoHeader receiving{};
-  receiving.docType = kDocTypeInvoice;
-  SetText(receiving.docNumber, Code("RCV1"));
-  SetText(receiving.custVendCode, Code("SUPPLY"));
-  SetText(receiving.yourRef, Code("THEIRS"));
-  receiving.posted = 'N';
-  receiving.deleted = 'N';
-  receiving.openItemId = 300;  // lost
-  receiving.total = 80;
-  Insert(kDocReceivingHeaderFile, receiving);
-  // A vendor's credit memo typed and saved, its item lost (planted).
+  // A receiving of eight P1 at their last cost of 10.00 from V1 typed on
+  // its window with the vendor's number as its reference, its item lost
+  // (planted).
   Parties();
+  {
+    const int32_t level = SharedStateGet()->accessLevel;
+    SharedStateGet()->accessLevel = kAccessSupervisor;
+    mastertyped::Product("P1", {{kProdFieldDescription, "Part"}, {kProdFieldLastCost, "10"}});
+    SharedStateGet()->accessLevel = level;
+  }
+  const TagBiPoHeader receiving = TypedReceiving("V1", "THEIRS", dockeys::Row("P1", 8));
+  ASSERT_FALSE(HasFailure());
+  ASSERT_STREQ(receiving.yourRef, "THEIRS");
+  ASSERT_DOUBLE_EQ(receiving.total, 80);
+  ASSERT_GT(receiving.openItemId, 0);
+  ItemLost(kOIFilePayables, receiving.openItemId);
+  // A vendor's credit memo typed and saved, its item lost (planted).
   const TagRecPayHeader memo = TypedRecPay(false, 'C', "P1", 15, "5000");
   ASSERT_FALSE(HasFailure());
   ASSERT_GT(memo.openItemId, 0);
@@ -545,9 +568,10 @@ TEST_F(Verify, ThePayablesSideIsRebuiltFromReceivingsAndPayablesTransactions) {
   std::map<int32_t, TagOpenInvoice> items;
   for (const TagOpenInvoice& d : All<TagOpenInvoice>(kOIFilePayables)) items[d.recordId] = d;
   ASSERT_EQ(items.size(), 2u);
-  EXPECT_EQ(Text(items[300].invoiceNumber, 11), Code("THEIRS")) << "a receiving's item carries the vendor's number";
-  EXPECT_EQ(items[300].type, kOITypeInvoice);
-  EXPECT_EQ(items[300].amount, 80);
+  EXPECT_EQ(Text(items[receiving.openItemId].invoiceNumber, 11), Text(receiving.yourRef, sizeof receiving.yourRef))
+      << "a receiving's item carries the vendor's number";
+  EXPECT_EQ(items[receiving.openItemId].type, kOITypeInvoice);
+  EXPECT_EQ(items[receiving.openItemId].amount, 80);
   const TagOpenInvoice& made = items[memo.openItemId];
   EXPECT_EQ(made.type, kOITypeCreditMemo);
   EXPECT_EQ(made.amount, 15);
