@@ -250,6 +250,7 @@ class AutoPoCompany : public company::CompanyFolder {
         TagProduct was{};
         std::memcpy(key, typed.code, sizeof typed.code);
         ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &was, sizeof was), 0) << i.code;
+        // The older file's type and stock on the typed product.
         ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &typed, sizeof typed), 0) << i.code;
       }
       const TagProduct now = ProductNow(i.code);

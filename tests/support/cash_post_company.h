@@ -262,7 +262,7 @@ class CashPost : public gltest::GLCompany {
     PkTextPadCopy(key, code, 10);
     TagCustVend p{};
     ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &p, sizeof p), 0);
-    p.balance = balance;
+    p.balance = balance;  // the other program's posting
     ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &p, sizeof p), 0);
   }
 

@@ -38,6 +38,8 @@ FileHandle& OIFolder::File(int file) {
   }
 }
 
+// The steps below are a writer's own (the header protocol's test): the
+// detail written raw, then KyOIHeader told.
 bool OIFolder::Insert(const Item& it) {
   TagOpenInvoice d = Make(it);
   EXPECT_EQ(NxWrite(nx::kOpInsert, DtlHdl(it.file), nullptr, &d, sizeof d), 0);
@@ -63,6 +65,7 @@ bool OIFolder::Modify(int32_t id, const Item& it) {
   TagOpenInvoice d = Make(it);
   d.recordId = id;
   if (!ReadById(it.file, id, &stored)) return false;
+  // The writer's step (see Insert).
   EXPECT_EQ(NxWrite(nx::kOpUpdate, DtlHdl(it.file), nullptr, &d, sizeof d), 0);
   return oih.UpdateDtlModification(d);
 }
@@ -72,6 +75,7 @@ bool OIFolder::Rewrite(int file, int32_t id) {
   if (!ReadById(file, id, &stored)) return false;
   KyOIHeader oih(KyOIHeader::GetHdrFileId(file), HdrHdl(file), DtlHdl(file));
   if (!oih.Init() || !oih.SaveDtlBeforeModification(stored, false)) return false;
+  // The writer's step (see Insert).
   EXPECT_EQ(NxWrite(nx::kOpUpdate, DtlHdl(file), nullptr, &stored, sizeof stored), 0);
   bool ok = oih.UpdateDtlModification(stored);
   EXPECT_FALSE(oih.IsLocked());
@@ -81,6 +85,7 @@ bool OIFolder::Rewrite(int file, int32_t id) {
 bool OIFolder::Delete(int file, int32_t id) {
   TagOpenInvoice stored{};
   if (!ReadById(file, id, &stored)) return false;
+  // The writer's step (see Insert).
   EXPECT_EQ(NxWrite(nx::kOpDelete, DtlHdl(file), nullptr, &stored, sizeof stored), 0);
   KyOIHeader oih(KyOIHeader::GetHdrFileId(file), HdrHdl(file), DtlHdl(file));
   return oih.Init() && oih.UpdateDtlDeletion(stored, false);
@@ -107,6 +112,7 @@ std::vector<TagOpenInvoiceHdr> OIFolder::Headers(int file) {
   return all;
 }
 
+// The header file emptied, as an older company without headers has it.
 void OIFolder::DeleteAllHeaders(int file) {
   int16_t h = HdrHdl(file);
   TagOpenInvoiceHdr rec{};

@@ -32,6 +32,7 @@ using testproc::InProcesses;
 std::string Pad(const char* text);
 
 using Item = build::OpenItem;
+// The detail a writer hands to KyOIHeader (the protocol's test writes it).
 inline TagOpenInvoice Make(const Item& it) { return build::OpenItemRecord(it); }
 
 class OIFolder : public company::CompanyFolder {

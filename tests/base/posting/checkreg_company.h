@@ -341,7 +341,7 @@ class RegisterCompany : public company::CompanyFolder {
     std::memcpy(kb, &record, keySize);
     T r{};
     EXPECT_EQ(NxRead(nx::kOpGetEqual, h.get(), kb, &r, sizeof r), 0);
-    change(r);
+    change(r);  // the planted fault or the import's change
     EXPECT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &r, sizeof r), 0);
   }
 

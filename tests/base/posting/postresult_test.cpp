@@ -210,7 +210,7 @@ TEST_F(PostBlock, AccountReadClimbsToTheTopAccount) {
     TagAccount a{};
     ASSERT_EQ(NxRead(nx::kOpGetEqual, acct_.get(), key, &a, sizeof a), 0);
     std::memset(a.parentNumber, 0, sizeof a.parentNumber);
-    std::memcpy(a.parentNumber, "5000", 4);
+    std::memcpy(a.parentNumber, "5000", 4);  // short, as older records hold it
     ASSERT_EQ(NxWrite(nx::kOpUpdate, acct_.get(), nullptr, &a, sizeof a), 0);
   }
   struct Case {

@@ -288,7 +288,7 @@ class CashPostSeries : public CashScreenCompany {
       std::memcpy(key, &pick, kCashKeySize);
       TagCashHeader h{};
       ASSERT_EQ(NxRead(nx::kOpGetEqual, hh.get(), key, &h, sizeof h), 0);
-      h.regTranKey = h.glTranKey = 0;
+      h.regTranKey = h.glTranKey = 0;  // the keys the stopped station never stored
       ASSERT_EQ(NxWrite(nx::kOpUpdate, hh.get(), nullptr, &h, sizeof h), 0);
       hh.Close();
       ++repaired_;

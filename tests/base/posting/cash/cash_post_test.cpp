@@ -173,6 +173,7 @@ TEST_F(CashPostTyped, TheCheckFirstSkipsAnUnbalancedOrPartylessTransactionOnCont
     CustVendCodeForm(key, "GHOST");
     TagCustVend gone{};
     ASSERT_EQ(NxRead(nx::kOpGetEqual, customers.get(), key, &gone, sizeof gone), 0);
+    // An older file's: the customer screen keeps a customer with items.
     ASSERT_EQ(NxWrite(nx::kOpDelete, customers.get(), nullptr, &gone, 0), 0);
   }
   {

@@ -118,6 +118,7 @@ class Repair : public RegisterCompany {
     std::fclose(log);
     return text;
   }
+  // A record taken away raw: the planted faults the repair mends.
   void Delete(int file, const void* record, int keySize, int size) {
     FileHandle h;
     ASSERT_EQ(h.Open(file), 0);

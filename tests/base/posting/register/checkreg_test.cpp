@@ -32,7 +32,9 @@ class CheckReg : public company::CompanyFolder {
     return r;
   }
   std::vector<TagCheckRegister> Stored() { return All<TagCheckRegister>(kCheckRegFile, kCheckRegKeyTranKey); }
-  // An entry written straight to the file, then marked cleared.
+  // An entry written by the updater, then given the bank reconciliation's
+  // cleared mark in place: the updater's own test has no bank to reconcile
+  // (the mark typed on that screen: RegisterUpdate.ClearedEntryStays...).
   int32_t ClearedEntry(double amount) {
     CBaseCheckReg reg;
     EXPECT_TRUE(reg.InsertReg(Entry(kCheckRegTypeComputer, amount)));
@@ -44,7 +46,7 @@ class CheckReg : public company::CompanyFolder {
     std::memcpy(kb, &key, 4);
     TagCheckRegister r{};
     EXPECT_EQ(NxRead(nx::kOpGetEqual, h.get(), kb, &r, sizeof r), 0);
-    r.status = kCheckRegCleared;
+    r.status = kCheckRegCleared;  // the reconciliation's mark (see above)
     EXPECT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &r, sizeof r), 0);
     h.Close();
     return key;

@@ -323,11 +323,11 @@ class AcctPostTest : public docsessiontest::DocSessionFixture {
     FileHandle counts = company::Opened(kPhysicalCountFile);
     char key[256] = {};
     TagPhysCount old{};
-    while (NxRead(nx::kOpGetFirst, counts.get(), key, &old, sizeof old) == 0)
+    while (NxRead(nx::kOpGetFirst, counts.get(), key, &old, sizeof old) == 0)  // the count program's file
       ASSERT_EQ(NxWrite(nx::kOpDelete, counts.get(), nullptr, nullptr, 0), 0);
     TagPhysCount c{};
     ItemCodeForm(c.ProductCode, code);
-    c.Counted = std::atof(counted);
+    c.Counted = std::atof(counted);  // as the count program writes it
     ASSERT_EQ(NxWrite(nx::kOpInsert, counts.get(), nullptr, &c, sizeof c), 0);
   }
   // A receivables invoice of C2 typed on its screen and saved, unposted.
@@ -559,7 +559,7 @@ TEST_F(AcctPostTest, NothingOnHandKeepsTheAverageCostAndAZeroFactorCountsAsOne) 
     ItemCodeForm(key, "P4");
     TagProduct p{};
     ASSERT_EQ(NxRead(nx::kOpGetEqual, products.get(), key, &p, sizeof p), 0);
-    p.buyFraction = 0;
+    p.buyFraction = 0;  // the older file's factor
     ASSERT_EQ(NxWrite(nx::kOpUpdate, products.get(), nullptr, &p, sizeof p), 0);
   }
   Doc(kDocInvoice, "C2", 3, Row("P4", 2, 100));
@@ -642,7 +642,7 @@ TEST_F(AcctPostTest, OrdersPostedAndDeletedDocumentsAreSkipped) {
     char key[nx::kMaxKeyLength] = {};
     std::memcpy(key, &h, kBiPoHeaderKeySize);
     ASSERT_EQ(NxRead(nx::kOpGetEqual, headers.get(), key, &h, sizeof h), 0);
-    h.posted = flag;
+    h.posted = flag;  // the older file's mark
     ASSERT_EQ(NxWrite(nx::kOpUpdate, headers.get(), nullptr, &h, sizeof h), 0);
   }
   glsave::Save({.date = Date(3), .lines = {{"1010", 'D', 30}, {"4000", 'C', 30}}, .posted = kGLPosted});

@@ -71,7 +71,8 @@ class Remove : public oitest::OIFolder {
     return n;
   }
 
-  // An open item of the receivables side with its header, and its history.
+  // An open item of the receivables side with its header, and its history,
+  // in a state no screen saves (its callers say which): put as it comes.
   void Item(int32_t id, char source, char type = kOITypeInvoice, const char* invoice = "1001") {
     oitest::Item it;
     it.id = id;
@@ -81,7 +82,7 @@ class Remove : public oitest::OIFolder {
     ASSERT_TRUE(Insert(it));
     TagOpenInvoice d{};
     ASSERT_TRUE(ReadById(kOIFileReceivables, id, &d));
-    d.source = source;
+    d.source = source;  // the source the caller's state asks for
     ASSERT_EQ(NxWrite(nx::kOpUpdate, DtlHdl(kOIFileReceivables), nullptr, &d, sizeof d), 0);
     TagCustVend account{};
     account.balanceMethod = kBalanceOpenItem;
@@ -136,7 +137,7 @@ TEST_F(Remove, EveryFamilyRemovesItsLinesAndMarksOrDeletesItsHeader) {
          std::memcpy(&key, &e.lines.at(0), sizeof key);
          TagLedgerDetail first{};
          EXPECT_EQ(NxRead(nx::kOpGetEqual, lh, &key, &first, sizeof first), 0);
-         first.lineNumber = -3;
+         first.lineNumber = -3;  // the long run's number (see above)
          EXPECT_EQ(NxWrite(nx::kOpUpdate, lh, nullptr, &first, sizeof first), 0);
          const std::string number = Text(e.header.transNumber, 11);
          return number.substr(number.find_first_not_of(' '));

@@ -391,7 +391,7 @@ TEST_F(LineRemove, AWholeAssemblyGivesItsQuantitiesBackToStockedProductsOnly) {
       std::memcpy(key, &h, sizeof h.TranNumber);
       TagAssmHeader stored{};
       ASSERT_EQ(NxRead(nx::kOpGetEqual, hh, key, &stored, sizeof stored), 0);
-      stored.PostedFlag = 'Y';
+      stored.PostedFlag = 'Y';  // the older file's mark (see above)
       ASSERT_EQ(NxWrite(nx::kOpUpdate, hh, nullptr, &stored, sizeof stored), 0);
       booksCheck_ = false;
     }

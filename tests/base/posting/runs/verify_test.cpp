@@ -83,7 +83,7 @@ class Verify : public regtest::RegisterCompany {
     std::memcpy(key, &line, kBiPoHeaderKeySize + sizeof line.LineNo);
     TagBiPoDetail stored{};
     ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &stored, sizeof stored), 0);
-    change(stored);
+    change(stored);  // the planted change
     ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &stored, sizeof stored), 0);
   }
   // Planted: a stored record of the file deleted by its key path 0.
@@ -94,7 +94,7 @@ class Verify : public regtest::RegisterCompany {
     std::memcpy(key, &record, keySize);
     T stored{};
     ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &stored, sizeof stored), 0);
-    ASSERT_EQ(NxWrite(nx::kOpDelete, h.get(), nullptr, &stored, sizeof stored), 0);
+    ASSERT_EQ(NxWrite(nx::kOpDelete, h.get(), nullptr, &stored, sizeof stored), 0);  // planted
   }
   // Planted: the item of the id gone from its file, its header kept.
   static void ItemLost(int file, int32_t id) {
@@ -104,7 +104,7 @@ class Verify : public regtest::RegisterCompany {
     std::memcpy(key, &id, 4);
     TagOpenInvoice stored{};
     ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &stored, sizeof stored), 0);
-    ASSERT_EQ(NxWrite(nx::kOpDelete, h.get(), nullptr, &stored, sizeof stored), 0);
+    ASSERT_EQ(NxWrite(nx::kOpDelete, h.get(), nullptr, &stored, sizeof stored), 0);  // planted
   }
   void TearDown() override {
     NxFaultClear();
@@ -284,14 +284,22 @@ TEST_F(Verify, AnInvoiceLineTakesItsInvoicesCustomerAndAnEmptyUnpostedInvoiceLos
 }
 
 TEST_F(Verify, AnEmptyReceivablesTransactionLosesItsOpenItemOnlyWhileUnposted) {
-  Item(11, kOISourceArAp, "U1");
-  Item(12, kOISourceArAp, "P1");
-  // Planted: headers whose lines are gone, their items kept.
-  RecHeader("U1", 'N', 11);
-  RecHeader("P1", 'Y', 12);
+  // Invoices U1 and P1 typed and saved on the receivables screen, P1 marked
+  // posted as only a conversion carries one.
+  Parties();
+  const TagRecPayHeader unposted = TypedRecPay(true, 'I', "U1", 100, "4100");
+  TagRecPayHeader posted = TypedRecPay(true, 'I', "P1", 100, "4100");
+  ASSERT_FALSE(HasFailure());
+  recpaykeys::MarkedPosted(kRecHeaderFile, &posted);
+  ASSERT_GT(unposted.openItemId, 0);
+  ASSERT_GT(posted.openItemId, 0);
+  // Planted: both headers' lines gone, their items kept.
+  for (const TagRecPayHeader& h : {unposted, posted})
+    for (const TagLedgerDetail& l : RegisterCompany::LinesOf(kRecLineFile, h)) Removed(kRecLineFile, l, kGLTranKeySize + 2);
+  ASSERT_TRUE(All<TagLedgerDetail>(kRecLineFile).empty());
   EXPECT_EQ(Run(&VerifyRecPay, kRecHeaderFile), 0);
   EXPECT_TRUE(All<TagRecPayHeader>(kRecHeaderFile).empty());
-  EXPECT_EQ(ItemIds(), (std::set<int32_t>{12}));
+  EXPECT_EQ(ItemIds(), (std::set<int32_t>{posted.openItemId}));
   const std::vector<TagOpenInvoiceHdr> headers = All<TagOpenInvoiceHdr>(kOIHdrFileReceivables);
   ASSERT_EQ(headers.size(), 1u);
   EXPECT_EQ(Text(headers[0].invoiceNumber, 11), Code("P1"));
@@ -501,7 +509,7 @@ TEST_F(Rebuild, AFailedInstallOrAStopLeavesTheItemsTheirHeadersAndEverySource) {
       std::memcpy(kb, &d.recordId, 4);
       TagOpenInvoice stored{};
       ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), kb, &stored, sizeof stored), 0);
-      ASSERT_EQ(NxWrite(nx::kOpDelete, h.get(), nullptr, &stored, sizeof stored), 0);
+      ASSERT_EQ(NxWrite(nx::kOpDelete, h.get(), nullptr, &stored, sizeof stored), 0);  // planted: the link lost
     }
   const std::string before = Snapshot();
 
