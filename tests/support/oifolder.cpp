@@ -118,7 +118,7 @@ void OIFolder::DeleteAllHeaders(int file) {
   TagOpenInvoiceHdr rec{};
   char key[255] = {};
   while (NxRead(nx::kOpGetFirst, h, key, &rec, sizeof rec) == 0)
-    ASSERT_EQ(NxWrite(nx::kOpDelete, h, nullptr, &rec, sizeof rec), 0);
+    ASSERT_EQ(NxWrite(nx::kOpDelete, h, nullptr, &rec, sizeof rec), 0);  // the older company's state
 }
 
 }  // namespace oitest

@@ -126,7 +126,7 @@ class Repair : public RegisterCompany {
     std::memcpy(kb, record, keySize);
     std::vector<char> r(size);
     ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), kb, r.data(), size), 0);
-    ASSERT_EQ(NxWrite(nx::kOpDelete, h.get(), nullptr, r.data(), size), 0);
+    ASSERT_EQ(NxWrite(nx::kOpDelete, h.get(), nullptr, r.data(), size), 0);  // the planted fault
   }
 };
 

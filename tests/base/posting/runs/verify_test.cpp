@@ -158,6 +158,8 @@ class Verify : public regtest::RegisterCompany {
     SetText(d.account, Code(account));
     Insert(kRecLineFile, d);
   }
+  // An item as another program's posting left it (its callers say which),
+  // put with its header.
   static TagOpenInvoice Item(int32_t id, char source, const char* invoice = "1001", double amount = 100) {
     build::OpenItem it;
     it.id = id;
@@ -335,22 +337,35 @@ TEST_F(Verify, WithoutTheInterfaceRecordNoHeaderIsTouched) {
   EXPECT_EQ(All<TagLedgerDetail>(kRecLineFile)[0].lineNumber, 1);
 }
 
-// Planted: cash lines whose header is gone, and a header without lines.
 TEST_F(Verify, CashLinesWithoutAHeaderGoWithTheirOpenItems) {
-  Item(30, kOISourceCash, "C1");
-  TagCashDetail l{};
-  SetText(l.transNumber, Number("77"));
-  l.source = kCashSourceReceivables;
-  l.openItemId = 30;
-  Insert(kCashLineFile, l);
+  // An invoice of 100.00 typed on the receivables screen and a deposit
+  // paying 40.00 of it typed on Deposits.
+  Parties();
+  const TagRecPayHeader invoice = TypedRecPay(true, 'I', "I1", 100, "4100");
+  {
+    ScreenRecorder keys(cashkeys::Paying(kCashKindDeposit, "C1", "40"));
+    const int32_t level = SharedStateGet()->accessLevel;
+    SharedStateGet()->accessLevel = kAccessSupervisor;
+    SharedStateGet()->command = kCmdDeposits;
+    EXPECT_EQ(TransMenuDispatch(""), 0);
+    SharedStateGet()->accessLevel = level;
+    ASSERT_EQ(CashLines().size(), 1u) << keys.All();
+    ASSERT_GT(CashLines()[0].openItemId, 0) << keys.All();
+  }
+  ASSERT_EQ(ItemIds().size(), 2u);
+  // Planted: the deposit's header gone, its line and item left; and a
+  // header without lines.
+  Removed(kCashHeaderFile, All<TagCashHeader>(kCashHeaderFile).at(0), kCashKeySize);
   TagCashHeader h{};
-  SetText(h.transNumber, Number("78"));  // no lines
+  SetText(h.transNumber, Number("78"));
   Insert(kCashHeaderFile, h);
   EXPECT_EQ(Run(&VerifyCash, kCashHeaderFile), 0);
   EXPECT_TRUE(All<TagCashDetail>(kCashLineFile).empty());
   EXPECT_TRUE(All<TagCashHeader>(kCashHeaderFile).empty());
-  EXPECT_TRUE(ItemIds().empty());
-  EXPECT_TRUE(All<TagOpenInvoiceHdr>(kOIHdrFileReceivables).empty());
+  EXPECT_EQ(ItemIds(), (std::set<int32_t>{invoice.openItemId}));
+  const std::vector<TagOpenInvoiceHdr> headers = All<TagOpenInvoiceHdr>(kOIHdrFileReceivables);
+  ASSERT_EQ(headers.size(), 1u);
+  EXPECT_DOUBLE_EQ(headers[0].balance, 100) << "the payment taken off the invoice's header";
 }
 
 TEST_F(Verify, AFileAnotherProcessHoldsOpenIsReportedAndNothingChanges) {
