@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../checkreg_company.h"
 #include "company.h"
 #include "core/datafiles.h"
 #include "nexdb/nexdb.h"
@@ -26,21 +27,11 @@ TagOpenInvoice Item(const char* invoice, char type, double amount, int32_t docDa
   return i;
 }
 
-class AgingFolder : public company::CompanyFolder {
- protected:
-  void SetUp() override {
-    CompanyFolder::SetUp();
-    Create({kOIFileReceivables, kOIFilePayables});
-  }
-};
-
 }  // namespace agingtest
 
 namespace {
 
 using agingtest::Item;
-
-class Aging : public agingtest::AgingFolder {};
 
 TEST(AgingRecord, PeriodBounds) {
   AgingRec rec{};
@@ -133,31 +124,61 @@ TEST(AgingRecord, SidesAdvancesAndReferences) {
   EXPECT_STREQ(out, "R-100");
 }
 
-TEST_F(Aging, InvoiceTotalsFromTheItemsOnFile) {
+// The register company with C1's receivables typed in March 2024: invoice
+// 1001 of 1000.00 (5 March, due 5 April, 20.00 off until the 15th) paid on
+// the 12th with 980.00 and the discount on Deposits; invoice 1002 of 300.00
+// (6 March, due 6 April, 6.00 off until the 16th) and a credit memo of 100.00
+// against it of the 20th (a receivables memo offers no discount); an advance
+// of 75.00 deposited on the 1st.
+class AgingTyped : public regtest::RegisterCompany {
+ protected:
+  void SetUp() override {
+    RegisterCompany::SetUp();
+    if (HasFatalFailure()) return;
+    Parties();
+    const int32_t level = SharedStateGet()->accessLevel;
+    SharedStateGet()->accessLevel = kAccessSupervisor;
+    recpaykeys::Enter({.invoice = "1001", .amount = 1000, .discount = 20, .date = "030524", .due = "040524",
+                       .discountDate = "031524", .account = "4100"});
+    recpaykeys::Enter({.invoice = "1002", .amount = 300, .discount = 6, .date = "030624", .due = "040624",
+                       .discountDate = "031624", .account = "4100"});
+    recpaykeys::Enter({.type = 'C', .invoice = "1002", .amount = 100, .date = "032024",
+                       .due = "032024", .discountDate = "032024", .account = "4100"});
+    Deposit(20240312, "\"980\" Enter \"R1\" Enter F7 ");
+    Deposit(20240301, "\"75\" Enter \"R1\" Enter F3 ");
+    SharedStateGet()->accessLevel = level;
+    PkProgramDateSet(20240315);
+  }
+  // A deposit from C1 typed on its date: the header to its amount, then the
+  // keys given (amount, reference, the lines), saved.
+  void Deposit(int32_t date, const std::string& rest) {
+    PkProgramDateSet(date);
+    const size_t before = All<TagCashHeader>(kCashHeaderFile).size();
+    ScreenRecorder keys("Enter Enter Enter Enter Enter \"C1\" Enter Enter Enter Enter Enter Enter Enter Enter Enter " +
+                        rest + "F10 Esc");
+    SharedStateGet()->command = kCmdDeposits;
+    EXPECT_EQ(TransMenuDispatch(""), 0);
+    ASSERT_EQ(All<TagCashHeader>(kCashHeaderFile).size(), before + 1) << keys.All();
+  }
+  TagOpenInvoice ItemOf(const char* invoice, char type) {
+    for (const TagOpenInvoice& i : All<TagOpenInvoice>(kOIFileReceivables))
+      if (FieldTextOf(i.invoiceNumber, sizeof i.invoiceNumber) == invoice && i.type == type) return i;
+    ADD_FAILURE() << "no item " << invoice << " " << type;
+    return {};
+  }
+};
+
+TEST_F(AgingTyped, InvoiceTotalsFromTheItemsOnFile) {
+  const TagOpenInvoice inv = ItemOf("1001", 'I');
+  ASSERT_DOUBLE_EQ(inv.discountAvailable, 20.0);
+  ASSERT_DOUBLE_EQ(ItemOf("1001", 'P').discountTaken, 20.0);
+  TagOpenInvoice adv{};
+  for (const TagOpenInvoice& i : All<TagOpenInvoice>(kOIFileReceivables))
+    if (OpenItemIsAdvance(&i)) adv = i;
+  ASSERT_DOUBLE_EQ(adv.amount, 75.0);
+
   FileHandle h;
   ASSERT_EQ(h.Open(kOIFileReceivables), 0);
-  int32_t id = 0;
-  auto put = [&](TagOpenInvoice i) {
-    i.recordId = ++id;
-    ASSERT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, &i, sizeof i), 0);
-  };
-  TagOpenInvoice inv = Item("1001", 'I', 1000.0, 20240605, 20240705);
-  inv.discountDate = 20240615;
-  inv.discountAvailable = 20.0;
-  put(inv);
-  TagOpenInvoice pay = Item("1001", 'P', 980.0, 20240612);
-  pay.discountTaken = 20.0;
-  put(pay);
-  TagOpenInvoice other = Item("1002", 'I', 300.0, 20240606, 20240706);
-  other.discountDate = 20240616;
-  other.discountAvailable = 6.0;
-  put(other);
-  TagOpenInvoice memo = Item("1002", 'C', 100.0, 20240620);
-  memo.discountAvailable = 2.0;
-  put(memo);
-  TagOpenInvoice adv = Item("  advance 12", 'P', 75.0, 20240601);
-  put(adv);
-
   NxSetDefaults(h.get(), 0, -1);
   char key[256] = {};
   std::memcpy(key, inv.code, 11);
@@ -165,19 +186,19 @@ TEST_F(Aging, InvoiceTotalsFromTheItemsOnFile) {
   TagOpenInvoice first{}, total{};
   ASSERT_EQ(NxRead(nx::kOpGetGreaterOrEqual, h.get(), key, &first, sizeof first), 0);
   // A paid-up invoice with its discount taken: nothing left of either.
-  ASSERT_EQ(OpenItemBalance(kOIFileReceivables, h.get(), 20240610, key, &first, &total), 0);
+  ASSERT_EQ(OpenItemBalance(kOIFileReceivables, h.get(), 20240310, key, &first, &total), 0);
   EXPECT_EQ(std::string(total.invoiceNumber, 4), "1001");
   EXPECT_DOUBLE_EQ(total.amount, 0.0);
   EXPECT_DOUBLE_EQ(total.discountAvailable, 0.0);
   EXPECT_DOUBLE_EQ(total.discountTaken, 20.0);
-  EXPECT_EQ(total.dueDate, 20240705);
+  EXPECT_EQ(total.dueDate, 20240405);
 
   // The handle stays on the invoice's last item: the next read finds the next invoice.
   ASSERT_EQ(NxRead(nx::kOpGetNext, h.get(), key, &first, sizeof first), 0);
   ASSERT_EQ(std::string(first.invoiceNumber, 4), "1002");
-  ASSERT_EQ(OpenItemBalance(kOIFileReceivables, h.get(), 20240610, key, &first, &total), 0);
+  ASSERT_EQ(OpenItemBalance(kOIFileReceivables, h.get(), 20240310, key, &first, &total), 0);
   EXPECT_DOUBLE_EQ(total.amount, 200.0);
-  EXPECT_DOUBLE_EQ(total.discountAvailable, 4.0);
+  EXPECT_DOUBLE_EQ(total.discountAvailable, 6.0);
 
   // As of a date before the memo it does not count.
   NxSetDefaults(h.get(), 0, -1);
@@ -185,13 +206,15 @@ TEST_F(Aging, InvoiceTotalsFromTheItemsOnFile) {
   std::memcpy(key, first.code, 11);
   std::memcpy(key + 11, first.invoiceNumber, 11);
   ASSERT_EQ(NxRead(nx::kOpGetGreaterOrEqual, h.get(), key, &first, sizeof first), 0);
-  ASSERT_EQ(OpenItemBalanceAsOf(kOIFileReceivables, h.get(), 20240610, key, &first, &total), 0);
+  ASSERT_EQ(OpenItemBalanceAsOf(kOIFileReceivables, h.get(), 20240310, key, &first, &total), 0);
   EXPECT_DOUBLE_EQ(total.amount, 300.0);
 
   // An advance stands alone, negated.
   TagOpenInvoice total2{};
-  ASSERT_EQ(OpenItemBalance(kOIFileReceivables, h.get(), 20240610, key, &adv, &total2), 0);
+  ASSERT_EQ(OpenItemBalance(kOIFileReceivables, h.get(), 20240310, key, &adv, &total2), 0);
   EXPECT_DOUBLE_EQ(total2.amount, -75.0);
+  h.Close();
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST(AgingRecord, ApplyUsesTheItemsOwnDiscountDate) {
