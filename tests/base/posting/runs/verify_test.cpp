@@ -165,10 +165,10 @@ class Verify : public regtest::RegisterCompany {
     it.id = id;
     it.invoice = invoice;
     it.amount = amount;
-    TagOpenInvoice d = build::OpenItemRecord(it);
+    TagOpenInvoice d = build::OpenItemRecord(it);  // the other program's item (see above)
     d.source = source;
     FileHandle details = company::Opened(kOIFileReceivables), headers = company::Opened(kOIHdrFileReceivables);
-    EXPECT_EQ(NxWrite(nx::kOpInsert, details.get(), nullptr, &d, sizeof d), 0);
+    EXPECT_EQ(NxWrite(nx::kOpInsert, details.get(), nullptr, &d, sizeof d), 0);  // put as it comes
     KyOIHeader oih(kOIHdrFileReceivables, headers.get(), details.get());
     EXPECT_TRUE(oih.Init() && oih.UpdateDtlInsertion(d));
     return d;
