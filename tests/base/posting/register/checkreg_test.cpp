@@ -4,16 +4,27 @@
 #include <cstring>
 
 #include "company.h"
+#include "core/sharedstate.h"
+#include "core/users.h"
+#include "filenew.h"
+#include "syspreftyped.h"
 #include "posting/register/checkreg.h"
 #include "core/filehandle.h"
 
 namespace {
 
+// A company made as File > New makes it; the ledger and register switches
+// typed on System Preferences.
 class CheckReg : public company::CompanyFolder {
  protected:
   void SetUp() override {
     CompanyFolder::SetUp();
-    Create({kCheckRegFile, 29});
+    if (HasFatalFailure()) return;
+    filenew::Made(dir_, "Register Test Company");
+    SharedStateGet()->accessLevel = kAccessSupervisor;
+  }
+  static void Switches(bool ledger, bool reg) {
+    syspreftyped::Change({{kSysOptGLOnLine, ledger ? 'Y' : 'N'}, {kSysOptCheckRegisterOnLine, reg ? 'Y' : 'N'}});
   }
   static TagCheckRegister Entry(char type, double amount, const char* check = "1001") {
     TagCheckRegister r{};
@@ -54,7 +65,7 @@ class CheckReg : public company::CompanyFolder {
 };
 
 TEST_F(CheckReg, OffLineWritesNothingAndSucceeds) {
-  SystemPref(false, false);
+  Switches(false, false);
   CBaseCheckReg reg;
   EXPECT_FALSE(reg.IsOnLine());
   EXPECT_TRUE(reg.Update(Entry(kCheckRegTypeComputer, 50.0)));
@@ -69,7 +80,7 @@ TEST_F(CheckReg, OffLineWritesNothingAndSucceeds) {
 }
 
 TEST_F(CheckReg, InsertRegWritesEvenOffLine) {
-  SystemPref(false, false);
+  Switches(false, false);
   CBaseCheckReg reg;
   ASSERT_TRUE(reg.InsertReg(Entry(kCheckRegTypeDeposit, 80.0)));
   EXPECT_GT(reg.GetTranKey(), 0);
@@ -80,16 +91,16 @@ TEST_F(CheckReg, InsertRegWritesEvenOffLine) {
 }
 
 TEST_F(CheckReg, OnLineSwitchFollowsOption27) {
-  SystemPref(false, true);
+  Switches(false, true);
   CBaseCheckReg on;
   EXPECT_TRUE(on.IsOnLine());
-  SystemPref(true, false);
+  Switches(true, false);
   on.SetOnLine();
   EXPECT_FALSE(on.IsOnLine());
 }
 
 TEST_F(CheckReg, InsertTakesNewKeysAndVoidsCarryNoAmount) {
-  SystemPref(false, true);
+  Switches(false, true);
   CBaseCheckReg reg;
   ASSERT_TRUE(reg.Update(Entry(kCheckRegTypeComputer, 120.5)));
   int32_t first = reg.GetTranKey();
@@ -108,7 +119,7 @@ TEST_F(CheckReg, InsertTakesNewKeysAndVoidsCarryNoAmount) {
 }
 
 TEST_F(CheckReg, KeyZeroOnLine) {
-  SystemPref(false, true);
+  Switches(false, true);
   CBaseCheckReg reg;
   reg.SetReg(Entry(kCheckRegTypeComputer, 10.0));
   EXPECT_FALSE(reg.Update(0, true));
@@ -122,7 +133,7 @@ TEST_F(CheckReg, KeyZeroOnLine) {
 }
 
 TEST_F(CheckReg, ReplaceKeepsClearedStatusWhileAmountUnchanged) {
-  SystemPref(false, true);
+  Switches(false, true);
   int32_t key = ClearedEntry(200.0);
   CBaseCheckReg reg;
   TagCheckRegister changed = Entry(kCheckRegTypeComputer, 200.0);
@@ -144,7 +155,7 @@ TEST_F(CheckReg, ReplaceKeepsClearedStatusWhileAmountUnchanged) {
 }
 
 TEST_F(CheckReg, ReplaceWithVoidStoresZeroAndKeepsStatus) {
-  SystemPref(false, true);
+  Switches(false, true);
   int32_t key = ClearedEntry(200.0);
   CBaseCheckReg reg;
   ASSERT_TRUE(reg.Update(Entry(kCheckRegTypeVoid, 200.0), key));
@@ -155,7 +166,7 @@ TEST_F(CheckReg, ReplaceWithVoidStoresZeroAndKeepsStatus) {
 }
 
 TEST_F(CheckReg, ReplaceOfMissingKey) {
-  SystemPref(false, true);
+  Switches(false, true);
   int32_t key = ClearedEntry(10.0);
   CBaseCheckReg reg;
   reg.SetReg(Entry(kCheckRegTypeComputer, 30.0));
@@ -170,7 +181,7 @@ TEST_F(CheckReg, ReplaceOfMissingKey) {
 }
 
 TEST_F(CheckReg, PostMarksPostedAndTakesReference) {
-  SystemPref(false, false);  // posting does not look at the switch
+  Switches(false, false);  // posting does not look at the switch
   int32_t key = ClearedEntry(10.0);
   CBaseCheckReg reg;
   ASSERT_TRUE(reg.Post(key, nullptr));
@@ -185,7 +196,7 @@ TEST_F(CheckReg, PostMarksPostedAndTakesReference) {
 }
 
 TEST_F(CheckReg, CheckNumberChange) {
-  SystemPref(false, true);
+  Switches(false, true);
   int32_t key = ClearedEntry(10.0);
   CBaseCheckReg reg;
   ASSERT_TRUE(reg.Update(key, "123456789012"));
@@ -195,7 +206,7 @@ TEST_F(CheckReg, CheckNumberChange) {
 }
 
 TEST_F(CheckReg, DeleteByKeyGivesBackKeyPath) {
-  SystemPref(false, true);
+  Switches(false, true);
   int32_t first = ClearedEntry(10.0);
   int32_t second = ClearedEntry(20.0);
   CBaseCheckReg reg;
@@ -214,8 +225,9 @@ TEST_F(CheckReg, DeleteByKeyGivesBackKeyPath) {
 }
 
 TEST_F(CheckReg, OpeningSourcesAndClosing) {
-  SystemPref(false, true);
-  ASSERT_EQ(FileCreate(18, 0, dir_.c_str(), nullptr, nullptr), 0);
+  Switches(false, true);
+  // Planted: the detail file gone, as a damaged folder has it.
+  ASSERT_EQ(NxDelete(FilePath(17)), 0);
   CBaseCheckReg reg;
   // A missing detail file: nothing stays open.
   EXPECT_FALSE(reg.TableOpen(18, 17));
@@ -239,7 +251,7 @@ TEST_F(CheckReg, OpeningSourcesAndClosing) {
 }
 
 TEST_F(CheckReg, MissingRegisterFails) {
-  SystemPref(false, true);
+  Switches(false, true);
   ASSERT_EQ(NxDelete(FilePath(kCheckRegFile)), 0);
   CBaseCheckReg reg;
   EXPECT_FALSE(reg.Update(Entry(kCheckRegTypeComputer, 5.0)));
@@ -248,7 +260,7 @@ TEST_F(CheckReg, MissingRegisterFails) {
 }
 
 TEST_F(CheckReg, CopyNeverClosesTheOriginalsFiles) {
-  SystemPref(false, true);
+  Switches(false, true);
   CBaseCheckReg reg;
   ASSERT_TRUE(reg.TableOpen());
   {
