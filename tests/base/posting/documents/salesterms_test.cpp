@@ -7,6 +7,10 @@
 #include <cstring>
 
 #include "company.h"
+#include "core/sharedstate.h"
+#include "core/users.h"
+#include "filenew.h"
+#include "syspreftyped.h"
 #include "core/datafiles.h"
 #include "glpost_company.h"
 #include "nexdb/nexdb.h"
@@ -29,20 +33,25 @@ TermsRec Terms(char kind, float percent, int16_t discount, int16_t net, int16_t 
   return t;
 }
 
+// A company made as File > New makes it, the salesperson totals switched on
+// on System Preferences.
 class SalesFolder : public company::CompanyFolder {
  protected:
   void SetUp() override {
     CompanyFolder::SetUp();
-    Create({kSalesPersonFile, kFileGnrl});
     if (HasFatalFailure()) return;
+    filenew::Made(dir_, "Sales Test Company");
+    if (HasFatalFailure()) return;
+    SharedStateGet()->accessLevel = kAccessSupervisor;
     periods_ = glposttest::TwelvePeriods(2024);
-    SystemOptions({{kSysOptSalesPersonTotals, 'Y'}});
+    Totals('Y');
     ASSERT_EQ(handle_.Open(kSalesPersonFile), 0);
   }
   void TearDown() override {
     handle_.Close();
     CompanyFolder::TearDown();
   }
+  static void Totals(char on) { syspreftyped::Change({{kSysOptSalesPersonTotals, on}}); }
   SalesPersonRec Read(const char* code) {
     SalesPersonRec rec{};
     EXPECT_EQ(SalesPersonRead(handle_.get(), code, &rec), 0) << code;
@@ -161,11 +170,11 @@ TEST_F(SalesPerson, ADateInNoPeriodChangesNothing) {
   EXPECT_EQ(SalesPersonPeriodUpdate(handle_.get(), kSalesPersonAdd, &periods_, nullptr, &blank), 0);
   TagBiPoHeader ok = Doc('I', "CAT", 20240315, 500.0);
   EXPECT_EQ(SalesPersonPeriodUpdate(0, kSalesPersonAdd, &periods_, nullptr, &ok), 0);
-  SystemOptions({{kSysOptSalesPersonTotals, 'N'}});
+  Totals('N');
   EXPECT_FALSE(SalesPersonApplies(4));
   EXPECT_EQ(SalesPersonPeriodUpdate(handle_.get(), kSalesPersonAdd, &periods_, nullptr, &ok), 0);
   EXPECT_EQ(NxRecordCount(handle_.get()), 0);
-  SystemOptions({{kSysOptSalesPersonTotals, 'Y'}});
+  Totals('Y');
   EXPECT_TRUE(SalesPersonApplies(4));
   EXPECT_TRUE(SalesPersonApplies(5));
   EXPECT_FALSE(SalesPersonApplies(1));
