@@ -17,7 +17,10 @@
 #include "posting/documents/billing_calc.h"
 #include "core/syspref.h"
 #include "maint/weightunit/weightunit_screen.h"
+#include "filenew.h"
 #include "mastertyped.h"
+#include "settingstyped.h"
+#include "syspreftyped.h"
 #include "records/acctnumber.h"
 #include "records/interfacepref_record.h"
 #include "records/transinfopref_record.h"
@@ -30,23 +33,14 @@ class Billing : public company::CompanyFolder {
  protected:
   void SetUp() override {
     CompanyFolder::SetUp();
-    Create({kFileGnrl, kProductFile, kWeightUnitFile, kAcctFile, kVendorFile, kPriceBreakFile, kAssemblyFile,
-            kServiceFile, kProductAltFile, kProductHistoryFile, kFileItemDetail, kUDFProductFile, kProductPictureFile,
-            kAuditFile});
-    // The saves number their audit entries from the counters.
-    SystemOptions({});
-    TransInfoPref counters{};
-    std::memcpy(counters.key, kPrefKeyTransInfo, sizeof counters.key);
-    PutPref(kPrefKeyTransInfo, &counters, sizeof counters);
+    if (HasFatalFailure()) return;
+    // A company made as File > New makes it; the product screen opens only
+    // once the sales interface accounts are typed.
+    filenew::Made(dir_, "Billing Test Company");
+    if (HasFatalFailure()) return;
     SignedOnAs(kAccessSupervisor, nullptr);
-    // The product screen opens only once the sales interface accounts are set.
-    InterfacePref iface{};
-    std::memcpy(iface.key, kPrefKeyInterface, sizeof iface.key);
-    iface.departmentMode = 'N';
-    for (const auto& [slot, account] : {std::pair{kIfaceCostOfSales, "5000"}, std::pair{kIfaceSales, "4000"},
-                                        std::pair{kIfaceSalesReturns, "4100"}})
-      AcctNumberPut(iface.accounts[slot], account);
-    PutPref(kPrefKeyInterface, &iface, sizeof iface);
+    mastertyped::Accounts({{"4000", "Sales", "R"}, {"4100", "Returns", "R"}, {"5000", "Cost of sales", "E"}});
+    settingstyped::Interface({{kIfaceCostOfSales, "5000"}, {kIfaceSales, "4000"}, {kIfaceSalesReturns, "4100"}});
     {
       ScreenRecorder typed("\"lb\" Enter \"Pound\" Enter \"1\" Enter F10 Esc");
       WeightUnitScreen units;
@@ -244,11 +238,14 @@ TEST(BillingCalc, ServiceGoesIntoTheProductFormAndBack) {
 namespace {
 
 TEST_F(Billing, SettingsCarryTheKindTheOptionAndTransInfo) {
-  SystemOptions({{kSysOptBillingSettings, 'Y'}});
-  TransInfoPref info{};
-  std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
-  info.lastNumbers[3] = 4711;
-  PutPref(kPrefKeyTransInfo, &info, sizeof info);
+  // The billing-settings option: no screen of this program sets it, only an
+  // older file carries it.
+  TagSystemPref sys = syspreftyped::Stored();
+  sys.options[kSysOptBillingSettings] = 'Y';
+  PutPref(kPrefKeySystem, &sys, sizeof sys);
+  SysPrefLoad(0, nullptr);
+  // The purchase returns' last number typed on the forms set-up screen.
+  settingstyped::FormNumbering('R', kDocumentTypePurchaseReturn, 'N', 4711);
   BillingSettings s{};
   ASSERT_TRUE(BillingSettingsRead(kDocInvoice, 0, &s));
   EXPECT_EQ(s.docKind, kDocInvoice);
