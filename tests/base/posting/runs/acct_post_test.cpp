@@ -24,6 +24,8 @@
 #include "mastertyped.h"
 #include "recpay_keys.h"
 #include "settingstyped.h"
+#include "settings/password_screen.h"
+#include "syspreftyped.h"
 #include "transmenu.h"
 #include "zormenu.h"
 #include "links/acct_table.h"
@@ -152,6 +154,12 @@ class AcctPostTest : public docsessiontest::DocSessionFixture {
                                {kVFieldSecondAcct, "2400"},
                                {kVFieldTax, "T0"},
                                {kVFieldTerms, "N30"}});
+    // The supervisor's password typed on its screen: System Preferences
+    // refuses a save with security on and none.
+    {
+      ScreenRecorder password("\"Harbour7\" Enter \"Harbour7\" F10");
+      EditPassword();
+    }
     // What follows is saved with the ledger off and left unposted.
     Ledger(false);
   }
@@ -163,15 +171,16 @@ class AcctPostTest : public docsessiontest::DocSessionFixture {
     DocSessionFixture::TearDown();
   }
   // The ledger, register and costing options, checks written by hand (the
-  // fixture's history and salesperson totals kept).
+  // fixture's history and salesperson totals kept), typed on System
+  // Preferences.
   void Ledger(bool online, char costing = 'A') {
-    SystemOptions({{kSysOptGLOnLine, online ? 'Y' : 'N'},
-                   {kSysOptCheckRegisterOnLine, 'N'},
-                   {kSysOptCostingMethod, costing},
-                   {kSysOptCheckMode, kCashModeManual},
-                   {kSysOptSalesPersonTotals, 'Y'},
-                   {kSysOptCustomerHistory, 'Y'},
-                   {kSysOptVendorHistory, 'Y'}});
+    syspreftyped::Change({{kSysOptGLOnLine, online ? 'Y' : 'N'},
+                          {kSysOptCheckRegisterOnLine, 'N'},
+                          {kSysOptCostingMethod, costing},
+                          {kSysOptCheckMode, kCashModeManual},
+                          {kSysOptSalesPersonTotals, 'Y'},
+                          {kSysOptCustomerHistory, 'Y'},
+                          {kSysOptVendorHistory, 'Y'}});
   }
 
   // A document of the kind typed on its window on the 15th of the month.
