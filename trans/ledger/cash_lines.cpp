@@ -220,7 +220,10 @@ int32_t ApplicationLeave(CashScreen* s, TagForm* form) {
   CashOpenInvoice* e = Listed(s);
   if (form->sections[1].sectionChanged && e) {
     TagCashDetail l = e->linePosition ? s->line : CashLineNew(s->cash);
-    PadInto(l.invoiceNumber, sizeof l.invoiceNumber, PkFieldText(s->grid, kCashInvoice));
+    // The listed invoice's own bytes: what the screen shows is trimmed, and a
+    // line padded anew would not join an invoice stored in another form.
+    static_assert(sizeof l.invoiceNumber == sizeof e->invoice);
+    std::memcpy(l.invoiceNumber, e->invoice, sizeof l.invoiceNumber);
     TextInto(l.description, sizeof l.description, PkFieldText(s->grid, kCashReference));
     l.amount = PkRound(PkFieldNumber(s->grid, kCashPaid));
     l.discount = PkRound(PkFieldNumber(s->grid, kCashDiscountTaken));

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include <nexdb/nexdb.h>
 #include <nexdb/status.h>
@@ -39,6 +40,18 @@ bool Blank(const char* text, size_t size) {
   for (size_t i = 0; i < size && text[i]; ++i)
     if (text[i] != ' ') return false;
   return true;
+}
+
+// An item on file keeps the bytes its number was stored in while the number
+// stays the same: the payments and memos applied to it carry those bytes.
+void KeepStoredNumber(const TagOpenInvoice& before, TagOpenInvoice* item) {
+  const auto trimmed = [](const char* t) {
+    size_t n = strnlen(t, sizeof before.invoiceNumber - 1);
+    while (n > 0 && t[n - 1] == ' ') --n;
+    return std::string(t, n);
+  };
+  if (trimmed(before.invoiceNumber) == trimmed(item->invoiceNumber))
+    std::memcpy(item->invoiceNumber, before.invoiceNumber, sizeof item->invoiceNumber);
 }
 
 // The item of this record number, read without a lock.
@@ -150,6 +163,7 @@ int DocumentItemPost(const DocPostScope& s, int oiFile, TagBiPoHeader* h, TagOpe
       SalesPersonStep(s, kSalesPersonTakeOut, before, stored);
   }
   DocOpenItemFill(s.kind, false, h, item, TermsDiscountOf(s.terms, *h));
+  if (has) KeepStoredNumber(before, item);
   const int decision = DocReceivingDecision(s.kind, s.receivingMark, h->onAccount, has);
   if ((decision == 0 && !has) || decision == 1 || decision == 6) {
     if (int st = ItemInsert(s, oiFile, *h, h->receiptNumber, item, oih); st != 0) return st;
@@ -205,6 +219,7 @@ int AdvanceItemPost(const DocPostScope& s, int oiFile, TagBiPoHeader* h, KyOIHea
     h->advOpenItemId = item.recordId;
     History(s, 2, item, *h);
   } else {
+    KeepStoredNumber(before, &item);
     if (int st = ItemChange(s, oiFile, before, &item, oih); st != 0) return st;
     History(s, 3, item, *h);
   }

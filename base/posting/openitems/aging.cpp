@@ -251,7 +251,13 @@ int TextFirstNonBlank(char* out, const char* text1, const char* text2, const cha
 
 int OpenItemRefFromHeader(int kind, char* out, const TagBiPoHeader* header) {
   if (kind >= 1 && kind <= 3)
-    return TextFirstNonBlank(out, header->yourRef, header->ourRef, header->docNumber);
-  if (kind == 5) return TextFirstNonBlank(out, header->ourRef, header->yourRef, header->docNumber);
-  return TextFirstNonBlank(out, header->docNumber, nullptr, nullptr);
+    TextFirstNonBlank(out, header->yourRef, header->ourRef, header->docNumber);
+  else if (kind == 5)
+    TextFirstNonBlank(out, header->ourRef, header->yourRef, header->docNumber);
+  else
+    TextFirstNonBlank(out, header->docNumber, nullptr, nullptr);
+  // Blank-padded as the screens keep a typed invoice number, so that a memo
+  // or a payment typed against the reference joins the document's invoice.
+  for (int i = static_cast<int>(strnlen(out, kTextWidth - 1)); i < kTextWidth - 1; ++i) out[i] = ' ';
+  return 0;
 }

@@ -112,16 +112,17 @@ TEST(AgingRecord, SidesAdvancesAndReferences) {
   std::strcpy(h.docNumber, "R-100");
   std::strcpy(h.yourRef, "   ");
   char out[11];
+  // Blank-padded to 10, as the screens keep a typed invoice number.
   OpenItemRefFromHeader(2, out, &h);  // a receiving with both references blank
-  EXPECT_STREQ(out, "R-100");
+  EXPECT_STREQ(out, "R-100     ");
   std::strcpy(h.yourRef, "YOURS");
   std::strcpy(h.ourRef, "OURS");
   OpenItemRefFromHeader(1, out, &h);
-  EXPECT_STREQ(out, "YOURS");
+  EXPECT_STREQ(out, "YOURS     ");
   OpenItemRefFromHeader(5, out, &h);
-  EXPECT_STREQ(out, "OURS");
+  EXPECT_STREQ(out, "OURS      ");
   OpenItemRefFromHeader(4, out, &h);
-  EXPECT_STREQ(out, "R-100");
+  EXPECT_STREQ(out, "R-100     ");
 }
 
 // The register company with C1's receivables typed in March 2024: invoice
@@ -227,6 +228,79 @@ TEST(AgingRecord, ApplyUsesTheItemsOwnDiscountDate) {
   EXPECT_DOUBLE_EQ(total.discountAvailable, 0.0);
   OpenItemApply(kOIFileReceivables, 20240610, &total, &inv);
   EXPECT_DOUBLE_EQ(total.discountAvailable, 2.0);
+}
+
+// A debit memo typed on the payables screen against the number a receiving
+// carries (the vendor's reference), or a check paying it from the list,
+// belongs to that receiving's invoice: one item group, one balance.
+class AgingReference : public regtest::RegisterCompany {};
+
+TEST_F(AgingReference, AMemoTypedAgainstAReceivingsReferenceReducesThatInvoice) {
+  Parties();
+  {
+    const int32_t level = SharedStateGet()->accessLevel;
+    SharedStateGet()->accessLevel = kAccessSupervisor;
+    mastertyped::Product("P1", {{kProdFieldDescription, "Part"}, {kProdFieldLastCost, "10"}});
+    SharedStateGet()->accessLevel = level;
+  }
+  const TagBiPoHeader receiving = TypedReceiving("V1", "THEIRS", dockeys::Row("P1", 8));
+  ASSERT_FALSE(HasFailure());
+  ASSERT_GT(receiving.openItemId, 0);
+  const TagRecPayHeader memo = TypedRecPay(false, 'D', "THEIRS", 15, "5000");
+  ASSERT_FALSE(HasFailure());
+  ASSERT_GT(memo.openItemId, 0);
+  TagOpenInvoice invoice{}, credit{};
+  for (const TagOpenInvoice& i : All<TagOpenInvoice>(kOIFilePayables)) {
+    if (i.recordId == receiving.openItemId) invoice = i;
+    if (i.recordId == memo.openItemId) credit = i;
+  }
+  EXPECT_EQ(std::string(invoice.invoiceNumber, sizeof invoice.invoiceNumber),
+            std::string(credit.invoiceNumber, sizeof credit.invoiceNumber));
+
+  FileHandle h;
+  ASSERT_EQ(h.Open(kOIFilePayables), 0);
+  NxSetDefaults(h.get(), 0, -1);
+  char key[256] = {};
+  std::memcpy(key, invoice.code, 11);
+  std::memcpy(key + 11, invoice.invoiceNumber, 11);
+  TagOpenInvoice first{}, total{};
+  ASSERT_EQ(NxRead(nx::kOpGetGreaterOrEqual, h.get(), key, &first, sizeof first), 0);
+  ASSERT_EQ(OpenItemBalance(kOIFilePayables, h.get(), 20240331, key, &first, &total), 0);
+  EXPECT_DOUBLE_EQ(total.amount, 65.0);
+  EXPECT_NE(NxRead(nx::kOpGetNext, h.get(), key, &first, sizeof first), 0) << "one invoice on file";
+  h.Close();
+  EXPECT_BOOKS_AGREE(dir_);
+}
+
+TEST_F(AgingReference, ACheckPayingAReceivingsReferenceSettlesIt) {
+  Parties();
+  {
+    const int32_t level = SharedStateGet()->accessLevel;
+    SharedStateGet()->accessLevel = kAccessSupervisor;
+    mastertyped::Product("P1", {{kProdFieldDescription, "Part"}, {kProdFieldLastCost, "10"}});
+    SharedStateGet()->accessLevel = level;
+  }
+  ASSERT_GT(TypedReceiving("V1", "THEIRS", dockeys::Row("P1", 8)).openItemId, 0);
+  ASSERT_FALSE(HasFailure());
+  {
+    const int32_t level = SharedStateGet()->accessLevel;
+    SharedStateGet()->accessLevel = kAccessSupervisor;
+    // Written by hand (a new company's checks are by computer), paying the
+    // first invoice listed.
+    std::string script = cashkeys::Paying(kCashKindCheck, "V1", "80", "1044");
+    script.replace(0, std::string("Enter Enter Enter").size(), "Enter Enter \"M\" Enter");
+    ScreenRecorder keys(script);
+    SharedStateGet()->command = kCmdChecks;
+    EXPECT_EQ(TransMenuDispatch(""), 0);
+    SharedStateGet()->accessLevel = level;
+    ASSERT_EQ(All<TagCashHeader>(kCashHeaderFile).size(), 1u) << keys.All();
+  }
+  std::vector<std::string> numbers;
+  for (const TagOpenInvoice& i : All<TagOpenInvoice>(kOIFilePayables))
+    numbers.push_back(std::string(i.invoiceNumber, sizeof i.invoiceNumber));
+  ASSERT_EQ(numbers.size(), 2u);
+  EXPECT_EQ(numbers[0], numbers[1]) << "the payment joins the receiving's invoice";
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 }  // namespace

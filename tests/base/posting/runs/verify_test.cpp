@@ -591,8 +591,8 @@ TEST_F(Verify, ThePayablesSideIsRebuiltFromReceivingsAndPayablesTransactions) {
   std::map<int32_t, TagOpenInvoice> items;
   for (const TagOpenInvoice& d : All<TagOpenInvoice>(kOIFilePayables)) items[d.recordId] = d;
   ASSERT_EQ(items.size(), 2u);
-  EXPECT_EQ(Text(items[receiving.openItemId].invoiceNumber, 11), Text(receiving.yourRef, sizeof receiving.yourRef))
-      << "a receiving's item carries the vendor's number";
+  EXPECT_EQ(Text(items[receiving.openItemId].invoiceNumber, 11), "THEIRS    ")
+      << "a receiving's item carries the vendor's number as a typed invoice number is kept";
   EXPECT_EQ(items[receiving.openItemId].type, kOITypeInvoice);
   EXPECT_EQ(items[receiving.openItemId].amount, 80);
   const TagOpenInvoice& made = items[memo.openItemId];
