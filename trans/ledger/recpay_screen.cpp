@@ -173,6 +173,7 @@ class RecPayScreen : public LedgerScreen {
   void TermsApply();
   int32_t CustVendCheck(bool atAccept);
   int32_t InvoiceCheck(bool atAccept);
+  bool InvoiceOnFile(const std::string& text, char (&stored)[kOICodeSize]);
   int32_t DocumentCheck();
   int32_t Accept(bool checks);
   int HeaderWrite();
@@ -254,6 +255,8 @@ void RecPayScreen::HeaderShow() {
 
 void RecPayScreen::HeaderFromScreen() {
   CollectFields(header, RecPayFieldTable(receivables), &rp);
+  char stored[kOICodeSize];
+  if (InvoiceOnFile(PkFieldText(header, kInvoice), stored)) std::memcpy(rp.invoiceNumber, stored, sizeof stored);
   char number[kTransNumberSize] = {};
   PkTextCopy(number, sizeof number, PkFieldText(header, kNumber).c_str());
   PkTextRightJustify(number, kTransNumberChars);
@@ -384,6 +387,38 @@ int32_t RecPayScreen::CustVendCheck(bool atAccept) {
   return kPkGoOn;
 }
 
+// The party's invoice on file that a typed number names, as it is stored:
+// as typed (blank-padded), or right-aligned as a document keeps its own
+// number. False (stored: the typed form) when there is none.
+bool RecPayScreen::InvoiceOnFile(const std::string& text, char (&stored)[kOICodeSize]) {
+  std::memset(stored, 0, sizeof stored);
+  PkTextPadCopy(stored, text.c_str(), kOICodeSize - 1);
+  char aligned[kOICodeSize] = {};
+  PkTextCopy(aligned, sizeof aligned, text.c_str());
+  PkTextRightJustify(aligned, kOICodeSize - 1);
+  const int16_t h = Handle(kRecPaySlotOpenItems);
+  // Looked up by code, invoice and kind; the handle goes back to its ids.
+  NxSetDefaults(h, kOIKeyKind, 0);
+  bool found = false;
+  for (const char* form : {static_cast<const char*>(stored), static_cast<const char*>(aligned)}) {
+    char key[nx::kMaxKeyLength + 1] = {};
+    PkTextPadCopy(key, PkFieldText(header, kCode).c_str(), kOICodeSize - 1);
+    std::memcpy(key + kOICodeSize, form, kOICodeSize - 1);
+    char wanted[2 * kOICodeSize];
+    std::memcpy(wanted, key, sizeof wanted);
+    TagOpenInvoice item{};
+    if (NxRead(nx::kOpGetGreaterOrEqual, h, key, &item, sizeof item) == nx::kOk &&
+        std::memcmp(item.code, wanted, kOICodeSize - 1) == 0 &&
+        std::memcmp(item.invoiceNumber, wanted + kOICodeSize, kOICodeSize - 1) == 0) {
+      std::memcpy(stored, item.invoiceNumber, sizeof stored);
+      found = true;
+      break;
+    }
+  }
+  NxSetDefaults(h, kOIKeyRecordId, 0);
+  return found;
+}
+
 int32_t RecPayScreen::InvoiceCheck(bool atAccept) {
   const std::string text = PkFieldText(header, kInvoice);
   if (PkTextIsBlank(text.c_str())) {
@@ -391,12 +426,13 @@ int32_t RecPayScreen::InvoiceCheck(bool atAccept) {
     return kPkStay;
   }
   if (atAccept || !form.sections[0].fieldChanged) return kPkGoOn;
+  char stored[kOICodeSize];
+  InvoiceOnFile(text, stored);
   const int16_t h = Handle(kRecPaySlotOpenItems);
-  // Looked up by code, invoice and kind; the handle goes back to its ids.
   NxSetDefaults(h, kOIKeyKind, 0);
   char key[nx::kMaxKeyLength + 1] = {};
   PkTextPadCopy(key, PkFieldText(header, kCode).c_str(), kOICodeSize - 1);
-  PkTextPadCopy(key + kOICodeSize, text.c_str(), kOICodeSize - 1);
+  std::memcpy(key + kOICodeSize, stored, kOICodeSize - 1);
   // Each read hands back its key in key: the wanted one is kept apart.
   char wanted[2 * kOICodeSize];
   std::memcpy(wanted, key, sizeof wanted);

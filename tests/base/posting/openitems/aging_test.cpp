@@ -303,4 +303,20 @@ TEST_F(AgingReference, ACheckPayingAReceivingsReferenceSettlesIt) {
   EXPECT_BOOKS_AGREE(dir_);
 }
 
+TEST_F(AgingReference, ACreditMemoTypedAgainstAnInvoicesNumberReducesThatInvoice) {
+  Billing();
+  const TagBiPoHeader invoice = TypedInvoice(0);
+  ASSERT_FALSE(HasFailure());
+  std::string number(invoice.docNumber, strnlen(invoice.docNumber, sizeof invoice.docNumber));
+  number.erase(0, number.find_first_not_of(' '));
+  const TagRecPayHeader memo = TypedRecPay(true, 'C', number.c_str(), 30, "4200");
+  ASSERT_FALSE(HasFailure());
+  std::vector<std::string> numbers;
+  for (const TagOpenInvoice& i : All<TagOpenInvoice>(kOIFileReceivables))
+    numbers.push_back(std::string(i.invoiceNumber, sizeof i.invoiceNumber));
+  ASSERT_EQ(numbers.size(), 2u);
+  EXPECT_EQ(numbers[0], numbers[1]) << "the memo joins the invoice " << number << " " << memo.openItemId;
+  EXPECT_BOOKS_AGREE(dir_);
+}
+
 }  // namespace
