@@ -288,6 +288,12 @@ class PgStore final : public Store {
     if (snap_) endSnap_ = true;
   }
   void Idle() override;
+  // Nothing is kept to tell a change by; a snapshot kept for reads ends, so
+  // that the reads after the stamp see every commit made before it.
+  uint64_t ChangeStamp(Table*) override {
+    if (snap_) endSnap_ = true;
+    return 0;
+  }
   int16_t VerifyIn(const std::string& name);
   int16_t InSnapshot(const std::function<int16_t()>& fn);
   uint64_t Epoch() const override { return epoch_; }
