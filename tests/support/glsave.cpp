@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
 
 #include "core/datafiletable.h"
@@ -28,13 +27,15 @@ build::GLEntryRecords Save(const build::GLEntry& e) {
   PkTextPadCopy(h.reference, e.reference, sizeof h.reference - 1);
   h.reversingFlag = e.reversing;
   EXPECT_TRUE(gl.InsertHeader(&h)) << gl.GetErrorStr();
+  // Each line through the writer's own setters: the account as typed takes
+  // the key form the account screen gives it.
   for (const build::GLLine& l : e.lines) {
-    TagLedgerDetail d{};
-    std::snprintf(d.account, sizeof d.account, "%s", l.account);
-    std::snprintf(d.description, sizeof d.description, "%s", l.description);
-    d.side = l.side;
-    d.amount = l.amount;
-    EXPECT_TRUE(gl.InsertDetail(&d)) << l.account << ": " << gl.GetErrorStr();
+    gl.InitDetail();
+    gl.SetDetailAcct(l.account);
+    gl.SetDetailDesc(l.description);
+    gl.SetDtlDbcr(l.side);
+    gl.SetDetailAmt(l.amount);
+    EXPECT_TRUE(gl.InsertDetail()) << l.account << ": " << gl.GetErrorStr();
   }
   EXPECT_TRUE(gl.Committ(true)) << gl.GetErrorStr();
   gl.EndTran();
