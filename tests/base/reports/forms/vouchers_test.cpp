@@ -1,23 +1,36 @@
-// Ledger vouchers printed to a text file: the journal, payables and
-// receivables layouts, comment lines, an entry without lines, reports shared
-// or ended per voucher, and a line that cannot be read.
+// Ledger vouchers printed to a text file from entries typed on the journal,
+// payables and receivables screens: the three layouts, comment lines,
+// reports shared or ended per voucher, and a line file that cannot be read.
 #include "reports/forms/vouchers.h"
 
+#include <cstdio>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "bookscheck.h"
 #include "core/datafiletable.h"
 #include "core/dberror.h"
-#include "builders.h"
-#include "glsave.h"
-#include "gnrlfile.h"
+#include "core/sharedstate.h"
+#include "core/users.h"
+#include "filenew.h"
+#include "maint/journal/journal_screen.h"
+#include "mastertyped.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/files.h"
-#include "panelkit/text.h"
+#include "panelkit/util.h"
 #include "records/account_record.h"
 #include "records/custvend_record.h"
-#include "records/periodspref_record.h"
+#include "records/gltran_record.h"
+#include "records/interfacepref_record.h"
+#include "records/recpay_record.h"
+#include "records/systempref_record.h"
+#include "recpay_keys.h"
+#include "screens.h"
+#include "settingstyped.h"
+#include "transmenu.h"
 #include "writertest.h"
+#include "zormenu.h"
 
 namespace vouchers_test {
 
@@ -46,35 +59,88 @@ int StartVoucherFile(TagRepInfo* report, const char* title, void* argument) {
   return ReportOutputStart(report, title);
 }
 
+// A company made by File > New on 15 December 2026, December current: the
+// bank 1010, office supplies 5000, receivables 1200, payables 2000, sales tax
+// 2300, sales 4000 (returns 4100, cost 5100) typed on the account screen, journal GJ, payables
+// numbered from 100, posting at once, customer C1 and vendor V1 on their
+// screens.
 class Vouchers : public WriterTest {
  protected:
   void SetUp() override {
-    WriterTest::SetUp();
-    PutCompany();
-    Create({kAcctFile, kGLLineFile, kGLHeaderFile, kJournalFile, kTaxFile, kProductFile, kServiceFile,
-            kBillingCodeFile, kPurchaseCodeFile, kPayLineFile, kRecLineFile, kVendorFile, kCustomerFile});
-    PeriodsRec periods = gnrlfile::TwelvePeriods(2026);
-    PutPref(kPrefKeyPeriods, &periods, sizeof periods);
-    EntryPrefs("1010", "", "");
-    Account("1010", "Operating Bank Account");
-    Account("5000", "Office Supplies");
+    CompanyFolder::SetUp();
+    if (HasFatalFailure()) return;
+    PkProgramDateSet(20261215);
+    filenew::Made(dir_, "Voucher Company");
+    if (HasFatalFailure()) return;
+    SignedOnAs(kAccessSupervisor, nullptr);
+    settingstyped::CurrentPeriod(12);
+    mastertyped::Accounts({{"1010", "Operating Bank Account", "A"}, {"1200", "Receivables", "A"},
+                           {"2000", "Accounts Payable", "L"}, {"2300", "Sales Tax", "L"}, {"4000", "Sales", "R"},
+                           {"4100", "Sales Returns", "R"}, {"5000", "Office Supplies", "E"}, {"5100", "Cost of Sales", "E"}});
+    // The customer screen asks for the sales accounts too.
+    settingstyped::Interface({{kIfaceReceivables, "1200"}, {kIfacePayables, "2000"}, {kIfaceCostOfSales, "5100"},
+                              {kIfaceSales, "4000"}, {kIfaceSalesReturns, "4100"}});
+    // Payables transactions numbered on from 100 (typed while the ledger is
+    // off line, as its screen shows the counter then).
+    settingstyped::JournalCounter('P', 9, 4, 99);
+    settingstyped::Options({{kSysOptGLOnLine, 'Y'}, {kSysOptGLPostAtOnce, 'Y'}});
+    if (HasFatalFailure()) return;
+    {
+      ScreenRecorder keys("\"GJ\" Enter \"0\" Enter F10 Esc");
+      EditJournalCodes(nullptr);
+    }
+    // The party screens ask an open-item party for its tax code and terms.
+    mastertyped::Terms("N30", "Net 30 days", 30);
+    mastertyped::Tax("T0", "2300", "0");
+    mastertyped::Customer("C1", {{kCVFieldName, "Harbor Supply"}, {kCFieldControlAcct, "1200"}, {kCFieldTax, "T0"},
+                                 {kCFieldTerms, "N30"}});
+    mastertyped::Vendor("V1", {{kCVFieldName, "Paper Mill Ltd"}, {kVFieldControlAcct, "2000"}, {kVFieldTax, "T0"},
+                               {kVFieldTerms, "N30"}});
     starts_.path = dir_ + "/vouchers.txt";
+    output_.Install();
     accounts_.OpenPath(FilePath(kAcctFile));
   }
-  void Account(const char* number, const char* description) {
-    TagAccount a = build::Account(number);
-    std::snprintf(a.description, sizeof a.description, "%s", description);
-    Insert(kAcctFile, a);
+  void TearDown() override {
+    accounts_.Close();
+    PkProgramDateSet(0);
+    WriterTest::TearDown();
   }
-  static TagGLHeader GLHeader(const char* number, double total) {
-    TagGLHeader h{};
-    CodeFormPut(h.journalCode, "GJ", kJournalCodeChars);
-    std::snprintf(h.transNumber, sizeof h.transNumber, "%10s", number);
-    h.transDate = 20261215;
-    h.postedFlag = 'Y';
-    h.reversingFlag = 'N';
-    h.total = total;
-    return h;
+
+  // A journal entry of GJ typed on its screen (reference R1, today) with
+  // its lines: account, description and amount, a credit when negative; an
+  // account "C" makes a comment line. The entry as stored.
+  TagGLHeader Journal(const std::vector<std::tuple<const char*, const char*, double>>& lines) {
+    std::string keys = "\"GJ\" Enter Enter \"R1\" Enter Enter Enter ";
+    for (const auto& [account, description, amount] : lines) {
+      char text[160];
+      if (std::string(account) == "C")
+        std::snprintf(text, sizeof text, "\"C\" Enter \"%s\" Enter ", description);
+      else if (amount >= 0)
+        std::snprintf(text, sizeof text, "\"%s\" Enter \"%s\" Enter \"%.2f\" Enter ", account, description, amount);
+      else
+        std::snprintf(text, sizeof text, "\"%s\" Enter \"%s\" Enter Enter \"%.2f\" Enter ", account, description,
+                      -amount);
+      keys += text;
+    }
+    const size_t before = All<TagGLHeader>(kGLHeaderFile).size();
+    ScreenRecorder typed(keys + "F10 Esc");
+    SharedStateGet()->command = kCmdGeneralJournal;
+    EXPECT_EQ(TransMenuDispatch(""), 0);
+    const std::vector<TagGLHeader> headers = All<TagGLHeader>(kGLHeaderFile);
+    if (headers.size() != before + 1) {
+      ADD_FAILURE() << "no entry saved\n" << typed.All();
+      return {};
+    }
+    return headers.back();
+  }
+  // The party transaction saved last on its screen.
+  TagRecPayHeader LastRecPay(bool receivables) {
+    const std::vector<TagRecPayHeader> all = All<TagRecPayHeader>(receivables ? kRecHeaderFile : kPayHeaderFile);
+    if (all.empty()) {
+      ADD_FAILURE() << "no transaction on file";
+      return {};
+    }
+    return all.back();
   }
   std::vector<std::string> Lines() const {
     std::vector<std::string> out;
@@ -107,12 +173,8 @@ class Vouchers : public WriterTest {
 };
 
 TEST_F(Vouchers, AJournalEntryPrintsItsHeaderLinesCommentAndTotals) {
-  const TagGLHeader h = glsave::Save({.date = 20261215,
-                                      .lines = {{"1010", 'D', 125.5, "Deposit"},
-                                                {"5000", 'C', 125.5, "Paper"},
-                                                {"C", 'D', 0, "A note for the file"}},
-                                      .posted = kGLPosted})
-                            .header;
+  const TagGLHeader h =
+      Journal({{"1010", "Deposit", 125.5}, {"5000", "Paper", -125.5}, {"C", "A note for the file", 0}});
   ASSERT_EQ(h.postedFlag, kGLPosted);
   FileHandle lines;
   ASSERT_EQ(lines.OpenPath(FilePath(kGLLineFile)), 0);
@@ -133,31 +195,21 @@ TEST_F(Vouchers, AJournalEntryPrintsItsHeaderLinesCommentAndTotals) {
   EXPECT_TRUE(Has("                          A note for the file"));
   EXPECT_TRUE(Has("                          Totals:                        125.50       125.50")) << Read(starts_.path);
   EXPECT_EQ(Count(std::string(76, '-')), 2);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
-TEST_F(Vouchers, PayablesAndReceivablesHeadersAndAnEntryWithoutLines) {
-  TagCustVend vendor{};
-  PkTextPadCopy(vendor.code, "V1", 10);
-  std::snprintf(vendor.address.name, sizeof vendor.address.name, "%s", "Paper Mill Ltd");
-  Insert(kVendorFile, vendor);
+// A payables invoice and a receivables invoice typed on their screens, each
+// printed on its own layout with its control line and the other side. (No
+// screen saves a transaction without lines or of a party not on file, and
+// only a document's save gives one its order number: those are not shown.)
+TEST_F(Vouchers, PayablesAndReceivablesHeadersAndLines) {
+  recpaykeys::Enter({.receivables = false, .party = "V1", .invoice = "INV-9", .amount = 400, .discount = 10,
+                     .date = "120126", .due = "123126", .discountDate = "121126", .account = "5000",
+                     .reference = "REF-1"});
+  const TagRecPayHeader h = LastRecPay(false);
   FileHandle lines, vendors;
   ASSERT_EQ(lines.OpenPath(FilePath(kPayLineFile)), 0);
   ASSERT_EQ(vendors.OpenPath(FilePath(kVendorFile)), 0);
-  TagRecPayHeader h{};
-  std::snprintf(h.transNumber, sizeof h.transNumber, "%s", "P100");
-  PkTextPadCopy(h.custVendCode, "V1", 10);
-  std::snprintf(h.invoiceNumber, sizeof h.invoiceNumber, "%s", "INV-9");
-  std::snprintf(h.salesOrType, sizeof h.salesOrType, "%s", "SUP");
-  std::snprintf(h.reference, sizeof h.reference, "%s", "REF-1");
-  std::snprintf(h.sourceDocNumber, sizeof h.sourceDocNumber, "%s", "PO-77");
-  h.transType = 'I';
-  h.posted = 'N';
-  h.transDate = h.originalDate = 20261201;
-  h.dueDate = 20261231;
-  h.discountDate = 20261211;
-  h.discountRate = 2.5f;
-  h.discountAvailable = 10;
-  h.transTotal = 400;
   {
     CLedgersPrint printers;
     CLedgersPrintVouchersAP& ap = printers.VoucherAP();
@@ -166,38 +218,39 @@ TEST_F(Vouchers, PayablesAndReceivablesHeadersAndAnEntryWithoutLines) {
     ap.SetHeader(&h);
     EXPECT_TRUE(ap.LedgerPrint());
   }
-  EXPECT_TRUE(Has("Transaction: P100      Date:  12/01/2026          Type: Invoice      Not Posted")) << Read(starts_.path);
-  EXPECT_TRUE(Has("Invoice: INV-9         Reference:  REF-1          From Order: PO-77"));
+  EXPECT_TRUE(Has("Transaction: 100       Date:  12/01/2026          Type: Invoice      Not Posted")) << Read(starts_.path);
+  EXPECT_TRUE(Has("Invoice: INV-9         Reference:  REF-1          From Order:"));
   EXPECT_TRUE(Has("Vendor:    V1          Name:   Paper Mill Ltd"));
   EXPECT_TRUE(Has("                          --- Invoice Information ---"));
-  EXPECT_TRUE(Has("Type: SUP       Original Date:  12/01/2026     Due Date:          12/31/2026"));
+  EXPECT_TRUE(Has("Type:           Original Date:  12/01/2026     Due Date:          12/31/2026"));
   EXPECT_TRUE(Has("Discount Date:   12/11/2026    Disc.Rate: 2.500Disc.Avail.:            10.00")) << Read(starts_.path);
-  // No lines: the headings, both rules and the totals.
   EXPECT_EQ(Count(std::string(76, '-')), 2);
   EXPECT_TRUE(Has("                          Totals:                        400.00       400.00"));
 
-  // Receivables: a customer the file does not hold leaves the name blank.
+  recpaykeys::Enter({.party = "C1", .invoice = "S-5", .amount = 80, .date = "120326", .due = "010227",
+                     .discountDate = "121326"});
+  const TagRecPayHeader r = LastRecPay(true);
   FileHandle arLines, customers;
   ASSERT_EQ(arLines.OpenPath(FilePath(kRecLineFile)), 0);
   ASSERT_EQ(customers.OpenPath(FilePath(kCustomerFile)), 0);
   starts_.path = dir_ + "/ar.txt";
-  ScreenRecorder boxes("Enter");
   {
     CLedgersPrint printers;
     CLedgersPrintVouchersAR& ar = printers.VoucherAR();
     ar.SetReportStarter(&StartVoucherFile, &starts_);
     ar.SetHandles(0, arLines.get(), accounts_.get(), customers.get());
-    ar.SetHeader(&h);
+    ar.SetHeader(&r);
     EXPECT_TRUE(ar.LedgerPrint());
     EXPECT_STREQ(ar.ReportTitle(), "Accounts Receivable Transaction");
   }
-  EXPECT_TRUE(Has("Transaction: P100       Date:  12/01/2026         Type: Invoice      Not Posted")) << Read(starts_.path);
-  EXPECT_TRUE(Has("Customer:  V1          Name:"));
-  EXPECT_TRUE(Has("Vendor:   SUP       Original Date:  12/01/2026     Due Date:          12/31/2026"));
-  EXPECT_TRUE(Has("Disc. Date:      12/11/2026    Disc.Rate: 2.500Disc.Avail:             10.00"));
+  EXPECT_TRUE(Has("Customer:  C1          Name:   Harbor Supply")) << Read(starts_.path);
+  EXPECT_TRUE(Has("                          Totals:                         80.00        80.00"));
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(Vouchers, VouchersShareAReportUnlessEachFeedsAPageOrGoesToThePreview) {
+  std::vector<TagGLHeader> entries;
+  for (int i = 0; i < 3; ++i) entries.push_back(Journal({{"5000", "Paper", 1}, {"1010", "Paid", -1}}));
   FileHandle lines;
   ASSERT_EQ(lines.OpenPath(FilePath(kGLLineFile)), 0);
   {
@@ -205,8 +258,7 @@ TEST_F(Vouchers, VouchersShareAReportUnlessEachFeedsAPageOrGoesToThePreview) {
     CLedgersPrintVouchersGL& gl = printers.VoucherGL();
     gl.SetReportStarter(&StartVoucherFile, &starts_);
     gl.SetHandles(0, lines.get(), accounts_.get(), 0);
-    for (const char* n : {"1", "2", "3"}) {
-      const TagGLHeader h = GLHeader(n, 1);
+    for (const TagGLHeader& h : entries) {
       gl.SetHeader(&h);
       EXPECT_TRUE(gl.LedgerPrint());
       EXPECT_TRUE(gl.ReportStarted());
@@ -224,9 +276,8 @@ TEST_F(Vouchers, VouchersShareAReportUnlessEachFeedsAPageOrGoesToThePreview) {
     gl.SetReportStarter(&StartVoucherFile, &starts_);
     gl.SetHandles(0, lines.get(), accounts_.get(), 0);
     gl.SetFeedPage(true);
-    for (const char* n : {"1", "2"}) {
-      const TagGLHeader h = GLHeader(n, 1);
-      gl.SetHeader(&h);
+    for (size_t i = 0; i < 2; ++i) {
+      gl.SetHeader(&entries[i]);
       EXPECT_TRUE(gl.LedgerPrint());
       EXPECT_FALSE(gl.ReportStarted());
     }
@@ -238,9 +289,8 @@ TEST_F(Vouchers, VouchersShareAReportUnlessEachFeedsAPageOrGoesToThePreview) {
   CLedgersPrintVouchersGL& gl = printers.VoucherGL();
   gl.SetReportStarter(&StartVoucherFile, &starts_);
   gl.SetHandles(0, lines.get(), accounts_.get(), 0);
-  for (const char* n : {"1", "2"}) {
-    const TagGLHeader h = GLHeader(n, 1);
-    gl.SetHeader(&h);
+  for (size_t i = 0; i < 2; ++i) {
+    gl.SetHeader(&entries[i]);
     EXPECT_TRUE(gl.LedgerPrint());
     EXPECT_FALSE(gl.ReportStarted()) << "each preview is its own report";
   }
@@ -251,8 +301,8 @@ TEST_F(Vouchers, ALineFileThatIsNotOpenIsShownAndTheVoucherFails) {
   CLedgersPrint printers;
   CLedgersPrintVouchersGL& gl = printers.VoucherGL();
   gl.SetReportStarter(&StartVoucherFile, &starts_);
+  const TagGLHeader h = Journal({{"5000", "Paper", 1}, {"1010", "Paid", -1}});
   gl.SetHandles(0, 999, accounts_.get(), 0);
-  const TagGLHeader h = GLHeader("1", 1);
   gl.SetHeader(&h);
   static std::string reported;
   reported.clear();
