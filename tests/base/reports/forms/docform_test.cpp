@@ -11,17 +11,28 @@
 #include <string>
 #include <vector>
 
+#include "bookscheck.h"
 #include "core/codekeys.h"
-#include "builders.h"
 #include "corefiles.h"
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
 #include "core/users.h"
+#include "doc_keys.h"
+#include "docs/doc_kinds.h"
+#include "docs/doc_session.h"
+#include "filenew.h"
+#include "maint/product/product_screen.h"
+#include "mastertyped.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
+#include "panelkit/util.h"
 #include "records/doc_record.h"
+#include "records/interfacepref_record.h"
 #include "records/product_record.h"
 #include "records/serial_record.h"
+#include "records/systempref_record.h"
+#include "records/transinfopref_record.h"
+#include "settingstyped.h"
 #include "reports/forms/docform.h"
 #include "reports/forms/formdict.h"
 #include "reports/forms/formfiles.h"
@@ -58,16 +69,45 @@ std::string GoldenForm(int templateLines = 3) {
   return f;
 }
 
+// A company made by File > New on 15 January 2024: its chart, interface
+// accounts, bank, terms, tax code, customer C1 (Acme Stores) and vendor V1
+// typed on their screens, the ledger on line; invoices numbered on from
+// 1001, purchase orders and returns from 500. The documents are typed on
+// their window.
 class DocForm : public WriterTest {
  protected:
   void SetUp() override {
-    WriterTest::SetUp();
-    Create({kDocInvoiceLineFile, kDocOrderLineFile, kProductFile, kSerialDetailFile, kTermsFile});
+    CompanyFolder::SetUp();
+    if (HasFatalFailure()) return;
+    PkProgramDateSet(20240115);
+    filenew::Made(dir_, "Form Company");
+    if (HasFatalFailure()) return;
     SignedOnAs(kAccessSupervisor, nullptr);
+    settingstyped::CurrentPeriod(1);
+    mastertyped::Accounts({{"1010", "Cash in bank", "A"}, {"1200", "Receivables", "A"}, {"1300", "Inventory", "A"},
+                           {"2000", "Payables", "L"}, {"2300", "Sales tax", "L"}, {"4000", "Sales", "R"},
+                           {"4100", "Sales returns", "R"}, {"4500", "Freight", "R"}, {"5000", "Cost of sales", "E"}});
+    mastertyped::BankAccount("1010", 100);
+    settingstyped::Interface({{kIfaceCash, "1010"}, {kIfaceReceivables, "1200"}, {kIfacePayables, "2000"},
+                              {kIfaceInventory, "1300"}, {kIfaceCostOfSales, "5000"}, {kIfaceSales, "4000"},
+                              {kIfaceSalesReturns, "4100"}, {kIfaceFreight, "4500"}});
+    settingstyped::FormNumbering('I', kDocumentTypeInvoice, 'N', 1000);
+    settingstyped::FormNumbering('O', kDocumentTypePurchaseOrder, 'N', 499);
+    settingstyped::FormNumbering('R', kDocumentTypePurchaseReturn, 'N', 499);
+    settingstyped::Options({{kSysOptGLOnLine, 'Y'}});
+    if (HasFatalFailure()) return;
+    mastertyped::Terms("N30", "Net 30 days", 30);
+    mastertyped::Tax("T0", "2300", "0");
+    mastertyped::Customer("C1", {{kCVFieldName, "Acme Stores"}, {kCFieldControlAcct, "1200"}, {kCFieldTax, "T0"},
+                                 {kCFieldTerms, "N30"}});
+    mastertyped::Vendor("V1", {{kCVFieldName, "Paper Mill"}, {kVFieldControlAcct, "2000"}, {kVFieldTax, "T0"},
+                               {kVFieldTerms, "N30"}});
+    if (HasFatalFailure()) return;
     lines_ = company::Opened(kDocInvoiceLineFile);
     products_ = company::Opened(kProductFile);
     serials_ = company::Opened(kSerialDetailFile);
     NxSetDefaults(serials_.get(), kSerialMoveKeyLink, 0);
+    output_.Install();
     Form("GOLDEN", GoldenForm());
     path_ = dir_ + "/out.txt";
     entry_.quantityMode = 'D';
@@ -79,61 +119,70 @@ class DocForm : public WriterTest {
     lines_.Close();
     products_.Close();
     serials_.Close();
+    NxFaultClear();
+    PkProgramDateSet(0);
     WriterTest::TearDown();
   }
 
   void Form(const std::string& name, const std::string& text) { std::ofstream(dir_ + "/" + name + ".FMT") << text; }
 
-  // An invoice of n product lines P01, P02 ... each of amount i.
-  TagBiPoHeader Invoice(int n, const char* number = "1001") {
-    build::Doc d;
-    d.number = number;
-    d.lines.clear();
+  // Rows of products P01, P02 ... Pn, one each at i.00, the products typed
+  // on their screen the first time (no description, 100 on hand).
+  std::string Items(int n) {
+    std::string rows;
     for (int i = 1; i <= n; ++i) {
-      static char codes[100][16];
-      std::snprintf(codes[i], sizeof codes[i], "P%02d", i % 100);
-      d.lines.push_back({.item = codes[i], .qty = 1, .price = double(i)});
+      char code[16];
+      std::snprintf(code, sizeof code, "P%02d", i % 100);
+      if (i > typedProducts_) {
+        mastertyped::Product(code, {{kProdFieldPrice, std::to_string(i)}});
+        // Stock on hand, or the invoice back-orders the row.
+        mastertyped::Stock(code, "100", "1");
+        typedProducts_ = i;
+      }
+      rows += dockeys::Row(code, 1, double(i));
     }
-    build::Document doc = build::DocumentRecords(d);
-    for (const TagBiPoDetail& l : doc.lines) Insert(kDocInvoiceLineFile, l);
-    PkTextPadCopy(doc.header.billTo.name, "Acme Stores", 40);
-    doc.header.total = doc.header.subtotal;
-    return doc.header;
+    return rows;
   }
-  void AddLine(const TagBiPoHeader& h, int16_t number, uint8_t kind, const char* description, char type = 0,
-               int32_t serialLink = 0, int file = kDocInvoiceLineFile) {
-    TagBiPoDetail r{};
-    std::memcpy(&r, &h, kBiPoHeaderKeySize);
-    if (type) r.DocType = type;
-    r.LineNo = number;
-    r.LineKind = kind;
-    ItemCodeForm(r.ItemCode, "P99");
-    PkTextPadCopy(r.Description, description, 40);
-    r.SellFraction = r.BuyFraction = 1;
-    r.QtyShipped = 1;
-    r.SerialLink = serialLink;
-    Insert(file, r);
+  // A text row ("D") or a hidden row ("H") of the lines page.
+  static std::string TextRow(const char* letter, const std::string& text) {
+    return std::string("\"") + letter + "\" Enter \"" + text + "\" End ";
   }
-
-  // The document's first line linked to serial numbers on file.
-  void FirstLineSerials(const TagBiPoHeader& h, int32_t link, const std::vector<std::string>& serials,
-                        const char* description = nullptr) {
-    TagBiPoDetail first{};
-    std::memcpy(&first, &h, kBiPoHeaderKeySize);
-    first.LineNo = 1;
-    FileHandle f = company::Opened(kDocInvoiceLineFile);
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, f.get(), &first, &first, sizeof first), 0);
-    first.SerialLink = link;
-    if (description) PkTextPadCopy(first.Description, description, 40);
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, f.get(), &first, &first, sizeof first), 0);
-    for (const std::string& serial : serials) {
-      SerialNumMove m{};
-      PkTextPadCopy(m.serialNumber, serial.c_str(), 20);
-      m.link = link;
-      Insert(kSerialDetailFile, m);
+  // A row of the serialised product SAW (typed the first time, at 20.00)
+  // for as many as the numbers typed on its serial list; the numbers are
+  // received from V1 first, so that the invoice ships them.
+  std::string SerialRow(const std::vector<std::string>& serials) {
+    if (!sawTyped_) {
+      mastertyped::Product("SAW", {{kProdFieldDescription, "Saw"}, {kProdFieldPrice, "20"}, {kProdFieldSerial, "Y"}});
+      sawTyped_ = true;
     }
+    std::string keys = "\"SAW\" Enter Enter " + dockeys::Typed(std::to_string(serials.size())) + " End ";
+    for (const std::string& n : serials) keys += "\"" + n + "\" Enter ";
+    keys += "F10 ";
+    Typed(kDocReceiving, "V1", keys);
+    return keys;
   }
-
+  // A new document typed on its window: the next number, the date, the
+  // party, the rows, F10 to the footer, its keys and F10 to save. The
+  // header as stored.
+  TagBiPoHeader Typed(int kind, const char* party, const std::string& rows, const std::string& footer = "") {
+    dockeys::DocKeys keys(std::string("Enter \"011524\" Enter \"") + party + "\" Enter F10 " + rows + " F10 " + footer +
+                          " F10 Esc Esc");
+    TagBiPoHeader h{};
+    keys.probe = [&](int, TagForm* form) {
+      if (DocWindow* w = DocWindowOf(form); w && w->session.header.docNumber[0]) h = w->session.header;
+    };
+    EXPECT_EQ(DocEntrySession(kind, {}), 1);
+    screens_ = keys.All();
+    EXPECT_EQ(screens_.find("rror"), std::string::npos) << screens_;
+    if (!h.docNumber[0]) {
+      ADD_FAILURE() << "nothing saved\n" << keys.All();
+      return h;
+    }
+    return ReadBack<TagBiPoHeader>(DocKindInfoOf(kind)->headerFile, &h, kBiPoHeaderKeySize);
+  }
+  // An invoice of C1 of n product rows P01, P02 ... each of amount i, and
+  // the rows after them.
+  TagBiPoHeader Invoice(int n, const std::string& more = "") { return Typed(kDocInvoice, "C1", Items(n) + more); }
   // Opens, scans and loads the form with T template lines.
   void OpenForm(const char* name, int templateLines) {
     FormPrintClose(&form_);
@@ -211,6 +260,9 @@ class DocForm : public WriterTest {
   TransInfoEntry entry_{};
   std::string path_;
   int pageAfter_ = 0;  // the report's page number when the copy ended
+  std::string screens_;  // what the window showed while the last document was typed
+  int typedProducts_ = 0;
+  bool sawTyped_ = false;
 };
 
 
@@ -238,6 +290,7 @@ TEST_F(DocForm, OneLineTemplateFillsTheDetailAreaThenGoesOn) {
   const std::vector<Page> want = {first, second};
   EXPECT_EQ(Pages(), want) << Dump(Pages());
   EXPECT_EQ(first[29], item(21)) << "the row of form line 30";
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(DocForm, TallerTemplatesFitFewerItemsAndAnItemThatDoesNotFitMovesOn) {
@@ -255,7 +308,7 @@ TEST_F(DocForm, TallerTemplatesFitFewerItemsAndAnItemThatDoesNotFitMovesOn) {
   // Four lines: five items take rows 9 to 28; the sixth finds one row, fed
   // empty, and starts the next page's detail area.
   OpenForm("GOLDEN", 4);
-  EXPECT_EQ(Print(Invoice(6, "1002")), 0);
+  EXPECT_EQ(Print(Invoice(6)), 0);
   pages = Pages();
   ASSERT_EQ(pages.size(), 2u) << Dump(pages);
   EXPECT_EQ(pages[0][25].substr(0, 3), "P05");
@@ -286,7 +339,7 @@ TEST_F(DocForm, TemplatesOfAnyHeightPrintWholeOrStopWithTheirMessage) {
 
   OpenForm("GOLDEN", 25);
   ScreenRecorder screens{kPkKeyEnter};
-  EXPECT_EQ(Print(Invoice(1, "1002")), kFormPrintCancelled);
+  EXPECT_EQ(Print(Invoice(1)), kFormPrintCancelled);
   EXPECT_TRUE(screens.Saw("The lines per item of the form GOLDEN.FMT")) << screens.All();
   EXPECT_EQ(pageAfter_, 2) << "one page ended";
   pages = Pages();
@@ -298,19 +351,19 @@ TEST_F(DocForm, TheFootersPaymentLineSerialNumbersKitsAndWideDescriptions) {
   Form("FOOT", "{ITEM......} {DESC..........} {EXT_AMT...}\n\n\n\n\n\n{ITEM}\n\nPAID {ADVPAY.....} {ADVREF...}\n");
   entry_.wideDescription = 'Y';
   OpenForm("FOOT", 1);
-  TagBiPoHeader h = Invoice(1);
-  h.advPayment = 100;
-  AddLine(h, 2, kLineDescription, "Widget component        Qty 2");
-  // Ten serial numbers of eight characters on the first line.
+  // Ten serial numbers of eight characters on the first line, a wide text
+  // line, and an advance of 100.00 typed on the footer.
   std::vector<std::string> serials;
   for (int i = 0; i < 10; ++i) serials.push_back("SN00000" + std::to_string(i));
-  ASSERT_NO_FATAL_FAILURE(FirstLineSerials(h, 77, serials, "Saw"));
+  const TagBiPoHeader h = Typed(kDocInvoice, "C1", SerialRow(serials) + TextRow("D", "Widget component        Qty 2"),
+                                dockeys::Typed("0.00") + " Enter Enter " + dockeys::Typed("100.00") + " Enter \"Payment\" Enter");
+  ASSERT_DOUBLE_EQ(h.advPayment, 100) << screens_;
   EXPECT_EQ(Print(h), 0);
   const auto pages = Pages();
   ASSERT_EQ(pages.size(), 1u) << Dump(pages);
   const Page& p = pages[0];
   ASSERT_GE(p.size(), 6u) << Dump(pages);
-  EXPECT_EQ(p[0].substr(0, 17), "P01          Saw ");
+  EXPECT_EQ(p[0].substr(0, 17), "SAW          Saw ");
   EXPECT_EQ(Trim(p[1]), "             S/N:SN000000,SN000001,SN000002,SN000003") << "the amount field overlapped is dropped";
   EXPECT_EQ(Trim(p[2]), "             S/N:SN000004,SN000005,SN000006,SN000007");
   EXPECT_EQ(Trim(p[3]), "             S/N:SN000008,SN000009");
@@ -319,14 +372,13 @@ TEST_F(DocForm, TheFootersPaymentLineSerialNumbersKitsAndWideDescriptions) {
   EXPECT_NE(p[4].find("2"), std::string::npos);
   EXPECT_EQ(p[5], "") << "the rest of the detail area";
   EXPECT_EQ(p[8], "PAID      -100.00  Payment") << Dump(pages);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(DocForm, OnlyTheDocumentsOwnVisibleLinesPrint) {
   OpenForm("GOLDEN", 1);
-  TagBiPoHeader h = Invoice(2);
-  AddLine(h, 3, kLineHidden, "HIDDEN");
-  AddLine(h, 4, kLineDescription, "SHOWN");
-  Invoice(1, "1002");
+  const TagBiPoHeader h = Invoice(2, TextRow("H", "HIDDEN") + TextRow("D", "SHOWN"));
+  Invoice(1);
   EXPECT_EQ(Print(h), 0);
   const auto pages = Pages();
   ASSERT_EQ(pages.size(), 1u);
@@ -335,27 +387,24 @@ TEST_F(DocForm, OnlyTheDocumentsOwnVisibleLinesPrint) {
   EXPECT_EQ(Read(path_).find("HIDDEN"), std::string::npos);
   EXPECT_EQ(pages[0][30], "TOTAL         3.00");
 
-  // An order prints lines of every letter but 'R'.
+  // An order and a purchase return of the same number share the order
+  // lines' file: the order prints its own lines only. (The window writes
+  // no other letter there.)
+  const TagBiPoHeader po = Typed(kDocPurchaseOrder, "V1", TextRow("D", "ORDERED") + Items(1));
+  const TagBiPoHeader ret = Typed(kDocPurchaseReturn, "V1", TextRow("D", "RETURNED") + Items(1));
+  ASSERT_EQ(std::string(po.docNumber, sizeof po.docNumber), std::string(ret.docNumber, sizeof ret.docNumber));
   FileHandle orders = company::Opened(kDocOrderLineFile);
-  TagBiPoHeader po{};
-  po.docType = kDocTypeOrder;
-  DocNumberPut(po.docNumber, "500");
-  AddLine(po, 1, kLineProduct, "ORDERED", kDocTypeOrder, 0, kDocOrderLineFile);
-  AddLine(po, 2, kLineProduct, "OTHER", 'P', 0, kDocOrderLineFile);
-  AddLine(po, 3, kLineProduct, "RETURNED", kDocTypeReturn, 0, kDocOrderLineFile);
   ASSERT_EQ(NxSetDefaults(orders.get(), 0, 0), 0);
   EXPECT_EQ(Print(po, kDocPurchaseOrder, orders.get()), 0);
   const std::string text = Read(path_);
-  EXPECT_NE(text.find("ORDERED"), std::string::npos);
-  EXPECT_NE(text.find("OTHER"), std::string::npos);
+  EXPECT_NE(text.find("ORDERED"), std::string::npos) << text;
   EXPECT_EQ(text.find("RETURNED"), std::string::npos);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(DocForm, HeaderPartsAloneForDocumentsWithoutLinesAndFormsWithoutLineCodes) {
   OpenForm("GOLDEN", 1);
-  TagBiPoHeader none{};
-  none.docType = kDocTypeInvoice;
-  DocNumberPut(none.docNumber, "9999");
+  const TagBiPoHeader none = Typed(kDocInvoice, "C1", "");
   EXPECT_EQ(Print(none), kFormPrintNoLines);
   auto pages = Pages();
   ASSERT_EQ(pages.size(), 1u) << Dump(pages);
@@ -481,8 +530,7 @@ TEST_F(DocForm, ADescriptionLinePrintsOnTheMergedLine) {
   Form("MERGE", f);
   OpenForm("MERGE", 3);
   EXPECT_EQ(form_.tmpl.Merged(), "{ITEM......} {DESC..........} {EXT_AMT...}");
-  TagBiPoHeader h = Invoice(1);
-  AddLine(h, 2, kLineDescription, "Note on the order");
+  const TagBiPoHeader h = Invoice(1, TextRow("D", "Note on the order"));
   EXPECT_EQ(Print(h), 0);
   const auto pages = Pages();
   ASSERT_EQ(pages.size(), 1u);
@@ -511,26 +559,24 @@ TEST_F(DocForm, ReadFailuresAreReportedAndEndWhatTheyMust) {
     EXPECT_EQ(pageAfter_, 2);
     EXPECT_EQ(Read(path_).find("P02"), std::string::npos);
   }
-  ASSERT_NO_FATAL_FAILURE(FirstLineSerials(h, 5, {"A1", "A2", "A3"}));
+  const TagBiPoHeader serial = Typed(kDocInvoice, "C1", SerialRow({"A1", "A2", "A3"}) + Items(2));
   entry_.wideDescription = 'Y';
   corefiles::Reports().clear();
   ASSERT_EQ(NxFaultSet("ZORSNDT.DB", nx::kFaultRead, 2, nx::kIoError), 0);
-  EXPECT_EQ(Print(h), 0);
+  EXPECT_EQ(Print(serial), 0);
   NxFaultClear();
   EXPECT_TRUE(ReportedOn(nx::kIoError, "ZORSNDT"));
   const auto pages = Pages();
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_EQ(Trim(pages[0][10]), "             S/N:A1") << Dump(pages);
-  EXPECT_EQ(pages[0][11].substr(0, 3), "P02") << "printing goes on";
+  EXPECT_EQ(pages[0][11].substr(0, 3), "P01") << "printing goes on";
 }
 
 // A product line without a vendor code takes the product's first; the
 // quantities follow the side's fraction.
 TEST_F(DocForm, LinePreparationTakesTheVendorCodeAndTheSidesFraction) {
-  TagProduct p{};
-  ItemCodeForm(p.code, "P01");
-  PkTextPadCopy(p.vendorProductCodes[0], "V-777", 14);
-  Insert(kProductFile, p);
+  mastertyped::Product("P01", {{kProdFieldVendor1, "V1"}, {kProdFieldVendorCode1, "V-777"}});
+  // The line as the printer is handed it.
   TagBiPoDetail line{};
   line.LineKind = kLineProduct;
   ItemCodeForm(line.ItemCode, "P01");
