@@ -5,9 +5,18 @@
 #include <filesystem>
 #include <string>
 
+#include <utility>
+#include <vector>
+
 #include "core/datafiletable.h"
 #include "core/dberror.h"
+#include "core/users.h"
+#include "fieldtypist.h"
+#include "filenew.h"
 #include "gnrlfile.h"
+#include "maint/account/account_screen.h"
+#include "maint/forms/formsetup_screen.h"
+#include "mastertyped.h"
 #include "panelkit/text.h"
 #include "records/formatpref_record.h"
 #include "records/transinfopref_record.h"
@@ -17,26 +26,47 @@ namespace checkformsettings_test {
 
 using ns_BASECHKFORM::CBaseChkForm;
 
+// A company made by File > New with bank accounts 1010 to 1070 typed on
+// the account screen.
 class CheckFormSettings : public wt::WriterTest {
  protected:
   void SetUp() override {
-    WriterTest::SetUp();
-    Create({kAccountMapFile});
+    CompanyFolder::SetUp();
+    if (HasFatalFailure()) return;
+    filenew::Made(dir_, "Check Settings Company");
+    if (HasFatalFailure()) return;
+    SignedOnAs(kAccessSupervisor, nullptr);
+    output_.Install();
+    std::vector<mastertyped::DetailAccount> chart;
+    for (const char* n : kBanks) chart.push_back({n, "Bank", "A"});
+    mastertyped::Accounts(chart);
+    for (const char* n : kBanks) mastertyped::BankAccount(n, 1);
   }
-  void Company(char kind, char option) {
-    TransInfoPref info = gnrlfile::Keyed<TransInfoPref>(kPrefKeyTransInfo);
-    info.entries[17].checkKind = kind;
-    info.entries[17].checkOption = option;
-    gnrlfile::Put(info);
+  // The company's way of printing checks typed on the forms set-up screen:
+  // the kind's letter (Normal, Custom, OCR) and the option (Y or N).
+  static void Company(char kind, char option) {
+    fieldtypist::Typist keys({{1, "\"K\""}, {11, std::string("\"") + kind + "\""}, {12, std::string("\"") + option + "\""}},
+                             "F10 Esc");
+    EXPECT_EQ(EditFormSetup(), 0);
+    EXPECT_EQ(keys.Missed(), "") << keys.All();
+    TransInfoPref info{};
+    ASSERT_TRUE(gnrlfile::Stored(kPrefKeyTransInfo, &info));
+    EXPECT_EQ(info.entries[kDocumentTypeCheck].checkKind, kind) << keys.All();
   }
+  // The check form of the bank account typed on its Edit Forms screen (F3
+  // on the account screen): the kind's letter, the form name of a custom
+  // kind, and whether comments print (Y or N).
   static void Entry(const char* account, char kind, const char* form, char comments) {
-    TagAcctMap m{};
-    std::snprintf(m.account, sizeof m.account, "%s", account);
-    std::snprintf(m.formName, sizeof m.formName, "%s", form);
-    m.kind = kind;
-    m.comments = comments;
-    Insert(kAccountMapFile, m);
+    std::vector<std::pair<int, std::string>> fields = {{2, std::string("\"") + kind + "\""},
+                                                       {4, std::string("\"") + comments + "\""}};
+    if (*form) fields.push_back({3, std::string("\"") + form + "\""});
+    fieldtypist::Typist keys(std::string("\"") + account + "\" Enter F3", fields, "F10 Esc");
+    AccountScreen screen;
+    screen.Run(nullptr);
+    EXPECT_EQ(keys.Missed(), "") << keys.All();
+    EXPECT_EQ(keys.KeysLeft(), 0u) << keys.All();
   }
+  static constexpr const char* kBanks[] = {"1010", "1020", "1030", "1040", "1050", "1060", "1070"};
 };
 
 TEST_F(CheckFormSettings, TheEntryOfTheAccountElseTheCompanysWay) {
@@ -52,7 +82,8 @@ TEST_F(CheckFormSettings, TheEntryOfTheAccountElseTheCompanysWay) {
   } cases[] = {
       {"no entry: the company's custom form", 'C', 'Y', false, 0, "", "1010", true, false, false, true, "DEFCHECK"},
       {"no entry: OCR", 'O', 'N', false, 0, "", "1010", false, false, true, false, "DEFCHECK"},
-      {"another letter is normal", 'X', 'N', false, 0, "", "1010", false, true, false, false, "DEFCHECK"},
+      // The screen writes only N, C or O (any other letter read as normal).
+      {"no entry: normal", 'N', 'N', false, 0, "", "1010", false, true, false, false, "DEFCHECK"},
       {"a custom entry", 'N', 'N', true, 'C', "MYCHECK", "1010", true, false, false, true, "MYCHECK"},
       {"a normal entry under a custom company", 'C', 'Y', true, 'N', "", "1010", false, true, false, false, "DEFCHECK"},
       {"a custom entry without a form is none", 'O', 'N', true, 'C', "", "1010", false, false, true, false,
