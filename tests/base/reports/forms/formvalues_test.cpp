@@ -9,8 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "core/codekeys.h"
 #include "core/datafiles.h"
 #include "core/screenfields.h"
+#include "core/users.h"
+#include "filenew.h"
+#include "maint/terms/terms_screen.h"
+#include "maint/weightunit/weightunit_screen.h"
+#include "mastertyped.h"
 #include "core/weightunit_table.h"
 #include "panelkit/files.h"
 #include "records/terms_record.h"
@@ -47,7 +53,12 @@ int ChooseOutput(TagRepInfo* report, const char*, const char*, const char*) {
 class FormValues : public WriterTest {
  protected:
   void SetUp() override {
-    WriterTest::SetUp();
+    CompanyFolder::SetUp();
+    if (HasFatalFailure()) return;
+    filenew::Made(dir_, "Form Values Company");
+    if (HasFatalFailure()) return;
+    SignedOnAs(kAccessSupervisor, nullptr);
+    output_.Install();
     ASSERT_EQ(NxCopy(FilePath(kVariableFile), (dir_ + "/WZORVAR.DB").c_str(), 1), 0);
     FormDictAlloc();
   }
@@ -186,11 +197,12 @@ TEST_F(FormValues, DocumentValues) {
   }
 
   EXPECT_EQ(Trim(Billing("DISC_TOTAL", h, l)), "100.00") << "no terms file: no discount";
-  Create({kTermsFile, kWeightUnitFile});
-  TermsRec terms{};
-  CodeKeyForm(terms.code, "NET2");
-  terms.discountPercent = 2;
-  Insert(kTermsFile, terms);
+  {
+    char key[sizeof(TermsRec::code)] = {};
+    TermsCodeForm(key, "NET2");
+    TermsScreen screen;
+    mastertyped::TypedOn<TermsRec>(screen, TermsFieldTable(), "NET2", {{kTermsFieldPercent, "2"}}, kTermsFile, key);
+  }
   FileHandle termsFile = company::Opened(kTermsFile);
   EXPECT_EQ(Trim(Billing("DISC_TOTAL", h, l, 12, termsFile.get())), "99.00");
   Fill(h.termsCode, "NONE");
@@ -200,13 +212,16 @@ TEST_F(FormValues, DocumentValues) {
 // The total weight is converted for the print only: every copy of a form
 // prints the same weight, and the header keeps the stored one.
 TEST_F(FormValues, TotalWeightConvertedForThePrintOnly) {
-  Create({kWeightUnitFile});
-  TagWeightUnit kg{};
-  WUnitCodeKey(kg.code, "kg");
-  Fill(kg.description, "Kilograms");
-  kg.factor = 2.5;
-  kg.defaultFlag = 'N';
-  Insert(kWeightUnitFile, kg);
+  {
+    char key[sizeof(TagWeightUnit::code)] = {};
+    WUnitCodeKey(key, "kg");
+    WeightUnitScreen screen;
+    const TagWeightUnit kg = mastertyped::TypedOn<TagWeightUnit>(
+        screen, WeightUnitFieldTable(), "kg",
+        {{kWUnitFieldDescription, "Kilograms"}, {kWUnitFieldFactor, "2.5"}, {kWUnitFieldDefault, "N"}},
+        kWeightUnitFile, key);
+    ASSERT_DOUBLE_EQ(kg.factor, 2.5);
+  }
   TagBiPoHeader h{};
   h.totalWeight = 10;
   Fill(h.weightUnit, "kg");
