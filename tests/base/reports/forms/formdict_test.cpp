@@ -14,10 +14,13 @@
 #include "company.h"
 #include "core/datafiles.h"
 #include "core/datafiletable.h"
+#include "core/users.h"
+#include "filenew.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/files.h"
 #include "reports/forms/formdict.h"
 #include "screens.h"
+#include "settings/varsfile_screen.h"
 
 namespace formdicttest {
 
@@ -25,6 +28,10 @@ class FormDict : public company::CompanyFolder {
  protected:
   void SetUp() override {
     CompanyFolder::SetUp();
+    if (HasFatalFailure()) return;
+    filenew::Made(dir_, "Form Dictionary Company");
+    if (HasFatalFailure()) return;
+    SignedOnAs(kAccessSupervisor, nullptr);
     ASSERT_EQ(NxCopy(FilePath(kVariableFile), CompanyFile().c_str(), 1), 0) << "the built dictionary";
     FormDictAlloc();
   }
@@ -37,16 +44,13 @@ class FormDict : public company::CompanyFolder {
   static std::vector<std::string> Records(const std::string& path) {
     return basefiles::Records(path, kVarRecordSize);
   }
-  static TagColumnVar Entry(const char* code, int group, int field) {
-    TagColumnVar v{};
-    std::memset(v.code, ' ', kDictCodeSize);
-    std::memcpy(v.code, code, std::strlen(code));
-    v.group = int16_t(group);
-    v.fieldNumber = int16_t(field);
-    v.justify = 'L';
-    v.type = kFormTypeString;
-    v.printWidth = 10;
-    return v;
+  // An entry of the company's copy typed on the variables dictionary
+  // screen: its code, group and field number, the rest as a new entry starts.
+  static void Entry(const std::string& code, int group, int field) {
+    ScreenRecorder keys("\"" + code + "\" Enter \"" + std::to_string(group) + "\" Enter \"" + std::to_string(field) +
+                        "\" Enter F10 Esc");
+    EXPECT_EQ(EditVarsFile(), 0);
+    EXPECT_EQ(keys.KeysLeft(), 0u) << keys.All();
   }
   void LoadBilling(int newPage = 0) {
     ASSERT_EQ(FormDictLoad(newPage, 1, 2, 5, 6, 7, 8, kDictEndOfGroups), 0);
@@ -148,9 +152,7 @@ TEST_F(FormDict, BillingGroupsLoadSortedAndNewPageOnlyWhenAsked) {
 // loaded and found.
 TEST_F(FormDict, EveryEntryOfTheGroupsIsKeptAndFound) {
   for (int i = 0; i < 20; ++i) {
-    const std::string code = "EXTRA_" + std::to_string(i);
-    TagColumnVar v = Entry(code.c_str(), 5, 100 + i);
-    basefiles::Insert(CompanyFile(), &v, kVarRecordSize);
+    Entry("EXTRA_" + std::to_string(i), 5, 100 + i);
   }
   LoadBilling(1);
   EXPECT_EQ(FormDictCount(), 112);
@@ -240,7 +242,7 @@ TEST_F(FormDict, JustifyAndZeroRule) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TagColumnVar e = Entry("X", 5, 1);
+    TagColumnVar e{};  // the entry as the printer is handed it
     e.justify = c.justify;
     e.wordsOrFigures = c.zero;
     e.type = int16_t(c.type);
@@ -279,8 +281,7 @@ TEST_F(FormDict, LineHelpers) {
 }
 
 TEST_F(FormDict, RebuildRestoresTheProgramEntriesInOneTransaction) {
-  TagColumnVar extra = Entry("MINE", 5, 99);
-  basefiles::Insert(CompanyFile(), &extra, kVarRecordSize);
+  Entry("MINE", 5, 99);
   const std::vector<std::string> before = Records(CompanyFile());
   ASSERT_EQ(before.size(), size_t(kDictBuiltInCount + 1));
 
