@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "core/users.h"
+#include "filenew.h"
 #include "panelkit/files.h"
 #include "reports/forms/formdict.h"
 #include "reports/forms/formfiles.h"
@@ -55,6 +57,14 @@ std::string Unpadded(std::string text) {
 
 class Labels : public WriterTest {
  protected:
+  void SetUp() override {
+    CompanyFolder::SetUp();
+    if (HasFatalFailure()) return;
+    filenew::Made(dir_, "Label Company");
+    if (HasFatalFailure()) return;
+    SignedOnAs(kAccessSupervisor, nullptr);
+    output_.Install();
+  }
   void TearDown() override {
     LabelPageFree();
     WriterTest::TearDown();
@@ -236,6 +246,7 @@ TEST_F(Labels, WithoutARecordFiveStandardLayoutsAreStored) {
 }
 
 TEST_F(Labels, AnOlderLongerRecordIsReplacedByTheDefaults) {
+  // A record of an older version, longer than this one's: stays raw.
   std::vector<uint8_t> older(281, 0x33);
   std::memcpy(older.data(), kPrefKeyLabelDefaults, 16);
   PutPref(kPrefKeyLabelDefaults, older.data(), int(older.size()));
@@ -377,6 +388,9 @@ TEST_F(Labels, LayoutsFromTheCompanysForms) {
 }
 
 TEST_F(Labels, AMissingDocumentFormSkipsToTheCustomerLabels) {
+  // A new company holds every label form: the document labels' are removed,
+  // as a user may remove a form file.
+  for (const char* name : {"BIPOPROD.FMT", "BIPOSHIP.FMT"}) ASSERT_TRUE(std::filesystem::remove(dir_ + "/" + name)) << name;
   Form("INVPROD.FMT", "x\n");
   Form("CVLABEL.FMT", "a\nb\n");
   LabelDefaultsPref r{};
