@@ -3,16 +3,57 @@
 
 #include <cstdlib>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "core/gnrl.h"
+#include "core/users.h"
+#include "fieldtypist.h"
+#include "filenew.h"
 #include "panelkit/report.h"
 #include "run.h"
+#include "settings/companyinfo.h"
 #include "writertest.h"
 
 
 namespace reportopstest {
 using namespace wt;
 
-using ReportOps = WriterTest;
+// A company made by File > New as "Acme Supply Co.", its address, phone
+// and fax typed on the company information screen.
+class TypedCompany : public WriterTest {
+ protected:
+  void SetUp() override {
+    CompanyFolder::SetUp();
+    if (HasFatalFailure()) return;
+    filenew::Made(dir_, "Acme Supply Co.");
+    if (HasFatalFailure()) return;
+    SignedOnAs(kAccessSupervisor, nullptr);
+    output_.Install();
+    Company({{2, "12 Harbour Road"}, {3, "Unit 4"}, {4, "Springfield"}, {7, "5551234567"}, {9, "5551239999"}});
+  }
+  // The company information screen's fields (name 1, address 2 to 4, phone
+  // 7, fax 9, print logo 12, logo file 13) typed over and saved; "" blanks
+  // a field (a space, or each digit of a phone number taken back).
+  static void Company(std::vector<std::pair<int, std::string>> fields) {
+    for (auto& [field, text] : fields) {
+      if (!text.empty()) {
+        text = "\"" + text + "\"";
+      } else if (field == 7 || field == 9) {
+        text = "End Del";
+        for (int i = 0; i < 14; ++i) text += " Backspace";
+      } else {
+        text = "\" \"";
+      }
+    }
+    fieldtypist::Typist keys(std::move(fields), "F10");
+    EditCompanyId();
+    EXPECT_EQ(keys.Missed(), "") << keys.All();
+  }
+};
+
+using ReportOps = TypedCompany;
 
 // ---- Break-off poll ------------------------------------------------------------------
 
@@ -68,22 +109,9 @@ TEST_F(ReportOps, APagedExportBreaksOffAtOnceOtherKindsAsk) {
 
 // ---- Page heading --------------------------------------------------------------------
 
-class Heading : public WriterTest {
+class Heading : public TypedCompany {
  protected:
   std::string Path(const std::string& name) const { return dir_ + "/" + name; }
-  // The company of the fixture, with the logo flag and a logo file.
-  void PutLogoCompany() {
-    CompanyRec c{};
-    std::memcpy(c.key, kPrefKeyCompany, sizeof c.key);
-    std::snprintf(c.address.name, sizeof c.address.name, "%s", "Acme Supply Co.");
-    std::snprintf(c.address.addressLine1, sizeof c.address.addressLine1, "%s", "12 Harbour Road");
-    std::snprintf(c.address.addressLine2, sizeof c.address.addressLine2, "%s", "Unit 4");
-    std::snprintf(c.address.addressLine3, sizeof c.address.addressLine3, "%s", "Springfield");
-    std::snprintf(c.address.phone, sizeof c.address.phone, "%s", "(555) 123-4567");
-    c.printLogo = 'Y';
-    std::snprintf(c.logoFile, sizeof c.logoFile, "%s", "logo.png");
-    PutPref(kPrefKeyCompany, &c, sizeof c);
-  }
 };
 
 std::string Pad(const std::string& s, size_t width = 80) {
@@ -131,13 +159,7 @@ TEST_F(Heading, AHalfWidthLaysTheHeadingOutOnTwiceItAndPutsTheWidthBack) {
 }
 
 TEST_F(Heading, ACompanyWithoutAddressLinesGivesOneLineAndNoBlankSlots) {
-  PutCompany("Solo Trading", "", "");
-  CompanyRec c{};
-  ASSERT_EQ(GnrlRecordGet(0, 0, sizeof c, kPrefKeyCompany, &c), 0);
-  std::memset(c.address.addressLine1, 0, sizeof c.address.addressLine1);
-  std::memset(c.address.addressLine2, 0, sizeof c.address.addressLine2);
-  std::memset(c.address.addressLine3, 0, sizeof c.address.addressLine3);
-  PutPref(kPrefKeyCompany, &c, sizeof c);
+  Company({{1, "Solo Trading"}, {2, ""}, {3, ""}, {4, ""}, {7, ""}, {9, ""}});
   TagRepInfo r;
   StartRecorded(&r);
   r.phoneLine = 1;  // no phone: nothing written for it
@@ -153,7 +175,7 @@ TEST_F(Heading, ACompanyWithoutAddressLinesGivesOneLineAndNoBlankSlots) {
 }
 
 TEST_F(Heading, WithTheLogoDateTimeAndPageAreRightAlignedOnThreeLinesBesideThePicture) {
-  PutLogoCompany();
+  Company({{12, "Y"}, {13, "logo.png"}});
   TagRepInfo r;
   StartRecorded(&r);
   r.lineCounter = 3;
@@ -226,10 +248,10 @@ TEST_F(Heading, PageNumberAtColumnMinusOneEndsNineColumnsBeforeTheWidth) {
 
 // A three-page report through the engine printed to "PDF file", the heading
 // on every page.
-class HeadingPdf : public WriterTest {
+class HeadingPdf : public TypedCompany {
  protected:
   void SetUp() override {
-    WriterTest::SetUp();
+    TypedCompany::SetUp();
     ReportEngineCallsSet(ReportEngineCalls{nullptr, &RecordingPrinter, &RecordingSetupRead});
   }
 };
