@@ -27,11 +27,11 @@ namespace {
 class PromoReport : public wt::WriterTest {
  protected:
   void SetUp() override {
-    WriterTest::SetUp();
+    CompanyFolder::SetUp();
     if (HasFatalFailure()) return;
     itemcompany::Made(dir_, "Promo Report Company");
     if (HasFatalFailure()) return;
-    PutCompany();
+    output_.Install();
     for (const char* code : {"APPLE", "BANANA"}) mastertyped::Product(code, {{kProdFieldPrice, "20"}});
     mastertyped::Product("CHERRY", {{kProdFieldPrice, "20"}});
     itemcompany::Customer("X");
