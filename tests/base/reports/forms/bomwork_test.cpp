@@ -17,6 +17,8 @@
 #include "core/auditlog.h"
 #include "core/filehandle.h"
 #include "core/syspref.h"
+#include "doc_keys.h"
+#include "docs/doc_session.h"
 #include "itemcompany.h"
 #include "posting/assembly/assembly_lines.h"
 #include "records/systempref_record.h"
@@ -87,22 +89,32 @@ class BomWork : public company::CompanyFolder {
     const std::string holder = std::string("H") + code;
     mastertyped::Product(holder.c_str(), {});
     mastertyped::Bill(holder.c_str(), {{code, "1"}});
+    Saved(holder.c_str(), static_cast<int>(units), 1, "");
+  }
+  // A build of units of the assembly saved unposted as the assembly
+  // transactions command saves one (units per measure as its product's,
+  // the reference as typed). The header as stored.
+  static TagAssmHeader Saved(const char* code, int units, int16_t buy, const char* reference) {
     company::OpenedFiles f(
         {kAssemblyFile, kAssemblyHeaderFile, kAssemblyLineFile, kProductFile, kServiceFile, kFileGnrl});
     const AssmTranFiles files{f[0], f[1], f[2], f[3], f[4], f[5]};
     char item[15] = {};
-    std::memcpy(item, holder.c_str(), holder.size());
+    ItemCodeForm(item, code);
     std::vector<AssmTranRow> rows;
-    ASSERT_EQ(AssmRowsBuild(files, item, static_cast<int>(units), kAssmDirectionAssemble, nullptr, &rows), 0);
     TagAssmHeader h{};
-    ASSERT_TRUE(AssmTranNumberNext(files.gnrl, true, h.TranNumber));
+    EXPECT_EQ(AssmRowsBuild(files, item, units, kAssmDirectionAssemble, nullptr, &rows), 0);
+    EXPECT_TRUE(AssmTranNumberNext(files.gnrl, true, h.TranNumber));
     std::memcpy(h.AssemblyCode, item, sizeof h.AssemblyCode);
+    std::snprintf(h.Reference, sizeof h.Reference, "%s", reference);
     h.TranDate = 20240310;
     h.Direction = kAssmDirectionAssemble;
-    h.Quantity = static_cast<int32_t>(units);
-    h.BuyFraction = 1;
+    h.Quantity = units;
+    h.BuyFraction = buy;
     AuditLog audit;
-    ASSERT_EQ(AssmTranSave(files, &audit, &h, rows, nullptr), 0);
+    EXPECT_EQ(AssmTranSave(files, &audit, &h, rows, nullptr), 0);
+    TagAssmHeader stored{};
+    EXPECT_EQ(AssmHeaderRead(f[1], h.TranNumber, &stored), 0);
+    return stored;
   }
   template <typename F>
   static void ChangeProduct(const char* code, F change) {
@@ -228,12 +240,32 @@ TEST_F(BomWork, ExplosionGolden) {
 }
 
 TEST_F(BomWork, CostingAndStockEdges) {
-  // Costing other than A, S, L is the average; on hand below the committed
-  // quantity is nothing available; a unit factor of 0 costs as 1.
-  Put("A", 5, 5, 4.00);
-  // On hand below committed, as orders taken beyond the stock leave it (this
-  // program links no document window).
-  ChangeProduct("A", [](TagProduct& p) { p.quantityOnHand = 2; });
+  // Costing other than A, S, L is the average; on hand all committed is
+  // nothing available; a unit factor of 0 costs as 1. An invoice of eight A
+  // typed on the document window takes the five on hand and back-orders the
+  // rest (no screen leaves less on hand than committed, as was once set here).
+  Put("A", 5, 0, 4.00);
+  // An open-item customer (its screen asks for terms and a tax code); the
+  // document window asks for the cash account, a bank account.
+  mastertyped::Accounts({{"1010", "Cash in bank", "A"}, {"2300", "Sales tax", "L"}});
+  mastertyped::Terms("N30", "Net 30 days", 30);
+  mastertyped::Tax("T0", "2300", "0");
+  mastertyped::Customer("C1", {{kCVFieldName, "C1"}, {kCFieldControlAcct, "1200"}, {kCFieldTax, "T0"},
+                               {kCFieldTerms, "N30"}});
+  mastertyped::BankAccount("1010", 1);
+  settingstyped::Interface({{kIfaceCash, "1010"}});
+  {
+    dockeys::DocKeys keys("Enter Enter \"C1\" Enter F10 " + dockeys::Row("A", 8) + " F10 F10 Esc Esc");
+    EXPECT_EQ(DocEntrySession(kDocInvoice, {}), 1);
+    ASSERT_EQ(All<TagBiPoHeader>(kDocInvoiceHeaderFile).size(), 1u) << keys.All();
+  }
+  {
+    char key[kItemCodeSize] = {};
+    ItemCodeForm(key, "A");
+    const TagProduct a = ReadBack<TagProduct>(kProductFile, key, sizeof key);
+    ASSERT_DOUBLE_EQ(a.quantityOnHand, 5);
+    ASSERT_DOUBLE_EQ(a.quantityCommitted, 5);
+  }
   Put("Z", 10, 0, 6.00);
   // A unit factor of 0 only an older file holds: the screen refuses it.
   ChangeProduct("Z", [](TagProduct& p) { p.buyFraction = 0; });
@@ -314,47 +346,38 @@ TEST_F(BomWork, ExplosionFailures) {
 
 TEST_F(BomWork, TransactionLinesAreCopiedAsRecorded) {
   Golden();
-  Put("F", 0, 0, 0, 4);
-  // A transaction as another station recorded it: its lines' figures are
-  // copied, not worked out again.
-  TagAssmHeader h{};
-  std::strcpy(h.TranNumber, "         7");
-  ItemCodeForm(h.AssemblyCode, "F");
-  std::strcpy(h.Reference, "REC");
-  h.Quantity = 3;
-  h.Amount = 12.34;
-  Insert(kAssemblyHeaderFile, h);
-  for (int16_t i = 0; i < 2; ++i) {
-    TagAssmDetail d{};
-    std::strcpy(d.TranNumber, "         7");
-    d.Sequence = i;
-    ItemCodeForm(d.ComponentCode, i == 0 ? "B" : "S");
-    d.ShortOverride = 'Y';
-    d.Available = 1.5 + i;
-    d.Needed = 4;
-    d.AmountShifted = 9.87;
-    Insert(kAssemblyLineFile, d);
-  }
-  TagAssmDetail other{};
-  std::strcpy(other.TranNumber, "         8");
-  ItemCodeForm(other.ComponentCode, "A");
-  Insert(kAssemblyLineFile, other);
-
+  Assembly("F", {{"B", "1"}, {"S", "1"}}, 4);
+  // A build of three F recorded; since then another build holds two of B:
+  // the lines' figures are copied as recorded, not worked out again.
+  const TagAssmHeader h = Saved("F", 3, 4, "REC");
+  const std::vector<TagAssmDetail> recorded = All<TagAssmDetail>(kAssemblyLineFile);
+  Held("B", 2);
+  auto line = [&](const char* code) {
+    for (const TagAssmDetail& d : recorded)
+      if (std::memcmp(d.TranNumber, h.TranNumber, sizeof h.TranNumber) == 0 &&
+          MemberBytes(d.ComponentCode) == ItemCodeBytes(code))
+        return d;
+    ADD_FAILURE() << "no recorded line of " << code;
+    return TagAssmDetail{};
+  };
+  const TagAssmDetail b = line("B");
   ASSERT_EQ(BomWorkCreate(&work_, dir_.c_str()), 1);
-  std::strcpy(work_.header.header.TranNumber, "         7");
+  std::memcpy(work_.header.header.TranNumber, h.TranNumber, sizeof h.TranNumber);
   ASSERT_TRUE(BomExplodeTransaction(&work_));
   auto lines = Components();
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(MemberBytes(lines[0].line.ComponentCode), ItemCodeBytes("B"));
-  EXPECT_DOUBLE_EQ(lines[0].line.Available, 1.5);
-  EXPECT_DOUBLE_EQ(lines[0].line.AmountShifted, 9.87);
-  EXPECT_EQ(lines[0].line.ShortOverride, 'Y');
+  EXPECT_DOUBLE_EQ(lines[0].line.Available, b.Available);
+  EXPECT_DOUBLE_EQ(lines[0].line.Needed, b.Needed);
+  EXPECT_DOUBLE_EQ(lines[0].line.AmountShifted, b.AmountShifted);
+  EXPECT_EQ(lines[0].line.ShortOverride, b.ShortOverride);
+  EXPECT_DOUBLE_EQ(b.Available, 4) << "B's stock when it was recorded";
   EXPECT_EQ(MemberBytes(lines[1].product.code), ItemCodeBytes("S"));
   auto headers = Headers();
   ASSERT_EQ(headers.size(), 1u);
   EXPECT_STREQ(headers[0].header.Reference, "REC");
   EXPECT_DOUBLE_EQ(headers[0].header.Quantity, 12) << "three of four units each";
-  EXPECT_DOUBLE_EQ(headers[0].header.Amount, 12.34);
+  EXPECT_DOUBLE_EQ(headers[0].header.Amount, h.Amount);
   EXPECT_EQ(headers[0].header.BuyFraction, 4);
   BomWorkRemove(&work_);
 
