@@ -7,17 +7,24 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "core/users.h"
+#include "itemcompany.h"
+#include "maint/product/product_screen.h"
+#include "mastertyped.h"
 #include "panelkit/text.h"
+#include "records/systempref_record.h"
 #include "reports/forms/bomwork.h"
 #include "reports/forms/formdict.h"
 #include "reports/forms/formfiles.h"
 #include "reports/forms/formvalues.h"
 #include "reports/writer/writer.h"
+#include "syspreftyped.h"
 #include "writertest.h"
 
 namespace bomform_test {
@@ -30,37 +37,60 @@ std::string Trim(std::string s) {
   return s;
 }
 
+// A company made by File > New (average costing); the bill of the kit K,
+// its components typed on the product screen, exploded for one kit as the
+// bill's print does before it prints.
 class BomForm : public WriterTest {
  protected:
   void SetUp() override {
-    WriterTest::SetUp();
+    CompanyFolder::SetUp();
+    if (HasFatalFailure()) return;
+    itemcompany::Made(dir_, "Bill Form Company");
+    if (HasFatalFailure()) return;
+    syspreftyped::Change({{kSysOptCostingMethod, 'A'}});
+    output_.Install();
     ASSERT_EQ(BomWorkCreate(&work_, dir_.c_str()), 1);
     path_ = dir_ + "/out.txt";
-    ItemCodeForm(work_.header.header.AssemblyCode, "K");
-    std::strcpy(work_.header.header.Reference, "BUILD");
-    std::strcpy(work_.header.product.description, "Kit");
-    work_.header.header.Amount = 15;
   }
   void TearDown() override {
     BomWorkRemove(&work_);
     WriterTest::TearDown();
   }
 
-  void Components(int count) {
-    for (int i = 0; i < count; ++i) {
-      BomComponentWork c{};
-      c.line.Sequence = int16_t(i);
-      std::snprintf(c.line.ComponentCode, sizeof c.line.ComponentCode, "C%d", i + 1);
-      c.line.AmountShifted = i + 1;
-      c.line.BuyFraction = 1;
-      std::snprintf(c.product.description, sizeof c.product.description, "Part %d", i + 1);
-      char key[nx::kMaxKeyLength] = {};
-      ASSERT_EQ(NxWrite(nx::kOpInsert, work_.componentHandle, key, &c, sizeof c), 0);
+  // Components C1 ... Cn ("Part i", one on hand at a cost of i.00) on the
+  // bill of K ("Kit"), one of each, and the bill exploded for one K under
+  // the reference BUILD. Without components K has no bill: the explosion
+  // then finds the next bill on file (L's, of C1) not its own and writes K's
+  // header alone.
+  void Bill(int count) {
+    std::vector<mastertyped::Component> lines;
+    static std::vector<std::string> codes;
+    codes.clear();
+    for (int i = 1; i <= std::max(count, 1); ++i) codes.push_back("C" + std::to_string(i));
+    for (int i = 1; i <= std::max(count, 1); ++i) {
+      const std::string& code = codes[i - 1];
+      mastertyped::Product(code.c_str(), {{kProdFieldDescription, "Part " + std::to_string(i)}});
+      char key[kItemCodeSize] = {};
+      ItemCodeForm(key, code);
+      ProductScreen screen;
+      const TagProduct stocked = mastertyped::SavedBy<TagProduct>(
+          screen, "\"" + code + "\" Enter F7 \"OPENING\" Enter \"1\" Enter Enter \"" + std::to_string(i) + "\" Enter F10",
+          kProductFile, key);
+      EXPECT_DOUBLE_EQ(stocked.averageCost, i) << code;
+      lines.push_back({code.c_str(), "1"});
     }
-  }
-  void Header() {
-    char key[nx::kMaxKeyLength] = {};
-    ASSERT_EQ(NxWrite(nx::kOpInsert, work_.headerHandle, key, &work_.header, sizeof work_.header), 0);
+    mastertyped::Product("K", {{kProdFieldDescription, "Kit"}});
+    if (count) {
+      mastertyped::Bill("K", lines);
+    } else {
+      mastertyped::Product("L", {{kProdFieldDescription, "Other kit"}});
+      mastertyped::Bill("L", lines);
+    }
+    ItemCodeForm(work_.assemblyCode, "K");
+    std::strcpy(work_.reference, "BUILD");
+    work_.date = 20240315;
+    work_.quantity = 1;
+    ASSERT_TRUE(BomExplodeProduct(&work_));
   }
 
   // Prints copies of the bill on the form text; the result of the last copy.
@@ -106,7 +136,7 @@ constexpr char kForm[] =
     "FOOT\n";
 
 TEST_F(BomForm, TheFormsRegionsAreFound) {
-  Header();
+  Bill(0);
   Print(kForm, 1);
   EXPECT_EQ(scanned_.firstDetailLine, 2);
   EXPECT_EQ(scanned_.lastDetailLine, 4);
@@ -116,8 +146,7 @@ TEST_F(BomForm, TheFormsRegionsAreFound) {
 }
 
 TEST_F(BomForm, FiveComponentsOnAThreeLineRegionTakeTwoPages) {
-  Header();
-  Components(5);
+  Bill(5);
   EXPECT_EQ(Print(kForm, 1), 0);
   const Pages expected = {
       {"BILL K           Kit", "----", "C1                  1.00", "C2                  2.00", "C3                  3.00", ""},
@@ -126,15 +155,13 @@ TEST_F(BomForm, FiveComponentsOnAThreeLineRegionTakeTwoPages) {
 }
 
 TEST_F(BomForm, AFormStartingWithItsDetailLinesHasNoHeader) {
-  Header();
-  Components(3);
+  Bill(3);
   EXPECT_EQ(Print("{COMP_CODE}\n{COMP_CODE}\nEND\n", 1), 0);
   EXPECT_EQ(Read(), (Pages{{"C1", "C2", ""}, {"C3", "", ""}})) << WriterTest::Read(path_);
 }
 
 TEST_F(BomForm, ARegionShorterThanAComponentPrintsTheHeaderAndStops) {
-  Header();
-  Components(2);
+  Bill(2);
   Print(kForm, 4);
   const Pages pages = Read();
   ASSERT_EQ(pages.size(), 1u) << WriterTest::Read(path_);
@@ -144,16 +171,15 @@ TEST_F(BomForm, ARegionShorterThanAComponentPrintsTheHeaderAndStops) {
 }
 
 TEST_F(BomForm, AFormWithoutDetailLinesPrintsOnceAndEndsThePage) {
-  Header();
-  Components(3);
+  Bill(3);
   EXPECT_EQ(Print("BILL {ASSM_CODE} {REF......}\nTOTAL {ASSM_AMT...}\n", 1), 0);
   const std::string text = WriterTest::Read(path_);
-  EXPECT_EQ(Read(), (Pages{{"BILL K           BUILD", "TOTAL        15.00"}})) << text;
+  EXPECT_EQ(Read(), (Pages{{"BILL K           BUILD", "TOTAL         6.00"}})) << text;
   EXPECT_EQ(pageAfter_, 2);
 }
 
 TEST_F(BomForm, NoComponentsPrintTheHeaderAloneWithoutANewPage) {
-  Header();
+  Bill(0);
   EXPECT_EQ(Print(kForm, 1), kBomNoComponent);
   const std::string text = WriterTest::Read(path_);
   EXPECT_EQ(Read(), (Pages{{"BILL K           Kit", "----"}})) << text;
@@ -161,8 +187,7 @@ TEST_F(BomForm, NoComponentsPrintTheHeaderAloneWithoutANewPage) {
 }
 
 TEST_F(BomForm, BlankSlfAndSlLines) {
-  Header();
-  Components(2);
+  Bill(2);
   // Three template lines: the code, a {BLANK} line and a held total; an SLF
   // line in the header shares its line with the next.
   const char form[] =
@@ -180,13 +205,12 @@ TEST_F(BomForm, BlankSlfAndSlLines) {
   const Pages pages = Read();
   ASSERT_EQ(pages.size(), 1u) << WriterTest::Read(path_);
   const std::vector<std::string> want = {"BILL            K", "C1          Part 1", "", "TOTAL", "C2          Part 2", "", "TOTAL",
-                                         "",       "",              "TOTAL        15.00"};
+                                         "",       "",              "TOTAL         3.00"};
   EXPECT_EQ(pages[0], want) << WriterTest::Read(path_);
 }
 
 TEST_F(BomForm, TwentyFiveLinesPerComponentPrint) {
-  Header();
-  Components(2);
+  Bill(2);
   std::string form = "BILL {ASSM_CODE}\n";
   for (int i = 0; i < 60; ++i) form += "{COMP_CODE} " + std::to_string(i) + "\n";
   EXPECT_EQ(Print(form, 25), 0);
@@ -202,8 +226,7 @@ TEST_F(BomForm, TwentyFiveLinesPerComponentPrint) {
 // A key pressed while a copy prints stops it with a new page, and no
 // further copy prints.
 TEST_F(BomForm, AStopEndsTheCopies) {
-  Header();
-  Components(5);
+  Bill(5);
   KeyAtPoll screens(4, {kPkKeyEnter});
   EXPECT_EQ(Print(kForm, 1, 3), kBomStopped);
   EXPECT_TRUE(screens.SawMessage(1057)) << screens.All();
@@ -216,7 +239,7 @@ TEST_F(BomForm, AStopEndsTheCopies) {
 // passes over the pre-printed first lines of page 1, mode 1 ends the region
 // there.
 TEST_F(BomForm, HeaderModes) {
-  Header();
+  Bill(0);
   const char form[] = "ONE\nTWO\nTHREE {ASSM_CODE}\nFOUR\n{COMP_CODE}\n";
   for (int mode : {2, 1}) {
     SCOPED_TRACE(mode);
