@@ -33,7 +33,12 @@
 #include "records/acctnumber.h"
 #include "records/interfacepref_record.h"
 #include "settingstyped.h"
+#include "recpay_keys.h"
+#include "screens.h"
+#include "core/sharedstate.h"
+#include "transmenu.h"
 #include "writertest.h"
+#include "zormenu.h"
 
 namespace checkformtest {
 
@@ -62,50 +67,73 @@ class CheckForm : public WriterTest {
   void SetUp() override {
     CompanyFolder::SetUp();
     if (HasFatalFailure()) return;
+    PkProgramDateSet(20240315);
     filenew::Made(dir_, "Check Form Company");
     if (HasFatalFailure()) return;
     SignedOnAs(kAccessSupervisor, nullptr);
     output_.Install();
-    mastertyped::Accounts({{"6000", "Office Supplies", "E"}, {"2000", "Accounts Payable", "L"}});
-    // The vendor screen asks for the payables account.
-    settingstyped::Interface({{kIfacePayables, "2000"}});
-    mastertyped::Vendor("V1", {{kCVFieldName, "V1"}, {kCVFieldMethod, "C"}, {kVFieldControlAcct, "2000"}});
+    settingstyped::CurrentPeriod(3);
+    mastertyped::Accounts({{"1010", "Bank", "A"},
+                           {"1200", "Receivables", "A"},
+                           {"2000", "Accounts Payable", "L"},
+                           {"2300", "Sales tax", "L"},
+                           {"4900", "Discounts taken", "R"},
+                           {"6000", "Office Supplies", "E"},
+                           {"6900", "Discounts given", "E"}});
+    mastertyped::BankAccount("1010", 1044);
+    // The vendor screen asks for the payables account, the checks screen
+    // for the cash, party and discount accounts.
+    settingstyped::Interface({{kIfaceCash, "1010"},
+                              {kIfaceReceivables, "1200"},
+                              {kIfacePayables, "2000"},
+                              {kIfaceReceiptDiscounts, "6900"},
+                              {kIfacePaymentDiscounts, "4900"}});
+    // An open-item vendor: its screen asks for terms and a tax code.
+    mastertyped::Terms("N30", "Net 30 days", 30);
+    mastertyped::Tax("T0", "2300", "0");
+    mastertyped::Vendor("V1", {{kCVFieldName, "V1"}, {kVFieldControlAcct, "2000"}, {kVFieldTax, "T0"},
+                               {kVFieldTerms, "N30"}});
     Form("GOLDEN", kGolden);
     path_ = dir_ + "/out.txt";
   }
   void TearDown() override {
     NxFaultClear();
+    PkProgramDateSet(0);
     WriterTest::TearDown();
   }
 
   void Form(const std::string& name, const std::string& text) { std::ofstream(dir_ + "/" + name + ".FMT") << text; }
 
-  // A check of the amounts, one line each; the second a vendor's line.
+  // A check written by hand (or a deposit) on the bank 1010, number 1044,
+  // dated 15 March 2024, to the ledger payee Acme Supplies of Springfield IL
+  // 62701, with a line to 6000 for each amount, typed on the Checks (or
+  // Deposits) screen. The transaction as stored.
   TagCashHeader Payment(const std::vector<double>& amounts, char kind = kCashKindCheck) {
-    TagCashHeader h{};
-    PkTextPadCopy(h.transNumber, "7", 10);
-    PkTextRightJustify(h.transNumber, 10);
-    std::strcpy(h.checkNumber, "1044");
-    h.kind = kind;
-    h.transDate = PkDateMake(2024, 3, 15);
-    std::strcpy(h.payee.name, "Acme Supplies");
-    std::strcpy(h.payee.city, "Springfield");
-    std::strcpy(h.payee.state, "IL");
-    std::strcpy(h.payee.zipCode, "62701");
-    h.depositType = 'K';
-    for (size_t i = 0; i < amounts.size(); ++i) {
-      TagCashDetail d{};
-      std::memcpy(&d, &h, kCashKeySize);
-      d.lineNumber = int16_t(i);
-      d.source = i == 1 ? kCashSourcePayables : kCashSourceGL;
-      PkTextPadCopy(d.account, "6000", 10);
-      PkTextPadCopy(d.custVendCode, "V1", 10);
-      d.amount = amounts[i];
-      h.amount += amounts[i];
-      Insert(kCashLineFile, d);
+    const bool deposit = kind == kCashKindDeposit;
+    auto money = [](double v) {
+      char text[32];
+      std::snprintf(text, sizeof text, "\"%.2f\"", v);
+      return std::string(text);
+    };
+    double total = 0;
+    for (double a : amounts) total += a;
+    std::string keys = "Enter \"031524\" Enter ";
+    keys += deposit ? "\"1010\" Enter \"1044\" Enter " : "\"M\" Enter \"1010\" Enter \"1044\" Enter ";
+    keys += "\"G\" Enter Enter \"Acme Supplies\" Enter Enter Enter \"Springfield\" Enter \"IL\" Enter \"62701\" Enter Enter ";
+    if (deposit) keys += "Enter ";
+    keys += money(total) + " Enter \"R1\" Enter ";
+    for (double a : amounts) keys += "\"6000\" Enter Enter " + money(a) + " Enter Enter Enter ";
+    const size_t before = All<TagCashHeader>(kCashHeaderFile).size();
+    ScreenRecorder typed(keys + "F10 Esc");
+    SharedStateGet()->command = deposit ? kCmdDeposits : kCmdChecks;
+    EXPECT_EQ(TransMenuDispatch(""), 0);
+    const std::vector<TagCashHeader> all = All<TagCashHeader>(kCashHeaderFile);
+    if (all.size() != before + 1) {
+      ADD_FAILURE() << "nothing saved\n" << typed.All();
+      return {};
     }
-    Insert(kCashHeaderFile, h);
-    return h;
+    EXPECT_DOUBLE_EQ(all.back().amount, total) << typed.All();
+    return all.back();
   }
 
   // The report file as pages of lines without their trailing blanks.
@@ -188,7 +216,7 @@ TEST_F(CheckForm, LinesBeyondTheStubGoOnTheNextCheck) {
     return lines;
   };
   const std::vector<std::vector<std::string>> expected = {
-      page({"6000        Office Supplies                  10.00", "6000        Accounts Payable                 20.00",
+      page({"6000        Office Supplies                  10.00", "6000        Office Supplies                  20.00",
             "6000        Office Supplies                  30.00"},
            "TOTAL"),
       page({"6000        Office Supplies                  40.00", "6000        Office Supplies                  50.00", ""},
@@ -232,7 +260,7 @@ TEST_F(CheckForm, TheSameCheckOnThePreview) {
   auto count = [&](const std::string& text) { return std::count(texts.begin(), texts.end(), text); };
   EXPECT_EQ(count("Acme Supplies"), 2) << "the header on both checks";
   EXPECT_EQ(count("** ONE HUNDRED FIFTY  AND 00"), 2);
-  EXPECT_EQ(count("Accounts Payable"), 1);
+  EXPECT_EQ(count("Office Supplies"), 5) << "each line's account";
   EXPECT_EQ(count("150.00"), 1) << "the total on the last check only: " << ::testing::PrintToString(texts);
   EXPECT_EQ(count("Thank"), 2);
   EXPECT_EQ(Rec().Count(rp::kRpNewPage), 2u);
@@ -382,13 +410,14 @@ TEST_F(CheckForm, CheckValues) {
   };
   p.SetHeader(h);
   EXPECT_EQ(value("CK_AMT_STARS"), "******1,234.50");
-  EXPECT_EQ(value("CK_CITY"), "Springfield IL 62701");
+  // Five digits typed in the zip field keep its dash, as every address does.
+  EXPECT_EQ(value("CK_CITY"), "Springfield IL 62701-");
   EXPECT_EQ(value("CK_DATE_DMYY"), "15/03/2024");
   EXPECT_EQ(value("CK_DAY"), "15");
   EXPECT_EQ(value("CK_YY"), "24");
   EXPECT_EQ(value("CK_YYYY"), "2024");
   EXPECT_EQ(value("CK_NO_TEXT"), "***** NUMERO DE CHEQUE : 1044  *****");
-  EXPECT_EQ(value("CK_METHOD"), "Check");
+  EXPECT_EQ(value("CK_METHOD"), "Cash") << "a check has no deposit form";
   EXPECT_EQ(value("CK_CURR"), "") << "no currency name is ever set";
   EXPECT_EQ(value("CK_WORDS_ES"), "** MIL DOSCIENTOS TREINTA Y CUATRO CON 50 CENTAVOS **");
   EXPECT_EQ(value("LN_AMT_STARS"), "") << "no line loaded";
@@ -429,11 +458,27 @@ TEST_F(CheckForm, ReceiptsAndTheDefaultForms) {
     EXPECT_EQ(screens.Waits(), 0u) << "the default check has no code errors: " << screens.All();
     const std::string text = Read(path_);
     EXPECT_NE(text.find("Acme Supplies"), std::string::npos);
-    EXPECT_NE(text.find("Accounts Payable"), std::string::npos);
+    EXPECT_NE(text.find("Office Supplies"), std::string::npos);
     EXPECT_NE(text.find("** THIRTY  AND 00 CENTS **"), std::string::npos) << text;
   }
-  TagCashHeader receipt = check;
-  receipt.kind = kCashKindDeposit;
+  {
+    // A check to V1 paying its invoice: the line is the payables'.
+    recpaykeys::Enter({.receivables = false, .party = "V1", .invoice = "INV-9", .amount = 20, .account = "6000"});
+    // Written by hand, numbered 1045; the invoice applied with F7.
+    ScreenRecorder keys("Enter Enter \"M\" Enter Enter \"1045\" Enter Enter \"V1\" Enter Enter Enter Enter Enter Enter "
+                        "Enter Enter \"20.00\" Enter \"R1\" Enter F7 F10 Esc");
+    SharedStateGet()->command = kCmdChecks;
+    EXPECT_EQ(TransMenuDispatch(""), 0);
+    const std::vector<TagCashHeader> all = All<TagCashHeader>(kCashHeaderFile);
+    ASSERT_EQ(all.size(), 2u) << keys.All();
+    ScreenRecorder screens;
+    EXPECT_EQ(PrintToFile(all.back(), 1, "DEFCHECK"), 1);
+    EXPECT_EQ(screens.Waits(), 0u) << screens.All();
+    const std::string text = Read(path_);
+    EXPECT_NE(text.find("Accounts Payable"), std::string::npos) << text;
+    EXPECT_NE(text.find("** TWENTY  AND 00 CENTS **"), std::string::npos) << text;
+  }
+  const TagCashHeader receipt = Payment({10, 20}, kCashKindDeposit);
   for (const char* form : {"PLAINRCT.FMT", "PLAINRCT"}) {
     ScreenRecorder screens;
     StartOnFile(&report, kRepFormatText, path_);
