@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bookscheck.h"
 #include "core/datafiles.h"
 #include "core/datafiletable.h"
 #include "corefiles.h"
@@ -477,6 +478,7 @@ TEST_F(CheckForm, ReceiptsAndTheDefaultForms) {
     const std::string text = Read(path_);
     EXPECT_NE(text.find("Accounts Payable"), std::string::npos) << text;
     EXPECT_NE(text.find("** TWENTY  AND 00 CENTS **"), std::string::npos) << text;
+    EXPECT_BOOKS_AGREE(dir_);
   }
   const TagCashHeader receipt = Payment({10, 20}, kCashKindDeposit);
   for (const char* form : {"PLAINRCT.FMT", "PLAINRCT"}) {
