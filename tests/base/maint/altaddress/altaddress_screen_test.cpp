@@ -22,34 +22,43 @@
 #include "usersfolder.h"
 #include "mastertyped.h"
 #include "core/codekeys.h"
+#include "filenew.h"
 
 namespace altaddresstest {
 
-AltAddressRec Address(const char* owner, const char* name, char flag = 'N') {
-  AltAddressRec a{};
-  CustVendCodeForm(a.ownerCode, owner);
-  a.defaultFlag = flag;
-  std::snprintf(a.address.name, sizeof a.address.name, "%s", name);
-  return a;
-}
-
 std::string Owner(const AltAddressRec& a) { return std::string(a.ownerCode, sizeof a.ownerCode); }
 
-class AltAddress : public users::Company {
+class AltAddress : public company::CompanyFolder {
  protected:
   void SetUp() override {
-    Company::SetUp();
+    CompanyFolder::SetUp();
     if (HasFatalFailure()) return;
-    for (int file : {kCustAddressFile, kShipViaFile}) ASSERT_EQ(FileCreate(file, 0, nullptr, nullptr, nullptr), 0);
+    filenew::Made(dir_, "Addresses Test Company");
+    if (HasFatalFailure()) return;
+    users::Opened();
     ASSERT_EQ(h_.Open(kCustAddressFile), 0);
   }
   void TearDown() override {
     h_.Close();
-    Company::TearDown();
+    CompanyFolder::TearDown();
   }
-  void Insert(const AltAddressRec& a) {
-    AltAddressRec copy = a;
-    ASSERT_EQ(NxWrite(nx::kOpInsert, h_.get(), nullptr, &copy, sizeof copy), 0);
+  // An address added to the owner's list (F8): its name, the city five
+  // fields on when given, and the default flag when it is the default.
+  void Add(const char* owner, const char* name, char flag = 'N', const char* city = "") {
+    std::string keys = std::string("F8 \"") + name + "\"";
+    if (*city) keys += std::string(" Enter*5 \"") + city + "\" Enter*9";
+    else if (flag == 'Y') keys += " Enter*14";
+    if (flag == 'Y') keys += " \"Y\"";
+    ScreenRecorder typed(keys + " F10 Esc");
+    AltAddressRec out{};
+    EditAlternative(1, owner, h_.get(), &out, 4, 5, 13, 68, kCustAddressFile, 1, 1);
+    EXPECT_EQ(typed.KeysLeft(), 0u) << typed.All();
+    for (const AltAddressRec& a : All())
+      if (std::string(a.address.name) == name) {
+        EXPECT_EQ(a.defaultFlag, flag) << name << "\n" << typed.All();
+        return;
+      }
+    ADD_FAILURE() << "no address " << name << "\n" << typed.All();
   }
   // The list of C1's addresses (or the whole file), every key allowed
   // unless told otherwise.
@@ -78,7 +87,7 @@ class AltAddress : public users::Company {
 };
 
 TEST_F(AltAddress, F8AddsAnAddressOwnedByTheCustomer) {
-  Insert(Address("C2", "Other owner's dock"));
+  Add("C2", "Other owner's dock");
   AltAddressRec out{};
   EXPECT_FALSE(Run("F8 \"North Dock\" F10 Esc", &out)) << keys_->All();
   ASSERT_GE(keys_->Waits(), 1u);
@@ -95,9 +104,9 @@ TEST_F(AltAddress, F8AddsAnAddressOwnedByTheCustomer) {
 // Main is C1's default; Second is not. Down F9 on Second, Yes: refused. Then
 // Main itself saves again with Yes.
 TEST_F(AltAddress, ASecondDefaultIsRefusedAndTheDefaultSavesAgain) {
-  Insert(Address("C1", "Main", 'Y'));
-  Insert(Address("C1", "Second"));
-  Insert(Address("C2", "Theirs", 'Y'));
+  Add("C1", "Main", 'Y');
+  Add("C1", "Second");
+  Add("C2", "Theirs", 'Y');
   AltAddressRec out{};
   Run("Down F9 Enter*14 \"Y\" F10 Enter Esc Enter Up F9 \"Main Yard\" F10 Esc", &out);
   EXPECT_EQ(keys_->Count("already has a default address"), 1) << keys_->All();
@@ -110,7 +119,7 @@ TEST_F(AltAddress, ASecondDefaultIsRefusedAndTheDefaultSavesAgain) {
 }
 
 TEST_F(AltAddress, F9OnAnotherOwnersAddressInTheWholeFileListAddsANewOne) {
-  Insert(Address("C2", "Theirs"));
+  Add("C2", "Theirs");
   AltAddressRec out{};
   Run("F9 \"Ours\" F10 Esc", &out, 0);
   const auto all = All();
@@ -122,7 +131,7 @@ TEST_F(AltAddress, F9OnAnotherOwnersAddressInTheWholeFileListAddsANewOne) {
 }
 
 TEST_F(AltAddress, AllowFlagsTakeTheirKeysOut) {
-  Insert(Address("C1", "Main"));
+  Add("C1", "Main");
   struct Case {
     int allowDelete, allowAddChange;
     bool f6, f8f9;
@@ -145,11 +154,10 @@ TEST_F(AltAddress, AllowFlagsTakeTheirKeysOut) {
 }
 
 TEST_F(AltAddress, AChoiceFillsTheBufferAndEscLeavesIt) {
-  AltAddressRec first = Address("C1", "Alpha");
-  AltAddressRec second = Address("C1", "Beta");
-  std::snprintf(second.address.city, sizeof second.address.city, "Leeds");
-  Insert(first);
-  Insert(second);
+  Add("C1", "Alpha");
+  Add("C1", "Beta", 'N', "Leeds");
+  const AltAddressRec second = All().at(1);
+  ASSERT_STREQ(second.address.city, "Leeds");
   AltAddressRec out;
   std::memset(&out, 0xAB, sizeof out);
   const AltAddressRec untouched = out;
@@ -164,9 +172,9 @@ TEST_F(AltAddress, AChoiceFillsTheBufferAndEscLeavesIt) {
 
 // Owners whose codes share C1's first characters, before and after it.
 TEST_F(AltAddress, TheListKeepsToTheOwnersRows) {
-  for (const char* owner : {"C", "C10", "C2"}) Insert(Address(owner, (std::string("Of ") + owner).c_str()));
-  Insert(Address("C1", "Alpha"));
-  Insert(Address("C1", "Beta"));
+  for (const char* owner : {"C", "C10", "C2"}) Add(owner, (std::string("Of ") + owner).c_str());
+  Add("C1", "Alpha");
+  Add("C1", "Beta");
   AltAddressRec out{};
   EXPECT_TRUE(Run("End Down Enter", &out));
   EXPECT_STREQ(out.address.name, "Beta") << "End and moving past the last stay on C1's last";
@@ -176,9 +184,9 @@ TEST_F(AltAddress, TheListKeepsToTheOwnersRows) {
 }
 
 TEST_F(AltAddress, F6DeletesTheHighlightedAddressAfterYes) {
-  Insert(Address("C1", "Alpha"));
-  Insert(Address("C1", "Beta"));
-  Insert(Address("C1", "Gamma"));
+  Add("C1", "Alpha");
+  Add("C1", "Beta");
+  Add("C1", "Gamma");
   AltAddressRec out{};
   Run("Down F6 Esc Down F6 Enter Esc", &out);
   EXPECT_TRUE(keys_->Saw("Delete this address?")) << keys_->All();
@@ -190,7 +198,7 @@ TEST_F(AltAddress, F6DeletesTheHighlightedAddressAfterYes) {
 
 // C1 has none: F6 finds no highlighted row, whatever the file stands on.
 TEST_F(AltAddress, F6OnAnEmptyListDeletesNothing) {
-  Insert(Address("C2", "Theirs"));
+  Add("C2", "Theirs");
   AltAddressRec out{};
   Run("End F6 Enter Esc", &out);
   EXPECT_EQ(All().size(), 1u) << keys_->All();
@@ -210,7 +218,7 @@ TEST_F(AltAddress, ADuplicateKeyKeepsTheEditorOpenOnTheContact) {
 
 TEST_F(AltAddress, F5OnShipViaTakesTheChosenCode) {
   mastertyped::ShipVia("UPS", "Parcel service");
-  Insert(Address("C1", "Main"));
+  Add("C1", "Main");
   AltAddressRec out{};
   Run("F9 F5 Enter*12 F5 Enter F10 Esc", &out);
   EXPECT_TRUE(keys_->Saw("Parcel service")) << keys_->All();
@@ -222,7 +230,7 @@ TEST_F(AltAddress, F5OnShipViaTakesTheChosenCode) {
 // Another process holds the address in its editor: this editor's start meets
 // the lock (84), shows it and closes; the address is as the other left it.
 TEST_F(AltAddress, AnAddressEditedAtAnotherStationIsNotOpened) {
-  Insert(Address("C1", "Main"));
+  Add("C1", "Main");
   Peer other([](Peer& p) {
     class Holder : public ScreenRecorder {
      public:
