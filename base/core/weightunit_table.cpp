@@ -38,8 +38,11 @@ uint8_t UsedIn(const TagWeightUnit* unit, int16_t given, int file, int16_t keyPa
   if (st != 0) return 1;
   LookScope keep(file_.get());
   NxSetDefaults(file_.get(), keyPath, -1);
+  // A product keeps the unit as typed, a document blank-padded: read from
+  // the bare code so that either form is met first.
   char key[nx::kMaxKeyLength] = {};
   WUnitCodeKey(key, unit->code);
+  for (char* c = key + kCodeChars - 1; c >= key && *c == ' '; --c) *c = 0;
   Record record{};
   st = NxRead(nx::kOpGetGreaterOrEqual, file_.get(), key, &record, static_cast<uint16_t>(sizeof record));
   if (st == nx::kDataBufferLength) st = 0;

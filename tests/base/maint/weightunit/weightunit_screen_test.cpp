@@ -15,25 +15,35 @@
 #include "records/product_record.h"
 #include "screens.h"
 #include "usersfolder.h"
+#include "itemcompany.h"
+#include "mastertyped.h"
 
 namespace weightunittest {
 
-class WeightUnitTest : public users::Company {
+class WeightUnitTest : public company::CompanyFolder {
  protected:
   void SetUp() override {
-    Company::SetUp();
+    CompanyFolder::SetUp();
     if (HasFatalFailure()) return;
-    for (int file : {kWeightUnitFile, kProductFile, kDocInvoiceHeaderFile})
-      ASSERT_EQ(FileCreate(file, 0, nullptr, nullptr, nullptr), 0) << file;
+    itemcompany::Made(dir_, "Weight Units Test Company");
+    if (HasFatalFailure()) return;
+    users::Opened();
     ASSERT_EQ(h_.Open(kWeightUnitFile), 0);
   }
   void TearDown() override {
     NxFaultClear();
     h_.Close();
-    Company::TearDown();
+    CompanyFolder::TearDown();
   }
-  // Units as a file may hold them, "gm" missing or not: the screen adds
-  // "gm" whenever it starts, so the look-up routines' cases are put directly.
+  // The units a new company ships with (gm, kg, lb the default, oz) taken
+  // away, as an older company's file may be: the screen adds "gm" whenever
+  // it starts, so the look-up routines' cases without it are put directly.
+  void Emptied() {
+    char key[64];
+    TagWeightUnit u{};
+    while (NxRead(nx::kOpGetFirst, h_.get(), key, &u, sizeof u) == 0)
+      ASSERT_EQ(NxWrite(nx::kOpDelete, h_.get(), nullptr, nullptr, 0), 0);
+  }
   void Unit(const char* code, double factor, char isDefault = 'N') {
     TagWeightUnit u{};
     WUnitCodeKey(u.code, code);
@@ -53,13 +63,15 @@ class WeightUnitTest : public users::Company {
     ASSERT_EQ(h.Open(file), 0);
     ASSERT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, const_cast<void*>(record), static_cast<uint16_t>(size)), 0);
   }
+  // A product typed with a weight in the unit.
   void ProductWith(const char* unit) {
-    TagProduct p{};
-    std::snprintf(p.code, sizeof p.code, "P-%s", unit);
-    WUnitCodeKey(p.weightUnit, unit);
-    p.activeFlag = 'A';
-    Insert(kProductFile, &p, sizeof p);
+    const std::string code = std::string("P-") + unit;
+    const TagProduct p =
+        mastertyped::Product(code.c_str(), {{kProdFieldWeight, "2"}, {kProdFieldWeightUnit, unit}});
+    // Kept as typed, not blank-padded as the units file keys it.
+    ASSERT_EQ(std::string(p.weightUnit, strnlen(p.weightUnit, sizeof p.weightUnit)), unit);
   }
+  // An invoice's header as billing writes it: billing is not linked here.
   void InvoiceWith(const char* unit) {
     TagBiPoHeader hd{};
     hd.docType = 'I';
@@ -79,25 +91,24 @@ class WeightUnitTest : public users::Company {
 };
 
 TEST_F(WeightUnitTest, ARecordIsFoundByItsExactCodeOnly) {
-  Unit("gm", 1);
-  Unit("lb", 0.45359237);
   TagWeightUnit u{};
   int16_t st = -1;
   EXPECT_TRUE(GetWUnitRecord("LB", &u, h_.get(), &st)) << "lower-cased and padded";
   EXPECT_STREQ(u.code, "lb    ");
   EXPECT_EQ(st, 0);
-  // "kg" sorts before "lb": the next unit must not pass for it.
+  // "kl" sorts before "lb": the next unit must not pass for it.
   std::memset(&u, 0, sizeof u);
-  EXPECT_FALSE(GetWUnitRecord("kg", &u, h_.get(), &st));
+  EXPECT_FALSE(GetWUnitRecord("kl", &u, h_.get(), &st));
   EXPECT_EQ(st, nx::kKeyNotFound);
   EXPECT_EQ(u.code[0], 0) << "nothing copied";
 
-  EXPECT_DOUBLE_EQ(WUnitConvert("lb", 2.5, h_.get()), 1.1340);
-  EXPECT_DOUBLE_EQ(WUnitConvert("lb", 2.5, -1), 1.1340) << "opening the file itself";
-  EXPECT_EQ(WUnitConvert("kg", 2.5, h_.get()), 0.0) << "an unknown code converts to nothing";
+  EXPECT_DOUBLE_EQ(WUnitConvert("lb", 2.5, h_.get()), 1133.9809) << "in grams";
+  EXPECT_DOUBLE_EQ(WUnitConvert("lb", 2.5, -1), 1133.9809) << "opening the file itself";
+  EXPECT_EQ(WUnitConvert("kl", 2.5, h_.get()), 0.0) << "an unknown code converts to nothing";
 }
 
 TEST_F(WeightUnitTest, TheDefaultUnit) {
+  Emptied();
   TagWeightUnit u{};
   EXPECT_EQ(GetWUnitDefault(&u, h_.get(), 1), 0) << "no unit at all";
   Unit("kg", 1000);
@@ -122,9 +133,6 @@ TEST_F(WeightUnitTest, TheDefaultUnit) {
 }
 
 TEST_F(WeightUnitTest, KeyPathAndPositionArePutBack) {
-  Unit("gm", 1);
-  Unit("kg", 1000, 'Y');
-  Unit("lb", 0.45);
   TagWeightUnit u{};
   ASSERT_TRUE(Get("kg", &u));
   NxSetDefaults(h_.get(), 1, -1);
@@ -138,13 +146,10 @@ TEST_F(WeightUnitTest, KeyPathAndPositionArePutBack) {
   char key[64] = {};
   TagWeightUnit next{};
   ASSERT_EQ(NxRead(nx::kOpGetNext, h_.get(), key, &next, sizeof next), 0) << "still on kg, in description order";
-  EXPECT_STREQ(next.code, "lb    ");
+  EXPECT_STREQ(next.code, "oz    ");
 }
 
 TEST_F(WeightUnitTest, InUseTestsAndTheirErrors) {
-  Unit("kg", 1000);
-  Unit("lb", 0.45);
-  Unit("oz", 28.35);
   ProductWith("kg");
   InvoiceWith("lb");
   TagWeightUnit kg{}, lb{}, oz{};
@@ -161,30 +166,29 @@ TEST_F(WeightUnitTest, InUseTestsAndTheirErrors) {
 }
 
 TEST_F(WeightUnitTest, ScreenStoresLowerCaseAndRefusesASecondDefault) {
-  Unit("gm", 1);
-  Unit("oz", 28.35, 'Y');
-  Run("\"KG\" Enter \"Kilogram\" Enter \"1000\" Enter F10 Esc");
+  Run("\"ST\" Enter \"Stone\" Enter \"6350.29\" Enter F10 Esc");
   TagWeightUnit u{};
-  ASSERT_TRUE(Get("kg", &u)) << keys_->All();
-  EXPECT_EQ(std::string(u.code, 7), std::string("kg    \0", 7));
-  EXPECT_DOUBLE_EQ(u.factor, 1000);
+  ASSERT_TRUE(Get("st", &u)) << keys_->All();
+  EXPECT_EQ(std::string(u.code, 7), std::string("st    \0", 7));
+  EXPECT_DOUBLE_EQ(u.factor, 6350.29);
   EXPECT_EQ(u.defaultFlag, 'N');
 
-  // Marked as the default while oz is: refused, nothing written.
-  Run("\"kg\" Enter Enter Enter \"Y\" F10 Enter Esc Enter");
+  // Marked as the default while lb is: refused, nothing written.
+  Run("\"st\" Enter Enter Enter \"Y\" F10 Enter Esc Enter");
   EXPECT_TRUE(keys_->SawMessage(kMsgWUnitDefaultExists)) << keys_->All();
-  ASSERT_TRUE(Get("kg", &u));
+  ASSERT_TRUE(Get("st", &u));
   EXPECT_EQ(u.defaultFlag, 'N');
   // The default unit itself saves again.
-  Run("\"oz\" Enter \"Ounce\" F10 Esc");
-  ASSERT_TRUE(Get("oz", &u));
-  EXPECT_STREQ(u.description, "Ounce") << keys_->All();
+  Run("\"lb\" Enter \"Pound\" F10 Esc");
+  ASSERT_TRUE(Get("lb", &u));
+  EXPECT_STREQ(u.description, "Pound") << keys_->All();
   EXPECT_EQ(u.defaultFlag, 'Y');
 }
 
 // A company whose "gm" was lost adds it again: only the unit on file keeps
 // its factor protected.
 TEST_F(WeightUnitTest, ScreenAddsAMissingGmWithItsFactor) {
+  Emptied();
   Run("\"gm\" Enter \"Gram\" Enter \"1\" Enter F10 Esc");
   TagWeightUnit u{};
   ASSERT_TRUE(Get("gm", &u)) << keys_->All();
@@ -201,9 +205,6 @@ TEST_F(WeightUnitTest, ScreenZeroFactorIsRefused) {
 }
 
 TEST_F(WeightUnitTest, ScreenGmIsProtectedAndUnitsInUseStay) {
-  Unit("gm", 1);
-  Unit("kg", 1000);
-  Unit("lb", 0.45);
   ProductWith("kg");
   InvoiceWith("lb");
   Run("\"gm\" Enter F6 Enter Esc Enter");
@@ -227,7 +228,6 @@ TEST_F(WeightUnitTest, ScreenGmIsProtectedAndUnitsInUseStay) {
     EXPECT_FALSE(screen_->FactorProtected());
     EXPECT_TRUE(Get(c.code, &u)) << c.code;
   }
-  Unit("oz", 28.35);
   Run("\"oz\" Enter F6 Enter Esc");
   EXPECT_FALSE(Get("oz", &u)) << keys_->All();
 }
