@@ -18,20 +18,29 @@
 #include "peer.h"
 #include "screens.h"
 #include "usersfolder.h"
+#include "filenew.h"
 
 namespace pricebreaktest {
 
-class BreakTest : public users::Company {
+class BreakTest : public company::CompanyFolder {
  protected:
   void SetUp() override {
-    Company::SetUp();
+    CompanyFolder::SetUp();
     if (HasFatalFailure()) return;
-    ASSERT_EQ(FileCreate(kPriceBreakFile, 0, nullptr, nullptr, nullptr), 0);
+    filenew::Made(dir_, "Price Breaks Test Company");
+    if (HasFatalFailure()) return;
+    users::Opened();
     ASSERT_EQ(h_.Open(kPriceBreakFile), 0);
   }
   void TearDown() override {
     h_.Close();
-    Company::TearDown();
+    CompanyFolder::TearDown();
+  }
+  // The break deleted on the screen (F6, Yes).
+  void Deleted(const char* code) {
+    Run(std::string("\"") + code + "\" Enter F6 Enter Esc");
+    PriceBreakRec gone{};
+    ASSERT_FALSE(Get(code, &gone)) << keys_->All();
   }
   static PriceBreakRec Rec(const char* code, char kind, std::initializer_list<int32_t> quantities = {}) {
     PriceBreakRec b{};
@@ -104,7 +113,6 @@ TEST_F(BreakTest, QuantityLevels) {
   };
   for (const LevelCase& c : cases) {
     SCOPED_TRACE(c.name);
-    NxWrite(nx::kOpDelete, h_.get(), nullptr, nullptr, 0);
     Run(kToLevels + c.keys);
     if (c.message)
       EXPECT_TRUE(keys_->SawMessage(c.message)) << keys_->All();
@@ -118,7 +126,7 @@ TEST_F(BreakTest, QuantityLevels) {
     for (int i = 0; i < kPriceBreakLevels; ++i) EXPECT_EQ(stored.levels[i].quantity, c.quantities[i]) << i;
     EXPECT_EQ(stored.kind, kBreakQuantity);
     EXPECT_EQ(stored.rounding, kRoundPenny);
-    ASSERT_EQ(NxWrite(nx::kOpDelete, h_.get(), nullptr, &stored, sizeof stored), 0);
+    Deleted("PB1");
   }
 }
 
@@ -151,7 +159,7 @@ TEST_F(BreakTest, SwitchingToAPercentageZeroesTheAmountAndProtectsTheLevels) {
   EXPECT_EQ(stored.kind, kBreakPercent);
   EXPECT_DOUBLE_EQ(stored.amount, 0);
 
-  ASSERT_EQ(NxWrite(nx::kOpDelete, h_.get(), nullptr, &stored, sizeof stored), 0);
+  Deleted("QP");
   withAmount();
   Run("\"QP\" Enter Enter \"P\" Enter Enter \"55\" F10");
   ASSERT_TRUE(Get("QP", &stored));
