@@ -32,6 +32,11 @@
 #include "records/taxcode_record.h"
 #include "records/terms_record.h"
 #include "mastertyped.h"
+#include "filenew.h"
+#include "settingstyped.h"
+#include "syspreftyped.h"
+#include "usersfolder.h"
+#include "bookscheck.h"
 #include "screens.h"
 #include "records/acctnumber.h"
 #include "core/codekeys.h"
@@ -72,30 +77,37 @@ class CVBal : public company::CompanyFolder {
  protected:
   void SetUp() override {
     CompanyFolder::SetUp();
-    Create({kFileGnrl, kAcctFile, kJournalFile, kGLLineFile, kGLHeaderFile, kCustomerFile, kVendorFile,
-            kOIFileReceivables, kOIHdrFileReceivables, kOIFilePayables, kOIHdrFilePayables, kCustHistoryFile,
-            kCustHistorySummaryFile, kVendHistoryFile, kVendHistorySummaryFile});
     if (HasFatalFailure()) return;
-    SystemOptions({{kSysOptCustomerHistory, 'Y'}, {kSysOptVendorHistory, 'Y'}});
-    InterfacePref iface{};
-    std::memcpy(iface.key, kPrefKeyInterface, sizeof iface.key);
-    std::memcpy(iface.accounts[kIfaceReceivables], Pad("1200").c_str(), 11);
-    std::memcpy(iface.accounts[kIfacePayables], Pad("2100").c_str(), 11);
-    PutPref(kPrefKeyInterface, &iface, sizeof iface);
-    SetDate(PkDateMake(2026, 3, 15), 3);
-    IndexValuesRec counters{};
-    std::memcpy(counters.key, kPrefKeyIndexValues, sizeof counters.key);
-    PutPref(kPrefKeyIndexValues, &counters, sizeof counters);
-    Insert(kAcctFile, build::Account("1200", "", '1', kAcctTypeAsset, 'D'));
-    Insert(kAcctFile, build::Account("2100", "", '1', kAcctTypeLiability, 'D'));
-    for (int file : {kCustomerFile, kVendorFile}) {
-      TagCustVend r{};
-      std::memcpy(r.code, Pad(file == kCustomerFile ? "C1" : "V1").c_str(), 11);
-      std::memcpy(r.controlAccount, Pad(file == kCustomerFile ? "1200" : "2100").c_str(), 11);
-      r.balanceMethod = kBalanceOpenItem;
-      r.activeFlag = kCustVendActive;
-      Insert(file, r);
-    }
+    filenew::Made(dir_, "Beginning Balances Test Company");
+    if (HasFatalFailure()) return;
+    SignedOnAs(kAccessSupervisor, nullptr);
+    mastertyped::Accounts({{"1200", "Receivables", "A"},
+                           {"2100", "Payables", "L"},
+                           {"2200", "Sales tax", "L"},
+                           {"4000", "Sales", "R"},
+                           {"4100", "Sales returns", "R"},
+                           {"5000", "Cost of sales", "E"}});
+    settingstyped::Interface({{kIfaceReceivables, "1200"},
+                              {kIfacePayables, "2100"},
+                              {kIfaceCostOfSales, "5000"},
+                              {kIfaceSales, "4000"},
+                              {kIfaceSalesReturns, "4100"}});
+    syspreftyped::Change({{kSysOptCustomerHistory, 'Y'}, {kSysOptVendorHistory, 'Y'}, {kSysOptGLOnLine, 'Y'}});
+    settingstyped::CurrentPeriod(3);
+    SessionDatesSet(0, PkDayNumber(PkDateMake(2026, 3, 15)));
+    mastertyped::Tax("ST", "2200", "0");
+    mastertyped::Terms("N30", "Net 30", 30);
+    mastertyped::Customer("C1", {{kCVFieldName, "C1 Ltd"},
+                                 {kCVFieldMethod, "O"},
+                                 {kCFieldControlAcct, "1200"},
+                                 {kCFieldTax, "ST"},
+                                 {kCFieldTerms, "N30"}});
+    mastertyped::Vendor("V1", {{kCVFieldName, "V1 Ltd"},
+                               {kCVFieldMethod, "O"},
+                               {kVFieldControlAcct, "2100"},
+                               {kVFieldTax, "ST"},
+                               {kVFieldTerms, "N30"}});
+    users::Opened();
     terms_.kind = kTermsNetDays;
     terms_.discountPercent = 2;
     terms_.discountDays = 10;
@@ -111,6 +123,8 @@ class CVBal : public company::CompanyFolder {
     h_.clear();
     CompanyFolder::TearDown();
   }
+  // Next year's periods put directly as current: the company screen makes
+  // only this year's twelve current.
   void SetDate(int32_t date, int currentPeriod) {
     PeriodsRec p = Periods(currentPeriod);
     PutPref(kPrefKeyPeriods, &p, sizeof p);
@@ -202,6 +216,7 @@ TEST_F(CVBal, CustomerGoldenCasePostsEverythingOnce) {
     EXPECT_EQ(NxGetDefaults(h_[file].get(), &path, &lock), 0) << file;
   NxGetDefaults(h_[kOIFileReceivables].get(), &path, &lock);
   EXPECT_EQ(path, 1);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(CVBal, VendorGoldenCasePostsNinetyToPayables) {
@@ -221,6 +236,7 @@ TEST_F(CVBal, VendorGoldenCasePostsNinetyToPayables) {
   EXPECT_DOUBLE_EQ(stored.periodCredits, 90);
   EXPECT_DOUBLE_EQ(stored.periodDebits, 0);
   EXPECT_EQ(stored.historyInvoiceCounts[kCustVendThisYearSlot], 1);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // A balance on a blank own account could never be paid (cash posting refuses
@@ -233,6 +249,7 @@ TEST_F(CVBal, ABlankOwnAccountIsRefusedNamingTheParty) {
                {kCVBalSideVendor, kVendorFile, "Vendor V1 has a blank account"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
+    // A party with a blank account and a balance, as an older file may hold it.
     TagCustVend r = Stored(c.file);
     std::memset(r.controlAccount, 0, sizeof r.controlAccount);
     r.balance = 5;  // would ask about the existing balance first
@@ -367,6 +384,7 @@ TEST_F(CVBal, FailuresLeaveNothingBehindAndKeepTheLines) {
       EXPECT_EQ(NxGetDefaults(h_[file].get(), &path, &lock), 0) << file;
     NxUnlock(nx::kOpUnlockAll, h_[kCustomerFile].get(), 0);
   }
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(CVBal, TheKeptLinesPostOnTheNextF10) {
@@ -380,6 +398,7 @@ TEST_F(CVBal, TheKeptLinesPostOnTheNextF10) {
   EXPECT_EQ(JournalCounter(), 1) << "the failed attempt used no number";
   EXPECT_DOUBLE_EQ(Stored(kCustomerFile).balance, 110);
   EXPECT_DOUBLE_EQ(rec.balance, 110);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(CVBal, NoLinesUseOneNumberAndLeavingAsksFirst) {
@@ -403,16 +422,10 @@ TEST_F(CVBal, ABalanceWarnsFirstNamingTheSide) {
     const char* word;
   };
   for (const Case& c : {Case{kCVBalSideCustomer, kCustomerFile, "customer"}, Case{kCVBalSideVendor, kVendorFile, "vendor"}}) {
-    const std::string key = Pad(c.side ? "C1" : "V1");
-    TagCustVend r = ReadBack<TagCustVend>(c.file, key.c_str(), 11);
-    r.balance = 0.01;
-    int16_t h = h_[c.file].get();
-    char k[255] = {};
-    std::memcpy(k, key.c_str(), 11);
-    TagCustVend cur{};
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, h, k, &cur, sizeof cur), 0);
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, h, k, &r, sizeof r), 0);
     TagCustVend rec{};
+    EXPECT_EQ(Run(c.side, "\"INV0\" Enter Enter Enter Enter Enter \"0.01\" Enter Enter F10", &rec), 32);
+    ASSERT_DOUBLE_EQ(rec.balance, 0.01) << keys_->All();
+    NxUnlock(nx::kOpUnlockAll, h_[c.file].get(), 0);
     EXPECT_EQ(Run(c.side, "Right Enter", &rec), 32);  // No
     EXPECT_TRUE(keys_->Saw(std::string("Balances already exist for this ") + c.word + ".")) << keys_->All();
     EXPECT_FALSE(keys_->Saw("Setup Balance")) << "the screen never opened";
@@ -436,6 +449,7 @@ TEST_F(CVBal, ALineDeletedIsNotPostedAndABlankNumberIsRefused) {
   ASSERT_EQ(items.size(), 1u) << keys_->All();
   EXPECT_EQ(std::string(items[0].invoiceNumber), Pad("INV2"));
   EXPECT_DOUBLE_EQ(Stored(kCustomerFile).balance, 40);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // The sample company as the program starts on it: its own files, the working
