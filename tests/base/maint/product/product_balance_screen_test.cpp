@@ -13,9 +13,7 @@
 #include <vector>
 
 #include "core/codekeys.h"
-#include "builders.h"
 #include "company.h"
-#include "gnrlfile.h"
 #include "core/datafiletable.h"
 #include "core/sessiondates.h"
 #include "core/syspref.h"
@@ -35,6 +33,10 @@
 #include "screens.h"
 #include "storedforms.h"
 #include "usersfolder.h"
+#include "itemcompany.h"
+#include "settingstyped.h"
+#include "syspreftyped.h"
+#include "bookscheck.h"
 
 namespace prodbaltest {
 
@@ -50,33 +52,30 @@ std::string Trim(std::string t) {
   return t;
 }
 
-class ProdBal : public users::Company {
+class ProdBal : public company::CompanyFolder {
  protected:
   void SetUp() override {
-    Company::SetUp();
+    CompanyFolder::SetUp();
     if (HasFatalFailure()) return;
-    Create({kAcctFile, kJournalFile, kGLLineFile, kGLHeaderFile, kProductFile, kProductHistoryFile});
+    itemcompany::Made(dir_, "Product Balance Test Company");
     if (HasFatalFailure()) return;
-    SystemOptions({{kSysOptProductHistory, 'Y'}});
-    InterfacePref iface{};
-    std::memcpy(iface.key, kPrefKeyInterface, sizeof iface.key);
-    std::memcpy(iface.accounts[kIfaceInventory], Pad("1300").c_str(), 11);
-    PutPref(kPrefKeyInterface, &iface, sizeof iface);
-    PeriodsRec p = gnrlfile::TwelvePeriods(2026, 3);
-    PutPref(kPrefKeyPeriods, &p, sizeof p);
+    syspreftyped::Change({{kSysOptProductHistory, 'Y'}, {kSysOptGLOnLine, 'Y'}});
+    settingstyped::CurrentPeriod(3);
     SessionDatesSet(0, PkDayNumber(PkDateMake(2026, 3, 15)));
-    IndexValuesRec counters{};
-    std::memcpy(counters.key, kPrefKeyIndexValues, sizeof counters.key);
-    PutPref(kPrefKeyIndexValues, &counters, sizeof counters);
-    Insert(kAcctFile, build::Account("1300", "", '1', kAcctTypeAsset, 'D'));
-    Product(24, 48.00, 0);
+    // P1, Normal, bought by the dozen: 2 dozen at 24.00 a dozen.
+    mastertyped::Product("P1", {{kProdFieldDescription, "Part"}, {kProdFieldBuyFraction, "12"}});
+    mastertyped::Stock("P1", "2", "24");
+    users::Opened();
     for (int file : {kProductFile, kAcctFile}) {
       h_[file] = company::Opened(file);
       ASSERT_TRUE(h_[file].IsOpen());
     }
-    TagAccount d{};
-    ASSERT_TRUE(AcctDifferenceGet(h_[kAcctFile].get(), 0, &d));
-    NxUnlock(nx::kOpUnlockAll, h_[kAcctFile].get(), 0);
+    const TagProduct p = Stored();
+    ASSERT_DOUBLE_EQ(p.quantityOnHand, 24);
+    ASSERT_DOUBLE_EQ(p.inventoryValue, 48.00);
+    headers_ = All<TagGLHeader>(kGLHeaderFile).size();
+    lines_ = All<TagLedgerDetail>(kGLLineFile).size();
+    rows_ = All<ProdTranRec>(kProductHistoryFile).size();
   }
   void TearDown() override {
     NxFaultClear();
@@ -84,30 +83,12 @@ class ProdBal : public users::Company {
     SessionDatesSet(0, 0);
     h_.clear();
     storedforms::ExpectStoredForms(dir_);
-    Company::TearDown();
+    CompanyFolder::TearDown();
   }
-  // P1, Normal, bought by the dozen.
-  void Product(double onHand, double value, double committed) {
-    TagProduct p{};
-    ProductRecPreset(&p, nullptr);
-    ItemCodeForm(p.code, "P1");
-    p.productType = kProdTypeNormal;
-    p.buyFraction = 12;
-    p.sellFraction = 1;
-    p.quantityOnHand = onHand;
-    p.inventoryValue = value;
-    p.quantityCommitted = committed;
-    p.averageCost = onHand ? value / onHand * 12 : 0;
-    if (All<TagProduct>(kProductFile).empty()) {
-      Insert(kProductFile, p);
-      return;
-    }
-    char key[nx::kMaxKeyLength] = {};
-    ItemCodeForm(key, "P1");
-    TagProduct cur{};
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, h_[kProductFile].get(), key, &cur, sizeof cur), 0);
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, h_[kProductFile].get(), key, &p, sizeof p), 0);
-  }
+  // What the opening stock's posting left: the balances below come after.
+  size_t headers_ = 0, lines_ = 0, rows_ = 0;
+  size_t NewHeaders() { return All<TagGLHeader>(kGLHeaderFile).size() - headers_; }
+  size_t NewRows() { return All<ProdTranRec>(kProductHistoryFile).size() - rows_; }
   // Runs the screen on P1 as read, with the product screen's fields to preview on.
   int32_t Run(const std::string& script) {
     keys_ = std::make_unique<ScreenRecorder>(script);
@@ -153,10 +134,11 @@ TEST_F(ProdBal, GoldenCasePreviewsPostsAndWritesEverythingOnce) {
   EXPECT_EQ(Shown(kProdFieldOnHandSell), "48.0000");
 
   const auto headers = All<TagGLHeader>(kGLHeaderFile);
-  ASSERT_EQ(headers.size(), 1u);
-  EXPECT_EQ(std::string(headers[0].journalCode, 2), "SU");
-  const auto lines = All<TagLedgerDetail>(kGLLineFile);
-  ASSERT_EQ(lines.size(), 2u);
+  ASSERT_EQ(headers.size(), headers_ + 1);
+  EXPECT_EQ(std::string(headers.back().journalCode, 2), "SU");
+  const auto all = All<TagLedgerDetail>(kGLLineFile);
+  ASSERT_EQ(all.size(), lines_ + 2);
+  const std::vector<TagLedgerDetail> lines(all.begin() + lines_, all.end());
   double debit = 0, credit = 0;
   for (const TagLedgerDetail& l : lines) {
     const std::string account = Trim(std::string(l.account, strnlen(l.account, sizeof l.account)));
@@ -170,13 +152,13 @@ TEST_F(ProdBal, GoldenCasePreviewsPostsAndWritesEverythingOnce) {
   EXPECT_DOUBLE_EQ(std::fabs(afterD.balance - beforeD.balance), 60.00);
 
   const auto rows = All<ProdTranRec>(kProductHistoryFile);
-  ASSERT_EQ(rows.size(), 1u);
-  EXPECT_EQ(rows[0].TranType, kProdTranIncreaseQty);
-  EXPECT_EQ(rows[0].Origin, kProdTranOriginBeginning);
-  EXPECT_EQ(std::string(rows[0].Reference, 2), "R1");
-  EXPECT_DOUBLE_EQ(rows[0].Quantity, 24);
-  EXPECT_DOUBLE_EQ(rows[0].Amount, 60.00);
-  EXPECT_DOUBLE_EQ(rows[0].UnitCost, 30.00);
+  ASSERT_EQ(rows.size(), rows_ + 1);
+  EXPECT_EQ(rows.back().TranType, kProdTranIncreaseQty);
+  EXPECT_EQ(rows.back().Origin, kProdTranOriginBeginning);
+  EXPECT_EQ(std::string(rows.back().Reference, 2), "R1");
+  EXPECT_DOUBLE_EQ(rows.back().Quantity, 24);
+  EXPECT_DOUBLE_EQ(rows.back().Amount, 60.00);
+  EXPECT_DOUBLE_EQ(rows.back().UnitCost, 30.00);
 
   const TagProduct p = Stored();
   EXPECT_DOUBLE_EQ(p.quantityOnHand, 48);
@@ -184,35 +166,32 @@ TEST_F(ProdBal, GoldenCasePreviewsPostsAndWritesEverythingOnce) {
   EXPECT_DOUBLE_EQ(p.averageCost, 27.0);
   EXPECT_DOUBLE_EQ(p.lastCost, 30.0);
   EXPECT_EQ(std::memcmp(&p, &record_, sizeof p), 0) << "the caller's record is what was written";
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(ProdBal, ZeroAmountWritesOnlyTheRowAndZeroQuantityOnlyTheValue) {
   // Quantity 1 measure, no cost, no amount: Continue on 1099.
   EXPECT_EQ(Run("Enter \"R2\" Enter \"1\" Enter Enter Enter F10 Enter"), 0) << keys_->All();
   EXPECT_TRUE(keys_->SawMessage(1099));
-  EXPECT_TRUE(All<TagGLHeader>(kGLHeaderFile).empty());
-  ASSERT_EQ(All<ProdTranRec>(kProductHistoryFile).size(), 1u);
+  EXPECT_EQ(NewHeaders(), 0u);
+  ASSERT_EQ(NewRows(), 1u);
   EXPECT_DOUBLE_EQ(Stored().quantityOnHand, 36);
   EXPECT_DOUBLE_EQ(Stored().inventoryValue, 48.00);
 
   // No quantity, 50.00: Continue on 1101; value and average rise, on hand stays.
   EXPECT_EQ(Run("Enter \"R3\" Enter Enter Enter \"50\" Enter F10 Enter"), 0) << keys_->All();
   EXPECT_TRUE(keys_->SawMessage(1101));
-  EXPECT_EQ(All<TagGLHeader>(kGLHeaderFile).size(), 1u);
-  EXPECT_EQ(All<ProdTranRec>(kProductHistoryFile).size(), 1u) << "no row for no quantity";
+  EXPECT_EQ(NewHeaders(), 1u);
+  EXPECT_EQ(NewRows(), 1u) << "no row for no quantity";
   const TagProduct p = Stored();
   EXPECT_DOUBLE_EQ(p.quantityOnHand, 36);
   EXPECT_DOUBLE_EQ(p.inventoryValue, 98.00);
   EXPECT_NEAR(p.averageCost, 98.0 / 36 * 12, 0.00005);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(ProdBal, RefusalsStayAndEscChangesNothing) {
-  Product(5, 10.00, 4);
-  // -2 units (0.2 of a dozen) leaves 3 on hand against 4 committed.
-  EXPECT_EQ(Run("Enter \"R\" Enter \"-0.2\" Enter Esc Enter"), 32) << keys_->All();
-  EXPECT_TRUE(keys_->SawMessage(231)) << keys_->All();
   // A negative quantity with a positive amount, then a positive one with a negative amount.
-  Product(24, 48.00, 0);
   EXPECT_EQ(Run("Enter \"R\" Enter \"-1\" Enter Enter \"10\" Enter F10 Esc Enter"), 32) << keys_->All();
   EXPECT_TRUE(keys_->SawMessage(537)) << keys_->All();
   EXPECT_EQ(Run("Enter \"R\" Enter \"1\" Enter Enter \"-10\" Enter F10 Esc Enter"), 32) << keys_->All();
@@ -220,8 +199,19 @@ TEST_F(ProdBal, RefusalsStayAndEscChangesNothing) {
   // Cancel on the stock question never opens the screen.
   EXPECT_EQ(Run("Right Enter"), 32);
   EXPECT_FALSE(keys_->Saw("Beginning Balance")) << keys_->All();
-  EXPECT_TRUE(All<TagGLHeader>(kGLHeaderFile).empty());
-  EXPECT_TRUE(All<ProdTranRec>(kProductHistoryFile).empty());
+  EXPECT_EQ(NewHeaders(), 0u);
+  EXPECT_EQ(NewRows(), 0u);
+  EXPECT_DOUBLE_EQ(Stored().quantityOnHand, 24);
+
+  // 4 committed, as a sales order leaves them (orders are not linked here):
+  // -2 dozen leaves none on hand against them.
+  TagProduct p = Stored();
+  p.quantityCommitted = 4;
+  char key[nx::kMaxKeyLength] = {};
+  ItemCodeForm(key, "P1");
+  Rewrite(kProductFile, key, sizeof p.code, p);
+  EXPECT_EQ(Run("Enter \"R\" Enter \"-2\" Enter Esc Enter"), 32) << keys_->All();
+  EXPECT_TRUE(keys_->SawMessage(231)) << keys_->All();
   EXPECT_DOUBLE_EQ(Stored().quantityOnHand, 24);
 }
 
@@ -244,9 +234,9 @@ TEST_F(ProdBal, AFailedPostingLeavesEverythingAsItWas) {
     EXPECT_EQ(Run(std::string(kGolden) + "F10"), 32) << keys_->All();
     NxFaultClear();
     EXPECT_TRUE(keys_->Saw("Nothing was posted")) << keys_->All();
-    EXPECT_TRUE(All<TagGLHeader>(kGLHeaderFile).empty());
-    EXPECT_TRUE(All<TagLedgerDetail>(kGLLineFile).empty());
-    EXPECT_TRUE(All<ProdTranRec>(kProductHistoryFile).empty());
+    EXPECT_EQ(NewHeaders(), 0u);
+    EXPECT_EQ(All<TagLedgerDetail>(kGLLineFile).size(), lines_);
+    EXPECT_EQ(NewRows(), 0u);
     const TagAccount after = Acct("1300"), afterD = Acct("D");
     EXPECT_EQ(std::memcmp(&before, &after, sizeof after), 0);
     EXPECT_EQ(std::memcmp(&beforeD, &afterD, sizeof afterD), 0);
@@ -254,6 +244,7 @@ TEST_F(ProdBal, AFailedPostingLeavesEverythingAsItWas) {
     EXPECT_EQ(std::memcmp(&beforeRec, &afterRec, sizeof afterRec), 0);
     EXPECT_EQ(std::memcmp(&beforeRec, &record_, sizeof record_), 0) << "the caller's record unchanged";
   }
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 }  // namespace prodbaltest
