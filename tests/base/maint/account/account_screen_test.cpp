@@ -26,6 +26,8 @@
 #include "records/periodspref_record.h"
 #include "screens.h"
 #include "usersfolder.h"
+#include "filenew.h"
+#include "settingstyped.h"
 #include "mastertyped.h"
 #include "records/acctnumber.h"
 #include "core/codekeys.h"
@@ -37,35 +39,15 @@ std::string Pad(const char* number) {
   return AcctNumberPut(out, number);
 }
 
-PeriodsRec Periods(int count) {
-  PeriodsRec p{};
-  std::memcpy(p.key, kPrefKeyPeriods, sizeof p.key);
-  p.periodCount = static_cast<int16_t>(count);
-  p.currentPeriod = 3;
-  for (int y = 0; y < 2; ++y)
-    for (int m = 1; m <= 12; ++m) {
-      PeriodEntry& e = p.entries[y * 13 + m - 1];
-      e.status = 'O';
-      e.activeMark = 'A';
-      std::snprintf(e.name, sizeof e.name, "P%02d", m);
-      e.startDate = PkDateMake(2026 + y, m, 1);
-      e.endDate = PkDateMake(2026 + y, m, PkDaysInMonth(2026 + y, m));
-    }
-  // A thirteenth name that a twelve-period year never shows.
-  std::snprintf(p.entries[12].name, sizeof p.entries[12].name, "P13");
-  return p;
-}
-
-class AccountTest : public users::Company {
+class AccountTest : public company::CompanyFolder {
  protected:
   void SetUp() override {
-    Company::SetUp();
+    CompanyFolder::SetUp();
     if (HasFatalFailure()) return;
-    for (int file : {kAcctFile, kJournalFile, kGLLineFile, kGLHeaderFile, kCustomerFile, kVendorFile,
-                     kDocReceivingHeaderFile, kTaxFile, kBillingCodeFile, kPurchaseCodeFile})
-      ASSERT_EQ(FileCreate(file, 0, nullptr, nullptr, nullptr), 0) << file;
-    Put(Keyed<InterfacePref>(kPrefKeyInterface));
-    Put(Periods(12));
+    filenew::Made(dir_, "Accounts Test Company");
+    if (HasFatalFailure()) return;
+    settingstyped::CurrentPeriod(3);
+    users::Opened();
     SessionDatesSet(0, PkDayNumber(PkDateMake(2026, 3, 15)));
     ASSERT_EQ(h_.Open(kAcctFile), 0);
   }
@@ -73,10 +55,9 @@ class AccountTest : public users::Company {
     NxFaultClear();
     SessionDatesSet(0, 0);
     h_.Close();
-    Company::TearDown();
+    CompanyFolder::TearDown();
   }
 
-  void Add(TagAccount a) { ASSERT_EQ(NxWrite(nx::kOpInsert, h_.get(), nullptr, &a, sizeof a), 0); }
   // An account typed on the account screen (its type's letter at level 1,
   // its parent's type below), made inactive there when so given.
   void Add(const char* number, const char* parent, char level, uint8_t type, char cls = 'D', char active = 'A') {
@@ -241,6 +222,7 @@ TEST_F(AccountTest, AmountsOrHistoryRefuseDeleteAndDeactivationAndProtectTheStru
       {"period amount", [](TagAccount& a) { a.periodAmounts[20] = -3; }},
       {"history amount", [](TagAccount& a) { a.historyAmounts2[4] = 1; }},
   };
+  const TagAccount typed = Acct("1110");
   for (const auto& h : holds) {
     SCOPED_TRACE(h.name);
     Change("1110", h.give);
@@ -253,10 +235,7 @@ TEST_F(AccountTest, AmountsOrHistoryRefuseDeleteAndDeactivationAndProtectTheStru
     RunPlain("\"1110\" Enter Enter \"Y\" F10 Enter Esc Enter");
     EXPECT_TRUE(Saw(kMsgAcctHasAmounts)) << keys_->All();
     EXPECT_TRUE(Unchanged(before)) << "neither deleted nor inactive";
-    Change("1110", [](TagAccount& a) {
-      TagAccount fresh = build::Account("1110", "1100", '3', kAcctTypeAsset, 'D');
-      a = fresh;
-    });
+    Change("1110", [&typed](TagAccount& a) { a = typed; });
   }
 }
 
@@ -266,7 +245,7 @@ TEST_F(AccountTest, SubAccountsBlockDeactivationOnlyWhileActive) {
   EXPECT_TRUE(Saw(kMsgAcctHasSubAccounts)) << keys_->All();
   EXPECT_EQ(Acct("1100").activeFlag, 'A');
 
-  Change("1110", [](TagAccount& a) { a.activeFlag = 'I'; });
+  Inactive("1110");
   RunPlain("\"1100\" Enter Enter \"Y\" F10 Esc");
   EXPECT_EQ(Acct("1100").activeFlag, 'I') << keys_->All();
   RunPlain("\"1100\" Enter F6 Enter Esc Enter");
@@ -277,14 +256,23 @@ TEST_F(AccountTest, SubAccountsBlockDeactivationOnlyWhileActive) {
 
 TEST_F(AccountTest, ACustomersControlAccountIsInUse) {
   Chart();
-  TagCustVend customer{};
-  CustVendCodeForm(customer.code, "C1");
-  AcctNumberPut(customer.controlAccount, "1110");
-  customer.activeFlag = 'A';
-  FileHandle c;
-  ASSERT_EQ(c.Open(kCustomerFile), 0);
-  ASSERT_EQ(NxWrite(nx::kOpInsert, c.get(), nullptr, &customer, sizeof customer), 0);
-  c.Close();
+  // What the customer screen asks for: the sales accounts, tax and terms.
+  mastertyped::Accounts({{"2100", "Sales tax", "L"},
+                         {"4100", "Sales", "R"},
+                         {"4200", "Sales returns", "R"},
+                         {"5000", "Cost of sales", "E"}});
+  settingstyped::Interface(
+      {{kIfaceReceivables, "1110"}, {kIfaceCostOfSales, "5000"}, {kIfaceSales, "4100"}, {kIfaceSalesReturns, "4200"}});
+  mastertyped::Tax("ST", "2100", "0");
+  mastertyped::Terms("N30", "Net 30", 30);
+  const TagCustVend customer = mastertyped::Customer("C1", {{kCVFieldName, "C1 Ltd"},
+                                                            {kCVFieldMethod, "O"},
+                                                            {kCFieldControlAcct, "1110"},
+                                                            {kCFieldTax, "ST"},
+                                                            {kCFieldTerms, "N30"}});
+  char control[sizeof customer.controlAccount] = {};
+  AcctNumberPut(control, "1110");
+  ASSERT_EQ(std::memcmp(customer.controlAccount, control, sizeof control), 0);
   RunPlain("\"1110\" Enter F6 Enter Esc Enter");
   EXPECT_TRUE(Saw(kMsgAcctCustomerUses)) << keys_->All();
   TagAccount a{};
@@ -478,6 +466,13 @@ TEST_F(HistoryTest, PeriodThreeUpByFiftyRollsUpAndBalancesAgainstTheDifference) 
 }
 
 TEST_F(HistoryTest, TwelvePeriodsProtectTheThirteenthAndHideItsName) {
+  // A thirteenth period's name, as a company once of thirteen periods keeps it.
+  PeriodsRec periods{};
+  ASSERT_TRUE(gnrlfile::Stored(kPrefKeyPeriods, &periods));
+  ASSERT_EQ(periods.periodCount, 12);
+  std::snprintf(periods.entries[12].name, sizeof periods.entries[12].name, "P13");
+  PutPref(kPrefKeyPeriods, &periods, sizeof periods);
+  const std::string twelfth(periods.entries[11].name, strnlen(periods.entries[11].name, sizeof periods.entries[11].name));
   TagAccount a = Acct("1100");
   // From the beginning balance, thirteen Enters pass periods 1 to 12 of the
   // first set: the next open field is period 1 of the second set.
@@ -491,7 +486,7 @@ TEST_F(HistoryTest, TwelvePeriodsProtectTheThirteenthAndHideItsName) {
   EXPECT_DOUBLE_EQ(stored.historyAmounts2[0], 7) << keys_->All();
   EXPECT_DOUBLE_EQ(stored.historyAmounts1[12], 0);
   EXPECT_DOUBLE_EQ(stored.historyAmounts2[12], 0) << "period 13 of the second set is passed over too";
-  EXPECT_TRUE(keys_->Saw("P12"));
+  EXPECT_TRUE(keys_->Saw(twelfth)) << twelfth;
   EXPECT_FALSE(keys_->Saw("P13")) << keys_->All();
 }
 
@@ -535,11 +530,13 @@ TEST_F(HistoryTest, AGeneralAccountsHistoryIsShownNotEdited) {
 
 TEST_F(AccountTest, BankNumbersZeroShowAsOne) {
   Add("1000", "", '1', kAcctTypeAsset, 'G');
-  TagAccount bank = build::Account("1010", "1000", '2', kAcctTypeAsset, 'D');
-  bank.bankFlag = 'Y';
-  bank.nextCheckNumber = 0;
-  bank.nextTransNumber = 0;
-  Add(bank);
+  Add("1010", "1000", '2', kAcctTypeAsset, 'D');
+  // A bank account whose numbers an older file left at 0.
+  Change("1010", [](TagAccount& a) {
+    a.bankFlag = 'Y';
+    a.nextCheckNumber = 0;
+    a.nextTransNumber = 0;
+  });
   TagAccount a = Acct("1010");
   keys_ = std::make_unique<HookRecorder>("F10");
   EXPECT_EQ(EditAcctBank(h_.get(), &a), kPkStartOver) << keys_->All();
@@ -563,9 +560,8 @@ TEST_F(AccountTest, TheSubScreenKeysAreOffWhileATransactionCommandRuns) {
 
 TEST_F(AccountTest, CheckFormSettingsAreForDetailBankAccounts) {
   Chart();
-  TagAccount bank = build::Account("1120", "1100", '3', kAcctTypeAsset, 'D');
-  bank.bankFlag = 'Y';
-  Add(bank);
+  Add("1120", "1100", '3', kAcctTypeAsset, 'D');
+  mastertyped::BankAccount("1120", 1);
   const struct {
     const char* account;
     int message;  // 0: the check-form settings
