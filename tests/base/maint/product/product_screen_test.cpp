@@ -73,6 +73,12 @@ class ProductTest : public company::CompanyFolder {
     fields.push_back({kProdFieldDescription, std::string(code) + " item"});
     return mastertyped::Product(code, fields);
   }
+  // The product deleted on its screen (F6, Yes).
+  void Deleted(const char* code) {
+    Run(std::string("\"") + code + "\" Enter F6 Enter Esc");
+    EXPECT_EQ(keys_->KeysLeft(), 0u) << keys_->All();
+    ASSERT_FALSE(Get(code, nullptr)) << keys_->All();
+  }
   static bool Get(const char* code, TagProduct* out) {
     for (const TagProduct& p : All<TagProduct>(kProductFile))
       if (MemberBytes(p.code) == ItemCodeBytes(code)) {
@@ -230,20 +236,20 @@ TEST_F(ProductTest, FieldChecksRefuseWithTheirMessages) {
   Typed("PART");
   const struct {
     const char* name;
-    std::function<TagProduct()> make;  // KIT as the case needs it
+    std::function<TagProduct(const char*)> make;  // the case's product as it needs it
     std::function<int32_t(ProductScreen&, FieldTableEntry*)> act;
     int32_t result;
     int message;
   } cases[] = {
-      {"service code", [] { return Typed("KIT"); }, [](ProductScreen& s, FieldTableEntry* f) {
+      {"service code", [](const char* k) { return Typed(k); }, [](ProductScreen& s, FieldTableEntry* f) {
          PkFieldSet(f, kProdFieldCode, "SVC");
          return s.CodeExit();
        }, kPkStay, kMsgItemCodeTaken},
       {"negative to normal",
-       [] {
+       [](const char* k) {
          // Committed stock comes from sales orders, which this program has not linked.
-         Typed("KIT", {{kProdFieldType, "G"}});
-         TagProduct p = mastertyped::Stock("KIT", "5", "2");
+         Typed(k, {{kProdFieldType, "G"}});
+         TagProduct p = mastertyped::Stock(k, "5", "2");
          p.quantityCommitted = 7;
          Rewritten(p);
          return p;
@@ -252,51 +258,49 @@ TEST_F(ProductTest, FieldChecksRefuseWithTheirMessages) {
          PkChoiceSet(f, kProdFieldType, 1);
          return s.TypeExit();
        }, kPkStay, kMsgProdNegativeStock},
-      {"non-inventory with stock", [] { return Typed("KIT"), mastertyped::Stock("KIT", "5", "2"); }, [](ProductScreen& s, FieldTableEntry* f) {
+      {"non-inventory with stock", [](const char* k) { return Typed(k), mastertyped::Stock(k, "5", "2"); }, [](ProductScreen& s, FieldTableEntry* f) {
          PkChoiceSet(f, kProdFieldType, 2);
          return s.TypeExit();
        }, kPkStay, kMsgProdNonInventoryStock},
       {"non-inventory with bill lines",
-       [] {
-         Typed("KIT");
-         mastertyped::Bill("KIT", {{"PART", "1"}});
+       [](const char* k) {
+         Typed(k);
+         mastertyped::Bill(k, {{"PART", "1"}});
          TagProduct p{};
-         Get("KIT", &p);
+         Get(k, &p);
          return p;
        },
        [](ProductScreen& s, FieldTableEntry* f) {
          PkChoiceSet(f, kProdFieldType, 2);
          return s.TypeExit();
        }, kPkStay, kMsgProdBomNonInventoryLines},
-      {"negative weight", [] { return Typed("KIT"); }, [](ProductScreen& s, FieldTableEntry* f) {
+      {"negative weight", [](const char* k) { return Typed(k); }, [](ProductScreen& s, FieldTableEntry* f) {
          PkFieldSetNumber(f, kProdFieldWeight, -1);
          return s.WeightExit();
        }, kPkStay, kMsgProdWeightNegative},
-      {"unit not on file", [] { return Typed("KIT"); }, [](ProductScreen& s, FieldTableEntry* f) {
+      {"unit not on file", [](const char* k) { return Typed(k); }, [](ProductScreen& s, FieldTableEntry* f) {
          PkFieldSetNumber(f, kProdFieldWeight, 2);
          PkFieldSet(f, kProdFieldWeightUnit, "xx");
          return s.WeightUnitExit();
        }, kPkStay, kMsgProdWeightUnitNotOnFile},
   };
+  int n = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const TagProduct p = c.make();
+    // A product of its own for each case: one with stock is not deleted.
+    const std::string code = "KIT" + std::to_string(++n);
+    const TagProduct p = c.make(code.c_str());
     int32_t result = -1;
-    Run("\"KIT\" Enter Esc Esc Enter", 5, [&] { result = c.act(*screen_, F()); });
+    // The hook at the key read after the code's letters and Enter.
+    Run("\"" + code + "\" Enter Esc Esc Enter", code.size() + 2, [&] { result = c.act(*screen_, F()); });
     EXPECT_EQ(result, c.result) << keys_->All();
     EXPECT_TRUE(Saw(c.message)) << keys_->All();
     if (c.message == kMsgItemCodeTaken) {
       EXPECT_EQ(PkFieldText(F(), kProdFieldCode), "");
     }
     TagProduct now{};
-    ASSERT_TRUE(Get("KIT", &now));
+    ASSERT_TRUE(Get(code.c_str(), &now));
     EXPECT_EQ(std::memcmp(&now, &p, sizeof p), 0) << "nothing written";
-    FileHandle h;
-    ASSERT_EQ(h.Open(kProductFile), 0);
-    char key[nx::kMaxKeyLength] = {};
-    ItemCodeForm(key, "KIT");
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &now, sizeof now), 0);
-    ASSERT_EQ(NxWrite(nx::kOpDelete, h.get(), nullptr, &now, sizeof now), 0);
   }
 }
 
@@ -331,12 +335,7 @@ TEST_F(ProductTest, TheTypeAndCodePrintingFieldsTakeTheirHotKeys) {
     ASSERT_TRUE(Get("P1", &p)) << keys_->All();
     EXPECT_EQ(p.productType, c.storedType);
     EXPECT_EQ(p.codePrinting, c.storedPrinting);
-    FileHandle h;
-    ASSERT_EQ(h.Open(kProductFile), 0);
-    char key[nx::kMaxKeyLength] = {};
-    ItemCodeForm(key, "P1");
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &p, sizeof p), 0);
-    ASSERT_EQ(NxWrite(nx::kOpDelete, h.get(), nullptr, &p, sizeof p), 0);
+    Deleted("P1");
   }
 }
 
@@ -366,12 +365,7 @@ TEST_F(ProductTest, SaveRefusalsWriteNothing) {
     TagProduct now{};
     ASSERT_TRUE(Get("P1", &now));
     EXPECT_EQ(std::memcmp(&now, &p, sizeof p), 0);
-    FileHandle h;
-    ASSERT_EQ(h.Open(kProductFile), 0);
-    char key[nx::kMaxKeyLength] = {};
-    ItemCodeForm(key, "P1");
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &now, sizeof now), 0);
-    ASSERT_EQ(NxWrite(nx::kOpDelete, h.get(), nullptr, &now, sizeof now), 0);
+    Deleted("P1");
   }
   EXPECT_TRUE(All<AuditEntry>(kAuditFile).empty());
 }
@@ -519,16 +513,20 @@ TEST_F(ProductTest, F6DeletesTheProductWithItsRowsAsTheAnswersSay) {
     SCOPED_TRACE(c.name);
     Typed("P1");
     RelatedRows("P1");
+    // History rows from a beginning balance and its taking back, which
+    // leave no stock to refuse the delete.
+    mastertyped::Stock("P1", "1", "10");
+    Run("\"P1\" Enter F7 Enter \"BACK\" Enter \"-1\" Enter \"10\" Enter Enter F10 Esc");  // Continue: it has stock
+    EXPECT_EQ(keys_->KeysLeft(), 0u) << keys_->All();
+    ASSERT_FALSE(All<ProdTranRec>(kProductHistoryFile).empty());
     // Sales history comes from posted invoices, which this program has not
-    // linked; a beginning balance would leave stock that refuses the delete.
+    // linked.
     TagProduct p{};
     ASSERT_TRUE(Get("P1", &p));
+    ASSERT_DOUBLE_EQ(p.quantityOnHand, 0);
+    ASSERT_DOUBLE_EQ(p.inventoryValue, 0);
     p.historyQtySold[0] = 3;
     Rewritten(p);
-    ProdTranRec tran{};
-    ItemCodeForm(tran.ProductCode, "P1");
-    std::snprintf(tran.TranNumber, sizeof tran.TranNumber, "%10d", 1);
-    Insert(kProductHistoryFile, tran);
 
     const size_t audited = All<AuditEntry>(kAuditFile).size();
     Run(std::string("\"P1\" Enter F6 ") + c.answers + " Esc Esc Enter");
