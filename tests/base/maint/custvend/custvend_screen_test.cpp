@@ -119,6 +119,8 @@ class CustVendTest : public company::CompanyFolder {
     r.activeFlag = kCustVendActive;
     return r;
   }
+  // A party put directly with bytes no field of its kind shows, as another
+  // program's record holds them.
   void Add(const TagCustVend& r, bool customer) { Insert(customer ? kCustomerFile : kVendorFile, r); }
   // A party typed on its screen, named "<code> Ltd", on tax ST and terms
   // N30, with the other fields typed as given. The record as stored.
@@ -128,8 +130,9 @@ class CustVendTest : public company::CompanyFolder {
     fields.push_back({customer ? kCFieldTerms : kVFieldTerms, "N30"});
     return mastertyped::Party(customer, code, fields);
   }
-  // Balances and history come from postings, which this program has not
-  // linked: the party on file rewritten as they leave it.
+  // A balance with no open item and history come from invoices and
+  // payments, which this program has not linked: the party on file
+  // rewritten as they leave it.
   static void Rewritten(bool customer, const TagCustVend& r) {
     FileHandle h;
     ASSERT_EQ(h.Open(customer ? kCustomerFile : kVendorFile), 0);
@@ -152,19 +155,21 @@ class CustVendTest : public company::CompanyFolder {
     EXPECT_TRUE(Get(customer, code, &r)) << code;
     return r;
   }
-  // Open items come from receivables and payables transactions, which this
-  // program has not linked.
+  // Open items and no balance: an invoice of 100 and a credit note of 100
+  // entered as the party's beginning balance (F7 on its screen).
   void OpenItem(bool customer, const char* code) {
-    TagOpenInvoice item{};
-    CustVendCodeForm(item.code, code);
-    PkTextPadCopy(item.invoiceNumber, "INV1", 10);
-    item.type = kOITypeInvoice;
-    item.recordId = ++items_;
-    uint8_t rec[kOpenInvoiceSize] = {};
-    std::memcpy(rec, &item, std::min(sizeof item, sizeof rec));
-    FileHandle h;
-    ASSERT_EQ(h.Open(customer ? kOIFileReceivables : kOIFilePayables), 0);
-    EXPECT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, rec, sizeof rec), 0);
+    const int file = customer ? kOIFileReceivables : kOIFilePayables;
+    const size_t before = All<TagOpenInvoice>(file).size();
+    Balance(customer, code,
+            "\"INV1\" Enter Enter Enter Enter Enter \"100\" Enter Enter "
+            "\"CN1\" Enter \"C\" Enter Enter Enter Enter \"100\" Enter Enter");
+    ASSERT_EQ(All<TagOpenInvoice>(file).size(), before + 2) << keys_->All();
+    ASSERT_DOUBLE_EQ(Stored(customer, code).balance, 0);
+  }
+  // The lines typed on the party's beginning balance (F7), posted with F10.
+  void Balance(bool customer, const char* code, const std::string& lines) {
+    Run(customer, std::string("\"") + code + "\" Enter F7 " + lines + " F10 Esc");
+    EXPECT_EQ(keys_->KeysLeft(), 0u) << keys_->All();
   }
   // A 1099 total typed in the vendor's window (Shift+F7); a zero total the
   // window never keeps, as an older file may hold it.
@@ -388,9 +393,10 @@ TEST_F(CustVendTest, TheControlAccountOfACustomerWithOpenItemsStays) {
 }
 
 TEST_F(CustVendTest, MarkingInactiveWithABalanceWritesNothing) {
-  TagCustVend c = Typed("C1", kCust);
-  c.balance = 5;
-  Rewritten(kCust, c);
+  Typed("C1", kCust);
+  Balance(kCust, "C1", "\"INV1\" Enter Enter Enter Enter Enter \"5\" Enter Enter");
+  const TagCustVend c = Stored(kCust, "C1");
+  ASSERT_DOUBLE_EQ(c.balance, 5);
   Run(kCust, "\"C1\" Enter Enter \"Y\" F10 Esc Enter");
   EXPECT_TRUE(Saw(kMsgCVHasBalance)) << keys_->All();
   const TagCustVend now = Stored(kCust, "C1");
