@@ -15,9 +15,11 @@ using namespace ns_BASETRANCOMMENTS;
 class NotesTest : public EditorFolder {
  protected:
   std::string NotesPath(const char* name) const { return folder_ + "/NOTES/" + name; }
-  void PutNote(const char* name, const std::string& text) {
-    std::filesystem::create_directories(folder_ + "/NOTES");
-    Write(NotesPath(name), text);
+  // The note typed in the note editor and saved with F10.
+  static void Typed(CBaseTranComments& note, const std::string& keys) {
+    ScreenRecorder typed(keys + " F10");
+    EXPECT_TRUE(note.NoteEdit()) << typed.All();
+    EXPECT_EQ(typed.KeysLeft(), 0u) << typed.All();
   }
 };
 
@@ -89,14 +91,15 @@ TEST_F(NotesTest, NoteDeleteAsksOnlyWhenTold) {
   std::string number = "9";
   note.FormCashNoteName(number.data());
   {
-    PutNote("CH9.ext", "a\r\n");
+    Typed(note, "\"a\"");
+    ASSERT_TRUE(Exists(NotesPath("CH9.ext")));
     ScreenRecorder keys("Enter");
     EXPECT_TRUE(note.NoteDelete(false));
     EXPECT_EQ(keys.Waits(), 0u) << "no question";
     EXPECT_FALSE(Exists(NotesPath("CH9.ext")));
   }
   {
-    PutNote("CH9.ext", "a\r\n");
+    Typed(note, "\"a\"");
     ScreenRecorder keys("\"N\"");
     EXPECT_TRUE(note.NoteDelete(true));
     EXPECT_TRUE(keys.SawMessage(1115)) << keys.All();
@@ -114,13 +117,16 @@ TEST_F(NotesTest, NoteDeleteAsksOnlyWhenTold) {
 }
 
 TEST_F(NotesTest, ANoteIsReadLineByLineAndACopyDoesNotTakeTheReader) {
-  PutNote("AR7.ext", "first line\r\nsecond line\r\n");
   CBaseRPTranComments note(6);
   std::string number = "7";
   ASSERT_TRUE(note.FormRPNoteName(number.data()));
+  Typed(note, "\"first line\" Enter \"second line\"");
+  // The editor saves a blank typed after text as 183, and ends the text with
+  // a Ctrl+Z byte, which the reader gives as a line of its own.
+  const std::string first = "first\xB7line", second = "second\xB7line";
   ASSERT_TRUE(note.NoteOpen());
   ASSERT_TRUE(note.NoteReadFirst());
-  EXPECT_STREQ(note.NoteLine(), "first line");
+  EXPECT_EQ(note.NoteLine(), first);
   {
     CBaseRPTranComments copy(5);
     copy = note;
@@ -129,10 +135,12 @@ TEST_F(NotesTest, ANoteIsReadLineByLineAndACopyDoesNotTakeTheReader) {
     EXPECT_FALSE(copy.NoteReadNext()) << "the copy has no reader of its own";
   }
   ASSERT_TRUE(note.NoteReadNext()) << "the copy's end left the reader open";
-  EXPECT_STREQ(note.NoteLine(), "second line");
+  EXPECT_EQ(note.NoteLine(), second);
+  ASSERT_TRUE(note.NoteReadNext());
+  EXPECT_STREQ(note.NoteLine(), "\x1a");
   EXPECT_FALSE(note.NoteReadNext());
   ASSERT_TRUE(note.NoteReadFirst());
-  EXPECT_STREQ(note.NoteLine(), "first line");
+  EXPECT_EQ(note.NoteLine(), first);
   note.NoteClose();
   EXPECT_FALSE(note.NoteReadFirst());
 }
