@@ -62,7 +62,7 @@ class ProductTableTest : public company::CompanyFolder {
   // measure, price 7, last cost 4), 9 units as its beginning balance, last
   // year's sales of 50 on its history screen, and 2 units held by an
   // unposted invoice to C1 (typed 0.2: no whole selling measure, 2 units).
-  TagProduct PutP1() {
+  TagProduct TypedP1() {
     PkProgramDateSet(20240315);
     itemcompany::Made(dir_, "Product Table Company");
     if (HasFatalFailure()) return {};
@@ -121,7 +121,7 @@ class ProductTableTest : public company::CompanyFolder {
 };
 
 TEST_F(ProductTableTest, TheFirstReadCopiesAndChangesStayInTheTable) {
-  const TagProduct p1 = PutP1();
+  const TagProduct p1 = TypedP1();
   products_ = company::Opened(kProductFile);
   const std::string before = Raw(p1.code);
   ProductTable table;
@@ -135,7 +135,8 @@ TEST_F(ProductTableTest, TheFirstReadCopiesAndChangesStayInTheTable) {
   got.quantityOnHand = 3;
   ASSERT_EQ(table.Modify(nx::kOpUpdate, &got), 0);
 
-  // Gone from ZORPROD meanwhile: the table still has it.
+  // Gone from ZORPROD meanwhile (put directly: the product screen keeps a
+  // product with stock): the table still has it.
   char key[256] = {};
   std::strcpy(key, p1.code);
   TagProduct scratch;
@@ -151,7 +152,7 @@ TEST_F(ProductTableTest, TheFirstReadCopiesAndChangesStayInTheTable) {
 }
 
 TEST_F(ProductTableTest, AReadGivesTheKeptFieldsAndZerosElsewhere) {
-  const TagProduct p1 = PutP1();
+  const TagProduct p1 = TypedP1();
   products_ = company::Opened(kProductFile);
   ProductTable table;
   ASSERT_EQ(table.Create(products_.get()), 0);
@@ -184,7 +185,7 @@ TEST_F(ProductTableTest, AReadGivesTheKeptFieldsAndZerosElsewhere) {
 }
 
 TEST_F(ProductTableTest, WriteFailuresAreReportedOnceWithTheirOperation) {
-  const TagProduct p1 = PutP1();
+  const TagProduct p1 = TypedP1();
   products_ = company::Opened(kProductFile);
   ProductTable table;
   ASSERT_EQ(table.Create(products_.get()), 0);
@@ -202,7 +203,7 @@ TEST_F(ProductTableTest, WriteFailuresAreReportedOnceWithTheirOperation) {
 }
 
 TEST_F(ProductTableTest, TheFileLivesInAScratchFolderThatGoesWithIt) {
-  PutP1();
+  TypedP1();
   products_ = company::Opened(kProductFile);
   std::string folder;
   {
@@ -229,7 +230,7 @@ TEST_F(ProductTableTest, TheFileLivesInAScratchFolderThatGoesWithIt) {
 }
 
 TEST_F(ProductTableTest, AFailedCreateLeavesNothingAndRemovesNothingElse) {
-  PutP1();
+  TypedP1();
   products_ = company::Opened(kProductFile);
   // A file of that name in the company folder is none of the table's.
   const std::string stray = dir_ + "/" + kProductTableFileName;
@@ -245,7 +246,7 @@ TEST_F(ProductTableTest, AFailedCreateLeavesNothingAndRemovesNothingElse) {
 }
 
 TEST_F(ProductTableTest, TheExportsWorkOnTheProcessTable) {
-  const TagProduct p1 = PutP1();
+  const TagProduct p1 = TypedP1();
   products_ = company::Opened(kProductFile);
   ASSERT_EQ(ProductTableCreate(products_.get()), 0);
   TagProduct got;
@@ -260,7 +261,7 @@ TEST_F(ProductTableTest, TheExportsWorkOnTheProcessTable) {
 }
 
 TEST_F(ProductTableTest, TwoStationsAtOnceNeverSeeEachOthersChanges) {
-  const TagProduct p1 = PutP1();
+  const TagProduct p1 = TypedP1();
   const std::string company = dir_;
   // Each station waits at two points until the other is there too.
   auto meet = [&](int i, const char* point) {
