@@ -19,6 +19,11 @@
 #include "nexdb/nexdb.h"
 #include "nexdb/status.h"
 #include "records/assembly_record.h"
+#include "bookscheck.h"
+#include "core/periods.h"
+#include "core/prefread.h"
+#include "core/sessiondates.h"
+#include "posting/assembly/assembly_fly.h"
 #include "records/bom_record.h"
 #include "records/product_record.h"
 #include "screens.h"
@@ -66,15 +71,35 @@ class AssmAdj : public company::CompanyFolder {
   static void Product(const char* code, const char* type = "N") {
     mastertyped::Product(code, {{kProdFieldDescription, std::string(code) + " item"}, {kProdFieldType, type}});
   }
-  // An assembly transaction as the assembly screen files it (that screen is
-  // not linked into this program).
-  void Header(const char* number, char posted, const char* reference) {
-    TagAssmHeader t{};
-    std::snprintf(t.TranNumber, sizeof t.TranNumber, "%s", number);
-    ItemCodeForm(t.AssemblyCode, "A");
-    std::snprintf(t.Reference, sizeof t.Reference, "%s", reference);
-    t.PostedFlag = posted;
-    Insert(kAssemblyHeaderFile, t);
+  // An assembly of one A built through the routines the assembly screens
+  // call (those screens are not linked into this program): its number
+  // reserved and its lines written, then posted or deleted when so given.
+  static void Built(const char* reference, bool post, bool remove) {
+    company::OpenedFiles f({kAssemblyFile, kAssemblyHeaderFile, kAssemblyLineFile, kFileGnrl, kAcctFile,
+                            kGLHeaderFile, kGLLineFile, kJournalFile, kProductFile, kServiceFile});
+    const AssmFlyFiles files{f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8], f[9]};
+    PeriodsPref periods{};
+    ASSERT_EQ(PrefRead(f[3], &periods), 0);
+    TagAssmHeader h{};
+    ASSERT_TRUE(AssmTranNumberNext(files.gnrl, true, h.TranNumber));
+    ItemCodeForm(h.AssemblyCode, "A");
+    std::snprintf(h.Reference, sizeof h.Reference, "%s", reference);
+    h.TranDate = SessionWorkingDate();
+    h.PeriodDate = PeriodDateOfDate(h.TranDate, &periods);
+    h.Quantity = 1;
+    h.BuyFraction = 1;
+    h.Direction = kAssmDirectionAssemble;
+    std::vector<uint32_t> positions;
+    int16_t next = 0;
+    ASSERT_EQ(AssmFlyBuild(files, &h, &positions, &next), 0);
+    NxUnlock(nx::kOpUnlockAll, files.products, 0);
+    if (post) {
+      ASSERT_EQ(AssmFlyPost(files, &h), kAssmFlyPosted);
+    }
+    if (remove) {
+      ASSERT_EQ(AssmFlyDelete(files, &h), 0);
+    }
+    NxUnlock(nx::kOpUnlockAll, files.products, 0);
   }
   Bill Of(const char* assembly) {
     Bill out;
@@ -178,17 +203,21 @@ TEST_F(AssmAdj, RefusalsWriteNothing) {
 }
 
 TEST_F(AssmAdj, AnUnpostedAssemblyTransactionKeepsTheScreenShut) {
-  Header("1", 'Y', "R1");
-  Header("2", 'N', kAssmDeletedReference);
+  // Enough of A's components for the posting.
+  mastertyped::Stock("X", "4", "1");
+  mastertyped::Stock("W", "1", "1");
+  Built("R1", true, false);
+  Built("R2", false, true);
   Run(InsertKeys("Z", "1"));
   EXPECT_FALSE(keys_->SawMessage(kMsgAssmAdjPending));
   EXPECT_EQ(Of("B"), (Bill{"0:Y=1", "1:Z=1"})) << "posted and deleted ones do not count";
 
-  Header("3", 'N', "R3");
+  Built("R3", false, false);
   Run(InsertKeys("W", "1"));
   EXPECT_TRUE(keys_->SawMessage(kMsgAssmAdjPending)) << keys_->All();
   EXPECT_FALSE(keys_->Saw("Assembly Adjustment")) << keys_->All();
   EXPECT_EQ(Of("B"), (Bill{"0:Y=1", "1:Z=1"}));
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(AssmAdj, AFailedWriteStopsTheWalkAndLeavesThatAssemblyWhole) {
