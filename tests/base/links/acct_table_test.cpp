@@ -9,7 +9,11 @@
 #include "core/datafiles.h"
 #include "core/dbtable.h"
 #include "core/statuswin.h"
+#include "filenew.h"
 #include "ledgerfolder.h"
+#include "maint/account/account_screen.h"
+#include "mastertyped.h"
+#include "usersfolder.h"
 
 namespace acct_table_test {
 
@@ -26,6 +30,41 @@ TagLedgerDetail Line(const char* account, char side, double amount) {
 
 class AcctTableTest : public LedgerFolder {
  protected:
+  // A company made by File > New in place of the folder's own files.
+  void SetUp() override {
+    CompanyFolder::SetUp();
+    if (HasFatalFailure()) return;
+    filenew::Made(dir_, "Account Table Company");
+    if (HasFatalFailure()) return;
+    users::Opened();
+    OpenAll();
+    corefiles::Reports().clear();
+  }
+  // Accounts typed on the account screen: the letter of the type at level 1,
+  // the parent's type below; made inactive there when so given.
+  static const char* Letter(uint8_t type) {
+    return type == kAcctTypeLiability ? "L"
+           : type == kAcctTypeCapital ? "C"
+           : type == kAcctTypeRevenue ? "R"
+           : type == kAcctTypeExpense ? "E"
+                                       : "A";
+  }
+  static mastertyped::ChartRow Row(const char* number, const char* parent, char level, uint8_t type, char cls) {
+    return {.number = number, .type = Letter(type), .cls = cls == 'G' ? "G" : "D", .parent = parent, .level = level};
+  }
+  void Add(const char* number, const char* parent, char level, uint8_t type, char cls = 'D', char active = 'A') {
+    mastertyped::Chart({Row(number, parent, level, type, cls)});
+    if (active == kAcctInactive) {
+      HookRecorder typed(std::string("\"") + number + "\" Enter Enter \"Y\" F10 Esc");
+      AccountScreen screen;
+      screen.Run(nullptr);
+      ASSERT_EQ(Get(number).activeFlag, kAcctInactive) << typed.All();
+    }
+  }
+  void Chain(uint8_t type) {
+    mastertyped::Chart({Row("1000", "", '1', type, 'G'), Row("1100", "1000", '2', type, 'G'),
+                        Row("1110", "1100", '3', type, 'D')});
+  }
   void TearDown() override {
     AcctTableDelete();
     NxFaultClear();
@@ -77,7 +116,10 @@ TEST_F(AcctTableTest, PostingAddsToEachAccountOfTheChainInItsOwnSign) {
   for (const Case& c : cases) {
     std::string parent = "P" + std::to_string(n), child = "C" + std::to_string(n++);
     Add(parent.c_str(), "", '1', c.parentType, 'G');
-    Add(child.c_str(), parent.c_str(), '2', c.childType, 'D');
+    if (c.childType == c.parentType)
+      Add(child.c_str(), parent.c_str(), '2', c.childType, 'D');
+    else  // a type the screen never gives below that parent, as an older file may hold it
+      LedgerFolder::Add(child.c_str(), parent.c_str(), '2', c.childType, 'D');
   }
   AcctTable table;
   ASSERT_EQ(Make(table), 0);
@@ -160,7 +202,8 @@ TEST_F(AcctTableTest, TheDocumentShowsInTheTopStatusWindow) {
 }
 
 TEST_F(AcctTableTest, AMissingParentIsShownAndTheChildKeepsItsChange) {
-  Add("1110", "1100", '2', kAcctTypeAsset, 'D');
+  // A parent not on file, as an older file may hold it: the screen refuses one.
+  LedgerFolder::Add("1110", "1100", '2', kAcctTypeAsset, 'D');
   AcctTable table;
   ASSERT_EQ(Make(table), 0);
   TagLedgerDetail line = Line("1110", 'D', 100);
@@ -170,8 +213,9 @@ TEST_F(AcctTableTest, AMissingParentIsShownAndTheChildKeepsItsChange) {
 }
 
 TEST_F(AcctTableTest, AParentChainThatLoopsStops) {
-  Add("1100", "1110", '2', kAcctTypeAsset, 'G');
-  Add("1110", "1100", '3', kAcctTypeAsset, 'D');
+  // Each the other's parent: a planted fault no screen makes.
+  LedgerFolder::Add("1100", "1110", '2', kAcctTypeAsset, 'G');
+  LedgerFolder::Add("1110", "1100", '3', kAcctTypeAsset, 'D');
   AcctTable table;
   ASSERT_EQ(Make(table), 0);
   TagLedgerDetail line = Line("1110", 'D', 100);
@@ -182,10 +226,11 @@ TEST_F(AcctTableTest, AParentChainThatLoopsStops) {
 
 TEST_F(AcctTableTest, ReadsGiveProjectedAmountsWithTheFilesOtherFields) {
   Chain(kAcctTypeAsset);
+  mastertyped::BankAccount("1110", 77);
+  // A balance put as postings leave it: the table's own posting is tested.
   TagAccount leaf = Get("1110");
   leaf.balance = 40;
   leaf.periodAmounts[2] = 40;
-  leaf.nextCheckNumber = 77;
   Put(leaf);
   Add("2000", "", '1', kAcctTypeLiability, 'D', kAcctInactive);
   const std::vector<std::string> before = RawAccounts();
@@ -298,20 +343,20 @@ TEST_F(AcctTableTest, AReadFailingPartWayIsReportedAndKeepsWhatWasRead) {
 // ---- Group totals ------------------------------------------------------------------
 
 TEST_F(AcctTableTest, GroupTotalsSumTheDetailAccountsOfOneType) {
-  TagAccount group = Account("4000", "", '1', kAcctTypeRevenue, 'G');
-  group.periodAmounts[0] = 1000;
-  Insert(group);
-  TagAccount a = Account("4100", "4000", '2', kAcctTypeRevenue, 'D');
-  a.periodAmounts[0] = 10;
-  a.periodAmounts[1] = 20;
-  a.periodAmounts[13] = 7;
-  Insert(a);
-  TagAccount b = Account("4200", "4000", '2', kAcctTypeRevenue, 'D');
-  b.periodAmounts[0] = 5;
-  Insert(b);
-  TagAccount other = Account("5100", "", '1', kAcctTypeExpense, 'D');
-  other.periodAmounts[0] = 500;
-  Insert(other);
+  mastertyped::Chart({Row("4000", "", '1', kAcctTypeRevenue, 'G'), Row("4100", "4000", '2', kAcctTypeRevenue, 'D'),
+                      Row("4200", "4000", '2', kAcctTypeRevenue, 'D'), Row("5100", "", '1', kAcctTypeExpense, 'D')});
+  // Period amounts put as postings leave them (the table's own posting is
+  // what is tested), and one on the group account, which no posting makes:
+  // the total leaves it out.
+  const auto amounts = [this](const char* number, std::initializer_list<std::pair<int, double>> slots) {
+    TagAccount a = Get(number);
+    for (const auto& [slot, amount] : slots) a.periodAmounts[slot] = amount;
+    Put(a);
+  };
+  amounts("4000", {{0, 1000}});
+  amounts("4100", {{0, 10}, {1, 20}, {13, 7}});
+  amounts("4200", {{0, 5}});
+  amounts("5100", {{0, 500}});
   NxSetDefaults(acct_.get(), 2, -1);
 
   AcctTable table;
