@@ -25,6 +25,10 @@
 #include "records/product_record.h"
 #include "screens.h"
 #include "usersfolder.h"
+#include "itemcompany.h"
+#include "mastertyped.h"
+#include "maint/service/service_screen.h"
+#include "core/datafiles.h"
 #include "core/codekeys.h"
 
 namespace changecodetest {
@@ -87,22 +91,35 @@ class TxnProbe : public ScreenRecorder {
   int waitsInTxn = 0;
 };
 
-class ChangeCodeTest : public users::Company {
+class ChangeCodeTest : public company::CompanyFolder {
  protected:
+  // A company made by File > New with what the customer and vendor screens
+  // ask for: the sales accounts (typed by the item company), a tax code and
+  // terms.
   void SetUp() override {
-    Company::SetUp();
+    CompanyFolder::SetUp();
     if (HasFatalFailure()) return;
+    itemcompany::Made(dir_, "Change Code Test Company");
+    if (HasFatalFailure()) return;
+    mastertyped::Accounts({{"2200", "Sales tax", "L"}});
+    mastertyped::Tax("ST", "2200", "0");
+    mastertyped::Terms("N30", "Net 30", 30);
+    users::Opened();
     std::set<int> files = {kCustomerFile, kVendorFile, kProductFile, kServiceFile};
     for (auto* e : Entries(kCustVendRewrites)) files.insert(e->fileNumber);
     for (auto* e : Entries(kProdServRewrites)) files.insert(e->fileNumber);
-    for (int f : files) ASSERT_EQ(FileCreate(f, 0, nullptr, nullptr, nullptr), 0) << kDataFiles[f].name;
+    for (int f : files) {
+      if (!FileExists(nullptr, f)) {
+        ASSERT_EQ(FileCreate(f, 0, nullptr, nullptr, nullptr), 0) << kDataFiles[f].name;
+      }
+    }
     files_ = files;
     g_status.clear();
   }
   void TearDown() override {
     NxFaultClear();
     StatusWindowSetHook(nullptr);
-    Company::TearDown();
+    CompanyFolder::TearDown();
   }
 
   // Records of every file the rewrite walks, as bytes at its table's offsets:
@@ -145,15 +162,21 @@ class ChangeCodeTest : public users::Company {
     return n;
   }
 
+  // A customer, vendor or service typed on its screen.
   void Master(int file, const char* code, const char* name) {
-    Rec r = Blank(file);
-    const bool cv = file == kCustomerFile || file == kVendorFile;
-    PutCode(r, 0, code, cv ? kCV : kItem);
-    const int at = cv ? int(offsetof(TagCustVend, address.name)) : int(offsetof(TagProduct, description));
-    std::memcpy(r.data() + at, name, std::strlen(name));
-    Put(file, r);
+    if (file == kServiceFile) {
+      mastertyped::Service(code, {{kServFieldDescription, name}});
+      return;
+    }
+    const bool customer = file == kCustomerFile;
+    mastertyped::Party(customer, code,
+                       {{kCVFieldName, name},
+                        {customer ? kCFieldTax : kVFieldTax, "ST"},
+                        {customer ? kCFieldTerms : kVFieldTerms, "N30"}});
+    ASSERT_EQ(Count(file, 0, kCV, code), 1) << code;
   }
-  // A product with its two alternatives.
+  // A product with its two alternatives, put directly: it names itself or
+  // codes not on file, which the product screen refuses.
   void Product(const char* code, const char* alt1, const char* alt2) {
     Rec r = Blank(kProductFile);
     PutCode(r, 0, code, kItem);
