@@ -49,23 +49,6 @@ std::string Pad(const char* text) {
   return out;
 }
 
-PeriodsRec Periods(int current) {
-  PeriodsRec p{};
-  std::memcpy(p.key, kPrefKeyPeriods, sizeof p.key);
-  p.periodCount = 12;
-  p.currentPeriod = static_cast<int16_t>(current);
-  for (int y = 0; y < 2; ++y)
-    for (int m = 1; m <= 12; ++m) {
-      PeriodEntry& e = p.entries[y * 13 + m - 1];
-      e.status = 'O';
-      e.activeMark = 'A';
-      std::snprintf(e.name, sizeof e.name, "P%02d", m);
-      e.startDate = PkDateMake(2026 + y, m, 1);
-      e.endDate = PkDateMake(2026 + y, m, PkDaysInMonth(2026 + y, m));
-    }
-  return p;
-}
-
 // The three lines of the golden case: an invoice of 100, a debit note of 30
 // and a credit note of 20, each with its number, its type and its amount.
 const char kGolden[] =
@@ -123,11 +106,14 @@ class CVBal : public company::CompanyFolder {
     h_.clear();
     CompanyFolder::TearDown();
   }
-  // Next year's periods put directly as current: the company screen makes
-  // only this year's twelve current.
-  void SetDate(int32_t date, int currentPeriod) {
-    PeriodsRec p = Periods(currentPeriod);
-    PutPref(kPrefKeyPeriods, &p, sizeof p);
+  // The month of next year made current on the company screen (F3 on its
+  // row, the second year asked for), the working date in it.
+  void NextYear(int month, int32_t date) {
+    fieldtypist::Typist keys({{15 + month - 1, "F3 Right Enter"}}, "F10");
+    EditCompanyId();
+    PeriodsRec periods{};
+    ASSERT_TRUE(gnrlfile::Stored(kPrefKeyPeriods, &periods));
+    ASSERT_EQ(periods.currentPeriod, periods.periodCount + month) << keys.All();
     SessionDatesSet(0, PkDayNumber(date));
   }
   // Reads the record with a lock as the caller does and runs the screen.
@@ -273,7 +259,7 @@ TEST_F(CVBal, ABlankOwnAccountIsRefusedNamingTheParty) {
 }
 
 TEST_F(CVBal, NextYearsPeriodsTakeSlotFour) {
-  SetDate(PkDateMake(2027, 3, 15), 15);
+  NextYear(3, PkDateMake(2027, 3, 15));
   TagCustVend rec{};
   EXPECT_EQ(Run(kCVBalSideCustomer, "\"INV1\" Enter Enter Enter Enter Enter \"100\" Enter Enter F10", &rec), 32)
       << keys_->All();
@@ -281,6 +267,7 @@ TEST_F(CVBal, NextYearsPeriodsTakeSlotFour) {
   EXPECT_EQ(stored.historyInvoiceCounts[kCustVendNextYearSlot], 1);
   EXPECT_DOUBLE_EQ(stored.historySales[kCustVendNextYearSlot], 100);
   EXPECT_EQ(stored.historyInvoiceCounts[kCustVendThisYearSlot], 0);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(CVBal, DiscountByDateTypeAndSide) {
