@@ -26,8 +26,10 @@
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 #include "peer.h"
+#include "posting/assembly/assembly_lines.h"
 #include "posting/openitems/oiheader.h"
 #include "posting/openitems/oihelpers.h"
+#include "posting/runs/tran_remove.h"
 #include "posting/runs/verify.h"
 #include "posting/runs/verify_internal.h"
 #include "records/interfacepref_record.h"
@@ -118,25 +120,43 @@ class Verify : public regtest::RegisterCompany {
     return family(run, file);
   }
 
-  // The raw records below are the faults: headers and lines as a damaged or
-  // older file holds them.
-  static void GLHeader(const char* n, const char* reference = "") {
-    TagGLHeader h{};
-    const GLTranKey key = GLTranKeyMake("GJ", n);
-    std::memcpy(h.journalCode, key.journalCode, sizeof h.journalCode);
-    std::memcpy(h.transNumber, key.transNumber, sizeof h.transNumber);
-    SetText(h.reference, reference);
-    Insert(kGLHeaderFile, h);
+  // A journal entry of 21 March saved through the ledger writer, its lines
+  // the count asked for; the header as stored.
+  static TagGLHeader Entry(int lines = 2) {
+    std::vector<build::GLLine> l = {{"1000", kGLSideDebit, 10}};
+    for (int i = 1; i < lines; ++i) l.push_back({"4000", kGLSideCredit, i == lines - 1 ? 10.0 - (lines - 2) : 1.0});
+    return SavedEntry(l);
   }
-  static void GLLines(const char* n, int count) {
-    for (int16_t i = 1; i <= count; ++i) {
-      TagLedgerDetail d{};
-      const GLTranKey key = GLTranKeyMake("GJ", n);
-      std::memcpy(d.journalCode, key.journalCode, sizeof d.journalCode);
-      std::memcpy(d.transNumber, key.transNumber, sizeof d.transNumber);
-      d.lineNumber = i;
-      Insert(kGLLineFile, d);
-    }
+  static std::vector<TagLedgerDetail> LinesOf(const TagGLHeader& h) {
+    std::vector<TagLedgerDetail> out;
+    for (const TagLedgerDetail& d : All<TagLedgerDetail>(kGLLineFile))
+      if (std::memcmp(&d, &h, kGLTranKeySize) == 0) out.push_back(d);
+    return out;
+  }
+  // Planted: the entry's lines gone, its header kept.
+  static void LinesLost(const TagGLHeader& h) {
+    for (const TagLedgerDetail& d : LinesOf(h)) Removed(kGLLineFile, d, kGLTranKeySize + 2);
+  }
+  // Planted: the removal's mark written on the header, its lines left, as
+  // an older program stopped in a removal leaves it.
+  static void MarkedOnly(const TagGLHeader& h) {
+    FileHandle f = company::Opened(kGLHeaderFile);
+    char key[nx::kMaxKeyLength] = {};
+    std::memcpy(key, &h, kGLTranKeySize);
+    TagGLHeader stored{};
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, f.get(), key, &stored, sizeof stored), 0);
+    SetText(stored.reference, "DELETED");
+    stored.deletedFlag = 'Y';
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, f.get(), nullptr, &stored, sizeof stored), 0);  // planted
+  }
+  // The entry removed as Transaction Viewing removes it: lines gone, the
+  // header kept with the removal's mark.
+  static void RemovedKeepingHeader(TagGLHeader h) {
+    FileHandle hh = company::Opened(kGLHeaderFile), lh = company::Opened(kGLLineFile);
+    PostResult r{};
+    TagGLHeader current{};
+    ASSERT_EQ(GLTranHeaderCheck(hh.get(), h.journalCode, h.transNumber, &current, &r), 0);
+    ASSERT_EQ(GLTranRemove(3, hh.get(), lh.get(), &current, &r), 0);
   }
   static void RecHeader(const char* n, char posted, int32_t item) {
     TagRecPayHeader h{};
@@ -183,47 +203,54 @@ class Verify : public regtest::RegisterCompany {
 // ---------------------------------------------------------------- the families
 
 TEST_F(Verify, JournalHeadersWithoutLinesAndLinesWithoutALiveHeaderGo) {
-  // Entry 1 saved through the ledger writer; the others planted.
-  ASSERT_EQ(Text(SavedEntry({{"1000", kGLSideDebit, 10}, {"4000", kGLSideCredit, 10}}).transNumber, 11), Number("1"));
-  GLHeader("2");                // no lines: goes
-  GLHeader("3", "DELETED");     // no lines, but marked: stays
-  GLLines("5", 2);              // no header
-  GLLines("6", 3);              // no header: the scan goes on after 5
-  GLHeader("8", "DELETED");     // marked, with lines: the lines go
-  GLLines("8", 2);
+  // Entries 1 to 8 saved through the ledger writer (6 with three lines); the
+  // faults planted on them.
+  std::vector<TagGLHeader> e;
+  for (int i = 1; i <= 8; ++i) e.push_back(Entry(i == 6 ? 3 : 2));
+  ASSERT_FALSE(HasFailure());
+  ASSERT_EQ(Text(e[7].transNumber, 11), Number("8"));
+  LinesLost(e[1]);                          // 2: no lines: goes
+  RemovedKeepingHeader(e[2]);               // 3: no lines, but marked: stays
+  Removed(kGLHeaderFile, e[4], kGLTranKeySize);  // 5: planted, no header
+  Removed(kGLHeaderFile, e[5], kGLTranKeySize);  // 6: planted, no header: the scan goes on after 5
+  MarkedOnly(e[7]);                         // 8: marked, with lines: the lines go
   EXPECT_EQ(Run(&VerifyJournal, kGLHeaderFile), 0);
 
   std::vector<std::string> headers;
   for (const TagGLHeader& h : All<TagGLHeader>(kGLHeaderFile)) headers.push_back(Text(h.transNumber, 11));
-  EXPECT_EQ(headers, (std::vector<std::string>{Number("1"), Number("3"), Number("8")}));
-  const std::vector<TagLedgerDetail> lines = All<TagLedgerDetail>(kGLLineFile);
-  ASSERT_EQ(lines.size(), 2u);
-  for (const TagLedgerDetail& d : lines) EXPECT_EQ(Text(d.transNumber, 11), Number("1"));
+  EXPECT_EQ(headers, (std::vector<std::string>{Number("1"), Number("3"), Number("4"), Number("7"), Number("8")}));
+  std::vector<std::string> lines;
+  for (const TagLedgerDetail& d : All<TagLedgerDetail>(kGLLineFile)) lines.push_back(Text(d.transNumber, 11));
+  EXPECT_EQ(lines, (std::vector<std::string>{Number("1"), Number("1"), Number("4"), Number("4"), Number("7"),
+                                             Number("7")}));
   const std::string log = msglogtext::Read();
   for (const char* n : {"2", "5", "6", "8"}) EXPECT_NE(log.find(Number(n)), std::string::npos) << n << "\n" << log;
-  EXPECT_EQ(log.find(Number("3")), std::string::npos) << log;
+  for (const char* n : {"3", "4", "7"}) EXPECT_EQ(log.find(Number(n)), std::string::npos) << n << "\n" << log;
 }
 
 // A pass's removals are committed in groups: a failed commit keeps none of
 // the group, logs none of its removals and ends the family.
 TEST_F(Verify, AFailedCommitOfAPassKeepsNoneOfItsRemovals) {
-  // Entry 1 saved through the ledger writer; the others planted.
-  ASSERT_EQ(Text(SavedEntry({{"1000", kGLSideDebit, 10}, {"4000", kGLSideCredit, 10}}).transNumber, 11), Number("1"));
-  GLHeader("2");  // no lines
-  GLHeader("4");  // no lines
-  GLLines("5", 2);  // no header
+  // Entries 1 to 5 saved through the ledger writer; the faults planted on
+  // them.
+  std::vector<TagGLHeader> e;
+  for (int i = 1; i <= 5; ++i) e.push_back(Entry());
+  ASSERT_FALSE(HasFailure());
+  LinesLost(e[1]);  // 2: no lines
+  LinesLost(e[3]);  // 4: no lines
+  Removed(kGLHeaderFile, e[4], kGLTranKeySize);  // 5: planted, no header
   ASSERT_EQ(NxFaultSet("ZORGLTH.DB", nx::kFaultCommit, 1, nx::kDiskFull), 0);
   EXPECT_NE(Run(&VerifyJournal, kGLHeaderFile), 0);
   NxFaultClear();
-  EXPECT_EQ(All<TagGLHeader>(kGLHeaderFile).size(), 3u);
-  EXPECT_EQ(All<TagLedgerDetail>(kGLLineFile).size(), 4u) << "the line pass did not run";
+  EXPECT_EQ(All<TagGLHeader>(kGLHeaderFile).size(), 4u);
+  EXPECT_EQ(All<TagLedgerDetail>(kGLLineFile).size(), 6u) << "the line pass did not run";
   const std::string log = msglogtext::Read();
   for (const char* n : {"2", "4", "5"}) EXPECT_EQ(log.find(Number(n)), std::string::npos) << n << "\n" << log;
 }
 
 TEST_F(Verify, EveryLineOfAnAssemblyWhoseHeaderWasDeletedGoes) {
-  // A sound build of one KIT (a BOLT and a NUT, both in stock) saved on the
-  // assembly transactions screen.
+  // Three builds of one KIT (a BOLT and a NUT, both in stock) saved on the
+  // assembly transactions screen, numbered 1 to 3 as it offers them.
   Parties();
   {
     const int32_t level = SharedStateGet()->accessLevel;
@@ -231,32 +258,37 @@ TEST_F(Verify, EveryLineOfAnAssemblyWhoseHeaderWasDeletedGoes) {
     for (const char* code : {"KIT", "BOLT", "NUT"}) mastertyped::Product(code, {{kProdFieldDescription, code}});
     for (const char* code : {"BOLT", "NUT"}) mastertyped::Stock(code, "5", "2");
     mastertyped::Bill("KIT", {{"BOLT", "1"}, {"NUT", "1"}});
-    ScreenRecorder keys("Enter \"BUILD\" Enter Enter Enter \"KIT\" Enter \"1\" Enter F10 Esc");
-    EXPECT_EQ(AssemblyTranEntry(), 0);
-    SharedStateGet()->accessLevel = level;
-    ASSERT_EQ(All<TagAssmHeader>(kAssemblyHeaderFile).size(), 1u) << keys.All();
-    ASSERT_EQ(All<TagAssmDetail>(kAssemblyLineFile).size(), 2u) << keys.All();
-  }
-  const TagAssmHeader sound = All<TagAssmHeader>(kAssemblyHeaderFile)[0];
-  // Planted, as a damaged file or an older program stopped in a delete
-  // leaves them (this program deletes the lines with the header's mark).
-  const auto header = [](const char* n, const char* reference) {
-    TagAssmHeader h{};
-    SetText(h.TranNumber, Code(n));
-    SetText(h.Reference, reference);
-    Insert(kAssemblyHeaderFile, h);
-  };
-  const auto lines = [](const char* n, int count) {
-    for (int16_t i = 1; i <= count; ++i) {
-      TagAssmDetail d{};
-      SetText(d.TranNumber, Code(n));
-      d.Sequence = i;
-      Insert(kAssemblyLineFile, d);
+    for (int i = 0; i < 3; ++i) {
+      ScreenRecorder keys("Enter \"BUILD\" Enter Enter Enter \"KIT\" Enter \"1\" Enter F10 Esc");
+      EXPECT_EQ(AssemblyTranEntry(), 0);
+      EXPECT_EQ(keys.KeysLeft(), 0u) << keys.All();
     }
+    SharedStateGet()->accessLevel = level;
+    ASSERT_EQ(All<TagAssmHeader>(kAssemblyHeaderFile).size(), 3u);
+    ASSERT_EQ(All<TagAssmDetail>(kAssemblyLineFile).size(), 6u);
+  }
+  const auto header = [](const char* n) {
+    char number[kAssmTranNumberSize] = {};
+    AssmTranNumberForm(n, number);
+    for (const TagAssmHeader& h : All<TagAssmHeader>(kAssemblyHeaderFile))
+      if (Text(h.TranNumber, sizeof h.TranNumber) == number) return h;
+    ADD_FAILURE() << "no build " << n;
+    return TagAssmHeader{};
   };
-  lines("A0", 2);  // no header at all
-  header("A1", "DELETED");
-  lines("A1", 3);
+  const TagAssmHeader sound = header("1");
+  // Planted, as a damaged file or an older program stopped in a delete
+  // leaves them (this program deletes the lines with the header's mark):
+  // 2's header gone, 3's header marked with its lines left.
+  Removed(kAssemblyHeaderFile, header("2"), sizeof sound.TranNumber);
+  {
+    FileHandle f = company::Opened(kAssemblyHeaderFile);
+    char key[nx::kMaxKeyLength] = {};
+    std::memcpy(key, header("3").TranNumber, sizeof sound.TranNumber);
+    TagAssmHeader stored{};
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, f.get(), key, &stored, sizeof stored), 0);
+    SetText(stored.Reference, "DELETED");
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, f.get(), nullptr, &stored, sizeof stored), 0);  // planted
+  }
   EXPECT_EQ(Run(&VerifyAssemblies, kAssemblyHeaderFile), 0);
   std::vector<std::string> left;
   for (const TagAssmDetail& d : All<TagAssmDetail>(kAssemblyLineFile)) left.push_back(Text(d.TranNumber, 11));
