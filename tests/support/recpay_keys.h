@@ -3,6 +3,7 @@
 // that need invoices and memos on file. Only test programs that link the
 // Transactions library include it.
 #pragma once
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -79,13 +80,19 @@ inline std::string Script(const Typed& t) {
 // the amount.
 inline void Enter(const Typed& t) {
   const int itemFile = t.receivables ? kOIFileReceivables : kOIFilePayables;
-  const size_t before = company::CompanyFolder::All<TagOpenInvoice>(itemFile).size();
+  std::vector<int32_t> before;
+  for (const TagOpenInvoice& d : company::CompanyFolder::All<TagOpenInvoice>(itemFile)) before.push_back(d.recordId);
   ScreenRecorder keys(Script(t));
   SharedStateGet()->command = t.receivables ? kCmdReceivablesTransactions : kCmdPayablesTransactions;
   EXPECT_EQ(TransMenuDispatch(""), 0);
   const std::vector<TagOpenInvoice> items = company::CompanyFolder::All<TagOpenInvoice>(itemFile, kOIKeyRecordId);
-  ASSERT_EQ(items.size(), before + 1) << keys.All();
-  EXPECT_DOUBLE_EQ(std::abs(items.back().amount), t.amount) << "saved\n" << keys.All();
+  ASSERT_EQ(items.size(), before.size() + 1) << keys.All();
+  // The new item, wherever its id sorts (an older item may carry a higher one).
+  for (const TagOpenInvoice& d : items) {
+    if (std::find(before.begin(), before.end(), d.recordId) == before.end()) {
+      EXPECT_DOUBLE_EQ(std::abs(d.amount), t.amount) << "saved\n" << keys.All();
+    }
+  }
 }
 
 }  // namespace recpaykeys

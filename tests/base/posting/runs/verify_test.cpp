@@ -158,25 +158,27 @@ class Verify : public regtest::RegisterCompany {
     ASSERT_EQ(GLTranHeaderCheck(hh.get(), h.journalCode, h.transNumber, &current, &r), 0);
     ASSERT_EQ(GLTranRemove(3, hh.get(), lh.get(), &current, &r), 0);
   }
-  static void RecHeader(const char* n, char posted, int32_t item) {
-    TagRecPayHeader h{};
-    SetText(h.transNumber, Number(n));
-    SetText(h.custVendCode, Code("ACME"));
-    SetText(h.invoiceNumber, Code(n));
-    h.transType = 'I';
-    h.posted = posted;
-    h.openItemId = item;
-    h.invoiceAmount = 100;
-    Insert(kRecHeaderFile, h);
+  // An invoice typed on the receivables screen, then planted: its item lost
+  // and its link cleared, as a source that never had an item.
+  void WithoutItem(const char* invoice) {
+    const TagRecPayHeader h = TypedRecPay(true, 'I', invoice, 100, "4000");
+    ASSERT_GT(h.openItemId, 0);
+    ItemLost(kOIFileReceivables, h.openItemId);
+    Change(kRecHeaderFile, h, sizeof h.transNumber, [](TagRecPayHeader& r) { r.openItemId = 0; });
   }
-  static void RecLine(const char* n, int16_t line, const char* account) {
-    TagLedgerDetail d{};
-    const GLTranKey key = GLTranKeyMake("AR", n);
-    std::memcpy(d.journalCode, key.journalCode, sizeof d.journalCode);
-    std::memcpy(d.transNumber, key.transNumber, sizeof d.transNumber);
-    d.lineNumber = line;
-    SetText(d.account, Code(account));
-    Insert(kRecLineFile, d);
+  // Planted: the transaction's lines numbered from 1 as an older file
+  // numbers them, in the order of the accounts given.
+  void OlderNumbering(const TagRecPayHeader& h, const std::vector<const char*>& accounts) {
+    const std::vector<TagLedgerDetail> lines = RegisterCompany::LinesOf(kRecLineFile, h);
+    ASSERT_EQ(lines.size(), accounts.size());
+    for (const TagLedgerDetail& l : lines) Removed(kRecLineFile, l, kGLTranKeySize + 2);
+    FileHandle f = company::Opened(kRecLineFile);
+    for (TagLedgerDetail l : lines) {
+      for (size_t i = 0; i < accounts.size(); ++i)
+        if (Text(l.account, sizeof l.account) == regtest::Account(accounts[i]))
+          l.lineNumber = int16_t(i + 1);
+      ASSERT_EQ(NxWrite(nx::kOpInsert, f.get(), nullptr, &l, sizeof l), 0);  // planted
+    }
   }
   // An item as another program's posting left it (its callers say which),
   // put with its header.
@@ -339,34 +341,44 @@ TEST_F(Verify, AnEmptyReceivablesTransactionLosesItsOpenItemOnlyWhileUnposted) {
   EXPECT_EQ(Text(headers[0].invoiceNumber, 11), Code("P1"));
 }
 
-// The lines are an older file's, numbered from 1 and the control line not
-// first.
 TEST_F(Verify, ReceivablesLinesAreRenumberedFromTheLastWithTheControlLineFirst) {
-  RecHeader("R3", 'Y', 0);
-  RecLine("R3", 1, "1200");
-  RecLine("R3", 2, "4000");
-  RecLine("R3", 3, "4100");
-  RecHeader("R4", 'Y', 0);
-  RecLine("R4", 1, "4000");
-  RecLine("R4", 2, "1200");
+  // Invoices R3 and R4 typed on the receivables screen, each with its
+  // control line on 1200 and a line on 4000.
+  Parties();
+  const TagRecPayHeader r3 = TypedRecPay(true, 'I', "R3", 100, "4000");
+  const TagRecPayHeader r4 = TypedRecPay(true, 'I', "R4", 100, "4000");
+  ASSERT_FALSE(HasFailure());
+  // Planted: their lines as an older file numbers them, from 1, R4's
+  // control line not first.
+  OlderNumbering(r3, {"1200", "4000"});
+  OlderNumbering(r4, {"4000", "1200"});
   EXPECT_EQ(Run(&VerifyRecPay, kRecHeaderFile), 0);
   std::vector<std::pair<std::string, int>> got;
-  for (const TagLedgerDetail& d : All<TagLedgerDetail>(kRecLineFile))
-    got.emplace_back(Text(d.account, 11).substr(0, 4) + "/" + Text(d.transNumber, 11).substr(8), d.lineNumber);
-  const std::vector<std::pair<std::string, int>> want = {
-      {"1200/R3", 0}, {"4000/R3", 7}, {"4100/R3", 8}, {"1200/R4", 0}, {"4000/R4", 6}};
+  for (const TagLedgerDetail& d : All<TagLedgerDetail>(kRecLineFile)) {
+    const char* tran = std::memcmp(d.transNumber, r3.transNumber, sizeof r3.transNumber) == 0 ? "R3" : "R4";
+    got.emplace_back(Text(d.account, 11).substr(0, 4) + "/" + tran, d.lineNumber);
+  }
+  const std::vector<std::pair<std::string, int>> want = {{"1200/R3", 0}, {"4000/R3", 7}, {"1200/R4", 0}, {"4000/R4", 6}};
   EXPECT_EQ(got, want);
 }
 
 TEST_F(Verify, WithoutTheInterfaceRecordNoHeaderIsTouched) {
-  // Planted: an older company without the interface record.
+  // U1 and R3 typed on the receivables screen.
+  Parties();
+  const TagRecPayHeader u1 = TypedRecPay(true, 'I', "U1", 100, "4000");
+  const TagRecPayHeader r3 = TypedRecPay(true, 'I', "R3", 100, "4000");
+  ASSERT_FALSE(HasFailure());
+  // Planted: U1's lines gone (the header pass is skipped), R3's numbered as
+  // an older file numbers them, and the interface record gone as in an
+  // older company.
+  for (const TagLedgerDetail& l : RegisterCompany::LinesOf(kRecLineFile, u1)) Removed(kRecLineFile, l, kGLTranKeySize + 2);
+  OlderNumbering(r3, {"4000", "1200"});
   DeletePref(kPrefKeyInterface);
-  RecHeader("U1", 'N', 0);  // no lines, but the header pass is skipped
-  RecHeader("R3", 'Y', 0);
-  RecLine("R3", 1, "4000");
   EXPECT_EQ(Run(&VerifyRecPay, kRecHeaderFile), 0);
   EXPECT_EQ(All<TagRecPayHeader>(kRecHeaderFile).size(), 2u);
-  EXPECT_EQ(All<TagLedgerDetail>(kRecLineFile)[0].lineNumber, 1);
+  std::vector<int> numbers;
+  for (const TagLedgerDetail& d : All<TagLedgerDetail>(kRecLineFile)) numbers.push_back(d.lineNumber);
+  EXPECT_EQ(numbers, (std::vector<int>{1, 2}));
 }
 
 TEST_F(Verify, CashLinesWithoutAHeaderGoWithTheirOpenItems) {
@@ -385,12 +397,14 @@ TEST_F(Verify, CashLinesWithoutAHeaderGoWithTheirOpenItems) {
     ASSERT_GT(CashLines()[0].openItemId, 0) << keys.All();
   }
   ASSERT_EQ(ItemIds().size(), 2u);
-  // Planted: the deposit's header gone, its line and item left; and a
-  // header without lines.
-  Removed(kCashHeaderFile, All<TagCashHeader>(kCashHeaderFile).at(0), kCashKeySize);
-  TagCashHeader h{};
-  SetText(h.transNumber, Number("78"));
-  Insert(kCashHeaderFile, h);
+  const TagCashHeader paying = All<TagCashHeader>(kCashHeaderFile).at(0);
+  // A check to a ledger payee typed on Checks.
+  const TagCashHeader check = TypedCash(kCashKindCheck, "25", {{"4000", "25"}});
+  ASSERT_FALSE(HasFailure());
+  // Planted: the deposit's header gone, its line and item left; and the
+  // check's lines gone, its header left.
+  Removed(kCashHeaderFile, paying, kCashKeySize);
+  for (const TagCashDetail& l : CashLinesOf(check)) Removed(kCashLineFile, l, kCashKeySize + 2);
   EXPECT_EQ(Run(&VerifyCash, kCashHeaderFile), 0);
   EXPECT_TRUE(All<TagCashDetail>(kCashLineFile).empty());
   EXPECT_TRUE(All<TagCashHeader>(kCashHeaderFile).empty());
@@ -536,8 +550,9 @@ TEST_F(Rebuild, ItemsOfUnpostedSourcesAreMadeAgainAndPostedOnesCarriedOver) {
 
 TEST_F(Rebuild, ASourceThatNeverHadAnItemGetsAFreshId) {
   // Planted: unposted transactions without their items.
-  RecHeader("R2", 'N', 0);
-  RecHeader("R3", 'N', 0);
+  WithoutItem("R2");
+  WithoutItem("R3");
+  ASSERT_FALSE(HasFailure());
   EXPECT_EQ(Run(&OpenItemsRebuild, kOIFileReceivables), 0);
   std::set<int32_t> links;
   for (const TagRecPayHeader& h : All<TagRecPayHeader>(kRecHeaderFile)) links.insert(h.openItemId);
@@ -574,7 +589,8 @@ TEST_F(Rebuild, AFailedInstallOrAStopLeavesTheItemsTheirHeadersAndEverySource) {
 }
 
 TEST_F(Rebuild, AProcessKilledAtTheInstallLeavesEverythingAsItWas) {
-  RecHeader("R2", 'N', 0);  // planted: without its item
+  WithoutItem("R2");
+  ASSERT_FALSE(HasFailure());
   const std::string before = Snapshot();
   NxIdle();
   Peer peer([](Peer&) {
