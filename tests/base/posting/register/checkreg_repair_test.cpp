@@ -142,15 +142,13 @@ TEST_F(Repair, AnEmptyRegisterOrLedgerIsSoundAndNothingIsLogged) {
 
 TEST_F(Repair, EntriesOfMissingOrMovedSourcesAreVoidedOrDeletedAndLogged) {
   // Two checks written by hand and a deposit, typed and saved with their
-  // entries, and an imported ledger entry given its entry by the
-  // verification.
+  // entries, and a journal entry on the bank saved through the ledger
+  // writer, given its entry by the verification.
   const TagCashHeader gone = TypedCash(kCashKindCheck, "60", {{"4000", "60"}});
   const TagCashHeader deposit = TypedCash(kCashKindDeposit, "70", {{"4000", "70"}}, "D7");
   const TagCashHeader moved = TypedCash(kCashKindCheck, "80", {{"4000", "80"}}, "1045");
+  SavedEntry({{"1000", kGLSideDebit, 15}, {"4000", kGLSideCredit, 15}});
   ASSERT_FALSE(HasFailure());
-  Insert(kGLHeaderFile, GLHeader("8"));
-  Insert(kGLLineFile, Ledger("GJ", "8", 0, "1000", kGLSideDebit, 15));
-  Insert(kGLLineFile, Ledger("GJ", "8", 1, "4000", kGLSideCredit, 15));
   {
     EscRecorder boxes;
     CBaseCheckReg verify;
@@ -309,31 +307,31 @@ class LedgerRepair : public RegisterCompany {
     settingstyped::Options({{kSysOptGLOnLine, 'Y'}});
     SharedStateGet()->accessLevel = level;
   }
-  // The fault: an unposted GL transaction said to be made from the cash
-  // transaction numbered source, which does not carry it, as a damaged file
-  // leaves it.
-  void GL(const char* journal, const char* number, const char* source) {
-    TagGLHeader h{};
-    const GLTranKey key = GLTranKeyMake(journal, number);
-    std::memcpy(h.journalCode, key.journalCode, sizeof h.journalCode);
-    std::memcpy(h.transNumber, key.transNumber, sizeof h.transNumber);
-    std::memcpy(h.sourceNumber, source, 10);
-    h.transDate = PkDateMake(2024, 3, 15);
-    h.postedFlag = 'N';
-    h.deletedFlag = 'N';
-    h.total = 10;
-    Insert(kGLHeaderFile, &h, sizeof h);
-    // Two balanced lines.
-    for (int16_t n : {0, 1}) {
-      TagLedgerDetail l{};
-      std::memcpy(l.journalCode, h.journalCode, sizeof l.journalCode);
-      std::memcpy(l.transNumber, h.transNumber, sizeof l.transNumber);
-      l.lineNumber = n;
-      AcctNumberPut(l.account, n == 0 ? "1000" : "4000");
-      l.side = n == 0 ? 'D' : 'C';
-      l.amount = 10;
-      Insert(kGLLineFile, &l, sizeof l);
+  // A check typed and saved with its GL transaction, then the fault: the
+  // check's header gone, as a damaged file leaves it, so that no source
+  // carries the GL transaction. The GL transaction's number.
+  std::string Orphaned(const char* amount) {
+    const TagCashHeader check = TypedCash(kCashKindCheck, amount, {{"4000", amount}}, "1050");
+    if (check.glTranKey <= 0) {
+      ADD_FAILURE() << "no GL transaction";
+      return {};
     }
+    FileHandle h = company::Opened(kCashHeaderFile);
+    char kb[nx::kMaxKeyLength] = {};
+    std::memcpy(kb, &check, kCashKeySize);
+    TagCashHeader stored{};
+    EXPECT_EQ(NxRead(nx::kOpGetEqual, h.get(), kb, &stored, sizeof stored), 0);
+    EXPECT_EQ(NxWrite(nx::kOpDelete, h.get(), nullptr, &stored, sizeof stored), 0);  // the planted fault
+    const TagGLHeader gl = GLOf(check.glTranKey);
+    std::string number = Text(gl.transNumber, sizeof gl.transNumber);
+    return number.erase(0, number.find_first_not_of(' '));
+  }
+  // A journal entry saved through the ledger writer, then said to be made
+  // from the cash transaction numbered source (planted, as an import leaves
+  // it): the GJ journal is not one the repair checks.
+  void JournalFrom(const char* source) {
+    const TagGLHeader e = SavedEntry({{"1000", kGLSideDebit, 10}, {"4000", kGLSideCredit, 10}});
+    Change(kGLHeaderFile, e, kGLTranKeySize, [&](TagGLHeader& h) { std::memcpy(h.sourceNumber, source, 10); });
   }
   TagGLHeader GLOf(const char* number) {
     for (const TagGLHeader& g : All<TagGLHeader>(kGLHeaderFile))
@@ -357,13 +355,13 @@ class LedgerRepair : public RegisterCompany {
 
 TEST_F(LedgerRepair, AnUnpostedCashTransactionWhoseSourceLostItIsMarkedDeletedAndLogged) {
   const TagCashHeader kept = TypedCash(kCashKindCheck, "10", {{"4000", "10"}});
-  const TagCashHeader other = TypedCash(kCashKindCheck, "12", {{"4000", "12"}});
   ASSERT_FALSE(HasFailure());
   ASSERT_GT(kept.glTranKey, 0);
   const size_t keptLines = LinesOf(GLOf(kept.glTranKey));
   ASSERT_GT(keptLines, 0u);
-  GL("CH", "92", other.transNumber);  // the check carries its own, another
-  GL("JC", "93", kept.transNumber);   // not a journal the repair checks
+  const std::string lost = Orphaned("12");
+  JournalFrom(kept.transNumber);
+  ASSERT_FALSE(HasFailure());
 
   std::FILE* log = std::tmpfile();
   ASSERT_NE(log, nullptr);
@@ -375,23 +373,24 @@ TEST_F(LedgerRepair, AnUnpostedCashTransactionWhoseSourceLostItIsMarkedDeletedAn
 
   EXPECT_EQ(GLOf(kept.glTranKey).deletedFlag, 'N');
   EXPECT_EQ(LinesOf(GLOf(kept.glTranKey)), keptLines);
-  EXPECT_EQ(GLOf(other.glTranKey).deletedFlag, 'N');
-  EXPECT_EQ(GLOf("92").deletedFlag, 'Y');
-  EXPECT_EQ(LinesOf(GLOf("92")), 0u);
-  EXPECT_EQ(GLOf("93").deletedFlag, 'N');
+  EXPECT_EQ(GLOf(lost.c_str()).deletedFlag, 'Y');
+  EXPECT_EQ(LinesOf(GLOf(lost.c_str())), 0u);
+  for (const TagGLHeader& g : All<TagGLHeader>(kGLHeaderFile))
+    EXPECT_TRUE(Text(g.journalCode, 2) != "GJ" || g.deletedFlag == 'N') << "not a journal the repair checks";
   EXPECT_EQ(gl.GetNumRecords(), 1);
   std::rewind(log);
   char text[256] = {};
   std::fread(text, 1, sizeof text - 1, log);
   std::fclose(log);
-  EXPECT_STREQ(text, "Deleted GL transaction number 92, journal code CH. Invalid source transaction.\r\n");
+  EXPECT_EQ(std::string(text), "Deleted GL transaction number " + lost + ", journal code CH. Invalid source transaction.\r\n");
   EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(LedgerRepair, AFailedRemovalLeavesTheTransactionWhole) {
-  const TagCashHeader check = TypedCash(kCashKindCheck, "10", {{"4000", "10"}});
+  const std::string lost = Orphaned("10");
   ASSERT_FALSE(HasFailure());
-  GL("CH", "92", check.transNumber);  // the check carries its own, another
+  const size_t lines = LinesOf(GLOf(lost.c_str()));
+  ASSERT_GT(lines, 0u);
   ASSERT_EQ(NxFaultSet("ZORGLTD.DB", nx::kFaultWrite, 1, nx::kDiskFull), 0);
   std::FILE* log = std::tmpfile();
   ASSERT_NE(log, nullptr);
@@ -402,13 +401,14 @@ TEST_F(LedgerRepair, AFailedRemovalLeavesTheTransactionWhole) {
   NxFaultClear();
   EXPECT_TRUE(Reported(nx::kDiskFull, "ZORGLTD"));
   EXPECT_EQ(g_reportsInTxn, 0) << "shown after the rollback";
-  EXPECT_EQ(GLOf("92").deletedFlag, 'N');
-  EXPECT_EQ(LinesOf(GLOf("92")), 2u);
+  EXPECT_EQ(GLOf(lost.c_str()).deletedFlag, 'N');
+  EXPECT_EQ(LinesOf(GLOf(lost.c_str())), lines);
   std::rewind(log);
   char text[256] = {};
   std::fread(text, 1, sizeof text - 1, log);
   std::fclose(log);
-  EXPECT_STREQ(text, "Failed to delete GL transaction number 92, journal code CH. Invalid source transaction.\r\n");
+  EXPECT_EQ(std::string(text),
+            "Failed to delete GL transaction number " + lost + ", journal code CH. Invalid source transaction.\r\n");
 }
 
 TEST_F(LedgerRepair, AnEmptyLedgerIsSound) {
