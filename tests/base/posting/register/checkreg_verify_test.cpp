@@ -23,7 +23,17 @@ class RegisterPasses : public regtest::RegisterCompany {
     posted_ = TypedCash(kCashKindCheck, "70", {{"1010", "70"}});
     PostedCash();
     ASSERT_EQ(StoredCash(posted_).posted, 'Y');
-    cash_ = TypedCash(kCashKindCheck, "60", {{"1010", "60"}});
+    // This check typed with the on-line ledger on, which makes its GL
+    // transaction (lines on both banks) from it.
+    {
+      const int32_t level = SharedStateGet()->accessLevel;
+      SharedStateGet()->accessLevel = kAccessSupervisor;
+      settingstyped::Options({{kSysOptGLOnLine, 'Y'}});
+      cash_ = TypedCash(kCashKindCheck, "60", {{"1010", "60"}});
+      settingstyped::Options({{kSysOptGLOnLine, 'N'}});
+      SharedStateGet()->accessLevel = level;
+    }
+    ASSERT_GT(cash_.glTranKey, 0);
     // A customer's credit memo on bank 1000 (a debit), another marked
     // posted as only a conversion carries one, and a debit memo to a vendor
     // on bank 1010 (a credit).
@@ -41,21 +51,26 @@ class RegisterPasses : public regtest::RegisterCompany {
 
     // Entry 1 saved through the ledger writer, then given a comment line and
     // a line on an account the chart lacks by an import; entry 2 saved and
-    // posted; entry 9 raw, standing for the one the on-line ledger makes
-    // from the check.
+    // posted.
     const TagGLHeader entry = SavedEntry({{"1000", kGLSideDebit, 15}, {"4000", kGLSideCredit, 15}});
     const std::string number = Text(entry.transNumber, sizeof entry.transNumber);
-    Insert(kGLLineFile, Ledger("GJ", number.c_str(), 40, "C Comment", kGLSideCredit, 0));
-    Insert(kGLLineFile, Ledger("GJ", number.c_str(), 45, "9999", kGLSideCredit, 0));
+    Insert(kGLLineFile, Ledger("GJ", number.c_str(), 40, "C Comment", kGLSideCredit, 0));  // the import's
+    Insert(kGLLineFile, Ledger("GJ", number.c_str(), 45, "9999", kGLSideCredit, 0));       // the import's
     glsave::Save({.date = 20240321, .lines = {{"1000", kGLSideDebit, 17}, {"4000", kGLSideCredit, 17}},
                   .posted = kGLPosted});
-    TagGLHeader fromCash = GLHeader("9");
-    std::memcpy(fromCash.sourceNumber, cash_.transNumber, 10);
-    Insert(kGLHeaderFile, fromCash);
-    Insert(kGLLineFile, Ledger("GJ", "9", 0, "1000", kGLSideDebit, 16));
 
-    // Planted: payables lines whose header is gone (a damaged file).
-    Insert(kPayLineFile, Ledger("AP", "61", 0, "1010", kGLSideCredit, 21));
+    // A vendor's debit memo typed on bank 1010, then its header taken away
+    // (planted, as a damaged file leaves its lines).
+    const TagRecPayHeader lost = TypedRecPay(false, 'D', "M61", 21, "1010");
+    ASSERT_FALSE(HasFailure());
+    {
+      FileHandle h = company::Opened(kPayHeaderFile);
+      char kb[nx::kMaxKeyLength] = {};
+      std::memcpy(kb, lost.transNumber, sizeof lost.transNumber);
+      TagRecPayHeader stored{};
+      ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), kb, &stored, sizeof stored), 0);
+      ASSERT_EQ(NxWrite(nx::kOpDelete, h.get(), nullptr, &stored, sizeof stored), 0);  // planted
+    }
   }
   TagCashHeader cash_{}, posted_{};
   TagRecPayHeader receivable_{}, payable_{};
