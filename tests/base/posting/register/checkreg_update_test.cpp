@@ -120,12 +120,21 @@ TEST_F(RegisterUpdate, ClearedEntryStaysClearedUnlessItsAmountChanges) {
 }
 
 TEST_F(RegisterUpdate, UnknownAccountIsShownAndPassedOver) {
-  // A line on an account the chart lacks and a blank one: only an older
-  // file brings them, no screen saves them.
-  TagCashHeader h = Cash("22", kCashModeManual, 10);
-  Insert(kCashHeaderFile, h);
-  Insert(kCashLineFile, CashLine(h, 0, "9999", 10));
-  Insert(kCashLineFile, CashLine(h, 1, "", 0));  // blank: no box from the cash update
+  // A check typed with the register off, then given a line on an account
+  // the chart lacks and a blank one: only an older file brings them, no
+  // screen saves them.
+  RegisterOnLine('N');
+  TagCashHeader h = TypedCash(kCashKindCheck, "10", {{"4000", "10"}});
+  ASSERT_FALSE(HasFailure());
+  RegisterOnLine('Y');
+  const std::vector<TagCashDetail> typed = CashLinesOf(h);
+  ASSERT_EQ(typed.size(), 1u);
+  Change(kCashLineFile, typed[0], kCashKeySize + 2, [](TagCashDetail& l) { AcctNumberPut(l.account, "9999"); });
+  TagCashDetail blank = typed[0];
+  blank.lineNumber = int16_t(typed[0].lineNumber + 1);
+  std::memset(blank.account, 0, sizeof blank.account);
+  blank.amount = 0;
+  Insert(kCashLineFile, blank);  // the older file's; blank: no box from the cash update
   ScreenRecorder keys("Enter");
   CBaseCheckReg reg;
   ASSERT_TRUE(reg.UpdateFromCashTran(h));
@@ -185,7 +194,7 @@ TEST_F(RegisterUpdate, PostedLedgerTransactionSavedAgainOnlyGainsEntriesForNewBa
   h.postedFlag = kGLPosted;
   Change(kGLHeaderFile, h, kGLTranKeySize, [](TagGLHeader& r) { r.postedFlag = kGLPosted; });
   Change(kGLLineFile, Lines(kGLLineFile)[0], kGLTranKeySize + 2, [](TagLedgerDetail& r) { r.amount = 55; });
-  Insert(kGLLineFile, Ledger("GJ", "1", 3, "1010", kGLSideCredit, 25));
+  Insert(kGLLineFile, Ledger("GJ", "1", 3, "1010", kGLSideCredit, 25));  // the import's
   ASSERT_TRUE(reg.UpdateFromGLTran(h));
   auto lines = Lines(kGLLineFile);
   EXPECT_EQ(lines[0].registerKey, first);
@@ -211,7 +220,7 @@ TEST_F(RegisterUpdate, FailureOnTheSecondBankLineLeavesNothingOfThatSave) {
   ASSERT_TRUE(reg.UpdateFromGLTran(h));
   auto before = Lines(kGLLineFile);
   Change(kGLLineFile, before[0], kGLTranKeySize + 2, [](TagLedgerDetail& r) { r.amount = 70; });
-  Insert(kGLLineFile, Ledger("GJ", "1", 3, "1000", kGLSideDebit, 5));
+  Insert(kGLLineFile, Ledger("GJ", "1", 3, "1000", kGLSideDebit, 5));  // the import's
   ASSERT_EQ(NxFaultSet("ZORCHCK.DB", nx::kFaultCommit, 1, nx::kDiskFull), 0);
   EXPECT_FALSE(reg.UpdateFromGLTran(h));
   NxFaultClear();
