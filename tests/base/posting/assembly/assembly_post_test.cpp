@@ -72,38 +72,6 @@ class AssmPost : public GLPostFolder {
     TagProduct copy = p;
     ASSERT_EQ(NxWrite(nx::kOpInsert, products_.get(), nullptr, &copy, sizeof copy), 0);
   }
-  // The header and lines below are put as older files or a crash leave
-  // them: the checks over them are the point (the screens refuse each).
-  TagAssmHeader PutHeader(const char* number, const char* product, double qty, double value, char dir = 'A') {
-    TagAssmHeader h{};
-    std::strcpy(h.TranNumber, number);
-    ItemCodeForm(h.AssemblyCode, product);
-    std::strcpy(h.Reference, "Build kits");
-    h.TranDate = 20240310;
-    h.PeriodDate = 20240301;
-    h.PostedFlag = 'N';
-    h.DeletedFlag = 'N';
-    h.Quantity = qty;
-    h.Amount = value;
-    h.BuyFraction = 1;
-    h.Direction = dir;
-    EXPECT_EQ(NxWrite(nx::kOpInsert, asmHeaders_.get(), nullptr, &h, sizeof h), 0);  // put as it comes
-    return h;
-  }
-  void PutLine(const char* number, int16_t seq, const char* item, double qty, double value, char dir = 'A',
-               double shortQty = 0, char override = 'N') {
-    TagAssmDetail d{};
-    std::strcpy(d.TranNumber, number);
-    d.Sequence = seq;
-    ItemCodeForm(d.ComponentCode, item);
-    d.ShortOverride = override;
-    d.Direction = dir;
-    d.Needed = qty;
-    d.ShortQty = shortQty;
-    d.AmountShifted = value;
-    d.BuyFraction = 1;  // put as it comes (see PutHeader)
-    ASSERT_EQ(NxWrite(nx::kOpInsert, asmLines_.get(), nullptr, &d, sizeof d), 0);
-  }
   int Verify(const char* number, int32_t* serviceChecked, PostResult* r) {
     return AssmPostVerify(asmLines_.get(), acct_.get(), products_.get(), services_.get(), serviceChecked, &iface_,
                           number, r);
@@ -120,60 +88,84 @@ class AssmPost : public GLPostFolder {
   FileHandle products_, services_, asmLines_, asmHeaders_;
 };
 
-// Lines that no screen leaves: a component not on file, lines whose
-// transaction has no header yet, a short line saved without its override
-// (the screens refuse each), as older files or a crash leave them.
+// Lines that no screen leaves: a component not on file, a short line saved
+// without its override, a service line whose account is gone (the screens
+// refuse each), planted on builds typed on the assembly screen as older files
+// or a crash leave them.
 TEST_F(AssmPost, ChecksStopOnBadLines) {
   // The items typed on their screens, ten BOLT at 10.00 as its beginning
-  // balance.
+  // balance, a KIT of three BOLT and a JOB of one LABOR.
   mastertyped::Accounts({{"4000", "Sales", "R"}, {"4100", "Returns", "R"}, {"5000", "Cost of sales", "E"}});
   settingstyped::Interface({{kIfaceInventory, "1400"}, {kIfaceCostOfSales, "5000"}, {kIfaceSales, "4000"},
                             {kIfaceSalesReturns, "4100"}});
-  for (const char* code : {"KIT", "BOLT"}) mastertyped::Product(code, {{kProdFieldDescription, code}});
-  // On a day of the company's year, the session's dates put back after.
+  for (const char* code : {"KIT", "JOB", "BOLT"}) mastertyped::Product(code, {{kProdFieldDescription, code}});
+  mastertyped::Service("LABOR", {{kServFieldDescription, "Labour"}});
+  mastertyped::Bill("KIT", {{"BOLT", "3"}});
+  mastertyped::Bill("JOB", {{"LABOR", "1"}});
+  // On a day of the company's year, the session's dates put back after:
+  // the stock, and builds 1 and 2 of a KIT and 3 of a JOB, unposted.
   const int32_t start = SharedStateGet()->startDate, working = SharedStateGet()->workingDate, today = PkProgramDate();
   SessionDatesSet(PkDayNumber(20240315), PkDayNumber(20240315));
   const double value = mastertyped::Stock("BOLT", "10", "10").inventoryValue;
+  for (const char* product : {"KIT", "KIT", "JOB"}) {
+    ScreenRecorder keys(std::string("Enter \"BUILD\" Enter Enter Enter \"") + product + "\" Enter \"1\" Enter F10 Esc");
+    EXPECT_EQ(AssemblyTranEntry(), 0);
+    EXPECT_EQ(keys.KeysLeft(), 0u) << keys.All();
+  }
   SharedStateGet()->startDate = start;
   SharedStateGet()->workingDate = working;
   PkProgramDateSet(today);
   ASSERT_DOUBLE_EQ(value, 100);
-  mastertyped::Service("LABOR", {{kServFieldDescription, "Labour"}});
-  // The lines below are put on file as they come.
+  const std::vector<TagAssmHeader> builds = All<TagAssmHeader>(kAssemblyHeaderFile);
+  ASSERT_EQ(builds.size(), 3u);
+  const std::vector<TagAssmDetail> lines = All<TagAssmDetail>(kAssemblyLineFile);
+  ASSERT_EQ(lines.size(), 3u);
   PostResult r{};
   int32_t serviceChecked = -1;
 
   EXPECT_EQ(Verify("NONE", &serviceChecked, &r), 2);
 
-  PutLine("A3", 1, "BOLT", 3, 30);
-  PutLine("A3", 2, "GHOST", 1, 5);
+  // Planted: a second line of build 1 on a component not on file.
+  TagAssmDetail ghost = lines[0];
+  ghost.Sequence = int16_t(lines[0].Sequence + 1);
+  ItemCodeForm(ghost.ComponentCode, "GHOST");
+  ASSERT_EQ(NxWrite(nx::kOpInsert, asmLines_.get(), nullptr, &ghost, sizeof ghost), 0);  // planted
   recorder_.Clear();
-  EXPECT_EQ(Verify("A3", &serviceChecked, &r), 1);
+  EXPECT_EQ(Verify(builds[0].TranNumber, &serviceChecked, &r), 1);
   EXPECT_TRUE(recorder_.SawMessage(kMsgAssmItemMissing)) << recorder_.All();
   {
     ScreenRecorder goOn("Enter");  // Continue: the problem is noted and the check goes on
-    EXPECT_EQ(Verify("A3", &serviceChecked, &r), 2);
+    EXPECT_EQ(Verify(builds[0].TranNumber, &serviceChecked, &r), 2);
     EXPECT_EQ(goOn.KeysLeft(), 0u);
   }
   double services = 0;
   const size_t rows = Rows().size();  // the beginning balance's
-  TagAssmHeader h = PutHeader("A3", "KIT", 1, 35);
+  TagAssmHeader h = builds[0];
   recorder_.Clear();
   EXPECT_EQ(AssmPostItems(0, asmLines_.get(), products_.get(), services_.get(), &services, &h, &r), 1);
   EXPECT_TRUE(recorder_.SawMessage(kMsgAssmItemMissing));
   EXPECT_DOUBLE_EQ(Prod("BOLT").quantityOnHand, 10.0) << "the lines before are not kept";
   EXPECT_EQ(Rows().size(), rows);
 
-  PutLine("A4", 1, "BOLT", 3, 30, 'A', 2.0, 'N');  // short, not overridden
+  // Planted: build 2's line short and not overridden.
+  {
+    char key[256] = {};
+    std::memcpy(key, &lines[1], sizeof lines[1].TranNumber + sizeof lines[1].Sequence);
+    TagAssmDetail d{};
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, asmLines_.get(), key, &d, sizeof d), 0);
+    d.ShortQty = 2.0;
+    d.ShortOverride = 'N';
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, asmLines_.get(), nullptr, &d, sizeof d), 0);  // planted
+  }
   recorder_.Clear();
-  EXPECT_EQ(Verify("A4", &serviceChecked, &r), 1);
+  EXPECT_EQ(Verify(builds[1].TranNumber, &serviceChecked, &r), 1);
   EXPECT_TRUE(recorder_.SawMessage(kMsgAssmShort));
 
-  PutLine("A5", 1, "LABOR", 1, 5);
+  // Build 3's service line, the service account gone from the interface.
   std::memset(iface_.accounts[kAssmServiceSlot], 0, sizeof iface_.accounts[0]);
   AcctNumberPut(iface_.accounts[kAssmServiceSlot], "4999");
   recorder_.Clear();
-  EXPECT_EQ(Verify("A5", &serviceChecked, &r), 1);
+  EXPECT_EQ(Verify(builds[2].TranNumber, &serviceChecked, &r), 1);
   EXPECT_TRUE(recorder_.SawMessage(kMsgAssmAccountMissing));
   EXPECT_EQ(serviceChecked, 1);
 }
