@@ -1,5 +1,7 @@
 #include "oifolder.h"
 
+#include "posting/openitems/oihelpers.h"
+
 namespace oitest {
 
 std::string Pad(const char* text) {
@@ -36,6 +38,14 @@ FileHandle& OIFolder::File(int file) {
     case kOIHdrFilePayables: return apHdr_;
     default: return arHdr_;
   }
+}
+
+int32_t OIFolder::Saved(const Item& it) {
+  TagOpenInvoice d = Make(it);
+  d.recordId = 0;
+  FileHandle gnrl = company::Opened(kFileGnrl);
+  EXPECT_EQ(OpenInvInsert(nx::kOpInsert, gnrl.get(), DtlHdl(it.file), it.file, &d, nullptr), 0);
+  return d.recordId;
 }
 
 // The steps below are a writer's own (the header protocol's test): the

@@ -47,6 +47,11 @@ class OIFolder : public company::CompanyFolder {
   int16_t DtlHdl(int file) { return Hdl(KyOIHeader::GetDtlFileId(file)); }
   int16_t HdrHdl(int file) { return Hdl(KyOIHeader::GetHdrFileId(file)); }
 
+  // The item saved through the program's insert helper (the routine the
+  // saves of transactions and documents call), numbered by the company's
+  // counters; the id it was given, 0 when refused. The company's general
+  // file must be on hand (a company made by File > New).
+  int32_t Saved(const Item& it);
   // The writer's steps, each with a fresh object as the writers use it.
   bool Insert(const Item& it);
   bool ReadById(int file, int32_t id, TagOpenInvoice* out);

@@ -67,12 +67,11 @@ class PostBlock : public OIFolder {
     SharedStateGet()->accessLevel = level;
     EXPECT_EQ(stored.activeFlag, kAcctInactive);
   }
-  static Item Pay(int32_t id, double amount) {
+  static Item Pay(double amount) {
     Item it;
     it.code = "CUST";
     it.invoice = "1001";
     it.type = kOITypePayment;
-    it.id = id;
     it.amount = amount;
     it.date = 20240120;
     return it;
@@ -91,22 +90,23 @@ class PostBlock : public OIFolder {
 };
 
 TEST_F(PostBlock, OpenItemReadAndUpdateFillTheBlockAndMoveTheHeader) {
+  // The invoice and its payment saved through the program's insert helper.
   Item inv;
   inv.code = "CUST";
-  inv.id = 1;
   inv.amount = 500;
-  ASSERT_TRUE(Insert(inv));
-  ASSERT_TRUE(Insert(Pay(2, 100)));
+  ASSERT_GT(Saved(inv), 0);
+  const int32_t pay = Saved(Pay(100));
+  ASSERT_GT(pay, 0);
   NxSetDefaults(arDtl_.get(), kOIKeyRecordId, -1);
 
   KyOIHeader oih(kOIHdrFileReceivables, arHdr_.get(), arDtl_.get());
   ASSERT_TRUE(oih.Init());
   PostResult r = Dirty();
   TagOpenInvoice d{};
-  ASSERT_EQ(PostOpenInvRead(arDtl_.get(), kOIFileReceivables, 2, &d, &r, &oih, true), 0);
+  ASSERT_EQ(PostOpenInvRead(arDtl_.get(), kOIFileReceivables, pay, &d, &r, &oih, true), 0);
   int32_t id = 0;
   std::memcpy(&id, r.keyText, 4);
-  EXPECT_EQ(id, 2);
+  EXPECT_EQ(id, pay);
   EXPECT_EQ(r.keyText[4], 0);
   EXPECT_EQ(r.fileId, kOIFileReceivables);
   EXPECT_EQ(r.operation, nx::kOpGetEqual);
@@ -123,7 +123,7 @@ TEST_F(PostBlock, OpenItemReadAndUpdateFillTheBlockAndMoveTheHeader) {
   EXPECT_EQ(std::string(r.keyText), oitest::Pad("1001").c_str());
   EXPECT_EQ(r.operation, nx::kOpUpdate);
   TagOpenInvoice stored{};
-  ASSERT_TRUE(ReadById(kOIFileReceivables, 2, &stored));
+  ASSERT_TRUE(ReadById(kOIFileReceivables, pay, &stored));
   EXPECT_EQ(stored.source, kOISourcePosted);
   EXPECT_EQ(stored.precedence, kOIKindPayment);
   TagOpenInvoiceHdr h{};
@@ -133,7 +133,7 @@ TEST_F(PostBlock, OpenItemReadAndUpdateFillTheBlockAndMoveTheHeader) {
 
   // Save first with reread: the stored detail is the old copy.
   NxSetDefaults(arDtl_.get(), kOIKeyRecordId, -1);
-  ASSERT_EQ(PostOpenInvRead(arDtl_.get(), kOIFileReceivables, 2, &d, &r, &oih, false), 0);
+  ASSERT_EQ(PostOpenInvRead(arDtl_.get(), kOIFileReceivables, pay, &d, &r, &oih, false), 0);
   d.amount = 150;
   ASSERT_EQ(PostOpenInvUpdate(arDtl_.get(), kOIFileReceivables, &d, &r, &oih, true, true), 0);
   ASSERT_TRUE(Header(kOIFileReceivables, "CUST", "1001", &h));
@@ -146,7 +146,7 @@ TEST_F(PostBlock, OpenItemReadAndUpdateFillTheBlockAndMoveTheHeader) {
   // Planted: the header lost, as a damaged file loses it.
   ASSERT_EQ(NxWrite(nx::kOpDelete, arHdr_.get(), nullptr, &h, sizeof h), 0);
   NxSetDefaults(arDtl_.get(), kOIKeyRecordId, -1);
-  EXPECT_EQ(PostOpenInvRead(arDtl_.get(), kOIFileReceivables, 2, &d, &r, &oih, true), nx::kKeyNotFound);
+  EXPECT_EQ(PostOpenInvRead(arDtl_.get(), kOIFileReceivables, pay, &d, &r, &oih, true), nx::kKeyNotFound);
   EXPECT_EQ(r.status, nx::kKeyNotFound);
   EXPECT_TRUE(corefiles::Reports().empty());
 }
@@ -154,19 +154,19 @@ TEST_F(PostBlock, OpenItemReadAndUpdateFillTheBlockAndMoveTheHeader) {
 TEST_F(PostBlock, UpdateThatCannotKeepTheOldDetailWritesNothing) {
   Item inv;
   inv.code = "CUST";
-  inv.id = 1;
   inv.amount = 500;
-  ASSERT_TRUE(Insert(inv));
+  const int32_t id = Saved(inv);
+  ASSERT_GT(id, 0);
   KyOIHeader oih(kOIHdrFileReceivables, arHdr_.get(), arDtl_.get());
   ASSERT_TRUE(oih.Init());  // no header loaded: a reread detail belongs to none
   TagOpenInvoice d{};
-  ASSERT_TRUE(ReadById(kOIFileReceivables, 1, &d));
+  ASSERT_TRUE(ReadById(kOIFileReceivables, id, &d));
   d.amount = 900;
   PostResult r = Dirty();
   EXPECT_EQ(PostOpenInvUpdate(arDtl_.get(), kOIFileReceivables, &d, &r, &oih, true, true), nx::kKeyNotFound);
   EXPECT_EQ(r.fileId, 0x5A5A5A5A);  // the block is not cleared
   TagOpenInvoice stored{};
-  ASSERT_TRUE(ReadById(kOIFileReceivables, 1, &stored));
+  ASSERT_TRUE(ReadById(kOIFileReceivables, id, &stored));
   EXPECT_DOUBLE_EQ(stored.amount, 500);
 }
 
@@ -252,15 +252,14 @@ TEST_F(PostBlock, AccountReadClimbsToTheTopAccount) {
 }
 
 TEST_F(PostBlock, KeyPathSwitchAndRestore) {
-  Item a;
-  a.code = "A";
-  a.id = 9;
-  a.amount = 1;
-  ASSERT_TRUE(Insert(a));
-  Item b = a;
+  // B saved first: the last by id is A, the last by invoice key B.
+  Item b;
   b.code = "B";
-  b.id = 3;
-  ASSERT_TRUE(Insert(b));
+  b.amount = 1;
+  ASSERT_GT(Saved(b), 0);
+  Item a = b;
+  a.code = "A";
+  ASSERT_GT(Saved(a), 0);
   TagOpenInvoice d{};
   char key[255] = {};
   NxSetDefaults(arDtl_.get(), kOIKeyInvoice, -1);
@@ -273,7 +272,7 @@ TEST_F(PostBlock, KeyPathSwitchAndRestore) {
   ASSERT_EQ(PostKeyPathSwitch(&saved, kOIKeyRecordId, arDtl_.get(), &pos), 0);
   EXPECT_EQ(saved, kOIKeyInvoice);
   EXPECT_NE(pos, 0u);
-  ASSERT_EQ(NxRead(nx::kOpGetLast, arDtl_.get(), key, &d, sizeof d), 0);  // id 9: "A"
+  ASSERT_EQ(NxRead(nx::kOpGetLast, arDtl_.get(), key, &d, sizeof d), 0);  // the last id: "A"
   EXPECT_EQ(d.code[0], 'A');
   ASSERT_EQ(PostKeyPathRestore(saved, kOIKeyRecordId, arDtl_.get(), &pos, &d), 0);
   EXPECT_EQ(d.code[0], 'B');
