@@ -260,7 +260,11 @@ TEST_F(OIHelpers, CountersHeldElsewhereGiveTheLockStatusUnreportedAndNoItem) {
 }
 
 TEST_F(OIHelpers, PositionSavedAndRestored) {
-  for (int id : {1, 2, 3}) Raw(id, id == 1 ? "1001" : id == 2 ? "1002" : "1003");
+  // Three items inserted by the program's helper, numbered 1 to 3.
+  for (const char* invoice : {"1001", "1002", "1003"}) {
+    TagOpenInvoice item = Make(Item{.invoice = invoice, .amount = 10});
+    ASSERT_EQ(InsertNew(nx::kOpInsert, &item), 0);
+  }
   int16_t h = DtlHdl(kOIFileReceivables);
   NxSetDefaults(h, kOIKeyRecordId, -1);
   char key[255] = {};
