@@ -27,6 +27,10 @@
 #include "recpay_keys.h"
 #include "core/codekeys.h"
 #include "core/filehandle.h"
+#include "core/sessiondates.h"
+#include "core/prefread.h"
+#include "fieldtypist.h"
+#include "maint/fixedasset/fixedasset_screen.h"
 #include "core/txnscope.h"
 #include "corefiles.h"
 #include "posting/cash/autopay.h"
@@ -52,7 +56,8 @@ class CashPostSeries : public CashScreenCompany {
             kDocReceivingHeaderFile, kDocReceivingLineFile, kFixedAssetFile});
     // The second bank of the transfers, and the account the assets'
     // depreciation accumulates on.
-    mastertyped::Accounts({{"1020", "Second bank", "A"}, {"1950", "Accumulated depreciation", "A"}});
+    mastertyped::Accounts(
+        {{"1020", "Second bank", "A"}, {"1500", "Equipment", "A"}, {"1950", "Accumulated depreciation", "A"}});
     for (const char* bank : {"1000", "1020"}) Bank(bank);
     // AutoPay numbers its checks from the counter: above the series' own.
     syspreftyped::CashCounter(1000);
@@ -400,25 +405,39 @@ class CashPostSeries : public CashScreenCompany {
         << boxes.All();
     ++depreciated_;
   }
-  // Straight line over a few months with a remainder, and declining balance.
+  // Straight line over a few months with a remainder, and declining balance,
+  // typed on the fixed assets screen on 1 March 2024 (their acquisition).
   void Assets() {
+    const int32_t start = SharedStateGet()->startDate, working = SharedStateGet()->workingDate;
+    SessionDatesSet(0, PkDayNumber(20240301));
     for (int i = 0; i < 2; ++i) {
-      TagFixedAsset a{};
-      FixedAssetCodeForm(a.code, "A" + std::to_string(i));
-      AcctNumberPut(a.accumAccount, "1950");
-      AcctNumberPut(a.expenseAccount, "6100");
-      a.status = kAssetOpen;
-      a.method = i == 0 ? kAssetStraightLine : kAssetAccelerated;
-      a.acquisitionDate = PkDateMake(2024, 3, 1);
-      a.life = 3 + rng_() % 3;
-      a.endDate = PkDateAddMonths(a.acquisitionDate, a.life);
-      a.monthsRemaining = a.life;
-      a.rate = 10;
-      a.cost = Amount(500, 2000);
-      a.salvage = rng_() % 2 ? Amount(10, 100) : 0;
-      a.depreciable = a.cost - a.salvage;
-      Insert(kFixedAssetFile, &a, sizeof a);
+      const std::string code = "A" + std::to_string(i);
+      const int life = 3 + int(rng_() % 3);
+      const double cost = Amount(500, 2000);
+      const double salvage = rng_() % 2 ? Amount(10, 100) : 0;
+      std::vector<std::pair<int, std::string>> fields = {{kFaDescription, "\"Asset " + code + "\" Enter"}};
+      if (i == 1) {
+        fields.push_back({kFaMethod, "\"A\" Enter"});
+        fields.push_back({kFaRate, "\"10\" Enter"});
+      }
+      fields.insert(fields.end(), {{kFaLife, "\"" + std::to_string(life) + "\" Enter"},
+                                   {kFaAssetAcct, "\"1500\" Enter"},
+                                   {kFaAccumAcct, "\"1950\" Enter"},
+                                   {kFaExpenseAcct, "\"6100\" Enter"},
+                                   {kFaCost, "\"" + Text(cost) + "\" Enter"}});
+      if (salvage > 0) fields.push_back({kFaSalvage, "\"" + Text(salvage) + "\" Enter"});
+      fieldtypist::Typist typed("\"" + code + "\" Enter", fields, "F10 Esc");
+      FixedAssetScreen screen;
+      PrefRead(0, &screen.iface);
+      screen.Run(nullptr);
+      EXPECT_EQ(typed.Missed(), "") << typed.All();
+      const std::vector<TagFixedAsset> stored = All<TagFixedAsset>(kFixedAssetFile);
+      ASSERT_EQ(stored.size(), size_t(i + 1)) << typed.All();
+      EXPECT_EQ(stored[i].method, i == 0 ? kAssetStraightLine : kAssetAccelerated) << typed.All();
+      EXPECT_DOUBLE_EQ(stored[i].depreciable, PkRound(cost - salvage));
     }
+    SharedStateGet()->startDate = start;
+    SharedStateGet()->workingDate = working;
   }
 
   // Every unposted on-line entry belongs to a transaction that carries its key.
