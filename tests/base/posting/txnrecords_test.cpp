@@ -2,16 +2,19 @@
 // files: every key built from a record reads that record back, the lines of
 // one transaction are exactly those under its 18-byte prefix, and the rules
 // the helpers keep (sources, flags, line numbers).
-// The records are written raw on purpose: these are the key-form routines'
-// own tests, each record made by the routine under test and read back
-// through the key it builds; no save of the program is involved.
+// The first records are written raw on purpose: the key-form routines' own
+// cases (numbers that meet, codes that share a prefix), each record made by
+// the routine under test; the keys are then tried on transactions the
+// program's saves stored.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "checkreg_company.h"
 #include "company.h"
 #include "core/filehandle.h"
 #include "nexdb/nexdb.h"
@@ -217,6 +220,102 @@ TEST_F(TxnRecords, EveryKeyBuiltFromARecordReadsItBack) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     c.run();
+  }
+}
+
+// ---- Keys against what the saves wrote -------------------------------------------------
+
+// A company made by File > New (the register company): checks typed on
+// Checks, journal entries saved through the ledger writer and receivables
+// invoices typed on their screen; the keys built from the numbers as a user
+// types them read back what the saves stored, and each transaction's lines
+// are exactly those under its prefix.
+class SavedRecords : public regtest::RegisterCompany {
+ protected:
+  // The number as typed: trimmed, with blanks around as a user may leave.
+  static std::string Typed(const char* stored, size_t size) {
+    std::string n(stored, strnlen(stored, size));
+    n.erase(0, n.find_first_not_of(' '));
+    n.erase(n.find_last_not_of(' ') + 1);
+    return " " + n + " ";
+  }
+  template <typename T>
+  static std::vector<int16_t> Numbers(const std::vector<T>& lines) {
+    std::vector<int16_t> out;
+    for (const T& l : lines) out.push_back(l.lineNumber);
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  template <typename T>
+  static std::vector<int16_t> Under(int file, const void* prefix) {
+    std::vector<int16_t> numbers;
+    FileHandle h = company::Opened(file);
+    char kb[256] = {};
+    std::memcpy(kb, prefix, 18);
+    T line{};
+    for (int16_t st = NxRead(nx::kOpGetGreaterOrEqual, h.get(), kb, &line, sizeof line);
+         st == 0 && std::memcmp(&line, prefix, 18) == 0; st = NxRead(nx::kOpGetNext, h.get(), kb, &line, sizeof line))
+      numbers.push_back(line.lineNumber);
+    return numbers;
+  }
+  template <typename T>
+  static bool Reads(int file, const void* key, size_t size, const T& want) {
+    FileHandle h = company::Opened(file);
+    char kb[256] = {};
+    std::memcpy(kb, key, size);
+    T got{};
+    return NxRead(nx::kOpGetEqual, h.get(), kb, &got, sizeof got) == 0 && std::memcmp(&got, &want, sizeof got) == 0;
+  }
+};
+
+TEST_F(SavedRecords, KeysFromTypedNumbersReadWhatTheSavesStored) {
+  {
+    SCOPED_TRACE("checks");
+    const TagCashHeader a = TypedCash(kCashKindCheck, "12.50", {{"4000", "10"}, {"4900", "2.50"}});
+    const TagCashHeader b = TypedCash(kCashKindCheck, "7", {{"4000", "7"}}, "1045");
+    ASSERT_FALSE(HasFailure());
+    for (const TagCashHeader& h : {a, b}) {
+      const TagCashHeader stored = StoredCash(h);
+      const CashTranKey typed = CashTranKeyMake("", Typed(h.transNumber, sizeof h.transNumber).c_str());
+      EXPECT_TRUE(Reads(kCashHeaderFile, &typed, sizeof typed, stored));
+      const CashTranKey own = CashTranKeyOf(stored);
+      EXPECT_TRUE(Reads(CashHeaderFile(stored.kind), &own, sizeof own, stored));
+      const CashDetailKey start = CashLinesStart(stored);
+      EXPECT_EQ(Under<TagCashDetail>(kCashLineFile, &start), Numbers(CashLinesOf(h)));
+      for (const TagCashDetail& l : CashLinesOf(h)) EXPECT_TRUE(CashLineOfHeader(l, stored));
+    }
+    EXPECT_FALSE(CashLineOfHeader(CashLinesOf(b).at(0), a));
+  }
+  {
+    SCOPED_TRACE("journal entries");
+    const TagGLHeader a = SavedEntry({{"1000", kGLSideDebit, 15}, {"4000", kGLSideCredit, 10}, {"4900", kGLSideCredit, 5}});
+    const TagGLHeader b = SavedEntry({{"1000", kGLSideDebit, 4}, {"4000", kGLSideCredit, 4}});
+    for (const auto& [h, count] : {std::pair{a, 3u}, std::pair{b, 2u}}) {
+      const GLTranKey typed = GLTranKeyMake("GJ", Typed(h.transNumber, sizeof h.transNumber).c_str());
+      EXPECT_TRUE(Reads(kGLHeaderFile, &typed, sizeof typed, ReadBack<TagGLHeader>(kGLHeaderFile, &h, kGLTranKeySize)));
+      std::vector<TagLedgerDetail> lines;
+      for (const TagLedgerDetail& l : Lines(kGLLineFile))
+        if (GLLineOf(l, typed)) lines.push_back(l);
+      EXPECT_EQ(lines.size(), count);
+      const GLLineKey start = GLLinesStart(typed);
+      EXPECT_EQ(Under<TagLedgerDetail>(kGLLineFile, &start), Numbers(lines));
+    }
+  }
+  {
+    SCOPED_TRACE("receivables invoices");
+    Parties();
+    const TagRecPayHeader a = TypedRecPay(true, 'I', "501", 100, "4000");
+    const TagRecPayHeader b = TypedRecPay(true, 'I', "5010", 60, "4000");
+    ASSERT_FALSE(HasFailure());
+    for (const TagRecPayHeader& h : {a, b}) {
+      char key[kTransNumberSize] = {};
+      GLNumberAlign(key, Typed(h.transNumber, sizeof h.transNumber).c_str());
+      EXPECT_TRUE(Reads(kRecHeaderFile, key, sizeof key, h));
+      const GLTranKey tran = GLTranKeyMake("AR", h.transNumber);
+      const GLLineKey start = GLLinesStart(tran);
+      EXPECT_EQ(Under<TagLedgerDetail>(kRecLineFile, &start), Numbers(LinesOf(kRecLineFile, h)));
+      EXPECT_FALSE(LinesOf(kRecLineFile, h).empty());
+    }
   }
 }
 
