@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bookscheck.h"
 #include "cash_keys.h"
 #include "cash_screen_company.h"
 #include "core/datafiles.h"
@@ -78,6 +79,7 @@ TEST_F(CashPost, OnLineAZeroReceiptApplyingAnInvoiceAgainstACreditMemoPosts) {
     EXPECT_TRUE(RunGLHeaders().empty());
     EXPECT_DOUBLE_EQ(PartyOf(kCustomerFile, "CUST").balance, owed);
     EXPECT_DOUBLE_EQ(TrialBalance(), 0);
+    EXPECT_BOOKS_AGREE(dir_);
   }
 }
 
@@ -153,6 +155,7 @@ TEST_F(CashPostTyped, AMessageMetInsideAUnitsTransactionSkipsTheUnitOnContinue) 
   EXPECT_EQ(HeaderOf("3").posted, 'Y');
   EXPECT_DOUBLE_EQ(Balance("1000"), 40);
   EXPECT_TRUE(GLMatchesPosted());
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // Lines short of the amount, and a party deleted under its deposit: states
@@ -240,6 +243,7 @@ TEST_F(CashPostTyped, APostedTransactionMovesItsPendingSlipIntoTimeBilling) {
   EXPECT_EQ(HeaderOf(second.c_str()).posted, 'Y');
   EXPECT_EQ(FakeLink::removed, 1);
   ChrolinkTableSet(before);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(CashPost, WithoutALoadedLinkTheForwardersGiveTheirNotLoadedResults) {
