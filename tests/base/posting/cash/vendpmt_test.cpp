@@ -19,10 +19,11 @@
 
 namespace {
 
+// A vendor code in its stored form.
 std::string Pad(const char* text) {
-  std::string s(text);
-  s.resize(10, ' ');
-  return s;
+  char out[sizeof(TagCustVend::code)] = {};
+  CustVendCodeForm(out, text);
+  return out;
 }
 
 // The ledger company (its vendors V1 and V2 among them) with a vendor who
