@@ -7,6 +7,7 @@
 #include <set>
 
 #include "core/filehandle.h"
+#include "filenew.h"
 #include "oifolder.h"
 #include "peer.h"
 #include "screens.h"
@@ -21,9 +22,16 @@ namespace {
 
 class OIHelpers : public oitest::OIFolder {
  protected:
+  // A company made as File > New makes it.
   void SetUp() override {
     OIFolder::SetUp();
-    Create({kCustHistoryFile, kVendHistoryFile, kCheckRegFile, kGLHeaderFile, kFileGnrl});
+    if (HasFatalFailure()) return;
+    CloseAll();
+    for (int n : {kOIFilePayables, kOIFileReceivables, kOIHdrFilePayables, kOIHdrFileReceivables, kAcctFile})
+      ASSERT_EQ(NxDelete(FilePath(n)), 0) << n;
+    filenew::Made(dir_, "Open Items Co.");
+    if (HasFatalFailure()) return;
+    OpenAll();
     ASSERT_EQ(gnrl_.Open(kFileGnrl), 0);
   }
   void TearDown() override {
