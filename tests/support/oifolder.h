@@ -14,6 +14,7 @@
 #include "core/datafiles.h"
 #include "core/filehandle.h"
 #include "corefiles.h"
+#include "filenew.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/frontend.h"
 #include "panelkit/keys.h"
@@ -41,6 +42,16 @@ class OIFolder : public company::CompanyFolder {
   void TearDown() override;
   void OpenAll();
   void CloseAll();
+  // The folder's files made again as File > New makes a company, opened
+  // (here, so that only the programs that call it link File > New).
+  void MadeByFileNew(const char* name) {
+    CloseAll();
+    for (int n : {kOIFilePayables, kOIFileReceivables, kOIHdrFilePayables, kOIHdrFileReceivables, kAcctFile})
+      ASSERT_EQ(NxDelete(FilePath(n)), 0) << n;
+    filenew::Made(dir_, name);
+    if (HasFatalFailure()) return;
+    OpenAll();
+  }
   FileHandle& File(int file);
   // The open handle of a file, -1 while it is closed.
   int16_t Hdl(int file) { return File(file).IsOpen() ? File(file).get() : int16_t(-1); }

@@ -28,12 +28,8 @@ class PostBlock : public OIFolder {
   void SetUp() override {
     OIFolder::SetUp();
     if (HasFatalFailure()) return;
-    CloseAll();
-    for (int n : {kOIFilePayables, kOIFileReceivables, kOIHdrFilePayables, kOIHdrFileReceivables, kAcctFile})
-      ASSERT_EQ(NxDelete(FilePath(n)), 0) << n;
-    filenew::Made(dir_, "Post Block Co.");
+    MadeByFileNew("Post Block Co.");
     if (HasFatalFailure()) return;
-    OpenAll();
     ASSERT_EQ(acct_.Open(kAcctFile), 0);
   }
   void TearDown() override {

@@ -76,7 +76,15 @@ Item Disc(Item it, double taken) {
   return it;
 }
 
-class OIHeader : public OIFolder {};
+// A company made as File > New makes it.
+class OIHeader : public OIFolder {
+ protected:
+  void SetUp() override {
+    OIFolder::SetUp();
+    if (HasFatalFailure()) return;
+    MadeByFileNew("Open Item Headers Co.");
+  }
+};
 
 TEST_F(OIHeader, WriterStepsKeepTheHeaderInStep) {
   const Scenario scenarios[] = {

@@ -7,7 +7,6 @@
 #include <set>
 
 #include "core/filehandle.h"
-#include "filenew.h"
 #include "oifolder.h"
 #include "peer.h"
 #include "screens.h"
@@ -26,12 +25,8 @@ class OIHelpers : public oitest::OIFolder {
   void SetUp() override {
     OIFolder::SetUp();
     if (HasFatalFailure()) return;
-    CloseAll();
-    for (int n : {kOIFilePayables, kOIFileReceivables, kOIHdrFilePayables, kOIHdrFileReceivables, kAcctFile})
-      ASSERT_EQ(NxDelete(FilePath(n)), 0) << n;
-    filenew::Made(dir_, "Open Items Co.");
+    MadeByFileNew("Open Items Co.");
     if (HasFatalFailure()) return;
-    OpenAll();
     ASSERT_EQ(gnrl_.Open(kFileGnrl), 0);
   }
   void TearDown() override {
