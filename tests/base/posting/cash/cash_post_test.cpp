@@ -150,6 +150,7 @@ TEST_F(CashPostTyped, AStopAtTheThirdOfFiveLeavesTwoPostedAndTheBooksConsistent)
   ASSERT_EQ(RunPost(), 0) << recorder_.All();
   EXPECT_DOUBLE_EQ(Balance("1000"), 150);
   EXPECT_TRUE(GLMatchesPosted());
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // The message waits for the unit's rollback; Continue then skips the unit.
