@@ -70,7 +70,7 @@ class AssmPost : public GLPostFolder {
   // An older file's product, put as it comes.
   void PutProduct(const TagProduct& p) {
     TagProduct copy = p;
-    ASSERT_EQ(NxWrite(nx::kOpInsert, products_.get(), nullptr, &copy, sizeof copy), 0);
+    ASSERT_EQ(NxWrite(nx::kOpInsert, products_.get(), nullptr, &copy, sizeof copy), 0);  // the older file's
   }
   int Verify(const char* number, int32_t* serviceChecked, PostResult* r) {
     return AssmPostVerify(asmLines_.get(), acct_.get(), products_.get(), services_.get(), serviceChecked, &iface_,
