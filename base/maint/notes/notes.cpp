@@ -198,6 +198,9 @@ bool CBaseTranComments::NoteReadNext() {
   if (!open_) return false;
   char buffer[kNoteReadLength + 1] = {};
   if (PkTextFileReadLine(reader_, buffer) != kPkTextOk) return false;
+  // The editor ends the file with a Ctrl+Z byte: the end of the note, not a
+  // line to print.
+  if (buffer[0] == 26 && buffer[1] == '\0') return false;
   std::memset(line_, 0, sizeof line_);
   std::snprintf(line_, sizeof line_, "%s", buffer);
   return true;

@@ -122,7 +122,7 @@ TEST_F(NotesTest, ANoteIsReadLineByLineAndACopyDoesNotTakeTheReader) {
   ASSERT_TRUE(note.FormRPNoteName(number.data()));
   Typed(note, "\"first line\" Enter \"second line\"");
   // The editor saves a blank typed after text as 183, and ends the text with
-  // a Ctrl+Z byte, which the reader gives as a line of its own.
+  // a Ctrl+Z byte, which ends the reading (no line of its own to print).
   const std::string first = "first\xB7line", second = "second\xB7line";
   ASSERT_TRUE(note.NoteOpen());
   ASSERT_TRUE(note.NoteReadFirst());
@@ -136,8 +136,6 @@ TEST_F(NotesTest, ANoteIsReadLineByLineAndACopyDoesNotTakeTheReader) {
   }
   ASSERT_TRUE(note.NoteReadNext()) << "the copy's end left the reader open";
   EXPECT_EQ(note.NoteLine(), second);
-  ASSERT_TRUE(note.NoteReadNext());
-  EXPECT_STREQ(note.NoteLine(), "\x1a");
   EXPECT_FALSE(note.NoteReadNext());
   ASSERT_TRUE(note.NoteReadFirst());
   EXPECT_EQ(note.NoteLine(), first);
