@@ -399,10 +399,14 @@ void CheckFormPrinter::FieldValue(char* out, int room, const TagColumnVar& entry
   const int f = entry.fieldNumber;
   if (entry.group == kDictGroupCheck) {
     switch (f) {
-      case 5:
-        Copy(out, FieldOf(header_.payee.city) + " " + FieldOf(header_.payee.state) + " " +
-                      std::string(header_.payee.zipCode, strnlen(header_.payee.zipCode, sizeof header_.payee.zipCode)));
+      case 5: {
+        // A zip typed without its extension keeps the mask's '-', which no
+        // printed address shows.
+        std::string zip = FieldOf(header_.payee.zipCode);
+        if (!zip.empty() && zip.back() == '-') zip.pop_back();
+        Copy(out, FieldOf(header_.payee.city) + " " + FieldOf(header_.payee.state) + " " + zip);
         break;
+      }
       case 6: dated(1); break;
       case 7: dated(4); break;
       case 8: dated(5); break;

@@ -411,8 +411,9 @@ TEST_F(CheckForm, CheckValues) {
   };
   p.SetHeader(h);
   EXPECT_EQ(value("CK_AMT_STARS"), "******1,234.50");
-  // Five digits typed in the zip field keep its dash, as every address does.
-  EXPECT_EQ(value("CK_CITY"), "Springfield IL 62701-");
+  // Five digits typed in the zip field are stored with the mask's dash, which
+  // the printed line drops.
+  EXPECT_EQ(value("CK_CITY"), "Springfield IL 62701");
   EXPECT_EQ(value("CK_DATE_DMYY"), "15/03/2024");
   EXPECT_EQ(value("CK_DAY"), "15");
   EXPECT_EQ(value("CK_YY"), "24");
