@@ -1,27 +1,25 @@
 // The history lists of one customer or vendor over real files: codes that
 // share their first characters stay apart, old amounts are hidden on screen
-// only, and the purchase history's fixed columns.
+// only, and the purchase history's fixed columns. The history is written by
+// receivables and payables transactions typed on their screens in a company
+// made by File > New, which keeps customer and vendor history.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <sstream>
 #include <string>
 
+#include "bookscheck.h"
+#include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
+#include "lookupfolder.h"
 #include "lookups/flyhistory.h"
-#include "mastertest.h"
 #include "panelkit/util.h"
 #include "records/history_record.h"
 #include "screens.h"
 
 namespace flyhistorytest {
-
-std::string Pad(const char* text) {
-  char out[11] = {};
-  std::snprintf(out, sizeof out, "%-10s", text);
-  return out;
-}
 
 // Keys that scroll a wide list to its last column, then leave it.
 std::string ScrollAcross(const char* then = "Esc") {
@@ -38,29 +36,22 @@ int Rows(const std::string& screen, const std::string& text) {
   return n;
 }
 
-class History : public mastertest::Masters {
+class History : public lookuptest::NewCompany {
  protected:
   void SetUp() override {
-    Masters::SetUp();
+    NewCompany::SetUp();
+    if (HasFatalFailure()) return;
     sum_ = Open(kCustHistorySummaryFile);
     det_ = Open(kCustHistoryFile);
   }
-  void Summary(const char* code, const char* invoice, int32_t date = 20991231, double amount = 0,
-               int file = kCustHistorySummaryFile) {
-    TagHistSummary r{};
-    std::memcpy(r.code, Pad(code).c_str(), 11);
-    std::memcpy(r.invoiceNumber, Pad(invoice).c_str(), 11);
-    r.mainDiscountDate = date;
-    r.discountAvailable = amount;
-    ASSERT_EQ(NxWrite(nx::kOpInsert, Open(file), nullptr, &r, sizeof r), 0);
+  void TearDown() override {
+    if (!HasFatalFailure()) EXPECT_BOOKS_AGREE(dir_);
+    NewCompany::TearDown();
   }
-  void Detail(const char* code, const char* invoice, const char* tranNo) {
-    TagHistDetail r{};
-    std::memcpy(r.item.code, Pad(code).c_str(), 11);
-    std::memcpy(r.item.invoiceNumber, Pad(invoice).c_str(), 11);
-    r.item.discountDate = 20991231;
-    std::snprintf(r.tranNumber, sizeof r.tranNumber, "%s", tranNo);
-    ASSERT_EQ(NxWrite(nx::kOpInsert, det_, nullptr, &r, sizeof r), 0);
+  // A receivables invoice of the customer (a payables one of the vendor)
+  // typed and saved: its history summary and detail follow.
+  static void Invoice(const char* party, const char* invoice, double amount = 100, bool receivables = true) {
+    RecPay({.receivables = receivables, .party = party, .invoice = invoice, .amount = amount});
   }
   int16_t sum_ = 0, det_ = 0;
 };
@@ -70,11 +61,15 @@ TEST_F(History, CodesSharingTheirFirstCharactersKeepTheirOwnRows) {
   const struct { const char* code; const char* mark; } codes[] = {
       {"ABC", "INV-P"}, {"ABCD", "INV-Q"}, {"ABCDEFGHIJ", "INV-R"}, {"ABCDEFGHIK", "INV-S"}};
   for (const auto& c : codes) {
-    Summary(c.code, (std::string(c.mark) + "1").c_str());
-    Summary(c.code, (std::string(c.mark) + "2").c_str());
+    Party(true, c.code);
+    Invoice(c.code, (std::string(c.mark) + "1").c_str());
+    Invoice(c.code, (std::string(c.mark) + "2").c_str());
   }
+  ASSERT_EQ(company::CompanyFolder::All<TagHistSummary>(kCustHistorySummaryFile).size(), 8u);
   for (const auto& c : codes) {
-    for (const std::string& code : {std::string(c.code), Pad(c.code)}) {
+    char stored[sizeof(TagHistSummary::code)] = {};
+    CustVendCodeForm(stored, c.code);
+    for (const std::string& code : {std::string(c.code), std::string(stored)}) {
       // First screen, then End, then one more Down past the last.
       ScreenRecorder keys("End Down Esc");
       EXPECT_EQ(FlyCustHistory(code.c_str(), sum_, det_, 3, 2, 10, 76), 0);
@@ -88,23 +83,30 @@ TEST_F(History, CodesSharingTheirFirstCharactersKeepTheirOwnRows) {
   }
 }
 
+// The discount offered shows only while its date has not passed (today is
+// 15 March 2024); the summary keeps it either way.
 TEST_F(History, OldSummaryShowsNoAmountButTheFileKeepsIt) {
-  Summary("C1", "OLD", 20000101, 77.77);
-  Summary("C1", "NEW", 20991231, 88.88);
+  Party(true, "C1");
+  RecPay({.party = "C1", .invoice = "OLD", .amount = 777.70, .discount = 77.77, .discountDate = "031024"});
+  RecPay({.party = "C1", .invoice = "NEW", .amount = 888.80, .discount = 88.88, .discountDate = "033124"});
   ScreenRecorder keys(ScrollAcross());
   FlyCustHistory("C1", sum_, det_, 3, 2, 10, 76);
   EXPECT_FALSE(keys.Saw("77.77")) << keys.All();
   EXPECT_TRUE(keys.Saw("88.88")) << keys.All();
-  TagHistSummary r{};
-  char key[255] = {};
-  std::memcpy(key, Pad("C1").c_str(), 11);
-  std::memcpy(key + 11, Pad("OLD").c_str(), 11);
-  ASSERT_EQ(NxRead(nx::kOpGetEqual, sum_, key, &r, sizeof r), 0);
-  EXPECT_DOUBLE_EQ(r.discountAvailable, 77.77);
+  bool kept = false;
+  for (const TagHistSummary& r : company::CompanyFolder::All<TagHistSummary>(kCustHistorySummaryFile))
+    if (std::string(r.invoiceNumber).rfind("OLD", 0) == 0) {
+      kept = true;
+      EXPECT_DOUBLE_EQ(r.discountAvailable, 77.77);
+    }
+  EXPECT_TRUE(kept);
 }
 
 TEST_F(History, VendorListLacksTheSalesPersonColumn) {
-  Summary("V1", "P1", 20991231, 0, kVendHistorySummaryFile);
+  Party(true, "C1");
+  Party(false, "V1");
+  Invoice("C1", "I1");
+  Invoice("V1", "P1", 100, false);
   ScreenRecorder cust(ScrollAcross());
   FlyCustHistory("C1", sum_, det_, 3, 0, 10, 80);
   ScreenRecorder vend(ScrollAcross());
@@ -115,18 +117,19 @@ TEST_F(History, VendorListLacksTheSalesPersonColumn) {
 }
 
 TEST_F(History, DrillDownShowsTheHighlightedSummarysDetailsAndEmptyStaysEmpty) {
-  Summary("C1", "I1");
-  Summary("C1", "I2");
-  Detail("C1", "I1", "T-ONE");
-  Detail("C1", "I2", "T-TWO");
-  Detail("C2", "I2", "T-OTHER");
+  Party(true, "C1");
+  Party(true, "C2");
+  Invoice("C1", "I1", 111.11);
+  Invoice("C1", "I2", 222.22);
+  Invoice("C2", "I2", 333.33);
   {
     ScreenRecorder keys("Down Shift+F7 Esc Esc");
     FlyCustHistory("C1", sum_, det_, 3, 0, 10, 80);
     ASSERT_EQ(keys.Waits(), 4u) << keys.All();
     const std::string& s = keys.Seen()[2];
-    EXPECT_EQ(Rows(s, "T-TWO"), 1) << s;
-    EXPECT_EQ(Rows(s, "T-"), 1) << s;
+    EXPECT_EQ(Rows(s, "222.22"), 1) << s;
+    EXPECT_EQ(Rows(s, "111.11"), 0) << s;
+    EXPECT_EQ(Rows(s, "333.33"), 0) << "another customer's item of the same number\n" << s;
   }
   {
     // A customer without history: Shift+F7 opens an empty detail list.
@@ -134,11 +137,14 @@ TEST_F(History, DrillDownShowsTheHighlightedSummarysDetailsAndEmptyStaysEmpty) {
     FlyCustHistory("C9", sum_, det_, 3, 0, 10, 80);
     ASSERT_EQ(keys.Waits(), 3u) << keys.All();
     EXPECT_NE(keys.Seen()[1].find("Details"), std::string::npos) << keys.Seen()[1];
-    EXPECT_EQ(Rows(keys.Seen()[1], "T-"), 0) << keys.Seen()[1];
+    EXPECT_EQ(Rows(keys.Seen()[1], ".11"), 0) << keys.Seen()[1];
+    EXPECT_EQ(Rows(keys.Seen()[1], ".22"), 0) << keys.Seen()[1];
   }
 }
 
 TEST_F(History, PurchaseHistoryF10TakesTheHighlightedRow) {
+  // Stays raw: the invoice window's scratch file of earlier lines, which it
+  // fills and drops around the list; only the list's columns are looked at.
   const std::string path = dir_ + "/PURCHIST.DB";
   nx::NxFileSpec spec{};
   spec.recordLength = kPurchaseHistoryRowSize;
