@@ -1,6 +1,8 @@
 // The open items of one customer, one row per item or per invoice, the
 // invoice navigation, and the overdue open-invoice headers of the credit
-// check, over real files.
+// check, over real files: the items and headers written by receivables
+// transactions and deposits typed on their screens in a company made by
+// File > New (today is 15 March 2024).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,48 +10,76 @@
 #include <string>
 #include <vector>
 
+#include "bookscheck.h"
+#include "cash_keys.h"
+#include "core/codekeys.h"
 #include "core/datafiletable.h"
+#include "lookupfolder.h"
 #include "lookups/flyopenitems.h"
 #include "lookups/lookupprefs.h"
-#include "mastertest.h"
 #include "panelkit/util.h"
+#include "posting/cash/cash_apply.h"
+#include "records/cash_record.h"
+#include "records/openinvoice_record.h"
 #include "reports/writer/writer.h"
 #include "screens.h"
+#include "transmenu.h"
+#include "zormenu.h"
 
 namespace flyopenitemstest {
 
-std::string Pad(const char* text) {
-  char out[11] = {};
-  std::snprintf(out, sizeof out, "%-10s", text);
+// A customer code or invoice number in its stored form.
+std::string Code(const char* typed) {
+  char out[sizeof(TagOpenInvoice::code)] = {};
+  CustVendCodeForm(out, typed);
+  return out;
+}
+std::string Invoice(const char* typed) {
+  char out[sizeof(TagOpenInvoice::invoiceNumber)] = {};
+  CodeStoredForm(out, typed, sizeof out - 1);
   return out;
 }
 
-class OpenItems : public mastertest::Masters {
+class OpenItems : public lookuptest::NewCompany {
  protected:
   void SetUp() override {
-    Masters::SetUp();
+    NewCompany::SetUp();
+    if (HasFatalFailure()) return;
     for (int t = 0; t < kLookupTypes; ++t) std::memset(LookupTranChoiceGet(t), 0, sizeof(LookupTranChoice));
-    h_ = Open(kOIFileReceivables);
+    Party(true, "C1");
+    Party(true, "C2");
   }
-  void Item(const char* code, const char* invoice, char type, double amount) {
-    TagOpenInvoice r{};
-    std::memcpy(r.code, Pad(code).c_str(), 11);
-    std::memcpy(r.invoiceNumber, Pad(invoice).c_str(), 11);
-    r.type = type;
-    r.kind = type == kOITypeInvoice ? '1' : type == kOITypePayment ? '4' : '3';
-    r.recordId = ++id_;
-    r.documentDate = 20260110 + id_;
-    r.amount = amount;
-    ASSERT_EQ(NxWrite(nx::kOpInsert, h_, nullptr, &r, sizeof r), 0);
+  void TearDown() override {
+    if (!HasFatalFailure()) EXPECT_BOOKS_AGREE(dir_);
+    NewCompany::TearDown();
   }
-  void Header(const char* code, const char* invoice, int32_t due, double net) {
-    TagOpenInvoiceHdr r{};
-    std::memcpy(r.code, Pad(code).c_str(), 11);
-    std::memcpy(r.invoiceNumber, Pad(invoice).c_str(), 11);
-    r.dueDate = due;
-    r.balance = net;
-    r.balanceLessDiscounts = net;
-    ASSERT_EQ(NxWrite(nx::kOpInsert, Open(kOIHdrFileReceivables), nullptr, &r, sizeof r), 0);
+  // An invoice (type 'I') or credit memo ('C') of the customer typed on the
+  // receivables screen, due as given (MMDDYY). Its item's record id.
+  int32_t Item(const char* code, const char* invoice, char type, double amount, const char* due = "033124") {
+    RecPay({.party = code, .type = type, .invoice = invoice, .amount = amount, .due = due,
+            .discountDate = "030124"});
+    return LastId();
+  }
+  // A deposit from the customer typed on Deposits: the amount paid on the
+  // invoice rows down its list, or (row -1) kept as an advance with F3.
+  int32_t Deposit(const char* code, const char* amount, int row = 0) {
+    std::string script = cashkeys::Paying(kCashKindDeposit, code, amount, "", nullptr, row < 0 ? 0 : row);
+    if (row < 0) script.replace(script.rfind("F7 F10"), 6, "F3 F10");
+    ScreenRecorder keys(script);
+    const int32_t level = SharedStateGet()->accessLevel;
+    SharedStateGet()->accessLevel = kAccessSupervisor;
+    SharedStateGet()->command = kCmdDeposits;
+    EXPECT_EQ(TransMenuDispatch(""), 0);
+    SharedStateGet()->accessLevel = level;
+    const int32_t id = LastId();
+    const TagOpenInvoice last = All<TagOpenInvoice>(kOIFileReceivables, kOIKeyRecordId).back();
+    EXPECT_EQ(last.type, kOITypePayment) << keys.All();
+    EXPECT_DOUBLE_EQ(last.amount, std::stod(amount)) << keys.All();
+    return id;
+  }
+  static int32_t LastId() {
+    const std::vector<TagOpenInvoice> items = All<TagOpenInvoice>(kOIFileReceivables, kOIKeyRecordId);
+    return items.empty() ? 0 : items.back().recordId;
   }
   // Rows of the list on one screen that show the text.
   static int Rows(const std::string& screen, const std::string& text) {
@@ -63,27 +93,26 @@ class OpenItems : public mastertest::Masters {
   TagOpenInvoice CurrentItem() {
     TagOpenInvoice r{};
     uint32_t at = 0;
-    EXPECT_EQ(NxPosition(nx::kOpGetPosition, h_, &at), 0);
-    EXPECT_EQ(NxRead(nx::kOpGetDirect, h_, &at, &r, sizeof r), 0);
+    EXPECT_EQ(NxPosition(nx::kOpGetPosition, h(), &at), 0);
+    EXPECT_EQ(NxRead(nx::kOpGetDirect, h(), &at, &r, sizeof r), 0);
     return r;
   }
   int Read(int op, const char* code, TagOpenInvoice* out, uint32_t* position) {
-    return OpenItemReadInvoice(op, kOIFileReceivables, h_, 20260601, code, key_, out, position);
+    return OpenItemReadInvoice(op, kOIFileReceivables, h(), 20260601, code, key_, out, position);
   }
-  int16_t h_ = 0;
-  int32_t id_ = 0;
+  int16_t h() { return Open(kOIFileReceivables); }
   char key_[255] = {};
 };
 
 TEST_F(OpenItems, ThreeItemsOfOneInvoiceAreThreeRowsOrOneAndF9Switches) {
-  Item("C1", "1001", kOITypeInvoice, 100);
-  Item("C1", "1001", kOITypePayment, 30);
-  Item("C1", "1001", kOITypeCreditMemo, 5);
-  Item("C2", "1001", kOITypeInvoice, 70);
-  NxSetDefaults(h_, 0, 0);
+  Item("C1", "1001", 'I', 100);
+  Deposit("C1", "30");
+  Item("C1", "1001", 'C', 5);
+  Item("C2", "1001", 'I', 70);
+  NxSetDefaults(h(), 0, 0);
   TagOpenInvoice out{};
   ScreenRecorder keys("F9 F9 Esc");
-  EXPECT_EQ(FlyOpenItems("C1", nullptr, kOpenItemsEvery, h_, &out, kOIFileReceivables, 5, 0, 10, 80), 0);
+  EXPECT_EQ(FlyOpenItems("C1", nullptr, kOpenItemsEvery, h(), &out, kOIFileReceivables, 5, 0, 10, 80), 0);
   ASSERT_EQ(keys.Waits(), 3u) << keys.All();
   EXPECT_EQ(Rows(keys.Seen()[0], "1001"), 3) << keys.Seen()[0];
   EXPECT_EQ(Rows(keys.Seen()[1], "1001"), 1) << "one row per invoice after F9\n" << keys.Seen()[1];
@@ -92,75 +121,78 @@ TEST_F(OpenItems, ThreeItemsOfOneInvoiceAreThreeRowsOrOneAndF9Switches) {
   EXPECT_EQ(Path(kOIFileReceivables), 0) << "the caller's key path back";
 }
 
+// Deposits kept as advances all file their items under one number.
 TEST_F(OpenItems, AdvanceItemsOfOneNumberAreRowsOfTheirOwnAndEndStaysInTheCode) {
-  Item("C1", "1001", kOITypeInvoice, 100);
-  Item("C1", "ADVANCE1", kOITypePayment, 20);
-  Item("C1", "ADVANCE1", kOITypePayment, 25);
-  Item("C2", "2001", kOITypeInvoice, 70);
+  Item("C1", "1001", 'I', 100);
+  Deposit("C1", "20", -1);
+  Deposit("C1", "25", -1);
+  Item("C2", "2001", 'I', 70);
   TagOpenInvoice out{};
   // The code with and without its blanks finds the same items, End included.
-  for (const char* code : {"C1", "C1        "}) {
+  for (const std::string& stored : {std::string("C1"), Code("C1")}) {
+    const char* code = stored.c_str();
     ScreenRecorder keys("End Enter");
-    ASSERT_EQ(FlyOpenItems(code, nullptr, kOpenItemsPerInvoice, h_, &out, kOIFileReceivables, 4, 5, 10, 60), 1)
+    ASSERT_EQ(FlyOpenItems(code, nullptr, kOpenItemsPerInvoice, h(), &out, kOIFileReceivables, 4, 5, 10, 60), 1)
         << keys.All();
-    EXPECT_EQ(Rows(keys.Seen()[0], "ADVANCE1"), 2) << keys.Seen()[0];
+    EXPECT_EQ(Rows(keys.Seen()[0], kCashAdvanceInvoice), 2) << keys.Seen()[0];
     EXPECT_EQ(Rows(keys.Seen()[0], "2001"), 0);
-    EXPECT_EQ(std::string(out.code), Pad("C1"));
-    EXPECT_EQ(std::string(out.invoiceNumber), Pad("ADVANCE1")) << "End stops on the code's last invoice";
+    EXPECT_EQ(std::string(out.code), Code("C1"));
+    EXPECT_EQ(std::string(out.invoiceNumber), Invoice(kCashAdvanceInvoice)) << "End stops on the code's last invoice";
     EXPECT_DOUBLE_EQ(out.amount, -25) << "an advance lowers the balance";
   }
 }
 
 TEST_F(OpenItems, NavigationWalksInvoicesAndStandsOnTheirFirstItems) {
-  Item("C1", "1001", kOITypeInvoice, 100);
-  Item("C1", "1001", kOITypePayment, 40);
-  Item("C1", "1002", kOITypeInvoice, 50);
-  Item("C1", "1002", kOITypePayment, 10);
-  Item("C2", "2001", kOITypeInvoice, 70);
-  NxSetDefaults(h_, kOIKeyKind, -1);
+  const int32_t first1001 = Item("C1", "1001", 'I', 100);
+  const int32_t first1002 = Item("C1", "1002", 'I', 50);
+  Deposit("C1", "40");
+  Deposit("C1", "10", 1);
+  Item("C2", "2001", 'I', 70);
+  NxSetDefaults(h(), kOIKeyKind, -1);
   TagOpenInvoice r{};
   uint32_t first = 0, at = 0;
   ASSERT_EQ(Read(12, "C1", &r, &first), 0);
-  EXPECT_EQ(std::string(r.invoiceNumber), Pad("1001"));
+  EXPECT_EQ(std::string(r.invoiceNumber), Invoice("1001"));
   EXPECT_DOUBLE_EQ(r.amount, 60) << "the invoice's balance";
   at = first;
   ASSERT_EQ(Read(6, "C1", &r, &at), 0);
-  EXPECT_EQ(std::string(r.invoiceNumber), Pad("1002"));
+  EXPECT_EQ(std::string(r.invoiceNumber), Invoice("1002"));
   EXPECT_DOUBLE_EQ(r.amount, 40);
-  EXPECT_EQ(CurrentItem().recordId, 3) << "the handle on the invoice's first item";
+  EXPECT_EQ(CurrentItem().recordId, first1002) << "the handle on the invoice's first item";
   const uint32_t second = at;
 
   // Previous from the file's first customer's second invoice: the first,
   // which is the first record of the file.
   ASSERT_EQ(Read(7, "C1", &r, &at), 0);
-  EXPECT_EQ(std::string(r.invoiceNumber), Pad("1001"));
+  EXPECT_EQ(std::string(r.invoiceNumber), Invoice("1001"));
   EXPECT_EQ(at, first);
-  EXPECT_EQ(CurrentItem().recordId, 1);
+  EXPECT_EQ(CurrentItem().recordId, first1001);
   EXPECT_EQ(Read(7, "C1", &r, &at), 9) << "nothing before the first";
 
   // Next from the last invoice: 9, and the handle back on its first item.
   at = second;
   EXPECT_EQ(Read(6, "C1", &r, &at), 9);
   EXPECT_EQ(at, second);
-  EXPECT_EQ(CurrentItem().recordId, 3);
+  EXPECT_EQ(CurrentItem().recordId, first1002);
 
   ASSERT_EQ(Read(13, "C1", &r, &at), 0);
-  EXPECT_EQ(std::string(r.invoiceNumber), Pad("1002"));
+  EXPECT_EQ(std::string(r.invoiceNumber), Invoice("1002"));
   EXPECT_EQ(at, second) << "the last invoice's first item";
   EXPECT_EQ(Read(12, "C9", &r, &at), 9);
   EXPECT_EQ(Read(13, "C0", &r, &at), 9);
 }
 
 TEST_F(OpenItems, OverdueInvoicesListOnlyHeadersDueBeforeTodayWithAnAmount) {
-  const int32_t today = PkToday();
-  const int32_t yesterday = PkDateAddDays(today, -1);
-  Header("C1", "OLD1", yesterday, 10);
-  Header("C1", "TODAY", today, 20);
-  Header("C1", "LATER", PkDateAddDays(today, 5), 30);
-  Header("C1", "ZERO", yesterday, 0);
-  Header("C1", "CREDIT", yesterday, -5);
-  Header("C1", "OLD2", PkDateAddDays(today, -9), 40);
-  Header("C2", "OTHER", yesterday, 50);
+  // Due yesterday, today, later, nine days ago; one paid off by a memo and
+  // a memo on its own.
+  Item("C1", "OLD1", 'I', 10, "031424");
+  Item("C1", "TODAY", 'I', 20, "031524");
+  Item("C1", "LATER", 'I', 30, "032024");
+  Item("C1", "ZERO", 'I', 15, "031424");
+  Item("C1", "ZERO", 'C', 15, "031424");
+  Item("C1", "CREDIT", 'C', 5, "031424");
+  Item("C1", "OLD2", 'I', 40, "030624");
+  Item("C2", "OTHER", 'I', 50, "031424");
   const int16_t h = Open(kOIHdrFileReceivables);
   TagOpenInvoiceHdr out{};
   const std::vector<std::string> hidden = {"TODAY", "LATER", "ZERO", "CREDIT", "OTHER"};
@@ -172,12 +204,12 @@ TEST_F(OpenItems, OverdueInvoicesListOnlyHeadersDueBeforeTodayWithAnAmount) {
       EXPECT_NE(screen.find("OLD2"), std::string::npos) << screen;
       for (const std::string& no : hidden) EXPECT_EQ(screen.find(no), std::string::npos) << no << "\n" << screen;
     }
-    EXPECT_EQ(std::string(out.invoiceNumber), Pad("OLD2")) << "End: the last qualifying header (key: code, balance)";
+    EXPECT_EQ(std::string(out.invoiceNumber), Invoice("OLD2")) << "End: the last qualifying header (key: code, balance)";
     EXPECT_NE(keys.Seen()[0].find("Overdue Invoices of C1"), std::string::npos) << keys.Seen()[0];
   }
   const auto* slot = reinterpret_cast<const char*>(LookupTranChoiceGet(12));
-  EXPECT_EQ(std::string(slot), Pad("C1"));
-  EXPECT_EQ(std::string(slot + 11), Pad("OLD2"));
+  EXPECT_EQ(std::string(slot), Code("C1"));
+  EXPECT_EQ(std::string(slot + 11), Invoice("OLD2"));
   {
     ScreenRecorder keys("Esc");
     EXPECT_EQ(FlyCustOpenInvoices("C3", 0, h, &out, 5, 5, 10, 60, kOIHdrFileReceivables), 0);
@@ -192,8 +224,7 @@ int NoOutput(TagRepInfo*, const char*, const char*, const char* title) {
 }
 
 TEST_F(OpenItems, F7PrintsTheOverdueListUnderItsPrintTitle) {
-  Header("C1", "OLD1", PkDateAddDays(PkToday(), -3), 10);
-  gnrlfile::Put(gnrlfile::Keyed<CompanyRec>(kPrefKeyCompany));  // a report starts only in a company
+  Item("C1", "OLD1", 'I', 10, "031224");
   ReportOutputCalls calls;
   calls.layoutDialog = &NoOutput;
   const ReportOutputCalls before = ReportOutputCallsSet(calls);
