@@ -168,8 +168,11 @@ bool CCustValueLookDlg::Fill(int offset, int width) {
     if (std::strncmp(text, last, n) == 0) continue;
     std::memset(last, 0, sizeof last);
     std::memcpy(last, text, strnlen(text, n));
+    // A code is stored blank-padded; the list offers it as it is typed.
+    size_t length = std::strlen(last);
+    while (length > 0 && last[length - 1] == ' ') --length;
     try {
-      values_.emplace_back(last);
+      values_.emplace_back(last, length);
     } catch (...) {
       MsgShow(1, 1);
       ok = false;
