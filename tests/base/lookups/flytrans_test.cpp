@@ -1,11 +1,20 @@
-// The transaction and document lists over real files.
+// The transaction and document lists over real files: the documents typed
+// on their windows in a company made by File > New.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "bookscheck.h"
+#include "../../trans/docs/doc_keys.h"
+#include "docs/doc_header.h"
+#include "docs/doc_kinds.h"
+#include "docs/doc_session.h"
+#include "fieldtypist.h"
+#include "lookupfolder.h"
 #include "memberbytes.h"
 #include "core/codekeys.h"
 #include "core/datafiles.h"
@@ -35,19 +44,6 @@ class Trans : public mastertest::Masters {
   template <typename Record>
   void Insert(int file, const Record& r) {
     ASSERT_EQ(NxWrite(nx::kOpInsert, Open(file), nullptr, const_cast<Record*>(&r), sizeof r), 0);
-  }
-  void Document(int file, char letter, const char* number, const char* cv = "C1", char deleted = 'N') {
-    TagBiPoHeader d{};
-    d.docType = letter;
-    DocNumberPut(d.docNumber, number);
-    std::strcpy(d.custVendCode, cv);
-    d.deleted = deleted;
-    Insert(file, d);
-  }
-  void Numbering(int kind, char flag) {
-    TransInfoPref info = Keyed<TransInfoPref>(kPrefKeyTransInfo);
-    info.entries[kind].numberingFlag = flag;
-    gnrlfile::Put(info);
   }
   void Cash(char kind, const char* tran, const char* payee, const char* recur = "", const char* bank = "") {
     TagCashHeader c{};
@@ -96,39 +92,119 @@ class Trans : public mastertest::Masters {
   }
 };
 
-TEST_F(Trans, InvoicesShowOnlyTheirKindAndTheNextListStartsOnTheChoice) {
-  Document(kDocInvoiceHeaderFile, 'I', "I-100");
-  Document(kDocInvoiceHeaderFile, 'O', "O-150");
-  Document(kDocInvoiceHeaderFile, 'I', "I-200");
-  Document(kDocInvoiceHeaderFile, 'R', "R-250");
-  Document(kDocInvoiceHeaderFile, 'I', "I-300");
-  Document(kDocInvoiceHeaderFile, 'R', "R-900");
-  Numbering(4, 'Y');  // numbers as typed
+// A company made by File > New whose documents are typed on their windows,
+// each kind's numbers typed by hand: customer C1, vendors V1 and V2, the
+// service SRV and the product P1.
+class Documents : public lookuptest::NewCompany {
+ protected:
+  void SetUp() override {
+    NewCompany::SetUp();
+    if (HasFatalFailure()) return;
+    for (int t = 0; t < kLookupTypes; ++t) std::memset(LookupTranChoiceGet(t), 0, sizeof(LookupTranChoice));
+    for (const auto& [letter, kind] : {std::pair{'O', kDocumentTypePurchaseOrder},
+                                       {'M', kDocumentTypeMerchReceived},
+                                       {'R', kDocumentTypePurchaseReturn},
+                                       {'I', kDocumentTypeInvoice},
+                                       {'S', kDocumentTypeSalesReturn}})
+      settingstyped::FormNumbering(letter, kind, 'Y', 100);
+    Party(true, "C1");
+    Party(false, "V1");
+    Party(false, "V2");
+    mastertyped::Service("SRV", {{kServFieldDescription, "Labour"}, {kServFieldPrice, "50"}});
+    mastertyped::Product("P1", {{kProdFieldDescription, "Part"}, {kProdFieldLastCost, "10"}});
+    if (HasFatalFailure()) return;
+  }
+  void TearDown() override {
+    if (!HasFatalFailure()) EXPECT_BOOKS_AGREE(dir_);
+    NewCompany::TearDown();
+  }
+  // A new document of the kind typed on its window and saved: its number,
+  // the date, the party, a purchase's vendor reference, one row (the
+  // service on a sale, the product on a purchase). The header as stored.
+  TagBiPoHeader Document(int kind, const char* number, const char* party) {
+    const bool sale = kind == kDocInvoice || kind == kDocSalesReturn;
+    std::vector<std::pair<int, std::string>> fields = {{kHfNumber, std::string("\"") + number + "\" Enter"},
+                                                       {kHfDate, "\"031524\" Enter"},
+                                                       {kHfParty, std::string("\"") + party + "\" Enter"}};
+    if (kind == kDocReceiving || kind == kDocPurchaseReturn)
+      fields.push_back({kHfYourRef, std::string("\"R") + number + "\" Enter"});
+    const int headerFile = DocKindInfoOf(kind)->headerFile;
+    const size_t before = All<TagBiPoHeader>(headerFile).size();
+    const int32_t level = SharedStateGet()->accessLevel;
+    SharedStateGet()->accessLevel = kAccessSupervisor;
+    fieldtypist::Typist keys(std::move(fields), "F10 " + dockeys::Row(sale ? "SRV" : "P1", 1) + " F10 F10 Esc Esc");
+    EXPECT_EQ(DocEntrySession(kind, {}), 1);
+    SharedStateGet()->accessLevel = level;
+    EXPECT_EQ(keys.Missed(), "") << keys.All();
+    const std::vector<TagBiPoHeader> stored = All<TagBiPoHeader>(headerFile);
+    EXPECT_EQ(stored.size(), before + 1) << keys.All();
+    for (const TagBiPoHeader& h : stored)
+      if (dockeys::Number(h) == number && h.docType == DocTypeLetter(kind)) return h;
+    ADD_FAILURE() << "no document " << number << "\n" << keys.All();
+    return {};
+  }
+  // The stored document opened by its number and deleted with F6 and Yes.
+  void Deleted(int kind, const char* number) {
+    const std::string launch = std::string("tranno='") + number + "'";
+    FormProbe keys("F6 Enter Esc Esc Esc");
+    const int32_t level = SharedStateGet()->accessLevel;
+    SharedStateGet()->accessLevel = kAccessSupervisor;
+    EXPECT_EQ(DocEntrySession(kind, DocLaunchParse(launch.c_str())), 1);
+    SharedStateGet()->accessLevel = level;
+    bool marked = false;
+    for (const TagBiPoHeader& h : All<TagBiPoHeader>(DocKindInfoOf(kind)->headerFile))
+      marked = marked || (dockeys::Number(h) == number && h.deleted == 'Y');
+    EXPECT_TRUE(marked) << number << "\n" << keys.All();
+  }
+  // The rows among the candidates on the first screen.
+  static std::vector<std::string> Shown(const std::string& screen, std::initializer_list<const char*> candidates) {
+    std::vector<std::string> out;
+    for (const char* c : candidates)
+      if (screen.find(c) != std::string::npos) out.push_back(c);
+    return out;
+  }
+  // A document number in its stored form.
+  static std::string Stored(const char* typed) {
+    char out[sizeof(TagBiPoHeader::docNumber)] = {};
+    DocNumberPut(out, typed);
+    return out;
+  }
+};
+
+// Sales returns share the invoices' file.
+TEST_F(Documents, InvoicesShowOnlyTheirKindAndTheNextListStartsOnTheChoice) {
+  Document(kDocInvoice, "I-100", "C1");
+  Document(kDocInvoice, "I-200", "C1");
+  Document(kDocSalesReturn, "R-250", "C1");
+  Document(kDocInvoice, "I-300", "C1");
+  Document(kDocSalesReturn, "R-900", "C1");
+  ASSERT_FALSE(HasFailure());
   const int16_t h = Open(kDocInvoiceHeaderFile);
   TagBiPoHeader out{};
   int orders = -1;
   {
     ScreenRecorder keys("End Enter");
     ASSERT_TRUE(FlyInvc(nullptr, 0, h, &out, 4, 9, 10, 70, kDocInvoiceHeaderFile, 4, &orders, 0)) << keys.All();
-    EXPECT_EQ(Shown(keys.Seen().at(0), {"I-100", "O-150", "I-200", "R-250", "I-300", "R-900"}),
+    EXPECT_EQ(Shown(keys.Seen().at(0), {"I-100", "I-200", "R-250", "I-300", "R-900"}),
               (std::vector<std::string>{"I-100", "I-200", "I-300"}));
-    EXPECT_EQ(Shown(keys.Seen().at(1), {"O-150", "R-250", "R-900"}).size(), 0u) << keys.Seen().at(1);
-    EXPECT_STREQ(out.docNumber, "     I-300") << "End stops on the last invoice";
+    EXPECT_EQ(Shown(keys.Seen().at(1), {"R-250", "R-900"}).size(), 0u) << keys.Seen().at(1);
+    EXPECT_EQ(out.docNumber, Stored("I-300")) << "End stops on the last invoice";
     EXPECT_EQ(orders, 0);
     EXPECT_NE(keys.Seen().at(0).find("Invoices"), std::string::npos);
   }
-  EXPECT_EQ(std::string(LookupTranChoiceGet(7)->key, 11), "I     I-300");
+  EXPECT_EQ(std::string(LookupTranChoiceGet(7)->key, 11), "I" + Stored("I-300"));
   {
     ScreenRecorder keys("Enter");
     ASSERT_TRUE(FlyInvc(nullptr, 0, h, &out, 4, 9, 10, 70, kDocInvoiceHeaderFile, 4, &orders, 0));
-    EXPECT_STREQ(out.docNumber, "     I-300") << "opened on the invoice chosen last";
+    EXPECT_EQ(out.docNumber, Stored("I-300")) << "opened on the invoice chosen last";
   }
 }
 
-TEST_F(Trans, ReceivingsAskUnlessToldAndListPurchaseOrdersOnTheSecondAnswer) {
-  Document(kDocReceivingHeaderFile, 'I', "RC-1", "V1");
-  Document(kDocReceivingHeaderFile, 'R', "RT-1", "V1");
-  Document(kDocOrderHeaderFile, 'O', "PO-1", "V2");
+TEST_F(Documents, ReceivingsAskUnlessToldAndListPurchaseOrdersOnTheSecondAnswer) {
+  Document(kDocReceiving, "RC-1", "V1");
+  Document(kDocPurchaseReturn, "RT-1", "V1");
+  Document(kDocPurchaseOrder, "PO-1", "V2");
+  ASSERT_FALSE(HasFailure());
   const int16_t h = Open(kDocReceivingHeaderFile);
   Open(kDocOrderHeaderFile);
   TagBiPoHeader out{};
@@ -136,7 +212,7 @@ TEST_F(Trans, ReceivingsAskUnlessToldAndListPurchaseOrdersOnTheSecondAnswer) {
   {
     ScreenRecorder keys("Enter");
     ASSERT_TRUE(FlyInvc(nullptr, 0, h, &out, 4, 9, 10, 70, kDocReceivingHeaderFile, 2, &orders, 1));
-    EXPECT_STREQ(out.docNumber, "      RC-1");
+    EXPECT_EQ(out.docNumber, Stored("RC-1"));
     EXPECT_FALSE(keys.SawMessage(1159)) << "the skip flag asks nothing";
     EXPECT_EQ(orders, 0);
   }
@@ -144,7 +220,7 @@ TEST_F(Trans, ReceivingsAskUnlessToldAndListPurchaseOrdersOnTheSecondAnswer) {
     ScreenRecorder keys("Tab Enter Enter");
     ASSERT_TRUE(FlyInvc(nullptr, 0, h, &out, 4, 9, 10, 70, kDocReceivingHeaderFile, 2, &orders, 0)) << keys.All();
     EXPECT_TRUE(keys.SawMessage(1159));
-    EXPECT_STREQ(out.docNumber, "      PO-1");
+    EXPECT_EQ(out.docNumber, Stored("PO-1"));
     EXPECT_EQ(orders, 1);
   }
   {
@@ -157,12 +233,12 @@ TEST_F(Trans, ReceivingsAskUnlessToldAndListPurchaseOrdersOnTheSecondAnswer) {
 
 // Whatever the kind's numbering, a number typed or given finds the stored
 // one; deleted documents stay on file but are not listed.
-TEST_F(Trans, AnyNumberingSearchesTheStoredFormAndDeletedDocumentsAreNotListed) {
-  Document(kDocInvoiceHeaderFile, 'I', "1", "C1", 'Y');
-  Document(kDocInvoiceHeaderFile, 'I', "2");
-  Document(kDocInvoiceHeaderFile, 'I', "42");
-  Document(kDocInvoiceHeaderFile, 'I', "43", "C1", 'Y');
-  Document(kDocInvoiceHeaderFile, 'R', "42");
+TEST_F(Documents, AnyNumberingSearchesTheStoredFormAndDeletedDocumentsAreNotListed) {
+  for (const char* number : {"1", "2", "42", "43"}) Document(kDocInvoice, number, "C1");
+  Document(kDocSalesReturn, "42", "C1");
+  Deleted(kDocInvoice, "1");
+  Deleted(kDocInvoice, "43");
+  ASSERT_FALSE(HasFailure());
   const int16_t h = Open(kDocInvoiceHeaderFile);
   struct Case {
     char flag;
@@ -170,23 +246,23 @@ TEST_F(Trans, AnyNumberingSearchesTheStoredFormAndDeletedDocumentsAreNotListed) 
     const char* script;
     const char* chosen;
   } cases[] = {
-      {'N', "42", "Enter", "        42"},
-      {'Y', " 42 ", "Enter", "        42"},
-      {'N', nullptr, "\"42\" Enter", "        42"},
-      {'Y', nullptr, "\"42\" Enter", "        42"},
-      {'Y', "43", "Enter", "        42"},  // a deleted number: the list stands on the last one left
-      {'N', nullptr, "Home Enter", "         2"},
-      {'N', nullptr, "End Enter", "        42"},
+      {'N', "42", "Enter", "42"},
+      {'Y', " 42 ", "Enter", "42"},
+      {'N', nullptr, "\"42\" Enter", "42"},
+      {'Y', nullptr, "\"42\" Enter", "42"},
+      {'Y', "43", "Enter", "42"},  // a deleted number: the list stands on the last one left
+      {'N', nullptr, "Home Enter", "2"},
+      {'N', nullptr, "End Enter", "42"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(1, c.flag) + " " + c.script);
-    Numbering(4, c.flag);
+    settingstyped::FormNumbering('I', kDocumentTypeInvoice, c.flag, 100);
     std::memset(LookupTranChoiceGet(7), 0, sizeof(LookupTranChoice));
     TagBiPoHeader out{};
     int orders = 0;
     ScreenRecorder keys(c.script);
     ASSERT_TRUE(FlyInvc(c.start, 0, h, &out, 4, 9, 10, 70, kDocInvoiceHeaderFile, 4, &orders, 0)) << keys.All();
-    EXPECT_STREQ(out.docNumber, c.chosen);
+    EXPECT_EQ(out.docNumber, Stored(c.chosen));
     EXPECT_EQ(out.docType, 'I');
     EXPECT_NE(out.deleted, 'Y');
   }
