@@ -32,6 +32,10 @@
 #include "records/recpay_record.h"
 #include "records/transinfopref_record.h"
 #include "screens.h"
+#include "transmenu.h"
+#include "ledger/cash_lines.h"
+#include "ledger/cash_tran_screen.h"
+#include "zormenu.h"
 
 namespace flytranstest {
 
@@ -44,15 +48,6 @@ class Trans : public mastertest::Masters {
   template <typename Record>
   void Insert(int file, const Record& r) {
     ASSERT_EQ(NxWrite(nx::kOpInsert, Open(file), nullptr, const_cast<Record*>(&r), sizeof r), 0);
-  }
-  void Cash(char kind, const char* tran, const char* payee, const char* recur = "", const char* bank = "") {
-    TagCashHeader c{};
-    c.kind = kind;
-    std::strcpy(c.transNumber, tran);
-    std::strcpy(c.custVendCode, payee);
-    std::strcpy(c.recurCode, recur);
-    std::strcpy(c.bankAccount, bank);
-    Insert(kCashHeaderFile, c);
   }
   void Check(const char* bank, const char* number, char status, char digit, char posted) {
     TagCheckRegister r{};
@@ -95,7 +90,7 @@ class Trans : public mastertest::Masters {
 // A company made by File > New whose documents are typed on their windows,
 // each kind's numbers typed by hand: customer C1, vendors V1 and V2, the
 // service SRV and the product P1.
-class Documents : public lookuptest::NewCompany {
+class TypedTrans : public lookuptest::NewCompany {
  protected:
   void SetUp() override {
     NewCompany::SetUp();
@@ -163,6 +158,38 @@ class Documents : public lookuptest::NewCompany {
       if (screen.find(c) != std::string::npos) out.push_back(c);
     return out;
   }
+  // A check written by hand to the vendor on the bank account, or a deposit
+  // from the customer on 1000, typed on Checks or Deposits, paying the
+  // party's first invoice (typed first on the payables or receivables
+  // screen). The header as stored.
+  TagCashHeader Cash(char kind, const char* party, const char* bank = "1000", const char* check = "5001") {
+    const bool deposit = kind == kCashKindDeposit;
+    RecPay({.receivables = deposit, .party = party, .invoice = (std::string("INV-") + party).c_str(), .amount = 40});
+    std::vector<std::pair<int, std::string>> fields = {{kCashFieldPayee, std::string("\"") + party + "\" Enter"},
+                                                       {kCashFieldAmount, "\"40\" Enter"},
+                                                       {kCashFieldReference, "\"R1\" Enter"}};
+    if (!deposit) {
+      fields.push_back({kCashFieldMode, "\"M\" Enter"});
+      fields.push_back({kCashFieldAccount, std::string("\"") + bank + "\" Enter"});
+      fields.push_back({kCashFieldCheckNumber, std::string("\"") + check + "\" Enter"});
+    }
+    const size_t before = All<TagCashHeader>(kCashHeaderFile).size();
+    const int32_t level = SharedStateGet()->accessLevel;
+    SharedStateGet()->accessLevel = kAccessSupervisor;
+    fieldtypist::Typist keys(std::move(fields), "F7 F10 Esc");
+    SharedStateGet()->command = deposit ? kCmdDeposits : kCmdChecks;
+    EXPECT_EQ(TransMenuDispatch(""), 0);
+    SharedStateGet()->accessLevel = level;
+    EXPECT_EQ(keys.Missed(), "") << keys.All();
+    const std::vector<TagCashHeader> stored = All<TagCashHeader>(kCashHeaderFile);
+    EXPECT_EQ(stored.size(), before + 1) << keys.All();
+    char code[sizeof(TagCashHeader::custVendCode)] = {};
+    CustVendCodeForm(code, party);
+    for (const TagCashHeader& h : stored)
+      if (std::memcmp(h.custVendCode, code, sizeof code) == 0) return h;
+    ADD_FAILURE() << "no transaction of " << party << "\n" << keys.All();
+    return {};
+  }
   // A document number in its stored form.
   static std::string Stored(const char* typed) {
     char out[sizeof(TagBiPoHeader::docNumber)] = {};
@@ -172,7 +199,7 @@ class Documents : public lookuptest::NewCompany {
 };
 
 // Sales returns share the invoices' file.
-TEST_F(Documents, InvoicesShowOnlyTheirKindAndTheNextListStartsOnTheChoice) {
+TEST_F(TypedTrans, InvoicesShowOnlyTheirKindAndTheNextListStartsOnTheChoice) {
   Document(kDocInvoice, "I-100", "C1");
   Document(kDocInvoice, "I-200", "C1");
   Document(kDocSalesReturn, "R-250", "C1");
@@ -200,7 +227,7 @@ TEST_F(Documents, InvoicesShowOnlyTheirKindAndTheNextListStartsOnTheChoice) {
   }
 }
 
-TEST_F(Documents, ReceivingsAskUnlessToldAndListPurchaseOrdersOnTheSecondAnswer) {
+TEST_F(TypedTrans, ReceivingsAskUnlessToldAndListPurchaseOrdersOnTheSecondAnswer) {
   Document(kDocReceiving, "RC-1", "V1");
   Document(kDocPurchaseReturn, "RT-1", "V1");
   Document(kDocPurchaseOrder, "PO-1", "V2");
@@ -233,7 +260,7 @@ TEST_F(Documents, ReceivingsAskUnlessToldAndListPurchaseOrdersOnTheSecondAnswer)
 
 // Whatever the kind's numbering, a number typed or given finds the stored
 // one; deleted documents stay on file but are not listed.
-TEST_F(Documents, AnyNumberingSearchesTheStoredFormAndDeletedDocumentsAreNotListed) {
+TEST_F(TypedTrans, AnyNumberingSearchesTheStoredFormAndDeletedTypedTransAreNotListed) {
   for (const char* number : {"1", "2", "42", "43"}) Document(kDocInvoice, number, "C1");
   Document(kDocSalesReturn, "42", "C1");
   Deleted(kDocInvoice, "1");
@@ -268,37 +295,48 @@ TEST_F(Documents, AnyNumberingSearchesTheStoredFormAndDeletedDocumentsAreNotList
   }
 }
 
-TEST_F(Trans, CashKeysAndTheHandleBackOnTheCallersRecord) {
-  // Orders: key 5/9 T1 T2 T3; key 6 (payee) T2 T1; key 0 (recurring code)
-  // T2 T1 T3; key 1 (bank account) T3 T1 T2.
-  Cash('P', "T1", "ZED", "R2", "B2");
-  Cash('P', "T2", "ABE", "R1", "B3");
-  Cash('R', "T3", "AAA", "R3", "B1");
+// A list of checks keeps to checks; Shift+F9 moves between the number and
+// payee keys (checks) or the number and bank-account keys (all). The cash
+// headers hold no recurring code (only the recurring file does), so their
+// first key orders by number.
+TEST_F(TypedTrans, CashKeysAndTheHandleBackOnTheCallersRecord) {
+  for (const char* account : {"1010", "1020"}) mastertyped::BankAccount(account, 5001);
+  Party(false, "ZED");
+  Party(false, "ABE");
+  Party(true, "AAA");
+  const TagCashHeader zed = Cash(kCashKindCheck, "ZED", "1010", "5001");
+  const TagCashHeader abe = Cash(kCashKindCheck, "ABE", "1020", "5001");
+  const TagCashHeader aaa = Cash(kCashKindDeposit, "AAA");
+  ASSERT_FALSE(HasFailure());
+  const auto number = [](const TagCashHeader& c) { return std::string(c.transNumber); };
   const int16_t h = Open(kCashHeaderFile);
   struct Case {
     char type;
     const char* script;
-    const char* chosen;
+    const TagCashHeader& chosen;
   } cases[] = {
-      {'P', "Enter", "T1"},
-      {'P', "Shift+F9 Home Enter", "T2"},
-      {'P', "Shift+F9 Shift+F9 Home Enter", "T1"},
-      {0, "Enter", "T1"},
-      {0, "Shift+F9 Home Enter", "T2"},
-      {0, "Shift+F9 Shift+F9 Home Enter", "T3"},
-      {0, "Shift+F9 Shift+F9 Shift+F9 Home Enter", "T2"},
+      {'P', "Enter", zed},
+      {'P', "Shift+F9 Home Enter", abe},
+      {'P', "Shift+F9 Shift+F9 Home Enter", zed},
+      {0, "Enter", zed},
+      {0, "Shift+F9 Home Enter", zed},
+      {0, "Shift+F9 Shift+F9 Home Enter", aaa},
+      {0, "Shift+F9 Shift+F9 Shift+F9 Home Enter", zed},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.type ? "P " : "all ") + c.script);
     std::memset(LookupTranChoiceGet(3), 0, sizeof(LookupTranChoice));
     NxSetDefaults(h, 3, -1);
     TagCashHeader caller{};
-    char key[255] = "AAA";
+    char key[nx::kMaxKeyLength] = {};
+    NxSetDefaults(h, kCashHeaderKeyTran, -1);
+    std::memcpy(key, &aaa, kCashKeySize);
     ASSERT_EQ(NxRead(nx::kOpGetEqual, h, key, &caller, sizeof caller), 0);
+    NxSetDefaults(h, 3, -1);
     TagCashHeader out{};
     ScreenRecorder keys(c.script);
     ASSERT_TRUE(FlyCashTrans(nullptr, c.type, h, &out, 4, 9, 10, 70)) << keys.All();
-    EXPECT_STREQ(out.transNumber, c.chosen) << keys.All();
+    EXPECT_EQ(number(out), number(c.chosen)) << keys.All();
     if (c.type) {
       EXPECT_FALSE(keys.Saw("AAA")) << "no receipts among the checks";
     }
@@ -307,8 +345,8 @@ TEST_F(Trans, CashKeysAndTheHandleBackOnTheCallersRecord) {
     ASSERT_EQ(NxPosition(nx::kOpGetPosition, h, &at), 0);
     TagCashHeader now{};
     ASSERT_EQ(NxRead(nx::kOpGetDirect, h, &at, &now, sizeof now), 0);
-    EXPECT_STREQ(now.transNumber, "T3") << "back on the caller's record after a choice";
-    EXPECT_STREQ(LookupTranChoiceGet(3)->key, c.chosen);
+    EXPECT_EQ(number(now), number(aaa)) << "back on the caller's record after a choice";
+    EXPECT_STREQ(LookupTranChoiceGet(3)->key, number(c.chosen).c_str());
   }
 }
 
