@@ -36,6 +36,7 @@
 #include "ledger/cash_lines.h"
 #include "ledger/cash_tran_screen.h"
 #include "zormenu.h"
+#include "maint/journal/journal_screen.h"
 
 namespace flytranstest {
 
@@ -350,17 +351,26 @@ TEST_F(TypedTrans, CashKeysAndTheHandleBackOnTheCallersRecord) {
   }
 }
 
-TEST_F(Trans, LedgerEntriesReReadTheCallersHeaderOnlyWhenLeft) {
-  for (const char* tran : {"T1", "T2", "T3"}) {
-    TagGLHeader g{};
-    std::strcpy(g.journalCode, "GJ");
-    std::strcpy(g.transNumber, tran);
-    Insert(kGLHeaderFile, g);
+TEST_F(TypedTrans, LedgerEntriesReReadTheCallersHeaderOnlyWhenLeft) {
+  // Journal GJ typed on its screen, then three entries on the general journal.
+  {
+    ScreenRecorder keys("\"GJ\" Enter \"0\" Enter F10 Esc");
+    EditJournalCodes(nullptr);
   }
+  for (int i = 0; i < 3; ++i) {
+    ScreenRecorder keys(
+        "\"GJ\" Enter Enter \"R1\" Enter Enter Enter \"6000\" Enter \"Entry\" Enter \"25.00\" Enter "
+        "\"1000\" Enter \"Entry\" Enter Enter \"25.00\" Enter F10 Esc");
+    SharedStateGet()->command = kCmdGeneralJournal;
+    EXPECT_EQ(TransMenuDispatch(""), 0);
+  }
+  const std::vector<TagGLHeader> entries = All<TagGLHeader>(kGLHeaderFile);
+  ASSERT_EQ(entries.size(), 3u);
+  const std::string first = entries.front().transNumber, last = entries.back().transNumber;
   const int16_t h = Open(kGLHeaderFile);
   auto standOnLast = [&] {
     TagGLHeader g{};
-    char key[255];
+    char key[nx::kMaxKeyLength];
     NxSetDefaults(h, 0, -1);
     ASSERT_EQ(NxRead(nx::kOpGetLast, h, key, &g, sizeof g), 0);
   };
@@ -377,22 +387,22 @@ TEST_F(Trans, LedgerEntriesReReadTheCallersHeaderOnlyWhenLeft) {
     ScreenRecorder keys("Down Esc");
     EXPECT_FALSE(FlyGLTrans(nullptr, 0, h, &out, 4, 9, 10, 70));
   }
-  EXPECT_EQ(current(), "T3");
+  EXPECT_EQ(current(), last);
   {
     ScreenRecorder keys("Enter");
     ASSERT_TRUE(FlyGLTrans(nullptr, 0, h, &out, 4, 9, 10, 70));
   }
-  EXPECT_STREQ(out.transNumber, "T1");
-  EXPECT_EQ(current(), "T1");
+  EXPECT_EQ(out.transNumber, first);
+  EXPECT_EQ(current(), first);
 }
 
-TEST_F(Trans, ProductTransactionsOfOneProductOrAll) {
-  for (const char* code : {"P1", "P2", "P3"}) {
-    ProdTranRec r{};
-    ItemCodeForm(r.ProductCode, code);
-    std::strcpy(r.TranNumber, (std::string("T-") + code).c_str());
-    Insert(kProductHistoryFile, r);
-  }
+// Product history written by each product's opening stock, entered on its
+// screen (a new company keeps product history).
+TEST_F(TypedTrans, ProductTransactionsOfOneProductOrAll) {
+  mastertyped::Product("P2", {{kProdFieldDescription, "Part 2"}, {kProdFieldLastCost, "10"}});
+  mastertyped::Product("P3", {{kProdFieldDescription, "Part 3"}, {kProdFieldLastCost, "10"}});
+  for (const char* code : {"P1", "P2", "P3"}) mastertyped::Stock(code, "5", "10");
+  ASSERT_EQ(All<ProdTranRec>(kProductHistoryFile).size(), 3u);
   const int16_t h = Open(kProductHistoryFile);
   ProdTranRec out{};
   {
