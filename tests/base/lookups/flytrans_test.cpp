@@ -50,17 +50,6 @@ class Trans : public mastertest::Masters {
   void Insert(int file, const Record& r) {
     ASSERT_EQ(NxWrite(nx::kOpInsert, Open(file), nullptr, const_cast<Record*>(&r), sizeof r), 0);
   }
-  void Check(const char* bank, const char* number, char status, char digit, char posted) {
-    TagCheckRegister r{};
-    std::snprintf(r.bankAccount, sizeof r.bankAccount, "%-10s", bank);
-    std::strcpy(r.checkNumber, number);
-    std::strcpy(r.payee, (std::string("Payee ") + number).c_str());
-    r.status = status;
-    r.typeDigit = digit;
-    r.postedFlag = posted;
-    Insert(kCheckRegFile, r);
-  }
-  void BankAccount(const char* number) { Account(number, 'A', 'Y'); }
   bool HasTempIndex(int file) {
     uint8_t spec[24 * 16];
     int16_t segments = 0;
@@ -190,6 +179,24 @@ class TypedTrans : public lookuptest::NewCompany {
       if (std::memcmp(h.custVendCode, code, sizeof code) == 0) return h;
     ADD_FAILURE() << "no transaction of " << party << "\n" << keys.All();
     return {};
+  }
+  bool HasTempIndex(int file) {
+    uint8_t spec[24 * 16];
+    int16_t segments = 0;
+    return NxKeyDef(Open(file), spec, nx::kTempKeyNumber, &segments) == 0 && segments > 0;
+  }
+  // Open handles of this process on a file with this record length.
+  static int OpenHandlesOfLength(int length) {
+    int n = 0;
+    for (int h = 1; h < 2000; ++h) {
+      uint8_t stat[16 + 24 * 16 + 265] = {};
+      uint16_t got = 0;
+      if (NxStat(int16_t(h), stat, sizeof stat, &got) != 0) continue;
+      int16_t recordLength = 0;
+      std::memcpy(&recordLength, stat, 2);
+      n += recordLength == length;
+    }
+    return n;
   }
   // A document number in its stored form.
   static std::string Stored(const char* typed) {
@@ -430,18 +437,41 @@ int32_t CountSelect(TagLookUp*) {
   return 0;
 }
 
-TEST_F(Trans, OpenChecksOfOneAccountAndTheBankAccountKey) {
-  Check("1000", "C1", 'O', '3', 'Y');
-  Check("1000", "C2", 'C', '3', 'Y');
-  Check("1000", "C3", 'O', '1', 'Y');
-  Check("1000", "C4", 'O', '3', 'N');
-  Check("1010", "C5", 'C', '3', 'Y');
-  Check("1020", "C6", 'O', '3', 'Y');
-  for (const char* a : {"1000", "1010", "1020"}) BankAccount(a);
+// Only open, posted checks of the account are listed: a check saved before
+// cash posting at once was switched on stays unposted, a deposit is no
+// check, and the check of 1010 is cleared on its reconciliation.
+TEST_F(TypedTrans, OpenChecksOfOneAccountAndTheBankAccountKey) {
+  for (const char* account : {"1010", "1020"}) mastertyped::BankAccount(account, 5001);
+  Party(false, "V3");
+  Party(false, "V4");
+  Cash(kCashKindCheck, "V1", "1000", "7104");  // unposted
+  settingstyped::Options({{kSysOptCashPostAtOnce, 'Y'}});
+  Cash(kCashKindCheck, "V2", "1000", "7101");
+  Cash(kCashKindDeposit, "C1");
+  Cash(kCashKindCheck, "V3", "1010", "7105");
+  Cash(kCashKindCheck, "V4", "1020", "7106");
+  std::string recon;
+  {
+    ScreenRecorder keys("\"1010\" Enter Enter \"-40.00\" Enter F10 Enter");
+    SharedStateGet()->command = kCmdBankReconciliation;
+    EXPECT_EQ(TransMenuDispatch(""), 0);
+    recon = keys.All();
+  }
+  const std::vector<TagCheckRegister> entries = All<TagCheckRegister>(kCheckRegFile);
+  ASSERT_EQ(entries.size(), 5u);
+  for (const TagCheckRegister& r : entries) {
+    const std::string number = r.checkNumber;
+    SCOPED_TRACE(number);
+    EXPECT_EQ(r.postedFlag, number.find("7104") == std::string::npos ? 'Y' : 'N');
+    EXPECT_EQ(r.status, number.find("7105") == std::string::npos ? 'O' : 'C') << recon;
+  }
+  ASSERT_FALSE(HasFailure());
   const int16_t h = Open(kCheckRegFile);
   Open(kAcctFile);
   NxSetDefaults(h, 0, -1);
   const int accountHandles = OpenHandlesOfLength(kAccountRecordSize);
+  char bank[sizeof(TagCheckRegister::bankAccount)] = {};
+  AcctNumberPut(bank, "1000");
   TagCheckRegister out{};
   struct Case {
     const char* name;
@@ -449,21 +479,21 @@ TEST_F(Trans, OpenChecksOfOneAccountAndTheBankAccountKey) {
     const char* chosen;  // null: nothing
     bool noChecks;
   } cases[] = {
-      {"open type-3 posted checks only", "Enter", "C1", false},
-      {"F5 to an account without any", "F5 Down Enter Enter Enter", "C1", true},
-      {"F5 to an account with some", "F5 Down Down Enter Enter", "C6", false},
-      {"F5 left", "F5 Esc Enter", "C1", false},
+      {"open posted checks only", "Enter", "7101", false},
+      {"F5 to an account without any", "F5 Down Enter Enter Enter", "7101", true},
+      {"F5 to an account with some", "F5 Down Down Enter Enter", "7106", false},
+      {"F5 left", "F5 Esc Enter", "7101", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::memset(&out, 0, sizeof out);
     ScreenRecorder keys(c.script);
-    const bool chosen = FlyChecks("1000      ", nullptr, h, &out, 4, 9, 10, 70, nullptr);
+    const bool chosen = FlyChecks(bank, nullptr, h, &out, 4, 9, 10, 70, nullptr);
     ASSERT_EQ(chosen, c.chosen != nullptr) << keys.All();
     if (c.chosen) {
-      EXPECT_STREQ(out.checkNumber, c.chosen) << keys.All();
+      EXPECT_NE(std::string(out.checkNumber).find(c.chosen), std::string::npos) << out.checkNumber << keys.All();
     }
-    EXPECT_EQ(Shown(keys.Seen().at(0), {"C1 ", "C2", "C3", "C4", "C5", "C6"}), (std::vector<std::string>{"C1 "}));
+    EXPECT_EQ(Shown(keys.Seen().at(0), {"7101", "7103", "7104", "7105", "7106"}), (std::vector<std::string>{"7101"}));
     EXPECT_EQ(keys.SawMessage(1465), c.noChecks);
     EXPECT_FALSE(HasTempIndex(kCheckRegFile));
     EXPECT_EQ(Path(kCheckRegFile), 1);
@@ -472,7 +502,7 @@ TEST_F(Trans, OpenChecksOfOneAccountAndTheBankAccountKey) {
 
   g_selects = 0;
   ScreenRecorder keys("Enter Esc");
-  EXPECT_FALSE(FlyChecks("1000      ", nullptr, h, &out, 4, 9, 10, 70, &CountSelect));
+  EXPECT_FALSE(FlyChecks(bank, nullptr, h, &out, 4, 9, 10, 70, &CountSelect));
   EXPECT_EQ(g_selects, 1) << "the caller's select runs and the list carries on";
 }
 
