@@ -12,7 +12,12 @@
 #include "core/datafiletable.h"
 #include "lookups/flyrestricted.h"
 #include "lookups/lookupkeys.h"
+#include "lookupfolder.h"
+#include "maint/masteritem/masteritem_screen.h"
+#include "maint/product/product_screen.h"
+#include "maint/warehouse/warehouse_screen.h"
 #include "mastertest.h"
+#include "records/altproduct_record.h"
 #include "panelkit/resources.h"
 #include "posting/ledger/interfaceaccts.h"
 #include "records/account_record.h"
@@ -61,14 +66,6 @@ class Restricted : public mastertest::Masters {
     int16_t segments = 0;
     return NxKeyDef(Open(file), spec, nx::kTempKeyNumber, &segments) == 0 && segments > 0;
   }
-  void Product(const char* code, const char* masterItem) {
-    TagProduct p{};
-    ItemCodeForm(p.code, code);
-    std::strcpy(p.description, code);
-    MasterItemCodeForm(p.masterItemCode, masterItem);
-    p.activeFlag = 'A';
-    ASSERT_EQ(NxWrite(nx::kOpInsert, Open(kProductFile), nullptr, &p, sizeof p), 0) << code;
-  }
   void Substitute(const char* product, int16_t line, const char* alt) {
     uint8_t r[kSubstituteRecordSize] = {};
     ItemCodeForm(reinterpret_cast<char*>(r), product);
@@ -82,6 +79,63 @@ class Restricted : public mastertest::Masters {
     std::memcpy(r + 15, number, std::strlen(number));
     r[36] = static_cast<uint8_t>(status);
     ASSERT_EQ(NxWrite(nx::kOpInsert, Open(kSerialNumberFile), nullptr, r, sizeof r), 0) << number;
+  }
+  // The rows of the first screen of a list, among the candidates.
+  static std::vector<std::string> Shown(const ScreenRecorder& keys, std::initializer_list<const char*> candidates) {
+    std::vector<std::string> out;
+    const std::string first = keys.Seen().empty() ? "" : keys.Seen().at(0);
+    for (const char* c : candidates)
+      if (first.find(c) != std::string::npos) out.push_back(c);
+    return out;
+  }
+};
+
+// A company made by File > New whose products, substitutes and master items
+// are typed on their screens.
+class TypedItems : public lookuptest::NewCompany {
+ protected:
+  static std::string Trim(const char* text) {
+    std::string s(text);
+    return s.substr(0, s.find_last_not_of(' ') + 1);
+  }
+  void SetUp() override {
+    NewCompany::SetUp();
+    if (HasFatalFailure()) return;
+    for (int t = 0; t < kLookupTypes; ++t) std::memset(LookupMasterChoiceGet(t), 0, sizeof(LookupMasterChoice));
+  }
+  // Products typed on the product screen, each described by its code.
+  static void Products(std::initializer_list<const char*> codes) {
+    for (const char* code : codes) mastertyped::Product(code, {{kProdFieldDescription, code}});
+  }
+  // The substitutes of the product typed on its screen's Alt+P list, saved.
+  static void Substitutes(const char* product, std::initializer_list<const char*> alternatives) {
+    std::string keys = std::string("\"") + product + "\" Enter Alt+P ";
+    for (const char* code : alternatives) keys += std::string("\"") + code + "\" Enter ";
+    ScreenRecorder typed(keys + "F10 Esc Esc");
+    ProductScreen screen;
+    screen.Run(nullptr);
+    EXPECT_EQ(typed.KeysLeft(), 0u) << typed.All();
+  }
+  // A new master item typed on its screen with its products, each in
+  // warehouse W1, saved.
+  static void Master(const char* code, std::initializer_list<const char*> products) {
+    std::string keys = std::string("\"") + code + "\" Enter \"Master item\" Ctrl+End Enter ";
+    for (const char* product : products)
+      keys += std::string("\"") + product + "\" Enter \"W1\" Enter \"" + product + " item\" Enter Enter Enter Enter ";
+    ScreenRecorder typed(keys + "F10 Esc");
+    EXPECT_EQ(EditMasterItems(nullptr), 0);
+    EXPECT_EQ(typed.KeysLeft(), 0u) << typed.All();
+  }
+  static void Warehouse() {
+    ScreenRecorder typed("\"W1\" Enter \"Warehouse W1\" F10 Esc");
+    EXPECT_EQ(EditWarehouses(nullptr), 0);
+  }
+  std::string Current(int file, int length) {
+    uint32_t at = 0;
+    if (NxPosition(nx::kOpGetPosition, Open(file), &at) != 0) return "<none>";
+    std::vector<uint8_t> rec(length, 0);
+    if (NxRead(nx::kOpGetDirect, Open(file), &at, rec.data(), static_cast<uint16_t>(length)) != 0) return "<bad>";
+    return std::string(reinterpret_cast<char*>(rec.data()));
   }
   // The rows of the first screen of a list, among the candidates.
   static std::vector<std::string> Shown(const ScreenRecorder& keys, std::initializer_list<const char*> candidates) {
@@ -169,12 +223,11 @@ TEST_F(Restricted, AccountMaskWritesTheDepartmentOnlyForAnAcceptedChoice) {
   }
 }
 
-TEST_F(Restricted, MasterItemOpensItsProductsAndReturnsTheChosenOne) {
-  for (const char* code : {"M1", "M2"})
-    Put(kMasterItemFile, kMasterItemRecordSize, MasterCodeText(code).c_str(), 11, "Master item");
-  Product("P1", "M1");
-  Product("P2", "M2");
-  Product("P3", "M1");
+TEST_F(TypedItems, MasterItemOpensItsProductsAndReturnsTheChosenOne) {
+  Warehouse();
+  Master("M1", {"P1", "P3"});
+  Master("M2", {"P2"});
+  ASSERT_FALSE(HasFailure());
   const int16_t items = Open(kMasterItemFile), products = Open(kProductFile);
   NxSetDefaults(products, 1, -1);
   uint8_t item[kMasterItemRecordSize] = {};
@@ -213,11 +266,11 @@ int32_t NestedItemsKey(TagLookUp*) {
   return 0;
 }
 
-TEST_F(Restricted, ItemListOpenedInsideAnotherLeavesItsProductAlone) {
-  for (const char* code : {"M1", "M2"})
-    Put(kMasterItemFile, kMasterItemRecordSize, MasterCodeText(code).c_str(), 11, "Master item");
-  Product("P1", "M1");
-  Product("P2", "M2");
+TEST_F(TypedItems, ItemListOpenedInsideAnotherLeavesItsProductAlone) {
+  Warehouse();
+  Master("M1", {"P1"});
+  Master("M2", {"P2"});
+  ASSERT_FALSE(HasFailure());
   g_nested = NestedItems{};
   g_nested.items = Open(kMasterItemFile);
   g_nested.products = Open(kProductFile);
@@ -237,14 +290,14 @@ TEST_F(Restricted, ItemListOpenedInsideAnotherLeavesItsProductAlone) {
   EXPECT_EQ(MemberBytes(product.code), ItemCodeBytes("P1")) << "the outer list's product goes to its own caller";
 }
 
-TEST_F(Restricted, SubstitutesStayInsideTheirProduct) {
-  Substitute("ABCDEFGHIJKLMN", 1, "N-ONE");
-  Substitute("ABCDEFGHIJKLMN", 2, "N-TWO");
-  Substitute("ABCDEFGHIJKLMO", 1, "O-ONE");
-  Substitute("ABCDEFGHIJKLMO", 2, "O-TWO");
-  Substitute("ABC", 1, "C-ONE");
-  Substitute("ABC", 2, "C-TWO");
-  Substitute("ABD", 1, "D-ONE");
+TEST_F(TypedItems, SubstitutesStayInsideTheirProduct) {
+  Products({"ABCDEFGHIJKLMN", "ABCDEFGHIJKLMO", "ABC", "ABCD", "ABD", "N-ONE", "N-TWO", "O-ONE", "O-TWO", "C-ONE",
+            "C-TWO", "D-ONE"});
+  Substitutes("ABCDEFGHIJKLMN", {"N-ONE", "N-TWO"});
+  Substitutes("ABCDEFGHIJKLMO", {"O-ONE", "O-TWO"});
+  Substitutes("ABC", {"C-ONE", "C-TWO"});
+  Substitutes("ABD", {"D-ONE"});
+  ASSERT_EQ(All<TagAltProduct>(kProductAltFile).size(), 7u);
   struct Case {
     const char* product;
     std::vector<std::string> rows;
@@ -383,12 +436,11 @@ namespace flyrestrictedtest {
 
 // The prefix reader on its own: codes of full width and codes sharing
 // their first bytes, first and last row, and the steps past the ends.
-TEST_F(Restricted, PrefixReaderFindsTheEndsOfEachPrefix) {
-  Substitute("ABCDEFGHIJKLMN", 1, "N-ONE");
-  Substitute("ABCDEFGHIJKLMN", 2, "N-TWO");
-  Substitute("ABCDEFGHIJKLMO", 1, "O-ONE");
-  Substitute("ABC", 1, "C-ONE");
-  Substitute("ABC", 2, "C-TWO");
+TEST_F(TypedItems, PrefixReaderFindsTheEndsOfEachPrefix) {
+  Products({"ABCDEFGHIJKLMN", "ABCDEFGHIJKLMO", "ABC", "N-ONE", "N-TWO", "O-ONE", "C-ONE", "C-TWO"});
+  Substitutes("ABCDEFGHIJKLMN", {"N-ONE", "N-TWO"});
+  Substitutes("ABCDEFGHIJKLMO", {"O-ONE"});
+  Substitutes("ABC", {"C-ONE", "C-TWO"});
   const int16_t h = Open(kProductAltFile);
   NxSetDefaults(h, 0, -1);
   struct Case {
