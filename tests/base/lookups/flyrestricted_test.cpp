@@ -12,7 +12,14 @@
 #include "core/datafiletable.h"
 #include "lookups/flyrestricted.h"
 #include "lookups/lookupkeys.h"
+#include "../../trans/docs/doc_keys.h"
+#include "bookscheck.h"
+#include "docs/doc_header.h"
+#include "docs/doc_kinds.h"
+#include "docs/doc_session.h"
+#include "fieldtypist.h"
 #include "lookupfolder.h"
+#include "records/serial_record.h"
 #include "maint/masteritem/masteritem_screen.h"
 #include "maint/product/product_screen.h"
 #include "maint/warehouse/warehouse_screen.h"
@@ -73,13 +80,6 @@ class Restricted : public mastertest::Masters {
     ItemCodeForm(reinterpret_cast<char*>(r + 17), alt);
     ASSERT_EQ(NxWrite(nx::kOpInsert, Open(kProductAltFile), nullptr, r, sizeof r), 0) << alt;
   }
-  void Serial(const char* product, const char* number, char status) {
-    uint8_t r[kSerialNumRecSize] = {};
-    ItemCodeForm(reinterpret_cast<char*>(r), product);
-    std::memcpy(r + 15, number, std::strlen(number));
-    r[36] = static_cast<uint8_t>(status);
-    ASSERT_EQ(NxWrite(nx::kOpInsert, Open(kSerialNumberFile), nullptr, r, sizeof r), 0) << number;
-  }
   // The rows of the first screen of a list, among the candidates.
   static std::vector<std::string> Shown(const ScreenRecorder& keys, std::initializer_list<const char*> candidates) {
     std::vector<std::string> out;
@@ -125,6 +125,25 @@ class TypedItems : public lookuptest::NewCompany {
     ScreenRecorder typed(keys + "F10 Esc");
     EXPECT_EQ(EditMasterItems(nullptr), 0);
     EXPECT_EQ(typed.KeysLeft(), 0u) << typed.All();
+  }
+  // A receiving (or purchase return) of vendor V1 typed on its window: each
+  // row a serialised product, its quantity and, in the list the quantity
+  // opens, its serial numbers; saved.
+  static void Serialised(int kind, std::initializer_list<std::pair<const char*, std::vector<const char*>>> rows) {
+    std::string lines;
+    for (const auto& [product, serials] : rows) {
+      lines += std::string("\"") + product + "\" Enter Enter " + dockeys::Typed(std::to_string(serials.size())) +
+               " Enter ";
+      for (const char* serial : serials) lines += std::string("\"") + serial + "\" Enter ";
+      lines += "F10 Enter " + dockeys::Typed("2.00") + " End ";
+    }
+    const int file = DocKindInfoOf(kind)->headerFile;
+    const size_t before = All<TagBiPoHeader>(file).size();
+    fieldtypist::Typist keys({{kHfDate, "\"031524\" Enter"}, {kHfParty, "\"V1\" Enter"}, {kHfYourRef, "\"REF\" Enter"}},
+                             "F10 " + lines + " F10 F10 Esc Esc");
+    EXPECT_EQ(DocEntrySession(kind, {}), 1);
+    EXPECT_EQ(keys.Missed(), "") << keys.All();
+    EXPECT_EQ(All<TagBiPoHeader>(file).size(), before + 1) << keys.All();
   }
   static void Warehouse() {
     ScreenRecorder typed("\"W1\" Enter \"Warehouse W1\" F10 Esc");
@@ -324,10 +343,17 @@ TEST_F(TypedItems, SubstitutesStayInsideTheirProduct) {
   }
 }
 
-TEST_F(Restricted, SerialNumbersAllOnKeyZeroOrOneStatusOnKeyOne) {
-  Serial("P1", "S-001", 'S');
-  Serial("P1", "S-002", 'O');
-  Serial("P2", "S-003", 'S');
+// Serial numbers received with their products, one returned: the status
+// is whether the unit is in stock.
+TEST_F(TypedItems, SerialNumbersAllOnKeyZeroOrOneStatusOnKeyOne) {
+  Party(false, "V1");
+  for (const char* code : {"P1", "P2"})
+    mastertyped::Product(code, {{kProdFieldDescription, code}, {kProdFieldSerial, "Y"}, {kProdFieldLastCost, "2"}});
+  Serialised(kDocReceiving, {{"P1", {"S-001", "S-002"}}, {"P2", {"S-003"}}});
+  Serialised(kDocPurchaseReturn, {{"P1", {"S-002"}}});
+  std::string stock;
+  for (const SerialNumRec& r : All<SerialNumRec>(kSerialNumberFile)) stock += r.inStock;
+  ASSERT_EQ(stock, "YNY");
   const int16_t h = g_handle = Open(kSerialNumberFile);
   uint8_t out[kSerialNumRecSize] = {};
   {
@@ -339,12 +365,13 @@ TEST_F(Restricted, SerialNumbersAllOnKeyZeroOrOneStatusOnKeyOne) {
   std::memset(LookupMasterChoiceGet(13), 0, sizeof(LookupMasterChoice));
   {
     ScreenRecorder keys("F8 End Enter");
-    ASSERT_TRUE(FlySerialNumbers(nullptr, 0, h, out, 'S', 4, 9, 10, 60, &WatchKey));
+    ASSERT_TRUE(FlySerialNumbers(nullptr, 0, h, out, 'Y', 4, 9, 10, 60, &WatchKey));
     EXPECT_EQ(Shown(keys, {"S-001", "S-002", "S-003"}), (std::vector<std::string>{"S-001", "S-003"}));
     EXPECT_EQ(g_path, 1);
-    EXPECT_STREQ(reinterpret_cast<char*>(out + 15), "S-003");
-    EXPECT_STREQ(LookupMasterChoiceGet(13)->name, "S-003");
+    EXPECT_EQ(Trim(reinterpret_cast<char*>(out + 15)), "S-003");
+    EXPECT_EQ(Trim(LookupMasterChoiceGet(13)->name), "S-003");
   }
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // Each list with records A1 and B2 and a caller standing on B2 on key path
