@@ -3,6 +3,8 @@
 // serial numbers by status and users.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "docs/doc_session.h"
 #include "fieldtypist.h"
 #include "lookupfolder.h"
+#include "settings/interface_screen.h"
 #include "records/serial_record.h"
 #include "maint/masteritem/masteritem_screen.h"
 #include "maint/product/product_screen.h"
@@ -145,6 +148,27 @@ class TypedItems : public lookuptest::NewCompany {
     EXPECT_EQ(keys.Missed(), "") << keys.All();
     EXPECT_EQ(All<TagBiPoHeader>(file).size(), before + 1) << keys.All();
   }
+  // A detail account of level 1 typed on the account screen, active or
+  // not, a bank account or not.
+  static void Account(const char* number, bool active, bool bank) {
+    std::vector<mastertyped::Typed> fields = {{kAcctFieldDescription, number},
+                                              {kAcctFieldClass, "D"},
+                                              {kAcctFieldLevel, "1"},
+                                              {kAcctFieldType, "A"}};
+    if (!active) fields.push_back({kAcctFieldInactive, "Y"});
+    if (bank) fields.push_back({kAcctFieldBank, "Y"});
+    char key[sizeof(TagAccount::accountNumber)] = {};
+    AcctNumberPut(key, number);
+    AccountScreen screen;
+    const TagAccount a = mastertyped::TypedOn<TagAccount>(screen, AccountFieldTable(), number, fields, kAcctFile, key);
+    EXPECT_EQ(a.activeFlag, active ? 'A' : 'I') << number;
+    EXPECT_EQ(a.bankFlag, bank ? 'Y' : 'N') << number;
+  }
+  bool HasTempIndex(int file) {
+    uint8_t spec[24 * 16];
+    int16_t segments = 0;
+    return NxKeyDef(Open(file), spec, nx::kTempKeyNumber, &segments) == 0 && segments > 0;
+  }
   static void Warehouse() {
     ScreenRecorder typed("\"W1\" Enter \"Warehouse W1\" F10 Esc");
     EXPECT_EQ(EditWarehouses(nullptr), 0);
@@ -166,27 +190,30 @@ class TypedItems : public lookuptest::NewCompany {
   }
 };
 
-TEST_F(Restricted, BankAccountsListsActiveBankAccountsOnKeyThree) {
-  Account("1000", 'A', 'Y');
-  Account("1010", 'I', 'Y');
-  Account("1020", 'A', 'N');
-  Account("1030", 'A', 'Y');
+// Beside the company's bank account 1000: an active and an inactive bank
+// account, and one that is no bank account.
+TEST_F(TypedItems, BankAccountsListsActiveBankAccountsOnKeyThree) {
+  Account("1100", true, true);
+  Account("1110", false, true);
+  Account("1120", true, false);
+  Account("1130", true, true);
+  ASSERT_FALSE(HasFailure());
   const int16_t h = g_handle = Open(kAcctFile);
   NxSetDefaults(h, 1, -1);
   TagAccount out{};
   {
     ScreenRecorder keys("F8 End Enter");
     ASSERT_TRUE(FlyBankAccounts(nullptr, h, &out, 4, 9, 8, 50, &WatchKey));
-    EXPECT_EQ(Trim(out.accountNumber), "1030");
-    EXPECT_EQ(Shown(keys, {"1000", "1010", "1020", "1030"}), (std::vector<std::string>{"1000", "1030"}));
+    EXPECT_EQ(Trim(out.accountNumber), "1130");
+    EXPECT_EQ(Shown(keys, {"1000", "1100", "1110", "1120", "1130"}), (std::vector<std::string>{"1000", "1100", "1130"}));
     EXPECT_EQ(g_path, 3);
     EXPECT_FALSE(g_tempIndex) << "no start code: no index";
     EXPECT_NE(keys.Seen().at(0).find("Bank Accounts"), std::string::npos);
   }
   {
     ScreenRecorder keys("F8 Enter");
-    ASSERT_TRUE(FlyBankAccounts("1030", h, &out, 4, 9, 8, 50, &WatchKey));
-    EXPECT_EQ(Trim(out.accountNumber), "1030") << "the start code is found through the index\n" << keys.All();
+    ASSERT_TRUE(FlyBankAccounts("1130", h, &out, 4, 9, 8, 50, &WatchKey));
+    EXPECT_EQ(Trim(out.accountNumber), "1130") << "the start code is found through the index\n" << keys.All();
     EXPECT_EQ(g_path, nx::kTempKeyNumber);
     EXPECT_TRUE(g_tempIndex);
   }
@@ -197,48 +224,67 @@ TEST_F(Restricted, BankAccountsListsActiveBankAccountsOnKeyThree) {
 struct MaskCase {
   const char* name;
   char mode;
-  const char* base;  // slot 5; slots 4 and 6 are its 5 and 41 variants
+  const char* base;  // the sales account; cost of sales and returns its 75.. and 71.. variants
   const char* dept;
   const char* script;
   int result;
   const char* deptAfter;
   bool groupMessage;
-  int message = 0;  // another message the choice shows
 };
 
-TEST_F(Restricted, AccountMaskWritesTheDepartmentOnlyForAnAcceptedChoice) {
+// The department mode and the department bases typed on the interface
+// screen, which wants detail bases without departments and group bases
+// with them; the accounts typed first.
+TEST_F(TypedItems, AccountMaskWritesTheDepartmentOnlyForAnAcceptedChoice) {
   const MaskCase cases[] = {
-      {"mode N: first five characters", 'N', "4000", "OLD", "Down Enter", 1, "40001", false},
-      {"mode N: a group account", 'N', "4000", "OLD", "Enter", 32, "OLD", true},
-      {"mode C: department accepted", 'C', "4000", "WE", "Enter", 1, "WE   ", false},
-      {"mode C: department refused", 'C', "4000", "XX", "Enter", 32, "XX", false},
-      {"mode C: long base", 'C', "40001000", "AB", "Enter", 1, "AB   ", false},
-      {"mode I: the base account itself", 'I', "40001234", "", "Enter", 32, "", false, kMsgDeptCodeNone},
+      {"mode N: first five characters", 'N', "70001234", "OLD", "Enter", 1, "70001", false},
+      {"mode N: a group account", 'N', "70001234", "OLD", "Up Up Enter", 32, "OLD", true},
+      {"mode C: department accepted", 'C', "7000", "WE", "Enter", 1, "WE   ", false},
+      {"mode C: department refused", 'C', "7000", "XX", "Enter", 32, "XX", false},
+      {"mode C: long base", 'C', "70001000", "AB", "Enter", 1, "AB   ", false},
+      // A base is a group under departments: choosing it is refused as one.
+      {"mode I: the base account itself", 'I', "70001000", "", "Enter", 32, "", true},
   };
-  Account("4000", 'A', 'N', 'G');
-  Account("40001234");
-  for (const char* code : {"WE", "XX"}) Account((std::string("4000") + code).c_str());
-  for (const char* base : {"4100", "5000"}) Account((std::string(base) + "WE").c_str());
-  for (const char* base : {"40001000", "41001000", "50001000"}) Account((std::string(base) + "AB").c_str());
+  // Sales 70.., returns 71.., cost of sales 75..: the bases (groups), their
+  // department accounts and a detail base; 7000XX has no returns or costs.
+  std::vector<std::string> numbers;
+  std::vector<mastertyped::ChartRow> chart;
+  for (const auto& [lead, type] : {std::pair{"70", "R"}, {"71", "R"}, {"75", "E"}})
+    for (const char* tail : {"00", "001000", "00WE", "001000AB", "001234"}) numbers.push_back(lead + std::string(tail));
+  numbers.push_back("7000XX");
+  for (const std::string& n : numbers) {
+    const bool group = n.size() == 4 || (n.size() == 8 && n.substr(4) == "1000");
+    chart.push_back({.number = n.c_str(), .type = n[1] == '5' ? "E" : "R", .cls = group ? "G" : "D"});
+  }
+  std::sort(chart.begin(), chart.end(),
+            [](const mastertyped::ChartRow& x, const mastertyped::ChartRow& y) { return std::strcmp(x.number, y.number) < 0; });
+  mastertyped::Chart(chart);
+  ASSERT_FALSE(HasFailure());
   for (const MaskCase& c : cases) {
     SCOPED_TRACE(c.name);
-    InterfacePref iface = Keyed<InterfacePref>(kPrefKeyInterface);
-    iface.departmentMode = c.mode;
     const std::string base = c.base;
-    std::strcpy(iface.accounts[kIfaceSales], base.c_str());
-    std::strcpy(iface.accounts[kIfaceCostOfSales], ("5" + base.substr(1)).c_str());
-    std::strcpy(iface.accounts[kIfaceSalesReturns], ("41" + base.substr(2)).c_str());
-    gnrlfile::Put(iface);
+    {
+      // Field 1 the mode, by its choice's first letter (Products/Services for
+      // 'I'), then the slots in order from field 2.
+      const std::string q = "\"";
+      ScreenRecorder keys(q + (c.mode == 'I' ? 'P' : c.mode) + q + " Enter*" + std::to_string(kIfaceCostOfSales + 1) + " " + q + "75" +
+                          base.substr(2) + q + " Enter " + q + base + q + " Enter " + q + "71" + base.substr(2) + q +
+                          " Enter F10");
+      EditInterface();
+      InterfacePref stored{};
+      ASSERT_TRUE(gnrlfile::Stored(kPrefKeyInterface, &stored));
+      ASSERT_EQ(stored.departmentMode, c.mode) << keys.All();
+      char sales[sizeof stored.accounts[0]] = {};
+      AcctNumberPut(sales, c.base);
+      ASSERT_STREQ(stored.accounts[kIfaceSales], sales) << keys.All();
+    }
     char dept[8] = {};
     std::strcpy(dept, c.dept);
     TagAccount out{};
     ScreenRecorder keys(c.script);
     EXPECT_EQ(FlyAccountMask(dept, 0, Open(kAcctFile), &out, 4, 9, 10, 60, nullptr), c.result) << keys.All();
     EXPECT_STREQ(dept, c.deptAfter);
-    EXPECT_EQ(keys.SawMessage(145), c.groupMessage);
-    if (c.message) {
-      EXPECT_TRUE(keys.SawMessage(c.message)) << keys.All();
-    }
+    EXPECT_EQ(keys.SawMessage(145), c.groupMessage) << keys.All();
   }
 }
 
