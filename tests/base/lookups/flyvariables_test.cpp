@@ -1,6 +1,7 @@
-// The form variable lists over a variables dictionary of the test's own:
-// the code handed to the form, the group questions, which file is listed,
-// and the keys that change how a variable prints.
+// The form variable lists over a variables dictionary of the test's own, its
+// variables typed on the variables dictionary screen: the code handed to the
+// form, the group questions, which file is listed, and the keys that change
+// how a variable prints.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,10 +9,13 @@
 #include <memory>
 #include <string>
 
+#include "../../trans/docs/doc_keys.h"
 #include "basefiles.h"
 #include "core/filehandle.h"
+#include "fieldtypist.h"
 #include "lookups/flyvariables.h"
-#include "usersfolder.h"
+#include "settings/varsfile_screen.h"
+#include "lookupfolder.h"
 
 namespace flyvariablestest {
 
@@ -29,10 +33,11 @@ VarRow Var(const char* code, int group, int field, int type = 2, int width = 10)
   return v;
 }
 
-class Variables : public users::Company {
+class Variables : public lookuptest::NewCompany {
  protected:
   void SetUp() override {
-    Company::SetUp();
+    NewCompany::SetUp();
+    if (HasFatalFailure()) return;
     FlyVariablesReset();
     base_ = dir_ + "/base";
     fs::create_directory(base_);
@@ -40,17 +45,41 @@ class Variables : public users::Company {
   void TearDown() override {
     NxFaultClear();
     FlyVariablesReset();
-    Company::TearDown();
+    NewCompany::TearDown();
   }
   std::string CompanyFile() const { return dir_ + "/WZORVAR.DB"; }
-  // The company's own dictionary with these variables.
+  // The company's own dictionary with these variables typed on its screen.
   void CompanyVars(std::initializer_list<VarRow> vars) {
+    // Stays raw: no program run makes a company its own (empty) copy.
     basefiles::Create(kVariableFile, dir_);
-    for (const VarRow& v : vars) basefiles::Insert(CompanyFile(), &v, kVarRecordSize);
+    for (const VarRow& v : vars) Typed(v);
+  }
+  // A new variable typed on the variables dictionary screen (the company's
+  // copy when it has one, else the program's) and saved with F10.
+  static void Typed(const VarRow& v) {
+    auto number = [](int n) { return dockeys::Typed(std::to_string(n)) + " Enter"; };
+    auto letter = [](char c) { return std::string("\"") + (c ? c : ' ') + "\" Enter"; };
+    fieldtypist::Typist keys({{1, std::string("\"") + v.code + "\" Enter"},
+                              {2, number(v.group)},
+                              {3, number(v.fieldNumber)},
+                              {4, letter(v.justify)},
+                              {5, letter(v.wordsOrFigures)},
+                              {7, number(v.printWidth)},
+                              {10, number(v.dateFormat)},
+                              {11, number(v.type)},
+                              {12, number(v.widthFollowsDescription)}},
+                             "F10 Esc");
+    EXPECT_EQ(EditVarsFile(), 0);
+    EXPECT_EQ(keys.Missed(), "") << keys.All();
+  }
+  // The stored code without the blanks that pad it.
+  static std::string Code(const char* stored) {
+    std::string c(stored, strnlen(stored, sizeof(TagVariable::code)));
+    return c.substr(0, c.find_last_not_of(' ') + 1);
   }
   VarRow OnFile(const char* code) {
     for (const std::string& r : basefiles::Records(CompanyFile(), kVarRecordSize))
-      if (std::strcmp(r.c_str(), code) == 0) {
+      if (Code(r.c_str()) == code) {
         VarRow v{};
         std::memcpy(&v, r.data(), kVarRecordSize);
         return v;
@@ -134,16 +163,15 @@ TEST_F(Variables, CategoryQuestionDecidesTheGroupOrShowsNothing) {
 TEST_F(Variables, CompanyDictionaryBeforeTheProgramOne) {
   basefiles::CopyResources(base_);
   basefiles::Create(kVariableFile, base_);
-  const VarRow program = Var("PROGVAR", 1, 1);
-  basefiles::Insert(base_ + "/WZORVAR.DB", &program, kVarRecordSize);
   ASSERT_EQ(PathsSet(corefiles::ProgDir().c_str(), dir_.c_str(), base_.c_str()), 0);
+  Typed(Var("PROGVAR", 1, 1));  // into the program's, the company having none
 
   ASSERT_EQ(List(1, "Enter"), 1);
-  EXPECT_STREQ(chosen_, "PROGVAR") << "no company dictionary: the program's";
+  EXPECT_EQ(Code(chosen_), "PROGVAR") << "no company dictionary: the program's";
 
   CompanyVars({Var("COMPVAR", 1, 1)});
   ASSERT_EQ(List(1, "Enter"), 1);
-  EXPECT_STREQ(chosen_, "COMPVAR");
+  EXPECT_EQ(Code(chosen_), "COMPVAR");
   EXPECT_FALSE(recorder_->Saw("PROGVAR"));
 
   ASSERT_EQ(NxDelete(CompanyFile().c_str()), 0);
@@ -159,7 +187,7 @@ TEST_F(Variables, ListShowsOneGroupAndPutsTheCallersHandleBack) {
   ASSERT_EQ(NxSetDefaults(h.get(), 1, -1), 0);
   recorder_ = std::make_unique<ScreenRecorder>("Right Right Right Right Down Down Enter");
   ASSERT_EQ(FlyVariables(2, h.get(), chosen_, 4, 2, 10, 76), 1);
-  EXPECT_STREQ(chosen_, "G2B") << "moving past the group's last stays on it";
+  EXPECT_EQ(Code(chosen_), "G2B") << "moving past the group's last stays on it";
   EXPECT_FALSE(recorder_->Saw("G1A"));
   EXPECT_TRUE(recorder_->Saw("Date Text")) << "the fifth column, once the list is moved sideways";
   int16_t path = -1, lock = -1;
@@ -169,7 +197,7 @@ TEST_F(Variables, ListShowsOneGroupAndPutsTheCallersHandleBack) {
   uint32_t at = 0;
   ASSERT_EQ(NxPosition(nx::kOpGetPosition, h.get(), &at), 0);
   ASSERT_EQ(NxRead(nx::kOpGetDirect, h.get(), &at, &now, kVarRecordSize), 0);
-  EXPECT_STREQ(now.code, "G2B") << "the handle stands on the chosen variable";
+  EXPECT_EQ(Code(now.code), "G2B") << "the handle stands on the chosen variable";
 }
 
 // Each case: a variable, the keys pressed on it in its list, and what is on
