@@ -22,11 +22,11 @@
 #include "fieldtypist.h"
 #include "lookupfolder.h"
 #include "settings/interface_screen.h"
+#include "settings/useraccess.h"
 #include "records/serial_record.h"
 #include "maint/masteritem/masteritem_screen.h"
 #include "maint/product/product_screen.h"
 #include "maint/warehouse/warehouse_screen.h"
-#include "mastertest.h"
 #include "records/altproduct_record.h"
 #include "panelkit/resources.h"
 #include "posting/ledger/interfaceaccts.h"
@@ -59,40 +59,6 @@ int32_t WatchKey(TagLookUp*) {
   return 0;
 }
 
-class Restricted : public mastertest::Masters {
- protected:
-  void SetUp() override {
-    Masters::SetUp();
-    g_path = -1;
-    g_tempIndex = false;
-    g_keyCalls = 0;
-  }
-  static std::string Trim(const char* text) {
-    std::string s(text);
-    return s.substr(0, s.find_last_not_of(' ') + 1);
-  }
-  bool HasTempIndex(int file) {
-    uint8_t spec[24 * 16];
-    int16_t segments = 0;
-    return NxKeyDef(Open(file), spec, nx::kTempKeyNumber, &segments) == 0 && segments > 0;
-  }
-  void Substitute(const char* product, int16_t line, const char* alt) {
-    uint8_t r[kSubstituteRecordSize] = {};
-    ItemCodeForm(reinterpret_cast<char*>(r), product);
-    std::memcpy(r + 15, &line, 2);
-    ItemCodeForm(reinterpret_cast<char*>(r + 17), alt);
-    ASSERT_EQ(NxWrite(nx::kOpInsert, Open(kProductAltFile), nullptr, r, sizeof r), 0) << alt;
-  }
-  // The rows of the first screen of a list, among the candidates.
-  static std::vector<std::string> Shown(const ScreenRecorder& keys, std::initializer_list<const char*> candidates) {
-    std::vector<std::string> out;
-    const std::string first = keys.Seen().empty() ? "" : keys.Seen().at(0);
-    for (const char* c : candidates)
-      if (first.find(c) != std::string::npos) out.push_back(c);
-    return out;
-  }
-};
-
 // A company made by File > New whose products, substitutes and master items
 // are typed on their screens.
 class TypedItems : public lookuptest::NewCompany {
@@ -122,7 +88,7 @@ class TypedItems : public lookuptest::NewCompany {
   // A new master item typed on its screen with its products, each in
   // warehouse W1, saved.
   static void Master(const char* code, std::initializer_list<const char*> products) {
-    std::string keys = std::string("\"") + code + "\" Enter \"Master item\" Ctrl+End Enter ";
+    std::string keys = std::string("\"") + code + "\" Enter \"Master item\" " + (products.size() ? "Ctrl+End Enter " : "");
     for (const char* product : products)
       keys += std::string("\"") + product + "\" Enter \"W1\" Enter \"" + product + " item\" Enter Enter Enter Enter ";
     ScreenRecorder typed(keys + "F10 Esc");
@@ -420,50 +386,52 @@ TEST_F(TypedItems, SerialNumbersAllOnKeyZeroOrOneStatusOnKeyOne) {
   EXPECT_BOOKS_AGREE(dir_);
 }
 
-// Each list with records A1 and B2 and a caller standing on B2 on key path
-// 1 (0 where the file has one key): the title, the choice, the key path and
-// where the handle stands afterwards.
-TEST_F(Restricted, EveryListPutsTheCallersHandleBack) {
+// Each list with records A1 and B2 (typed on their screens) and a caller
+// standing on B2 on key path 1 (0 where the file has one key): the title,
+// the choice, the key path and where the handle stands afterwards.
+TEST_F(TypedItems, EveryListPutsTheCallersHandleBack) {
   struct Case {
     const char* name;
     int file;
     int length;
-    int nameOffset;
     int title;
     bool addKey;        // F8 reaches the key routine
+    const char* first;  // the list's first row (the company's own bank account comes first)
     const char* after;  // the record the handle stands on afterwards; null: not promised
     int16_t pathAfter;  // -1: the caller's
   };
   const Case cases[] = {
-      {"FlyBankAccounts", kAcctFile, kAccountRecordSize, 22, 580, true, nullptr, -1},
-      {"FlyMasterItems", kMasterItemFile, kMasterItemRecordSize, 11, 672, true, "B2", -1},
-      {"FlyProductSubstitutes", kProductAltFile, kSubstituteRecordSize, 32, 0, false, "A1", -1},
-      {"FlySerialNumbers", kSerialNumberFile, kSerialNumRecSize, 15, 443, true, "A1", -1},
-      {"FlyUsers", kUserFile, kUserRecordSize, -1, 595, false, "B2", 0},
+      {"FlyBankAccounts", kAcctFile, kAccountRecordSize, 580, true, "1000", nullptr, -1},
+      {"FlyMasterItems", kMasterItemFile, kMasterItemRecordSize, 672, true, "A1", "B2", -1},
+      {"FlyProductSubstitutes", kProductAltFile, kSubstituteRecordSize, 0, false, "A1", "A1", -1},
+      {"FlySerialNumbers", kSerialNumberFile, kSerialNumRecSize, 443, true, "A1", "A1", -1},
+      {"FlyUsers", kUserFile, kUserRecordSize, 595, false, "A1", "B2", 0},
   };
+  Party(false, "V1");
+  Warehouse();
+  for (const char* code : {"A1", "B2"}) {
+    Account(code, true, true);
+    Master((std::string("M") + code).c_str(), {});
+    mastertyped::Product(code, {{kProdFieldDescription, code}, {kProdFieldSerial, "Y"}, {kProdFieldLastCost, "2"}});
+    mastertyped::Product((std::string("X") + code).c_str(), {{kProdFieldDescription, "Substitute"}});
+    Substitutes(code, {(std::string("X") + code).c_str()});
+    // Saved without rights, as its question allows.
+    ScreenRecorder user(std::string("\"") + code + "\" F10 \"Y\" Esc");
+    EditUserAccess();
+    UserRec typed{};
+    EXPECT_TRUE(ReadUser(code, &typed)) << user.All();
+  }
+  Serialised(kDocReceiving, {{"A1", {"N1"}}, {"B2", {"N2"}}});
+  ASSERT_FALSE(HasFailure());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string n = c.name;
-    if (n == "FlyBankAccounts") {
-      Account("A1", 'A', 'Y');
-      Account("B2", 'A', 'Y');
-    } else if (n == "FlyProductSubstitutes") {
-      Substitute("A1", 1, "Name A1");
-      Substitute("B2", 1, "Name B2");
-    } else if (n == "FlyUsers") {
-      Put(c.file, c.length, "A1");
-      Put(c.file, c.length, "B2");
-    } else {
-      Put(c.file, c.length, "A1", c.nameOffset, "Name A1");
-      Put(c.file, c.length, "B2", c.nameOffset, "Name B2");
-    }
     const int16_t h = g_handle = Open(c.file);
+    std::vector<uint8_t> last(c.length);
     {
-      // B2 is the last record on key 0 (the codes carry padding or more key).
-      std::vector<uint8_t> rec(c.length);
       char key[255];
       NxSetDefaults(h, 0, -1);
-      ASSERT_EQ(NxRead(nx::kOpGetLast, h, key, rec.data(), c.length), 0);
+      ASSERT_EQ(NxRead(nx::kOpGetLast, h, key, last.data(), c.length), 0);
     }
     uint8_t spec[24 * 16];
     int16_t segments = 0;
@@ -486,7 +454,10 @@ TEST_F(Restricted, EveryListPutsTheCallersHandleBack) {
     else if (n == "FlySerialNumbers") chosen = FlySerialNumbers(nullptr, 1, h, out.data(), 'L', 4, 9, 10, 60, &WatchKey);
     else if (n == "FlyUsers") chosen = FlyUsers(nullptr, 1, h, out.data(), 4, 9, 10, 60);
     ASSERT_TRUE(chosen) << keys.All();
-    EXPECT_EQ(Trim(reinterpret_cast<char*>(out.data())), "A1");
+    // Master items carry their "M" before the code.
+    std::string got = Trim(reinterpret_cast<char*>(out.data()));
+    if (n == "FlyMasterItems") got.erase(0, 1);
+    EXPECT_EQ(got, c.first);
     EXPECT_EQ(g_keyCalls, c.addKey ? 1 : 0);
     if (c.title) {
       char title[80] = {};
@@ -498,7 +469,9 @@ TEST_F(Restricted, EveryListPutsTheCallersHandleBack) {
     if (c.file == kUserFile) NxTempIndexDrop(h);
     EXPECT_FALSE(HasTempIndex(c.file));
     if (c.after) {
-      EXPECT_EQ(Trim(Current(c.file, c.length).c_str()), c.after);
+      std::string now = Trim(Current(c.file, c.length).c_str());
+      if (n == "FlyMasterItems") now.erase(0, 1);
+      EXPECT_EQ(now, c.after);
     }
   }
 }
