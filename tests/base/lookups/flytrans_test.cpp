@@ -20,7 +20,6 @@
 #include "core/datafiles.h"
 #include "core/datafiletable.h"
 #include "lookups/flytrans.h"
-#include "mastertest.h"
 #include "panelkit/resources.h"
 #include "posting/register/checkreg.h"
 #include "records/account_record.h"
@@ -37,44 +36,26 @@
 #include "ledger/cash_tran_screen.h"
 #include "zormenu.h"
 #include "maint/journal/journal_screen.h"
+#include "inventory/assembly_screen.h"
+#include "core/datafiles.h"
+#include "records/acctnumber.h"
 
 namespace flytranstest {
 
-class Trans : public mastertest::Masters {
- protected:
-  void SetUp() override {
-    Masters::SetUp();
-    for (int t = 0; t < kLookupTypes; ++t) std::memset(LookupTranChoiceGet(t), 0, sizeof(LookupTranChoice));
-  }
-  template <typename Record>
-  void Insert(int file, const Record& r) {
-    ASSERT_EQ(NxWrite(nx::kOpInsert, Open(file), nullptr, const_cast<Record*>(&r), sizeof r), 0);
-  }
-  bool HasTempIndex(int file) {
-    uint8_t spec[24 * 16];
-    int16_t segments = 0;
-    return NxKeyDef(Open(file), spec, nx::kTempKeyNumber, &segments) == 0 && segments > 0;
-  }
-  // Open handles of this process on a file with this record length.
-  static int OpenHandlesOfLength(int length) {
-    int n = 0;
-    for (int h = 1; h < 2000; ++h) {
-      uint8_t stat[16 + 24 * 16 + 265] = {};
-      uint16_t got = 0;
-      if (NxStat(int16_t(h), stat, sizeof stat, &got) != 0) continue;
-      int16_t recordLength = 0;
-      std::memcpy(&recordLength, stat, 2);
-      n += recordLength == length;
-    }
-    return n;
-  }
-  // The rows among the candidates on the first screen.
-  static std::vector<std::string> Shown(const std::string& screen, std::initializer_list<const char*> candidates) {
-    std::vector<std::string> out;
-    for (const char* c : candidates)
-      if (screen.find(c) != std::string::npos) out.push_back(c);
-    return out;
-  }
+// A list of the handle tests: its file, where the number it shows sits, the
+// call, where the handle stands afterwards ('F' the choice, 'L' the
+// caller's, 0 not promised), the key path afterwards (-1 the caller's), its
+// title and its remembered-number slot (-1 none).
+struct ListCase {
+  const char* name;
+  int file;
+  int length;
+  int codeAt;
+  std::function<bool(int16_t, void*)> run;
+  char after;
+  int16_t pathAfter;
+  int title;
+  int slot;
 };
 
 // A company made by File > New whose documents are typed on their windows,
@@ -198,6 +179,75 @@ class TypedTrans : public lookuptest::NewCompany {
     }
     return n;
   }
+  // A list over two records of its file, with the caller on the last of
+  // them (key 0) and on key path 1 where the file has one: the choice (the
+  // first), its title, the key path afterwards and where the handle stands;
+  // then the same call with no column dictionary changes nothing.
+  void ChoosesAndPutsTheHandleBack(const ListCase& c) {
+    SCOPED_TRACE(c.name);
+    const std::string program = ProgramPath(), data = DataPath(), base = BasePath();
+    const int16_t h = Open(c.file);
+    auto code = [&](const uint8_t* rec) {
+      const char* text = reinterpret_cast<const char*>(rec + c.codeAt);
+      return std::string(text, strnlen(text, 24));
+    };
+    auto read = [&](int op) {
+      std::vector<uint8_t> rec(c.length, 0);
+      char key[nx::kMaxKeyLength];
+      NxSetDefaults(h, 0, -1);
+      EXPECT_EQ(NxRead(op, h, key, rec.data(), c.length), 0);
+      return code(rec.data());
+    };
+    const std::string first = read(nx::kOpGetFirst), last = read(nx::kOpGetLast);
+    ASSERT_NE(first, last);
+    auto current = [&] {
+      std::vector<uint8_t> rec(c.length, 0);
+      uint32_t at = 0;
+      if (NxPosition(nx::kOpGetPosition, h, &at) != 0 || NxRead(nx::kOpGetDirect, h, &at, rec.data(), c.length) != 0)
+        return std::string("<none>");
+      return code(rec.data());
+    };
+    auto standOnLast = [&] {
+      read(nx::kOpGetLast);
+      uint8_t spec[24 * 16];
+      int16_t segments = 0;
+      NxSetDefaults(h, NxKeyDef(h, spec, 1, &segments) == 0 && segments > 0 ? 1 : 0, -1);
+    };
+    standOnLast();
+    const int16_t path = Path(c.file);
+    std::vector<uint8_t> out(c.length, 0);
+    {
+      ScreenRecorder keys("Home Enter");
+      ASSERT_TRUE(c.run(h, out.data())) << keys.All();
+      EXPECT_EQ(code(out.data()), first);
+      char title[80] = {};
+      PkTextGet(c.title, title, sizeof title);
+      ASSERT_TRUE(title[0]);
+      EXPECT_NE(keys.Seen().at(0).find(title), std::string::npos) << keys.Seen().at(0);
+      EXPECT_EQ(keys.Seen().at(0).find("F8 Add"), std::string::npos) << keys.Seen().at(0);
+    }
+    if (c.slot >= 0) {
+      EXPECT_NE(std::string(LookupTranChoiceGet(c.slot)->key).find(first), std::string::npos)
+          << LookupTranChoiceGet(c.slot)->key;
+    }
+    EXPECT_EQ(Path(c.file), c.pathAfter < 0 ? path : c.pathAfter);
+    EXPECT_FALSE(HasTempIndex(c.file));
+    if (c.after) {
+      EXPECT_EQ(current(), c.after == 'F' ? first : last);
+    }
+
+    standOnLast();
+    ASSERT_EQ(PathsSet(dir_.c_str(), data.c_str(), base.c_str()), 0);  // no column dictionary
+    ScreenRecorder keys("Enter");
+    std::fill(out.begin(), out.end(), 0);
+    EXPECT_FALSE(c.run(h, out.data()));
+    PathsSet(program.c_str(), data.c_str(), base.c_str());
+    EXPECT_EQ(keys.Waits(), 0u) << "no list";
+    EXPECT_EQ(Path(c.file), path);
+    EXPECT_EQ(current(), last);
+    EXPECT_FALSE(HasTempIndex(c.file));
+    EXPECT_EQ(out[c.codeAt], 0);
+  }
   // A document number in its stored form.
   static std::string Stored(const char* typed) {
     char out[sizeof(TagBiPoHeader::docNumber)] = {};
@@ -268,7 +318,7 @@ TEST_F(TypedTrans, ReceivingsAskUnlessToldAndListPurchaseOrdersOnTheSecondAnswer
 
 // Whatever the kind's numbering, a number typed or given finds the stored
 // one; deleted documents stay on file but are not listed.
-TEST_F(TypedTrans, AnyNumberingSearchesTheStoredFormAndDeletedTypedTransAreNotListed) {
+TEST_F(TypedTrans, AnyNumberingSearchesTheStoredFormAndDeletedDocumentsAreNotListed) {
   for (const char* number : {"1", "2", "42", "43"}) Document(kDocInvoice, number, "C1");
   Document(kDocSalesReturn, "42", "C1");
   Deleted(kDocInvoice, "1");
@@ -365,9 +415,10 @@ TEST_F(TypedTrans, LedgerEntriesReReadTheCallersHeaderOnlyWhenLeft) {
     EditJournalCodes(nullptr);
   }
   for (int i = 0; i < 3; ++i) {
+    // Off the bank account: the register keeps the two checks alone.
     ScreenRecorder keys(
         "\"GJ\" Enter Enter \"R1\" Enter Enter Enter \"6000\" Enter \"Entry\" Enter \"25.00\" Enter "
-        "\"1000\" Enter \"Entry\" Enter Enter \"25.00\" Enter F10 Esc");
+        "\"2300\" Enter \"Entry\" Enter Enter \"25.00\" Enter F10 Esc");
     SharedStateGet()->command = kCmdGeneralJournal;
     EXPECT_EQ(TransMenuDispatch(""), 0);
   }
@@ -506,122 +557,108 @@ TEST_F(TypedTrans, OpenChecksOfOneAccountAndTheBankAccountKey) {
   EXPECT_EQ(g_selects, 1) << "the caller's select runs and the list carries on";
 }
 
-// Every list over two records, A1 and B2, with the caller on B2 and on key
-// path 1 where the file has one: the choice, the key path afterwards and
-// where the handle stands; then the same call with no column dictionary
-// changes nothing.
-TEST_F(Trans, EveryListChoosesAndPutsTheHandleBack) {
-  struct Case {
-    const char* name;
+// Every list over the records of its file typed on their screens: two of
+// each kind (the ledger's file also holds what the other saves post).
+TEST_F(TypedTrans, EveryListChoosesAndPutsTheHandleBack) {
+  settingstyped::Options({{kSysOptCashPostAtOnce, 'Y'}});
+  RecPay({.party = "C1", .invoice = "A-INV", .amount = 40});
+  RecPay({.party = "C1", .invoice = "B-INV", .amount = 40});
+  Document(kDocInvoice, "A1", "C1");
+  Document(kDocInvoice, "B2", "C1");
+  Cash(kCashKindCheck, "V1", "1000", "7101");
+  Cash(kCashKindCheck, "V2", "1000", "7102");
+  {
+    ScreenRecorder keys("\"GJ\" Enter \"0\" Enter F10 Esc");
+    EditJournalCodes(nullptr);
+  }
+  for (const char* code : {"A1", "B2"}) {
+    {
+      ScreenRecorder keys(std::string("\"") + code +
+                          "\" Enter \"1\" Enter \"G\" Enter Enter \"Payee\" Enter Enter Enter Enter Enter Enter Enter "
+                          "Enter \"6000\" Tab Tab \"30\" Enter Enter Enter F10 Esc");
+      SharedStateGet()->command = kCmdRecurringChecks;
+      EXPECT_EQ(TransMenuDispatch(""), 0);
+    }
+    {
+      ScreenRecorder keys(std::string("\"") + code +
+                          "\" Enter \"1\" Enter \"GJ\" Enter Enter Enter \"12\" Enter \"6000\" Enter \"Line\" Enter "
+                          "\"25\" Enter \"1000\" Enter \"Line\" Enter Enter \"25\" F10 Esc");
+      SharedStateGet()->command = kCmdRecurringJournalEntries;
+      EXPECT_EQ(TransMenuDispatch(""), 0);
+    }
+    // Off the bank account: the register keeps the two checks alone.
+    ScreenRecorder keys(
+        "\"GJ\" Enter Enter \"R1\" Enter Enter Enter \"6000\" Enter \"Entry\" Enter \"25.00\" Enter "
+        "\"2300\" Enter \"Entry\" Enter Enter \"25.00\" Enter F10 Esc");
+    SharedStateGet()->command = kCmdGeneralJournal;
+    EXPECT_EQ(TransMenuDispatch(""), 0);
+  }
+  mastertyped::Stock("P1", "5", "10");
+  mastertyped::Product("P2", {{kProdFieldDescription, "Part 2"}, {kProdFieldLastCost, "10"}});
+  mastertyped::Stock("P2", "5", "10");
+  const struct {
     int file;
-    int length;
-    int codeAt;           // where the number the list shows sits
-    std::function<void(uint8_t*)> fill;  // the bytes a row of the list needs
-    std::function<bool(int16_t, void*)> run;
-    const char* after;    // the record the handle stands on afterwards; null: not promised
-    int16_t pathAfter;    // -1: the caller's
-    int title;
-    int slot;             // remembered-number slot, -1 none
-    const char* remembered;
-  };
-  auto none = [](uint8_t*) {};
-  const Case cases[] = {
-      {"FlyRecPayTrans", kRecHeaderFile, kRecPayHeaderSize, 0, none,
-       [](int16_t h, void* r) { return FlyRecPayTrans(nullptr, h, r, kRecHeaderFile, 4, 9, 10, 70); }, nullptr, -1, 456, 1, "A1"},
-      {"FlyAssemblyTrans", kAssemblyHeaderFile, kAssmHeaderSize, 0, none,
-       [](int16_t h, void* r) { return FlyAssemblyTrans(nullptr, 1, h, r, 4, 9, 10, 70); }, "A1", -1, 474, 10, "A1"},
-      {"FlyInvcHeaders", kDocInvoiceHeaderFile, kBiPoHeaderSize, 1, [](uint8_t* r) { r[0] = 'O'; },
-       [](int16_t h, void* r) { return FlyInvcHeaders(nullptr, h, kDocInvoiceHeaderFile, r, 4, 9, 10, 70); },
-       nullptr, -1, 577, 0, "OA1"},
-      {"FlyCashTrans", kCashHeaderFile, kCashHeaderSize, 7, none,
-       [](int16_t h, void* r) { return FlyCashTrans(nullptr, 0, h, r, 4, 9, 10, 70); }, "B2", -1, 499, 3, "A1"},
-      {"FlyRecurringCash", kRecurCashHeaderFile, kCashHeaderSize, 7, none,
-       [](int16_t h, void* r) { return FlyRecurringCash(nullptr, h, r, 4, 9, 10, 70); }, nullptr, -1, 463, -1, nullptr},
-      {"FlyRecurringGL", kRecurGLHeaderFile, kGLRecurHeaderSize, 7, none,
-       [](int16_t h, void* r) { return FlyRecurringGL(nullptr, h, r, 4, 9, 10, 70); }, nullptr, -1, 452, -1, nullptr},
-      {"FlyGLTrans", kGLHeaderFile, kGLHeaderSize, 7, none,
-       [](int16_t h, void* r) { return FlyGLTrans(nullptr, 0, h, r, 4, 9, 10, 70); }, "A1", -1, 450, -1, nullptr},
-      {"FlyInvc", kDocInvoiceHeaderFile, kBiPoHeaderSize, 1, [](uint8_t* r) { r[0] = 'I'; },
+    size_t count;
+  } counts[] = {{kRecHeaderFile, 2},       {kDocInvoiceHeaderFile, 2}, {kCashHeaderFile, 2}, {kRecurCashHeaderFile, 2},
+                {kRecurGLHeaderFile, 2},   {kCheckRegFile, 2},         {kProductHistoryFile, 2}};
+  for (const auto& [file, count] : counts) {
+    EXPECT_EQ(NxRecordCount(Open(file)), int32_t(count)) << file;
+  }
+  ASSERT_FALSE(HasFailure());
+
+  const ListCase cases[] = {
+      {"FlyRecPayTrans", kRecHeaderFile, kRecPayHeaderSize, 0,
+       [](int16_t h, void* r) { return FlyRecPayTrans(nullptr, h, r, kRecHeaderFile, 4, 9, 10, 70); }, 0, -1, 456, 1},
+      {"FlyInvcHeaders", kDocInvoiceHeaderFile, kBiPoHeaderSize, 1,
+       [](int16_t h, void* r) { return FlyInvcHeaders(nullptr, h, kDocInvoiceHeaderFile, r, 4, 9, 10, 70); }, 0, -1,
+       577, 0},
+      {"FlyCashTrans", kCashHeaderFile, kCashHeaderSize, 7,
+       [](int16_t h, void* r) { return FlyCashTrans(nullptr, 0, h, r, 4, 9, 10, 70); }, 'L', -1, 499, 3},
+      {"FlyRecurringCash", kRecurCashHeaderFile, kCashHeaderSize, 0,
+       [](int16_t h, void* r) { return FlyRecurringCash(nullptr, h, r, 4, 9, 10, 70); }, 0, -1, 463, -1},
+      {"FlyRecurringGL", kRecurGLHeaderFile, kGLRecurHeaderSize, 0,
+       [](int16_t h, void* r) { return FlyRecurringGL(nullptr, h, r, 4, 9, 10, 70); }, 0, -1, 452, -1},
+      {"FlyGLTrans", kGLHeaderFile, kGLHeaderSize, 7,
+       [](int16_t h, void* r) { return FlyGLTrans(nullptr, 0, h, r, 4, 9, 10, 70); }, 'F', -1, 450, -1},
+      {"FlyInvc", kDocInvoiceHeaderFile, kBiPoHeaderSize, 1,
        [](int16_t h, void* r) {
          int orders = 0;
          return FlyInvc(nullptr, 1, h, r, 4, 9, 10, 70, kDocInvoiceHeaderFile, 4, &orders, 0);
        },
-       "A1", -1, 464, 7, "IA1"},
-      {"FlyInvcDetail", kDocInvoiceLineFile, kBiPoDetailSize, 1, [](uint8_t* r) { r[0] = 'I'; },
-       [](int16_t h, void* r) { return FlyInvcDetail(nullptr, 1, h, r, kDocInvoiceLineFile, 4, 9, 10, 70, 0); },
-       "A1", -1, 466, 11, "IA1"},
-      {"FlyProductTrans", kProductHistoryFile, kProdTranRecSize, 0, none,
-       [](int16_t h, void* r) { return FlyProductTrans(nullptr, 1, h, r, 4, 9, 10, 70); }, "B2", -1, 588, -1, nullptr},
+       'F', -1, 464, 7},
+      {"FlyInvcDetail", kDocInvoiceLineFile, kBiPoDetailSize, 1,
+       [](int16_t h, void* r) { return FlyInvcDetail(nullptr, 1, h, r, kDocInvoiceLineFile, 4, 9, 10, 70, 0); }, 'F',
+       -1, 466, 11},
+      {"FlyProductTrans", kProductHistoryFile, kProdTranRecSize, 0,
+       [](int16_t h, void* r) { return FlyProductTrans(nullptr, 1, h, r, 4, 9, 10, 70); }, 'L', -1, 588, -1},
       {"FlyChecks", kCheckRegFile, kCheckRegSize, 11,
-       [](uint8_t* r) {
-         std::memcpy(r, "1000      ", 10);
-         r[98] = 'O';
-         r[101] = '3';
-         r[119] = 'Y';
+       [](int16_t h, void* r) {
+         char bank[kAccountNumberSize] = {};
+         AcctNumberPut(bank, "1000");
+         return FlyChecks(bank, nullptr, h, r, 4, 9, 10, 70, nullptr);
        },
-       [](int16_t h, void* r) { return FlyChecks("1000      ", nullptr, h, r, 4, 9, 10, 70, nullptr); }, nullptr, 1, 572, -1, nullptr},
+       0, 1, 572, -1},
   };
-  const std::string program = ProgramPath(), data = DataPath(), base = BasePath();
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const int16_t h = Open(c.file);
-    for (const char* code : {"A1", "B2"}) {
-      std::vector<uint8_t> rec(c.length, 0);
-      c.fill(rec.data());
-      std::memcpy(rec.data() + c.codeAt, code, 2);
-      ASSERT_EQ(NxWrite(nx::kOpInsert, h, nullptr, rec.data(), c.length), 0);
-    }
-    auto code = [&](const uint8_t* rec) { return std::string(reinterpret_cast<const char*>(rec + c.codeAt)); };
-    auto current = [&] {
-      std::vector<uint8_t> rec(c.length, 0);
-      uint32_t at = 0;
-      if (NxPosition(nx::kOpGetPosition, h, &at) != 0 || NxRead(nx::kOpGetDirect, h, &at, rec.data(), c.length) != 0)
-        return std::string("<none>");
-      return code(rec.data());
-    };
-    auto standOnB2 = [&] {
-      std::vector<uint8_t> rec(c.length, 0);
-      char key[255];
-      NxSetDefaults(h, 0, -1);
-      ASSERT_EQ(NxRead(nx::kOpGetLast, h, key, rec.data(), c.length), 0);
-      uint8_t spec[24 * 16];
-      int16_t segments = 0;
-      NxSetDefaults(h, NxKeyDef(h, spec, 1, &segments) == 0 && segments > 0 ? 1 : 0, -1);
-    };
-    standOnB2();
-    const int16_t path = Path(c.file);
-    std::vector<uint8_t> out(c.length, 0);
-    {
-      ScreenRecorder keys("Home Enter");
-      ASSERT_TRUE(c.run(h, out.data())) << keys.All();
-      EXPECT_EQ(code(out.data()), "A1");
-      char title[80] = {};
-      PkTextGet(c.title, title, sizeof title);
-      ASSERT_TRUE(title[0]);
-      EXPECT_NE(keys.Seen().at(0).find(title), std::string::npos) << keys.Seen().at(0);
-      EXPECT_EQ(keys.Seen().at(0).find("F8 Add"), std::string::npos) << keys.Seen().at(0);
-    }
-    if (c.slot >= 0) {
-      EXPECT_STREQ(LookupTranChoiceGet(c.slot)->key, c.remembered);
-    }
-    EXPECT_EQ(Path(c.file), c.pathAfter < 0 ? path : c.pathAfter);
-    EXPECT_FALSE(HasTempIndex(c.file));
-    if (c.after) {
-      EXPECT_EQ(current(), c.after);
-    }
+  for (const ListCase& c : cases) ChoosesAndPutsTheHandleBack(c);
+}
 
-    standOnB2();
-    ASSERT_EQ(PathsSet(dir_.c_str(), data.c_str(), base.c_str()), 0);  // no column dictionary
-    ScreenRecorder keys("Enter");
-    std::fill(out.begin(), out.end(), 0);
-    EXPECT_FALSE(c.run(h, out.data()));
-    PathsSet(program.c_str(), data.c_str(), base.c_str());
-    EXPECT_EQ(keys.Waits(), 0u) << "no list";
-    EXPECT_EQ(Path(c.file), path);
-    EXPECT_EQ(current(), "B2");
-    EXPECT_FALSE(HasTempIndex(c.file));
-    EXPECT_EQ(out[c.codeAt], 0);
+// Assemblies wait for documents to be posted (and documents for
+// assemblies), so their list has a company of its own: a component's stock
+// built into an assembly twice.
+TEST_F(TypedTrans, TheAssemblyListChoosesAndPutsTheHandleBack) {
+  mastertyped::Product("ASM", {{kProdFieldDescription, "Assembly"}});
+  mastertyped::Product("CMP", {{kProdFieldDescription, "Component"}, {kProdFieldLastCost, "2"}});
+  mastertyped::Bill("ASM", {{"CMP", "1"}});
+  mastertyped::Stock("CMP", "10", "2");
+  for (int i = 0; i < 2; ++i) {
+    ScreenRecorder keys("Enter \"BUILD\" Enter Enter Enter \"ASM\" Enter \"1\" Enter F10 Esc");
+    AssemblyTranEntry();
+    EXPECT_EQ(NxRecordCount(Open(kAssemblyHeaderFile)), i + 1) << keys.All();
   }
+  ASSERT_FALSE(HasFailure());
+  ChoosesAndPutsTheHandleBack({"FlyAssemblyTrans", kAssemblyHeaderFile, kAssmHeaderSize, 0,
+                               [](int16_t h, void* r) { return FlyAssemblyTrans(nullptr, 1, h, r, 4, 9, 10, 70); }, 'F',
+                               -1, 474, 10});
 }
 
 }  // namespace flytranstest
