@@ -1,22 +1,73 @@
-// Type-ahead lookups over real master files.
+// Type-ahead lookups over real master files: customers, products, purchase
+// codes and bank accounts typed on their screens in a company made by
+// File > New.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/codekeys.h"
 #include "core/datafiletable.h"
+#include "fieldtypist.h"
+#include "lookupfolder.h"
 #include "lookups/autolookup.h"
+#include "maint/account/account_screen.h"
+#include "maint/bipocode/bipocode_screen.h"
 #include "mastertest.h"
 
 namespace autolookuptest {
 
-constexpr int kCustLength = 795, kCustName = 350, kCustStatus = 734;
-constexpr int kProdLength = 668, kProdDesc = 15, kProdStatus = 667;
-constexpr int kPoLength = 89, kPoDesc = 6;
-
-class AutoLookupTest : public mastertest::Masters {
+class AutoLookupTest : public lookuptest::NewCompany {
  protected:
+  // A customer typed on its screen, inactive when the status is 'I'.
+  static void Customer(const char* code, const char* name, char status = 'A') {
+    std::vector<mastertyped::Typed> fields = {
+        {kCVFieldName, name}, {kCFieldControlAcct, "1200"}, {kCFieldTax, "STAX"}, {kCFieldTerms, "N30"}};
+    if (status == 'I') fields.push_back({kCVFieldInactive, "Y"});
+    EXPECT_EQ(mastertyped::Customer(code, fields).activeFlag, status) << code;
+  }
+  static void Product(const char* code, const char* description, char status = 'A') {
+    std::vector<mastertyped::Typed> fields = {{kProdFieldDescription, description}};
+    if (status == 'I') fields.push_back({kProdFieldInactive, "Y"});
+    EXPECT_EQ(mastertyped::Product(code, fields).activeFlag, status) << code;
+  }
+  // A purchase code typed on its screen, on the expense account 6000.
+  static void PurchaseCode(const char* code, const char* description) {
+    fieldtypist::Typist typed(std::string("\"") + code + "\" Enter",
+                              {{kBiPoFieldDescription, std::string("\"") + description + "\" Enter"},
+                               {kBiPoFieldAccount, "\"6000\" Enter"}},
+                              "F10 Esc");
+    EditPOCode(nullptr);
+    EXPECT_EQ(typed.Missed(), "") << typed.All();
+  }
+  // A detail account typed on the account screen, described "Bank".
+  static void Account(const char* number, char status, char bank) {
+    std::vector<mastertyped::Typed> fields = {
+        {kAcctFieldDescription, "Bank"}, {kAcctFieldClass, "D"}, {kAcctFieldLevel, "1"}, {kAcctFieldType, "A"}};
+    if (status == 'I') fields.push_back({kAcctFieldInactive, "Y"});
+    if (bank == 'Y') fields.push_back({kAcctFieldBank, "Y"});
+    char key[sizeof(TagAccount::accountNumber)] = {};
+    AcctNumberPut(key, number);
+    AccountScreen screen;
+    mastertyped::TypedOn<TagAccount>(screen, AccountFieldTable(), number, fields, kAcctFile, key);
+  }
+  void StandOn(const char* code) {
+    char key[nx::kMaxKeyLength] = {};
+    CustVendCodeForm(key, code);
+    TagCustVend r{};
+    NxSetDefaults(Open(kCustomerFile), 0, -1);
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, Open(kCustomerFile), key, &r, sizeof r), 0) << code;
+  }
+  std::string Current() {
+    uint32_t at = 0;
+    TagCustVend r{};
+    if (NxPosition(nx::kOpGetPosition, Open(kCustomerFile), &at) != 0 ||
+        NxRead(nx::kOpGetDirect, Open(kCustomerFile), &at, &r, sizeof r) != 0)
+      return "<none>";
+    std::string code(r.code);
+    return code.substr(0, code.find_last_not_of(' ') + 1);
+  }
   // Every row the lookup gives for the text, as "text1|text2".
   static std::vector<std::string> Rows(AutoFill& a, const char* text) {
     std::vector<std::string> out;
@@ -28,10 +79,10 @@ class AutoLookupTest : public mastertest::Masters {
     return out;
   }
   void Customers() {
-    Put(kCustomerFile, kCustLength, "ABC", kCustName, "Abc Supplies", kCustStatus, 'A');
-    Put(kCustomerFile, kCustLength, "abd", kCustName, "Abd Trading", kCustStatus, 'A');
-    Put(kCustomerFile, kCustLength, "ACE", kCustName, "Ace Hardware", kCustStatus, 'A');
-    Put(kCustomerFile, kCustLength, "ZED", kCustName, "Zed Gone", kCustStatus, 'I');
+    Customer("ABC", "Abc Supplies");
+    Customer("abd", "Abd Trading");
+    Customer("ACE", "Ace Hardware");
+    Customer("ZED", "Zed Gone", 'I');
   }
 };
 
@@ -40,7 +91,7 @@ using Texts = std::vector<std::string>;
 TEST_F(AutoLookupTest, CustomerMatchesWithoutCaseAndStopsAtTheFirstOtherRow) {
   Customers();
   const int16_t h = Open(kCustomerFile);
-  StandOn(kCustomerFile, kCustLength, "ZED");
+  StandOn("ZED");
   NxSetDefaults(h, 1, -1);
 
   AutoLookupCustomer lookup(h);
@@ -49,10 +100,11 @@ TEST_F(AutoLookupTest, CustomerMatchesWithoutCaseAndStopsAtTheFirstOtherRow) {
   EXPECT_STREQ(cols.heading1, "Code");
   EXPECT_STREQ(cols.heading2, "Name");
   EXPECT_EQ(cols.width1, 10);
-  EXPECT_EQ(Rows(lookup, "ab"), (Texts{"ABC|Abc Supplies", "abd|Abd Trading"}));
+  // The screen keeps codes in capitals; the text typed matches without case.
+  EXPECT_EQ(Rows(lookup, "ab"), (Texts{"ABC|Abc Supplies", "ABD|Abd Trading"}));
   EXPECT_EQ(Rows(lookup, "").size(), 4u) << "an empty text lists the file from its first record";
   EXPECT_EQ(Path(kCustomerFile), 1) << "the handle's key path is put back";
-  EXPECT_EQ(Current(kCustomerFile, kCustLength), "ZED") << "and its record";
+  EXPECT_EQ(Current(), "ZED") << "and its record";
 
   AutoLookupJournalCode journal(0);
   ASSERT_TRUE(journal.DefineColumns(cols));
@@ -68,11 +120,11 @@ TEST_F(AutoLookupTest, LookupWithoutHandleOpensAndClosesTheFile) {
 
 TEST_F(AutoLookupTest, ActiveLookupsNeverGiveAnInactiveRowAndAddNoKey) {
   Customers();
-  Put(kCustomerFile, kCustLength, "AAA", kCustName, "Old One", kCustStatus, 'I');
+  Customer("AAA", "Old One", 'I');
   const int keys = mastertest::KeyCount(kCustomerFile);
   AutoLookupActiveCust active(Open(kCustomerFile));
   EXPECT_TRUE(Rows(active, "Z").empty()) << "only an inactive ZED";
-  EXPECT_EQ(Rows(active, "A"), (Texts{"ABC|Abc Supplies", "abd|Abd Trading", "ACE|Ace Hardware"}))
+  EXPECT_EQ(Rows(active, "A"), (Texts{"ABC|Abc Supplies", "ABD|Abd Trading", "ACE|Ace Hardware"}))
       << "the inactive first row is not shown";
   AutoLookupActiveCust opensItself;
   EXPECT_EQ(Rows(opensItself, "").size(), 3u);
@@ -83,7 +135,7 @@ TEST_F(AutoLookupTest, FilterLookupHoldsTheFirstRowToTheFilterToo) {
   Customers();
   char marker = 'A';
   // Filter on the status byte over key 0: ABC would be the first row for "".
-  Put(kCustomerFile, kCustLength, "AAA", kCustName, "Old One", kCustStatus, 'I');
+  Customer("AAA", "Old One", 'I');
   AutoFilterLookup filtered(Open(kCustomerFile), kCustomerFile, 1, 53, 0, 69, &marker);
   AutoFill::Columns cols{};
   ASSERT_TRUE(filtered.DefineColumns(cols));
@@ -98,7 +150,7 @@ TEST_F(AutoLookupTest, CopiesOwnTheirFilterValueAndInnerLookup) {
   EXPECT_TRUE(Rows(copy, "Z").empty());
   EXPECT_EQ(Rows(copy, "AB").size(), 2u);
 
-  Put(kPurchaseCodeFile, kPoLength, "12A", kPoDesc, "Freight");
+  PurchaseCode("12A", "Freight");
   auto item = std::make_unique<AutoLookupPurchaseItem>();
   ASSERT_TRUE(item->FindOpen("C 12"));
   AutoLookupPurchaseItem itemCopy(*item);
@@ -110,17 +162,17 @@ TEST_F(AutoLookupTest, CopiesOwnTheirFilterValueAndInnerLookup) {
 }
 
 TEST_F(AutoLookupTest, PurchaseItemChoosesTheFileByItsPrefix) {
-  Put(kPurchaseCodeFile, kPoLength, "12A", kPoDesc, "Freight");
-  Put(kPurchaseCodeFile, kPoLength, "12B", kPoDesc, "Handling");
-  Put(kPurchaseCodeFile, kPoLength, "13", kPoDesc, "Other");
-  Put(kProductFile, kProdLength, "c 12 bolt", kProdDesc, "Bolt", kProdStatus, 'A');
-  Put(kProductFile, kProdLength, "C 12 NUT", kProdDesc, "Nut", kProdStatus, 'I');
-  Put(kProductFile, kProdLength, "WIDGET", kProdDesc, "Widget", kProdStatus, 'A');
-  Open(kMessageCodeFile);
+  PurchaseCode("12A", "Freight");
+  PurchaseCode("12B", "Handling");
+  PurchaseCode("13", "Other");
+  Product("c 12 bolt", "Bolt");
+  Product("C 12 NUT", "Nut", 'I');
+  Product("WIDGET", "Widget");
 
   AutoLookupPurchaseItem item;
   EXPECT_EQ(Rows(item, "C 12"), (Texts{"C 12A|Freight", "C 12B|Handling"}));
-  EXPECT_EQ(Rows(item, "c 12"), (Texts{"c 12 bolt|Bolt"})) << "a small c: active products";
+  // Product codes are kept in capitals.
+  EXPECT_EQ(Rows(item, "c 12"), (Texts{"C 12 BOLT|Bolt"})) << "a small c: active products";
   EXPECT_EQ(Rows(item, "W"), (Texts{"WIDGET|Widget"}));
 
   ASSERT_TRUE(item.FindOpen("C 1"));
@@ -129,7 +181,8 @@ TEST_F(AutoLookupTest, PurchaseItemChoosesTheFileByItsPrefix) {
   EXPECT_FALSE(item.FindClose());
 
   AutoLookupBillingItem services(true);
-  EXPECT_EQ(Rows(services, "W"), (Texts{"<not open>"})) << "services, not products";
+  // A new company has a service file, none of them a W.
+  EXPECT_EQ(Rows(services, "W"), (Texts{})) << "services, not products";
 }
 
 TEST_F(AutoLookupTest, BankAccountsActiveOnly) {
@@ -138,11 +191,11 @@ TEST_F(AutoLookupTest, BankAccountsActiveOnly) {
     char bank;
     char status;
   };
-  for (const Acct& a : {Acct{"1000", 'Y', 'A'}, Acct{"1010", 'Y', 'I'}, Acct{"1020", 'N', 'A'}, Acct{"1030", 'Y', 'A'}})
-    Account(a.number, a.status, a.bank, 'D', "Bank");
+  for (const Acct& a : {Acct{"1100", 'Y', 'A'}, Acct{"1110", 'Y', 'I'}, Acct{"1120", 'N', 'A'}, Acct{"1130", 'Y', 'A'}})
+    Account(a.number, a.status, a.bank);
   AutoLookupBankAcct bank(Open(kAcctFile));
-  EXPECT_EQ(Rows(bank, "10"), (Texts{"1000|Bank", "1030|Bank"}));
-  EXPECT_EQ(Rows(bank, "101"), (Texts{})) << "an inactive bank account is no row";
+  EXPECT_EQ(Rows(bank, "11"), (Texts{"1100|Bank", "1130|Bank"}));
+  EXPECT_EQ(Rows(bank, "111"), (Texts{})) << "an inactive bank account is no row";
 }
 
 }  // namespace autolookuptest
