@@ -1,7 +1,9 @@
 // Lists with filter columns, lists on hand-built columns and the percent
-// pair, over a real product file.
+// pair, over a real product file: the products typed on their screen in a
+// company made by File > New.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -9,12 +11,20 @@
 #include "core/datafiletable.h"
 #include "core/screenkeys.h"
 #include "lookups/lookup.h"
-#include "mastertest.h"
+#include "lookupfolder.h"
+#include "records/product_record.h"
 #include "screens.h"
 
 namespace filterruntest {
 
-constexpr int kLength = 668, kDesc = 15, kStatus = 667;
+constexpr int kLength = sizeof(TagProduct);
+constexpr int kDesc = offsetof(TagProduct, description), kStatus = offsetof(TagProduct, activeFlag);
+
+// A stored code without the blanks that pad it.
+std::string Trimmed(const char* code) {
+  std::string c(code);
+  return c.substr(0, c.find_last_not_of(' ') + 1);
+}
 
 TagLookUpField Column(const char* heading, const char* format, int type, int offset) {
   TagLookUpField f{};
@@ -25,12 +35,17 @@ TagLookUpField Column(const char* heading, const char* format, int type, int off
   return f;
 }
 
-class FilterRunTest : public mastertest::Masters {
+class FilterRunTest : public lookuptest::NewCompany {
  protected:
   void SetUp() override {
-    Masters::SetUp();
+    NewCompany::SetUp();
+    if (HasFatalFailure()) return;
     const std::pair<const char*, char> rows[] = {{"A1", 'I'}, {"B1", 'A'}, {"B2", 'I'}, {"C1", 'A'}, {"D1", 'I'}};
-    for (auto [code, status] : rows) Put(kProductFile, kLength, code, kDesc, code, kStatus, status);
+    for (auto [code, status] : rows) {
+      std::vector<mastertyped::Typed> fields = {{kProdFieldDescription, code}};
+      if (status == 'I') fields.push_back({kProdFieldInactive, "Y"});
+      ASSERT_EQ(mastertyped::Product(code, fields).activeFlag, status) << code;
+    }
     columns_[0] = Column("Code", "%-14s", 2, 0);
     columns_[1] = Column("Desc", "%-20s", 2, kDesc);
     data_.fileNumber = kProductFile;
@@ -53,7 +68,15 @@ class FilterRunTest : public mastertest::Masters {
     void* values[1] = {&active};
     return LookupFilterRun(&lookup_, filter_, values);
   }
-  std::string Chosen() const { return reinterpret_cast<const char*>(record_); }
+  std::string Chosen() const { return Trimmed(reinterpret_cast<const char*>(record_)); }
+  std::string Current() {
+    uint32_t at = 0;
+    TagProduct p{};
+    if (NxPosition(nx::kOpGetPosition, Open(kProductFile), &at) != 0 ||
+        NxRead(nx::kOpGetDirect, Open(kProductFile), &at, &p, sizeof p) != 0)
+      return "<none>";
+    return Trimmed(p.code);
+  }
 
   TagLookUpField columns_[3] = {};
   TagLookUpField filter_[2] = {};
@@ -110,7 +133,7 @@ TEST_F(FilterRunTest, PercentPairOverTheRecordCount) {
     ASSERT_EQ(LookupSeekPercRelative(&lookup_), 0) << percent;
     EXPECT_EQ(Chosen(), code) << percent;
     EXPECT_EQ(LookupGetPercRelative(&lookup_), back) << percent;
-    EXPECT_EQ(Current(kProductFile, kLength), code) << "the file stays on its row";
+    EXPECT_EQ(Current(), code) << "the file stays on its row";
   }
   data_.handle = 0;
   EXPECT_EQ(LookupGetPercRelative(&lookup_), -1);
