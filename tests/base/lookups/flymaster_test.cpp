@@ -9,6 +9,9 @@
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
 #include "lookups/flymaster.h"
+#include "core/codekeys.h"
+#include "lookupfolder.h"
+#include "maint/pricebreak/pricebreak_screen.h"
 #include "mastertest.h"
 #include "panelkit/resources.h"
 #include "peer.h"
@@ -16,8 +19,6 @@
 
 namespace flymastertest {
 
-constexpr int kProdLength = 668, kProdDesc = 15, kProdStatus = 667;
-constexpr int kTermsLength = 36;
 
 int g_keyCalls = 0;
 int g_keysSeen = -1;
@@ -41,61 +42,95 @@ class FlyTest : public mastertest::Masters {
     g_keyCalls = 0;
     g_keysSeen = -1;
   }
+};
+
+// A company made by File > New whose products, terms and price breaks are
+// typed on their screens.
+class TypedMasters : public lookuptest::NewCompany {
+ protected:
+  void SetUp() override {
+    NewCompany::SetUp();
+    if (HasFatalFailure()) return;
+    for (int t = 0; t < kLookupTypes; ++t) std::memset(LookupMasterChoiceGet(t), 0, sizeof(LookupMasterChoice));
+    g_keyCalls = 0;
+    g_keysSeen = -1;
+  }
   bool Products(const std::string& script, const char* start, int keep = 0, uint8_t active = 0,
                 LookupRoutine key = nullptr) {
     recorder_ = std::make_unique<ScreenRecorder>(script);
     return FlyProducts(start, keep, Open(kProductFile), out_, 4, 9, 13, 60, key, active);
   }
-  std::string Out() const { return std::string(reinterpret_cast<const char*>(out_)); }
+  // The code the buffer or the handle's record starts with, without its padding.
+  static std::string Code(const uint8_t* record) {
+    std::string c(reinterpret_cast<const char*>(record));
+    return c.substr(0, c.find_last_not_of(' ') + 1);
+  }
+  std::string Out() const { return Code(out_); }
+  std::string Current(int file) {
+    uint32_t at = 0;
+    std::vector<uint8_t> rec(4096, 0);
+    if (NxPosition(nx::kOpGetPosition, Open(file), &at) != 0 ||
+        NxRead(nx::kOpGetDirect, Open(file), &at, rec.data(), uint16_t(rec.size())) != 0)
+      return "<none>";
+    return Code(rec.data());
+  }
+  void StandOn(int file, const char* code) {
+    std::vector<uint8_t> rec(4096, 0);
+    char key[nx::kMaxKeyLength] = {};
+    CodeStoredForm(key, code, file == kProductFile ? kItemCodeChars : kTermsCodeChars);
+    NxSetDefaults(Open(file), 0, -1);
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, Open(file), key, rec.data(), uint16_t(rec.size())), 0) << code;
+  }
   void FourProducts() {
-    for (const char* code : {"AXLE", "BOLT", "BRACE", "CLAMP"}) Put(kProductFile, kProdLength, code, kProdDesc, code, kProdStatus);
+    for (const char* code : {"AXLE", "BOLT", "BRACE", "CLAMP"}) mastertyped::Product(code, {{kProdFieldDescription, code}});
   }
 
   uint8_t out_[4096] = {};
   std::unique_ptr<ScreenRecorder> recorder_;
 };
 
-TEST_F(FlyTest, ProductsStartCodeRememberedChoiceAndKeepPosition) {
+TEST_F(TypedMasters, ProductsStartCodeRememberedChoiceAndKeepPosition) {
   FourProducts();
   ASSERT_TRUE(Products("Enter", "B"));
   EXPECT_EQ(Out(), "BOLT") << "the start code opens on the first B product";
   ASSERT_TRUE(Products("Down Enter", nullptr));
   EXPECT_EQ(Out(), "BRACE");
-  EXPECT_STREQ(LookupMasterChoiceGet(3)->code, "BRACE");
+  char brace[kItemCodeSize] = {};
+  ItemCodeForm(brace, "BRACE");
+  EXPECT_STREQ(LookupMasterChoiceGet(3)->code, brace) << "remembered in its stored form";
   EXPECT_STREQ(LookupMasterChoiceGet(3)->name, "BRACE");
   ASSERT_TRUE(Products("Enter", "   "));
   EXPECT_EQ(Out(), "BRACE") << "a blank start code counts as none: the remembered product";
 
-  StandOn(kProductFile, kProdLength, "CLAMP");
+  StandOn(kProductFile, "CLAMP");
   ASSERT_TRUE(Products("Up Enter", nullptr, 1));
   EXPECT_EQ(Out(), "BOLT");
-  EXPECT_EQ(Current(kProductFile, kProdLength), "CLAMP") << "keep position: back on the caller's product";
+  EXPECT_EQ(Current(kProductFile), "CLAMP") << "keep position: back on the caller's product";
   ASSERT_TRUE(Products("Enter", "A", 0));
-  EXPECT_EQ(Current(kProductFile, kProdLength), "AXLE") << "without it: on the chosen one";
+  EXPECT_EQ(Current(kProductFile), "AXLE") << "without it: on the chosen one";
   EXPECT_FALSE(Products("Esc", nullptr));
   EXPECT_EQ(Out(), "AXLE") << "the caller's buffer is written only on a choice";
 }
 
-TEST_F(FlyTest, FirstListOfAKindOpensOnTheFirstRow) {
+TEST_F(TypedMasters, FirstListOfAKindOpensOnTheFirstRow) {
   FourProducts();
   ASSERT_TRUE(Products("Enter", nullptr));
   EXPECT_EQ(Out(), "AXLE");
 }
 
-TEST_F(FlyTest, TermsStayOnTheChosenRecordEvenWithKeepPosition) {
-  Put(kTermsFile, kTermsLength, "N30", 6, "Net 30");
-  Put(kTermsFile, kTermsLength, "N60", 6, "Net 60");
-  StandOn(kTermsFile, kTermsLength, "N60");
+TEST_F(TypedMasters, TermsStayOnTheChosenRecordEvenWithKeepPosition) {
+  // N30 came with the company.
+  mastertyped::Terms("N60", "Net 60", 60);
+  StandOn(kTermsFile, "N60");
   ScreenRecorder keys("Enter");
   ASSERT_TRUE(FlyTerms(nullptr, 1, Open(kTermsFile), out_, 4, 9, 10, 58, nullptr));
   EXPECT_EQ(Out(), "N30");
-  EXPECT_EQ(Current(kTermsFile, kTermsLength), "N30");
+  EXPECT_EQ(Current(kTermsFile), "N30");
 }
 
-TEST_F(FlyTest, ActiveOnlyListWithStartCodeAddsNoIndexAnywhere) {
+TEST_F(TypedMasters, ActiveOnlyListWithStartCodeAddsNoIndexAnywhere) {
   FourProducts();
-  Put(kProductFile, kProdLength, "BA", kProdDesc, "old", kProdStatus, 'I');
-  Put(kProductFile, kProdLength, "CZ", kProdDesc, "old", kProdStatus, 'I');
+  for (const char* code : {"BA", "CZ"}) mastertyped::Product(code, {{kProdFieldDescription, "old"}, {kProdFieldInactive, "Y"}});
   const int keys = mastertest::KeyCount(kProductFile);
   ASSERT_TRUE(Products("F8 Enter", "B", 0, 1, &KeysDuringList));
   EXPECT_EQ(Out(), "BOLT") << "BA is inactive";
@@ -125,8 +160,11 @@ TEST_F(FlyTest, ActiveOnlyListWithStartCodeAddsNoIndexAnywhere) {
   EXPECT_EQ(mastertest::KeyCount(kProductFile), keys) << "a peer killed inside its list leaves no index";
 }
 
-TEST_F(FlyTest, PriceBreaksTakeNoAddOrEditOnTheReducedProductScreen) {
-  Put(kPriceBreakFile, 87, "PB1", 6, "Tier one");
+TEST_F(TypedMasters, PriceBreaksTakeNoAddOrEditOnTheReducedProductScreen) {
+  {
+    HookRecorder typed("\"PB1\" Enter \"Tier one\" Enter Enter Enter \"10\" Enter \"1.5\" Enter F10 Esc");
+    EditPriceBreaks(nullptr);
+  }
   SharedStateGet()->reducedProductScreen = 1;
   ScreenRecorder keys("F8 F9 Enter");
   uint8_t out[87] = {};
