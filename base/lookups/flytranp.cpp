@@ -14,6 +14,23 @@
 namespace {
 
 constexpr int kTranPTitle = 588;
+constexpr int kTranNumberWidth = sizeof(ProdTranRec::TranNumber) - 1;
+
+// Transaction numbers are stored right-aligned: a number typed or given is
+// searched in that form while the list is on their key.
+int32_t TranNumberSearchEdit(TagLookUp* lookup) {
+  LookupDataBlock* db = lookup->data;
+  if (!db || db->keyNumber != kProdTranKeyTranNumber) return 0;
+  char text[kFdKeyBufferSize] = {};
+  std::memcpy(text, db->keyBuffer, strnlen(db->keyBuffer, kFdKeyBufferSize - 1));
+  if (PkTextIsBlank(text)) return 0;
+  char out[kFdKeyBufferSize] = {};
+  PkTextCopy(out, sizeof out, text);
+  PkTextRightJustify(out, kTranNumberWidth);
+  std::memset(db->keyBuffer, 0, kFdKeyBufferSize);
+  std::memcpy(db->keyBuffer, out, std::strlen(out));
+  return 0;
+}
 
 const FlyList kTranP{
     .file = kProductHistoryFile, .recordLength = kProdTranRecSize,
@@ -21,7 +38,7 @@ const FlyList kTranP{
     .keyGroups = kKeysLookup | kKeysDelete | kKeysAdd | kKeysEdit | kKeysSwitchSort,
     .keys = {FlyUnbind(kPkKeyF5), FlyUnbind(kPkKeyF8), FlyUnbind(kPkKeyF9)},
     .keyNumber = kProdTranKeyTranNumber,
-    .fileReaders = true,
+    .fileReaders = true, .searchEdit = &TranNumberSearchEdit,
 };
 
 }  // namespace
