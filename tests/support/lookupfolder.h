@@ -1,7 +1,7 @@
-// A scratch company folder with the product-history file, and a small list
-// of its own over an array, for the pick-list tests; and a company made by
-// File > New whose records the lists read are typed on their screens (only
-// programs that link the File-menu and Transactions libraries use it).
+// A company made by File > New whose records the pick lists read are typed
+// on their screens, and its product history written by inventory
+// transactions (only programs that link the File-menu and Transactions
+// libraries use it).
 #pragma once
 #include <gtest/gtest.h>
 
@@ -27,8 +27,11 @@
 #include "panelkit/util.h"
 #include "recpay_keys.h"
 #include "records/interfacepref_record.h"
+#include "records/prodtran_record.h"
 #include "records/systempref_record.h"
 #include "settingstyped.h"
+#include "transmenu.h"
+#include "zormenu.h"
 
 namespace lookuptest {
 
@@ -118,27 +121,70 @@ inline constexpr int kHistoryLength = 175;
 // A product-history record with the fields the list shows.
 struct History {
   uint8_t bytes[kHistoryLength] = {};
-  History(const char* code, const char* tranNo, int32_t date, double qty = 1, double amount = 0);
   explicit History(const void* record) { std::memcpy(bytes, record, kHistoryLength); }
   std::string TranNo() const { return Field(15, 11); }
   std::string Code() const { return Field(0, 15); }
 
  private:
-  void Text(int offset, int size, const char* text);
   std::string Field(int offset, int size) const;
 };
 
-class HistoryFolder : public corefiles::FolderTest {
+// A transaction number as stored: right-aligned in ten characters.
+std::string TranNumber(int n);
+
+// The company's product-history file on a handle of the test's own.
+class HistoryFolder : public NewCompany {
  protected:
-  void SetUp() override;
-  void TearDown() override;
+  void SetUp() override {
+    NewCompany::SetUp();
+    if (HasFatalFailure()) return;
+    prog_ = corefiles::ProgDir();
+  }
+  void TearDown() override {
+    h_.Close();
+    NewCompany::TearDown();
+  }
   // Opens the history file, closing what was open.
-  void Open(int16_t mode = nx::kModeNormal);
-  void Insert(const History& r);
-  // Four transactions, inserted out of transaction-number order.
-  void FourTransactions();
-  int16_t KeyPath();
-  uint32_t Position();
+  void Open(int16_t mode = nx::kModeNormal) {
+    h_.Close();
+    ASSERT_EQ(h_.Open(kFileHistory, mode), 0);
+  }
+  // Four products whose stock is raised by inventory transactions typed on
+  // their screen, out of product order: numbers 1 (GADGET, 1 March), 2
+  // (BOLT, 10 March), 3 (WIDGET, 5 March, 2 at 15.00) and, after the
+  // counter was raised on System Preferences, 10 (AXLE, 2 March). The file
+  // opened.
+  void FourTransactions() {
+    for (const char* code : {"AXLE", "BOLT", "GADGET", "WIDGET"})
+      mastertyped::Product(code, {{kProdFieldDescription, code}, {kProdFieldLastCost, "1"}});
+    const struct {
+      const char* item;
+      const char* date;
+      const char* quantity;
+      const char* cost;
+    } typed[] = {{"GADGET", "030124", "1", "12.50"}, {"BOLT", "031024", "100", "0.07"}, {"WIDGET", "030524", "2", "15.00"},
+                 {"AXLE", "030224", "4", "20.00"}};
+    for (const auto& t : typed) {
+      if (std::string(t.item) == "AXLE") settingstyped::JournalCounter('I', 15, 1, 9);
+      ScreenRecorder keys(std::string("Enter \"") + t.date + "\" Enter \"I\" Enter \"" + t.item +
+                          "\" Enter Enter \"R1\" Enter \"" + t.quantity + "\" Enter \"" + t.cost +
+                          "\" Enter \"6000\" Enter F10 Esc");
+      SharedStateGet()->command = kCmdInventoryTransactions;
+      EXPECT_EQ(TransMenuDispatch(""), 0);
+    }
+    ASSERT_EQ(All<ProdTranRec>(kProductHistoryFile).size(), 4u);
+    Open();
+  }
+  int16_t KeyPath() {
+    int16_t path = -1, lock = -1;
+    NxGetDefaults(h_.get(), &path, &lock);
+    return path;
+  }
+  uint32_t Position() {
+    uint32_t p = 0;
+    EXPECT_EQ(NxPosition(nx::kOpGetPosition, h_.get(), &p), 0);
+    return p;
+  }
 
   std::string prog_;
   FileHandle h_;

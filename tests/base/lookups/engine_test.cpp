@@ -14,6 +14,7 @@
 
 using lookuptest::History;
 using lookuptest::HistoryFolder;
+using lookuptest::TranNumber;
 
 namespace {
 
@@ -296,7 +297,7 @@ TEST_F(HistoryFolder, ListWithoutHandleRunsThePlainDialog) {
   NxSetDefaults(h_.get(), 3, -1);
   ScreenRecorder again("Down Enter");
   EXPECT_EQ(LookupRun(&lk), 1);
-  EXPECT_EQ(History(row).TranNo(), "T-002");
+  EXPECT_EQ(History(row).TranNo(), TranNumber(2));
 }
 
 class DeleteList : public HistoryFolder {
@@ -341,8 +342,8 @@ TEST_F(DeleteList, YesDeletesTheHighlightedRecordAndTheListReloads) {
   FourTransactions();
   EXPECT_EQ(Run("Down F6 Enter Enter"), 1);
   EXPECT_TRUE(recorder_->Saw("Delete the highlighted record?"));
-  EXPECT_EQ(TranNos(), (std::vector<std::string>{"T-001", "T-003", "T-010"}));
-  EXPECT_EQ(History(row_).TranNo(), "T-003") << "the list stands on the follower";
+  EXPECT_EQ(TranNos(), (std::vector<std::string>{TranNumber(1), TranNumber(3), TranNumber(10)}));
+  EXPECT_EQ(History(row_).TranNo(), TranNumber(3)) << "the list stands on the follower";
   EXPECT_TRUE(corefiles::Reports().empty()) << "the deleted row is no error: " << corefiles::Reports()[0].status;
 }
 
@@ -350,7 +351,7 @@ TEST_F(DeleteList, NoLeavesTheRecord) {
   FourTransactions();
   EXPECT_EQ(Run("Down F6 Right Enter Enter"), 1);
   EXPECT_EQ(TranNos().size(), 4u);
-  EXPECT_EQ(History(row_).TranNo(), "T-002");
+  EXPECT_EQ(History(row_).TranNo(), TranNumber(2));
 }
 
 TEST_F(DeleteList, EmptyListBeepsAndAsksNothing) {
@@ -375,7 +376,7 @@ TEST_F(DeleteList, FailedDeleteIsReportedAndTheListStillReloads) {
   ASSERT_EQ(corefiles::Reports().size(), 1u);
   EXPECT_EQ(corefiles::Reports()[0].status, nx::kAccessDenied);
   EXPECT_EQ(corefiles::Reports()[0].operation, nx::kOpDelete);
-  EXPECT_EQ(History(row_).TranNo(), "T-001");
+  EXPECT_EQ(History(row_).TranNo(), TranNumber(1));
   EXPECT_EQ(TranNos().size(), 4u);
 }
 
