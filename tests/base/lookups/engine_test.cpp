@@ -383,6 +383,7 @@ TEST_F(DeleteList, FailedDeleteIsReportedAndTheListStillReloads) {
 // ---- temporary index ----------------------------------------------------------------
 
 TEST_F(HistoryFolder, TemporaryIndexGoesAheadOfTheCurrentKey) {
+  // Stays raw: a scratch file of the test's own, three key segments for the index to go ahead of.
   const std::string path = dir_ + "/THREESEG.DB";
   nx::NxFileSpec spec{};
   spec.recordLength = 40;
