@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cctype>
 #include <memory>
+#include <vector>
 #include <string>
 
 #include "core/datafiletable.h"
@@ -12,7 +14,18 @@
 #include "core/codekeys.h"
 #include "lookupfolder.h"
 #include "maint/pricebreak/pricebreak_screen.h"
+#include "fieldtypist.h"
+#include "maint/account/account_screen.h"
+#include "maint/bipocode/bipocode_screen.h"
+#include "maint/fixedasset/fixedasset_screen.h"
+#include "maint/journal/journal_screen.h"
+#include "maint/salesperson/salesperson_screen.h"
+#include "maint/taxcode/taxcode_screen.h"
+#include "maint/warehouse/warehouse_screen.h"
+#include "maint/weightunit/weightunit_screen.h"
+#include "core/prefread.h"
 #include "mastertest.h"
+#include "records/acctnumber.h"
 #include "panelkit/resources.h"
 #include "peer.h"
 #include "screens.h"
@@ -35,17 +48,8 @@ int32_t DieInList(TagLookUp*) {
   return 0;
 }
 
-class FlyTest : public mastertest::Masters {
- protected:
-  void SetUp() override {
-    Masters::SetUp();
-    g_keyCalls = 0;
-    g_keysSeen = -1;
-  }
-};
-
-// A company made by File > New whose products, terms and price breaks are
-// typed on their screens.
+// A company made by File > New whose master records are typed on their
+// screens.
 class TypedMasters : public lookuptest::NewCompany {
  protected:
   void SetUp() override {
@@ -80,6 +84,78 @@ class TypedMasters : public lookuptest::NewCompany {
     CodeStoredForm(key, code, file == kProductFile ? kItemCodeChars : kTermsCodeChars);
     NxSetDefaults(Open(file), 0, -1);
     ASSERT_EQ(NxRead(nx::kOpGetEqual, Open(file), key, rec.data(), uint16_t(rec.size())), 0) << code;
+  }
+  static std::string Upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+  }
+  // The handle on the record whose code (trimmed, without case) is the one given.
+  void StandOnCode(int file, int length, const char* code) {
+    std::vector<uint8_t> rec(length, 0);
+    char key[nx::kMaxKeyLength] = {};
+    const int16_t h = Open(file);
+    NxSetDefaults(h, 0, -1);
+    for (int st = NxRead(nx::kOpGetFirst, h, key, rec.data(), uint16_t(length)); st == 0;
+         st = NxRead(nx::kOpGetNext, h, key, rec.data(), uint16_t(length)))
+      if (Upper(Code(rec.data())) == code) return;
+    ADD_FAILURE() << code << " not on file " << file;
+  }
+  // A record of the list's file typed on its screen under the code, named as given.
+  void Typed(const std::string& list, const char* code, const char* name) {
+    const std::string q = "\"";
+    if (list == "FlyAccounts") {
+      char key[sizeof(TagAccount::accountNumber)] = {};
+      AcctNumberPut(key, code);
+      AccountScreen screen;
+      mastertyped::TypedOn<TagAccount>(screen, AccountFieldTable(), code,
+                                       {{kAcctFieldDescription, name}, {kAcctFieldClass, "D"}, {kAcctFieldLevel, "1"},
+                                        {kAcctFieldType, "E"}},
+                                       kAcctFile, key);
+    } else if (list == "FlyBiPoCodes") {
+      fieldtypist::Typist typed(q + code + q + " Enter", {{kBiPoFieldDescription, q + name + q + " Enter"},
+                                                         {kBiPoFieldAccount, "\"6000\" Enter"}},
+                                "F10 Esc");
+      EditBillCode(nullptr);
+    } else if (list == "FlyFixedAssets") {
+      HookRecorder typed(q + code + q + " Enter " + q + name + q + " Enter \"R\" Enter F10 Esc");
+      FixedAssetScreen screen;
+      PrefRead(0, &screen.iface);
+      screen.Run(nullptr);
+    } else if (list == "FlyJournals") {
+      ScreenRecorder typed(q + code + q + " Enter \"0\" Enter F10 Esc");
+      EditJournalCodes(nullptr);
+    } else if (list == "FlyMessages") {
+      mastertyped::Message(code, name, 'N');
+    } else if (list == "FlyPriceBreaks") {
+      HookRecorder typed(q + code + q + " Enter " + q + name + q + " Enter Enter Enter \"10\" Enter \"1.5\" Enter F10 Esc");
+      EditPriceBreaks(nullptr);
+    } else if (list == "FlyProducts") {
+      mastertyped::Product(code, {{kProdFieldDescription, name}});
+    } else if (list == "FlySalesPersons") {
+      char key[sizeof(SalesPersonRec::code)] = {};
+      SalesPersonCodeForm(key, code);
+      SalesPersonScreen screen;
+      mastertyped::SavedBy<SalesPersonRec>(screen, q + code + q + " Enter " + q + name + q, kSalesPersonFile, key);
+    } else if (list == "FlyServices") {
+      mastertyped::Service(code, {{kServFieldDescription, name}});
+    } else if (list == "FlyShipVia") {
+      mastertyped::ShipVia(code, name);
+    } else if (list == "FlyTaxCodes") {
+      mastertyped::Tax(code, "2300", "0");
+      char key[sizeof(TagTax::code)] = {};
+      TaxCodeForm(key, code);
+      TaxCodeScreen screen;
+      mastertyped::SavedBy<TagTax>(screen, q + code + q + " Enter " + q + name + q, kTaxFile, key);
+    } else if (list == "FlyTerms") {
+      mastertyped::Terms(code, name, 30);
+    } else if (list == "FlyWarehouses") {
+      ScreenRecorder typed(q + code + q + " Enter " + q + name + q + " F10 Esc");
+      EditWarehouses(nullptr);
+    } else if (list == "FlyWUCodes") {
+      ScreenRecorder typed(q + code + q + " Enter " + q + name + q + " Enter \"1000\" Enter F10 Esc");
+      WeightUnitScreen screen;
+      screen.Run(nullptr);
+    }
   }
   void FourProducts() {
     for (const char* code : {"AXLE", "BOLT", "BRACE", "CLAMP"}) mastertyped::Product(code, {{kProdFieldDescription, code}});
@@ -175,9 +251,10 @@ TEST_F(TypedMasters, PriceBreaksTakeNoAddOrEditOnTheReducedProductScreen) {
   EXPECT_EQ(keys.Seen().at(0).find("F8 Add"), std::string::npos) << keys.Seen().at(0);
 }
 
-// Each list with one record A1 (name at the list's name offset) and a caller's
-// record B2: the title, the keys, the slot, and where the handle stands.
-TEST_F(FlyTest, EveryMemberListsChoosesRemembersAndPutsTheHandleBack) {
+// Each list with records 0A1 and 0B2 (named "Name A1" and "Name B2"), typed on
+// their screens ahead of what the company came with, and a caller on 0B2:
+// the title, the keys, the slot, and where the handle stands.
+TEST_F(TypedMasters, EveryMemberListsChoosesRemembersAndPutsTheHandleBack) {
   int count = 0;
   const FlyMember* members = FlyMembers(&count);
   ASSERT_EQ(count, 15);
@@ -187,10 +264,14 @@ TEST_F(FlyTest, EveryMemberListsChoosesRemembersAndPutsTheHandleBack) {
     if (std::string(m.name) == "FlyPromotions") continue;  // not exported
     const int file = m.file;
     const int name = m.nameOffset;
-    Put(file, m.recordLength, "A1", name, "Name A1");
-    Put(file, m.recordLength, "B2", name, "Name B2");
+    // Services share their codes with the products typed before them.
+    const bool service = std::string(m.name) == "FlyServices";
+    const std::string a = service ? "0S1" : "0A1", b = service ? "0S2" : "0B2";
+    Typed(m.name, a.c_str(), "Name A1");
+    Typed(m.name, b.c_str(), "Name B2");
+    ASSERT_FALSE(HasFailure());
     const int16_t h = Open(file);
-    StandOn(file, m.recordLength, "B2");
+    StandOnCode(file, m.recordLength, b.c_str());
     uint8_t spec[24 * 16];
     int16_t segments = 0;
     const int16_t path = NxKeyDef(h, spec, 1, &segments) == 0 && segments > 0 ? 1 : 0;
@@ -220,7 +301,7 @@ TEST_F(FlyTest, EveryMemberListsChoosesRemembersAndPutsTheHandleBack) {
     else if (n == "FlyWarehouses") chosen = FlyWarehouses(nullptr, 1, h, out, 4, 9, 10, 60, &CountKey);
     else if (n == "FlyWUCodes") chosen = FlyWUCodes(nullptr, kWeightUnitFile, 1, h, out, 4, 9, 10, 60);
     ASSERT_TRUE(chosen) << screen.All();
-    EXPECT_STREQ(reinterpret_cast<char*>(out), "A1");
+    EXPECT_EQ(Upper(Code(out)), a);
 
     char title[80] = {};
     PkTextGet(m.title, title, sizeof title);
@@ -238,7 +319,7 @@ TEST_F(FlyTest, EveryMemberListsChoosesRemembersAndPutsTheHandleBack) {
     }
 
     if (m.type >= 0) {
-      EXPECT_STREQ(LookupMasterChoiceGet(m.type)->code, "A1");
+      EXPECT_EQ(Upper(Code(reinterpret_cast<const uint8_t*>(LookupMasterChoiceGet(m.type)->code))), a);
       if (m.nameOffset >= 0) {
         EXPECT_STREQ(LookupMasterChoiceGet(m.type)->name, "Name A1");
       }
@@ -247,7 +328,7 @@ TEST_F(FlyTest, EveryMemberListsChoosesRemembersAndPutsTheHandleBack) {
     NxGetDefaults(h, &pathAfter, &lockAfter);
     EXPECT_EQ(pathAfter, path);
     EXPECT_EQ(lockAfter, lockBefore);
-    EXPECT_EQ(Current(file, m.recordLength), m.stayOnCaller ? "B2" : "A1");
+    EXPECT_EQ(Upper(Current(file)), m.stayOnCaller ? b : a);
   }
 }
 
