@@ -124,6 +124,7 @@ class ReportHeaders : public users::Company {
     Company::SetUp();
     ASSERT_EQ(FileCreate(kReportHeaderFile, 0, nullptr, nullptr, nullptr), 0);
     ASSERT_EQ(h_.Open(kReportHeaderFile, nx::kModeNormal), 0);
+    // Stays raw: report definitions are saved by the report writer, no screen of this library.
     for (const char* code : {"ALPHA", "BRAVO", "CHARLIE"}) {
       uint8_t rec[kReportHeaderRecordSize] = {};
       std::snprintf(reinterpret_cast<char*>(rec), 15, "%s", code);

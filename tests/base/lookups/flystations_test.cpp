@@ -36,6 +36,7 @@ class Stations : public users::Company {
     std::filesystem::create_directory(base_);
     basefiles::CopyResources(base_);
     basefiles::Create(kStationFile, base_);
+    // Stays raw: other stations' records, with the printer settings their own set-up wrote.
     for (const char* id : {"DEFAULT", "OFFICE", "SHOP", "WAREHOUSE"}) {
       const StationRecord s = Station(id, "FILEPRN");
       basefiles::Insert(File(), &s, sizeof s);
