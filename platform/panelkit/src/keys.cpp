@@ -106,12 +106,16 @@ int32_t PkKeyFromName(const std::string& name) {
 
 int PkKeyLookup(const PkKeyTable* table, int32_t key) {
   if (!table || !key) return -1;
-  for (int i = 0; i < kPkKeyEntries && table->entries[i].code; ++i)
-    if (table->entries[i].code == key) return i;
-  // A second key runs the entry it was given with.
-  for (int i = 0; i < kPkKeyEntries && table->entries[i].code; ++i)
-    if (table->entries[i].code2 == key) return i;
-  return -1;
+  // A second key runs the entry it was given with, unless some entry has it
+  // as its own key. One pass: most keys read are typed characters, in no entry.
+  int second = -1;
+  for (int i = 0; i < kPkKeyEntries; ++i) {
+    const PkKeyEntry& e = table->entries[i];
+    if (!e.code) break;
+    if (e.code == key) return i;
+    if (second < 0 && e.code2 == key) second = i;
+  }
+  return second;
 }
 
 static int FreeEntry(const PkKeyTable* table) {

@@ -45,6 +45,7 @@ struct Screen {
   };
   BarShown barsShown[4];
   size_t barNext = 0;
+  size_t barLast = 0;  // the copy matched or made last
   std::string title;
   std::string lastError;
   struct Queued {
@@ -490,17 +491,16 @@ void PkKeyBarShow(const PkKeyTable* table) {
   // A form shows its keys before every key it reads: a table as it stood
   // when last shown needs no second look.
   Screen& sc = S();
-  // Only the entries up to the empty one that ends the table make the bar.
-  size_t used = 0;
   if (table) {
-    while (used < std::size(table->entries) && table->entries[used].code) ++used;
-    if (used < std::size(table->entries)) ++used;
-  }
-  const size_t usedBytes = used * sizeof(PkKeyEntry);
-  if (table) {
-    for (const Screen::BarShown& shown : sc.barsShown) {
-      if (shown.from != table || shown.used != used || std::memcmp(table->entries, shown.table.entries, usedBytes) != 0)
+    // A copy holds its table up to and with the end mark: a table the same
+    // in those bytes ends there too, so its length needs no count. The bar
+    // matched last is tried first.
+    const size_t n = std::size(sc.barsShown);
+    for (size_t i = 0; i < n; ++i) {
+      Screen::BarShown& shown = sc.barsShown[(sc.barLast + i) % n];
+      if (shown.from != table || std::memcmp(table->entries, shown.table.entries, shown.used * sizeof(PkKeyEntry)) != 0)
         continue;
+      sc.barLast = (sc.barLast + i) % n;
       if (shown.bar != sc.keyBar) {
         sc.keyBar = shown.bar;
         MarkDirty();
@@ -508,6 +508,13 @@ void PkKeyBarShow(const PkKeyTable* table) {
       return;
     }
   }
+  // Only the entries up to the empty one that ends the table make the bar.
+  size_t used = 0;
+  if (table) {
+    while (used < std::size(table->entries) && table->entries[used].code) ++used;
+    if (used < std::size(table->entries)) ++used;
+  }
+  const size_t usedBytes = used * sizeof(PkKeyEntry);
   // The screen's own keys first, then the keys every screen has (help, the
   // options menu, leaving); a key that no longer fits is left out, except F2,
   // whose menu names every key.
@@ -541,7 +548,8 @@ void PkKeyBarShow(const PkKeyTable* table) {
   }
   for (const std::string& item : common) place(item);
   if (table) {
-    Screen::BarShown& shown = sc.barsShown[sc.barNext++ % std::size(sc.barsShown)];
+    sc.barLast = sc.barNext++ % std::size(sc.barsShown);
+    Screen::BarShown& shown = sc.barsShown[sc.barLast];
     shown.from = table;
     shown.used = used;
     std::memcpy(shown.table.entries, table->entries, usedBytes);

@@ -200,4 +200,43 @@ TEST(KeyBarEntries, PlacedSwitchedOffAndGivenOptions) {
   PkKeyBarShow(nullptr);
 }
 
+// Bars are kept for the tables shown lately; a table changed since, in place
+// or by an entry added past its old end or taken back, shows what it holds now.
+TEST(KeyBarEntries, TablesTakingTurnsShowTheirKeysAsTheyStandNow) {
+  PkKeyTable page{}, row{};
+  for (PkKeyTable* t : {&page, &row}) {
+    PkKeyBind(t, kPkKeyF10, nullptr);
+    PkKeyOption(t, kPkKeyF10, 0, true);
+  }
+  PkKeyCaption(&page, kPkKeyF10, "Save");
+  PkKeyCaption(&row, kPkKeyF10, "Done");
+  auto shown = [](PkKeyTable* t) {
+    PkKeyBarShow(t);
+    return PkScreenRow(kPkKeyBarRow);
+  };
+  EXPECT_NE(shown(&page).find("F10 Save"), std::string::npos);
+  EXPECT_NE(shown(&row).find("F10 Done"), std::string::npos);
+  ASSERT_EQ(PkKeyInsertAt(&page, 99, kPkKeyF7, "F7", "Print", "", 0), 1);
+  EXPECT_NE(shown(&page).find("F7 Print"), std::string::npos) << "an entry past the old end";
+  EXPECT_NE(shown(&row).find("F10 Done"), std::string::npos);
+  ASSERT_EQ(PkKeyUnbind(&page, kPkKeyF7), 0);
+  EXPECT_EQ(shown(&page).find("F7 Print"), std::string::npos) << "the end mark moved back";
+  page.entries[0].flags[0] = 0;  // as screens switch a key off in place
+  EXPECT_EQ(shown(&page).find("F10 Save"), std::string::npos);
+  page.entries[0].flags[0] = 1;
+  EXPECT_NE(shown(&page).find("F10 Save"), std::string::npos);
+  PkKeyBarShow(nullptr);
+}
+
+TEST(KeyBarEntries, AKeyOfItsOwnComesBeforeAnEarlierEntrysSecondKey) {
+  PkKeyTable keys{};
+  ASSERT_EQ(PkKeyInsertAt(&keys, 0, kPkKeyF6, "F6", "Delete", "", kPkKeyShiftF6), 0);
+  ASSERT_EQ(PkKeyInsertAt(&keys, 1, kPkKeyShiftF6, "ShF6", "Void", "", 0), 1);
+  ASSERT_EQ(PkKeyInsertAt(&keys, 2, kPkKeyF8, "F8", "Copy", "", kPkKeyF9), 2);
+  ASSERT_EQ(PkKeyInsertAt(&keys, 3, kPkKeyF5, "F5", "List", "", kPkKeyF9), 3);
+  EXPECT_EQ(PkKeyLookup(&keys, kPkKeyShiftF6), 1);
+  EXPECT_EQ(PkKeyLookup(&keys, kPkKeyF9), 2) << "the first entry given it";
+  EXPECT_EQ(PkKeyLookup(&keys, 'a'), -1);
+}
+
 }  // namespace
