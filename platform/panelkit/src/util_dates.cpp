@@ -160,12 +160,23 @@ char* PkDateText(int32_t ymd, char* out, bool longYear) {
   }
   int y, m, d;
   PkDateSplit(ymd, &y, &m, &d);
-  char buf[40];
-  if (longYear)
-    std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", m, d, y);
-  else
-    std::snprintf(buf, sizeof buf, "%02d/%02d/%02d", m, d, y % 100);
-  std::memcpy(out, buf, longYear ? 11 : 9);
+  // Every screen's dates come through here: the digits are put by hand.
+  auto two = [](char* at, int v) {
+    at[0] = char('0' + v / 10 % 10);
+    at[1] = char('0' + v % 10);
+  };
+  two(out, m);
+  out[2] = '/';
+  two(out + 3, d);
+  out[5] = '/';
+  if (longYear) {
+    two(out + 6, y / 100);
+    two(out + 8, y % 100);
+    out[10] = 0;
+  } else {
+    two(out + 6, y % 100);
+    out[8] = 0;
+  }
   return out;
 }
 

@@ -42,6 +42,9 @@ TEST(Dates, TextOutput) {
   EXPECT_STREQ(PkDateText(20240305, buf, false), "03/05/24");
   EXPECT_STREQ(PkDateText(20240305, buf, true), "03/05/2024");
   EXPECT_STREQ(PkDateText(19991231, buf, false), "12/31/99");
+  EXPECT_STREQ(PkDateText(20000229, buf, false), "02/29/00");
+  EXPECT_STREQ(PkDateText(19000101, buf, true), "01/01/1900");
+  EXPECT_STREQ(PkDateText(99991231, buf, true), "12/31/9999");
   EXPECT_STREQ(PkDateText(0, buf, false), "        ");
   EXPECT_STREQ(PkDateText(0, buf, true), "          ");
   EXPECT_STREQ(PkDateText(20230229, buf, true), "          ");
