@@ -907,9 +907,9 @@ class Loop {
       StartOver();
     }
     while (!st_->ended) {
-      // The form is painted by whoever looks at the screen next, and by the
-      // key read when it has to wait.
-      PkKeyBarShow(&form_->keys);
+      // The form and its keys are painted by whoever looks at the screen
+      // next, and by the key read when it has to wait.
+      KeyBarShowLater(&form_->keys);
       int32_t key = PkKeyRead();
       if (key == kPkKeyNone) {
         form_->lastKey = kPkKeyEsc;

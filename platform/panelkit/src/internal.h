@@ -69,6 +69,9 @@ void WinText(Win* w, int row, int col, uint8_t attr, const std::string& text, in
 void WinFill(Win* w, int row, int col, int rows, int cols, uint8_t ch, uint8_t attr);
 void WinFrame(Win* w);
 void MarkDirty();
+// The keys of table shown on the bar once the screen is next looked at: a
+// form reading keys typed ahead shows none of the bars in between.
+void KeyBarShowLater(const PkKeyTable* table);
 // Draws put off on the window: all of them, those before a write to rows
 // r0..r1, those before a change of its areas or output setting.
 void DrawsRun(Win* w);

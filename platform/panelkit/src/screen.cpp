@@ -46,6 +46,8 @@ struct Screen {
   BarShown barsShown[4];
   size_t barNext = 0;
   size_t barLast = 0;  // the copy matched or made last
+  const PkKeyTable* barLater = nullptr;  // owed while barOwed
+  bool barOwed = false;
   std::string title;
   std::string lastError;
   struct Queued {
@@ -94,6 +96,7 @@ void BottomLine(Cell* row) {
 // and, when anything was drawn, lays the windows over the desktop.
 void Compose() {
   Screen& s = S();
+  if (s.barOwed) PkKeyBarShow(s.barLater);
   for (auto& w : s.stack) DrawsRun(w.get());
   LoopDropsSettle();
   // A running form paints even in a hidden window: it places the cursor.
@@ -135,6 +138,12 @@ void Compose() {
 }  // namespace
 
 void MarkDirty() { S().dirty = true; }
+
+void KeyBarShowLater(const PkKeyTable* table) {
+  Screen& s = S();
+  s.barLater = table;
+  s.barOwed = true;
+}
 
 void DrawsRun(Win* w) {
   // A draw writes to its window only; what it writes must not run it again.
@@ -491,6 +500,7 @@ void PkKeyBarShow(const PkKeyTable* table) {
   // A form shows its keys before every key it reads: a table as it stood
   // when last shown needs no second look.
   Screen& sc = S();
+  sc.barOwed = false;
   if (table) {
     // A copy holds its table up to and with the end mark: a table the same
     // in those bytes ends there too, so its length needs no count. The bar

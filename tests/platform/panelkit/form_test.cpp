@@ -424,6 +424,13 @@ TEST_F(FormTest, AScreenReadBetweenScriptedKeysShowsWhatTheKeysBeforeItDid) {
   EXPECT_NE(g_looks[1].find("F9 Seen"), std::string::npos) << g_looks[1];
 }
 
+TEST_F(FormTest, AFormEndedOnKeysTypedAheadLeavesNoneOfItsKeysOnTheBar) {
+  ASSERT_GE(PkKeyInsertAt(&form_.keys, 0, kPkKeyF9, "F9", "Look", "", 0), 0);
+  PkKeyOption(&form_.keys, kPkKeyF9, 0, true);
+  Run("\"acme\" Tab F10");
+  EXPECT_EQ(PkScreenRow(kPkKeyBarRow).find("F9 Look"), std::string::npos) << PkScreenRow(kPkKeyBarRow);
+}
+
 // A front end that keeps every screen it was asked to show.
 struct Shows : PkHeadless {
   std::vector<std::string> shown;
