@@ -431,6 +431,31 @@ TEST_F(FormTest, AFormEndedOnKeysTypedAheadLeavesNoneOfItsKeysOnTheBar) {
   EXPECT_EQ(PkScreenRow(kPkKeyBarRow).find("F9 Look"), std::string::npos) << PkScreenRow(kPkKeyBarRow);
 }
 
+// Keys typed ahead paint nothing until the screen is looked at: a form that
+// ended so keeps what was typed in its window when it leaves the window.
+TEST_F(FormTest, AFormEndedOnKeysTypedAheadShowsWhatWasTypedOnceItLeavesTheWindow) {
+  Run("\"acme\" F10");
+  std::vector<FieldTableEntry> other = {Field(1, 11, "%-8s"), FieldTableEntry{}};
+  TagForm next{};
+  ASSERT_EQ(PkSessionStart(&next), 0);
+  ASSERT_NE(PkTemplateLoad(&next, other.data(), 1), 0);
+  next.window = form_.window;
+  PkKeyBind(&next.keys, kPkKeyF10, EndRoutine);
+  {
+    PkHeadless keys;
+    ASSERT_TRUE(keys.Feed("\"zed\" F10")) << keys.Error();
+    PkFormRun(&next);
+  }
+  std::string screen = PkScreenDump();
+  EXPECT_NE(screen.find("ACME"), std::string::npos) << "taken by another form\n" << screen;
+  EXPECT_NE(screen.find("zed"), std::string::npos) << screen;
+  PkSessionEnd(&next);
+  Run("Tab \"widgets\" F10");
+  PkSessionEnd(&form_);
+  screen = PkScreenDump();
+  EXPECT_NE(screen.find("widgets"), std::string::npos) << "its session ended\n" << screen;
+}
+
 // A front end that keeps every screen it was asked to show.
 struct Shows : PkHeadless {
   std::vector<std::string> shown;
