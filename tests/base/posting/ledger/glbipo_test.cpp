@@ -27,6 +27,15 @@
 #include "records/product_record.h"
 #include "records/taxcode_record.h"
 #include "screens.h"
+#include "bookscheck.h"
+#include "core/sessiondates.h"
+#include "filenew.h"
+#include "settings/interface_screen.h"
+#include "settingstyped.h"
+#include "storedforms.h"
+#include "syspreftyped.h"
+#include "maint/account/account_screen.h"
+#include "posting/documents/doc_post.h"
 
 namespace {
 
@@ -251,6 +260,110 @@ class TypedDocGL : public docsessiontest::DocSessionFixture {
   bool datesSaved_ = false;
 };
 
+// A company made as File > New on 15 March 2024 with the ledger switched on
+// line, its chart typed: 1010 the bank, 1200, 1300, 2000, 2300 and 4500, and
+// sales 4000, returns 4100 and cost of sales 5000 as group accounts, the
+// bases of each department's accounts (4000AB, 4100AB, 5000AB...). The
+// interface accounts and the department mode are typed on their screen
+// first (the screen refuses a mode once parties or products are on file),
+// then tax T5 (5 % on 2300), terms N30 and vendor V1 on 2000.
+class DeptDocGL : public company::CompanyFolder {
+ protected:
+  void SetUp() override {
+    CompanyFolder::SetUp();
+    if (HasFatalFailure()) return;
+    saved_ = {SharedStateGet()->startDate, SharedStateGet()->workingDate, PkProgramDate()};
+    datesSaved_ = true;
+    PkProgramDateSet(20240315);
+    filenew::Made(dir_, "Department Test Company");
+    if (HasFatalFailure()) return;
+    SessionDatesSet(PkDayNumber(20240315), PkDayNumber(20240315));
+    SignedOnAs(kAccessSupervisor, nullptr);
+  }
+  void TearDown() override {
+    if (!HasFatalFailure() && datesSaved_) {
+      EXPECT_BOOKS_AGREE(dir_);
+      storedforms::ExpectStoredForms(dir_);
+    }
+    NxFaultClear();
+    if (datesSaved_) {
+      SharedStateGet()->startDate = saved_[0];
+      SharedStateGet()->workingDate = saved_[1];
+      PkProgramDateSet(saved_[2]);
+    }
+    CompanyFolder::TearDown();
+  }
+
+  // The chart with the departments' accounts, the mode as chosen on the
+  // interface screen ('C' Customers/Vendors, 'P' Products/Services), and
+  // the codes every test types.
+  void Departments(char mode, std::initializer_list<const char*> departments) {
+    std::vector<mastertyped::ChartRow> chart = {
+        {.number = "1010", .bank = true}, {.number = "1200"},           {.number = "1300"},
+        {.number = "2000", .type = "L"},  {.number = "2300", .type = "L"}, {.number = "4500", .type = "R"},
+        {.number = "4000", .type = "R", .cls = "G"}, {.number = "4100", .type = "R", .cls = "G"},
+        {.number = "5000", .type = "E", .cls = "G"}};
+    std::vector<std::string> numbers;
+    for (const char* d : departments)
+      for (const char* base : {"4000", "4100", "5000"}) numbers.push_back(std::string(base) + d);
+    for (const std::string& n : numbers)
+      chart.push_back({.number = n.c_str(), .type = n[0] == '5' ? "E" : "R"});
+    mastertyped::Chart(chart);
+    ScreenRecorder keys(std::string("\"") + mode +
+                        "\" Enter \"1010\" Enter \"1200\" Enter \"2000\" Enter \"1300\" Enter \"5000\" Enter "
+                        "\"4000\" Enter \"4100\" Enter*6 \"4500\" F10");
+    EditInterface();
+    InterfacePref stored{};
+    ASSERT_TRUE(gnrlfile::Stored(kPrefKeyInterface, &stored));
+    ASSERT_EQ(stored.departmentMode, mode == 'P' ? 'I' : mode) << keys.All();
+    ASSERT_EQ(FieldTextOf(stored.accounts[kIfaceFreight], sizeof stored.accounts[0]), "4500") << keys.All();
+    settingstyped::Options({{kSysOptGLOnLine, 'Y'}});
+    mastertyped::Terms("N30", "Net 30 days", 30);
+    mastertyped::Tax("T5", "2300", "5", "5");
+    mastertyped::Vendor("V1", {{kCVFieldName, "V1"}, {kVFieldControlAcct, "2000"}, {kVFieldTax, "T5"},
+                               {kVFieldTerms, "N30"}});
+  }
+  // A customer on 1200 (tax T5, terms N30) and a product, each of the
+  // department when given.
+  static TagCustVend Customer(const char* code, const char* department = "") {
+    std::vector<mastertyped::Typed> fields = {{kCVFieldName, code}};
+    if (*department) fields.push_back({kCFieldDepartment, department});
+    fields.insert(fields.end(), {{kCFieldControlAcct, "1200"}, {kCFieldTax, "T5"}, {kCFieldTerms, "N30"}});
+    return mastertyped::Customer(code, fields);
+  }
+  static TagProduct Product(const char* code, const char* department = "") {
+    std::vector<mastertyped::Typed> fields = {{kProdFieldDescription, std::string("Item ") + code}};
+    if (*department) fields.push_back({kProdFieldDepartment, department});
+    return mastertyped::Product(code, fields);
+  }
+  // An invoice's footer with the freight typed.
+  static std::string FreightFooter(const char* freight) { return dockeys::Typed(freight) + " Enter"; }
+  // The stored document opened on its window and saved again unchanged.
+  static void Resaved(int kind, const TagBiPoHeader& h) {
+    dockeys::DocKeys keys("F10 F10 F10 Esc Esc");
+    EXPECT_EQ(DocEntrySession(kind, DocLaunchParse(("tranno='" + dockeys::Number(h) + "'").c_str())), 1);
+    EXPECT_EQ(keys.All().find("rror"), std::string::npos) << keys.All();
+  }
+  static TagBiPoHeader Typed(int kind, const char* party, const std::string& rows, const std::string& footer = "") {
+    return docsessiontest::TypedDocument(kind, party, rows, footer, "031524");
+  }
+  static std::vector<Line> GLLines(const TagBiPoHeader& h, int kind) {
+    const int32_t key =
+        ReadBack<TagBiPoHeader>(DocKindInfoOf(kind)->headerFile, &h, kBiPoHeaderKeySize).glTranKey;
+    std::vector<Line> out;
+    for (const TagGLHeader& g : All<TagGLHeader>(kGLHeaderFile)) {
+      if (g.tranKey != key) continue;
+      for (const TagLedgerDetail& d : All<TagLedgerDetail>(kGLLineFile))
+        if (std::memcmp(d.journalCode, g.journalCode, kGLTranKeySize) == 0)
+          out.push_back({Trim(d.account, sizeof d.account), d.side, d.amount});
+    }
+    return out;
+  }
+
+  std::array<int32_t, 3> saved_{};
+  bool datesSaved_ = false;
+};
+
 // One P1 received at 300.00, then invoiced at 100.00 with 5.00 freight.
 TEST_F(TypedDocGL, InvoiceGivesTheSixSummaryLinesInOrder) {
   Typed(kDocReceiving, "V1", Row("P1", 1, 300));
@@ -270,52 +383,61 @@ TEST_F(TypedDocGL, InvoiceGivesTheSixSummaryLinesInOrder) {
     EXPECT_EQ(r.path.find("ZORGL"), std::string::npos) << "status " << r.status << " on " << r.path;
 }
 
-TEST_F(DocGL, ItemizedInvoiceWritesSalesAndCostPerLine) {
-  Interface('I');
-  Product("P2", 60.0, "AB");
-  Account("4000AB");
-  Account("5000AB");
-  TagBiPoHeader h = Header('I', "1002", "C100");
-  SetTax(h, "T8", 8.0);
-  h.freight = 5.0;
-  TagBiPoHeader other = Header('I', "1003", "C100");
-  Save(kDocInvoiceHeaderFile, kDocInvoiceLineFile, h, {DocLine(h, 1, kLineProduct, "P2", 100.0)});
-  // A line of the next document must not be taken in.
-  Save(kDocInvoiceHeaderFile, kDocInvoiceLineFile, other, {DocLine(other, 1, kLineProduct, "P2", 999.0)});
-  CBaseGL gl;
-  ASSERT_TRUE(gl.UpdateFromBiTran(h)) << gl.GetError() << " " << gl.GetErrorStr();
-  std::vector<Line> want = {{"4000AB", 'C', 100.0}, {"5000AB", 'D', 60.0}, {"2300", 'C', 8.0},
-                            {"4500", 'C', 5.0},     {"1210", 'D', 113.0},  {"1300", 'C', 60.0}};
-  EXPECT_EQ(Lines(), want);
-  EXPECT_DOUBLE_EQ(Headers()[0].total, 173.0);
+// Products in department AB: one P2 received at 60.00, then invoiced at
+// 100.00 with 5.00 freight. The sales and the cost of each product line go
+// to AB's accounts ahead of the summary lines; the invoice typed after it
+// is not taken in when the first is saved again.
+TEST_F(DeptDocGL, ItemizedInvoiceWritesSalesAndCostPerLine) {
+  Departments('P', {"AB"});
+  ASSERT_EQ(FieldTextOf(Product("P2", "AB").departmentCode, sizeof(TagProduct::departmentCode)), "AB");
+  Customer("C1");
+  Typed(kDocReceiving, "V1", dockeys::Row("P2", 2, 60));
+  const TagBiPoHeader h = Typed(kDocInvoice, "C1", dockeys::Row("P2", 1, 100), FreightFooter("5.00"));
+  const std::vector<Line> want = {{"4000AB", 'C', 100.0}, {"5000AB", 'D', 60.0}, {"2300", 'C', 5.0},
+                                  {"4500", 'C', 5.0},     {"1200", 'D', 110.0},  {"1300", 'C', 60.0}};
+  EXPECT_EQ(GLLines(h, kDocInvoice), want);
+  Typed(kDocInvoice, "C1", dockeys::Row("P2", 1, 999));
+  Resaved(kDocInvoice, h);
+  EXPECT_EQ(GLLines(h, kDocInvoice), want);
 }
 
-TEST_F(DocGL, ItemizedInvoiceFailsOnAMissingDepartmentAccount) {
-  Interface('I');
-  Product("P3", 60.0, "ZZ");
-  TagBiPoHeader h = Header('I', "1004", "C100");
-  Save(kDocInvoiceHeaderFile, kDocInvoiceLineFile, h, {DocLine(h, 1, kLineProduct, "P3", 100.0)});
-  CBaseGL gl;
-  EXPECT_FALSE(gl.UpdateFromBiTran(h));
-  EXPECT_EQ(gl.GetError(), kGLErrAccount);
-  EXPECT_EQ(Trim(gl.GetErrorStr(), 64), "4000ZZ");
-  EXPECT_TRUE(Headers().empty());
-  EXPECT_TRUE(Lines().empty());
+// P3 of department ZZ, whose sales account 4000ZZ is then removed on the
+// account screen (which does not look at the departments' products): the
+// invoice's save says the ledger failed and keeps nothing of it.
+TEST_F(DeptDocGL, ItemizedInvoiceFailsOnAMissingDepartmentAccount) {
+  Departments('P', {"ZZ"});
+  Product("P3", "ZZ");
+  Customer("C1");
+  {
+    ScreenRecorder keys("\"4000ZZ\" Enter F6 Enter Esc");
+    AccountScreen screen;
+    screen.Run(nullptr);
+    TagAccount gone{};
+    ASSERT_FALSE(AcctRead(company::Opened(kAcctFile).get(), "4000ZZ", &gone)) << keys.All();
+  }
+  dockeys::DocKeys keys("Enter \"031524\" Enter \"C1\" Enter F10 " + dockeys::Row("P3", 1, 100) +
+                        " F10 F10 Esc Esc Esc Esc");
+  EXPECT_EQ(DocEntrySession(kDocInvoice, {}), 1);
+  EXPECT_TRUE(keys.SawMessage(kMsgDocLedgerFailed)) << keys.All();
+  EXPECT_TRUE(All<TagGLHeader>(kGLHeaderFile).empty());
+  EXPECT_TRUE(All<TagLedgerDetail>(kGLLineFile).empty());
+  for (const TagBiPoHeader& d : All<TagBiPoHeader>(kDocInvoiceHeaderFile)) EXPECT_EQ(d.glTranKey, 0);
+  EXPECT_TRUE(All<TagBiPoDetail>(kDocInvoiceLineFile).empty());
 }
 
-TEST_F(DocGL, CustomerDepartmentAccountsForSummaryLines) {
-  Interface('C');
-  Customer("C300", "1210", "NE");
-  Service("S1", "");
-  for (const char* a : {"4000NE", "4100NE", "5000NE"}) Account(a);
-  TagBiPoHeader h = Header('I', "1005", "C300");
-  Save(kDocInvoiceHeaderFile, kDocInvoiceLineFile, h,
-       {DocLine(h, 1, kLineProduct, "P1", 100.0, 2), DocLine(h, 2, kLineService, "S1", 40.0)});
-  CBaseGL gl;
-  ASSERT_TRUE(gl.UpdateFromBiTran(h)) << gl.GetError() << " " << gl.GetErrorStr();
-  std::vector<Line> want = {{"1210", 'D', 140.0}, {"1300", 'C', 120.0}, {"4000NE", 'C', 140.0},
-                            {"5000NE", 'D', 120.0}};
-  EXPECT_EQ(Lines(), want);
+// C3 of department NE: two P1 (received at 60.00) at 50.00 and a service
+// at 40.00. The summary lines take NE's sales and cost of sales accounts,
+// products and services alike.
+TEST_F(DeptDocGL, CustomerDepartmentAccountsForSummaryLines) {
+  Departments('C', {"NE"});
+  ASSERT_EQ(FieldTextOf(Customer("C3", "NE").departmentCode, sizeof(TagCustVend::departmentCode)), "NE");
+  Product("P1");
+  mastertyped::Service("S1", {{kServFieldDescription, "Labour"}});
+  Typed(kDocReceiving, "V1", dockeys::Row("P1", 2, 60));
+  const TagBiPoHeader h = Typed(kDocInvoice, "C3", dockeys::Row("P1", 2, 50) + dockeys::Row("S1", 1, 40));
+  const std::vector<Line> want = {{"2300", 'C', 7.0}, {"1200", 'D', 147.0}, {"1300", 'C', 120.0},
+                                  {"4000NE", 'C', 140.0}, {"5000NE", 'D', 120.0}};
+  EXPECT_EQ(GLLines(h, kDocInvoice), want);
 }
 
 TEST_F(DocGL, CustomerTypeFailsWithoutTheCustomer) {
