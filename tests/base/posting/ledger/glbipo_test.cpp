@@ -295,14 +295,16 @@ class DeptDocGL : public company::CompanyFolder {
   }
 
   // The chart with the departments' accounts, the mode as chosen on the
-  // interface screen ('C' Customers/Vendors, 'P' Products/Services), and
-  // the codes every test types.
+  // interface screen ('N' None, 'C' Customers/Vendors, 'P' Products/Services;
+  // without departments the bases are detail accounts), and the codes every
+  // test types.
   void Departments(char mode, std::initializer_list<const char*> departments) {
+    const char* base = mode == 'N' ? "D" : "G";
     std::vector<mastertyped::ChartRow> chart = {
         {.number = "1010", .bank = true}, {.number = "1200"},           {.number = "1300"},
         {.number = "2000", .type = "L"},  {.number = "2300", .type = "L"}, {.number = "4500", .type = "R"},
-        {.number = "4000", .type = "R", .cls = "G"}, {.number = "4100", .type = "R", .cls = "G"},
-        {.number = "5000", .type = "E", .cls = "G"}};
+        {.number = "4000", .type = "R", .cls = base}, {.number = "4100", .type = "R", .cls = base},
+        {.number = "5000", .type = "E", .cls = base}};
     std::vector<std::string> numbers;
     for (const char* d : departments)
       for (const char* base : {"4000", "4100", "5000"}) numbers.push_back(std::string(base) + d);
@@ -362,6 +364,31 @@ class DeptDocGL : public company::CompanyFolder {
 
   std::array<int32_t, 3> saved_{};
   bool datesSaved_ = false;
+};
+
+// The same company without departments: C1 on 1200 and product P1 typed.
+class NewDocGL : public DeptDocGL {
+ protected:
+  void SetUp() override {
+    DeptDocGL::SetUp();
+    if (HasFatalFailure()) return;
+    Departments('N', {});
+    if (HasFatalFailure()) return;
+    Customer("C1");
+    Product("P1");
+  }
+  // The invoice typed and its save left on the window's message; the
+  // screens seen.
+  static std::string Refused(const std::string& rows, const std::string& footer = "") {
+    dockeys::DocKeys keys("Enter \"031524\" Enter \"C1\" Enter F10 " + rows + " F10 " + footer + " F10 Esc Esc Esc Esc");
+    EXPECT_EQ(DocEntrySession(kDocInvoice, {}), 1);
+    EXPECT_TRUE(keys.SawMessage(kMsgDocLedgerFailed)) << keys.All();
+    EXPECT_TRUE(All<TagGLHeader>(kGLHeaderFile).empty());
+    EXPECT_TRUE(All<TagLedgerDetail>(kGLLineFile).empty());
+    for (const TagBiPoHeader& d : All<TagBiPoHeader>(kDocInvoiceHeaderFile)) EXPECT_EQ(d.glTranKey, 0);
+    EXPECT_TRUE(All<TagBiPoDetail>(kDocInvoiceLineFile).empty());
+    return keys.All();
+  }
 };
 
 // One P1 received at 300.00, then invoiced at 100.00 with 5.00 freight.
@@ -456,27 +483,27 @@ TEST_F(DocGL, CustomerTypeFailsWithoutTheCustomer) {
   EXPECT_EQ(Stored(kDocInvoiceHeaderFile, h).glTranKey, 0);
 }
 
-TEST_F(DocGL, CostingMethodDecidesTheCost) {
+// P9 typed at a standard cost of 70.00 and a last purchase price of 66.00
+// (a receiving's save leaves that price to the posting), received twice,
+// two at 60.00 and two at 64.00 (an average of 62.00), and invoiced under
+// each costing method chosen on System Preferences: the cost of sales and
+// the stock take that cost.
+TEST_F(NewDocGL, CostingMethodDecidesTheCost) {
+  mastertyped::Product("P9",
+                       {{kProdFieldDescription, "Item P9"}, {kProdFieldStandardCost, "70"}, {kProdFieldLastCost, "66"}});
+  Typed(kDocReceiving, "V1", dockeys::Row("P9", 2, 60));
+  Typed(kDocReceiving, "V1", dockeys::Row("P9", 2, 64));
   const struct {
     char method;
     double cost;
-  } cases[] = {{'L', 61.0}, {'S', 62.0}, {'A', 60.0}};
-  int n = 0;
+  } cases[] = {{'L', 66.0}, {'S', 70.0}, {'A', 62.0}};
   for (const auto& c : cases) {
-    SystemPref(true, false, c.method);
-    char number[16];
-    std::snprintf(number, sizeof number, "20%d", n++);
-    TagBiPoHeader h = Header('I', number, "C100");
-    Save(kDocInvoiceHeaderFile, kDocInvoiceLineFile, h, {DocLine(h, 1, kLineProduct, "P1", 100.0)});
-    {
-      CBaseGL gl;
-      ASSERT_TRUE(gl.UpdateFromBiTran(h)) << c.method;
-    }
-    auto lines = Lines();
-    ASSERT_GE(lines.size(), 4u);
-    EXPECT_EQ(lines.back(), (Line{"5000", 'D', c.cost})) << c.method;
-    ASSERT_EQ(NxDelete(FilePath(kGLLineFile)), 0);
-    ASSERT_EQ(FileCreate(kGLLineFile, 0, dir_.c_str(), nullptr, nullptr), 0);
+    SCOPED_TRACE(c.method);
+    syspreftyped::Change({{kSysOptCostingMethod, c.method}});
+    const TagBiPoHeader h = Typed(kDocInvoice, "C1", dockeys::Row("P9", 1, 100));
+    const std::vector<Line> want = {{"2300", 'C', 5.0},    {"1200", 'D', 105.0}, {"1300", 'C', c.cost},
+                                    {"4000", 'C', 100.0},  {"5000", 'D', c.cost}};
+    EXPECT_EQ(GLLines(h, kDocInvoice), want);
   }
 }
 
@@ -721,27 +748,14 @@ TEST_F(DocGL, FailuresLeaveNothingWritten) {
   }
 }
 
-TEST_F(DocGL, MissingFreightAccount) {
-  InterfacePref iface{};
-  Interface('N');
-  TagBiPoHeader h = Header('I', "1013", "C100");
-  h.freight = 3.0;
-  Save(kDocInvoiceHeaderFile, kDocInvoiceLineFile, h, {});
-  // Clear slot 12.
-  {
-    FileHandle g;
-    ASSERT_EQ(g.Open(29), 0);
-    char kb[256] = {};
-    std::memcpy(kb, kPrefKeyInterface, 16);
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, g.get(), kb, &iface, sizeof iface), 0);
-    std::memset(iface.accounts[kIfaceFreight], 0, 11);
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, g.get(), nullptr, &iface, sizeof iface), 0);
-  }
-  CBaseGL gl;
-  EXPECT_FALSE(gl.UpdateFromBiTran(h));
-  EXPECT_EQ(gl.GetError(), kGLErrAccount);
-  EXPECT_STREQ(gl.GetErrorStr(), "Freight Account");
-  EXPECT_TRUE(Headers().empty());
+// The freight slot blanked on the interface screen: an invoice with
+// freight is not saved, and says so.
+TEST_F(NewDocGL, MissingFreightAccount) {
+  mastertyped::Service("S1", {{kServFieldDescription, "Labour"}});
+  settingstyped::Interface({{kIfaceFreight, ""}});
+  // The footer warns as the freight is typed.
+  const std::string seen = Refused(dockeys::Row("S1", 1, 10), FreightFooter("3.00") + " Enter");
+  EXPECT_NE(seen.find("No freight account is set"), std::string::npos) << seen;
 }
 
 TEST_F(DocGL, ControlAccountOfTheCustomer) {
@@ -821,13 +835,16 @@ TEST_F(TypedDocGL, WrittenWholeOrNotAtAll) {
   EXPECT_TRUE(All<TagOpenInvoice>(kOIFileReceivables).empty());
 }
 
-TEST_F(DocGL, OffLineWritesNothing) {
-  SystemPref(false, false);
-  TagBiPoHeader h = Header('I', "1018", "C100");
-  CBaseGL gl;
-  EXPECT_TRUE(gl.UpdateFromBiTran(h));  // not even on file: nothing is read
-  EXPECT_TRUE(gl.UpdateFromPoTran(h));
-  EXPECT_TRUE(Headers().empty());
+// The ledger switched off line on System Preferences: a saved invoice and
+// receiving write no GL transaction.
+TEST_F(NewDocGL, OffLineWritesNothing) {
+  settingstyped::Options({{kSysOptGLOnLine, 'N'}});
+  const TagBiPoHeader r = Typed(kDocReceiving, "V1", dockeys::Row("P1", 1, 30));
+  const TagBiPoHeader h = Typed(kDocInvoice, "C1", dockeys::Row("P1", 1, 100));
+  EXPECT_EQ(ReadBack<TagBiPoHeader>(kDocReceivingHeaderFile, &r, kBiPoHeaderKeySize).glTranKey, 0);
+  EXPECT_EQ(ReadBack<TagBiPoHeader>(kDocInvoiceHeaderFile, &h, kBiPoHeaderKeySize).glTranKey, 0);
+  EXPECT_TRUE(All<TagGLHeader>(kGLHeaderFile).empty());
+  EXPECT_TRUE(All<TagLedgerDetail>(kGLLineFile).empty());
 }
 
 }  // namespace
