@@ -529,46 +529,45 @@ TEST_F(TypedDocGL, SalesReturnWithCode) {
   EXPECT_EQ(LinesOf(g), want);
 }
 
-TEST_F(DocGL, SalesReturnWithCodeAndPayment) {
-  BiPoCodeRec code{};
-  PkTextPadCopy(code.code, "RST", 5);
-  std::strcpy(code.account, "4600");
-  Insert(kBillingCodeFile, code);
-  TagBiPoHeader h = Header('R', "R-7", "C100");
-  h.advPayment = 15.0;
-  PkTextPadCopy(h.advBankAcct, "1020", 10);
-  std::strcpy(h.advCheckNo, "551");
-  Save(kDocInvoiceHeaderFile, kDocInvoiceLineFile, h,
-       {DocLine(h, 1, kLineProduct, "P1", 100.0), DocLine(h, 2, kLineCode, "RST", 10.0),
-        DocLine(h, 3, kLineDescription, "", 0.0)});
-  CBaseGL gl;
-  ASSERT_TRUE(gl.UpdateFromBiTran(h)) << gl.GetError() << " " << gl.GetErrorStr();
-  EXPECT_EQ(gl.GetBiPoPtr()->GetType(), kDocSalesReturn);
-  // Money with a billing document is taken in, whatever its kind: the
-  // control side is C 100 (product) + C 10 (code) + C 15 (paid).
-  std::vector<Line> want = {{"4600", 'D', 10.0}, {"1020", 'D', 15.0},  {"1210", 'C', 125.0},
-                            {"1300", 'D', 60.0}, {"4100", 'D', 100.0}, {"5000", 'C', 60.0}};
-  EXPECT_EQ(Lines(), want);
-  auto all = All<TagLedgerDetail>(kGLLineFile);
-  EXPECT_STREQ(all[1].description, "Northwind Tra-551");
+// Money taken with a billing document is an invoice's advance (a sales
+// return's footer takes none): SRV at 500.00, tax 25.00, freight 10.00 and
+// 100.00 paid into 1010 under ADV1. The bank is debited, the control
+// account takes what is left, and the bank's line names the customer and
+// the check number the footer gave.
+TEST_F(TypedDocGL, InvoiceAdvanceIsTakenIn) {
+  const TagBiPoHeader h = TypedInvoice();
+  const TagGLHeader g = GLOf(h, kDocInvoice);
+  const std::vector<Line> want = {{"2300", 'C', 25.0}, {"1010", 'D', 100.0}, {"4500", 'C', 10.0},
+                                  {"1200", 'D', 435.0}, {"4000", 'C', 500.0}};
+  EXPECT_EQ(LinesOf(g), want);
+  for (const TagLedgerDetail& d : All<TagLedgerDetail>(kGLLineFile))
+    if (Trim(d.account, sizeof d.account) == "1010") {
+      EXPECT_EQ(std::string(d.description), "C1-" + std::string(h.advCheckNo)) << "the check number as stored";
+    }
 }
 
-TEST_F(DocGL, ReceivingOnItsOwnAccount) {
-  TagBiPoHeader h = Header('I', "PO-9", "V200");
-  h.receiptNumber = 2;
-  h.onAccount = 'N';
-  PkTextPadCopy(h.payAccount, "2050", 10);
-  SetTax(h, "T8", 4.0);
-  h.advPayment = 20.0;
-  PkTextPadCopy(h.advBankAcct, "1020", 10);
-  Save(kDocReceivingHeaderFile, kDocReceivingLineFile, h, {DocLine(h, 1, kLineProduct, "P1", 50.0)});
-  CBaseGL gl;
-  ASSERT_TRUE(gl.UpdateFromPoTran(h)) << gl.GetError() << " " << gl.GetErrorStr();
-  EXPECT_EQ(gl.GetBiPoPtr()->GetType(), kDocReceiving);
-  std::vector<Line> want = {{"1400", 'D', 4.0}, {"1020", 'C', 20.0}, {"2050", 'C', 34.0}, {"1300", 'D', 50.0}};
-  EXPECT_EQ(Lines(), want);
-  EXPECT_STREQ(Headers()[0].journalCode, "PO    ");
-  EXPECT_DOUBLE_EQ(Headers()[0].total, 54.0);
+// V3 typed with 2050 as its second account, and a receiving of one P1 at
+// 50.00 typed not on account (paid at once): the second account takes the
+// whole, not the payables account. The window takes no payment with a
+// receiving (only an invoice's footer has one), so none is booked here.
+TEST_F(NewDocGL, ReceivingOnItsOwnAccount) {
+  mastertyped::Accounts({{"2050", "Accrued receipts", "L"}});
+  mastertyped::Vendor("V3", {{kCVFieldName, "V3"}, {kVFieldControlAcct, "2000"}, {kVFieldSecondAcct, "2050"},
+                             {kVFieldTax, "T5"}, {kVFieldTerms, "N30"}});
+  dockeys::DocKeys keys("Enter \"031524\" Enter \"V3\" Enter Enter \"N\" F10 " + dockeys::Row("P1", 1, 50) +
+                        " F10 F10 Esc Esc");
+  TagBiPoHeader h{};
+  keys.probe = [&](int, TagForm* form) {
+    if (DocWindow* w = DocWindowOf(form); w && w->session.header.docNumber[0]) h = w->session.header;
+  };
+  EXPECT_EQ(DocEntrySession(kDocReceiving, {}), 1);
+  const TagBiPoHeader stored = ReadBack<TagBiPoHeader>(kDocReceivingHeaderFile, &h, kBiPoHeaderKeySize);
+  ASSERT_EQ(stored.onAccount, 'N') << keys.All();
+  EXPECT_EQ(FieldTextOf(stored.payAccount, sizeof stored.payAccount), "2050");
+  const std::vector<Line> want = {{"2300", 'D', 2.5}, {"2050", 'C', 52.5}, {"1300", 'D', 50.0}};
+  EXPECT_EQ(GLLines(stored, kDocReceiving), want);
+  EXPECT_STREQ(All<TagGLHeader>(kGLHeaderFile).at(0).journalCode, "PO    ");
+  EXPECT_TRUE(All<TagOpenInvoice>(kOIFilePayables).empty()) << "nothing is owed to V3";
 }
 
 // One P1 received at 300.00, one sent back at 30.00 (tax T5, 5 %): the
