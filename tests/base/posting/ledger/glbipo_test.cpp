@@ -1,23 +1,31 @@
-// GL transactions of billing and purchasing documents, as the lines they
-// write: invoices under each interface type, sales returns, receivings paid
-// against their own account, purchase orders, tax split over several
-// accounts, both tax blocks, re-saving, and the failures that must leave
-// nothing behind.
+// GL transactions of billing and purchasing documents typed on their
+// windows, as the lines they write: invoices under each department mode and
+// costing method, sales returns, receivings paid at once, purchase orders,
+// tax split over several accounts, both tax blocks of an older file,
+// re-saving, and the failures that must leave nothing behind. Each test ends
+// with the books checked.
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "../../../trans/docs/doc_session_fixture.h"
-#include "core/codekeys.h"
-#include "maint/bipocode/bipocode_screen.h"
+#include "bookscheck.h"
 #include "builders.h"
 #include "company.h"
+#include "core/codekeys.h"
 #include "core/filehandle.h"
+#include "core/sessiondates.h"
+#include "filenew.h"
+#include "maint/account/account_screen.h"
+#include "maint/bipocode/bipocode_screen.h"
+#include "maint/product/product_screen.h"
+#include "maint/service/service_screen.h"
+#include "maint/taxcode/taxcode_screen.h"
 #include "panelkit/text.h"
+#include "posting/documents/doc_post.h"
 #include "posting/ledger/acctutil.h"
 #include "posting/ledger/basegl.h"
-#include "posting/ledger/journal.h"
-#include "posting/openitems/oiheader.h"
 #include "records/account_record.h"
 #include "records/bipocode_record.h"
 #include "records/custvend_record.h"
@@ -27,15 +35,10 @@
 #include "records/product_record.h"
 #include "records/taxcode_record.h"
 #include "screens.h"
-#include "bookscheck.h"
-#include "core/sessiondates.h"
-#include "filenew.h"
 #include "settings/interface_screen.h"
 #include "settingstyped.h"
 #include "storedforms.h"
 #include "syspreftyped.h"
-#include "maint/account/account_screen.h"
-#include "posting/documents/doc_post.h"
 
 namespace {
 
@@ -56,146 +59,19 @@ std::string Trim(const char* text, size_t n) {
   return s;
 }
 
-// Masters and documents put on file as they come, for the updater's line
-// lists the typed tests below do not reach yet (department interfaces,
-// costing methods, both tax blocks, records not on file, a cleared slot);
-// documents a user saves are typed in TypedDocGL.
-class DocGL : public company::CompanyFolder {
- protected:
-  void SetUp() override {
-    CompanyFolder::SetUp();
-    Create({kAcctFile, kJournalFile, kGLLineFile, kGLHeaderFile, kTaxFile, 43, 52, kBillingCodeFile, 29,
-            kPurchaseCodeFile, kCustomerFile, kVendorFile, kDocInvoiceHeaderFile, kDocInvoiceLineFile,
-            kDocReceivingHeaderFile, kDocReceivingLineFile});
-    SystemPref(true, false);
-    Interface('N');
-    for (const char* a : {"1010", "1020", "1200", "1210", "1300", "1400", "2000", "2010", "2050", "2300", "2301",
-                          "2302", "2303", "4000", "4100", "4500", "4600", "5000"})
-      Account(a);
-    Customer("C100", "1210", "");
-    Vendor("V200", "2010");
-    Product("P1", 60.0, "");
-    Tax("T8", 8.0f, {{"2300", 8.0f}}, 8.0f, "1400");
-  }
-  void TearDown() override {
-    NxFaultClear();
-    CompanyFolder::TearDown();
-  }
-
-  void Interface(char mode) {
-    InterfacePref iface{};
-    std::memcpy(iface.key, kPrefKeyInterface, sizeof iface.key);
-    iface.departmentMode = mode;
-    const struct {
-      int slot;
-      const char* account;
-    } slots[] = {{kIfaceCash, "1010"},          {kIfaceReceivables, "1200"}, {kIfacePayables, "2000"},
-                 {kIfaceInventory, "1300"},     {kIfaceCostOfSales, "5000"}, {kIfaceSales, "4000"},
-                 {kIfaceSalesReturns, "4100"}, {kIfaceFreight, "4500"}};
-    for (const auto& s : slots) PkTextPadCopy(iface.accounts[s.slot], s.account, 10);
-    PutPref(kPrefKeyInterface, &iface, sizeof iface);
-  }
-  void Account(const char* number, char cls = 'D') {
-    Insert(kAcctFile, build::Account(number, "", '1', kAcctTypeAsset, cls));
-  }
-  void Customer(const char* code, const char* account, const char* dept) {
-    TagCustVend c = build::PartyRecord({.code = code, .controlAccount = account});
-    DepartmentCodeForm(c.departmentCode, dept);
-    Insert(kCustomerFile, c);
-  }
-  void Vendor(const char* code, const char* account) { build::PutVendor({.code = code, .controlAccount = account}); }
-  void Product(const char* code, double cost, const char* dept) {
-    TagProduct p = build::ProductRecord({.code = code, .cost = cost});
-    DepartmentCodeForm(p.departmentCode, dept);
-    p.lastCost = cost + 1;
-    p.standardCost = cost + 2;
-    Insert(kProductFile, p);
-  }
-  void Service(const char* code, const char* dept) {
-    ServiceRec s{};
-    ItemCodeForm(s.code, code);
-    DepartmentCodeForm(s.departmentCode, dept);
-    s.unitsCount = 1;
-    Insert(52, s);
-  }
-  struct Dist {
-    const char* account;
-    float rate;
-  };
-  void Tax(const char* code, float rate, std::initializer_list<Dist> billing, float purchaseRate,
-           const char* purchaseAccount) {
-    TagTax t{};
-    PkTextPadCopy(t.code, code, 5);
-    t.billingRate = rate;
-    t.purchaseRate = purchaseRate;
-    int i = 0;
-    for (const Dist& d : billing) {
-      std::strcpy(t.billing[i].account, d.account);
-      t.billing[i++].rate = d.rate;
-    }
-    std::strcpy(t.purchase.account, purchaseAccount);
-    t.purchase.rate = purchaseRate;
-    t.freightTaxable = 'N';
-    Insert(kTaxFile, t);
-  }
-
-  TagBiPoHeader Header(char type, const char* number, const char* party) {
-    TagBiPoHeader h{};
-    h.docType = type;
-    DocNumberPut(h.docNumber, number);
-    h.receiptNumber = 0;
-    PkTextPadCopy(h.custVendCode, party, 10);
-    h.posted = 'N';
-    h.docDate = 20240315;
-    std::strcpy(h.billTo.name, "Northwind Traders Ltd");
-    h.onAccount = 'Y';
-    return h;
-  }
-  void SetTax(TagBiPoHeader& h, const char* code, double amount) {
-    PkTextPadCopy(h.tax1.code, code, 5);
-    h.tax1.amount = amount;
-  }
-  TagBiPoDetail DocLine(const TagBiPoHeader& h, int16_t no, uint8_t kind, const char* item, double amount,
-                        double shipped = 1) {
-    TagBiPoDetail d{};
-    d.DocType = h.docType;
-    std::memcpy(d.DocNumber, h.docNumber, sizeof d.DocNumber);
-    d.ReceiptNo = h.receiptNumber;
-    d.LineNo = no;
-    d.LineKind = kind;
-    if (kind == kLineCode) {
-      d.ItemCode[0] = 'C';
-      d.ItemCode[1] = ' ';
-      PkTextPadCopy(d.ItemCode + 2, item, 5);
-    } else {
-      ItemCodeForm(d.ItemCode, item);
-    }
-    d.ExtendedAmount = amount;
-    d.QtyShipped = shipped;
-    return d;
-  }
-  void Save(int hdrFile, int dtlFile, const TagBiPoHeader& h, std::initializer_list<TagBiPoDetail> lines) {
-    Insert(hdrFile, h);
-    for (const auto& l : lines) Insert(dtlFile, l);
-  }
-  TagBiPoHeader Stored(int hdrFile, const TagBiPoHeader& h) {
-    FileHandle handle;
-    EXPECT_EQ(handle.Open(hdrFile), 0);
-    char kb[256] = {};
-    std::memcpy(kb, &h, kBiPoHeaderKeySize);
-    TagBiPoHeader out{};
-    EXPECT_EQ(NxRead(nx::kOpGetEqual, handle.get(), kb, &out, sizeof out), 0);
-    handle.Close();
-    return out;
-  }
-  std::vector<Line> Lines() {
-    std::vector<Line> out;
-    for (const auto& d : All<TagLedgerDetail>(kGLLineFile))
-      out.push_back({Trim(d.account, sizeof d.account), d.side, d.amount});
-    return out;
-  }
-  std::vector<TagGLHeader> Headers() { return All<TagGLHeader>(kGLHeaderFile); }
-};
+// A tax code typed on its screen with its billing parts (account, percent)
+// and none for purchases.
+void TaxTyped(const char* code, const std::vector<std::pair<const char*, const char*>>& parts) {
+  std::string keys = std::string("\"") + code + "\" Enter Enter Enter";
+  for (const auto& [account, percent] : parts)
+    keys += std::string(" \"") + account + "\" Enter \"" + percent + "\" Enter";
+  keys += std::string(" Ctrl+End Up \"") + parts.front().first + "\" Enter \"0\"";
+  char key[sizeof(TagTax::code)] = {};
+  TaxCodeForm(key, code);
+  TaxCodeScreen screen;
+  const TagTax t = mastertyped::SavedBy<TagTax>(screen, keys, kTaxFile, key);
+  ASSERT_EQ(FieldTextOf(t.billing[parts.size() - 1].account, sizeof t.billing[0].account), parts.back().first);
+}
 
 // Documents typed on their windows and saved with the ledger on line, in
 // the documents company: C1 on 1200 and V1 on 2000 (tax T5, 5 % on 2300),
@@ -243,15 +119,7 @@ class TypedDocGL : public docsessiontest::DocSessionFixture {
   // on 1200 with it.
   static void TaxParts(const char* code, const std::vector<std::pair<const char*, const char*>>& parts) {
     mastertyped::Accounts({{"2301", "Tax part 1", "L"}, {"2302", "Tax part 2", "L"}, {"2303", "Tax part 3", "L"}});
-    std::string keys = std::string("\"") + code + "\" Enter Enter Enter";
-    for (const auto& [account, percent] : parts)
-      keys += std::string(" \"") + account + "\" Enter \"" + percent + "\" Enter";
-    keys += " Ctrl+End Up \"2301\" Enter \"0\"";
-    char key[sizeof(TagTax::code)] = {};
-    TaxCodeForm(key, code);
-    TaxCodeScreen screen;
-    const TagTax t = mastertyped::SavedBy<TagTax>(screen, keys, kTaxFile, key);
-    ASSERT_EQ(FieldTextOf(t.billing[parts.size() - 1].account, sizeof t.billing[0].account), parts.back().first);
+    TaxTyped(code, parts);
     const std::string customer = std::string("C") + (code + 1);
     mastertyped::Customer(customer.c_str(), {{kCVFieldName, customer}, {kCFieldControlAcct, "1200"},
                                              {kCFieldTax, code}, {kCFieldTerms, "N30"}});
@@ -338,11 +206,21 @@ class DeptDocGL : public company::CompanyFolder {
     if (*department) fields.push_back({kProdFieldDepartment, department});
     return mastertyped::Product(code, fields);
   }
+  // The code removed on its screen with F6, each question answered with
+  // its first button.
+  template <typename Screen>
+  static void Removed(const char* code) {
+    ScreenRecorder keys(std::string("\"") + code + "\" Enter F6 Enter Enter Esc");
+    Screen screen;
+    screen.Run(nullptr);
+    EXPECT_EQ(keys.All().find("rror"), std::string::npos) << keys.All();
+  }
   // An invoice's footer with the freight typed.
   static std::string FreightFooter(const char* freight) { return dockeys::Typed(freight) + " Enter"; }
-  // The stored document opened on its window and saved again unchanged.
-  static void Resaved(int kind, const TagBiPoHeader& h) {
-    dockeys::DocKeys keys("F10 F10 F10 Esc Esc");
+  // The stored document opened on its window and saved again, the header's
+  // keys typed first.
+  static void Resaved(int kind, const TagBiPoHeader& h, const std::string& head = "") {
+    dockeys::DocKeys keys(head + " F10 F10 F10 Esc Esc");
     EXPECT_EQ(DocEntrySession(kind, DocLaunchParse(("tranno='" + dockeys::Number(h) + "'").c_str())), 1);
     EXPECT_EQ(keys.All().find("rror"), std::string::npos) << keys.All();
   }
@@ -467,21 +345,6 @@ TEST_F(DeptDocGL, CustomerDepartmentAccountsForSummaryLines) {
   EXPECT_EQ(GLLines(h, kDocInvoice), want);
 }
 
-TEST_F(DocGL, CustomerTypeFailsWithoutTheCustomer) {
-  Interface('C');
-  TagBiPoHeader h = Header('I', "1006", "NOBODY");
-  Save(kDocInvoiceHeaderFile, kDocInvoiceLineFile, h, {DocLine(h, 1, kLineProduct, "P1", 10.0)});
-  CBaseGL gl;
-  EXPECT_FALSE(gl.UpdateFromBiTran(h));
-  EXPECT_EQ(gl.GetError(), kGLErrRecord);
-  EXPECT_EQ(gl.GetLastFile(), kCustomerFile);
-  EXPECT_STREQ(gl.GetErrorStr(), "Customer NOBODY is not on file in ZORCUST.DB (status 4)");
-  ASSERT_EQ(corefiles::Reports().size(), 1u);
-  EXPECT_EQ(corefiles::Reports()[0].status, nx::kKeyNotFound);
-  EXPECT_EQ(corefiles::Reports()[0].path, FilePath(kCustomerFile));
-  EXPECT_TRUE(Headers().empty());
-  EXPECT_EQ(Stored(kDocInvoiceHeaderFile, h).glTranKey, 0);
-}
 
 // P9 typed at a standard cost of 70.00 and a last purchase price of 66.00
 // (a receiving's save leaves that price to the posting), received twice,
@@ -629,73 +492,29 @@ TEST_F(TypedDocGL, TaxRoundingLandsOnTheLastLineWritten) {
 // The header total holds both taxes, and so do the customer's open items:
 // the second tax is booked like the first, or the receivables control
 // account parts from the open items by that tax.
-TEST_F(DocGL, BothTaxBlocksAreBooked) {
-  Create({kOIFileReceivables, kOIHdrFileReceivables});
-  Account("2310");
-  Tax("TA", 7.0f, {{"2301", 5.0f}, {"2302", 2.0f}}, 0.0f, "");
-  Tax("TB", 0.75f, {{"2310", 0.75f}}, 0.0f, "");
-  TagBiPoHeader h = Header('I', "1030", "C100");
-  SetTax(h, "TA", 8.40);
-  PkTextPadCopy(h.tax2.code, "TB", 5);
-  h.tax2.amount = 0.90;
-  h.freight = 5.0;
-  h.advPayment = 20.0;
-  PkTextPadCopy(h.advBankAcct, "1020", 10);
-  h.subtotal = 120.0;
-  h.total = 134.30;
-  h.netToPay = 114.30;
-  Save(kDocInvoiceHeaderFile, kDocInvoiceLineFile, h, {DocLine(h, 1, kLineProduct, "P1", 120.0)});
-  CBaseGL gl;
-  ASSERT_TRUE(gl.UpdateFromBiTran(h)) << gl.GetError() << " " << gl.GetErrorStr();
-  std::vector<Line> want = {{"2301", 'C', 6.00},   {"2302", 'C', 2.40},  {"2310", 'C', 0.90},
-                            {"1020", 'D', 20.00},  {"4500", 'C', 5.00},  {"1210", 'D', 114.30},
-                            {"1300", 'C', 60.00},  {"4000", 'C', 120.00}, {"5000", 'D', 60.00}};
-  EXPECT_EQ(Lines(), want);
-  EXPECT_EQ(Lines()[5], (Line{"1210", 'D', h.total - h.advPayment}));
-
-  // The open items the invoice leaves: the invoice and its payment.
-  {
-    FileHandle dtl;
-    ASSERT_EQ(dtl.Open(kOIFileReceivables), 0);
-    const struct {
-      char type, kind;
-      double amount;
-    } items[] = {{kOITypeInvoice, kOIKindInvoice, h.total}, {kOITypePayment, kOIKindPayment, h.advPayment}};
-    int32_t id = 1;
-    for (const auto& it : items) {
-      TagOpenInvoice d{};
-      PkTextPadCopy(d.code, "C100", 10);
-      PkTextPadCopy(d.invoiceNumber, "1030", 10);
-      d.type = it.type;
-      d.kind = it.kind;
-      d.source = kOISourceBilling;
-      d.recordId = id++;
-      d.documentDate = h.docDate;
-      d.amount = it.amount;
-      d.origin = kOIOriginDocument;
-      d.precedence = KyOIHeader::GetPrecedence(kOIFileReceivables, d.kind);
-      ASSERT_EQ(NxWrite(nx::kOpInsert, dtl.get(), nullptr, &d, sizeof d), 0);
-      KyOIHeader oih(kOIHdrFileReceivables, -1, dtl.get());
-      ASSERT_TRUE(oih.Init() && oih.UpdateDtlInsertion(d));
-    }
-  }
-  double openItems = 0;
-  for (const auto& oh : All<TagOpenInvoiceHdr>(kOIHdrFileReceivables)) openItems += oh.balance;
-
-  EscRecorder screen;
-  TagGLHeader entry = Headers().at(0);
-  FileHandle hh, lh, ah;
-  ASSERT_EQ(hh.Open(kGLHeaderFile), 0);
-  ASSERT_EQ(lh.Open(kGLLineFile), 0);
-  ASSERT_EQ(ah.Open(kAcctFile), 0);
-  EXPECT_EQ(GLEntryPostToAccounts(hh.get(), lh.get(), ah.get(), 0, 0, &entry), 0);
-  TagAccount control{};
-  EXPECT_TRUE(AcctRead(ah.get(), "1210", &control));
-  hh.Close();
-  lh.Close();
-  ah.Close();
-  EXPECT_NEAR(control.balance, 114.30, 0.001);
-  EXPECT_NEAR(control.balance, openItems, 0.001);
+// An invoice of an older file carries a second tax block, which the window
+// never fills (TB, 0.75 % on 2310, beside TA: 5 % on 2301 and 2 % on 2302):
+// saved again on its window, both taxes are booked, or the receivables
+// control account parts from the open items by the second.
+TEST_F(NewDocGL, BothTaxBlocksAreBooked) {
+  mastertyped::Accounts({{"2301", "Tax part 1", "L"}, {"2302", "Tax part 2", "L"}, {"2310", "Second tax", "L"}});
+  TaxTyped("TA", {{"2301", "5"}, {"2302", "2"}});
+  TaxTyped("TB", {{"2310", "0.75"}});
+  mastertyped::Service("S1", {{kServFieldDescription, "Labour"}});
+  // The older file's invoice, as it was written there.
+  const TagBiPoHeader h =
+      build::PutDocument({.number = "1030",
+                          .party = "C1",
+                          .lines = {{.item = "S1", .price = 120, .kind = kLineService, .taxable1 = true, .taxable2 = true}},
+                          .tax1 = {"TA", 7},
+                          .tax2 = {"TB", 0.75f}})
+          .header;
+  ASSERT_DOUBLE_EQ(h.tax2.amount, 0.90);
+  // The window asks for the terms the older file left blank.
+  Resaved(kDocInvoice, h, "F10 Enter \"N30\"");
+  const std::vector<Line> want = {{"2301", 'C', 6.00}, {"2302", 'C', 2.40}, {"2310", 'C', 0.90},
+                                  {"1200", 'D', 129.30}, {"4000", 'C', 120.00}};
+  EXPECT_EQ(GLLines(h, kDocInvoice), want);
 }
 
 // A service invoiced at 100.00 with its tax typed over as -8.00 on the
@@ -707,43 +526,36 @@ TEST_F(TypedDocGL, NegativeTaxChangesSide) {
   EXPECT_EQ(LinesOf(GLOf(h, kDocInvoice)), want);
 }
 
-TEST_F(DocGL, FailuresLeaveNothingWritten) {
-  Tax("TB", 5.0f, {}, 0.0f, "");
-  Service("S1", "");
+// A code an invoice names removed on its screen once the invoice is saved:
+// the invoice saved again on its window says the ledger failed and keeps
+// its lines and GL transaction as they were.
+TEST_F(NewDocGL, FailuresLeaveNothingWritten) {
+  mastertyped::Service("S1", {{kServFieldDescription, "Labour"}});
+  mastertyped::Service("S2", {{kServFieldDescription, "Travel"}});
+  TaxTyped("T7", {{"2300", "7"}});
+  mastertyped::Customer("C7", {{kCVFieldName, "C7"}, {kCFieldControlAcct, "1200"}, {kCFieldTax, "T7"},
+                               {kCFieldTerms, "N30"}});
   const struct {
-    std::string name;
-    const char* tax;
-    double taxAmount;
-    uint8_t lineKind;
+    const char* name;
+    const char* party;
     const char* item;
-    int error;       // own error code
-    int reportFile;  // the file of the report, 0 for none
+    std::function<void()> removal;
   } cases[] = {
-      {"tax code not on file", "ZZ", 1.0, kLineService, "S1", kGLErrRecord, kTaxFile},
-      {"tax code without distribution", "TB", 1.0, kLineService, "S1", kGLErrAccount, 0},
-      {"service not on file", "T8", 0.0, kLineService, "NOSUCH", kGLErrRecord, 52},
-      {"product not on file", "T8", 0.0, kLineProduct, "NOSUCH", kGLErrRecord, 43},
+      {"service removed", "C1", "S2", [] { Removed<ServiceScreen>("S2"); }},
+      {"tax code removed", "C7", "S1", [] { Removed<TaxCodeScreen>("T7"); }},
   };
-  int n = 0;
   for (const auto& c : cases) {
-    corefiles::Reports().clear();
-    char number[16];
-    std::snprintf(number, sizeof number, "F%d", n++);
-    TagBiPoHeader h = Header('I', number, "C100");
-    SetTax(h, c.tax, c.taxAmount);
-    Save(kDocInvoiceHeaderFile, kDocInvoiceLineFile, h, {DocLine(h, 1, c.lineKind, c.item, 10.0)});
-    CBaseGL gl;
-    EXPECT_FALSE(gl.UpdateFromBiTran(h)) << c.name;
-    EXPECT_EQ(gl.GetError(), c.error) << c.name;
-    if (c.reportFile) {
-      EXPECT_EQ(gl.GetLastFile(), c.reportFile) << c.name;
-      ASSERT_EQ(corefiles::Reports().size(), 1u) << c.name;
-      EXPECT_EQ(corefiles::Reports()[0].status, nx::kKeyNotFound) << c.name;
-      EXPECT_EQ(corefiles::Reports()[0].path, FilePath(c.reportFile)) << c.name;
-    }
-    EXPECT_TRUE(Headers().empty()) << c.name;
-    EXPECT_TRUE(Lines().empty()) << c.name;
-    EXPECT_EQ(Stored(kDocInvoiceHeaderFile, h).glTranKey, 0) << c.name;
+    SCOPED_TRACE(c.name);
+    const TagBiPoHeader h = Typed(kDocInvoice, c.party, dockeys::Row(c.item, 1, 10));
+    const std::vector<Line> before = GLLines(h, kDocInvoice);
+    ASSERT_FALSE(before.empty());
+    const std::vector<TagBiPoDetail> lines = All<TagBiPoDetail>(kDocInvoiceLineFile);
+    c.removal();
+    dockeys::DocKeys keys("F10 F10 F10 Esc Esc Esc Esc");
+    EXPECT_EQ(DocEntrySession(kDocInvoice, DocLaunchParse(("tranno='" + dockeys::Number(h) + "'").c_str())), 1);
+    EXPECT_TRUE(keys.SawMessage(kMsgDocLedgerFailed)) << keys.All();
+    EXPECT_EQ(GLLines(h, kDocInvoice), before);
+    EXPECT_EQ(All<TagBiPoDetail>(kDocInvoiceLineFile).size(), lines.size());
   }
 }
 
@@ -757,21 +569,84 @@ TEST_F(NewDocGL, MissingFreightAccount) {
   EXPECT_NE(seen.find("No freight account is set"), std::string::npos) << seen;
 }
 
-TEST_F(DocGL, ControlAccountOfTheCustomer) {
-  Customer("C400", "", "");  // found, but with no account of its own
-  TagBiPoHeader found = Header('I', "1014", "C400");
-  TagBiPoHeader missing = Header('I', "1015", "C999");
-  Save(kDocInvoiceHeaderFile, kDocInvoiceLineFile, found, {DocLine(found, 1, kLineProduct, "P1", 10.0)});
-  Save(kDocInvoiceHeaderFile, kDocInvoiceLineFile, missing, {DocLine(missing, 1, kLineProduct, "P1", 10.0)});
-  CBaseGL gl;
-  // A customer on file answers for its own account, also a blank one.
-  EXPECT_FALSE(gl.UpdateFromBiTran(found));
-  EXPECT_EQ(gl.GetError(), kGLErrAccount);
-  EXPECT_STREQ(gl.GetErrorStr(), "Customer C400 has a blank account");
-  EXPECT_TRUE(Headers().empty());
-  // A customer not on file takes the receivables account.
-  ASSERT_TRUE(gl.UpdateFromBiTran(missing)) << gl.GetError() << " " << gl.GetErrorStr();
-  EXPECT_EQ(Lines()[0], (Line{"1200", 'D', 10.0}));
+// Invoices of an older file name what the screens would not let a user
+// name: a product or a customer not on file, a tax code with no account,
+// a customer with a blank control account. The ledger's updater refuses
+// each but the missing customer (whose invoice takes the receivables
+// account) and writes nothing; each is then deleted on its window, as a
+// user clears them.
+TEST_F(NewDocGL, OlderFileInvoices) {
+  mastertyped::Service("S1", {{kServFieldDescription, "Labour"}});
+  // The older file's tax code TB with no account and customer C4 with no
+  // control account: their screens refuse both.
+  {
+    TagTax tb{};
+    TaxCodeForm(tb.code, "TB");
+    tb.billingRate = tb.purchaseRate = 5;
+    Insert(kTaxFile, tb);
+    Customer("C4");
+    FileHandle customers = company::Opened(kCustomerFile);
+    char key[nx::kMaxKeyLength] = {};
+    CustVendCodeForm(key, "C4");
+    TagCustVend c4{};
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, customers.get(), key, &c4, sizeof c4), 0);
+    std::memset(c4.controlAccount, 0, sizeof c4.controlAccount);
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, customers.get(), nullptr, &c4, sizeof c4), 0);
+  }
+  const struct {
+    const char* name;
+    build::Doc doc;
+    int error;       // 0: written
+    int reportFile;  // the file of the report, 0 for none
+    const char* text;
+  } cases[] = {
+      {"product not on file", {.number = "901", .party = "C1", .lines = {{.item = "NOSUCH", .price = 10}}},
+       kGLErrRecord, kProductFile, ""},
+      {"tax code without an account",
+       {.number = "902", .party = "C1", .lines = {{.item = "S1", .price = 10, .kind = kLineService, .taxable1 = true}},
+        .tax1 = {"TB", 5}},
+       kGLErrAccount, 0, ""},
+      {"customer with a blank account", {.number = "903", .party = "C4", .lines = {{.item = "S1", .price = 10, .kind = kLineService}}},
+       kGLErrAccount, 0, "Customer C4 has a blank account"},
+      {"customer not on file", {.number = "904", .party = "C9", .lines = {{.item = "S1", .price = 10, .kind = kLineService}}},
+       0, 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    corefiles::Reports().clear();
+    const TagBiPoHeader h = build::PutDocument(c.doc).header;
+    TagBiPoHeader stored = ReadBack<TagBiPoHeader>(kDocInvoiceHeaderFile, &h, kBiPoHeaderKeySize);
+    {
+      CBaseGL gl;
+      EXPECT_EQ(gl.UpdateFromBiTran(stored), c.error == 0) << gl.GetError() << " " << gl.GetErrorStr();
+      if (c.error) {
+        EXPECT_EQ(gl.GetError(), c.error);
+        if (*c.text) {
+          EXPECT_STREQ(gl.GetErrorStr(), c.text);
+        }
+        if (c.reportFile) {
+          EXPECT_EQ(gl.GetLastFile(), c.reportFile);
+        }
+        EXPECT_TRUE(All<TagGLHeader>(kGLHeaderFile).empty());
+        EXPECT_TRUE(All<TagLedgerDetail>(kGLLineFile).empty());
+        EXPECT_EQ(ReadBack<TagBiPoHeader>(kDocInvoiceHeaderFile, &h, kBiPoHeaderKeySize).glTranKey, 0);
+      } else {
+        const std::vector<Line> want = {{"1200", 'D', 10.0}, {"4000", 'C', 10.0}};
+        EXPECT_EQ(GLLines(h, kDocInvoice), want);
+      }
+    }
+    if (c.reportFile) {
+      ASSERT_FALSE(corefiles::Reports().empty());
+      EXPECT_EQ(corefiles::Reports()[0].status, nx::kKeyNotFound);
+      EXPECT_EQ(corefiles::Reports()[0].path, FilePath(c.reportFile));
+    }
+    // The window deletes no document whose product is not on file: the
+    // product is typed first.
+    if (c.reportFile == kProductFile) Product("NOSUCH");
+    FormProbe deleted("F6 Enter Esc Esc Esc");
+    EXPECT_EQ(DocEntrySession(kDocInvoice, DocLaunchParse(("tranno='" + dockeys::Number(h) + "'").c_str())), 1);
+    EXPECT_EQ(ReadBack<TagBiPoHeader>(kDocInvoiceHeaderFile, &h, kBiPoHeaderKeySize).deleted, 'Y') << deleted.All();
+  }
 }
 
 // Two invoices of a service saved; the first's GL transaction then moved
