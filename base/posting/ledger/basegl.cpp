@@ -340,7 +340,11 @@ void CBaseGL::ShowBlankPartyAccount(bool customer, const char* code, const char*
 bool CBaseGL::ValidDetail() {
   char account[sizeof line_.account + 1] = {};
   std::memcpy(account, line_.account, sizeof line_.account);
-  if (account[0] == kGLCommentLead) return true;
+  if (account[0] == kGLCommentLead) {
+    // A comment's text is kept as the journal screen keeps it.
+    AcctNumberPut(line_.account, account);
+    return true;
+  }
   bool valid = false;
   if (OpenTables()) {
     TagAccount record{};

@@ -447,12 +447,18 @@ TEST_F(GL, ALineHandedItsAccountAsTypedIsWrittenAsKeyed) {
     d.amount = 10.00;
     ASSERT_TRUE(gl.InsertDetail(&d)) << typed;
   }
+  // A comment line too, as the journal screen keeps one.
+  TagLedgerDetail note{};
+  std::strcpy(note.account, "Cnote");
+  note.side = 'D';
+  ASSERT_TRUE(gl.InsertDetail(&note));
   ASSERT_TRUE(gl.Committ(true));
   gl.EndTran();
   std::vector<std::string> stored;
   for (const TagLedgerDetail& l : All<TagLedgerDetail>(kGLLineFile)) stored.push_back(MemberBytes(l.account));
   std::sort(stored.begin(), stored.end());
-  EXPECT_EQ(stored, (std::vector<std::string>{std::string("1000      \0", 11), std::string("6000      \0", 11)}));
+  EXPECT_EQ(stored, (std::vector<std::string>{std::string("1000      \0", 11), std::string("6000      \0", 11),
+                                              std::string("Cnote     \0", 11)}));
 }
 
 TEST_F(GL, BatchRulesAndLineNumbersAcrossTransactions) {
