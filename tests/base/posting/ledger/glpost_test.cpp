@@ -16,6 +16,7 @@
 #include <fstream>
 #include <thread>
 
+#include "bookscheck.h"
 #include "glpost_company.h"
 #include "maint/journal/journal_screen.h"
 #include "peer.h"
@@ -36,10 +37,17 @@ using glposttest::Line;
 using glposttest::Num;
 
 // Accounts typed on the account screen of a company made as File > New
-// makes it.
+// makes it; the books checked at the end unless a test leaves a state only
+// an older file or a planted fault brings (olderState_).
 class GLPost : public GLPostFolder {
  protected:
   GLPost() : GLPostFolder(true) {}
+  void TearDown() override {
+    NxFaultClear();
+    if (!HasFatalFailure() && !olderState_) EXPECT_BOOKS_AGREE(dir_);
+    GLPostFolder::TearDown();
+  }
+  bool olderState_ = false;
 };
 
 PeriodInfo March2024() {
@@ -131,6 +139,8 @@ TEST_F(GLPost, AWalkFailingInsideATransactionReportsAfterIt) {
 }
 
 TEST_F(GLPost, CashWalkReturnsADeletedManualCheckAndDisposesOfOthers) {
+  // Older files' deleted checks, kept in their own form.
+  olderState_ = true;
   FileHandle cash;
   ASSERT_EQ(cash.Open(kCashHeaderFile), 0);
   for (char mode : {'N', 'Y'}) {
@@ -191,6 +201,8 @@ TEST_F(GLPost, HeaderFieldsOnlyForTheFilesOfTheWalk) {
 }
 
 TEST_F(GLPost, AmountsMoveTheAccountAndItsParentsBySign) {
+  // The amounts are posted without their transaction.
+  olderState_ = true;
   Chain(kAcctTypeAsset, "1000", "1100", "1110");
   Chain(kAcctTypeRevenue, "4000", "4100", "4110");
   PostResult r{};
@@ -227,6 +239,8 @@ TEST_F(GLPost, AmountsMoveTheAccountAndItsParentsBySign) {
 }
 
 TEST_F(GLPost, SummaryLinesMergeAndChangeSide) {
+  // Lines merged without their transaction.
+  olderState_ = true;
   int32_t debit = 0, credit = 100;
   PostResult r{};
   auto line = [](const char* account, char side, double amount) {
@@ -301,6 +315,8 @@ TEST_F(GLPost, ReversingEntryIsMadeAndPostedWithTheTransaction) {
 }
 
 TEST_F(GLPost, CommentLinesPostNothingAndAnEmptyEntryIsDeletedUnlessIA) {
+  // The posting marks an empty entry DELETED and keeps its comment lines.
+  olderState_ = true;
   PeriodInfo period = March2024();
   for (const char* journal : {"GJ", "IA"}) {
     SCOPED_TRACE(journal);
@@ -320,6 +336,8 @@ TEST_F(GLPost, CommentLinesPostNothingAndAnEmptyEntryIsDeletedUnlessIA) {
 }
 
 TEST_F(GLPost, BadEntriesAreRefusedBeforeAnythingIsPosted) {
+  // Entries only import or older files bring are left on file.
+  olderState_ = true;
   Chain(kAcctTypeAsset, "1000", "1100", "1110");
   Add("2000", "", '1', kAcctTypeLiability);
   TagAccount d;
@@ -435,6 +453,8 @@ TEST_F(GLPost, AFailedRegisterMarkLeavesTheWholeTransactionUnposted) {
 // The batch form: several transactions to a commit, yet each whole or not at
 // all, with the messages the single form shows.
 TEST_F(GLPost, BatchFormPostsEachWholeAndShowsABadOneOnce) {
+  // Entries only import or older files bring are left on file.
+  olderState_ = true;
   Chain(kAcctTypeAsset, "1000", "1100", "1110");
   Chain(kAcctTypeRevenue, "4000", "4100", "4110");
   std::vector<TagGLHeader> hs = {
@@ -485,6 +505,8 @@ TEST_F(GLPost, BatchFormPostsEachWholeAndShowsABadOneOnce) {
 // Inside a caller's transaction the checks' screens and the failure wait
 // until the caller's holder ends, after its transaction.
 TEST_F(GLPost, ABadEntryInsideTheCallersTransactionIsShownAfterIt) {
+  // Entries only import or older files bring are left on file.
+  olderState_ = true;
   Chain(kAcctTypeAsset, "1000", "1100", "1110");
   TagGLHeader h = UncheckedEntry("GJ", 1, 20240305, {{"1110", 'D', 7.0}, {"9990", 'C', 7.0}});
   {
@@ -678,6 +700,8 @@ TEST_F(GLPost, InterfaceSlotListEndsAtTheFirstNumberOutside) {
 }
 
 TEST_F(GLPost, CheckLinesReportsAndSumsWithoutWriting) {
+  // Entries only import or older files bring are left on file.
+  olderState_ = true;
   Chain(kAcctTypeAsset, "1000", "1100", "1110");
   TagGLHeader clean = UncheckedEntry("GJ", 1, 20240305, {{"1110", 'D', 10.0}, {"1100", 'C', 10.0}});
   PostResult r{};
