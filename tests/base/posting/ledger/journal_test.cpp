@@ -6,6 +6,7 @@
 
 #include "core/filehandle.h"
 #include "core/txnscope.h"
+#include "bookscheck.h"
 #include "glsave.h"
 #include "maint/journal/journal_screen.h"
 #include "typedledger.h"
@@ -16,9 +17,17 @@ namespace ledgerjournaltest {
 using ledgertest::Pad;
 
 // A company made as File > New makes it, its accounts and journals typed on
-// their screens.
+// their screens; the books checked at the end unless a test leaves what only
+// its caller completes or an older file brings (partial_).
 class Journal : public ledgertest::TypedLedgerFolder {
  protected:
+  void TearDown() override {
+    NxFaultClear();
+    if (!HasFatalFailure() && !partial_) EXPECT_BOOKS_AGREE(dir_);
+    TypedLedgerFolder::TearDown();
+  }
+  bool partial_ = false;
+
   JournalRec Stored(const char* code) {
     JournalRec rec{};
     char key[256] = {};
@@ -206,6 +215,8 @@ TEST_F(Journal, StationsDrawingNumbersNeverShareOne) {
 }
 
 TEST_F(Journal, BalanceSetUpEntryOnAnExpenseAccount) {
+  // The set-up entries are written without the balances their caller moves.
+  partial_ = true;
   TagAccount expense = Account("6100", "6000", '2', kAcctTypeExpense);
   ASSERT_TRUE(GLEntryWriteWithDifference(headers_.get(), lines_.get(), "SU    ", "         7", "Opening balance",
                                          nullptr, 20240131, -100.0, &expense));
@@ -269,6 +280,8 @@ TEST_F(Journal, HalfAnEntryIsNeverLeftOnFile) {
 }
 
 TEST_F(Journal, PostingASetUpEntryMovesBothAccounts) {
+  // Posted in a period of the test's choosing, not its date's.
+  partial_ = true;
   Chain(kAcctTypeExpense, "6000", "6100", "6110");
   TagAccount d;
   ASSERT_TRUE(AcctDifferenceGet(acct_.get(), 0, &d));
@@ -295,6 +308,8 @@ TEST_F(Journal, PostingASetUpEntryMovesBothAccounts) {
 }
 
 TEST_F(Journal, PostingMarksTheHeaderAndPassesCommentLinesOver) {
+  // The posting marks an empty entry DELETED and keeps its lines.
+  partial_ = true;
   Chain(kAcctTypeAsset);
   Add("2000", "", '1', kAcctTypeLiability);
   TagGLHeader h = Saved({{"1110", 'D', 40.0}, {"Comment", 'D', 0.0}, {"2000", 'C', 40.0}});
@@ -314,6 +329,8 @@ TEST_F(Journal, PostingMarksTheHeaderAndPassesCommentLinesOver) {
 }
 
 TEST_F(Journal, NothingIsPostedFromABadEntry) {
+  // Entries only import or older files bring are left on file.
+  partial_ = true;
   Chain(kAcctTypeAsset);
   Add("2000", "", '1', kAcctTypeLiability);
   TagAccount d;
