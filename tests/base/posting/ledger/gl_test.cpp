@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/filehandle.h"
+#include "bookscheck.h"
 #include "glcompany.h"
 #include "memberbytes.h"
 #include "posting/ledger/journal.h"
@@ -270,8 +271,8 @@ class ArAp : public GL {
     return {};
   }
   // Put on file as they come, for the updater's rules on lines its other
-  // callers hand it (a negative amount, a text line without an account), a
-  // change made under its feet, and lines numbered past 32767.
+  // callers hand it (a negative amount, a text line without an account),
+  // which no screen saves.
   TagRecPayHeader Tran(int file, const char* number, const char* journal,
                        std::initializer_list<std::tuple<const char*, char, double>> lines) {
     TagRecPayHeader h{};
@@ -330,6 +331,7 @@ TEST_F(ArAp, ReceivablesLinesAreCopiedUnderAnARHeader) {
     if (std::memcmp(d.journalCode, g.journalCode, kGLTranKeySize) == 0) {
       EXPECT_EQ(d.date, 20240401);
     }
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(ArAp, PayablesNegativeAndCommentLines) {
@@ -364,41 +366,30 @@ TEST_F(ArAp, PostedTransactionKeepsItsGLTransaction) {
   EXPECT_EQ(std::memcmp(&after[0], &before[0], sizeof after[0]), 0);
   EXPECT_EQ(All<TagLedgerDetail>(kGLLineFile).size(), lines.size());
   EXPECT_EQ(OnFile(kRecHeaderFile, h).glTranKey, before[0].tranKey);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(ArAp, SavingAgainReplacesTheGLTransactionUnderItsNumber) {
-  TagRecPayHeader h = Tran(kRecHeaderFile, "12", "AR", {{"1200", 'D', 100.00}, {"4000", 'C', 100.00}});
-  CBaseGL gl;
-  ASSERT_TRUE(gl.UpdateFromArTran(h));
-  TagGLHeader first = OnlyHeader();
-
-  // The user changes the amounts and saves again.
-  FileHandle hd;
-  ASSERT_EQ(hd.Open(kRecLineFile), 0);
-  char kb[256] = {};
-  TagLedgerDetail d{};
-  for (int16_t st = NxRead(nx::kOpGetFirst, hd.get(), kb, &d, sizeof d); st == 0;
-       st = NxRead(nx::kOpGetNext, hd.get(), kb, &d, sizeof d)) {
-    d.amount = 120.00;
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, hd.get(), nullptr, &d, sizeof d), 0);
-  }
-  hd.Close();
-
-  CBaseGL again;
-  ASSERT_TRUE(again.UpdateFromArTran(h));
+  const TagRecPayHeader h = Typed(true, "12", 100.00, "4000");
+  const TagGLHeader first = GLOf(kRecHeaderFile, h);
+  // Taken again by its number, both lines' amounts typed over and saved.
+  ScreenRecorder keys("\"" + FieldTrimmedOf(h.transNumber, sizeof h.transNumber) +
+                      "\" Enter F10 Enter Del*13 \"120\" Enter Enter Enter Enter Del*13 \"120\" F10 Esc");
+  SharedStateGet()->command = kCmdReceivablesTransactions;
+  EXPECT_EQ(TransMenuDispatch(""), 0);
+  ASSERT_DOUBLE_EQ(OnFile(kRecHeaderFile, h).transTotal, 120.00) << keys.All();
   TagGLHeader second = OnlyHeader();
   EXPECT_STREQ(second.transNumber, first.transNumber);
-  EXPECT_EQ(GLLines(second), (std::vector<Line>{{"1200      ", 'D', 120.00}, {"4000      ", 'C', 120.00}}));
+  EXPECT_EQ(GLLines(second), (std::vector<Line>{{"1210      ", 'D', 120.00}, {"4000      ", 'C', 120.00}}));
   EXPECT_EQ(All<TagLedgerDetail>(kGLLineFile).size(), 2u);
   EXPECT_EQ(OnFile(kRecHeaderFile, h).glTranKey, second.tranKey);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(ArAp, ReplacingTakesAwayOldLinesNumberedPast32767) {
-  TagRecPayHeader h = Tran(kRecHeaderFile, "12", "AR", {{"1200", 'D', 100.00}, {"4000", 'C', 100.00}});
-  CBaseGL gl;
-  ASSERT_TRUE(gl.UpdateFromArTran(h));
+  TagRecPayHeader h = Typed(true, "12", 100.00, "4000");
   // One updater object numbers lines on across a long run: past 32767 the
-  // stored numbers are negative.
+  // stored numbers are negative. Planted here on the saved lines.
   FileHandle hd;
   ASSERT_EQ(hd.Open(kGLLineFile), 0);
   char kb[256] = {};
@@ -414,26 +405,29 @@ TEST_F(ArAp, ReplacingTakesAwayOldLinesNumberedPast32767) {
   CBaseGL again;
   ASSERT_TRUE(again.UpdateFromArTran(h));
   TagGLHeader g = OnlyHeader();
-  EXPECT_EQ(GLLines(g), (std::vector<Line>{{"1200      ", 'D', 100.00}, {"4000      ", 'C', 100.00}}));
+  EXPECT_EQ(GLLines(g), (std::vector<Line>{{"1210      ", 'D', 100.00}, {"4000      ", 'C', 100.00}}));
   EXPECT_EQ(All<TagLedgerDetail>(kGLLineFile).size(), 2u);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
+// The saved transaction's GL transaction taken away under it (as a purge
+// run elsewhere may): the updater writes a new one and the transaction
+// names it.
 TEST_F(ArAp, KeyOfAMissingGLTransactionGivesANewOne) {
-  TagRecPayHeader h = Tran(kRecHeaderFile, "12", "AR", {{"1200", 'D', 10.00}, {"4000", 'C', 10.00}});
-  FileHandle hh;
-  ASSERT_EQ(hh.Open(kRecHeaderFile), 0);
-  TagRecPayHeader cur{};
-  char kb[256] = {};
-  std::memcpy(kb, h.transNumber, 11);
-  ASSERT_EQ(NxRead(nx::kOpGetEqual, hh.get(), kb, &cur, sizeof cur), 0);
-  cur.glTranKey = 999;
-  ASSERT_EQ(NxWrite(nx::kOpUpdate, hh.get(), nullptr, &cur, sizeof cur), 0);
-  hh.Close();
+  TagRecPayHeader h = Typed(true, "12", 10.00, "4000");
+  const TagGLHeader saved = GLOf(kRecHeaderFile, h);
+  {
+    CBaseGL gone;
+    ASSERT_TRUE(gone.DeleteTran(saved.journalCode, saved.transNumber, nx::kOpDelete));
+  }
+  ASSERT_TRUE(All<TagGLHeader>(kGLHeaderFile).empty());
   CBaseGL gl;
   ASSERT_TRUE(gl.UpdateFromArTran(h));
   TagGLHeader g = OnlyHeader();
-  EXPECT_EQ(std::string(g.transNumber), "         1");
+  EXPECT_STRNE(g.transNumber, saved.transNumber) << "the journal's next number";
   EXPECT_EQ(OnFile(kRecHeaderFile, h).glTranKey, g.tranKey);
+  EXPECT_EQ(GLLines(g), (std::vector<Line>{{"1210      ", 'D', 10.00}, {"4000      ", 'C', 10.00}}));
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(GL, ALineHandedItsAccountAsTypedIsWrittenAsKeyed) {
