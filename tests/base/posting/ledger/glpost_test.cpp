@@ -739,11 +739,12 @@ TEST_F(GLPost, AssemblyComponentFoundInTheItemFile) {
   EXPECT_FALSE(AssemblyHasComponent(lines.get(), services.get(), "A9"));
 }
 
-// A company on a database server of the test's own, which stops in the
-// middle of a posting: the user is told once, in the server's words naming
+// A company made as File > New on a database server of the test's own, its
+// accounts typed, which stops in the middle of a posting: the user is told once, in the server's words naming
 // it; nothing of the posting is kept; once the server is back it posts.
 class GLPostServerStops : public GLPostFolder {
  protected:
+  GLPostServerStops() : GLPostFolder(true) {}
   void SetUp() override {
     std::string why;
     ASSERT_TRUE(server_.Start(&why)) << why;
@@ -806,6 +807,7 @@ TEST_F(GLPostServerStops, TheUserIsToldOnceNothingIsKeptAndPostingGoesOnAfterARe
   EXPECT_DOUBLE_EQ(Get("4110").yearCredits, 70.0);
   ASSERT_TRUE(Stored("GJ", 1, &s));
   EXPECT_EQ(s.postedFlag, 'Y');
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 }  // namespace glpost_cases
