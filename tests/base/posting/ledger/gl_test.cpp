@@ -1,8 +1,8 @@
 // The on-line GL updater: golden line lists of receivables/payables
-// transactions, the cash transactions no check or deposit typed on its screen
-// leaves (the typed ones are booked in the Transactions tests), whole-or-
-// nothing writes, the off switch, replacing, posted transactions, and what a
-// failure tells.
+// transactions typed on their screen, the cash transactions no check or
+// deposit typed on its screen leaves (the typed ones are booked in the
+// Transactions tests), whole-or-nothing writes, the off switch, replacing,
+// posted transactions, and what a failure tells.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -97,6 +97,7 @@ TEST_F(GL, CashWithNothingToBookWritesNoGLTransaction) {
 }
 
 TEST_F(GL, ReceiptOfNothingWithADiscountBooksTheDiscount) {
+  // A receipt of a discount alone, as another caller of the updater hands one.
   TagCashHeader h = Cash("11", 'D', 'C', 'R', "C1", 0, 5.00);
   Insert(kCashHeaderFile, &h, sizeof h);
   CBaseGL gl;
@@ -106,6 +107,8 @@ TEST_F(GL, ReceiptOfNothingWithADiscountBooksTheDiscount) {
   EXPECT_EQ(CashOnFile(h).glTranKey, g.tranKey);
 }
 
+// The screens save no total of zero: the check and its change are another
+// caller's.
 TEST_F(GL, ResavedWithNothingToBookTakesTheOldTransactionAway) {
   TagCashHeader h = Cash("12", 'C', 'V', 'P', "V2", 40.00, 0);
   Insert(kCashHeaderFile, &h, sizeof h);
@@ -165,6 +168,7 @@ TEST_F(GL, PartyWithABlankAccountIsRefusedEverywhere) {
 
 TEST_F(GL, OffLineEveryUpdateSucceedsAndWritesNothing) {
   SetOnLineOption('N');
+  // A bare header: off line nothing of it is read.
   TagRecPayHeader rp{};
   PkTextPadCopy(rp.transNumber, "1", 10);
   Insert(kRecHeaderFile, &rp, sizeof rp);
@@ -177,6 +181,8 @@ TEST_F(GL, OffLineEveryUpdateSucceedsAndWritesNothing) {
   EXPECT_TRUE(All<TagLedgerDetail>(kGLLineFile).empty());
 }
 
+// A line on a heading account, which the screens refuse, as another caller
+// may hand it.
 TEST_F(GL, HeadingAccountFailsWith1000AndWritesNothing) {
   TagCashHeader h = Cash("7", 'C', 'G', 'G', "", 80.00, 0);
   Insert(kCashHeaderFile, &h, sizeof h);
@@ -224,6 +230,7 @@ TEST_F(GL, FailuresNameTheirFileAndKind) {
   int n = 40;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    // A check as another caller leaves it, before its GL transaction.
     TagCashHeader h = Cash(std::to_string(n++).c_str(), 'C', 'V', 'P', "V2", 25.00, 0);
     if (std::string(c.name) != "source header not on file") Insert(kCashHeaderFile, &h, sizeof h);
     corefiles::Reports().clear();
