@@ -142,8 +142,14 @@ Result LedgerBalances(Books* b) {
     headers.insert(KeyBytes(&h));
     const auto& mine = b->glLines[KeyBytes(&h)];
     if (GLIsDeleted(h)) {
-      if (!mine.empty())
-        return Find("ZORGLTD.DB", GLKey(&h), "no lines of a removed transaction", std::to_string(mine.size()) + " lines");
+      // Posting an entry that totals nothing marks it deleted and keeps its
+      // lines; a removal takes them. Either way no amount is left behind.
+      size_t carrying = 0;
+      for (const TagLedgerDetail& l : mine)
+        if (!GLLineIsComment(l) && !Same(l.amount, 0)) ++carrying;
+      if (carrying)
+        return Find("ZORGLTD.DB", GLKey(&h), "no amounts on the lines of a removed transaction",
+                    std::to_string(carrying) + " lines with amounts");
       continue;
     }
     double debits = 0, credits = 0;

@@ -316,7 +316,6 @@ TEST_F(GLPost, ReversingEntryIsMadeAndPostedWithTheTransaction) {
 
 TEST_F(GLPost, CommentLinesPostNothingAndAnEmptyEntryIsDeletedUnlessIA) {
   // The posting marks an empty entry DELETED and keeps its comment lines.
-  olderState_ = true;
   PeriodInfo period = March2024();
   for (const char* journal : {"GJ", "IA"}) {
     SCOPED_TRACE(journal);

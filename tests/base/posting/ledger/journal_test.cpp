@@ -308,7 +308,8 @@ TEST_F(Journal, PostingASetUpEntryMovesBothAccounts) {
 }
 
 TEST_F(Journal, PostingMarksTheHeaderAndPassesCommentLinesOver) {
-  // The posting marks an empty entry DELETED and keeps its lines.
+  // The posting marks an empty entry DELETED and keeps its lines. The first
+  // entry goes to the period the call names, not its date's: no books check.
   partial_ = true;
   Chain(kAcctTypeAsset);
   Add("2000", "", '1', kAcctTypeLiability);
