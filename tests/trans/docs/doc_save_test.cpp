@@ -114,34 +114,37 @@ TEST_F(DocSaveTest, ReceivingDecisionTable) {
   }
 }
 
-// No path reaches this state: a receiving made from its order copies the
-// order's header, which holds no open item. The records are put on file and
-// the session marked as the order's receiving to keep the save's rule shown.
-TEST_F(DocSaveTest, AReceivingFromAnOrderWithAPostedItemMakesItsOwn) {
-  build::Document r = build::DocumentRecords({.kind = kDocReceiving, .number = "R1", .party = "V1",
-                                             .lines = {{.item = "P1", .qty = 1, .price = 40}}});
-  TagOpenInvoice posted = build::OpenItemRecord({.file = kOIFilePayables, .code = "V1", .invoice = "R1", .type = 'I', .id = 7, .amount = 40});
-  posted.source = kOISourcePosted;
-  Insert(kOIFilePayables, posted);
-  r.header.openItemId = 7;
-  r.header.onAccount = 'Y';
-  Insert(kDocReceivingHeaderFile, r.header);
-  for (const TagBiPoDetail& l : r.lines) Insert(kDocReceivingLineFile, l);
-  Open(kDocReceiving);
-  char key[nx::kMaxKeyLength] = {};
-  std::memcpy(key, &r.header, kBiPoHeaderKeySize);
-  ASSERT_EQ(NxRead(nx::kOpGetEqual, S().files[kDocSlotHeader], key, &S().header, sizeof S().header), 0);
-  S().existingLoaded = 1;
-  S().auditOp = nx::kOpUpdate;
-  S().fromOrder = 1;
-  ScreenRecorder screen({kPkKeyEsc, kPkKeyEsc, kPkKeyEsc});
+// A receiving made from its purchase order on the window (the order's
+// number, Yes to receive it), one of two received, then opened by its
+// receipt and saved twice more with more received: it holds one payables
+// item of its own, of its net to pay, through every save.
+TEST_F(DocSaveTest, AReceivingMadeFromItsOrderHoldsOneOpenItemThroughItsSaves) {
+  ProgramDate("01202024");
+  const TagBiPoHeader po = Typed(kDocPurchaseOrder, "V1", Row("P1", 3, 40));
+  const std::string order = Number(po);
+  NumberNext(kDocReceiving, std::stoi(order));
   const size_t audited = All<AuditEntry>(kAuditFile).size();
-  ASSERT_EQ(Save(), 1) << screen.All();
-  const std::vector<TagOpenInvoice> items = All<TagOpenInvoice>(kOIFilePayables);
-  ASSERT_EQ(items.size(), 2u) << "the posted item stays, a new one is made";
-  EXPECT_NE(S().header.openItemId, 7);
+  for (int pass = 1; pass <= 3; ++pass) {
+    SCOPED_TRACE(pass);
+    const std::string keys = "F10 " + Received(pass) + "F10 F10 Esc Esc";
+    Window(kDocReceiving, pass == 1 ? "" : Receipt(order, 1), pass == 1 ? "Enter Enter " + keys : keys);
+    std::vector<TagBiPoHeader> receipts;
+    for (const TagBiPoHeader& h : All<TagBiPoHeader>(kDocReceivingHeaderFile))
+      if (Trimmed(h.docNumber) == order) receipts.push_back(h);
+    ASSERT_EQ(receipts.size(), 1u);
+    const TagBiPoHeader& r = receipts[0];
+    EXPECT_EQ(r.receiptNumber, 1);
+    EXPECT_DOUBLE_EQ(r.subtotal, 40.0 * pass);
+    std::vector<TagOpenInvoice> items;
+    for (const TagOpenInvoice& i : All<TagOpenInvoice>(kOIFilePayables))
+      if (Trimmed(i.invoiceNumber) == order) items.push_back(i);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].recordId, r.openItemId);
+    EXPECT_DOUBLE_EQ(items[0].amount, r.netToPay);
+    EXPECT_BOOKS_AGREE(dir_);
+  }
   const std::vector<AuditEntry> audit = All<AuditEntry>(kAuditFile);
-  ASSERT_EQ(audit.size(), audited + 1);
+  ASSERT_GT(audit.size(), audited);
   EXPECT_EQ(audit.back().entity, kEntityReceivings);
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 
+#include "bookscheck.h"
 #include "cash_keys.h"
 #include "cash_screen_company.h"
 #include "core/codekeys.h"
@@ -26,8 +27,6 @@ using cashposttest::Trim;
 
 class VoidCheck : public CashScreenCompany {
  protected:
-  VoidCheck() : CashScreenCompany({.ledgerOnLine = false, .registerOnLine = false}) {}
-
   // The void as F10 runs it, over the screen's files.
   int Void(const TagCheckRegister& entry, int32_t date = 0, VoidCheckJob* out = nullptr) {
     return files_.Void(entry, date, out);
@@ -68,6 +67,8 @@ class VoidCheck : public CashScreenCompany {
     ASSERT_EQ(HeaderOf("1").posted, 'Y');
     RunGLBefore_ = All<TagGLHeader>(kGLHeaderFile).size();
   }
+  // The vendor screen refuses a blank control account: the vendor as
+  // another program leaves it.
   template <typename Change>
   void ChangeVendor(const char* code, Change change) {
     FileHandle h;
@@ -123,6 +124,8 @@ class VoidCheck : public CashScreenCompany {
     Add<TagVendPmt>(s, kVendPaymentFile);
     return s;
   }
+  // A posted check is never changed by this program: the header as another
+  // program leaves it.
   void Update(const TagCashHeader& h) {
     FileHandle hh;
     ASSERT_EQ(hh.Open(kCashHeaderFile), 0);
@@ -142,7 +145,8 @@ class VoidCheck : public CashScreenCompany {
     EXPECT_EQ(job.message, kMsgVoidAlready);
     EXPECT_TRUE(Snapshot() == before);
   }
-  // The register entry as it was, over the one now on file.
+  // The register entry as it was, over the one now on file: a register
+  // out of step with its transactions, as no screen leaves it.
   void PutBack(const TagCheckRegister& e) {
     FileHandle h;
     ASSERT_EQ(h.Open(kCheckRegFile), 0);
@@ -214,11 +218,14 @@ TEST_F(VoidCheck, AVendorCheckWithDiscountIsReversedWhole) {
   EXPECT_EQ(e.typeDigit, '5');
   EXPECT_DOUBLE_EQ(e.amount, 0);
   EXPECT_EQ(Trim(e.reference), "VOID");
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(VoidCheck, PaymentItemsAlreadyGoneGetReversingCreditMemos) {
   PostVendorCheck();
   {
+    // Taken away behind the vendor's balance, as no screen of this program
+    // does: the books cannot agree after it.
     FileHandle h;
     ASSERT_EQ(h.Open(kOIFilePayables), 0);
     NxSetDefaults(h.get(), kOIKeyRecordId, -1);
@@ -345,6 +352,7 @@ TEST_F(VoidCheck, AFailureAtTheRegisterLeavesEverythingAndASecondVoidIsRefused) 
   EXPECT_EQ(job.message, kMsgVoidAlready);
   EXPECT_EQ(VoidHeaders().size(), 1u);
   EXPECT_DOUBLE_EQ(TrialBalance(), 0);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(VoidCheck, TwoStationsVoidingOneCheckGiveOneReversal) {
@@ -360,6 +368,7 @@ TEST_F(VoidCheck, TwoStationsVoidingOneCheckGiveOneReversal) {
   EXPECT_DOUBLE_EQ(Balance("2000"), 0);
   EXPECT_DOUBLE_EQ(PartyOf(kVendorFile, "VEND").balance, before_.balance);
   EXPECT_EQ(EntryOf("1").typeLetter, 'V');
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(VoidCheck, ADistributionCheckCreditsItsAccountsBack) {
@@ -373,6 +382,7 @@ TEST_F(VoidCheck, ADistributionCheckCreditsItsAccountsBack) {
   EXPECT_DOUBLE_EQ(Balance("6100"), 0);
   EXPECT_DOUBLE_EQ(Balance("1000"), 0);
   EXPECT_DOUBLE_EQ(TrialBalance(), 0);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // A transfer between two bank accounts: each bank's register holds its side
@@ -396,6 +406,7 @@ TEST_F(VoidCheck, ATransferIsVoidedInEveryCombinationOfTheOnLineOptions) {
       EXPECT_DOUBLE_EQ(Balance("1000"), 0);
       EXPECT_DOUBLE_EQ(Balance("1010"), 0);
       EXPECT_DOUBLE_EQ(TrialBalance(), 0);
+      EXPECT_BOOKS_AGREE(dir_);
     }
 }
 
