@@ -9,12 +9,18 @@
 #include <vector>
 
 #include "commandtable.h"
+#include "company.h"
 #include "core/menunotice.h"
 #include "core/sharedstate.h"
+#include "fieldtypist.h"
+#include "filenew.h"
+#include "gnrlfile.h"
 #include "lookups/lookupprefs.h"
 #include "panelkit/status.h"
 #include "records/companypref_record.h"
 #include "records/lookuppref_record.h"
+#include "settings/companyinfo.h"
+#include "settings/lookupsettings.h"
 #include "transmenu.h"
 #include "usersfolder.h"
 
@@ -42,16 +48,15 @@ void Watch(const char* controller, int argument, const char* params) {
                        st->reducedProductScreen});
 }
 
-class TransDispatch : public users::Company {
+// A company made as File > New makes it.
+class TransDispatch : public company::CompanyFolder {
  protected:
   void SetUp() override {
-    Company::SetUp();
-    LookupPrefs lookups;
-    LookupPrefsInit(reinterpret_cast<char*>(&lookups));
-    Put(lookups);
-    CompanyRec company = Keyed<CompanyRec>(kPrefKeyCompany);
-    std::strcpy(company.address.name, "Harbour Tools");
-    Put(company);
+    CompanyFolder::SetUp();
+    if (HasFatalFailure()) return;
+    filenew::Made(dir_, "Harbour Tools");
+    if (HasFatalFailure()) return;
+    users::Opened();
     SignedOnAs(kAccessSupervisor, nullptr);
     PkStatusReset();
     g_reached.clear();
@@ -61,7 +66,26 @@ class TransDispatch : public users::Company {
     TransControllerWatchSet(nullptr);
     SharedStateGet()->reducedProductScreen = 0;
     PkStatusReset();
-    Company::TearDown();
+    CompanyFolder::TearDown();
+  }
+
+  // The name typed over field 1 of the company screen and saved.
+  static void CompanyNamed(const char* name) {
+    fieldtypist::Typist keys({{1, std::string("\"") + name + "\" Enter"}}, "F10");
+    EditCompanyId();
+    EXPECT_EQ(keys.Missed(), "") << keys.All();
+    CompanyRec company{};
+    ASSERT_TRUE(gnrlfile::Stored(kPrefKeyCompany, &company));
+    EXPECT_STREQ(company.address.name, name) << keys.All();
+  }
+  // The customers' list order ("C" code, "N" name) chosen on the lookup
+  // settings screen and saved.
+  static void CustomerListBy(const char* letter) {
+    ScreenRecorder keys(std::string("\"") + letter + "\" Enter F10");
+    EXPECT_EQ(EditSystemLook(), 0);
+    LookupPrefs saved{};
+    ASSERT_TRUE(gnrlfile::Stored(kPrefKeyLookUps, &saved));
+    EXPECT_EQ(saved.masterOrders[0], letter[0]) << keys.All();
   }
 
   static int Run(int32_t command, const char* params = "") {
@@ -218,6 +242,7 @@ TEST_F(TransDispatch, CashPostingAndDepreciationAskTheirOwnRights) {
 }
 
 TEST_F(TransDispatch, AnUnreadablePasswordsRecordRefusesAfterSayingSo) {
+  // The general file gone from under the program: a planted fault.
   ASSERT_EQ(NxDelete(FilePath(users::kGnrl)), 0);
   SignedOnAs(kAccessSupervisor, nullptr);
   Screens screens{kPkKeyEnter, kPkKeyEnter, kPkKeyEnter, kPkKeyEnter};
@@ -284,13 +309,8 @@ TEST_F(TransDispatch, TheRestrictedLaunchStaysOnlyForTheProductScreen) {
 }
 
 TEST_F(TransDispatch, PreferencesAndTheBannerAreReadAgainForEveryCommand) {
-  LookupPrefs lookups;
-  LookupPrefsInit(reinterpret_cast<char*>(&lookups));
-  lookups.masterOrders[0] = 'N';
-  Put(lookups);
-  CompanyRec company = Keyed<CompanyRec>(kPrefKeyCompany);
-  std::strcpy(company.address.name, "Quay Supplies");
-  Put(company);
+  CustomerListBy("N");
+  CompanyNamed("Quay Supplies");
   {
     Screens screens{kPkKeyEnter};
     const uint32_t before = PkBannerShows();
@@ -299,10 +319,8 @@ TEST_F(TransDispatch, PreferencesAndTheBannerAreReadAgainForEveryCommand) {
     EXPECT_EQ(PkBannerTextGet(), "Quay Supplies");
     EXPECT_EQ(LookupPrefsCopy()->masterOrders[0], 'N');
   }
-  lookups.masterOrders[0] = 'C';
-  Put(lookups);
-  std::strcpy(company.address.name, "Quay Supplies Ltd");
-  Put(company);
+  CustomerListBy("C");
+  CompanyNamed("Quay Supplies Ltd");
   // A refusal and a number without an entry still reload and redraw.
   for (int32_t command : {206, 211}) {
     SCOPED_TRACE(command);
