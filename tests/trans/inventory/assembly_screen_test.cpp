@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bookscheck.h"
 #include "memberbytes.h"
 #include "core/codekeys.h"
 #include "core/datafiletable.h"
@@ -24,6 +25,8 @@
 #include "records/interfacepref_record.h"
 #include "records/journal_record.h"
 #include "core/auditlog.h"
+#include "docs/doc_keys.h"
+#include "docs/doc_session.h"
 #include "records/assembly_record.h"
 #include "records/audit_record.h"
 #include "records/bom_record.h"
@@ -219,6 +222,7 @@ TEST_F(AssemblyScreenTest, SavedOpenedUnchangedAndDeleted) {
     AssemblyTranEntry();
     EXPECT_TRUE(keys.SawMessage(kMsgAssmDeleted)) << keys.All();
   }
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(AssemblyScreenTest, HeaderAndListStandInTheWindow) {
@@ -245,6 +249,7 @@ TEST_F(AssemblyScreenTest, QuantityChangedOnReopenMovesOnlyTheDifference) {
   EXPECT_DOUBLE_EQ(Committed("C"), 7) << Failures() << keys.All();
   EXPECT_DOUBLE_EQ(Headers()[0].Quantity, 1);
   EXPECT_DOUBLE_EQ(Headers()[0].Amount, 6.00 + 5.00);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(AssemblyScreenTest, DisassemblyHoldsTheAssemblyAndChecksWhatIsAvailable) {
@@ -265,6 +270,7 @@ TEST_F(AssemblyScreenTest, DisassemblyHoldsTheAssemblyAndChecksWhatIsAvailable) 
   ScreenRecorder again(Open("1", "F6 Enter Esc"));
   AssemblyTranEntry();
   EXPECT_DOUBLE_EQ(Committed("K"), 0) << Failures() << again.All();
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(AssemblyScreenTest, FieldRefusals) {
@@ -381,6 +387,7 @@ TEST_F(AssemblyScreenTest, OverrideYesIsStoredOnTheShortLine) {
 
 TEST_F(AssemblyScreenTest, StartRefusedDuringACountOrWithUnpostedDocuments) {
   {
+    // Raw: a count is started by the physical count program, not this one.
     TagPhysCount count{};
     ItemCodeForm(count.ProductCode, "C");
     Insert(kPhysicalCountFile, count);
@@ -404,28 +411,46 @@ TEST_F(AssemblyScreenTest, StartRefusedDuringACountOrWithUnpostedDocuments) {
     EXPECT_TRUE(ReportedOn(nx::kRecordLocked, "ZORPHYS")) << keys.All();
     EXPECT_TRUE(Headers().empty());
   }
-  for (int file : {kDocInvoiceHeaderFile, kDocReceivingHeaderFile}) {
-    SCOPED_TRACE(file);
-    TagBiPoHeader d{};
-    d.docType = kDocTypeInvoice;
-    std::strcpy(d.docNumber, "100");
-    d.posted = 'N';
-    d.deleted = 'N';
-    Insert(file, d);
-    ScreenRecorder keys(New("A", 1, "F10 Esc"));
-    EXPECT_EQ(AssemblyTranEntry(), 0);
-    EXPECT_TRUE(keys.SawMessage(kMsgAssmDocumentsPending)) << keys.All();
-    EXPECT_TRUE(Headers().empty());
-    FileHandle h = company::Opened(file);
-    char key[nx::kMaxKeyLength] = {};
-    ASSERT_EQ(NxRead(nx::kOpGetFirst, h.get(), key, &d, sizeof d), 0);
-    d.posted = 'Y';
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &d, sizeof d), 0);
+  // An invoice and a receiving typed on their windows and left unposted
+  // keep the screen shut; each deleted on its window with F6, the next
+  // opens it.
+  TypedAccounts({{"1200", "1900", '2', kAcctTypeAsset, 'D'}, {"2000", "2900", '2', kAcctTypeLiability, 'D'}});
+  TypedInterface({{kIfaceCash, "1000"}, {kIfaceReceivables, "1200"}, {kIfacePayables, "2000"}});
+  mastertyped::Terms("N30", "Net 30", 30);
+  mastertyped::Tax("ST", "2100", "5");
+  mastertyped::Customer("C1", {{kCVFieldName, "Customer C1"}, {kCFieldControlAcct, "1200"}, {kCFieldTax, "ST"},
+                               {kCFieldTerms, "N30"}});
+  mastertyped::Vendor("V1", {{kCVFieldName, "Vendor V1"}, {kVFieldControlAcct, "2000"}, {kVFieldTax, "ST"},
+                             {kVFieldTerms, "N30"}});
+  for (int kind : {kDocInvoice, kDocReceiving}) {
+    SCOPED_TRACE(kind);
+    const char* party = kind == kDocInvoice ? "C1" : "V1";
+    std::string number;
+    {
+      dockeys::DocKeys keys(std::string("Enter \"031524\" Enter \"") + party + "\" Enter F10 " +
+                            dockeys::Row("C", 1, 2) + " F10 F10 Esc Esc");
+      keys.probe = [&](int, TagForm* form) {
+        if (DocWindow* w = DocWindowOf(form); w && w->session.header.docNumber[0])
+          number = Trim(w->session.header.docNumber, sizeof w->session.header.docNumber);
+      };
+      EXPECT_EQ(DocEntrySession(kind, {}), 1);
+      ASSERT_FALSE(number.empty()) << keys.All();
+      ASSERT_EQ(keys.All().find("rror"), std::string::npos) << keys.All();
+    }
+    {
+      ScreenRecorder keys(New("A", 1, "F10 Esc"));
+      EXPECT_EQ(AssemblyTranEntry(), 0);
+      EXPECT_TRUE(keys.SawMessage(kMsgAssmDocumentsPending)) << keys.All();
+      EXPECT_TRUE(Headers().empty());
+    }
+    dockeys::DocKeys keys("F6 Enter Esc Esc Esc");
+    EXPECT_EQ(DocEntrySession(kind, DocLaunchParse(("tranno='" + number.substr(number.find_first_not_of(' ')) + "'").c_str())), 1);
   }
-  // Posted documents and an order let it open.
+  // Deleted documents let it open.
   ScreenRecorder keys(New("A", 1, "F10 Esc"));
   AssemblyTranEntry();
   EXPECT_EQ(Headers().size(), 1u) << keys.All();
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(AssemblyScreenTest, AFailedHeaderWriteLeavesEverythingAsBefore) {
