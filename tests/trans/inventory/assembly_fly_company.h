@@ -5,6 +5,7 @@
 // failed posting retried. The items, their stock and bills are typed on
 // their screens.
 #pragma once
+#include "bookscheck.h"
 #include "core/codekeys.h"
 #include "inventory/assembly_fly_screen.h"
 #include <gtest/gtest.h>
@@ -204,6 +205,7 @@ inline void AssemblyFly::FailedPostingThenRetry(const char* file, int nth) {
   EXPECT_EQ(Trim(number_, sizeof number_), Trim(mine.TranNumber, sizeof mine.TranNumber));
   EXPECT_DOUBLE_EQ(Prod("P").quantityOnHand, 4);
   EXPECT_DOUBLE_EQ(Prod("C").quantityOnHand, 7);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 }  // namespace assemblyflytest

@@ -4,6 +4,7 @@
 // postings refused and failed with every file as before; builds that stop
 // leaving nothing; a component another station holds; the right to run
 // assembly transactions.
+#include "bookscheck.h"
 #include "core/codekeys.h"
 #include "assembly_fly_company.h"
 #include "inventory/assembly_fly_screen.h"
@@ -83,12 +84,14 @@ TEST_F(AssemblyFly, BuildAndPostMovesStockValueAndLedger) {
   EXPECT_EQ(Trim(number_, sizeof number_), "1");
   EXPECT_DOUBLE_EQ(line_.quantityOnHand, 8) << "the caller's product is read again";
   EXPECT_FALSE(AssemblyTranPending());
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(AssemblyFly, WithoutAServiceTheEntryHasTwoInventoryLines) {
   FormProbe keys(Build(2, "F10 Enter"));
   EXPECT_EQ(Run("Q"), 0);
   EXPECT_EQ(EntryLines(), (std::vector<Posted>{{"1400", 'D', 60.0}, {"1400", 'C', 60.0}})) << keys.All();
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(AssemblyFly, RowsChangedAddedAndRemovedKeepReservationsAndAmount) {
@@ -118,6 +121,7 @@ TEST_F(AssemblyFly, RowsChangedAddedAndRemovedKeepReservationsAndAmount) {
   EXPECT_DOUBLE_EQ(shown.Amount, 14.00);
   EXPECT_TRUE(keys.SawMessage(kMsgAssmFlyNewRowDelete) == false);
   EXPECT_EQ(Trim(number_, sizeof number_), "") << "nothing was posted";
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(AssemblyFly, ColumnRefusals) {
@@ -172,6 +176,7 @@ TEST_F(AssemblyFly, DeletedTransactionKeepsItsHeaderAndGivesStockBack) {
   EXPECT_DOUBLE_EQ(Prod("C").quantityCommitted, 0);
   EXPECT_EQ(Trim(number_, sizeof number_), "");
   EXPECT_FALSE(AssemblyTranPending());
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // Refused postings leave the transaction unposted, its list on screen.
@@ -261,6 +266,7 @@ TEST_F(AssemblyFly, ShiftF7PostsAndPrintsTheBillOfMaterials) {
   EXPECT_NE(printed.find("\nC"), std::string::npos) << printed;
   EXPECT_EQ(AssmHeaders().at(0).PostedFlag, 'Y');
   EXPECT_EQ(Trim(number_, sizeof number_), "1");
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // F5 on a new row's code: a service from the list, then its need.
@@ -274,6 +280,7 @@ TEST_F(AssemblyFly, AServiceAddedFromTheList) {
   EXPECT_DOUBLE_EQ(lines[2].Needed, 2);
   EXPECT_DOUBLE_EQ(lines[2].AmountShifted, 30.00);
   EXPECT_DOUBLE_EQ(AssmHeaders().at(0).Amount, 75.00);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(AssemblyFly, ANonInventoryComponentLeavesNoBuild) {
