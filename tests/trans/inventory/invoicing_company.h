@@ -1,7 +1,7 @@
-// A ledger company that writes sales invoices: the files an invoice reads
-// and writes, the numbers, periods and index preferences, terms NET, tax
-// EXEMP and the default message THX; customers and products typed on their
-// screens, stock by typed inventory transactions, invoices on their window.
+// A ledger company made by File > New that writes sales invoices: March
+// the current period, terms NET, tax EXEMP and the default message THX;
+// customers and products typed on their screens, stock by typed inventory
+// transactions, invoices on their window.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -20,6 +20,7 @@
 #include "inventory/invtran_screen.h"
 #include "maint/forms/formsetup_screen.h"
 #include "mastertyped.h"
+#include "settingstyped.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 #include "posting/openitems/oiheader.h"
@@ -42,38 +43,21 @@ inline constexpr int32_t kDate = 20240315;
 
 class InvoicingCompany : public gltest::GLCompany {
  protected:
-  // The invoicing files and codes, the fixture's own files (more) besides;
-  // the terms carry termsDescription.
+  // The invoicing codes, the fixture's own files (more) on file; the terms
+  // carry termsDescription.
   void InvoicingSetUp(std::initializer_list<int> more, const char* termsDescription) {
     GLCompany::SetUp();
     if (HasFatalFailure()) return;
-    Create(more);
-    Create({kTaxFile, kTermsFile, kMessageCodeFile, kSalesPersonFile, kServiceFile, kAltAddressFile, kPriceBreakFile,
-            kOIFileReceivables, KyOIHeader::GetHdrFileId(kOIFileReceivables), kDocInvoiceHeaderFile,
-            kDocInvoiceLineFile, kProductFile, kFileGnrl, kAuditFile});
-    // What the customer screen reads besides.
-    Create({kShipViaFile, kCustAddressFile, kUDFCustomerFile, kCustHistoryFile, kCustHistorySummaryFile});
-    // What the product screen, the inventory transactions and the invoice
-    // window read besides.
-    Create({kAssemblyFile, kProductAltFile, kProductHistoryFile, kUDFProductFile, kProductPictureFile,
-            kWeightUnitFile, kMasterItemFile, kPhysicalCountFile, kAssemblyHeaderFile, kSerialNumberFile,
-            kSerialDetailFile, kUserFile, kUserWarehouseFile, kFileItemDetail, kUDFServiceFile, kBillingCodeFile,
-            kPurchaseCodeFile, kCheckRegFile, kJournalFile, kGLHeaderFile, kGLLineFile, kDocOrderHeaderFile,
-            kDocOrderLineFile, kDocReceivingHeaderFile, kDocReceivingLineFile, kDocQuoteHeaderFile, kDocQuoteLineFile,
-            kVendorFile, kOIFilePayables, KyOIHeader::GetHdrFileId(kOIFilePayables), kVendAddressFile, kPromoHeaderFile, kPromoDetailFile,
-            kPromoCustomerFile});
-    TransInfoPref numbers{};
-    std::memcpy(numbers.key, kPrefKeyTransInfo, sizeof numbers.key);
-    PutPref(kPrefKeyTransInfo, &numbers, sizeof numbers);
-    Periods();
-    IndexValuesRec ids{};
-    std::memcpy(ids.key, kPrefKeyIndexValues, sizeof ids.key);
-    PutPref(kPrefKeyIndexValues, &ids, sizeof ids);
+    // File > New made every company file.
+    for (int file : more) ASSERT_TRUE(corefiles::DataFileExists(FilePath(file))) << file;
     // The codes typed on their screens by a supervisor; EXEMP books its
     // nothing to an expense account.
     SharedStateGet()->accessLevel = kAccessSupervisor;
-    // The screens date what they write on the working date.
+    // The screens date what they write on the working date, in March made
+    // current on the company screen.
     PkProgramDateSet(kDate);
+    settingstyped::CurrentPeriod(3);
+    if (HasFatalFailure()) return;
     mastertyped::Terms("NET", termsDescription, 30);
     mastertyped::Tax("EXEMP", "6000", "0");
     mastertyped::Message("THX", "Thank you", 'Y');
@@ -197,11 +181,6 @@ class InvoicingCompany : public gltest::GLCompany {
     return out;
   }
 
-  // Twelve monthly periods of 2024, March the current one.
-  static void Periods() {
-    PeriodsRec p = gnrlfile::TwelvePeriods(2024, 3);
-    PutPref(kPrefKeyPeriods, &p, sizeof p);
-  }
   static TagProduct ProductNow(const char* code) {
     for (const TagProduct& p : All<TagProduct>(kProductFile))
       if (Trim(p.code, sizeof p.code) == code) return p;
