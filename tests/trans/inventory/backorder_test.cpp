@@ -697,7 +697,7 @@ TEST_F(PurgeScreenTest, ReversedRangesAndATurnedOffPurgeDeleteNothing) {
     EXPECT_TRUE(keys.SawMessage(kMsgPurgeNothing)) << keys.All();
   }
   EXPECT_EQ(BackOrders().size(), 1u);
-  SystemOptions({{kSysOptGLOnLine, 'Y'}, {9, 'N'}});
+  settingstyped::Options({{9, 'N'}});
   {
     ScreenRecorder keys("F10 Esc Enter");
     PurgeBackOrderScreen();
