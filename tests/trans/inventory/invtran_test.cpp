@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bookscheck.h"
 #include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "core/sharedstate.h"
@@ -215,16 +216,6 @@ class InvTran : public journaltest::JournalCompany {
     Insert(kProductHistoryFile, r);
     return r;
   }
-  // Every record of the files gone, between the cases of one test.
-  static void Empty(std::initializer_list<int> files) {
-    for (int file : files) {
-      FileHandle h = company::Opened(file);
-      char key[nx::kMaxKeyLength + 1] = {};
-      std::vector<uint8_t> record(4096);
-      while (NxRead(nx::kOpGetFirst, h.get(), key, record.data(), int32_t(record.size())) == 0)
-        ASSERT_EQ(NxWrite(nx::kOpDelete, h.get(), nullptr, nullptr, 0), 0);
-    }
-  }
   // A stored record changed in place.
   template <class Change>
   static ProdTranRec Changed(const char* number, Change change) {
@@ -272,6 +263,14 @@ class InvTran : public journaltest::JournalCompany {
         out.push_back({d.lineNumber, Trim(d.account, sizeof d.account), d.side, d.amount});
     return out;
   }
+  // The lines of one "IA" entry.
+  std::vector<Line> IALinesOf(const TagGLHeader& g) {
+    std::vector<Line> out;
+    for (const TagLedgerDetail& d : Lines())
+      if (std::memcmp(d.transNumber, g.transNumber, sizeof g.transNumber) == 0)
+        out.push_back({d.lineNumber, Trim(d.account, sizeof d.account), d.side, d.amount});
+    return out;
+  }
 
   static void Run(const std::string& params = "") {
     SharedStateGet()->command = kCmdInventoryTransactions;
@@ -285,31 +284,34 @@ class InvTran : public journaltest::JournalCompany {
 };
 
 TEST_F(InvTran, AnIncreaseMovesStockPostsTheEntryAndStoresThePostedRecord) {
+  // A product of its own for each setting of option 20.
   for (char option : {'Y', 'N'}) {
     SCOPED_TRACE(option);
     Options(option);
-    Empty({kProductFile, kProductHistoryFile, kGLHeaderFile, kGLLineFile, kAuditFile});
-    Product("A", 20, 40);
+    const std::string code = std::string("A") + option;
+    Product(code.c_str(), 20, 40);
     const double before = Acct("1400").balance;
     const uint32_t at = CounterNow();
-    ScreenRecorder keys(New("I", "A", "\"10\" Enter \"3.00\" Enter \"5100\" Enter F10 Esc"));
+    const size_t entries = Headers().size(), records = Records().size();
+    ScreenRecorder keys(New("I", code.c_str(), "\"10\" Enter \"3.00\" Enter \"5100\" Enter F10 Esc"));
     Run();
-    const TagProduct a = Prod("A");
+    const TagProduct a = Prod(code.c_str());
     EXPECT_DOUBLE_EQ(a.quantityOnHand, 30) << keys.All();
     EXPECT_DOUBLE_EQ(a.inventoryValue, 70);
     EXPECT_DOUBLE_EQ(a.averageCost, 2.3333);
     EXPECT_DOUBLE_EQ(a.lastCost, option == 'Y' ? 3.0 : 2.0);
     const std::vector<TagGLHeader> headers = Headers();
-    ASSERT_EQ(headers.size(), 1u);
-    EXPECT_EQ(Trim(headers[0].journalCode, 6), "IA");
-    EXPECT_DOUBLE_EQ(headers[0].total, 30);
-    EXPECT_EQ(headers[0].postedFlag, 'Y');
-    EXPECT_EQ(Trim(headers[0].reference, 10), "R1");
-    EXPECT_EQ(IALines(), (std::vector<Line>{{1, "1400", 'D', 30}, {10000, "5100", 'C', 30}}));
+    ASSERT_EQ(headers.size(), entries + 1);
+    const TagGLHeader& entry = headers.back();
+    EXPECT_EQ(Trim(entry.journalCode, 6), "IA");
+    EXPECT_DOUBLE_EQ(entry.total, 30);
+    EXPECT_EQ(entry.postedFlag, 'Y');
+    EXPECT_EQ(Trim(entry.reference, 10), "R1");
+    EXPECT_EQ(IALinesOf(entry), (std::vector<Line>{{1, "1400", 'D', 30}, {10000, "5100", 'C', 30}}));
     EXPECT_DOUBLE_EQ(Acct("1400").balance, before + 30);
     const std::vector<ProdTranRec> rows = Records();
-    ASSERT_EQ(rows.size(), 1u);
-    const ProdTranRec& r = rows[0];
+    ASSERT_EQ(rows.size(), records + 1);
+    const ProdTranRec& r = rows.back();
     EXPECT_EQ(std::string(r.TranNumber), Number(at + 1));
     EXPECT_EQ(r.TranType, '1');
     EXPECT_DOUBLE_EQ(r.Quantity, 10);
@@ -326,8 +328,8 @@ TEST_F(InvTran, AnIncreaseMovesStockPostsTheEntryAndStoresThePostedRecord) {
     const std::vector<AuditEntry> audit = All<AuditEntry>(kAuditFile);
     ASSERT_FALSE(audit.empty());
     EXPECT_EQ(audit.back().entity, kProdTranAuditEntity);
-    Counter(0);
   }
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(InvTran, DecreasesAreStoredNegativeAndShownPositive) {
@@ -358,6 +360,7 @@ TEST_F(InvTran, DecreasesAreStoredNegativeAndShownPositive) {
     if (shown.visited[i] >= 0) {
       EXPECT_EQ(shown.visited[i], kInvTranNumber) << i;
     }
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // A type no writer stores shows as an increase and stays read-only even
@@ -393,6 +396,7 @@ TEST_F(InvTran, ADecreaseBeyondWhatIsFreeIsRefusedWithNothingWritten) {
   EXPECT_TRUE(Records().empty());
   EXPECT_TRUE(Headers().empty());
   EXPECT_EQ(CounterNow(), at);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(InvTran, ADecreaseOfValueLowersValueAndRecomputesTheAverage) {
@@ -409,6 +413,7 @@ TEST_F(InvTran, ADecreaseOfValueLowersValueAndRecomputesTheAverage) {
   EXPECT_EQ(rows[0].TranType, '8');
   EXPECT_DOUBLE_EQ(rows[0].Quantity, 0);
   EXPECT_DOUBLE_EQ(rows[0].Amount, -15);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(InvTran, ATransferMovesQuantityAndValueBetweenTwoProductsWithoutAnEntry) {
@@ -419,42 +424,51 @@ TEST_F(InvTran, ATransferMovesQuantityAndValueBetweenTwoProductsWithoutAnEntry) 
     int32_t lastPurchase;
     double lastCost;
   } cases[] = {{'Y', 20240101, 2.75}, {'N', 20240101, 2.0}, {'Y', 20240401, 2.0}};
+  // Two products of their own for each case.
+  int n = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(1, c.option) + " " + std::to_string(c.lastPurchase));
+    const std::string from = "A" + std::to_string(n), to = "B" + std::to_string(n);
+    ++n;
+    // A: 6 for 14.00, then 4 more at 2.75 by an increase that, with option
+    // 20, makes 2.75 its last cost.
+    Options('Y');
+    Product(from.c_str(), 6, 14);
+    {
+      ScreenRecorder keys(New("I", from.c_str(), "\"4\" Enter \"2.75\" Enter \"5100\" Enter F10 Esc"));
+      Run();
+      ASSERT_DOUBLE_EQ(Prod(from.c_str()).lastCost, 2.75) << keys.All();
+      ASSERT_DOUBLE_EQ(Prod(from.c_str()).inventoryValue, 25);
+    }
     Options(c.option);
-    Empty({kProductFile, kProductHistoryFile});
-    Counter(0);
-    Product("A", 10, 25);
-    Product("B", 6, 18);
-    // B's date and A's last cost, set on file: a receiving dated so would
-    // set them, and this test is of the transfer alone.
+    Product(to.c_str(), 6, 18);
+    // B's date set on file: here only a posted build of B sets it, and this
+    // test is of the transfer alone.
     {
       FileHandle h = company::Opened(kProductFile);
       char key[64] = {};
       TagProduct p{};
-      ItemCodeForm(key, "B");
+      ItemCodeForm(key, to.c_str());
       ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &p, sizeof p), 0);
       p.lastPurchaseDate = c.lastPurchase;
       ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &p, sizeof p), 0);
-      std::memset(key, 0, sizeof key);
-      ItemCodeForm(key, "A");
-      ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &p, sizeof p), 0);
-      p.lastCost = 2.75;
-      ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &p, sizeof p), 0);
     }
     const uint32_t at = CounterNow();
-    ScreenRecorder keys("Enter Enter \"T\" Enter \"A\" Enter \"B\" Enter Enter \"R1\" Enter \"4\" Enter F10 Esc");
+    const size_t records = Records().size(), entries = Headers().size(), lines = IALines().size();
+    ScreenRecorder keys("Enter Enter \"T\" Enter \"" + from + "\" Enter \"" + to +
+                        "\" Enter Enter \"R1\" Enter \"4\" Enter F10 Esc");
     Run();
-    const std::vector<ProdTranRec> rows = Records();
-    ASSERT_EQ(rows.size(), 2u) << keys.All();
+    std::vector<ProdTranRec> rows = Records();
+    ASSERT_EQ(rows.size(), records + 2) << keys.All();
+    rows.erase(rows.begin(), rows.begin() + records);
     EXPECT_EQ(std::string(rows[0].TranNumber), Number(at + 1));
     EXPECT_EQ(std::string(rows[1].TranNumber), Number(at + 2));
     EXPECT_EQ(rows[0].TranType, '6');
-    EXPECT_EQ(MemberBytes(rows[0].ProductCode), ItemCodeBytes("A"));
+    EXPECT_EQ(MemberBytes(rows[0].ProductCode), ItemCodeBytes(from.c_str()));
     EXPECT_DOUBLE_EQ(rows[0].Quantity, -4);
     EXPECT_DOUBLE_EQ(rows[0].Amount, -10);
     EXPECT_EQ(rows[1].TranType, '2');
-    EXPECT_EQ(MemberBytes(rows[1].ProductCode), ItemCodeBytes("B"));
+    EXPECT_EQ(MemberBytes(rows[1].ProductCode), ItemCodeBytes(to.c_str()));
     EXPECT_DOUBLE_EQ(rows[1].Quantity, 4);
     EXPECT_DOUBLE_EQ(rows[1].Amount, 10);
     for (const ProdTranRec& r : rows) {
@@ -462,9 +476,9 @@ TEST_F(InvTran, ATransferMovesQuantityAndValueBetweenTwoProductsWithoutAnEntry) 
       EXPECT_EQ(r.Posted, 'Y');
       EXPECT_EQ(Trim(r.Account, 11), "1400");
     }
-    EXPECT_TRUE(Headers().empty());
-    EXPECT_TRUE(IALines().empty());
-    const TagProduct fromA = Prod("A"), toB = Prod("B");
+    EXPECT_EQ(Headers().size(), entries);
+    EXPECT_EQ(IALines().size(), lines);
+    const TagProduct fromA = Prod(from.c_str()), toB = Prod(to.c_str());
     EXPECT_DOUBLE_EQ(fromA.quantityOnHand, 6);
     EXPECT_DOUBLE_EQ(fromA.inventoryValue, 15);
     EXPECT_DOUBLE_EQ(fromA.averageCost, 2.5) << "the giving product keeps its average";
@@ -473,6 +487,7 @@ TEST_F(InvTran, ATransferMovesQuantityAndValueBetweenTwoProductsWithoutAnEntry) 
     EXPECT_DOUBLE_EQ(toB.averageCost, 2.8);
     EXPECT_DOUBLE_EQ(toB.lastCost, c.lastCost);
   }
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // A transfer refused for what is committed leaves both products free for
@@ -506,6 +521,7 @@ TEST_F(InvTran, ARefusedTransferReleasesTheProducts) {
   EXPECT_EQ(station.Join(), 0);
   EXPECT_DOUBLE_EQ(Prod("A").quantityOnHand, 10);
   EXPECT_DOUBLE_EQ(Prod("B").quantityOnHand, 6);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(InvTran, TheTransferRefusesTheSameProductDifferentMeasuresAndNoStock) {
@@ -601,6 +617,7 @@ TEST_F(InvTran, AFailedRecordWriteLeavesEverythingAsBefore) {
   ScreenRecorder keys(plain);
   Run();
   EXPECT_DOUBLE_EQ(Prod("A").quantityOnHand, 30) << keys.All();
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // Security is on and the audit trail is lost: the record cannot be audited,
@@ -652,6 +669,7 @@ TEST_F(InvTran, TwoStationsSavingOnOneProductKeepBoth) {
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_NE(std::string(rows[0].TranNumber), std::string(rows[1].TranNumber));
   EXPECT_EQ(Headers().size(), 2u);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // What the fields and F10 refuse, each with its message.
@@ -686,6 +704,7 @@ TEST_F(InvTran, FieldsAndTheSaveRefuseWithTheirMessages) {
   }
   EXPECT_TRUE(Records().empty());
   EXPECT_DOUBLE_EQ(Prod("A").quantityOnHand, 20);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // F5: the stored transactions on the number, the products (after the
@@ -708,6 +727,7 @@ TEST_F(InvTran, ListsFillTheFieldTheyAreOpenedOn) {
   const ProdTranRec saved = Records()[1];
   EXPECT_EQ(MemberBytes(saved.ProductCode), ItemCodeBytes("A"));
   EXPECT_FALSE(Trim(saved.Account, 11).empty());
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // The second list of the question: a master item, then one of its products.
