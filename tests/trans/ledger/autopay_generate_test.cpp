@@ -14,6 +14,7 @@
 #include "posting/ledger/interfaceaccts.h"
 #include "records/interfacepref_record.h"
 #include "peer.h"
+#include "settingstyped.h"
 #include "msglogtext.h"
 
 namespace autopaytest {
@@ -242,10 +243,8 @@ TEST_F(AutoPayChecks, PostingAtOnceTakesManualChecksOnly) {
 // for the end, and the check stays written, to be posted later.
 TEST_F(AutoPayChecks, PostingAtOnceRefusedBySetUpShowsItsBoxAfterTheCheck) {
   Options('M', 'Y');
-  InterfacePref iface{};
-  ASSERT_EQ(PrefRead(0, &iface), 0);
-  std::memset(iface.accounts[kIfaceReceiptDiscounts], ' ', kAccountNumberSize - 1);
-  PutPref(kPrefKeyInterface, &iface, sizeof iface);
+  // The receipt discounts' account blanked on the interface accounts screen.
+  settingstyped::Interface({{kIfaceReceiptDiscounts, ""}});
   Vendor("V1", "Vendor One");
   Put(Inv{"V1", "I1", 100.00, 20240301});
   SelectPaid();

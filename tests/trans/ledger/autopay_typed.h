@@ -17,9 +17,6 @@
 #include "core/sharedstate.h"
 #include "core/users.h"
 #include "glsave.h"
-#include "gnrlfile.h"
-#include "records/passwordspref_record.h"
-#include "records/periodspref_record.h"
 #include "recpay_keys.h"
 #include "screens.h"
 #include "settings/password_screen.h"
@@ -34,12 +31,9 @@ class AutoPayTyped : public AutoPay {
   void SetUp() override {
     AutoPay::SetUp();
     if (HasFatalFailure()) return;
-    Create({kUserFile});
-    PeriodsRec periods = gnrlfile::TwelvePeriods(2024, 3);
-    PutPref(kPrefKeyPeriods, &periods, sizeof periods);
-    PasswordsPref passwords{};
-    std::memcpy(passwords.key, kPrefKeyPasswords, sizeof passwords.key);
-    PutPref(kPrefKeyPasswords, &passwords, sizeof passwords);
+    // March made current on the company screen.
+    CompanyScreen("", 3);
+    if (HasFatalFailure()) return;
     SharedStateGet()->accessLevel = kAccessSupervisor;
     // Security on as System Preferences takes it: the supervisor's password
     // typed on its screen first.
@@ -48,7 +42,6 @@ class AutoPayTyped : public AutoPay {
       EditPassword();
     }
     syspreftyped::Change({{kSysOptUserSecurity, 'Y'}});
-    Create({kPayHeaderFile, kPayLineFile, kTermsFile, kSalesPersonFile, kDocReceivingHeaderFile});
     Bank("1000", 'Y', 0);
     glsave::Save({.date = 20240301, .lines = {{"1000", 'D', 500}, {"4000", 'C', 500}}, .posted = kGLPosted});
     Typing();
