@@ -61,12 +61,11 @@ class QuoteTest : public docsessiontest::DocSessionFixture {
     char text[16];
     std::snprintf(text, sizeof text, "%02d%02d%02d", today_ / 100 % 100, today_ % 100, today_ / 10000 % 100);
     date_ = text;
+    // The periods of the machine's year, as a company made this year holds
+    // them: a quote's conversion dates its invoice on the machine's date.
     PeriodsRec periods = gnrlfile::TwelvePeriods(today_ / 10000, today_ / 100 % 100);
     PutPref(kPrefKeyPeriods, &periods, sizeof periods);
     settingstyped::FormNumbering('I', kDocumentTypeInvoice, 'N', 500);
-    IndexValuesRec ids{};
-    std::memcpy(ids.key, kPrefKeyIndexValues, sizeof ids.key);
-    PutPref(kPrefKeyIndexValues, &ids, sizeof ids);
     mastertyped::Terms("NET", "NET terms", 30);
     mastertyped::Terms("CUST", "CUST terms", 60);
     mastertyped::Tax("T9", "2300", "9");
@@ -381,9 +380,6 @@ class QuotePageTest : public QuoteTest {
     if (HasFatalFailure()) return;
     Create({kDocRecurringHeaderFile, kDocRecurringLineFile, kPhysicalCountFile, kAssemblyHeaderFile, kUserFile,
             kUserWarehouseFile});
-    CompanyRec company{};
-    std::memcpy(company.key, kPrefKeyCompany, sizeof company.key);
-    PutPref(kPrefKeyCompany, &company, sizeof company);
     Security(false);
     SignedOnAs(kAccessSupervisor, nullptr);
     kindsRun.clear();
