@@ -29,6 +29,7 @@
 #include "records/systempref_record.h"
 #include "records/terms_record.h"
 #include "records/transinfopref_record.h"
+#include "syspreftyped.h"
 
 namespace recurbilltest {
 
@@ -438,11 +439,8 @@ TEST_F(RecurBillScreenTest, ABlankGroupIsRefusedAndAGroupRecurringInvoiceOfACust
 }
 
 TEST_F(RecurBillScreenTest, TheCreditLimitStopsTheCustomerOverItAndBillsTheOther) {
-  TagSystemPref sys{};
-  std::memcpy(sys.key, kPrefKeySystem, sizeof sys.key);
-  std::memset(sys.options, 'N', sizeof sys.options);
-  sys.options[kSysOptCreditLimitCheck] = 'Y';
-  PutPref(kPrefKeySystem, &sys, sizeof sys);
+  // The credit limit checked as an error, on System Preferences.
+  syspreftyped::Change({{kSysOptCreditLimitCheck, 'E'}});
   Product("P1", 1000);
   for (const char* code : {"A1", "A2"})
     ASSERT_DOUBLE_EQ(Customer(code, "G1", kBalanceOpenItem, "EXEMP", "100").creditLimit, 100);
