@@ -10,13 +10,15 @@
 #include <vector>
 
 #include "autopo_company.h"
+#include "fieldtypist.h"
 #include "inventory/autopo_internal.h"
 #include "inventory/autopo_screen.h"
 #include "layoutcheck.h"
 #include "panelkit/util.h"
 #include "records/companypref_record.h"
 #include "records/doc_record.h"
-#include "records/passwordspref_record.h"
+#include "settings/companyinfo.h"
+#include "settingstyped.h"
 #include "settings/systemdate.h"
 #include "transmenu.h"
 #include "writertest.h"
@@ -37,20 +39,18 @@ class AutoPoScreens : public autopotest::AutoPoCompany {
   void SetUp() override {
     AutoPoCompany::SetUp();
     if (HasFatalFailure()) return;
-    Create({kUserFile});
-    PasswordsPref passwords{};
-    std::memcpy(passwords.key, kPrefKeyPasswords, sizeof passwords.key);
-    PutPref(kPrefKeyPasswords, &passwords, sizeof passwords);
-    Security(true);
+    settingstyped::SecurityOn();
     SharedStateGet()->accessLevel = kAccessSupervisor;
     output_.Install();
     ReportOutputCalls calls;
     calls.layoutDialog = &Preview;
     ReportOutputCallsSet(calls);
-    CompanyRec company{};
-    std::memcpy(company.key, kPrefKeyCompany, sizeof company.key);
-    std::snprintf(company.address.name, sizeof company.address.name, "Harbour Tools");
-    PutPref(kPrefKeyCompany, &company, sizeof company);
+    // The company named on its screen.
+    {
+      fieldtypist::Typist keys({{1, "\"Harbour Tools\" Enter"}}, "F10");
+      EditCompanyId();
+      ASSERT_EQ(keys.Missed(), "") << keys.All();
+    }
     PkProgramDateSet(20240315);
     // Advised quantities: A 10 at 1.50 (V1); B 6 at 2.25 and C 6 at 1.00
     // (V2). The list, by vendor: A, B, C; the total 34.50.
