@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -45,7 +46,9 @@
 #include "screens.h"
 #include "storedforms.h"
 #include "mastertyped.h"
+#include "filenew.h"
 #include "settingstyped.h"
+#include "syspreftyped.h"
 #include "records/acctnumber.h"
 
 namespace docwindowtest {
@@ -144,39 +147,21 @@ std::string Trace() {
 
 class DocWindowTest : public company::CompanyFolder {
  protected:
+  // A company made by File > New on 15 January 2024 (its periods are that
+  // year's); invoices numbered by hand on the forms set-up screen; the chart
+  // the interface accounts name typed on the account screen (T0 books its
+  // nothing to 2300: the tax screen refuses an interface account), then the
+  // interface accounts on theirs.
   void SetUp() override {
     CompanyFolder::SetUp();
-    Create({kDocOrderHeaderFile, kDocOrderLineFile, kDocReceivingHeaderFile, kDocReceivingLineFile,
-            kDocInvoiceHeaderFile, kDocInvoiceLineFile, kDocRecurringHeaderFile, kDocRecurringLineFile,
-            kDocQuoteHeaderFile, kDocQuoteLineFile, kVendorFile, kCustomerFile, kOIFilePayables, kOIFileReceivables,
-            kPurchaseCodeFile, kBillingCodeFile, kMessageCodeFile, kProductFile, kServiceFile, kPriceBreakFile,
-            kTermsFile, kTaxFile, kAltAddressFile, kVendAddressFile, kCustAddressFile, kSalesPersonFile,
-            kSerialDetailFile, kMasterItemFile, kWeightUnitFile, kAcctFile, kPhysicalCountFile,
-            kAssemblyHeaderFile, kAuditFile, kCustHistoryFile, kCustHistorySummaryFile, kVendHistoryFile,
-            kVendHistorySummaryFile});
-    // The company record as File > New blanks it; the periods are the test's.
-    CompanyRec company{};
-    PeriodsRec blank{};
-    filenew::BlankCompanyAndPeriods(&company, &blank);
-    Put(company);
-    SystemOptions({});
-    TransInfoPref info{};
-    std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
-    info.entries[kDocInvoice].numberingFlag = 'Y';
-    Put(info);
-    Put(gnrlfile::TwelvePeriods(2024));
+    if (HasFatalFailure()) return;
+    PkProgramDateSet(20240115);
+    filenew::Made(dir_, "Window Test Company");
+    if (HasFatalFailure()) return;
     SignedOnAs(kAccessSupervisor, nullptr);
-    // The chart the interface accounts name, typed on the account screen
-    // (T0 books its nothing to 2300: the tax screen refuses an interface
-    // account), then the interface accounts on theirs, over the record a new company starts with.
-    Create({kUDFCustomerFile, kShipViaFile, kAssemblyFile, kProductAltFile, kProductHistoryFile, kUDFProductFile,
-            kProductPictureFile, kUDFVendorFile, kUDFServiceFile});
+    settingstyped::FormNumbering('I', kDocumentTypeInvoice, 'Y', 0);
     DocChartTyped();
     mastertyped::BankAccount("1010", 100);
-    InterfacePref iface{};
-    std::memcpy(iface.key, kPrefKeyInterface, sizeof iface.key);
-    iface.departmentMode = 'N';
-    Put(iface);
     Interface(true);
     g_visits.clear();
     g_onHeader = nullptr;
@@ -187,6 +172,7 @@ class DocWindowTest : public company::CompanyFolder {
     g_onHeader = nullptr;
     g_onLines = nullptr;
     NxFaultClear();
+    PkProgramDateSet(0);
     storedforms::ExpectStoredForms(dir_);
     CompanyFolder::TearDown();
   }
@@ -265,12 +251,14 @@ class DocWindowTest : public company::CompanyFolder {
     return result;
   }
   bool partied_ = false;
-  // The system options with the ledger and register on line, and the
+  // The ledger and register switched on on System Preferences, and the
   // options given.
   static void LedgerOn(std::initializer_list<std::pair<int, char>> more = {}) {
-    TagSystemPref pref{};
-    SysPrefDefault(reinterpret_cast<char*>(&pref));
-    pref.options[kSysOptGLOnLine] = pref.options[kSysOptCheckRegisterOnLine] = 'Y';
+    syspreftyped::Change({{kSysOptGLOnLine, 'Y'}, {kSysOptCheckRegisterOnLine, 'Y'}});
+    if (more.size() == 0) return;
+    // No screen of this program sets these (option 13, the copies to
+    // print, among them): the record as another program leaves it.
+    TagSystemPref pref = syspreftyped::Stored();
     for (auto [option, value] : more) pref.options[option] = value;
     PutPref(kPrefKeySystem, &pref, sizeof pref);
     SysPrefLoad(0, nullptr);
@@ -545,12 +533,14 @@ TEST_F(DocWindowTest, F7PrintsOnePassOrThreeAndMarksOnlyWhatEveryPassPrinted) {
   auto printed = [&](const TagBiPoHeader& h) {
     return ReadBack<TagBiPoHeader>(kDocInvoiceHeaderFile, &h, kBiPoHeaderKeySize).printed;
   };
+  std::string form;
   {
     FakeEngine engine;
     engine.answers = {0};
     EXPECT_EQ(RunOn(stored, "F7 Esc", &engine), 1);
     EXPECT_EQ(engine.passes, std::vector<int>({0}));
     EXPECT_NE(engine.path.find("INVOICE"), std::string::npos) << engine.path;
+    form = engine.path;
     EXPECT_EQ(engine.finished, 1);
     EXPECT_EQ(engine.closed, 1);
     EXPECT_EQ(printed(stored), 'Y');
@@ -572,8 +562,10 @@ TEST_F(DocWindowTest, F7PrintsOnePassOrThreeAndMarksOnlyWhatEveryPassPrinted) {
     EXPECT_EQ(engine.finished, 1);
     EXPECT_EQ(printed(other), 'N');
   }
-  // The built printer without the kind's form file: it says so, nothing is marked.
+  // The built printer without the kind's form file (File > New copied it;
+  // taken out of the folder by hand): it says so, nothing is marked.
   {
+    ASSERT_EQ(std::remove(form.c_str()), 0) << form;
     EXPECT_EQ(RunOn(other, "F7 Enter Esc"), 1);
     EXPECT_TRUE(screen_->SawMessage(kMsgFormFileMissing)) << screen_->All();
     EXPECT_EQ(printed(other), 'N');
