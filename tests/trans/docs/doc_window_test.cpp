@@ -593,6 +593,8 @@ class PrintingWindowTest : public DocWindowTest {
     calls.layoutDialog = &ChoosePreview;
     ReportOutputCallsSet(calls);
     std::ofstream(dir_ + "/INVOICE.FMT") << "INVOICE {INVNO....}\nH2\n{ITEM......} {EXT_AMT...}\n\n\nTOTAL {TOTAL.....}\n";
+    // Raw: the invoice form's first part of one line, which no screen here
+    // sets, over the numbers File > New made.
     TransInfoPref info{};
     std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
     info.entries[kDocInvoice].numberingFlag = 'Y';
