@@ -47,6 +47,9 @@
 #include "layoutcheck.h"
 #include "maint/forms/formsetup_screen.h"
 #include "mastertyped.h"
+#include "filenew.h"
+#include "settingstyped.h"
+#include "syspreftyped.h"
 #include "peer.h"
 #include "screens.h"
 
@@ -64,24 +67,23 @@ struct Page {
 
 class DocAcceptTest : public DocCompany {
  protected:
+  // A company made by File > New on 15 March 2024, March its current
+  // period; the chart, the interface accounts, the ledger and register on
+  // line and the invoices' numbering typed on their screens.
   void SetUp() override {
-    PeriodsRec periods = gnrlfile::TwelvePeriods(2024, 3);
-    DocSetUp(&periods);
-    // The on-line ledger and what it writes; what the party and account
-    // screens read besides.
-    Create({kGLHeaderFile, kGLLineFile, kJournalFile, kCheckRegFile, KyOIHeader::GetHdrFileId(kOIFileReceivables),
-            KyOIHeader::GetHdrFileId(kOIFilePayables), kShipViaFile, kUDFCustomerFile, kUDFVendorFile});
-    SystemOptions({{kSysOptGLOnLine, 'Y'}, {kSysOptCheckRegisterOnLine, 'Y'}});
-    DocInterfaceAccounts();
+    CompanyFolder::SetUp();
+    if (HasFatalFailure()) return;
+    PkProgramDateSet(20240315);
+    filenew::Made(dir_, "Accept Test Company");
+    if (HasFatalFailure()) return;
+    SignedOnAs(kAccessSupervisor, nullptr);
+    settingstyped::CurrentPeriod(3);
     SessionDatesSet(PkDayNumber(20240315), PkDayNumber(20240315));
-    // The numbers' settings as a new company holds them, then set on their
-    // screen.
-    TransInfoPref numbers{};
-    std::memcpy(numbers.key, kPrefKeyTransInfo, sizeof numbers.key);
-    for (TransInfoEntry& e : numbers.entries) e.numberingFlag = 'N';
-    Put(numbers);
     Numbering('N', 100);
     DocChartTyped();
+    mastertyped::BankAccount("1010", 100);
+    DocInterfaceTyped();
+    syspreftyped::Change({{kSysOptGLOnLine, 'Y'}, {kSysOptCheckRegisterOnLine, 'Y'}});
     mastertyped::Terms("N30", "Net 30 days", 30, 5);
     mastertyped::Terms("N10", "Net 10 days", 10, 5);
     mastertyped::Tax("ST", "2300", "6.5", "6.5");
@@ -112,6 +114,7 @@ class DocAcceptTest : public DocCompany {
   }
   void TearDown() override {
     SessionDatesToday();
+    PkProgramDateSet(0);
     DocCompany::TearDown();
   }
   // On the forms set-up screen, invoices (type I): numbers typed by hand
