@@ -50,6 +50,8 @@
 #include "records/transinfopref_record.h"
 #include "records/warehouse_record.h"
 #include "screens.h"
+#include "filenew.h"
+#include "syspreftyped.h"
 #include "settings/systemdate.h"
 #include "writertest.h"
 
@@ -124,24 +126,23 @@ struct Row {
 
 class DocLinesTest : public DocCompany {
  protected:
+  // A company made by File > New in 2024 (numbers from the counters, as a
+  // new company keeps them); accounts of their own for each use, as the
+  // books check tells them apart, and the interface accounts typed on their
+  // screens, then the ledger on line, as documents are saved into a
+  // company's books.
   void SetUp() override {
-    DocSetUp();
-    Create({kFileItemDetail});
-    // Numbers from the counters, as a new company keeps them.
-    TransInfoPref info{};
-    std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
-    for (TransInfoEntry& e : info.entries) e.numberingFlag = 'N';
-    Put(info);
+    CompanyFolder::SetUp();
+    if (HasFatalFailure()) return;
+    PkProgramDateSet(20240115);
+    filenew::Made(dir_, "Lines Test Company");
+    if (HasFatalFailure()) return;
+    SignedOnAs(kAccessSupervisor, nullptr);
     g_script = &script_;
-    // The ledger on line, as documents are saved into a company's books.
-    Options({});
-    Create({kGLHeaderFile, kGLLineFile, kJournalFile, kCheckRegFile, kAssemblyFile, kProductAltFile,
-            kProductHistoryFile, kUDFProductFile, kProductPictureFile, kShipViaFile, kUDFCustomerFile,
-            kUDFVendorFile, kUDFServiceFile, kWarehouseFile, KyOIHeader::GetHdrFileId(kOIFileReceivables),
-            KyOIHeader::GetHdrFileId(kOIFilePayables)});
-    // Accounts of their own for each use, as the books check tells them apart.
-    DocInterfaceAccounts();
     DocChartTyped({{"4600", "Freight out", "R"}});
+    mastertyped::BankAccount("1010", 100);
+    DocInterfaceTyped();
+    Options({});
     mastertyped::Tax("T0", "2300", "0");
     mastertyped::Terms("N30", "", 30);
     // Opening stock is dated on the working date: one of the company's periods.
@@ -189,15 +190,11 @@ class DocLinesTest : public DocCompany {
   }
   bool dateMoved_ = false;
   std::array<int32_t, 3> savedDates_{};
-  // The fixture's system options (the ledger on line) and the ones given.
+  // The ledger on line and the options given, typed on System Preferences.
   void Options(std::initializer_list<std::pair<int, char>> more) {
-    std::vector<std::pair<int, char>> all{{kSysOptGLOnLine, 'Y'}};
-    all.insert(all.end(), more.begin(), more.end());
-    TagSystemPref pref{};
-    SysPrefDefault(reinterpret_cast<char*>(&pref));
-    for (auto [option, value] : all) pref.options[option] = value;
-    PutPref(kPrefKeySystem, &pref, sizeof pref);
-    SysPrefLoad(0, nullptr);
+    std::vector<syspreftyped::Option> all{{kSysOptGLOnLine, 'Y'}};
+    for (auto [option, value] : more) all.push_back({option, value});
+    syspreftyped::Change(all);
   }
   // A new product typed on its screen: "Item <code>", the price, the cost
   // as its three costs and the fields given; the quantity (in selling
@@ -230,6 +227,7 @@ class DocLinesTest : public DocCompany {
       SharedStateGet()->workingDate = savedDates_[1];
       PkProgramDateSet(savedDates_[2]);
     }
+    PkProgramDateSet(0);
     DocCompany::TearDown();
   }
 
