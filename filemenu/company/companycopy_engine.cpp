@@ -5,6 +5,7 @@
 #include <fnmatch.h>
 #include <strings.h>
 
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -372,8 +373,13 @@ int CopyPrefsRewrite(int16_t handle, CopyMode mode) {
         break;
       case kTransInfo:
         TransInfoPrefBlank(rec.data());
+        // Each kind's numbering flag (byte 6 of its entry) is kept.
         if (found)
-          for (int j = 0; j < kTransKinds; ++j) rec[142 + 13 * j + 6] = old[142 + 13 * j + 6];
+          for (int j = 0; j < kTransKinds; ++j) {
+            const size_t at = offsetof(TransInfoPref, entries) + sizeof(TransInfoEntry) * size_t(j) +
+                              offsetof(TransInfoEntry, numberingFlag);
+            rec[at] = old[at];
+          }
         break;
       case kSetup:
         break;
