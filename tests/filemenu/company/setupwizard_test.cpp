@@ -10,12 +10,18 @@
 #include <vector>
 
 #include "basefiles.h"
+#include "bookscheck.h"
 #include "builders.h"
 #include "company/companycreate.h"
 #include "company/companyopen.h"
 #include "company/setupwizard.h"
+#include "company/station.h"
 #include "core/companylist.h"
 #include "core/userfolder.h"
+#include "filenew.h"
+#include "settings/interface_screen.h"
+#include "settingstyped.h"
+#include "fieldtypist.h"
 #include "maint/account/account_screen.h"
 #include "maint/custvend/custvend_defaults.h"
 #include "maint/custvend/custvend_screen.h"
@@ -83,38 +89,60 @@ void TypedAccounts(const std::vector<ChartRow>& chart) {
   mastertyped::Chart(rows);
 }
 
-class SetupWizardTest : public users::Company {
+// A company made as File > New makes it on 15 March 2026 (the twelve
+// months of 2026, no interface accounts), a supervisor signed on.
+class SetupWizardTest : public company::CompanyFolder {
  protected:
   void SetUp() override {
-    Company::SetUp();
+    CompanyFolder::SetUp();
     if (HasFatalFailure()) return;
-    Create({kAcctFile, kJournalFile, kGLLineFile, kGLHeaderFile, kCustomerFile, kVendorFile, kDocReceivingHeaderFile,
-            kTaxFile, kBillingCodeFile, kPurchaseCodeFile, kTermsFile, kOIFileReceivables, kOIFilePayables,
-            kProductFile, kServiceFile, kProductHistoryFile, kAuditFile});
-    Put(Keyed<InterfacePref>(kPrefKeyInterface));
-    PeriodsRec periods{};
-    ASSERT_TRUE(PeriodsBuild(&periods, 12, 20260101));
-    periods.currentPeriod = -1;
-    Put(periods);
-    Put(Keyed<SetupPref>(kPrefKeySetup));
+    PkProgramDateSet(20260315);
+    filenew::Made(dir_, "Harbour Tools");
+    if (HasFatalFailure()) return;
+    users::Opened();
     SignedOnAs(kAccessSupervisor, nullptr);
     SessionDatesSet(0, PkDayNumber(20260315));
+    // A base folder of the test's own whose station file, made as the
+    // program makes it, holds the signed-on station.
+    const std::string base = dir_ + "/base";
+    std::filesystem::create_directory(base);
+    basefiles::CopyResources(base);
+    int16_t stations = 0;
+    ASSERT_EQ(StationFileOpen(&stations, base.c_str(), nx::kModeNormal), 0);
+    const int ensured = StationDefaultEnsure(stations);
+    NxClose(stations);
+    ASSERT_EQ(ensured, 0);
+    ASSERT_EQ(PathsSet(corefiles::ProgDir().c_str(), dir_.c_str(), base.c_str()), 0);
+    // The wizard shown once and left, as a new company first meets it: its
+    // marks are on file, all No.
+    ScreenRecorder keys("F10");
+    ASSERT_EQ(SetupWizardRun(), 0) << keys.All();
+    ASSERT_EQ(Marks().stepDone[0], 0);
   }
   void TearDown() override {
     NxFaultClear();
     SessionDatesSet(0, 0);
+    PkProgramDateSet(0);
+    // Whatever a step booked or refused, the books agree.
+    EXPECT_BOOKS_AGREE(dir_);
     storedforms::ExpectStoredForms(dir_);
-    Company::TearDown();
+    CompanyFolder::TearDown();
   }
   SetupPref Marks() {
     SetupPref s{};
     EXPECT_TRUE(Stored(kPrefKeySetup, &s));
     return s;
   }
-  void MarkDone(std::initializer_list<int> done) {
-    SetupPref s = Keyed<SetupPref>(kPrefKeySetup);
-    for (int step : done) s.stepDone[step] = 1;
-    Put(s);
+  // The first steps run from the wizard one after another, each left with
+  // Esc and answered Yes (finished), then the wizard left.
+  void StepsFinished(int count) {
+    // The account balances and products steps first take the posting date.
+    std::string script;
+    for (int i = 0; i < count; ++i) script += i == 2 || i == 5 ? "Enter F10 Esc Enter " : "Enter Esc Enter ";
+    ScreenRecorder keys(script + "F10");
+    SetupWizardRun();
+    const SetupPref s = Marks();
+    for (int i = 0; i < count; ++i) ASSERT_EQ(s.stepDone[i], 1) << i << "\n" << keys.All();
   }
 };
 
@@ -124,6 +152,7 @@ class SetupWizardTest : public users::Company {
 // wizard with no marks.
 TEST_F(SetupWizardTest, ACompanyWithoutMarksGetsTheRecordAllNo) {
   const std::string folder = dir_ + "/new";
+  ASSERT_EQ(PathsSet(corefiles::ProgDir().c_str(), dir_.c_str(), nullptr), 0);
   {
     ScreenRecorder quiet;
     ASSERT_EQ(ZORCreateCompany(1, 'N', 1, "Harbour Tools", folder.c_str(), 0, 0, 0), 1) << quiet.All();
@@ -156,9 +185,8 @@ TEST_F(SetupWizardTest, ACompanyWithoutMarksGetsTheRecordAllNo) {
 }
 
 TEST_F(SetupWizardTest, TheLastMarkIsYesOnlyWithEveryStepFinished) {
-  for (bool all : {true, false}) {
-    MarkDone({0, 1, 2, 3, 4, 5});
-    if (all) MarkDone({0, 1, 2, 3, 4, 5, 6});
+  for (bool all : {false, true}) {
+    StepsFinished(all ? 7 : 6);
     std::vector<int> last;
     FormProbe probe("F10");
     probe.probe = [&](int, TagForm* form) { last.push_back(PkChoiceGet(form->fields, 8)); };
@@ -183,7 +211,11 @@ TEST_F(SetupWizardTest, OnlyEnterRunsAStepAndExitLeaves) {
 }
 
 TEST_F(SetupWizardTest, TheSecondAnswerTakesAMarkBack) {
-  MarkDone({1});
+  {
+    ScreenRecorder done("Tab Enter Esc Enter F10");
+    SetupWizardRun();
+    ASSERT_EQ(Marks().stepDone[1], 1) << done.All();
+  }
   ScreenRecorder keys("Tab Enter Esc Right Enter F10");
   SetupWizardRun();
   EXPECT_EQ(Marks().stepDone[1], 0) << keys.All();
@@ -283,7 +315,8 @@ TEST_F(PeriodsStepTest, ANewStartWhileAnAccountHoldsAnAmountGives887) {
 }
 
 TEST_F(PeriodsStepTest, F10OfTheStepScreenRunsThePeriodRules) {
-  // Periods on file whose next year starts a day late are not saved again.
+  // Periods on file whose next year starts a day late (put in place as an
+  // older file has them: no screen saves them) are not saved again.
   PeriodsRec gap{};
   ASSERT_TRUE(PeriodsBuild(&gap, 12, 20260101));
   gap.entries[kPeriodNextYearEntry].startDate = 20270102;
@@ -345,18 +378,7 @@ class CompanyStepTest : public SetupWizardTest {
   void SetUp() override {
     SetupWizardTest::SetUp();
     if (HasFatalFailure()) return;
-    // A station file of the test's own holding the signed-on station.
-    const std::string base = dir_ + "/base";
-    std::filesystem::create_directory(base);
-    basefiles::CopyResources(base);
-    basefiles::Create(kStationFile, base);
-    StationRecord station{};
-    PkTextPadCopy(station.id, "DEFAULT", kStationIdSize - 1);
-    basefiles::Insert(base + "/" + FileName(kStationFile), &station, sizeof station);
-    ASSERT_EQ(PathsSet(corefiles::ProgDir().c_str(), dir_.c_str(), base.c_str()), 0);
-    CompanyRec c = Keyed<CompanyRec>(kPrefKeyCompany);
-    std::strcpy(c.address.name, "Harbour Tools");
-    Put(c);
+    ASSERT_EQ(FieldTextOf(Company().address.name, sizeof(CompanyRec::address.name)), "Harbour Tools");
   }
   CompanyRec Company() {
     CompanyRec c{};
@@ -379,9 +401,13 @@ TEST(CompanyStepFields, EachFieldEditsItsPlaceInTheCompanyRecord) {
 // The company list's entry named after the company follows its new name
 // (ending at a word within the list's 18 characters); others stay.
 TEST_F(CompanyStepTest, F10SavesTheFieldsAndKeepsTheRest) {
-  CompanyRec c = Company();
-  std::strcpy(c.logoFile, "logo.bmp");
-  Put(c);
+  {
+    // The logo typed on the company information screen.
+    constexpr int kLogoField = 13;
+    fieldtypist::Typist typed({{kLogoField, "\"logo.bmp\" Enter"}}, "F10");
+    EditCompanyId();
+    ASSERT_STREQ(Company().logoFile, "logo.bmp") << typed.All();
+  }
   // The list of the test's own base folder, never the program's.
   const std::string base = dir_ + "/base";
   const std::string wasBase = SharedStateGet()->baseFolder;
@@ -581,9 +607,8 @@ TEST_F(AccountsStepTest, UnchangedBalancesWriteNothing) {
 }
 
 TEST_F(AccountsStepTest, TheReceivablesAccountsBalanceCannotBeEntered) {
-  InterfacePref iface = Keyed<InterfacePref>(kPrefKeyInterface);
-  PkTextPadCopy(iface.accounts[kIfaceReceivables], "1010", 10);
-  Put(iface);
+  settingstyped::Interface({{kIfaceReceivables, "1010"}});
+  ASSERT_FALSE(HasFailure());
   Run("Tab \"100\" F10 Enter");
   EXPECT_TRUE(Lines().empty()) << keys_->All();
   EXPECT_DOUBLE_EQ(Acct("1010").balance, 0);
@@ -655,7 +680,8 @@ TEST_F(AccountsStepTest, OnlyGeneralAccountsLeaveAnEmptyListThatBooksNothing) {
 }
 
 TEST_F(AccountsStepTest, AUserWithoutTheChartRightNeverSeesTheList) {
-  Security(true);
+  settingstyped::SecurityOn();
+  ASSERT_FALSE(HasFailure());
   AddUser("CLERK", "pw");
   SignedOnAs(kAccessUser, "CLERK");
   keys_ = std::make_unique<ScreenRecorder>("Enter Enter Enter");
@@ -701,18 +727,21 @@ class ItemStepsTest : public SetupWizardTest {
     if (HasFatalFailure()) return;
     // 2300 takes the tax: an interface account is refused there.
     TypedAccounts({{"1200", "", 'D', "A"}, {"1300", "", 'D', "A"}, {"2000", "", 'D', "L"}, {"2300", "", 'D', "L"}});
-    InterfaceAccounts({{kIfaceReceivables, "1200"}, {kIfacePayables, "2000"}, {kIfaceInventory, "1300"}});
+    settingstyped::Interface({{kIfaceReceivables, "1200"}, {kIfacePayables, "2000"}, {kIfaceInventory, "1300"}});
+    if (HasFatalFailure()) return;
     ASSERT_DOUBLE_EQ(mastertyped::Tax("T1", "2300", "5").billingRate, 5);
     mastertyped::Terms("N30", "Net 30", 30);
   }
-  // Customers (or vendors) begin cash from their defaults.
+  // Customers (or vendors) begin cash from their defaults, typed on the
+  // customer and vendor defaults screens.
   void CashDefaults() {
-    DefaultsPref d = Keyed<DefaultsPref>(kPrefKeyDefaults);
-    for (TagCustVend* side : {&d.customer, &d.vendor}) {
-      InitCustVendRec(side);
-      side->balanceMethod = kBalanceCash;
+    for (int side : {1, 0}) {
+      fieldtypist::Typist keys({{kDefFieldBalanceMethod, "\"C\" Enter"}}, "F10");
+      EXPECT_EQ(EditCustVendDefaults(nullptr, side), 0);
+      DefaultsPref d{};
+      ASSERT_TRUE(Stored(kPrefKeyDefaults, &d));
+      ASSERT_EQ((side ? d.customer : d.vendor).balanceMethod, kBalanceCash) << keys.All();
     }
-    Put(d);
   }
   static std::string Code(const char* member, size_t size) { return FieldTextOf(member, size); }
 };
@@ -820,10 +849,14 @@ TEST_F(ItemStepsTest, ADepartmentModeNeedsADepartment) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);
-    InterfacePref iface{};
-    ASSERT_TRUE(Stored(kPrefKeyInterface, &iface));
-    iface.departmentMode = c.mode;
-    Put(iface);
+    {
+      // The mode typed on the interface screen ("Products/Services" for I).
+      ScreenRecorder typed(std::string("\"") + (c.mode == 'I' ? 'P' : c.mode) + "\" F10");
+      EditInterface();
+      InterfacePref iface{};
+      ASSERT_TRUE(Stored(kPrefKeyInterface, &iface));
+      ASSERT_EQ(iface.departmentMode, c.mode) << typed.All();
+    }
     ScreenRecorder keys(c.keys);
     c.step();
     EXPECT_TRUE(keys.SawMessage(29)) << keys.All();
@@ -849,7 +882,8 @@ TEST_F(ItemStepsTest, F5OnTheCodePicksARecordToChange) {
 // trail.
 TEST_F(ItemStepsTest, SavesNeedTheMaintenanceRightsAndAreAudited) {
   CashDefaults();
-  Security(true);
+  settingstyped::SecurityOn();
+  ASSERT_FALSE(HasFailure());
   AddUser("CLERK", "pw", {kRightDeleteCustomer});
   SignedOnAs(0, "CLERK");
   {
@@ -866,7 +900,6 @@ TEST_F(ItemStepsTest, SavesNeedTheMaintenanceRightsAndAreAudited) {
   const std::vector<AuditEntry> entries = All<AuditEntry>(kAuditFile);
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].changeType, nx::kOpInsert);
-  Security(false);
 }
 
 class ProductStepTest : public ItemStepsTest {
@@ -874,7 +907,7 @@ class ProductStepTest : public ItemStepsTest {
   void SetUp() override {
     ItemStepsTest::SetUp();
     if (HasFatalFailure()) return;
-    SystemOptions({{kSysOptProductHistory, 'Y'}});
+    settingstyped::Options({{kSysOptProductHistory, 'Y'}});
   }
   // The posting date taken, then the code and the fields after it.
   static std::string Typed(const char* code, const char* quantity, const char* cost) {
@@ -889,7 +922,8 @@ class ProductStepTest : public ItemStepsTest {
 TEST_F(ProductStepTest, WithTheAuditTrailGoneNoStepWritesAndOnlyTheAuditTrailIsNamed) {
   CashDefaults();
   TypedAccounts({{"1010", "", 'D', "A"}});
-  Security(true);
+  settingstyped::SecurityOn();
+  ASSERT_FALSE(HasFailure());
   auto files = [&] {
     return std::vector<std::string>{
         RecordBytes<TagCustVend>(kCustomerFile), RecordBytes<TagCustVend>(kVendorFile),
@@ -919,7 +953,6 @@ TEST_F(ProductStepTest, WithTheAuditTrailGoneNoStepWritesAndOnlyTheAuditTrailIsN
     EXPECT_EQ(ReportsNamed(), " status 12 on ZORAULG.DB") << keys.All();
     EXPECT_EQ(files(), before);
   }
-  Security(false);
 }
 
 TEST_F(ProductStepTest, AnOpeningStockIsBookedPostedAndKeptInTheHistoryOnce) {
