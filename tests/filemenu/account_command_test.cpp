@@ -5,48 +5,39 @@
 #include <cstring>
 #include <string>
 
-#include "builders.h"
 #include "commandtable.h"
-#include "core/filehandle.h"
 #include "core/sharedstate.h"
 #include "filemenu.h"
-#include "lookups/lookupprefs.h"
-#include "records/companypref_record.h"
-#include "records/lookuppref_record.h"
+#include "filenew.h"
+#include "mastertyped.h"
+#include "records/acctnumber.h"
 #include "usersfolder.h"
 
 namespace {
 
-class AccountCommand : public users::Company {
+// A company made by File > New, a supervisor signed on, and the group
+// account 1000 typed on the account screen.
+class AccountCommand : public company::CompanyFolder {
  protected:
   void SetUp() override {
-    Company::SetUp();
+    CompanyFolder::SetUp();
     if (HasFatalFailure()) return;
-    LookupPrefs lookups;
-    LookupPrefsInit(reinterpret_cast<char*>(&lookups));
-    Put(lookups);
-    Put(Keyed<CompanyRec>(kPrefKeyCompany));
+    filenew::Made(dir_, "Account Command Company");
+    if (HasFatalFailure()) return;
+    users::Opened();
     SignedOnAs(kAccessSupervisor, nullptr);
     ASSERT_TRUE(FileMenuRegister());
-    ASSERT_EQ(FileCreate(kAcctFile, 0, nullptr, nullptr, nullptr), 0);
-    TagAccount a = build::Account("1000", "", '1', kAcctTypeAsset, 'G');
-    std::snprintf(a.description, sizeof a.description, "Current assets");
-    FileHandle h;
-    ASSERT_EQ(h.Open(kAcctFile), 0);
-    ASSERT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, &a, sizeof a), 0);
+    mastertyped::Chart({{.number = "1000", .type = "A", .description = "Current assets", .cls = "G"}});
   }
   TagAccount Stored() {
-    TagAccount a{};
-    FileHandle h;
-    EXPECT_EQ(h.Open(kAcctFile), 0);
-    char key[nx::kMaxKeyLength] = "1000      ";
-    EXPECT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &a, sizeof a), 0);
-    h.Close();
-    return a;
+    char key[sizeof(TagAccount::accountNumber)] = {};
+    AcctNumberPut(key, "1000");
+    return ReadBack<TagAccount>(kAcctFile, key, sizeof key);
   }
 };
 
 TEST_F(AccountCommand, TheLaunchStringOpensTheAccount) {
+  ASSERT_STREQ(Stored().description, "Current assets");
   users::Screens screens("Enter \"Cash and bank\" F10");
   MenuCommandRun(kCmdChartOfAccounts, "cdno='1000'");
   ASSERT_FALSE(screens.Seen().empty());
