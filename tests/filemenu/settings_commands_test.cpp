@@ -4,41 +4,38 @@
 
 #include <cstring>
 
-#include "builders.h"
 #include "commandtable.h"
-#include "core/datafiletable.h"
-#include "core/filehandle.h"
 #include "core/sharedstate.h"
 #include "core/users.h"
 #include "filemenu.h"
+#include "filenew.h"
+#include "mastertyped.h"
 #include "records/interfacepref_record.h"
 #include "records/systempref_record.h"
+#include "settingstyped.h"
 #include "usersfolder.h"
 
 namespace settingscommandstest {
 
-class SettingsCommands : public users::Company {
+// A company made by File > New, the liability 2000 typed on the account
+// screen and set as the vendors' second account on the interface screen.
+class SettingsCommands : public company::CompanyFolder {
  protected:
   void SetUp() override {
-    Company::SetUp();
+    CompanyFolder::SetUp();
     if (HasFatalFailure()) return;
-    for (int file : {kAcctFile, kCustomerFile, kProductFile})
-      ASSERT_EQ(FileCreate(file, 0, nullptr, nullptr, nullptr), 0) << file;
-    TagAccount a = build::Account("2000");
-    FileHandle h;
-    ASSERT_EQ(h.Open(kAcctFile), 0);
-    ASSERT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, &a, sizeof a), 0);
-    h.Close();
-    InterfacePref iface = Keyed<InterfacePref>(kPrefKeyInterface);
-    iface.departmentMode = 'N';
-    PkTextPadCopy(iface.accounts[kIfaceSecondVendorAccount], "2000", 10);
-    Put(iface);
+    filenew::Made(dir_, "Settings Company");
+    if (HasFatalFailure()) return;
+    users::Opened();
+    SignedOnAs(kAccessSupervisor, nullptr);
+    mastertyped::Accounts({{"2000", "Payables", "L"}});
+    settingstyped::Interface({{kIfaceSecondVendorAccount, "2000"}});
+    if (HasFatalFailure()) return;
+    // An older file's letter in option 20, which no screen types.
     TagSystemPref sys{};
     ASSERT_TRUE(Stored(kPrefKeySystem, &sys));
-    for (auto [offset, letter] : {std::pair{310, 'T'}, {311, 'I'}, {312, 'A'}, {321, 'M'}, {325, 'C'}, {324, 'X'}})
-      reinterpret_cast<char*>(&sys)[offset] = letter;
+    sys.options[20] = 'X';
     Put(sys);
-    SignedOnAs(kAccessSupervisor, nullptr);
     ASSERT_TRUE(FileMenuRegister());
   }
 };
