@@ -1,6 +1,7 @@
-// The import tests' company: the code files and accounts the importers
-// look in, typed on their screens, the interface accounts, the log written to a text file (or the
-// preview), and a context made from a layout and an input text.
+// The import tests' company, made by File > New: the code files and
+// accounts the importers look in and the interface accounts, typed on their
+// screens; the log written to a text file (or the preview), and a context
+// made from a layout and an input text.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "core/sessiondates.h"
 #include "core/udflabels.h"
 #include "core/users.h"
+#include "filenew.h"
 #include "records/acctnumber.h"
 #include "import/import_layout.h"
 #include "import/import_run.h"
@@ -21,7 +23,9 @@
 #include "records/taxcode_record.h"
 #include "records/terms_record.h"
 #include "reports/writer/repoutput.h"
+#include "settingstyped.h"
 #include "typedchart.h"
+#include "usersfolder.h"
 #include "writertest.h"
 
 namespace importfixture {
@@ -42,16 +46,15 @@ class ImportTest : public WriterTest {
     WriterTest::SetUp();
     if (HasFatalFailure()) return;
     PathsSet(corefiles::ProgDir().c_str(), dir_.c_str(), (corefiles::ProgDir() + "/ZOR4BASE").c_str());
-    Create({kCustomerFile, kVendorFile, kProductFile, kServiceFile, kFixedAssetFile, kAcctFile, kTaxFile,
-            kTermsFile, kMessageCodeFile, kSalesPersonFile, kPriceBreakFile, kWeightUnitFile,
-            // what the account screen reads as it checks and saves
-            kJournalFile, kGLHeaderFile, kGLLineFile, kDocReceivingHeaderFile, kBillingCodeFile, kPurchaseCodeFile,
-            kAuditFile,
-            // and the customer screen
-            kShipViaFile, kUDFCustomerFile, kUDFVendorFile, kOIFileReceivables, kCustHistoryFile, kCustHistorySummaryFile,
-            kCustAddressFile});
-    PeriodsRec periods = gnrlfile::TwelvePeriods(2024);
-    PutPref(kPrefKeyPeriods, &periods, sizeof periods);
+    // A company made by File > New in January 2024, January its current
+    // period.
+    PkProgramDateSet(20240115);
+    filenew::Made(dir_, "Import Company");
+    if (HasFatalFailure()) return;
+    users::Opened();
+    SignedOnAs(kAccessSupervisor, nullptr);
+    settingstyped::CurrentPeriod(1);
+    if (HasFatalFailure()) return;
     // Signed on in January 2024: the current period of the files' dates.
     SessionDatesSet(PkDayNumber(20240115), PkDayNumber(20240115));
     ReportOutputCalls output;
@@ -59,11 +62,6 @@ class ImportTest : public WriterTest {
     output.layoutDialog = &ChooseOutput;
     ReportOutputCallsSet(output);
     g_kind = kRepTextFile;
-    // The label settings are read from this company, as opening it arranges.
-    CKyUDFSMngr::ResetForTests();
-    CKyUDFSMngr::SetGrlTableId(kFileGnrl);
-    SignedOnAs(kAccessSupervisor, nullptr);
-    EntryPrefs("", "1200", "2100");
     // The chart, the interface, the tax code (on 2300: an interface account
     // is refused there) and the terms as a user sets them up.
     typedchart::Typed({{"1000", "A", "", "G"},
@@ -84,21 +82,19 @@ class ImportTest : public WriterTest {
 
   void TearDown() override {
     SessionDatesSet(0, 0);
+    PkProgramDateSet(0);
     WriterTest::TearDown();
   }
 
-  // The interface: receivables and payables as given ("" none), the
-  // product accounts, no departments.
+  // The interface typed on its screen: receivables and payables as given
+  // ("" none), the product accounts.
   static void Interface(const char* receivables, const char* payables) {
-    std::vector<std::pair<int, const char*>> slots = {
-        {kIfaceInventory, "1300"}, {kIfaceCostOfSales, "5000"}, {kIfaceSales, "4000"}, {kIfaceSalesReturns, "4100"}};
-    if (*receivables) slots.push_back({kIfaceReceivables, receivables});
-    if (*payables) slots.push_back({kIfacePayables, payables});
-    InterfacePref iface{};
-    std::memcpy(iface.key, kPrefKeyInterface, sizeof iface.key);
-    iface.departmentMode = 'N';
-    for (const auto& [slot, account] : slots) AcctNumberPut(iface.accounts[slot], account);
-    PutPref(kPrefKeyInterface, &iface, sizeof iface);
+    settingstyped::Interface({{kIfaceReceivables, receivables},
+                              {kIfacePayables, payables},
+                              {kIfaceInventory, "1300"},
+                              {kIfaceCostOfSales, "5000"},
+                              {kIfaceSales, "4000"},
+                              {kIfaceSalesReturns, "4100"}});
   }
 
   std::string Path(const char* name) const { return dir_ + "/" + name; }
