@@ -23,6 +23,7 @@
 #include "import/typedchart.h"
 #include "records/systempref_record.h"
 #include "screens.h"
+#include "settingstyped.h"
 #include "zormenu.h"
 
 namespace consolidatetest {
@@ -37,7 +38,7 @@ class Consolidate : public ImportTest {
     ImportTest::SetUp();
     if (HasFatalFailure()) return;
     Create({kCheckRegFile, kUserFile});
-    SystemOptions({{kSysOptGLOnLine, 'Y'}});
+    settingstyped::Options({{kSysOptGLOnLine, 'Y'}});
   }
 
   // Accounts typed on the account screen (beside the import company's own,
@@ -76,7 +77,7 @@ TEST_F(Consolidate, GoldenFileReadsBackThroughTheTransferImport) {
   }
   EXPECT_EQ(Read(Out()), kGolden);
 
-  SystemOptions({{kSysOptCheckRegisterOnLine, 'N'}});
+  settingstyped::Options({{kSysOptCheckRegisterOnLine, 'N'}});
   ScreenRecorder screens("Enter Enter");
   EXPECT_TRUE(GLTransferImport(Out().c_str(), false));
   // Behind the lines of the entry that posted the balances.
