@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "core/codekeys.h"
@@ -19,33 +20,53 @@
 #include "records/prodtran_record.h"
 #include "records/product_record.h"
 #include "records/serial_record.h"
-#include "menucompany.h"
+#include "filemenu.h"
+#include "itemcompany.h"
+#include "maint/masteritem/masteritem_screen.h"
+#include "maint/warehouse/warehouse_screen.h"
+#include "mastertyped.h"
+#include "usersfolder.h"
 #include "screens.h"
 
 namespace serialcommandtest {
 
-class SerialCommand : public MenuCompany {
+// A company made by File > New, with the accounts a product asks for; the
+// serialised product CAM and the plain BOLT typed on the product screen.
+class SerialCommand : public company::CompanyFolder {
  protected:
   void SetUp() override {
-    SetUpWith({kSerialNumberFile, kSerialDetailFile, kProductFile, kServiceFile, kCustomerFile, kVendorFile});
+    CompanyFolder::SetUp();
     if (HasFatalFailure()) return;
-    Insert(kProductFile, Product("CAM", 'Y'));
-    Insert(kProductFile, Product("BOLT", 'N'));
+    itemcompany::Made(dir_, "Serial Company");
+    if (HasFatalFailure()) return;
+    users::Opened();
+    SignedOnAs(kAccessSupervisor, nullptr);
+    ASSERT_TRUE(FileMenuRegister());
+    Product("CAM", "Y");
+    Product("BOLT", "N");
+    // CAM kept in warehouse W1, as the master item screen lists it there.
+    {
+      ScreenRecorder typed("\"W1\" Enter \"Warehouse W1\" F10 Esc");
+      EXPECT_EQ(EditWarehouses(nullptr), 0);
+    }
+    ScreenRecorder typed("\"MCAM\" Enter \"Item CAM\" Ctrl+End Enter \"CAM\" Enter \"W1\" Enter Enter Enter Enter "
+                         "Enter F10 Esc");
+    EXPECT_EQ(EditMasterItems(nullptr), 0);
+    char key[kItemCodeSize] = {};
+    ItemCodeForm(key, "CAM");
+    char wanted[sizeof(TagProduct::warehouseCode)] = {};
+    WarehouseCodeForm(wanted, "W1");
+    ASSERT_EQ(std::memcmp(ReadBack<TagProduct>(kProductFile, key, sizeof key).warehouseCode, wanted, sizeof wanted), 0)
+        << typed.All();
   }
-  static TagProduct Product(const char* code, char serialFlag, char active = kItemActive) {
-    TagProduct p{};
-    ItemCodeForm(p.code, code);
-    p.activeFlag = active;
-    p.serialFlag = serialFlag;
-    WarehouseCodeForm(p.warehouseCode, "W1");
-    return p;
+  static void Product(const char* code, const char* serial, const char* inactive = "N") {
+    const TagProduct p = mastertyped::Product(
+        code, {{kProdFieldDescription, code}, {kProdFieldInactive, inactive}, {kProdFieldSerial, serial}});
+    EXPECT_EQ(p.serialFlag, *serial) << code;
   }
-  static ServiceRec Service(const char* code, char serialFlag) {
-    ServiceRec v{};
-    ItemCodeForm(v.code, code);
-    v.activeFlag = kItemActive;
-    v.serialFlag = serialFlag;
-    return v;
+  static void Service(const char* code, const char* serial) {
+    const ServiceRec v = mastertyped::Service(code, {{kServFieldDescription, code}, {kServFieldSerial, serial}});
+    EXPECT_EQ(v.serialFlag, *serial) << code;
   }
   // A serial of CAM typed on the screen with one unit received on document
   // R1 on 5 January 2024: in stock.
@@ -110,12 +131,13 @@ TEST_F(SerialCommand, AnItemWithoutSerialNumbersIsRefused) {
   EXPECT_TRUE(All<SerialNumRec>(kSerialNumberFile).empty());
 }
 
-// An inactive product is refused by the active-record read itself and not
-// looked for among the services; a serialised service is taken.
+// An inactive product is refused by the active-record read itself; a
+// serialised service is taken.
 TEST_F(SerialCommand, ItemsAreTakenOnlyWhenActiveAndSerialised) {
-  Insert(kProductFile, Product("OLD", 'Y', kItemInactive));
-  Insert(kServiceFile, Service("OLD", 'Y'));
-  Insert(kServiceFile, Service("SVC", 'Y'));
+  // The service screen refuses a product's code, so no service OLD stands
+  // beside the product.
+  Product("OLD", "Y", "Y");
+  Service("SVC", "Y");
   const struct {
     const char* item;
     int message;     // 0: none
@@ -216,12 +238,8 @@ class SerialLookups : public SerialCommand {
     std::snprintf(t.ProductCode, sizeof t.ProductCode, "CAM");
     std::snprintf(t.TranNumber, sizeof t.TranNumber, "%10s", "T12");
     Insert(kProductHistoryFile, t);
-    TagCustVend party{};
-    party.activeFlag = kCustVendActive;
-    std::snprintf(party.code, sizeof party.code, "C1");
-    Insert(kCustomerFile, party);
-    std::snprintf(party.code, sizeof party.code, "V1");
-    Insert(kVendorFile, party);
+    itemcompany::Customer("C1");
+    itemcompany::Vendor("V1");
   }
   static SerialNumMove Added(const std::string& keys) {
     StoredSerial();
