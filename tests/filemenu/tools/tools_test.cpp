@@ -62,6 +62,7 @@ class Vars : public Tools {
     Tools::SetUp();
     if (HasFatalFailure()) return;
     basefiles::Create(kVariableFile, dir_);
+    // Raw: the dictionary ships with the program; no screen writes it.
     for (const TagVariable& v : entries_) basefiles::Insert(Dict(), &v, sizeof v);
   }
   std::string Dict() const { return dir_ + "/WZORVAR.DB"; }
@@ -110,6 +111,8 @@ class Rewriter : public Tools {
     Tools::SetUp();
     if (HasFatalFailure()) return;
     Create({kOIFileReceivables});
+    // Raw: an older file's periods of two-digit years, which the rewriter
+    // converts; no screen writes them.
     PeriodsPref p{};
     std::memcpy(p.key, kPrefKeyPeriods, sizeof p.key);
     p.periodCount = 12;
@@ -128,6 +131,7 @@ class Rewriter : public Tools {
   void Control(const std::string& lines) {
     std::ofstream(dir_ + "/control.txt", std::ios::binary) << dir_ << "\r\n" << lines;
   }
+  // Raw: an older file's open item dated with a two-digit year.
   static void PutItem(const char* code, int32_t old) {
     static int32_t id = 0;
     TagOpenInvoice r{};
