@@ -24,6 +24,8 @@
 #include "records/transinfopref_record.h"
 #include "mastertyped.h"
 #include "settings/syspref_screen.h"
+#include "filenew.h"
+#include "settingstyped.h"
 #include "usersfolder.h"
 
 namespace syspref_screen_test {
@@ -44,30 +46,23 @@ class ConfirmProbe : public FormProbe {
 const std::string kToJournal = "Enter*26 ";
 const std::string kToPasswordRequired = kToJournal + "Enter*9 ";
 
-class SysPrefScreen : public users::Company {
+// A company made by File > New, a supervisor signed on, and the Billing
+// and Receivables counters typed in the journal area.
+class SysPrefScreen : public company::CompanyFolder {
  protected:
   void SetUp() override {
-    Company::SetUp();
-    InterfacePref iface = Keyed<InterfacePref>(kPrefKeyInterface);
-    iface.departmentMode = 'N';
-    PkTextPadCopy(iface.accounts[kIfaceSecondVendorAccount], "2000", 10);
-    Put(iface);
-    TransInfoPref info{};
-    ASSERT_TRUE(Stored(kPrefKeyTransInfo, &info));
-    info.lastNumbers[7] = 4711;
-    info.lastNumbers[8] = 815;
-    Put(info);
-    // The letter options as a company keeps them, so that no save asks
-    // about a costing method it did not change.
-    TagSystemPref sys = StoredSystem();
-    for (auto [offset, letter] : {std::pair{310, 'T'}, {311, 'I'}, {312, 'A'}, {321, 'M'}, {325, 'C'}})
-      reinterpret_cast<char*>(&sys)[offset] = letter;
-    Put(sys);
+    CompanyFolder::SetUp();
+    if (HasFatalFailure()) return;
+    filenew::Made(dir_, "Preferences Company");
+    if (HasFatalFailure()) return;
+    users::Opened();
     SignedOnAs(kAccessSupervisor, nullptr);
+    settingstyped::JournalCounter('B', kDocumentTypeRecurringInvoice, 4, 4711);
+    settingstyped::JournalCounter('R', 8, 4, 815);
   }
   void TearDown() override {
     NxFaultClear();
-    Company::TearDown();
+    CompanyFolder::TearDown();
   }
   static TagSystemPref StoredSystem() {
     TagSystemPref s{};
@@ -196,12 +191,14 @@ TEST_F(SysPrefScreen, AChangeMadeMeanwhileIsShownNotOverwritten) {
       }
       return FormProbe::ReadKey();
     }
-  } keys("Enter*2 \"Y\" F10 Enter Esc Enter");
+  } keys("Enter*2 \"N\" F10 Enter Esc Enter");
+  // A new company keeps customer history: switching it off is the change.
+  ASSERT_EQ(StoredSystem().options[kSysOptCustomerHistory], 'Y');
   EditSystemPref();
   EXPECT_TRUE(ReportedOn(nx::kConflict, "ZORGNRL")) << keys.All();
   const TagSystemPref s = StoredSystem();
   EXPECT_EQ(s.options[1], 'Y');
-  EXPECT_EQ(s.options[kSysOptCustomerHistory], 'N') << "nothing is written";
+  EXPECT_EQ(s.options[kSysOptCustomerHistory], 'Y') << "nothing is written";
   bool shown = false;
   for (size_t i = 3; i < keys.Seen().size(); ++i)
     shown |= keys.Seen()[i].find("Ask station at start:       Yes") != std::string::npos;
@@ -372,6 +369,9 @@ TEST_F(SysPrefSwitches, ALedgerThatCannotBeTakenOffLineStaysOnAndSaysWhy) {
 }
 
 TEST_F(SysPrefSwitches, ProductTransactionsOnFileAreAskedAboutFirst) {
+  // A new company keeps product history: switched off first.
+  settingstyped::Options({{kSysOptProductHistory, 'N'}});
+  ASSERT_FALSE(HasFailure());
   std::vector<char> row(175, 0);
   std::memcpy(row.data(), "P1", 2);
   Insert(kProductHistoryFile, row.data(), int(row.size()));
