@@ -19,6 +19,7 @@
 #include "core/sessiondates.h"
 #include "core/winposstore.h"
 #include "corefiles.h"
+#include "filenew.h"
 #include "gnrlfile.h"
 #include "lookups/lookupprefs.h"
 #include "nexdb/nexdb.h"
@@ -35,6 +36,7 @@
 #include "records/systempref_record.h"
 #include "reports/writer/repinfo.h"
 #include "screens.h"
+#include "settingstyped.h"
 #include "usersfolder.h"
 #include "zorc.h"
 
@@ -419,21 +421,25 @@ TEST_F(SessionUsers, LookupOfAMissingFileReportsAndChoosesNothing) {
 }
 
 // ---- Verifying the on-line ledger and register in a session of their own.
+// A company made by File > New, a supervisor signed on to type its
+// switches on System Preferences.
 class Verify : public company::CompanyFolder {
  protected:
   void SetUp() override {
     CompanyFolder::SetUp();
-    Create({});
-    ASSERT_EQ(CompanyFilesCreate(dir_.c_str()), 0);
-    // Every company has it; the Message Log's report is headed with it.
-    char company[kRepCompanySize] = {};
-    std::memcpy(company, kPrefKeyCompany, sizeof kPrefKeyCompany);
-    std::strcpy(company + 16, "Verify Co.");
-    PutPref(kPrefKeyCompany, company, sizeof company);
+    if (HasFatalFailure()) return;
+    filenew::Made(dir_, "Verify Co.");
+    if (HasFatalFailure()) return;
+    users::Opened();
+    SignedOnAs(kAccessSupervisor, nullptr);
   }
   void TearDown() override {
     NxFaultClear();
     CompanyFolder::TearDown();
+  }
+  // The on-line ledger and register switches typed on System Preferences.
+  static void Switches(bool gl, bool reg) {
+    settingstyped::Options({{kSysOptGLOnLine, gl ? 'Y' : 'N'}, {kSysOptCheckRegisterOnLine, reg ? 'Y' : 'N'}});
   }
   std::string Log(const char* name) {
     std::ifstream in(dir_ + "/" + name, std::ios::binary);
@@ -464,7 +470,7 @@ TEST_F(Verify, OnWithNothingToRepairLogsSoOffSaysWhy) {
   const std::string prog = corefiles::ProgDir();
   for (const VerifyCase& c : kVerifyCases) {
     SCOPED_TRACE(c.name);
-    SystemPref(c.gl, !c.gl);
+    Switches(c.gl, !c.gl);
     {
       EscRecorder boxes;
       EXPECT_EQ(c.verify(prog.c_str(), dir_.c_str()), 0) << boxes.All();
@@ -474,7 +480,7 @@ TEST_F(Verify, OnWithNothingToRepairLogsSoOffSaysWhy) {
     EXPECT_EQ(CVorWinPosition::GetObject(), nullptr) << "the session is stopped again";
 
     std::filesystem::remove(dir_ + "/" + c.log);
-    SystemPref(!c.gl, c.gl);
+    Switches(!c.gl, c.gl);
     EscRecorder boxes;
     EXPECT_EQ(c.verify(prog.c_str(), dir_.c_str()), 0);
     // The sentence is wider than the screen: the box wraps it.
@@ -487,8 +493,8 @@ TEST_F(Verify, OnWithNothingToRepairLogsSoOffSaysWhy) {
 }
 
 TEST_F(Verify, RepairsAreLoggedInsteadOfTheAllClearAndAFailedOneFails) {
-  SystemPref(false, true);
-  // An unposted register entry whose ledger line is gone.
+  Switches(false, true);
+  // Planted: an unposted register entry whose ledger line is gone.
   TagCheckRegister e{};
   PkTextPadCopy(e.bankAccount, "1000", 10);
   std::strcpy(e.checkNumber, "D9");
