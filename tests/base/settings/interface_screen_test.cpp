@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "builders.h"
 #include "core/datafiles.h"
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
@@ -22,53 +21,78 @@
 #include "records/transinfopref_record.h"
 #include "settings/interface_screen.h"
 #include "settings/syspref_screen.h"
+#include "filenew.h"
+#include "mastertyped.h"
+#include "records/acctnumber.h"
+#include "records/taxcode_record.h"
+#include "settingstyped.h"
 #include "usersfolder.h"
 
 namespace interface_screen_test {
 
 
-class InterfaceScreen : public users::Company {
+// A company made by File > New, a supervisor signed on, its chart typed on
+// the account screen (the bank 1000, the revenue group 4000 and sales 4100,
+// the capital 3000), and the vendors' second account 2000 on the interface screen.
+class InterfaceScreen : public company::CompanyFolder {
  protected:
   void SetUp() override {
-    Company::SetUp();
-    for (int file : {kAcctFile, kCustomerFile, kProductFile})
-      ASSERT_EQ(FileCreate(file, 0, nullptr, nullptr, nullptr), 0);
-    TagAccount bank = build::Account("1000");
-    bank.bankFlag = 'Y';
-    Add(bank);
-    for (const char* n : {"1100", "1200", "1300", "2000", "5000"}) Add(build::Account(n));
-    Add(build::Account("4000", "", '1', kAcctTypeRevenue, kAcctClassGroup));
-    Add(build::Account("3000", "", '1', kAcctTypeCapital));
+    CompanyFolder::SetUp();
+    if (HasFatalFailure()) return;
+    filenew::Made(dir_, "Interface Company");
+    if (HasFatalFailure()) return;
+    users::Opened();
+    SignedOnAs(kAccessSupervisor, nullptr);
+    mastertyped::Chart({{.number = "1000", .bank = true},
+                        {.number = "1100"},
+                        {.number = "1200"},
+                        {.number = "1300"},
+                        {.number = "2000", .type = "L"},
+                        {.number = "2100", .type = "L"},
+                        {.number = "5000", .type = "E"},
+                        {.number = "4000", .type = "R", .cls = "G"},
+                        {.number = "4100", .type = "R"},
+                        {.number = "3000", .type = "C"}});
+    settingstyped::Interface({{kIfaceSecondVendorAccount, "2000"}});
     Option329('N');
-    Interface('N', {{13, "2000"}});
+    ASSERT_EQ(StoredInterface().departmentMode, 'N');
   }
 
-  static void Add(TagAccount a) { Insert(kAcctFile, &a, sizeof a); }
-  static void Insert(int file, void* rec, int size) {
-    FileHandle h;
-    ASSERT_EQ(h.Open(file), 0);
-    ASSERT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, rec, size), 0);
+  // A customer and a product typed on their screens (no departments yet),
+  // the interface accounts their screens ask for typed first.
+  static void ItemAccounts() {
+    Interface('N', {{13, "2000"}});
+    settingstyped::Interface({{kIfaceReceivables, "1200"},
+                              {kIfacePayables, "2100"},
+                              {kIfaceInventory, "1300"},
+                              {kIfaceCostOfSales, "5000"},
+                              {kIfaceSales, "4100"},
+                              {kIfaceSalesReturns, "4100"}});
   }
   static void Customer() {
-    std::vector<char> rec(sizeof(TagCustVend), 0);
-    std::memcpy(rec.data(), "C1", 2);
-    Insert(kCustomerFile, rec.data(), int(rec.size()));
+    if (All<TagTax>(kTaxFile).empty()) {
+      mastertyped::Tax("T1", "2000", "0");
+      mastertyped::Terms("N30", "Net 30", 30);
+    }
+    ItemAccounts();
+    mastertyped::Customer("C1", {{kCVFieldName, "C1"}, {kCFieldControlAcct, "1200"}, {kCFieldTax, "T1"},
+                                 {kCFieldTerms, "N30"}});
+    ASSERT_EQ(All<TagCustVend>(kCustomerFile).size(), 1u);
   }
   static void Product() {
-    std::vector<char> rec(sizeof(TagProduct), 0);
-    std::memcpy(rec.data(), "P1", 2);
-    Insert(kProductFile, rec.data(), int(rec.size()));
+    ItemAccounts();
+    mastertyped::Product("P1", {{kProdFieldDescription, "P1"}});
+    ASSERT_EQ(All<TagProduct>(kProductFile).size(), 1u);
   }
-  static void Option329(char c) {
-    TagSystemPref sys{};
-    ASSERT_TRUE(Stored(kPrefKeySystem, &sys));
-    sys.options[kSysOptAnyAccountEntry] = c;
-    Put(sys);
-  }
+  static void Option329(char c) { settingstyped::Options({{kSysOptAnyAccountEntry, c}}); }
+  // The record the screen starts from, put in place: several cases start
+  // from a mode and accounts the screen itself refuses to save.
   static void Interface(char mode, std::vector<std::pair<int, const char*>> slots) {
-    InterfacePref r = Keyed<InterfacePref>(kPrefKeyInterface);
+    InterfacePref r{};
+    EXPECT_TRUE(Stored(kPrefKeyInterface, &r));
     r.departmentMode = mode;
-    for (auto [slot, number] : slots) PkTextPadCopy(r.accounts[slot], number, 10);
+    for (auto& a : r.accounts) std::memset(a, 0, sizeof a);
+    for (auto [slot, number] : slots) AcctNumberPut(r.accounts[slot], number);
     Put(r);
   }
   static InterfacePref StoredInterface() {
@@ -217,7 +241,7 @@ TEST_F(InterfaceScreen, AChangeMadeMeanwhileIsShownNotOverwritten) {
       if (visited.size() == 1) {
         InterfacePref r{};
         EXPECT_TRUE(gnrlfile::Stored(kPrefKeyInterface, &r));
-        PkTextPadCopy(r.accounts[kIfaceReceivables], "1200", 10);
+        AcctNumberPut(r.accounts[kIfaceReceivables], "1200");
         gnrlfile::Put(r);
       }
       return FormProbe::ReadKey();
@@ -233,12 +257,8 @@ TEST_F(InterfaceScreen, AChangeMadeMeanwhileIsShownNotOverwritten) {
 }
 
 TEST_F(InterfaceScreen, F8MakesANewAccountThroughTheChartOfAccounts) {
-  for (int file : {kVendorFile, kJournalFile, kGLLineFile, kGLHeaderFile})
-    ASSERT_EQ(FileCreate(file, 0, nullptr, nullptr, nullptr), 0);
-  PeriodsRec periods = Keyed<PeriodsRec>(kPrefKeyPeriods);
-  periods.periodCount = 12;
-  periods.currentPeriod = 1;
-  Put(periods);
+  settingstyped::CurrentPeriod(1);
+  ASSERT_FALSE(HasFailure());
   // Field 5 is the inventory slot; the account screen takes a name, class,
   // level and type, then F10.
   ScreenRecorder keys("Enter*4 \"6100\" F8 Enter \"Stock\" Enter Enter \"D\" Enter \"1\" Enter \"L\" Enter F10 F10");
