@@ -22,7 +22,10 @@
 #include "core/statuswin.h"
 #include "layoutcheck.h"
 #include "helpcheck.h"
-#include "menucompany.h"
+#include "filemenu.h"
+#include "filenew.h"
+#include "panelkit/util.h"
+#include "usersfolder.h"
 #include "nexdb/nexdb.h"
 #include "peer.h"
 #include "records/cash_record.h"
@@ -85,12 +88,19 @@ int16_t AddSupplementalKey(int file, int16_t position, int16_t length) {
   return NxSupIndexCreate(h.get(), sizeof seg, &seg);
 }
 
-class Utilities : public MenuCompany {
+// A company made by File > New on 15 March 2024 (the twelve months of
+// 2024), a supervisor signed on.
+class Utilities : public company::CompanyFolder {
  protected:
   void SetUp() override {
-    SetUpWith({kCustomerFile, kCashHeaderFile, kTermsFile, kVendorFile});
+    CompanyFolder::SetUp();
     if (HasFatalFailure()) return;
-    Put(gnrlfile::TwelvePeriods(2024));
+    PkProgramDateSet(20240315);
+    filenew::Made(dir_, "Utility Company");
+    if (HasFatalFailure()) return;
+    users::Opened();
+    SignedOnAs(kAccessSupervisor, nullptr);
+    ASSERT_TRUE(FileMenuRegister());
     ASSERT_EQ(FileStatusCheck(nullptr), 1);
     FileStatusCopyLoad();
     FileStatusCopy(const_cast<FileStatusEntry*>(FileStatusCopyEntries()));
@@ -98,7 +108,8 @@ class Utilities : public MenuCompany {
   void TearDown() override {
     NxFaultClear();
     FileStatusRelease();
-    MenuCompany::TearDown();
+    PkProgramDateSet(0);
+    CompanyFolder::TearDown();
   }
 
   // A recovery as a group run makes it: under the status window, never asking.
@@ -303,6 +314,8 @@ TEST_F(Utilities, DropIndexesRemovesEverySupplementalKeyAndAnswersFourWithoutAny
   EXPECT_EQ(DropIndexes(nullptr, kCustomerFile, &cancel), 0);
   EXPECT_EQ(KeyFlags(kCustomerFile), own);
   EXPECT_EQ(DropIndexes(nullptr, kCustomerFile, &cancel), nx::kKeyNotFound);
+  // The product file lost from the folder.
+  ASSERT_EQ(NxDelete(FilePath(kProductFile)), 0);
   EXPECT_EQ(DropIndexes(nullptr, kProductFile, &cancel), nx::kFileNotFound) << "a file that must exist";
 }
 
@@ -343,7 +356,8 @@ TEST_F(Utilities, RecoverAllFilesPassesOverMissingFiles) {
   if (HasFatalFailure()) return;
   Insert(kCustomerFile, Customer("C1", ' '));
   Insert(kVendorFile, Customer("V1", 0));
-  ASSERT_EQ(NxExists(FilePath(kProductFile)), nx::kFileNotFound);
+  // The product file lost from the folder.
+  ASSERT_EQ(NxDelete(FilePath(kProductFile)), 0);
   corefiles::Reports().clear();
   EXPECT_EQ(RecoverAllFiles(), 0);
   EXPECT_EQ(All<TagCustVend>(kCustomerFile)[0].activeFlag, 'A');
