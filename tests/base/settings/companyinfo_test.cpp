@@ -24,11 +24,20 @@
 #include "settings/companyinfo.h"
 #include "settings/periodrules.h"
 #include "settings/systemdate.h"
+#include "filenew.h"
+#include "glsave.h"
+#include "maint/journal/journal_screen.h"
+#include "mastertyped.h"
+#include "records/acctnumber.h"
+#include "records/journal_record.h"
 #include "usersfolder.h"
 
 namespace companyinfo_test {
 
 
+// Periods of months put in place as a case starts from them: the screen
+// under test is the one that saves them, and several cases start from
+// periods it refuses.
 PeriodsRec Monthly(int firstYear, int count = 12) {
   PeriodsRec p{};
   std::memcpy(p.key, kPrefKeyPeriods, sizeof p.key);
@@ -56,35 +65,53 @@ std::string FieldsOf(const std::vector<int>& v) {
   return s;
 }
 
-class CompanyInfo : public users::Company {
+// A company made by File > New on 10 January 2024 (the twelve months of
+// 2024 and 2025), its first address line typed on the company screen, a
+// supervisor signed on.
+class CompanyInfo : public company::CompanyFolder {
  protected:
   void SetUp() override {
-    Company::SetUp();
-    CompanyRec company = Keyed<CompanyRec>(kPrefKeyCompany);
-    std::strcpy(company.address.name, "Harbour Tools");
-    std::strcpy(company.address.addressLine1, "1 Quay Street");
-    Put(company);
-    Put(Monthly(2024));
+    CompanyFolder::SetUp();
+    if (HasFatalFailure()) return;
+    PkProgramDateSet(20240110);
+    filenew::Made(dir_, "Harbour Tools");
+    if (HasFatalFailure()) return;
+    users::Opened();
     SignedOnAs(kAccessSupervisor, nullptr);
     SessionDatesSet(PkDayNumber(20240110), PkDayNumber(20240110));
+    {
+      ScreenRecorder keys("Enter \"1 Quay Street\" F10");
+      EditCompanyId();
+      ASSERT_STREQ(StoredCompany().address.addressLine1, "1 Quay Street") << keys.All();
+    }
+    ASSERT_EQ(StoredPeriods().periodCount, 12);
   }
   void TearDown() override {
     NxFaultClear();
+    SessionDatesSet(0, 0);
     PkProgramDateSet(0);
-    Company::TearDown();
+    CompanyFolder::TearDown();
   }
 
-  // An accounts file, with one account holding amount in period entry slot.
+  // The accounts 1000 and 1100 typed on the account screen in a new
+  // accounts file; with a slot, 125.50 posted from 1000 to 1100 by a
+  // journal entry dated in that period entry.
   static void Accounts(int slot = -1) {
     ASSERT_EQ(FileCreate(kAcctFile, 0, nullptr, nullptr, nullptr), 0);
     if (slot < 0) return;
-    FileHandle h;
-    ASSERT_EQ(h.Open(kAcctFile), 0);
-    TagAccount a = build::Account("1000");
-    ASSERT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, &a, sizeof a), 0);
-    TagAccount b = build::Account("1100");
-    b.periodAmounts[slot] = 125.50;
-    ASSERT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, &b, sizeof b), 0);
+    mastertyped::Chart({{.number = "1000"}, {.number = "1100"}});
+    if (All<JournalRec>(kJournalFile).empty()) {
+      ScreenRecorder keys("\"GJ\" Enter \"0\" Enter F10 Esc");
+      EditJournalCodes(nullptr);
+    }
+    const PeriodsRec p = StoredPeriods();
+    const build::GLEntryRecords e = glsave::Save({.date = p.entries[slot].startDate,
+                                                   .lines = {{"1100", kGLSideDebit, 125.50}, {"1000", kGLSideCredit, 125.50}},
+                                                   .posted = kGLPosted});
+    ASSERT_EQ(e.header.postedFlag, kGLPosted);
+    char key[sizeof(TagAccount::accountNumber)] = {};
+    AcctNumberPut(key, "1100");
+    ASSERT_DOUBLE_EQ(ReadBack<TagAccount>(kAcctFile, key, sizeof key).periodAmounts[slot], 125.50);
   }
   static PeriodsRec StoredPeriods() {
     PeriodsRec p{};
@@ -100,6 +127,7 @@ class CompanyInfo : public users::Company {
 };
 
 TEST_F(CompanyInfo, WithNoPeriodsSetUpBothYearsShowTwelveMonths) {
+  // An older file's company whose periods were never set up.
   PeriodsRec empty = Keyed<PeriodsRec>(kPrefKeyPeriods);
   Put(empty);
   Accounts();
@@ -377,6 +405,10 @@ TEST_F(CompanyInfo, AmountsInThisYearLockItsDatesAndTheCount) {
 TEST_F(CompanyInfo, AnAccountsFileMissingOrUnreadableLocksBothYears) {
   for (bool present : {false, true}) {
     SCOPED_TRACE(present ? "unreadable" : "missing");
+    // The accounts file lost from the folder, then one of another program.
+    if (!present) {
+      ASSERT_EQ(NxDelete(FilePath(kAcctFile)), 0);
+    }
     if (present) {
       // Records longer than the account record cannot be read into it.
       nx::NxFileSpec spec{};
