@@ -52,7 +52,7 @@ class GLTransfer : public ImportTest {
     // 1100 typed and made a bank account on its screen.
     typedchart::Typed({{"1100", "A", "Bank"}});
     ASSERT_EQ(mastertyped::BankAccount("1100", 101).bankFlag, 'Y');
-    SystemOptions({{kSysOptCheckRegisterOnLine, 'Y'}});
+    settingstyped::Options({{kSysOptCheckRegisterOnLine, 'Y'}});
   }
 
   std::string Xfer() const { return Path(kGLXferFileName); }
@@ -215,7 +215,8 @@ TEST_F(GLTransfer, FailureOnTheSecondLineUndoesEverything) {
 
 TEST_F(GLTransfer, PendingTransferNeedsRight154) {
   Write(Chronotab());
-  Security(true);
+  settingstyped::SecurityOn();
+  ASSERT_FALSE(HasFailure());
   AddUser("CLERK", "pw", {1});
   SignedOnAs(kAccessUser, "CLERK");
   {
