@@ -15,27 +15,32 @@
 #include "gnrlfile.h"
 #include "import/typedchart.h"
 #include "export/export_coa.h"
-#include "menucompany.h"
+#include "filemenu.h"
+#include "filenew.h"
+#include "usersfolder.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/util.h"
 
 namespace exportcoatest {
 
-class ChartExport : public MenuCompany {
+// A company made by File > New in January 2024, a supervisor signed on.
+class ChartExport : public company::CompanyFolder {
  protected:
-  // The chart and what the account screen reads as it saves, in January
-  // 2024.
   void SetUp() override {
-    SetUpWith({kAcctFile, kJournalFile, kGLLineFile, kGLHeaderFile, kCustomerFile, kVendorFile,
-               kDocReceivingHeaderFile, kTaxFile, kBillingCodeFile, kPurchaseCodeFile});
+    CompanyFolder::SetUp();
     if (HasFatalFailure()) return;
-    PeriodsRec periods = gnrlfile::TwelvePeriods(2024);
-    PutPref(kPrefKeyPeriods, &periods, sizeof periods);
+    PkProgramDateSet(20240115);
+    filenew::Made(dir_, "Chart Company");
+    if (HasFatalFailure()) return;
+    users::Opened();
+    SignedOnAs(kAccessSupervisor, nullptr);
+    ASSERT_TRUE(FileMenuRegister());
     SessionDatesSet(PkDayNumber(20240115), PkDayNumber(20240115));
   }
   void TearDown() override {
     SessionDatesSet(0, 0);
-    MenuCompany::TearDown();
+    PkProgramDateSet(0);
+    CompanyFolder::TearDown();
   }
 
   std::string Path() const { return std::string(DataPath()) + "/" + kChartExportName; }
