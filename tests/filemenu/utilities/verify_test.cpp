@@ -12,7 +12,9 @@
 #include "core/datafiletable.h"
 #include "core/filestatus.h"
 #include "core/statuswin.h"
-#include "menucompany.h"
+#include "filemenu.h"
+#include "filenew.h"
+#include "usersfolder.h"
 #include "nexdb/nexdb.h"
 #include "records/gltran_record.h"
 #include "utilities/utility_screen.h"
@@ -26,15 +28,17 @@ void Row(int row, const char* text) {
   if (g_rows && row == 1 && text && *text && (g_rows->empty() || g_rows->back() != text)) g_rows->push_back(text);
 }
 
-class VerifyScreen : public MenuCompany {
+// A company made by File > New, a supervisor signed on.
+class VerifyScreen : public company::CompanyFolder {
  protected:
   void SetUp() override {
-    SetUpWith({kGLLineFile, kGLHeaderFile, kRecLineFile, kRecHeaderFile, kPayLineFile, kPayHeaderFile, kCashLineFile,
-               kCashHeaderFile, kDocInvoiceLineFile, kDocInvoiceHeaderFile, kDocOrderLineFile, kDocOrderHeaderFile,
-               kDocReceivingLineFile, kDocReceivingHeaderFile, kProductFile, kAssemblyLineFile, kAssemblyHeaderFile,
-               kOIFileReceivables, kOIFilePayables, kOIHdrFileReceivables, kOIHdrFilePayables, kCustomerFile,
-               kCheckRegFile, kCustHistoryFile, kVendHistoryFile});
+    CompanyFolder::SetUp();
     if (HasFatalFailure()) return;
+    filenew::Made(dir_, "Verify Company");
+    if (HasFatalFailure()) return;
+    users::Opened();
+    SignedOnAs(kAccessSupervisor, nullptr);
+    ASSERT_TRUE(FileMenuRegister());
     ASSERT_EQ(FileStatusCheck(nullptr), 1);
     FileStatusCopyLoad();
     FileStatusCopy(const_cast<FileStatusEntry*>(FileStatusCopyEntries()));
@@ -43,8 +47,9 @@ class VerifyScreen : public MenuCompany {
     StatusWindowSetHook(nullptr);
     g_rows = nullptr;
     FileStatusRelease();
-    MenuCompany::TearDown();
+    CompanyFolder::TearDown();
   }
+  // Planted: a ledger header whose lines are gone, the fault verified.
   static void JournalHeaderWithoutLines() {
     TagGLHeader h{};
     std::memcpy(h.journalCode, "GJ    ", 6);
