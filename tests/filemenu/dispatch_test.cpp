@@ -16,6 +16,7 @@
 #include "core/msgscreens.h"
 #include "core/sharedstate.h"
 #include "filemenu.h"
+#include "filenew.h"
 #include "lookups/lookupprefs.h"
 #include "panelkit/status.h"
 #include "panelkit/util.h"
@@ -23,6 +24,7 @@
 #include "records/companypref_record.h"
 #include "records/lookuppref_record.h"
 #include "ownprog.h"
+#include "settingstyped.h"
 #include "usersfolder.h"
 
 namespace fs = std::filesystem;
@@ -34,16 +36,15 @@ using users::Screens;
 
 constexpr const char* kNotAvailable = "not available yet";
 
-class Dispatch : public Company {
+// A company made by File > New, a supervisor signed on.
+class Dispatch : public company::CompanyFolder {
  protected:
   void SetUp() override {
-    Company::SetUp();
-    LookupPrefs lookups;
-    LookupPrefsInit(reinterpret_cast<char*>(&lookups));
-    Put(lookups);
-    CompanyRec company = Keyed<CompanyRec>(kPrefKeyCompany);
-    std::strcpy(company.address.name, "Harbour Tools");
-    Put(company);
+    CompanyFolder::SetUp();
+    if (HasFatalFailure()) return;
+    filenew::Made(dir_, "Harbour Tools");
+    if (HasFatalFailure()) return;
+    users::Opened();
     SignedOnAs(kAccessSupervisor, nullptr);
     SharedStateGet()->previousCommand = 0;
     // The company list and station file of a folder of the test's own.
@@ -54,7 +55,7 @@ class Dispatch : public Company {
   void TearDown() override {
     PkProgramDateSet(0);
     PkStatusReset();
-    Company::TearDown();
+    CompanyFolder::TearDown();
   }
 
   // Runs the command through the dispatcher as the runner hands it over.
@@ -178,7 +179,8 @@ bool Reached(int32_t command) {
 }
 
 TEST_F(Dispatch, TheSupervisorPassesEveryCommandAboveSevenWithoutRights) {
-  Security(true);
+  settingstyped::SecurityOn();
+  ASSERT_FALSE(HasFailure());
   AddUser("CLERK", "pw");
   ASSERT_EQ(NxDelete(FilePath(users::kUsers)), 0) << "no rights to read";
   SignedOnAs(kAccessSupervisor, nullptr);
@@ -189,7 +191,8 @@ TEST_F(Dispatch, TheSupervisorPassesEveryCommandAboveSevenWithoutRights) {
 }
 
 TEST_F(Dispatch, ARefusalLeavesTheCommandRefused) {
-  Security(true);
+  settingstyped::SecurityOn();
+  ASSERT_FALSE(HasFailure());
   AddUser("CLERK", "pw");
   ASSERT_EQ(SupervisorPasswordSet("boss"), 0);
   SignedOnAs(kAccessUser, "CLERK");
@@ -245,6 +248,7 @@ TEST(PasswordsFailure, WhatMayRunWithoutThePasswordsRecord) {
 // ---- Around every command -----------------------------------------------------------------
 
 TEST_F(Dispatch, PreferencesAreReadAgainBeforeEveryCommand) {
+  // Changed in place between commands, as another station saves them.
   LookupPrefs lookups;
   LookupPrefsInit(reinterpret_cast<char*>(&lookups));
   lookups.masterOrders[0] = 'N';
@@ -266,7 +270,7 @@ TEST_F(Dispatch, TheBannerIsRedrawnAfterACommandButNotAfterOpeningOrRedrawing) {
     uint32_t shows;
   } cases[] = {
       {kCmdRedrawDesktop, 0, 1},
-      {kCmdStartupOpenCompany, 0, 0},
+      {kCmdStartupOpenCompany, 0, 1},  // its own drawing as it opens the company
       {kCmdRedrawMainWindow, 0, 1},  // its own drawing only
       {kCmdRedrawDesktop, kCmdStartupOpenCompany, 0},
       {kCmdCustomers, kCmdStartupOpenCompany, 0},
