@@ -4,24 +4,26 @@
 
 #include <string>
 
-#include "builders.h"
 #include "commandtable.h"
 #include "core/datafiletable.h"
 #include "core/sharedstate.h"
 #include "filemenu.h"
-#include "lookups/lookupprefs.h"
-#include "records/companypref_record.h"
-#include "records/interfacepref_record.h"
-#include "records/lookuppref_record.h"
-#include "menucompany.h"
+#include "filenew.h"
 #include "usersfolder.h"
 
 namespace maintcommandstest {
 
-class MaintCommands : public MenuCompany {
+// A company made by File > New, a supervisor signed on.
+class MaintCommands : public company::CompanyFolder {
  protected:
   void SetUp() override {
-    SetUpWith({kTermsFile, kTaxFile, kAcctFile, kCustomerFile, kVendorFile});
+    CompanyFolder::SetUp();
+    if (HasFatalFailure()) return;
+    filenew::Made(dir_, "Maint Company");
+    if (HasFatalFailure()) return;
+    users::Opened();
+    SignedOnAs(kAccessSupervisor, nullptr);
+    ASSERT_TRUE(FileMenuRegister());
   }
 };
 
