@@ -10,20 +10,22 @@
 #include "core/filehandle.h"
 #include "core/sharedstate.h"
 #include "filemenu.h"
-#include "lookups/lookupprefs.h"
-#include "records/companypref_record.h"
-#include "records/interfacepref_record.h"
-#include "records/lookuppref_record.h"
-#include "menucompany.h"
+#include "filenew.h"
 #include "usersfolder.h"
 
 namespace codetablecommandstest {
 
-class CodeTableCommands : public MenuCompany {
+// A company made by File > New, a supervisor signed on.
+class CodeTableCommands : public company::CompanyFolder {
  protected:
   void SetUp() override {
-    SetUpWith({kFixedAssetFile, kAcctFile, kSalesPersonFile, kWarehouseFile, kWeightUnitFile, kProductFile,
-               kDocInvoiceHeaderFile});
+    CompanyFolder::SetUp();
+    if (HasFatalFailure()) return;
+    filenew::Made(dir_, "Code Table Company");
+    if (HasFatalFailure()) return;
+    users::Opened();
+    SignedOnAs(kAccessSupervisor, nullptr);
+    ASSERT_TRUE(FileMenuRegister());
   }
   // Whether data file N holds a record whose text at offset 0 begins so.
   bool Holds(int file, const char* code) {
