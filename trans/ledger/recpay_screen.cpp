@@ -387,6 +387,20 @@ int32_t RecPayScreen::CustVendCheck(bool atAccept) {
   return kPkGoOn;
 }
 
+// The open items' kind key of a party's invoice: the party's code and the
+// invoice's stored bytes. wanted keeps the pair, since each read hands its
+// key back in key.
+void PartyInvoiceKey(const std::string& party, const char* invoice, char* key, char (&wanted)[2 * kOICodeSize]) {
+  PkTextPadCopy(key, party.c_str(), kOICodeSize - 1);
+  std::memcpy(key + kOICodeSize, invoice, kOICodeSize - 1);
+  std::memcpy(wanted, key, sizeof wanted);
+}
+
+bool IsPartyInvoice(const TagOpenInvoice& item, const char (&wanted)[2 * kOICodeSize]) {
+  return std::memcmp(item.code, wanted, kOICodeSize - 1) == 0 &&
+         std::memcmp(item.invoiceNumber, wanted + kOICodeSize, kOICodeSize - 1) == 0;
+}
+
 // The party's invoice on file that a typed number names, as it is stored:
 // as typed (blank-padded), or right-aligned as a document keeps its own
 // number. False (stored: the typed form) when there is none.
@@ -402,14 +416,10 @@ bool RecPayScreen::InvoiceOnFile(const std::string& text, char (&stored)[kOICode
   bool found = false;
   for (const char* form : {static_cast<const char*>(stored), static_cast<const char*>(aligned)}) {
     char key[nx::kMaxKeyLength + 1] = {};
-    PkTextPadCopy(key, PkFieldText(header, kCode).c_str(), kOICodeSize - 1);
-    std::memcpy(key + kOICodeSize, form, kOICodeSize - 1);
     char wanted[2 * kOICodeSize];
-    std::memcpy(wanted, key, sizeof wanted);
+    PartyInvoiceKey(PkFieldText(header, kCode), form, key, wanted);
     TagOpenInvoice item{};
-    if (NxRead(nx::kOpGetGreaterOrEqual, h, key, &item, sizeof item) == nx::kOk &&
-        std::memcmp(item.code, wanted, kOICodeSize - 1) == 0 &&
-        std::memcmp(item.invoiceNumber, wanted + kOICodeSize, kOICodeSize - 1) == 0) {
+    if (NxRead(nx::kOpGetGreaterOrEqual, h, key, &item, sizeof item) == nx::kOk && IsPartyInvoice(item, wanted)) {
       std::memcpy(stored, item.invoiceNumber, sizeof stored);
       found = true;
       break;
@@ -431,16 +441,10 @@ int32_t RecPayScreen::InvoiceCheck(bool atAccept) {
   const int16_t h = Handle(kRecPaySlotOpenItems);
   NxSetDefaults(h, kOIKeyKind, 0);
   char key[nx::kMaxKeyLength + 1] = {};
-  PkTextPadCopy(key, PkFieldText(header, kCode).c_str(), kOICodeSize - 1);
-  std::memcpy(key + kOICodeSize, stored, kOICodeSize - 1);
-  // Each read hands back its key in key: the wanted one is kept apart.
   char wanted[2 * kOICodeSize];
-  std::memcpy(wanted, key, sizeof wanted);
+  PartyInvoiceKey(PkFieldText(header, kCode), stored, key, wanted);
   TagOpenInvoice item{};
-  const auto same = [&](const TagOpenInvoice& i) {
-    return std::memcmp(i.code, wanted, kOICodeSize - 1) == 0 &&
-           std::memcmp(i.invoiceNumber, wanted + kOICodeSize, kOICodeSize - 1) == 0;
-  };
+  const auto same = [&](const TagOpenInvoice& i) { return IsPartyInvoice(i, wanted); };
   int st = NxRead(nx::kOpGetGreaterOrEqual, h, key, &item, sizeof item);
   bool duplicate = false;
   if (st == nx::kOk && same(item)) {
