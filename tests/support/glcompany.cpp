@@ -54,15 +54,7 @@ void GLCompany::SetUp() {
   chart.push_back({.number = "1900", .cls = "G"});
   chart.push_back({.number = "4100XY", .cls = "G"});
   mastertyped::Chart(chart);
-  settingstyped::Interface({{kIfaceCash, "1000"},
-                            {kIfaceReceivables, "1200"},
-                            {kIfacePayables, "2000"},
-                            {kIfaceInventory, "1300"},
-                            {kIfaceCostOfSales, "5000"},
-                            {kIfaceSales, "4000"},
-                            {kIfaceSalesReturns, "4100"},
-                            {kIfaceReceiptDiscounts, "4900"},
-                            {kIfacePaymentDiscounts, "5900"}});
+  settingstyped::LedgerInterface();
   settingstyped::Options({{kSysOptGLOnLine, 'Y'}});
   // C1 and V2 typed on their screens by a supervisor, on the open-item
   // method with the terms and tax code it asks for.

@@ -63,15 +63,7 @@ class NewCompany : public company::CompanyFolder {
                            {"5900", "Discounts given", "E"},
                            {"6000", "Expenses", "E"}});
     mastertyped::BankAccount("1000", 1044);
-    settingstyped::Interface({{kIfaceCash, "1000"},
-                              {kIfaceReceivables, "1200"},
-                              {kIfacePayables, "2000"},
-                              {kIfaceInventory, "1300"},
-                              {kIfaceCostOfSales, "5000"},
-                              {kIfaceSales, "4000"},
-                              {kIfaceSalesReturns, "4100"},
-                              {kIfaceReceiptDiscounts, "4900"},
-                              {kIfacePaymentDiscounts, "5900"}});
+    settingstyped::LedgerInterface();
     settingstyped::Options({{kSysOptGLOnLine, 'Y'}, {kSysOptCheckRegisterOnLine, 'Y'}});
     if (HasFatalFailure()) return;
     mastertyped::Terms("N30", "Net 30 days", 30);

@@ -74,6 +74,21 @@ inline void Interface(std::initializer_list<std::pair<int, const char*>> slots) 
   }
 }
 
+// The nine interface accounts of the usual ledger chart (cash 1000,
+// receivables 1200, payables 2000, inventory 1300, cost of sales 5000, sales
+// 4000, returns 4100, discounts 4900 and 5900), typed.
+inline void LedgerInterface() {
+  Interface({{kIfaceCash, "1000"},
+             {kIfaceReceivables, "1200"},
+             {kIfacePayables, "2000"},
+             {kIfaceInventory, "1300"},
+             {kIfaceCostOfSales, "5000"},
+             {kIfaceSales, "4000"},
+             {kIfaceSalesReturns, "4100"},
+             {kIfaceReceiptDiscounts, "4900"},
+             {kIfacePaymentDiscounts, "5900"}});
+}
+
 // Yes/No switches of the System Preferences screen typed and saved, each
 // question answered Continue: the left column's (product history, security,
 // ledger, posting at once, any account, register, cash posting at once) and
