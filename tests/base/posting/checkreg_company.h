@@ -146,6 +146,13 @@ class RegisterCompany : public company::CompanyFolder {
     mastertyped::Vendor("V1", {{kCVFieldName, "V1"}, {kVFieldTax, "T0"}, {kVFieldTerms, "N30"}});
     SharedStateGet()->accessLevel = level;
   }
+  // Product P1 ("Part", last cost 10.00) typed by a supervisor.
+  static void PartAtTen() {
+    const int32_t level = SharedStateGet()->accessLevel;
+    SharedStateGet()->accessLevel = kAccessSupervisor;
+    mastertyped::Product("P1", {{kProdFieldDescription, "Part"}, {kProdFieldLastCost, "10"}});
+    SharedStateGet()->accessLevel = level;
+  }
   // A receivables (C1) or payables (V1) transaction typed and saved on its
   // screen: the type letter (I invoice, C credit memo), its invoice number,
   // amount and the account of its other line. The header as stored.

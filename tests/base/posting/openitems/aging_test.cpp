@@ -237,12 +237,7 @@ class AgingReference : public regtest::RegisterCompany {};
 
 TEST_F(AgingReference, AMemoTypedAgainstAReceivingsReferenceReducesThatInvoice) {
   Parties();
-  {
-    const int32_t level = SharedStateGet()->accessLevel;
-    SharedStateGet()->accessLevel = kAccessSupervisor;
-    mastertyped::Product("P1", {{kProdFieldDescription, "Part"}, {kProdFieldLastCost, "10"}});
-    SharedStateGet()->accessLevel = level;
-  }
+  PartAtTen();
   const TagBiPoHeader receiving = TypedReceiving("V1", "THEIRS", dockeys::Row("P1", 8));
   ASSERT_FALSE(HasFailure());
   ASSERT_GT(receiving.openItemId, 0);
@@ -274,12 +269,7 @@ TEST_F(AgingReference, AMemoTypedAgainstAReceivingsReferenceReducesThatInvoice) 
 
 TEST_F(AgingReference, ACheckPayingAReceivingsReferenceSettlesIt) {
   Parties();
-  {
-    const int32_t level = SharedStateGet()->accessLevel;
-    SharedStateGet()->accessLevel = kAccessSupervisor;
-    mastertyped::Product("P1", {{kProdFieldDescription, "Part"}, {kProdFieldLastCost, "10"}});
-    SharedStateGet()->accessLevel = level;
-  }
+  PartAtTen();
   ASSERT_GT(TypedReceiving("V1", "THEIRS", dockeys::Row("P1", 8)).openItemId, 0);
   ASSERT_FALSE(HasFailure());
   {

@@ -618,12 +618,7 @@ TEST_F(Verify, ThePayablesSideIsRebuiltFromReceivingsAndPayablesTransactions) {
   // its window with the vendor's number as its reference, its item lost
   // (planted).
   Parties();
-  {
-    const int32_t level = SharedStateGet()->accessLevel;
-    SharedStateGet()->accessLevel = kAccessSupervisor;
-    mastertyped::Product("P1", {{kProdFieldDescription, "Part"}, {kProdFieldLastCost, "10"}});
-    SharedStateGet()->accessLevel = level;
-  }
+  PartAtTen();
   const TagBiPoHeader receiving = TypedReceiving("V1", "THEIRS", dockeys::Row("P1", 8));
   ASSERT_FALSE(HasFailure());
   ASSERT_STREQ(receiving.yourRef, "THEIRS");
