@@ -1,72 +1,102 @@
 // The credit check over real customer and open-item files: the credit-limit
 // and past-due rules, the modes and their screens run by key script, the
-// answers that stick in a batch, and the override password.
+// answers that stick in a batch, and the override password. The customer's
+// balance is its beginning balances posted on its balance screen; the items
+// not posted yet are an invoice typed on the document window and receivables
+// transactions typed on their screen, in a company made by File > New on
+// 03/15/2024.
 #include "maint/custvend/creditcheck.h"
 
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
-#include "company.h"
-#include "creditcustomer.h"
-#include "core/filehandle.h"
-#include "itemcompany.h"
-#include "usersfolder.h"
+#include "../../../trans/docs/doc_keys.h"
+#include "bookscheck.h"
+#include "core/codekeys.h"
 #include "core/datafiletable.h"
+#include "core/filehandle.h"
 #include "core/users.h"
-#include "panelkit/text.h"
+#include "docs/doc_header.h"
+#include "docs/doc_kinds.h"
+#include "docs/doc_session.h"
+#include "fieldtypist.h"
+#include "lookupfolder.h"
+#include "maint/custvend/custvend_balance_screen.h"
+#include "mastertyped.h"
 #include "panelkit/util.h"
 #include "records/custvend_record.h"
+#include "records/doc_record.h"
 #include "records/openinvoice_record.h"
 #include "records/systempref_record.h"
+#include "records/terms_record.h"
 #include "screens.h"
-#include "core/codekeys.h"
+#include "settingstyped.h"
 
 namespace creditcheck_test {
 
-std::string Pad(const char* text) {
-  char out[kOICodeSize];
-  PkTextPadCopy(out, text, kOICodeSize - 1);
-  return out;
-}
-
-class Credit : public company::CompanyFolder {
+class Credit : public lookuptest::NewCompany {
  protected:
   void SetUp() override {
-    CompanyFolder::SetUp();
+    NewCompany::SetUp();
     if (HasFatalFailure()) return;
-    creditcustomer::Made(dir_);
+    settingstyped::FormNumbering('I', kDocumentTypeInvoice, 'Y', 100);
+    const TagCustVend c = mastertyped::Customer("C100", {{kCVFieldName, "C100"},
+                                                         {kCVFieldMethod, "O"},
+                                                         {kCFieldControlAcct, "1200"},
+                                                         {kCFieldTax, "STAX"},
+                                                         {kCFieldTerms, "N30"},
+                                                         {kCFieldCreditLimit, "1000"}});
+    ASSERT_DOUBLE_EQ(c.creditLimit, 1000);
+    mastertyped::Service("SRV", {{kServFieldDescription, "Labour"}, {kServFieldPrice, "130"}});
     if (HasFatalFailure()) return;
-    // Unposted charges of 100: an invoice of 130 less an unposted credit
-    // memo of 25 with 5 of discount taken; posted items do not count.
-    Item("INV1", 'I', 'B', 130, 0);
-    Item("INV1", 'C', 'A', 25, 5);
-    Item("INV2", 'I', kOISourcePosted, 500, 0);
-    Item("INV3", 'F', kOISourcePostedF, 40, 0);
+    // A balance of 800 posted: an invoice and a debit memo, which do not
+    // count as unposted.
+    Balances("\"INV2\" Enter Enter Enter Enter Enter \"760\" Enter Enter "
+             "\"DM3\" Enter \"D\" Enter Enter Enter Enter \"40\" Enter Enter ");
+    // Unposted charges of 100: an invoice of 130 less a credit memo of 30.
+    Invoice("INV1");
+    Item("INV1", 'C', 30);
   }
   void TearDown() override {
-    PkProgramDateSet(0);
-    CompanyFolder::TearDown();
+    if (!HasFatalFailure()) EXPECT_BOOKS_AGREE(dir_);
+    NewCompany::TearDown();
   }
-  void Item(const char* invoice, char type, char source, double amount, double discount) {
-    TagOpenInvoice i{};
-    CustVendCodeForm(i.code, "C100");
-    std::memcpy(i.invoiceNumber, Pad(invoice).c_str(), kOICodeSize);
-    i.type = type;
-    i.source = source;
-    i.kind = type == 'I' ? '1' : '3';
-    i.recordId = ++ids_;
-    i.dueDate = 20240401;
-    i.amount = amount;
-    i.discountTaken = discount;
-    Insert(kOIFileReceivables, i);
+  // Beginning balances typed on the customer's balance screen and posted.
+  void Balances(const std::string& lines) {
+    TermsRec terms{};
+    for (const TermsRec& t : All<TermsRec>(kTermsFile))
+      if (std::strncmp(t.code, "N30", 3) == 0) terms = t;
+    FileHandle customers = company::Opened(kCustomerFile), items = company::Opened(kOIFileReceivables),
+               accounts = company::Opened(kAcctFile);
+    char key[nx::kMaxKeyLength] = {};
+    CustVendCodeForm(key, "C100");
+    TagCustVend rec{};
+    ASSERT_EQ(NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, customers.get(), key, &rec, sizeof rec), 0);
+    ScreenRecorder keys(lines + "F10");
+    EditCVBal(kCVBalSideCustomer, customers.get(), items.get(), accounts.get(), &terms, &rec);
+    NxUnlock(nx::kOpUnlockAll, customers.get(), 0);
+    ASSERT_DOUBLE_EQ(rec.balance, 800) << keys.All();
   }
-  void Header(const char* invoice, double balance, int32_t due) {
-    TagOpenInvoiceHdr h{};
-    CustVendCodeForm(h.code, "C100");
-    std::memcpy(h.invoiceNumber, Pad(invoice).c_str(), kOICodeSize);
-    h.balance = balance;
-    h.dueDate = due;
-    Insert(kOIHdrFileReceivables, h);
+  // An invoice of the service (130) typed on the document window and saved.
+  void Invoice(const char* number) {
+    fieldtypist::Typist keys({{kHfNumber, std::string("\"") + number + "\" Enter"},
+                              {kHfDate, "\"031524\" Enter"},
+                              {kHfParty, "\"C100\" Enter"}},
+                             "F10 " + dockeys::Row("SRV", 1) + " F10 F10 Esc Esc");
+    EXPECT_EQ(DocEntrySession(kDocInvoice, {}), 1);
+    EXPECT_EQ(keys.Missed(), "") << keys.All();
+    bool billed = false;
+    for (const TagOpenInvoice& i : All<TagOpenInvoice>(kOIFileReceivables))
+      billed = billed || (i.source == kOISourceBilling && i.amount == 130);
+    ASSERT_TRUE(billed) << keys.All();
+  }
+  // A receivables invoice ('I') or credit memo ('C') of C100 typed on its
+  // screen, due as given (MMDDYY).
+  void Item(const char* invoice, char type, double amount, const char* due = "041424") {
+    RecPay({.party = "C100", .type = type, .invoice = invoice, .amount = amount, .due = due,
+            .discountDate = "030124"});
   }
   TagSystemPref Sys(char overrideFlag) {
     TagSystemPref sys{};
@@ -80,7 +110,6 @@ class Credit : public company::CompanyFolder {
     check->SetBatchProcess(batch);
     EXPECT_TRUE(check->SetCustNo("C100"));
   }
-  int32_t ids_ = 0;
 };
 
 TEST_F(Credit, CreditLimitCountsUnpostedItemsButNotTheInvoiceBeingChanged) {
@@ -111,15 +140,16 @@ TEST_F(Credit, CreditLimitCountsUnpostedItemsButNotTheInvoiceBeingChanged) {
 
 TEST_F(Credit, PastDueLooksAtOpenBalancesOnly) {
   ScreenRecorder screens;
-  Header("INV5", 0.0005, 20240101);  // practically paid: never past due
-  Header("INV6", 50, 20240320);      // not due yet
+  Item("INV5", 'I', 10, "010124");  // paid off by a memo: never past due
+  Item("INV5", 'C', 10, "010124");
+  Item("INV6", 'I', 50, "032024");  // not due yet
   CBaseCreditCheck check;
   Prepare(&check);
   EXPECT_TRUE(check.CustPastDueInvoicesOk("", 0));
   EXPECT_EQ(check.GetProblem(), kCreditWithinRule);
   EXPECT_EQ(check.GetAction(), kCreditGoOn);
 
-  Header("INV7", 20, 20240314);
+  Item("INV7", 'I', 20, "031424");
   EXPECT_TRUE(check.CustPastDueInvoicesOk("", 0));
   EXPECT_EQ(check.GetProblem(), kCreditRuleBroken);
   EXPECT_EQ(check.GetAction(), kCreditStop);
@@ -186,7 +216,7 @@ TEST_F(Credit, BatchAnswerMadeToStickSkipsLaterScreens) {
   EXPECT_EQ(screens.Waits(), waits) << "no screen after the answer stuck";
 
   // The past-due check keeps its own answer.
-  Header("INV7", 20, 20240314);
+  Item("INV7", 'I', 20, "031424");
   ScreenRecorder pastDue("Esc");
   EXPECT_TRUE(check.CustPastDueInvoicesOk("", kCreditModeWarn));
   EXPECT_EQ(check.GetAction(), kCreditStop);
@@ -243,22 +273,15 @@ TEST_F(Credit, ErrorThatCannotBeOverridden) {
 TEST_F(Credit, ViewAndHelpKeepTheScreen) {
   // View lists the customer's overdue open invoices: due before the
   // program's date, with an amount.
-  TagOpenInvoiceHdr h{};
-  CustVendCodeForm(h.code, "C100");
-  std::memcpy(h.invoiceNumber, Pad("INV1").c_str(), kOICodeSize);
-  h.dueDate = 20240301;
-  h.balance = h.balanceLessDiscounts = 105;
-  Insert(kOIHdrFileReceivables, h);
-  std::memcpy(h.invoiceNumber, Pad("INV9").c_str(), kOICodeSize);
-  h.dueDate = 20240315;
-  Insert(kOIHdrFileReceivables, h);
+  Item("INV8", 'I', 105, "030124");
+  Item("INV9", 'I', 105, "031524");
   ScreenRecorder screens("Tab Tab Enter Esc Tab Enter Enter Shift+Tab Shift+Tab Shift+Tab Enter");
   CBaseCreditCheck check;
   Prepare(&check);
   EXPECT_TRUE(check.CustAvailableCreditOk(150, "", kCreditModeWarn));
   EXPECT_EQ(check.GetAction(), kCreditGoOn) << screens.All();
   EXPECT_TRUE(screens.Saw("Overdue Invoices of C100")) << screens.All();
-  EXPECT_TRUE(screens.Saw("INV1"));
+  EXPECT_TRUE(screens.Saw("INV8"));
   EXPECT_FALSE(screens.Saw("INV9")) << "due on the program's date: not overdue";
   EXPECT_EQ(screens.KeysLeft(), 0u);
 }
@@ -266,7 +289,7 @@ TEST_F(Credit, ViewAndHelpKeepTheScreen) {
 // Every screen of both checks, alone and in a batch, with and without the
 // override, opens and stops on Esc (the run-time checks each one's layout).
 TEST_F(Credit, EveryScreenOpensAndEscStops) {
-  Header("INV7", 20, 20240314);
+  Item("INV7", 'I', 20, "031424");
   for (bool creditLimit : {true, false})
     for (int mode : {kCreditModeWarn, kCreditModeError})
       for (bool batch : {false, true})
