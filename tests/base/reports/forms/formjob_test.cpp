@@ -7,9 +7,16 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "corefiles.h"
+#include "core/sharedstate.h"
+#include "fieldtypist.h"
+#include "filenew.h"
+#include "maint/forms/formsetup_screen.h"
+#include "usersfolder.h"
 #include "core/datafiles.h"
+#include "core/gnrl.h"
 #include "records/formatpref_record.h"
 #include "records/transinfoextpref_record.h"
 #include "records/transinfopref_record.h"
@@ -105,12 +112,23 @@ TEST_F(FormJob, PrintMethodDecidesOnlyOnThePreviewAndPrinter) {
 }
 
 TEST_F(FormJob, WidthTitleAndCopies) {
+  // Three copies of invoices and none of sales returns typed on the forms
+  // set-up screen of a company made by File > New; the other types keep the
+  // one copy they are made with.
+  filenew::Made(dir_, "Form Job Test Company");
+  ASSERT_FALSE(HasFatalFailure());
+  users::Opened();
+  SharedStateGet()->accessLevel = kAccessSupervisor;
+  for (const auto& [type, copies] : {std::pair{"I", "3"}, std::pair{"S", "0"}}) {
+    fieldtypist::Typist keys({{1, std::string("\"") + type + "\" Enter"}, {9, std::string("\"") + copies + "\" Enter"}},
+                             "F10 Esc");
+    EXPECT_EQ(EditFormSetup(), 0);
+    EXPECT_EQ(keys.Missed(), "") << keys.All();
+  }
   TransInfoExtPref ext{};
-  std::memcpy(ext.key, kPrefKeyTransInfoExt, 16);
-  for (uint16_t& c : ext.copies) c = 1;
-  ext.copies[kDocumentTypeInvoice] = 3;
-  ext.copies[kDocumentTypeCheck] = 0;
-  PutPref(kPrefKeyTransInfoExt, &ext, sizeof ext);
+  ASSERT_EQ(TransInfoExtRead(0, &ext), 0);
+  ASSERT_EQ(ext.copies[kDocumentTypeInvoice], 3);
+  ASSERT_EQ(ext.copies[kDocumentTypeSalesReturn], 0);
 
   TagRepInfo report;
   ASSERT_TRUE(Start(kDocumentTypeInvoice, 'N', 'N', &report));
@@ -129,6 +147,10 @@ TEST_F(FormJob, WidthTitleAndCopies) {
   EXPECT_EQ(report.lineWidth, 136);
   EXPECT_EQ(report.wide, 1);
   EXPECT_STREQ(report.title, "Forms");
+  EXPECT_EQ(report.copyCount, 1);
+  ReportEnd(&report);
+
+  ASSERT_TRUE(Start(kDocumentTypeSalesReturn, 'N', 'N', &report));
   EXPECT_EQ(report.copyCount, 1) << "a stored 0 prints one copy";
   ReportEnd(&report);
 }
