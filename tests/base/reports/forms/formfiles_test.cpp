@@ -1,5 +1,5 @@
 // The form-format record: made with the default names on first read, and
-// the file name of a slot.
+// the file name of a slot whose name was typed on the form names screen.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,8 +7,13 @@
 #include "company.h"
 #include "core/datafiles.h"
 #include "core/datafiletable.h"
+#include "core/sharedstate.h"
+#include "fieldtypist.h"
+#include "filenew.h"
+#include "maint/forms/formnames_screen.h"
 #include "records/formatpref_record.h"
 #include "reports/forms/formfiles.h"
+#include "usersfolder.h"
 
 namespace formfiles_test {
 
@@ -32,11 +37,25 @@ TEST_F(FormFiles, TheFirstReadMakesTheRecordWithTheDefaultNames) {
   for (int i = 19; i < kFormSlots; ++i) EXPECT_EQ(first.formNames[i][0], 0) << i;
   const FormatPref stored = ReadBack<FormatPref>(kFileGnrl, kPrefKeyFormat, 15);
   EXPECT_EQ(std::memcmp(&stored, &first, sizeof first), 0) << "on file as returned";
+}
 
-  FormatPref changed = first;
-  std::snprintf(changed.formNames[4], 16, "  MYINV  ");
-  PutPref(kPrefKeyFormat, &changed, sizeof changed);
+// The name of a slot as typed on the form names screen (the invoice's is
+// its fourth field), in a company made by File > New.
+TEST_F(FormFiles, ASlotsFileIsItsTypedNameWithTheExtension) {
+  filenew::Made(dir_, "Form Files Test Company");
+  ASSERT_FALSE(HasFatalFailure());
+  users::Opened();
+  SharedStateGet()->accessLevel = kAccessSupervisor;
   FormatPref again{};
+  ASSERT_EQ(FormFormatsGet(0, &again), 0);
+  {
+    // The screen keeps the name without the blanks around it.
+    fieldtypist::Typist keys({{4, "\"  MYINV  \" Enter"}}, "F10");
+    EditFormatNames(2, 15, &again, nullptr);
+    EXPECT_EQ(keys.Missed(), "") << keys.All();
+  }
+  EXPECT_STREQ(ReadBack<FormatPref>(kFileGnrl, kPrefKeyFormat, 15).formNames[4], "MYINV");
+  again = FormatPref{};
   ASSERT_EQ(FormFormatsGet(0, &again), 0);
   char file[32];
   FormFileName(4, file, &again);
