@@ -1,16 +1,25 @@
 // The serial-number routines on a company's files: undoing and deleting
 // movements with the serial's flag and date following, removing a document
-// line's movements, deleting a serial with its movements.
+// line's movements, deleting a serial with its movements. The serials and
+// their movements are typed on the serial-number screen.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/codekeys.h"
 #include "core/datafiletable.h"
+#include "core/screenfields.h"
+#include "core/sharedstate.h"
+#include "itemcompany.h"
 #include "maint/serial/serial_routines.h"
+#include "maint/serial/serial_screen.h"
+#include "mastertyped.h"
+#include "panelkit/util.h"
 #include "nexdb/nexdb.h"
 #include "peer.h"
 #include "screens.h"
@@ -25,12 +34,11 @@ struct Mv {
   int32_t link;
 };
 
-// Movements and serials as document lines leave them (links to the lines
-// included): the documents are not linked into this program.
+// A movement of P1 in its stored form (links to the lines included).
 SerialNumMove Move(const Mv& m) {
   SerialNumMove r{};
-  std::snprintf(r.itemCode, sizeof r.itemCode, "%-14s", "P1");
-  std::snprintf(r.serialNumber, sizeof r.serialNumber, "%-20s", m.serial);
+  ItemCodeForm(r.itemCode, "P1");
+  CodeStoredForm(r.serialNumber, m.serial, sizeof r.serialNumber - 1);
   r.source = 'P';
   r.docType = 'I';
   r.movement = m.movement;
@@ -70,89 +78,148 @@ TEST(SerialApply, AMovementOnTheSerialInMemory) {
   }
 }
 
-class SerialRoutines : public users::Company {
+// A company made by File > New on 15 March 2024 whose product P1 carries
+// serial numbers, typed on its screen.
+class SerialRoutines : public company::CompanyFolder {
  protected:
   void SetUp() override {
-    Company::SetUp();
+    CompanyFolder::SetUp();
     if (HasFatalFailure()) return;
-    Create({kSerialNumberFile, kSerialDetailFile});
+    PkProgramDateSet(20240315);
+    itemcompany::Made(dir_, "Serial Test Company");
+    if (HasFatalFailure()) return;
+    users::Opened();
+    SharedStateGet()->accessLevel = kAccessSupervisor;
+    ASSERT_EQ(mastertyped::Product("P1", {{kProdFieldSerial, "Y"}}).serialFlag, 'Y');
   }
+  void TearDown() override {
+    NxFaultClear();
+    PkProgramDateSet(0);
+    CompanyFolder::TearDown();
+  }
+  // A new serial of P1 typed on the serial-number screen with its movements
+  // in date order, each row left as typed: an addition as merchandise
+  // received, a removal as an invoice.
+  static void Typed(const char* serial, std::vector<Mv> moves) {
+    std::stable_sort(moves.begin(), moves.end(), [](const Mv& a, const Mv& b) { return a.date < b.date; });
+    std::string keys = std::string("\"P1\" Enter \"") + serial + "\" Enter Enter ";
+    for (const Mv& m : moves) {
+      char date[16];
+      std::snprintf(date, sizeof date, "%02d%02d%02d", m.date / 100 % 100, m.date % 100, m.date / 10000 % 100);
+      keys += std::string(m.movement == kSerialMoveOut ? "\"I\" Enter" : "Enter") + " \"D" +
+              std::to_string(m.date % 10000) + "\" Enter Enter \"" + date + "\" Enter Enter ";
+    }
+    const size_t before = Moves().size();
+    ScreenRecorder typed(keys + "F10 Esc Esc");
+    EditSerialNumbers();
+    ASSERT_EQ(Moves().size(), before + moves.size()) << typed.All();
+  }
+  // Every serial deleted with its movements, as the screen's delete does.
+  static void Emptied() {
+    FileHandle serials = company::Opened(kSerialNumberFile);
+    FileHandle moves = company::Opened(kSerialDetailFile);
+    SerialNumRec s{};
+    char key[nx::kMaxKeyLength] = {};
+    while (NxRead(nx::kOpGetFirst, serials.get(), key, &s, sizeof s) == 0) {
+      SerialNumMove work{};
+      PostResult result{};
+      ASSERT_EQ(SerialNumDelete(serials.get(), moves.get(), &s, &work, &result, 0), 0);
+    }
+    ASSERT_TRUE(Moves().empty());
+  }
+  // Movements of document lines (their links included), as the lines'
+  // serial entry leaves them: that entry is not linked into this program.
   void Put(const std::vector<Mv>& moves) {
     for (const Mv& m : moves) Insert(kSerialDetailFile, Move(m));
   }
-  static void Empty(int file) {
-    FileHandle h = company::Opened(file);
-    char key[64];
-    char record[80];
-    while (NxRead(nx::kOpGetFirst, h.get(), key, record, sizeof record) == 0)
-      ASSERT_EQ(NxWrite(nx::kOpDelete, h.get(), nullptr, nullptr, 0), 0);
-  }
   static std::vector<SerialNumRec> Serials() { return All<SerialNumRec>(kSerialNumberFile); }
   static std::vector<SerialNumMove> Moves() { return All<SerialNumMove>(kSerialDetailFile); }
+  // The stored serial of the number; null when there is none.
+  static std::optional<SerialNumRec> Stored(const char* serial) {
+    for (const SerialNumRec& r : Serials())
+      if (FieldTextOf(r.serialNumber, sizeof r.serialNumber) == serial) return r;
+    return std::nullopt;
+  }
+  // The handle on the stored movement of m's serial and date, read into *out.
+  static void On(int16_t moves, const Mv& m, SerialNumMove* out) {
+    char key[nx::kMaxKeyLength] = {};
+    for (int st = NxRead(nx::kOpGetFirst, moves, key, out, sizeof *out); st == 0;
+         st = NxRead(nx::kOpGetNext, moves, key, out, sizeof *out))
+      if (FieldTextOf(out->serialNumber, sizeof out->serialNumber) == m.serial && out->date == m.date) return;
+    ADD_FAILURE() << "no movement of " << m.serial << " on " << m.date;
+  }
 
   // Deletes the stored movement m through SerialNumDeleteMove.
   int DeleteMove(const Mv& m, int deleteWhenLast) {
     FileHandle serials = company::Opened(kSerialNumberFile);
     FileHandle moves = company::Opened(kSerialDetailFile);
-    NxSetDefaults(moves.get(), kSerialMoveKeyLink, -1);
     SerialNumMove stored{};
-    int32_t link = m.link;
-    EXPECT_EQ(NxRead(nx::kOpGetEqual, moves.get(), &link, &stored, sizeof stored), 0);
+    On(moves.get(), m, &stored);
     SerialNumRec serial{};
     return SerialNumDeleteMove(serials.get(), moves.get(), deleteWhenLast, &serial, &stored);
   }
 };
 
-// Each row: the serial as stored, its movements, the one removed, and what
-// the serial is afterwards (gone when inStock is 0).
+// Each row: a serial's movements typed (the stock flag and date they leave
+// before), the one removed, and what the serial is afterwards (gone when
+// inStock is 0); another serial typed where one is named.
 TEST_F(SerialRoutines, DeletingAMovementUndoesItOnTheSerial) {
   const struct {
     const char* name;
-    SerialNumRec before;
-    std::vector<Mv> moves;  // the first is removed
+    std::vector<Mv> moves;  // S1's; the first is removed
+    const char* other;      // another serial with an addition of 1 January 2023
     int deleteWhenLast;
     char inStock;
     int32_t date;
   } cases[] = {
-      {"last, delete-when-last 1", Serial("S1", 'Y', 20240105), {{"S1", 'A', 20240105, 1}}, 1, 0, 0},
-      {"last, kept, a later serial on file", Serial("S1", 'Y', 20240105),
-       {{"S1", 'A', 20240105, 1}, {"S2", 'A', 20230101, 9}}, 0, 'N', 0},
-      {"last, kept, an earlier serial on file", Serial("S1", 'Y', 20240105),
-       {{"S1", 'A', 20240105, 1}, {"S0", 'A', 20230101, 9}}, 0, 'N', 0},
-      {"last, kept, file then empty", Serial("S1", 'N', 20240105), {{"S1", 'R', 20240105, 1}}, 0, 'Y', 20240105},
-      {"the latest: date from the rest", Serial("S1", 'N', 20240301),
-       {{"S1", 'R', 20240301, 2}, {"S1", 'A', 20240105, 1}, {"S1", 'A', 20231201, 3}}, 1, 'Y', 20240105},
-      {"an older one: date kept", Serial("S1", 'Y', 20240301),
-       {{"S1", 'R', 20240105, 1}, {"S1", 'A', 20240301, 2}}, 1, 'Y', 20240301},
-      {"an 'A' on a serial out of stock", Serial("S1", 'N', 20240301),
-       {{"S1", 'A', 20240105, 1}, {"S1", 'R', 20240301, 2}}, 1, 'N', 20240301},
-      {"no letter: serial untouched", Serial("S1", 'Y', 20240301),
-       {{"S1", 0, 20240301, 1}, {"S1", 'A', 20240105, 2}}, 1, 'Y', 20240301},
+      {"last, delete-when-last 1", {{"S1", 'A', 20240105, 0}}, nullptr, 1, 0, 0},
+      {"last, kept, a later serial on file", {{"S1", 'A', 20240105, 0}}, "S2", 0, 'N', 0},
+      {"last, kept, an earlier serial on file", {{"S1", 'A', 20240105, 0}}, "S0", 0, 'N', 0},
+      {"last, kept, file then empty", {{"S1", 'R', 20240105, 0}}, nullptr, 0, 'Y', 20240105},
+      {"the latest: date from the rest", {{"S1", 'R', 20240301, 0}, {"S1", 'A', 20240105, 0}, {"S1", 'A', 20231201, 0}},
+       nullptr, 1, 'Y', 20240105},
+      {"an older one: date kept", {{"S1", 'R', 20240105, 0}, {"S1", 'A', 20240301, 0}}, nullptr, 1, 'Y', 20240301},
+      {"an 'A' on a serial out of stock", {{"S1", 'A', 20240105, 0}, {"S1", 'R', 20240301, 0}}, nullptr, 1, 'N',
+       20240301},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Empty(kSerialNumberFile);
-    Empty(kSerialDetailFile);
-    Insert(kSerialNumberFile, c.before);
-    Put(c.moves);
+    Emptied();
+    Typed("S1", c.moves);
+    if (c.other) Typed(c.other, {{c.other, 'A', 20230101, 0}});
+    const size_t moves = Moves().size();
     EXPECT_EQ(DeleteMove(c.moves[0], c.deleteWhenLast), 0);
-    EXPECT_EQ(Moves().size(), c.moves.size() - 1);
-    const auto serials = Serials();
+    EXPECT_EQ(Moves().size(), moves - 1);
+    const std::optional<SerialNumRec> serial = Stored("S1");
     if (c.inStock == 0) {
-      EXPECT_TRUE(serials.empty());
+      EXPECT_FALSE(serial.has_value());
     } else {
-      ASSERT_EQ(serials.size(), 1u);
-      EXPECT_EQ(serials[0].inStock, c.inStock);
-      EXPECT_EQ(serials[0].lastDate, c.date);
+      ASSERT_TRUE(serial.has_value());
+      EXPECT_EQ(serial->inStock, c.inStock);
+      EXPECT_EQ(serial->lastDate, c.date);
+    }
+    if (c.other) {
+      EXPECT_TRUE(Stored(c.other).has_value());
     }
   }
 }
 
+// A movement without a letter, as an older file may hold one: removing it
+// leaves the serial as it was.
+TEST_F(SerialRoutines, DeletingAMovementWithoutALetterLeavesTheSerial) {
+  Typed("S1", {{"S1", 'A', 20240105, 0}});
+  Insert(kSerialDetailFile, Move({"S1", 0, 20240301, 0}));
+  EXPECT_EQ(DeleteMove({"S1", 0, 20240301, 0}, 1), 0);
+  EXPECT_EQ(Moves().size(), 1u);
+  ASSERT_TRUE(Stored("S1").has_value());
+  EXPECT_EQ(Stored("S1")->inStock, 'Y');
+  EXPECT_EQ(Stored("S1")->lastDate, 20240105);
+}
+
 TEST_F(SerialRoutines, AFailedSerialUpdateKeepsTheMovement) {
-  Insert(kSerialNumberFile, Serial("S1", 'N', 20240301));
-  Put({{"S1", 'R', 20240301, 1}, {"S1", 'A', 20240105, 2}});
+  Typed("S1", {{"S1", 'R', 20240301, 0}, {"S1", 'A', 20240105, 0}});
   NxFaultSet("ZORSNUM.DB", nx::kFaultWrite, 1, nx::kDiskFull);
-  EXPECT_EQ(DeleteMove({"S1", 'R', 20240301, 1}, 1), nx::kDiskFull);
+  EXPECT_EQ(DeleteMove({"S1", 'R', 20240301, 0}, 1), nx::kDiskFull);
   NxFaultClear();
   EXPECT_EQ(Moves().size(), 2u);
   EXPECT_EQ(Serials().at(0).inStock, 'N');
@@ -160,22 +227,24 @@ TEST_F(SerialRoutines, AFailedSerialUpdateKeepsTheMovement) {
 }
 
 TEST_F(SerialRoutines, MoveExistsKeepsTheHandlesPlace) {
-  Put({{"S1", 'A', 20240105, 1}, {"S3", 'A', 20240105, 3}});
+  Typed("S1", {{"S1", 'A', 20240105, 0}});
+  Typed("S3", {{"S3", 'A', 20240105, 0}});
   FileHandle moves = company::Opened(kSerialDetailFile);
-  NxSetDefaults(moves.get(), kSerialMoveKeyLink, -1);
   SerialNumMove m{};
-  int32_t link = 3;
-  ASSERT_EQ(NxRead(nx::kOpGetEqual, moves.get(), &link, &m, sizeof m), 0);
+  On(moves.get(), {"S3", 'A', 20240105, 0}, &m);
   const SerialNumRec s1 = Serial("S1", 'Y', 0), s2 = Serial("S2", 'Y', 0);
   EXPECT_EQ(SerialNumMoveExists(moves.get(), &s1), 1);
   EXPECT_EQ(SerialNumMoveExists(moves.get(), &s2), 0);
   int16_t path = -1, bias = 0;
   NxGetDefaults(moves.get(), &path, &bias);
-  EXPECT_EQ(path, kSerialMoveKeyLink);
-  // Still on link 3: the next on the link path is past it.
-  EXPECT_EQ(NxRead(nx::kOpGetNext, moves.get(), &link, &m, sizeof m), nx::kEndOfFile);
+  EXPECT_EQ(path, 0);
+  // Still on S3's, the last: nothing is next.
+  char key[nx::kMaxKeyLength] = {};
+  EXPECT_EQ(NxRead(nx::kOpGetNext, moves.get(), key, &m, sizeof m), nx::kEndOfFile);
 }
 
+// The serials and their lines' movements as the document lines' serial
+// entry leaves them, which this program does not link: written raw.
 TEST_F(SerialRoutines, DeleteInfoRemovesTheLinesMovementsAndClearsTheLink) {
   Insert(kSerialNumberFile, Serial("S1", 'N', 20240301));
   Insert(kSerialNumberFile, Serial("S2", 'Y', 20240301));
@@ -199,6 +268,7 @@ TEST_F(SerialRoutines, DeleteInfoRemovesTheLinesMovementsAndClearsTheLink) {
   EXPECT_EQ(serials[0].lastDate, 20240105);
 }
 
+// Written raw as above: movements of one line, linked.
 TEST_F(SerialRoutines, DeleteInfoStopsAtAMovementAPeerHoldsLocked) {
   Insert(kSerialNumberFile, Serial("S1", 'Y', 20240301));
   Insert(kSerialNumberFile, Serial("S2", 'Y', 20240301));
@@ -225,9 +295,8 @@ TEST_F(SerialRoutines, DeleteInfoStopsAtAMovementAPeerHoldsLocked) {
 }
 
 TEST_F(SerialRoutines, DeleteTakesTheSerialWithItsMovementsOrNothing) {
-  Insert(kSerialNumberFile, Serial("S1", 'Y', 20240301));
-  Insert(kSerialNumberFile, Serial("S2", 'Y', 20240301));
-  Put({{"S1", 'A', 20240301, 1}, {"S1", 'R', 20240105, 2}, {"S2", 'A', 20240301, 3}});
+  Typed("S1", {{"S1", 'A', 20240301, 0}, {"S1", 'R', 20240105, 0}});
+  Typed("S2", {{"S2", 'A', 20240301, 0}});
   FileHandle serials = company::Opened(kSerialNumberFile);
   FileHandle moves = company::Opened(kSerialDetailFile);
   SerialNumRec s = Serial("S1", 0, 0);
@@ -257,7 +326,7 @@ TEST_F(SerialRoutines, DeleteTakesTheSerialWithItsMovementsOrNothing) {
   EXPECT_EQ(SerialNumDelete(serials.get(), moves.get(), &s, &work, &result, 0), 0);
   const auto left = Moves();
   ASSERT_EQ(left.size(), 1u);
-  EXPECT_EQ(left[0].link, 3);
+  EXPECT_EQ(FieldTextOf(left[0].serialNumber, sizeof left[0].serialNumber), "S2");
   ASSERT_EQ(Serials().size(), 1u);
   EXPECT_EQ(std::string(Serials()[0].serialNumber, 2), "S2");
 }
@@ -265,12 +334,14 @@ TEST_F(SerialRoutines, DeleteTakesTheSerialWithItsMovementsOrNothing) {
 // A movement written from the screen's grid: the movement and the serial's
 // flag and date land together; a changed letter undoes the stored one first.
 TEST_F(SerialRoutines, SavingAMovementWritesTheSerialWithIt) {
-  Insert(kSerialNumberFile, Serial("S1", 'Y', 20240105));
+  Typed("S1", {{"S1", 'A', 20240105, 0}});
   FileHandle serials = company::Opened(kSerialNumberFile);
   FileHandle moves = company::Opened(kSerialDetailFile);
-  SerialNumRec s = Serial("S1", 'Y', 20240105);
+  SerialNumRec s = Serials().at(0);
 
-  SerialNumMove out = Move({"S1", 'R', 20240301, 0});
+  SerialNumMove out = Moves().at(0);
+  out.movement = 'R';
+  out.date = 20240301;
   uint32_t at = 0;
   ASSERT_EQ(SerialMoveSave(serials.get(), moves.get(), &s, &out, nullptr, &at), 0);
   EXPECT_NE(at, 0u);
@@ -286,14 +357,17 @@ TEST_F(SerialRoutines, SavingAMovementWritesTheSerialWithIt) {
   in.movement = 'A';
   ASSERT_EQ(SerialMoveSave(serials.get(), moves.get(), &s, &in, &stored, nullptr), 0);
   EXPECT_EQ(Serials().at(0).inStock, 'Y');
-  EXPECT_EQ(Moves().at(0).movement, 'A');
+  SerialNumMove now{};
+  ASSERT_EQ(NxRead(nx::kOpGetDirect, moves.get(), &at, &now, sizeof now), 0);
+  EXPECT_EQ(now.movement, 'A');
 
   // A failed serial update leaves neither the new movement nor the flag.
-  SerialNumMove again = Move({"S1", 'R', 20240401, 0});
+  SerialNumMove again = out;
+  again.date = 20240401;
   NxFaultSet("ZORSNUM.DB", nx::kFaultWrite, 1, nx::kDiskFull);
   EXPECT_EQ(SerialMoveSave(serials.get(), moves.get(), &s, &again, nullptr, &at), nx::kDiskFull);
   NxFaultClear();
-  EXPECT_EQ(Moves().size(), 1u);
+  EXPECT_EQ(Moves().size(), 2u);
   EXPECT_EQ(Serials().at(0).inStock, 'Y');
   EXPECT_EQ(s.inStock, 'Y');
   EXPECT_EQ(s.lastDate, 20240301);
@@ -301,7 +375,7 @@ TEST_F(SerialRoutines, SavingAMovementWritesTheSerialWithIt) {
 
 // A stored movement corrected: the serial's date follows the latest
 // movement once the one that gave it is moved back; other corrections only
-// raise it. Link 2 is corrected, link 1 stays.
+// raise it. The movement dated `stored` is corrected, the other stays.
 TEST_F(SerialRoutines, ACorrectedMovementKeepsTheSerialsDateRight) {
   const struct {
     const char* name;
@@ -319,17 +393,14 @@ TEST_F(SerialRoutines, ACorrectedMovementKeepsTheSerialsDateRight) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Empty(kSerialNumberFile);
-    Empty(kSerialDetailFile);
-    Insert(kSerialNumberFile, Serial("S1", 'Y', std::max(c.other, c.stored)));
-    Put({{"S1", 'A', c.other, 1}, {"S1", 'A', c.stored, 2}});
+    Emptied();
+    Typed("S1", {{"S1", 'A', c.other, 0}, {"S1", 'A', c.stored, 0}});
     FileHandle serials = company::Opened(kSerialNumberFile);
     FileHandle moves = company::Opened(kSerialDetailFile);
-    NxSetDefaults(moves.get(), kSerialMoveKeyLink, -1);
     SerialNumMove stored{};
-    int32_t link = 2;
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, moves.get(), &link, &stored, sizeof stored), 0);
+    On(moves.get(), {"S1", 'A', c.stored, 0}, &stored);
     SerialNumRec s = Serials().at(0);
+    ASSERT_EQ(s.lastDate, std::max(c.other, c.stored));
     SerialNumMove corrected = stored;
     corrected.movement = c.letter;
     corrected.date = c.date;
@@ -341,11 +412,10 @@ TEST_F(SerialRoutines, ACorrectedMovementKeepsTheSerialsDateRight) {
 }
 
 TEST_F(SerialRoutines, AMovementAPeerChangedIsShownNotOverwritten) {
-  Insert(kSerialNumberFile, Serial("S1", 'Y', 20240105));
-  Put({{"S1", 'A', 20240105, 1}});
+  Typed("S1", {{"S1", 'A', 20240105, 0}});
   FileHandle serials = company::Opened(kSerialNumberFile);
   FileHandle moves = company::Opened(kSerialDetailFile);
-  SerialNumRec s = Serial("S1", 'Y', 20240105);
+  SerialNumRec s = Serials().at(0);
   SerialNumMove stored{};
   char key[kSerialKeySize];
   std::memcpy(key, &s, sizeof key);
