@@ -1,7 +1,8 @@
 // The serial-number routines on a company's files: undoing and deleting
 // movements with the serial's flag and date following, removing a document
 // line's movements, deleting a serial with its movements. The serials and
-// their movements are typed on the serial-number screen.
+// their movements are typed on the serial-number screen, or on a document
+// line's serial-number list where the movements belong to a line.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,11 +16,15 @@
 #include "core/datafiletable.h"
 #include "core/screenfields.h"
 #include "core/sharedstate.h"
+#include "docs/doc_header.h"
+#include "docs/doc_kinds.h"
+#include "docs/doc_serial.h"
 #include "itemcompany.h"
 #include "maint/serial/serial_routines.h"
 #include "maint/serial/serial_screen.h"
 #include "mastertyped.h"
 #include "panelkit/util.h"
+#include "records/doc_record.h"
 #include "nexdb/nexdb.h"
 #include "peer.h"
 #include "screens.h"
@@ -127,10 +132,26 @@ class SerialRoutines : public company::CompanyFolder {
     }
     ASSERT_TRUE(Moves().empty());
   }
-  // Movements of document lines (their links included), as the lines'
-  // serial entry leaves them: that entry is not linked into this program.
-  void Put(const std::vector<Mv>& moves) {
-    for (const Mv& m : moves) Insert(kSerialDetailFile, Move(m));
+  // A line of P1 on a document of the kind dated date, as its window leaves
+  // it, the numbers typed on the line's serial-number list: the line's link.
+  static int32_t Line(int kind, int32_t date, const std::vector<const char*>& numbers) {
+    TagBiPoHeader header{};
+    DocHeaderInit(&header, kind, 0, false);
+    const BiPoHeaderKey key = DocHeaderKeyBuild(kind, "100", 0);
+    std::memcpy(&header, &key, sizeof key);
+    CustVendCodeForm(header.custVendCode, kind == kDocInvoice ? "C1" : "V1");
+    header.docDate = date;
+    TagBiPoDetail line{};
+    line.DocType = 'I';
+    ItemCodeForm(line.ItemCode, "P1");
+    line.QtyShipped = double(numbers.size());
+    std::string keys;
+    for (const char* n : numbers) keys += std::string("\"") + n + "\" Enter ";
+    ScreenRecorder typed(keys + "F10");
+    FileHandle products = company::Opened(kProductFile), services = company::Opened(kServiceFile);
+    EXPECT_EQ(SerialNumEntry(&line, &header, nullptr, kSerialSourceDocument, kind, products.get(), services.get()), 1);
+    EXPECT_NE(line.SerialLink, 0) << typed.All();
+    return line.SerialLink;
   }
   static std::vector<SerialNumRec> Serials() { return All<SerialNumRec>(kSerialNumberFile); }
   static std::vector<SerialNumMove> Moves() { return All<SerialNumMove>(kSerialDetailFile); }
@@ -208,7 +229,7 @@ TEST_F(SerialRoutines, DeletingAMovementUndoesItOnTheSerial) {
 // leaves the serial as it was.
 TEST_F(SerialRoutines, DeletingAMovementWithoutALetterLeavesTheSerial) {
   Typed("S1", {{"S1", 'A', 20240105, 0}});
-  Insert(kSerialDetailFile, Move({"S1", 0, 20240301, 0}));
+  Insert(kSerialDetailFile, Move({"S1", 0, 20240301, 0}));  // an older file's movement: raw
   EXPECT_EQ(DeleteMove({"S1", 0, 20240301, 0}, 1), 0);
   EXPECT_EQ(Moves().size(), 1u);
   ASSERT_TRUE(Stored("S1").has_value());
@@ -243,36 +264,34 @@ TEST_F(SerialRoutines, MoveExistsKeepsTheHandlesPlace) {
   EXPECT_EQ(NxRead(nx::kOpGetNext, moves.get(), key, &m, sizeof m), nx::kEndOfFile);
 }
 
-// The serials and their lines' movements as the document lines' serial
-// entry leaves them, which this program does not link: written raw.
+// A receiving's line took S1 in on 5 January, an invoice's line sold it
+// with S9, never seen before, on 1 March.
 TEST_F(SerialRoutines, DeleteInfoRemovesTheLinesMovementsAndClearsTheLink) {
-  Insert(kSerialNumberFile, Serial("S1", 'N', 20240301));
-  Insert(kSerialNumberFile, Serial("S2", 'Y', 20240301));
-  Put({{"S1", 'R', 20240301, 5}, {"S1", 'A', 20240105, 4}, {"S2", 'A', 20240301, 5}});
-  int32_t unused = 7;
+  const int32_t received = Line(kDocReceiving, 20240105, {"S1"});
+  const int32_t sold = Line(kDocInvoice, 20240301, {"S1", "S9"});
+  ASSERT_EQ(Moves().size(), 3u);
+  int32_t unused = sold + 5;
   EXPECT_EQ(SerialNumDeleteInfo(&unused), nx::kKeyNotFound);
-  EXPECT_EQ(unused, 7);
+  EXPECT_EQ(unused, sold + 5);
   EXPECT_EQ(SerialNumDeleteInfo(nullptr), 0);
 
-  int32_t link = 5;
+  int32_t link = sold;
   const int st = SerialNumDeleteInfo(&link);
   EXPECT_TRUE(st == nx::kKeyNotFound || st == nx::kEndOfFile) << st;
   EXPECT_EQ(link, 0);
   const auto moves = Moves();
   ASSERT_EQ(moves.size(), 1u);
-  EXPECT_EQ(moves[0].link, 4);
-  // S2 lost its only movement and goes; S1 is back in stock, dated by the rest.
+  EXPECT_EQ(moves[0].link, received);
+  // S9 lost its only movement and goes; S1 is back in stock, dated by the rest.
   const auto serials = Serials();
   ASSERT_EQ(serials.size(), 1u);
   EXPECT_EQ(serials[0].inStock, 'Y');
   EXPECT_EQ(serials[0].lastDate, 20240105);
 }
 
-// Written raw as above: movements of one line, linked.
+// One receiving's line took S1 and S2 in.
 TEST_F(SerialRoutines, DeleteInfoStopsAtAMovementAPeerHoldsLocked) {
-  Insert(kSerialNumberFile, Serial("S1", 'Y', 20240301));
-  Insert(kSerialNumberFile, Serial("S2", 'Y', 20240301));
-  Put({{"S1", 'A', 20240301, 5}, {"S2", 'A', 20240301, 5}});
+  const int32_t received = Line(kDocReceiving, 20240301, {"S1", "S2"});
   const std::string path = FilePath(kSerialDetailFile);
   Peer peer([path](Peer& self) {
     FileHandle h;
@@ -284,11 +303,11 @@ TEST_F(SerialRoutines, DeleteInfoStopsAtAMovementAPeerHoldsLocked) {
     return 0;
   });
   ASSERT_EQ(peer.Recv(), 'L');
-  int32_t link = 5;
+  int32_t link = received;
   EXPECT_EQ(SerialNumDeleteInfo(&link), nx::kRecordLocked);
   peer.Send('Q');
   EXPECT_EQ(peer.Join(), 0);
-  EXPECT_EQ(link, 5);
+  EXPECT_EQ(link, received);
   EXPECT_EQ(Moves().size(), 2u);
   EXPECT_EQ(Serials().size(), 2u);
   EXPECT_TRUE(ReportedOn(nx::kRecordLocked, "ZORSNDT"));
@@ -421,6 +440,7 @@ TEST_F(SerialRoutines, AMovementAPeerChangedIsShownNotOverwritten) {
   std::memcpy(key, &s, sizeof key);
   ASSERT_EQ(NxRead(nx::kOpGetEqual, moves.get(), key, &stored, sizeof stored), 0);
   const std::string path = FilePath(kSerialDetailFile);
+  // Another station's change, written raw as that station's program would.
   Peer peer([path](Peer&) {
     FileHandle h;
     PEER_CHECK(h.OpenPath(path.c_str()) == 0);
