@@ -33,6 +33,7 @@
 #include "records/terms_record.h"
 #include "screens.h"
 #include "settingstyped.h"
+#include "syspreftyped.h"
 
 namespace creditcheck_test {
 
@@ -98,9 +99,21 @@ class Credit : public lookuptest::NewCompany {
     RecPay({.party = "C100", .type = type, .invoice = invoice, .amount = amount, .due = due,
             .discountDate = "030124"});
   }
-  TagSystemPref Sys(char overrideFlag) {
-    TagSystemPref sys{};
-    sys.options[kSysOptCreditOverride] = overrideFlag;
+  // The override switch typed on System Preferences (switched on with the
+  // override password Credit9); the settings as stored.
+  static TagSystemPref Sys(char overrideFlag) {
+    if (syspreftyped::Stored().options[kSysOptCreditOverride] != overrideFlag) {
+      // The switch's field is followed by the password and its confirmation.
+      const int field = syspreftyped::OptionField(kSysOptCreditOverride);
+      std::vector<std::pair<int, std::string>> fields = {{field, std::string("\"") + overrideFlag + "\" Enter"}};
+      if (overrideFlag == 'Y')
+        fields.insert(fields.end(), {{field + 1, "\"Credit9\" Enter"}, {field + 2, "\"Credit9\" Enter"}});
+      fieldtypist::Typist keys(std::move(fields), "F10");
+      EditSystemPref();
+      EXPECT_EQ(keys.Missed(), "") << keys.All();
+    }
+    const TagSystemPref sys = syspreftyped::Stored();
+    EXPECT_EQ(sys.options[kSysOptCreditOverride], overrideFlag);
     return sys;
   }
   // The object keeps the files it opened: set up in place, never copied.
