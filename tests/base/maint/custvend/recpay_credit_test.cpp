@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "bookscheck.h"
 #include "company.h"
 #include "creditcustomer.h"
 #include "core/filehandle.h"
@@ -36,6 +37,7 @@ class RecPayCredit : public company::CompanyFolder {
   void TearDown() override {
     NxFaultClear();
     files.Close();
+    if (!HasFatalFailure()) EXPECT_BOOKS_AGREE(dir_);
     PkProgramDateSet(0);
     CompanyFolder::TearDown();
   }

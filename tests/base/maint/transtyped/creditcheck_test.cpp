@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../../../trans/docs/doc_keys.h"
+#include "../custvend/creditcustomer.h"
 #include "bookscheck.h"
 #include "core/codekeys.h"
 #include "core/datafiletable.h"
@@ -54,8 +55,7 @@ class Credit : public lookuptest::NewCompany {
     if (HasFatalFailure()) return;
     // A balance of 800 posted: an invoice and a debit memo, which do not
     // count as unposted.
-    Balances("\"INV2\" Enter Enter Enter Enter Enter \"760\" Enter Enter "
-             "\"DM3\" Enter \"D\" Enter Enter Enter Enter \"40\" Enter Enter ");
+    creditcustomer::PostedBalance("N30");
     // Unposted charges of 100: an invoice of 130 less a credit memo of 30.
     Invoice("INV1");
     Item("INV1", 'C', 30);
@@ -63,22 +63,6 @@ class Credit : public lookuptest::NewCompany {
   void TearDown() override {
     if (!HasFatalFailure()) EXPECT_BOOKS_AGREE(dir_);
     NewCompany::TearDown();
-  }
-  // Beginning balances typed on the customer's balance screen and posted.
-  void Balances(const std::string& lines) {
-    TermsRec terms{};
-    for (const TermsRec& t : All<TermsRec>(kTermsFile))
-      if (std::strncmp(t.code, "N30", 3) == 0) terms = t;
-    FileHandle customers = company::Opened(kCustomerFile), items = company::Opened(kOIFileReceivables),
-               accounts = company::Opened(kAcctFile);
-    char key[nx::kMaxKeyLength] = {};
-    CustVendCodeForm(key, "C100");
-    TagCustVend rec{};
-    ASSERT_EQ(NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, customers.get(), key, &rec, sizeof rec), 0);
-    ScreenRecorder keys(lines + "F10");
-    EditCVBal(kCVBalSideCustomer, customers.get(), items.get(), accounts.get(), &terms, &rec);
-    NxUnlock(nx::kOpUnlockAll, customers.get(), 0);
-    ASSERT_DOUBLE_EQ(rec.balance, 800) << keys.All();
   }
   // An invoice of the service (130) typed on the document window and saved.
   void Invoice(const char* number) {
