@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "bookscheck.h"
 #include "checkreg_company.h"
 #include "core/statuswin.h"
 #include "screens.h"
@@ -181,49 +182,76 @@ TEST_F(RegisterPasses, UndoKeepsPostedEntriesAndRemovesAllOthers) {
   EXPECT_EQ(reg.RegHdl(), 0);
 }
 
-TEST_F(RegisterPasses, PurgeDeletesOnlyClearedPostedEntriesUpToTheDate) {
-  struct Row {
-    const char* bank;
-    char status;
-    int32_t date;
-    char posted;
-    bool purged;
-  } rows[] = {
-      {"1000", 'C', 20240110, 'Y', true},  {"1000", 'C', 20240131, 'Y', true},
-      {"1000", 'C', 20240201, 'Y', false},  // after the date
-      {"1000", 'C', 20240105, 'N', false},  // not posted
-      {"1000", 'O', 20240105, 'Y', false},  // not cleared
-      {"1010", 'C', 20240105, 'Y', false},  // another account
-  };
-  CBaseCheckReg reg;
-  for (const Row& r : rows) {
-    TagCheckRegister e{};
-    AcctNumberPut(e.bankAccount, r.bank);
-    e.status = r.status;
-    e.typeLetter = kCheckRegTypeManual;
-    e.typeDigit = '3';
-    e.date = r.date;
-    e.postedFlag = r.posted;
-    ASSERT_TRUE(reg.InsertReg(e));
+// Checks typed on Checks, posted, and cleared on the bank reconciliation
+// screen: the purge takes only the cleared, posted entries of the account up
+// to its date.
+class RegisterPurge : public RegisterPasses {
+ protected:
+  // A check written by hand on the bank, dated MMDDYY, to the ledger payee
+  // with one line on 4000, typed and saved. Its header's register entry.
+  int32_t Check(const char* bank, const char* number, const char* date, const char* amount) {
+    const size_t before = All<TagCashHeader>(kCashHeaderFile).size();
+    ScreenRecorder keys(cashkeys::LedgerPayee(kCashKindCheck, bank, amount, {{"4000", amount}}, "Acme Supplies",
+                                              number, date));
+    const int32_t level = SharedStateGet()->accessLevel;
+    SharedStateGet()->accessLevel = kAccessSupervisor;
+    SharedStateGet()->command = kCmdChecks;
+    EXPECT_EQ(TransMenuDispatch(""), 0);
+    SharedStateGet()->accessLevel = level;
+    const std::vector<TagCashHeader> headers = All<TagCashHeader>(kCashHeaderFile);
+    EXPECT_EQ(headers.size(), before + 1) << keys.All();
+    return headers.size() == before + 1 ? headers.back().regTranKey : 0;
   }
-  ASSERT_GE(StatusWindowOpen(5, 5, 5, 6, 40, " Purge "), 0);
-  ASSERT_TRUE(reg.Purge(20240131, Account("1000").c_str()));
-  EXPECT_EQ(reg.GetPurgeCount(), 2u);
-  EXPECT_EQ(StatusWindowCount(), 0);
-  auto left = Entries();
-  ASSERT_EQ(left.size(), 4u);
-  for (const TagCheckRegister& e : left) EXPECT_FALSE(e.date <= 20240131 && e.status == 'C' && e.postedFlag == 'Y' &&
-                                                      Text(e.bankAccount, 11) == Account("1000"));
+  // The bank's entries up to the statement date (MMDDYY) cleared on the
+  // reconciliation screen: the statement's balance is what they take out.
+  static void Reconciled(const char* bank, const char* date, const char* balance) {
+    ScreenRecorder keys(std::string("\"") + bank + "\" Enter \"" + date + "\" Enter \"" + balance +
+                        "\" Enter F10 Enter Esc");
+    SharedStateGet()->command = kCmdBankReconciliation;
+    EXPECT_EQ(TransMenuDispatch(""), 0);
+    EXPECT_TRUE(keys.Saw("The reconciliation is updated.")) << keys.All();
+  }
+  bool Gone(int32_t key) {
+    for (const TagCheckRegister& e : Entries())
+      if (e.tranKey == key) return false;
+    return true;
+  }
+};
+
+TEST_F(RegisterPurge, DeletesOnlyClearedPostedEntriesUpToTheDate) {
+  const int32_t first = Check("1000", "101", "031024", "10");
+  const int32_t onTheDate = Check("1000", "102", "031224", "15");
+  const int32_t after = Check("1000", "103", "031424", "20");
+  const int32_t outstanding = Check("1000", "104", "031524", "50");
+  const int32_t otherBank = Check("1010", "201", "031024", "30");
+  PostedCash();
+  const int32_t unposted = Check("1000", "105", "031024", "40");
+  ASSERT_FALSE(HasFailure());
 
   // An account without cleared entries: nothing goes, and that is success.
-  TagCheckRegister open{};
-  AcctNumberPut(open.bankAccount, "2000");
-  open.status = kCheckRegOutstanding;
-  open.postedFlag = 'Y';
-  ASSERT_TRUE(reg.InsertReg(open));
-  ASSERT_TRUE(reg.Purge(20241231, Account("2000").c_str()));
+  CBaseCheckReg reg;
+  ASSERT_TRUE(reg.Purge(20241231, Account("1010").c_str()));
   EXPECT_EQ(reg.GetPurgeCount(), 0u);
-  EXPECT_EQ(Entries().size(), 5u);
+  ASSERT_EQ(Entries().size(), 6u);
+
+  // The check of 15 March is after the statement date: it stays outstanding.
+  Reconciled("1000", "031424", "-85.00");
+  Reconciled("1010", "031424", "-30.00");
+  for (int32_t key : {first, onTheDate, after, unposted, otherBank})
+    ASSERT_EQ(EntryOf(key).status, kCheckRegCleared) << key;
+  ASSERT_EQ(EntryOf(outstanding).status, kCheckRegOutstanding);
+  ASSERT_EQ(EntryOf(unposted).postedFlag, 'N');
+  ASSERT_EQ(EntryOf(after).postedFlag, 'Y');
+
+  ASSERT_GE(StatusWindowOpen(5, 5, 5, 6, 40, " Purge "), 0);
+  ASSERT_TRUE(reg.Purge(20240312, Account("1000").c_str()));
+  EXPECT_EQ(reg.GetPurgeCount(), 2u);
+  EXPECT_EQ(StatusWindowCount(), 0);
+  EXPECT_TRUE(Gone(first));
+  EXPECT_TRUE(Gone(onTheDate));
+  for (int32_t key : {after, outstanding, unposted, otherBank}) EXPECT_FALSE(Gone(key)) << key;
+  EXPECT_EQ(Entries().size(), 4u);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 }  // namespace
