@@ -5,6 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "../checkreg_company.h"
+#include "bookscheck.h"
+#include "fieldtypist.h"
+#include "ledger/cash_lines.h"
+#include "ledger/cash_tran_screen.h"
 #include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
@@ -16,6 +21,9 @@
 #include "nexdb/nexdb.h"
 #include "posting/documents/custvend_reader.h"
 #include "posting/cash/vendpmt_post.h"
+#include "recpay_keys.h"
+#include "screens.h"
+#include "syspreftyped.h"
 
 namespace {
 
@@ -26,8 +34,35 @@ std::string Pad(const char* text) {
   return out;
 }
 
-// The ledger company (its vendors V1 and V2 among them) with a vendor who
-// takes 1099 totals and one who does not, typed on the vendor screen.
+// A vendor who takes 1099 totals (flag Y) or not, typed on the vendor
+// screen on payables 2000 with tax T0 and terms N30.
+void Vendor(const char* code, char flag) {
+  const int32_t level = SharedStateGet()->accessLevel;
+  SharedStateGet()->accessLevel = kAccessSupervisor;
+  const TagCustVend v = mastertyped::Vendor(code, {{kCVFieldName, code},
+                                                   {kVFieldControlAcct, "2000"},
+                                                   {kVFieldTax, "T0"},
+                                                   {kVFieldTerms, "N30"},
+                                                   {kVField1099, std::string(1, flag)}});
+  SharedStateGet()->accessLevel = level;
+  EXPECT_EQ(v.vendor1099, flag) << code;
+}
+
+struct Total {
+  std::string code;
+  int32_t year;
+  double amount;
+};
+std::vector<Total> Totals() {
+  std::vector<Total> out;
+  for (const TagVendPmt& r : company::CompanyFolder::All<TagVendPmt>(kVendPaymentFile))
+    out.push_back({r.vendorCode, r.year, r.amount});
+  return out;
+}
+
+// The routine on payments in memory: its edge rules. The ledger company (its
+// vendors V1 and V2 among them) with a vendor who takes 1099 totals and one
+// who does not.
 class VendPmt : public gltest::GLCompany {
  protected:
   void SetUp() override {
@@ -35,17 +70,6 @@ class VendPmt : public gltest::GLCompany {
     if (HasFatalFailure()) return;
     Vendor("V1099", 'Y');
     Vendor("VPLAIN", 'N');
-  }
-  static void Vendor(const char* code, char flag) {
-    const int32_t level = SharedStateGet()->accessLevel;
-    SharedStateGet()->accessLevel = kAccessSupervisor;
-    const TagCustVend v = mastertyped::Vendor(code, {{kCVFieldName, code},
-                                                     {kVFieldControlAcct, "2000"},
-                                                     {kVFieldTax, "T0"},
-                                                     {kVFieldTerms, "N30"},
-                                                     {kVField1099, std::string(1, flag)}});
-    SharedStateGet()->accessLevel = level;
-    EXPECT_EQ(v.vendor1099, flag) << code;
   }
   static TagCashHeader Payment(const char* code, int32_t date, double amount, char kind = kCashKindCheck,
                                char payee = kCashPayeeVendor) {
@@ -56,16 +80,6 @@ class VendPmt : public gltest::GLCompany {
     h.transDate = date;
     h.amount = amount;
     return h;
-  }
-  struct Total {
-    std::string code;
-    int32_t year;
-    double amount;
-  };
-  std::vector<Total> Totals() {
-    std::vector<Total> out;
-    for (const TagVendPmt& r : All<TagVendPmt>(kVendPaymentFile)) out.push_back({r.vendorCode, r.year, r.amount});
-    return out;
   }
 };
 
@@ -136,6 +150,59 @@ TEST_F(VendPmt, ReaderReadsByCode) {
   EXPECT_EQ(reader.GetCustPtr()->vendor1099, 'Y');
   reader.TableClose();
   EXPECT_EQ(vend.Close(), 0);  // the caller's handle stayed open
+}
+
+// Vendor checks typed on Checks against the vendors' payables invoices and
+// posted on the posting screen, with the on-line ledger on, in a company made
+// by File > New: the posting brings the 1099 vendor's payments to its total
+// for the year, and nothing for the other.
+class VendPmtWalk : public regtest::RegisterCompany {};
+
+TEST_F(VendPmtWalk, PostedVendorChecksAddToThe1099Total) {
+  Parties();
+  Vendor("V1099", 'Y');
+  Vendor("VPLAIN", 'N');
+  const int32_t level = SharedStateGet()->accessLevel;
+  SharedStateGet()->accessLevel = kAccessSupervisor;
+  settingstyped::Options({{kSysOptGLOnLine, 'Y'}});
+  struct Paid {
+    const char* vendor;
+    const char* invoice;
+    const char* amount;
+    const char* check;
+    const char* row;  // the invoice's row: the one paid first stays listed
+  } paid[] = {{"V1099", "INV1", "80", "301", ""},
+              {"VPLAIN", "INV2", "70", "302", ""},
+              {"V1099", "INV3", "45.50", "303", "Down "}};
+  for (const Paid& p : paid) {
+    SCOPED_TRACE(p.invoice);
+    recpaykeys::Enter({.receivables = false, .party = p.vendor, .invoice = p.invoice, .amount = std::stod(p.amount),
+                       .account = "5900"});
+    // A check written by hand: its number, the vendor, the amount, then F7
+    // applies it to the invoice on its row of the lines.
+    const std::string q = "\"";
+    fieldtypist::Typist keys({{kCashFieldMode, "\"M\" Enter"},
+                              {kCashFieldCheckNumber, q + p.check + q + " Enter"},
+                              {kCashFieldPayee, q + p.vendor + q + " Enter"},
+                              {kCashFieldAmount, q + p.amount + q + " Enter"},
+                              {kCashFieldReference, "\"R1\" Enter"}},
+                             std::string(p.row) + "F7 F10 Esc");
+    SharedStateGet()->command = kCmdChecks;
+    EXPECT_EQ(TransMenuDispatch(""), 0);
+    EXPECT_EQ(keys.Missed(), "") << keys.All();
+    EXPECT_EQ(keys.KeysLeft(), 0u) << keys.All();
+  }
+  SharedStateGet()->accessLevel = level;
+  ASSERT_EQ(All<TagCashHeader>(kCashHeaderFile).size(), 3u);
+  EXPECT_TRUE(Totals().empty()) << "saving a check adds nothing";
+  PostedCash();
+  for (const TagCashHeader& h : All<TagCashHeader>(kCashHeaderFile)) EXPECT_EQ(h.posted, 'Y');
+  const auto t = Totals();
+  ASSERT_EQ(t.size(), 1u);
+  EXPECT_EQ(t[0].code, Pad("V1099"));
+  EXPECT_EQ(t[0].year, 2024);
+  EXPECT_DOUBLE_EQ(t[0].amount, 125.50);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 }  // namespace
