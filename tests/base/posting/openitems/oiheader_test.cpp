@@ -1,8 +1,10 @@
 // Open-invoice headers following their details: the writer's steps as a
 // table of scenarios, the rebuild against what the steps built, the key
 // order of the header files, and stations taking turns on one header. The
-// details are written by the open-item writer's own steps (a detail, then
-// KyOIHeader told), the routine every save of the program goes through.
+// details are saved by the program's open-item insert, changed by the
+// posting's read and update and deleted by its delete, each numbered by the
+// company's counters; the header object's own steps are called where they
+// are what is tested.
 #include <fcntl.h>
 
 #include <chrono>
@@ -11,6 +13,8 @@
 
 #include "core/filehandle.h"
 #include "oifolder.h"
+#include "posting/openitems/oihelpers.h"
+#include "posting/postresult.h"
 
 
 // A namespace of its own: test sources may be compiled together.
@@ -23,8 +27,8 @@ constexpr int AP = kOIFilePayables;
 
 struct Step {
   enum Kind { kInsert, kModify, kDelete } kind;
-  Item item;       // what is written (insert, modify); file and id for delete
-  int32_t id = 0;  // the stored detail that is modified
+  Item item;    // what is saved (insert, modify); the file for delete
+  int of = -1;  // the step whose saved detail is changed or deleted
 };
 
 struct Want {
@@ -32,7 +36,7 @@ struct Want {
   const char* code;
   const char* invoice;
   bool exists;
-  int32_t mainId;
+  int main;  // the step whose saved detail is the header's main one
   char type;
   double charges, payments, discounts, credits, balance, lessDiscounts;
   int32_t due = 0;                 // 0: not checked
@@ -46,21 +50,19 @@ struct Scenario {
   std::vector<Want> want;
 };
 
-Step Ins(Item it) { return {Step::kInsert, it, 0}; }
-Step Mod(int32_t id, Item it) { return {Step::kModify, it, id}; }
-Step Del(int file, int32_t id) {
+Step Ins(Item it) { return {Step::kInsert, it}; }
+Step Mod(int of, Item it) { return {Step::kModify, it, of}; }
+Step Del(int file, int of) {
   Item it;
   it.file = file;
-  return {Step::kDelete, it, id};
+  return {Step::kDelete, it, of};
 }
-Item I(const char* code, const char* inv, char type, int32_t id, double amount, int32_t date = 20240110,
-       int file = AR) {
+Item I(const char* code, const char* inv, char type, double amount, int32_t date = 20240110, int file = AR) {
   Item it;
   it.file = file;
   it.code = code;
   it.invoice = inv;
   it.type = type;
-  it.id = id;
   it.amount = amount;
   it.date = date;
   return it;
@@ -84,79 +86,106 @@ class OIHeader : public OIFolder {
     if (HasFatalFailure()) return;
     MadeByFileNew("Open Item Headers Co.");
   }
+  // The stored detail changed as the posting changes one: read by its id
+  // (its header told the old copy), then updated.
+  bool Changed(int32_t id, const Item& it) {
+    const int16_t h = DtlHdl(it.file);
+    NxSetDefaults(h, kOIKeyRecordId, -1);
+    KyOIHeader oih(KyOIHeader::GetHdrFileId(it.file), HdrHdl(it.file), h);
+    TagOpenInvoice d{};
+    PostResult r{};
+    bool ok = oih.Init() && PostOpenInvRead(h, it.file, id, &d, &r, &oih, true) == 0;
+    if (ok) {
+      d = oitest::Make(it);
+      d.recordId = id;
+      ok = PostOpenInvUpdate(h, it.file, &d, &r, &oih, false, false) == 0;
+    }
+    NxSetDefaults(h, kOIKeyInvoice, -1);
+    return ok;
+  }
+  // The stored detail deleted by the program's open-item delete.
+  bool Removed(int file, int32_t id) {
+    const int16_t h = DtlHdl(file);
+    NxSetDefaults(h, kOIKeyRecordId, -1);
+    TagOpenInvoice gone{};
+    const int st = OpenInvDelete(h, file, id, &gone, nullptr);
+    NxSetDefaults(h, kOIKeyInvoice, -1);
+    return st == 0;
+  }
 };
 
-TEST_F(OIHeader, WriterStepsKeepTheHeaderInStep) {
+TEST_F(OIHeader, SavesChangesAndDeletesKeepTheHeaderInStep) {
   const Scenario scenarios[] = {
       {"the first detail makes the header",
-       {Ins(With(I("FIRST", "1001", 'I', 1, 500), 20240209, 10, "INV1"))},
-       {{AR, "FIRST", "1001", true, 1, 'I', 500, 0, 0, 0, 500, 500, 20240209, 10, "INV1"}}},
+       {Ins(With(I("FIRST", "1001", 'I', 500), 20240209, 10, "INV1"))},
+       {{AR, "FIRST", "1001", true, 0, 'I', 500, 0, 0, 0, 500, 500, 20240209, 10, "INV1"}}},
       {"a payment with a discount",
-       {Ins(I("PAY", "1001", 'I', 11, 500)), Ins(Disc(I("PAY", "1001", 'P', 12, 100, 20240120), 2))},
-       {{AR, "PAY", "1001", true, 11, 'I', 500, 100, 2, 0, 400, 398}}},
+       {Ins(I("PAY", "1001", 'I', 500)), Ins(Disc(I("PAY", "1001", 'P', 100, 20240120), 2))},
+       {{AR, "PAY", "1001", true, 0, 'I', 500, 100, 2, 0, 400, 398}}},
       {"an invoice after its payment takes the header over",
-       {Ins(I("LATE", "1001", 'P', 21, 100, 20240105)), Ins(With(I("LATE", "1001", 'I', 22, 500), 20240301, 7))},
-       {{AR, "LATE", "1001", true, 22, 'I', 500, 100, 0, 0, 400, 400, 20240301, 7}}},
+       {Ins(I("LATE", "1001", 'P', 100, 20240105)), Ins(With(I("LATE", "1001", 'I', 500), 20240301, 7))},
+       {{AR, "LATE", "1001", true, 1, 'I', 500, 100, 0, 0, 400, 400, 20240301, 7}}},
       {"receivables: a debit memo charges, a credit memo credits",
-       {Ins(I("ARM", "1001", 'I', 31, 500)), Ins(I("ARM", "1001", 'D', 32, 50, 20240111)),
-        Ins(I("ARM", "1001", 'C', 33, 30, 20240112))},
-       {{AR, "ARM", "1001", true, 31, 'I', 550, 0, 0, 30, 520, 520}}},
+       {Ins(I("ARM", "1001", 'I', 500)), Ins(I("ARM", "1001", 'D', 50, 20240111)),
+        Ins(I("ARM", "1001", 'C', 30, 20240112))},
+       {{AR, "ARM", "1001", true, 0, 'I', 550, 0, 0, 30, 520, 520}}},
       {"payables: a credit memo charges, a debit memo credits",
-       {Ins(I("APM", "1001", 'I', 41, 500, 20240110, AP)), Ins(I("APM", "1001", 'D', 42, 50, 20240111, AP)),
-        Ins(I("APM", "1001", 'C', 43, 30, 20240112, AP))},
-       {{AP, "APM", "1001", true, 41, 'I', 530, 0, 0, 50, 480, 480}}},
+       {Ins(I("APM", "1001", 'I', 500, 20240110, AP)), Ins(I("APM", "1001", 'D', 50, 20240111, AP)),
+        Ins(I("APM", "1001", 'C', 30, 20240112, AP))},
+       {{AP, "APM", "1001", true, 0, 'I', 530, 0, 0, 50, 480, 480}}},
       {"payables: a credit memo ranks above a debit memo",
-       {Ins(I("APR", "1001", 'D', 44, 50, 20240110, AP)), Ins(I("APR", "1001", 'C', 45, 30, 20240115, AP))},
-       {{AP, "APR", "1001", true, 45, 'C', 30, 0, 0, 50, -20, -20}}},
+       {Ins(I("APR", "1001", 'D', 50, 20240110, AP)), Ins(I("APR", "1001", 'C', 30, 20240115, AP))},
+       {{AP, "APR", "1001", true, 1, 'C', 30, 0, 0, 50, -20, -20}}},
       {"equal precedence and date: only the dates and discount come along",
-       {Ins(With(I("EQ", "1001", 'I', 51, 500), 20240209, 10, "FIRST")),
-        Ins(With(I("EQ", "1001", 'I', 52, 200), 20240301, 4, "SECOND"))},
-       {{AR, "EQ", "1001", true, 51, 'I', 700, 0, 0, 0, 700, 700, 20240301, 4, "FIRST"}}},
+       {Ins(With(I("EQ", "1001", 'I', 500), 20240209, 10, "FIRST")),
+        Ins(With(I("EQ", "1001", 'I', 200), 20240301, 4, "SECOND"))},
+       {{AR, "EQ", "1001", true, 0, 'I', 700, 0, 0, 0, 700, 700, 20240301, 4, "FIRST"}}},
       {"equal precedence, earlier date: the detail becomes main",
-       {Ins(With(I("EARLY", "1001", 'I', 61, 500), 20240209, 10, "FIRST")),
-        Ins(With(I("EARLY", "1001", 'I', 62, 200, 20240105), 20240301, 4, "SECOND"))},
-       {{AR, "EARLY", "1001", true, 62, 'I', 700, 0, 0, 0, 700, 700, 20240301, 4, "SECOND"}}},
+       {Ins(With(I("EARLY", "1001", 'I', 500), 20240209, 10, "FIRST")),
+        Ins(With(I("EARLY", "1001", 'I', 200, 20240105), 20240301, 4, "SECOND"))},
+       {{AR, "EARLY", "1001", true, 1, 'I', 700, 0, 0, 0, 700, 700, 20240301, 4, "SECOND"}}},
       {"equal precedence, later date: the header keeps its data",
-       {Ins(With(I("LATER", "1001", 'I', 71, 500), 20240209, 10, "FIRST")),
-        Ins(With(I("LATER", "1001", 'I', 72, 200, 20240120), 20240301, 4, "SECOND"))},
-       {{AR, "LATER", "1001", true, 71, 'I', 700, 0, 0, 0, 700, 700, 20240209, 10, "FIRST"}}},
+       {Ins(With(I("LATER", "1001", 'I', 500), 20240209, 10, "FIRST")),
+        Ins(With(I("LATER", "1001", 'I', 200, 20240120), 20240301, 4, "SECOND"))},
+       {{AR, "LATER", "1001", true, 0, 'I', 700, 0, 0, 0, 700, 700, 20240209, 10, "FIRST"}}},
       {"an invoice-number change moves the totals",
-       {Ins(I("MOVE", "2001", 'I', 81, 500)), Ins(I("MOVE", "2002", 'I', 82, 300)),
-        Ins(Disc(I("MOVE", "2001", 'P', 83, 100, 20240120), 2)),
-        Mod(83, Disc(I("MOVE", "2002", 'P', 83, 100, 20240120), 2))},
-       {{AR, "MOVE", "2001", true, 81, 'I', 500, 0, 0, 0, 500, 500},
-        {AR, "MOVE", "2002", true, 82, 'I', 300, 100, 2, 0, 200, 198}}},
+       {Ins(I("MOVE", "2001", 'I', 500)), Ins(I("MOVE", "2002", 'I', 300)),
+        Ins(Disc(I("MOVE", "2001", 'P', 100, 20240120), 2)),
+        Mod(2, Disc(I("MOVE", "2002", 'P', 100, 20240120), 2))},
+       {{AR, "MOVE", "2001", true, 0, 'I', 500, 0, 0, 0, 500, 500},
+        {AR, "MOVE", "2002", true, 1, 'I', 300, 100, 2, 0, 200, 198}}},
       {"moving an invoice's only detail takes its header away",
-       {Ins(I("ONLY", "3001", 'I', 91, 250)), Mod(91, I("ONLY", "3002", 'I', 91, 250))},
-       {{AR, "ONLY", "3001", false, 0, 0, 0, 0, 0, 0, 0, 0}, {AR, "ONLY", "3002", true, 91, 'I', 250, 0, 0, 0, 250, 250}}},
+       {Ins(I("ONLY", "3001", 'I', 250)), Mod(0, I("ONLY", "3002", 'I', 250))},
+       {{AR, "ONLY", "3001", false, 0, 0, 0, 0, 0, 0, 0, 0}, {AR, "ONLY", "3002", true, 0, 'I', 250, 0, 0, 0, 250, 250}}},
       {"an amount change on the same invoice",
-       {Ins(I("AMT", "1001", 'I', 101, 500)), Ins(Disc(I("AMT", "1001", 'P', 102, 100, 20240120), 2)),
-        Mod(102, Disc(I("AMT", "1001", 'P', 102, 150, 20240120), 3))},
-       {{AR, "AMT", "1001", true, 101, 'I', 500, 150, 3, 0, 350, 347}}},
+       {Ins(I("AMT", "1001", 'I', 500)), Ins(Disc(I("AMT", "1001", 'P', 100, 20240120), 2)),
+        Mod(1, Disc(I("AMT", "1001", 'P', 150, 20240120), 3))},
+       {{AR, "AMT", "1001", true, 0, 'I', 500, 150, 3, 0, 350, 347}}},
       {"deleting the main detail: the next in key order becomes main",
-       {Ins(I("DMAIN", "1001", 'I', 121, 500)), Ins(I("DMAIN", "1001", 'P', 123, 100, 20240112)),
-        Ins(With(I("DMAIN", "1001", 'D', 122, 50, 20240115), 20240401, 1, "MEMO")), Del(AR, 121)},
-       {{AR, "DMAIN", "1001", true, 122, 'D', 50, 100, 0, 0, -50, -50, 20240401, 1, "MEMO"}}},
+       {Ins(I("DMAIN", "1001", 'I', 500)), Ins(I("DMAIN", "1001", 'P', 100, 20240112)),
+        Ins(With(I("DMAIN", "1001", 'D', 50, 20240115), 20240401, 1, "MEMO")), Del(AR, 0)},
+       {{AR, "DMAIN", "1001", true, 2, 'D', 50, 100, 0, 0, -50, -50, 20240401, 1, "MEMO"}}},
       {"deleting the earlier of two invoices",
-       {Ins(With(I("DTWO", "1001", 'I', 131, 500), 20240209, 0)),
-        Ins(With(I("DTWO", "1001", 'I', 132, 200, 20240115), 20240315, 0)), Del(AR, 131)},
-       {{AR, "DTWO", "1001", true, 132, 'I', 200, 0, 0, 0, 200, 200, 20240315}}},
+       {Ins(With(I("DTWO", "1001", 'I', 500), 20240209, 0)),
+        Ins(With(I("DTWO", "1001", 'I', 200, 20240115), 20240315, 0)), Del(AR, 0)},
+       {{AR, "DTWO", "1001", true, 1, 'I', 200, 0, 0, 0, 200, 200, 20240315}}},
       {"deleting a payment takes its amounts out",
-       {Ins(I("DPAY", "1001", 'I', 151, 500)), Ins(Disc(I("DPAY", "1001", 'P', 152, 100, 20240120), 2)),
-        Del(AR, 152)},
-       {{AR, "DPAY", "1001", true, 151, 'I', 500, 0, 0, 0, 500, 500}}},
+       {Ins(I("DPAY", "1001", 'I', 500)), Ins(Disc(I("DPAY", "1001", 'P', 100, 20240120), 2)),
+        Del(AR, 1)},
+       {{AR, "DPAY", "1001", true, 0, 'I', 500, 0, 0, 0, 500, 500}}},
       {"deleting the last detail deletes the header",
-       {Ins(I("DLAST", "1001", 'I', 141, 500)), Ins(I("DLAST", "1001", 'P', 142, 100, 20240120)),
-        Del(AR, 142), Del(AR, 141)},
+       {Ins(I("DLAST", "1001", 'I', 500)), Ins(I("DLAST", "1001", 'P', 100, 20240120)),
+        Del(AR, 1), Del(AR, 0)},
        {{AR, "DLAST", "1001", false, 0, 0, 0, 0, 0, 0, 0, 0}}},
   };
   for (const Scenario& s : scenarios) {
     SCOPED_TRACE(s.name);
+    std::vector<int32_t> ids;  // each step's saved detail
     for (const Step& step : s.steps) {
       switch (step.kind) {
-        case Step::kInsert: ASSERT_TRUE(Insert(step.item)); break;
-        case Step::kModify: ASSERT_TRUE(Modify(step.id, step.item)); break;
-        case Step::kDelete: ASSERT_TRUE(Delete(step.item.file, step.id)); break;
+        case Step::kInsert: ids.push_back(Saved(step.item)); ASSERT_GT(ids.back(), 0); break;
+        case Step::kModify: ids.push_back(0); ASSERT_TRUE(Changed(ids[step.of], step.item)); break;
+        case Step::kDelete: ids.push_back(0); ASSERT_TRUE(Removed(step.item.file, ids[step.of])); break;
       }
     }
     for (const Want& w : s.want) {
@@ -164,7 +193,7 @@ TEST_F(OIHeader, WriterStepsKeepTheHeaderInStep) {
       TagOpenInvoiceHdr h{};
       ASSERT_EQ(Header(w.file, w.code, w.invoice, &h), w.exists);
       if (!w.exists) continue;
-      EXPECT_EQ(h.mainRecordId, w.mainId);
+      EXPECT_EQ(h.mainRecordId, ids[w.main]);
       EXPECT_EQ(h.type, w.type);
       EXPECT_DOUBLE_EQ(h.charges, w.charges);
       EXPECT_DOUBLE_EQ(h.payments, w.payments);
@@ -187,8 +216,9 @@ TEST_F(OIHeader, WriterStepsKeepTheHeaderInStep) {
 }
 
 TEST_F(OIHeader, TheFirstDetailGivesTheHeaderAllItsDescriptiveData) {
-  Item it = With(I("DESC", "1001", 'I', 7, 123.45, 20240110), 20240209, 2.5, "DOC77");
-  ASSERT_TRUE(Insert(it));
+  Item it = With(I("DESC", "1001", 'I', 123.45, 20240110), 20240209, 2.5, "DOC77");
+  const int32_t id = Saved(it);
+  ASSERT_GT(id, 0);
   TagOpenInvoice d = oitest::Make(it);
   TagOpenInvoiceHdr h{};
   ASSERT_TRUE(Header(AR, "DESC", "1001", &h));
@@ -199,7 +229,7 @@ TEST_F(OIHeader, TheFirstDetailGivesTheHeaderAllItsDescriptiveData) {
   EXPECT_EQ(h.origin, d.origin);
   EXPECT_EQ(0, std::memcmp(h.reference, d.reference, 11));
   EXPECT_EQ(0, std::memcmp(h.reference2, d.reference2, 11));
-  EXPECT_EQ(h.mainRecordId, 7);
+  EXPECT_EQ(h.mainRecordId, id);
   EXPECT_EQ(h.dueDate, d.dueDate);
   EXPECT_EQ(h.discountDate, d.discountDate);
   EXPECT_EQ(h.documentDate, d.documentDate);
@@ -209,26 +239,30 @@ TEST_F(OIHeader, TheFirstDetailGivesTheHeaderAllItsDescriptiveData) {
 }
 
 TEST_F(OIHeader, AnUnchangedRewriteWritesNothingAndReleasesTheHeader) {
-  ASSERT_TRUE(Insert(I("SAME", "1001", 'I', 1, 500)));
+  const int32_t id = Saved(I("SAME", "1001", 'I', 500));
+  ASSERT_GT(id, 0);
   // An unrounded balance on file shows whether anything was saved again.
   TagOpenInvoiceHdr h{};
   ASSERT_TRUE(Header(AR, "SAME", "1001", &h));
   h.balance = 500.004;
   // Planted: no writer leaves an unrounded balance.
   ASSERT_EQ(NxWrite(nx::kOpUpdate, arHdr_.get(), nullptr, &h, sizeof h), 0);
-  ASSERT_TRUE(Rewrite(AR, 1));
+  // The header object's own steps over a detail written back unchanged.
+  ASSERT_TRUE(Rewrite(AR, id));
   ASSERT_TRUE(Header(AR, "SAME", "1001", &h));
   EXPECT_EQ(h.balance, 500.004);
   // A real change is saved, rounded.
-  ASSERT_TRUE(Modify(1, I("SAME", "1001", 'I', 1, 600)));
+  ASSERT_TRUE(Changed(id, I("SAME", "1001", 'I', 600)));
   ASSERT_TRUE(Header(AR, "SAME", "1001", &h));
   EXPECT_DOUBLE_EQ(h.balance, 600.0);
 }
 
 TEST_F(OIHeader, RereadBeforeModificationFindsTheStoredDetailAndKeepsTheHandlePlace) {
-  ASSERT_TRUE(Insert(I("REREAD", "1001", 'I', 1, 500)));
-  ASSERT_TRUE(Insert(I("REREAD", "1001", 'P', 2, 100, 20240120)));
-  ASSERT_TRUE(Insert(I("OTHER", "1001", 'I', 3, 50)));
+  ASSERT_GT(Saved(I("REREAD", "1001", 'I', 500)), 0);
+  const int32_t paid = Saved(I("REREAD", "1001", 'P', 100, 20240120));
+  const int32_t otherId = Saved(I("OTHER", "1001", 'I', 50));
+  ASSERT_GT(paid, 0);
+  ASSERT_GT(otherId, 0);
   // The handle stands on the first detail in key 0.
   TagOpenInvoice cur{};
   char key[255] = {};
@@ -239,7 +273,8 @@ TEST_F(OIHeader, RereadBeforeModificationFindsTheStoredDetailAndKeepsTheHandlePl
 
   KyOIHeader oih(kOIHdrFileReceivables, arHdr_.get(), arDtl_.get());
   ASSERT_TRUE(oih.Init());
-  TagOpenInvoice changed = oitest::Make(I("REREAD", "1001", 'P', 2, 175, 20240120));
+  TagOpenInvoice changed = oitest::Make(I("REREAD", "1001", 'P', 175, 20240120));
+  changed.recordId = paid;
   ASSERT_TRUE(oih.HdrExists(changed, false));
   ASSERT_TRUE(oih.SaveDtlBeforeModification(changed, true));  // the stored 100 is the old copy
   uint32_t after = 0;
@@ -249,15 +284,16 @@ TEST_F(OIHeader, RereadBeforeModificationFindsTheStoredDetailAndKeepsTheHandlePl
   EXPECT_EQ(after, before);
   EXPECT_EQ(path, kOIKeyInvoice);
   // A detail of another invoice is no old copy for this header; a missing id neither.
-  TagOpenInvoice other = oitest::Make(I("OTHER", "1001", 'I', 3, 50));
+  TagOpenInvoice other = oitest::Make(I("OTHER", "1001", 'I', 50));
+  other.recordId = otherId;
   EXPECT_FALSE(oih.SaveDtlBeforeModification(other, true));
   TagOpenInvoice missing = changed;
-  missing.recordId = 99;
+  missing.recordId = otherId + 99;
   EXPECT_FALSE(oih.SaveDtlBeforeModification(missing, true));
   EXPECT_EQ(oih.GetResultError(), nx::kKeyNotFound);
 
   TagOpenInvoice stored{};
-  ASSERT_TRUE(ReadById(AR, 2, &stored));
+  ASSERT_TRUE(ReadById(AR, paid, &stored));
   // The writer's own step between the two calls: the detail rewritten.
   ASSERT_EQ(NxWrite(nx::kOpUpdate, arDtl_.get(), nullptr, &changed, sizeof changed), 0);
   // The old copy is still the stored 100 from the successful reread.
@@ -280,26 +316,28 @@ TEST_F(OIHeader, RebuildGivesExactlyTheHeadersTheStepsBuilt) {
   const char* invoices[] = {"10", "11", "12", "13"};
   const char types[] = {'I', 'P', 'D', 'I', 'C', 'P', 'F', 'P'};
   for (int file : {AR, AP}) {
-    for (int32_t id = 1; id <= 48; ++id) {
-      Item it = I(codes[id % 3], invoices[(id / 3) % 4], types[id % 8], id, 10.0 * id + 0.25 * (id % 4),
-                  20240100 + id, file);  // no two details share a date
-      it.discountTaken = it.type == 'P' ? 0.5 * (id % 3) : 0;
-      it.discountAvailable = 0.01 * id;
-      ASSERT_TRUE(Insert(it));
+    auto item = [&](int n) {
+      Item it = I(codes[n % 3], invoices[(n / 3) % 4], types[n % 8], 10.0 * n + 0.25 * (n % 4), 20240100 + n,
+                  file);  // no two details share a date
+      it.discountTaken = it.type == 'P' ? 0.5 * (n % 3) : 0;
+      it.discountAvailable = 0.01 * n;
+      return it;
+    };
+    std::vector<int32_t> ids(49);
+    for (int n = 1; n <= 48; ++n) {
+      ids[n] = Saved(item(n));
+      ASSERT_GT(ids[n], 0);
     }
-    for (int32_t id = 1; id <= 48; ++id) {
-      Item it = I(codes[id % 3], invoices[(id / 3) % 4], types[id % 8], id, 10.0 * id + 0.25 * (id % 4),
-                  20240100 + id, file);
-      it.discountTaken = it.type == 'P' ? 0.5 * (id % 3) : 0;
-      it.discountAvailable = 0.01 * id;
-      if (id % 6 == 0) {
-        ASSERT_TRUE(Delete(file, id));
+    for (int n = 1; n <= 48; ++n) {
+      Item it = item(n);
+      if (n % 6 == 0) {
+        ASSERT_TRUE(Removed(file, ids[n]));
         continue;
       }
-      if (id % 5 == 0) it.amount += 1.10;
-      if (id % 7 == 0) it.invoice = invoices[((id / 3) + 1) % 4];
-      if (id % 5 == 0 || id % 7 == 0) {
-        ASSERT_TRUE(Modify(id, it));
+      if (n % 5 == 0) it.amount += 1.10;
+      if (n % 7 == 0) it.invoice = invoices[((n / 3) + 1) % 4];
+      if (n % 5 == 0 || n % 7 == 0) {
+        ASSERT_TRUE(Changed(ids[n], it));
       }
     }
   }
@@ -362,7 +400,7 @@ TEST_F(OIHeader, RebuildGivesExactlyTheHeadersTheStepsBuilt) {
 }
 
 TEST_F(OIHeader, RebuildOverAStoredHeaderFailsAndSaysSo) {
-  ASSERT_TRUE(Insert(I("DUP", "1001", 'I', 1, 500)));
+  ASSERT_GT(Saved(I("DUP", "1001", 'I', 500)), 0);
   KyOIHeader oih(kOIHdrFileReceivables, arHdr_.get(), arDtl_.get());
   ASSERT_TRUE(oih.Init());
   EXPECT_FALSE(oih.CompressFromExistingDtl(nullptr, nullptr, nullptr, nullptr, nullptr));
@@ -373,10 +411,10 @@ TEST_F(OIHeader, RebuildOverAStoredHeaderFailsAndSaysSo) {
 }
 
 TEST_F(OIHeader, BalanceKeysOrderCreditsBelowZero) {
-  ASSERT_TRUE(Insert(I("K", "A", 'I', 1, 300)));
-  ASSERT_TRUE(Insert(I("K", "B", 'C', 2, 40)));
-  ASSERT_TRUE(Insert(I("K", "C", 'I', 3, 0.5)));
-  ASSERT_TRUE(Insert(I("K", "D", 'P', 4, 1000)));
+  ASSERT_GT(Saved(I("K", "A", 'I', 300)), 0);
+  ASSERT_GT(Saved(I("K", "B", 'C', 40)), 0);
+  ASSERT_GT(Saved(I("K", "C", 'I', 0.5)), 0);
+  ASSERT_GT(Saved(I("K", "D", 'P', 1000)), 0);
   // Key 3 ascending: -1000, -40, 0.5, 300.
   NxSetDefaults(arHdr_.get(), kOIHdrKeyBalance, -1);
   std::vector<double> order;
@@ -422,7 +460,7 @@ TEST_F(OIHeader, FileNumbersAndPrecedence) {
   EXPECT_TRUE(KyOIHeader::IsInRange(end.c_str(), endInv.c_str(), end.c_str(), endInv.c_str()));
   EXPECT_FALSE(KyOIHeader::IsInRange(end.c_str(), endInv.c_str(), end.c_str(), oitest::Pad("6").c_str()));
   EXPECT_FALSE(KyOIHeader::IsInRange(end.c_str(), endInv.c_str(), oitest::Pad("N").c_str(), "0"));
-  TagOpenInvoice blank = oitest::Make(I("X", "1", 'I', 1, 1));
+  TagOpenInvoice blank = oitest::Make(I("X", "1", 'I', 1));
   EXPECT_TRUE(KyOIHeader::IsValidTranStruct(blank));
   std::memset(blank.invoiceNumber, ' ', 10);
   EXPECT_FALSE(KyOIHeader::IsValidTranStruct(blank));
@@ -464,8 +502,8 @@ TEST_F(OIHeader, ObjectOpensAndClosesOnlyWhatItOwnsAndGivesKeyPathsBack) {
 // object locks another. Afterwards the object's lock is gone, the caller's
 // is not. Locks are seen from another process.
 TEST_F(OIHeader, DestructionReleasesOnlyTheObjectsOwnLock) {
-  ASSERT_TRUE(Insert(I("LOCK", "X", 'I', 1, 10)));
-  ASSERT_TRUE(Insert(I("LOCK", "Y", 'I', 2, 20)));
+  ASSERT_GT(Saved(I("LOCK", "X", 'I', 10)), 0);
+  ASSERT_GT(Saved(I("LOCK", "Y", 'I', 20)), 0);
   CloseAll();
   int ready[2], done[2];
   ASSERT_EQ(pipe(ready), 0);
@@ -515,7 +553,11 @@ TEST_F(OIHeader, DestructionReleasesOnlyTheObjectsOwnLock) {
 }
 
 // Two stations post payments to the same invoices at once, starting before
-// their headers exist: every payment reaches its header.
+// their headers exist: every payment reaches its header. Each station is a
+// writer of its own, numbering its details itself and going through the
+// header object's steps: the header's lock is what is tested, and the
+// counters' lock, with its bounded retries, would make the verdict hang on
+// the machine's load.
 TEST_F(OIHeader, TwoStationsUpdatingOneInvoiceTakeTurns) {
   CloseAll();
   constexpr int kEach = 15, kInvoices = 5;
@@ -527,7 +569,8 @@ TEST_F(OIHeader, TwoStationsUpdatingOneInvoiceTakeTurns) {
     if (dtl.Open(kOIFileReceivables) != 0) return 2;
     std::this_thread::sleep_until(start);
     for (int k = 0; k < kEach; ++k) {
-      Item it = I("BUSY", invoices[k % kInvoices], 'P', 1000 * (station + 1) + k, station + 1.0, 20240110 + k);
+      Item it = I("BUSY", invoices[k % kInvoices], 'P', station + 1.0, 20240110 + k);
+      it.id = 1000 * (station + 1) + k;
       it.discountTaken = 0.25;
       TagOpenInvoice d = oitest::Make(it);
       // The writer's protocol: the detail, then its header told.
