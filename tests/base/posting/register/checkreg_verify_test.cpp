@@ -182,9 +182,9 @@ TEST_F(RegisterPasses, UndoKeepsPostedEntriesAndRemovesAllOthers) {
   EXPECT_EQ(reg.RegHdl(), 0);
 }
 
-// Checks typed on Checks, posted, and cleared on the bank reconciliation
-// screen: the purge takes only the cleared, posted entries of the account up
-// to its date.
+// Checks typed on Checks with the on-line ledger on, posted, and cleared on
+// the bank reconciliation screen: the purge takes only the cleared, posted
+// entries of the account up to its date.
 class RegisterPurge : public RegisterPasses {
  protected:
   // A check written by hand on the bank, dated MMDDYY, to the ledger payee
@@ -219,6 +219,12 @@ class RegisterPurge : public RegisterPasses {
 };
 
 TEST_F(RegisterPurge, DeletesOnlyClearedPostedEntriesUpToTheDate) {
+  {
+    const int32_t level = SharedStateGet()->accessLevel;
+    SharedStateGet()->accessLevel = kAccessSupervisor;
+    settingstyped::Options({{kSysOptGLOnLine, 'Y'}});
+    SharedStateGet()->accessLevel = level;
+  }
   const int32_t first = Check("1000", "101", "031024", "10");
   const int32_t onTheDate = Check("1000", "102", "031224", "15");
   const int32_t after = Check("1000", "103", "031424", "20");
