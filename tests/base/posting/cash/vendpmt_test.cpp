@@ -155,7 +155,8 @@ TEST_F(VendPmt, ReaderReadsByCode) {
 // Vendor checks typed on Checks against the vendors' payables invoices and
 // posted on the posting screen, with the on-line ledger on, in a company made
 // by File > New: the posting brings the 1099 vendor's payments to its total
-// for the year, and nothing for the other.
+// for the year, and nothing for the other; a second run adds nothing, and a
+// voided check takes its payment off.
 class VendPmtWalk : public regtest::RegisterCompany {};
 
 TEST_F(VendPmtWalk, PostedVendorChecksAddToThe1099Total) {
@@ -202,6 +203,22 @@ TEST_F(VendPmtWalk, PostedVendorChecksAddToThe1099Total) {
   EXPECT_EQ(t[0].code, Pad("V1099"));
   EXPECT_EQ(t[0].year, 2024);
   EXPECT_DOUBLE_EQ(t[0].amount, 125.50);
+  // A second run finds nothing left to post.
+  PostedCash();
+  ASSERT_EQ(Totals().size(), 1u);
+  EXPECT_DOUBLE_EQ(Totals()[0].amount, 125.50);
+
+  // The Void Check list opens on the first check (301, 80.00 to V1099):
+  // Enter picks it, F10 voids it on the working date, Enter leaves the
+  // summary. Its payment comes off the vendor's total.
+  {
+    ScreenRecorder keys("Enter F10 Enter");
+    SharedStateGet()->command = kCmdVoidCheck;
+    EXPECT_EQ(TransMenuDispatch(""), 0);
+    EXPECT_TRUE(keys.Saw("Void Check")) << keys.All();
+  }
+  ASSERT_EQ(Totals().size(), 1u);
+  EXPECT_DOUBLE_EQ(Totals()[0].amount, 45.50);
   EXPECT_BOOKS_AGREE(dir_);
 }
 
