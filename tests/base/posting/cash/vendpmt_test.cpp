@@ -210,12 +210,14 @@ TEST_F(VendPmtWalk, PostedVendorChecksAddToThe1099Total) {
 
   // The Void Check list opens on the first check (301, 80.00 to V1099):
   // Enter picks it, F10 voids it on the working date, Enter leaves the
-  // summary. Its payment comes off the vendor's total.
+  // summary and Esc the job's log. Its payment comes off the vendor's total.
+  // Picked again from the list, it is refused.
   {
-    ScreenRecorder keys("Enter F10 Enter");
+    ScreenRecorder keys("Enter F10 Enter Esc Enter F10 Enter Esc");
     SharedStateGet()->command = kCmdVoidCheck;
     EXPECT_EQ(TransMenuDispatch(""), 0);
-    EXPECT_TRUE(keys.Saw("Void Check")) << keys.All();
+    EXPECT_EQ(keys.Count("Transactions posted:"), 1) << keys.All();
+    EXPECT_TRUE(keys.Saw("This check is already void.")) << keys.All();
   }
   ASSERT_EQ(Totals().size(), 1u);
   EXPECT_DOUBLE_EQ(Totals()[0].amount, 45.50);
