@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "../trans/docs/doc_session_fixture.h"
 #include "core/codekeys.h"
 #include "commandtable.h"
 #include "core/datafiletable.h"
@@ -93,6 +94,7 @@ class SerialCommand : public company::CompanyFolder {
       ASSERT_EQ(NxWrite(nx::kOpDelete, h.get(), nullptr, nullptr, 0), 0);
   }
   static std::string Text(const char* text, size_t size) { return FieldTextOf(text, size); }
+  static std::string Trimmed(std::string s) { return s.erase(0, std::min(s.size(), s.find_first_not_of(' '))); }
 };
 
 TEST_F(SerialCommand, ASerialAndItsMovementAreSavedAndReadBack) {
@@ -222,25 +224,41 @@ TEST_F(SerialCommand, AMovementChangedMeanwhileIsShownNotOverwritten) {
 
 // F5 on each field that has a list: the product and the stored serial in
 // the header; an invoice line, a product transaction, a customer and a
-// vendor in a new row.
+// vendor in a new row. The return line and the product transaction are
+// typed on their own windows.
 class SerialLookups : public SerialCommand {
  protected:
   void SetUp() override {
     SerialCommand::SetUp();
     if (HasFatalFailure()) return;
-    Create({kDocInvoiceLineFile, kDocReceivingLineFile, kProductHistoryFile});
-    TagBiPoDetail line{};
-    line.DocType = kDocTypeReturn;
-    std::snprintf(line.DocNumber, sizeof line.DocNumber, "SR5");
-    std::snprintf(line.ItemCode, sizeof line.ItemCode, "CAM");
-    Insert(kDocInvoiceLineFile, line);
-    ProdTranRec t{};
-    std::snprintf(t.ProductCode, sizeof t.ProductCode, "CAM");
-    std::snprintf(t.TranNumber, sizeof t.TranNumber, "%10s", "T12");
-    Insert(kProductHistoryFile, t);
-    itemcompany::Customer("C1");
+    // The document window asks for the cash and freight accounts too.
+    mastertyped::Chart({{.number = "1010", .type = "A", .bank = true},
+                        {.number = "2300", .type = "L"},
+                        {.number = "4500", .type = "R"}});
+    settingstyped::Interface({{kIfaceCash, "1010"}, {kIfaceFreight, "4500"}});
+    mastertyped::Terms("N30", "Net 30 days", 30);
+    mastertyped::Tax("STAX", "2300", "0");
+    // A cash-only customer cannot return goods: C1 keeps open items, with
+    // the tax code and terms they ask for.
+    mastertyped::Customer(
+        "C1", {{kCVFieldName, "C1"}, {kCVFieldMethod, "O"}, {kCFieldControlAcct, "1200"}, {kCFieldTax, "STAX"}, {kCFieldTerms, "N30"}});
     itemcompany::Vendor("V1");
+    // A sales return of one CAM from C1, typed on its window with the unit's
+    // number on the line's serial list; a beginning balance of two CAM
+    // entered with F7 on the product screen.
+    {
+      dockeys::DocKeys typed("Enter Enter \"C1\" Enter F10 \"CAM\" Enter Enter \"1\" Enter \"SN-5\" F10 End F10 F10 Esc Esc");
+      EXPECT_EQ(DocEntrySession(kDocSalesReturn, {}), 1);
+      for (const TagBiPoHeader& h : All<TagBiPoHeader>(kDocInvoiceHeaderFile))
+        if (h.docType == kDocTypeReturn) returned_ = dockeys::Number(h);
+      ASSERT_FALSE(returned_.empty()) << typed.All();
+    }
+    mastertyped::Stock("CAM", "2", "5");
+    for (const ProdTranRec& t : All<ProdTranRec>(kProductHistoryFile))
+      if (t.Origin == kProdTranOriginBeginning) opening_ = Text(t.TranNumber, sizeof t.TranNumber);
+    ASSERT_FALSE(opening_.empty()) << "the beginning balance's product transaction";
   }
+  std::string returned_, opening_;
   static SerialNumMove Added(const std::string& keys) {
     StoredSerial();
     users::Screens screens("\"CAM\" Enter \"SN-1\" Enter Enter Down " + keys + " Enter Enter F10 Esc Esc");
@@ -257,10 +275,11 @@ TEST_F(SerialLookups, HeaderListsGiveTheProductAndTheSerial) {
     users::Screens screens("\"CA\" F5 Right Enter Enter \"SN-2\" Enter Enter F10 Esc Esc");
     EXPECT_EQ(MenuCommandRun(kCmdSerialNumbers, ""), 0);
     EXPECT_TRUE(screens.SawMessage(1331)) << screens.All();
-    const auto serials = All<SerialNumRec>(kSerialNumberFile);
-    ASSERT_EQ(serials.size(), 1u) << screens.All();
-    EXPECT_EQ(Text(serials[0].itemCode, sizeof serials[0].itemCode), "CAM");
-    EXPECT_EQ(Text(serials[0].serialNumber, sizeof serials[0].serialNumber), "SN-2");
+    // Besides the returned unit's SN-5.
+    int added = 0;
+    for (const SerialNumRec& r : All<SerialNumRec>(kSerialNumberFile))
+      added += Text(r.serialNumber, sizeof r.serialNumber) == "SN-2" && Text(r.itemCode, sizeof r.itemCode) == "CAM";
+    EXPECT_EQ(added, 1) << screens.All();
   }
   {
     // A product without serial numbers chosen from the list is refused.
@@ -282,11 +301,12 @@ TEST_F(SerialLookups, TheRowsListsFollowItsSource) {
   const struct {
     const char* source;  // typed on the source column
     char wantSource, wantKind;
-    const char *doc, *party;
+    std::string doc;
+    const char* party;
     char movement;
   } cases[] = {
-      {"I", 'B', 'R', "SR5", "C1", kSerialMoveIn},
-      {"II", 'I', '1', "T12", "V1", kSerialMoveIn},
+      {"I", 'B', 'R', returned_, "C1", kSerialMoveIn},
+      {"II", 'I', '1', opening_, "V1", kSerialMoveIn},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.source);
@@ -295,7 +315,9 @@ TEST_F(SerialLookups, TheRowsListsFollowItsSource) {
     const SerialNumMove m = Added(std::string("\"") + c.source + "\" Enter F5 Enter Enter F5 Enter");
     EXPECT_EQ(m.source, c.wantSource);
     EXPECT_EQ(m.docType, c.wantKind);
-    EXPECT_EQ(Text(m.docNumber, sizeof m.docNumber), c.doc);
+    // A document's number comes as its line stores it, right-aligned; a
+    // product transaction's without its leading blanks.
+    EXPECT_EQ(Trimmed(Text(m.docNumber, sizeof m.docNumber)), Trimmed(c.doc));
     EXPECT_EQ(Text(m.custVendCode, sizeof m.custVendCode), c.party);
     EXPECT_EQ(m.movement, c.movement);
   }
