@@ -14,7 +14,6 @@
 #include "core/syspref.h"
 #include "core/users.h"
 #include "nexdb/nexdb.h"
-#include "panelkit/text.h"
 #include "posting/ledger/basegl.h"
 #include "posting/register/checkreg.h"
 #include "records/cash_record.h"
@@ -22,7 +21,11 @@
 #include "records/interfacepref_record.h"
 #include "records/systempref_record.h"
 #include "records/transinfopref_record.h"
+#include "cash_keys.h"
 #include "mastertyped.h"
+#include "screens.h"
+#include "transmenu.h"
+#include "zormenu.h"
 #include "settings/syspref_screen.h"
 #include "filenew.h"
 #include "settingstyped.h"
@@ -205,7 +208,8 @@ TEST_F(SysPrefScreen, AChangeMadeMeanwhileIsShownNotOverwritten) {
   EXPECT_TRUE(shown) << "the stored values are shown\n" << keys.All();
 }
 
-// A company with every file and one unposted manual check on bank 1000:
+// A company with every file and one unposted check written by hand on bank
+// 1000, typed on Checks:
 // the register conversion makes its entry, the ledger conversion its
 // ledger transaction.
 class SysPrefSwitches : public SysPrefScreen {
@@ -213,37 +217,30 @@ class SysPrefSwitches : public SysPrefScreen {
   void SetUp() override {
     SysPrefScreen::SetUp();
     ASSERT_EQ(CompanyFilesCreate(nullptr), 0);
-    mastertyped::Chart({{.number = "1000", .type = "A", .bank = true}, {.number = "5000", .type = "E"}});
+    mastertyped::Chart({{.number = "1000", .type = "A", .bank = true},
+                        {.number = "1200", .type = "A"},
+                        {.number = "2000", .type = "L"},
+                        {.number = "4900", .type = "R"},
+                        {.number = "5000", .type = "E"},
+                        {.number = "5900", .type = "E"}});
     if (HasFatalFailure()) return;
-    TagCashHeader h{};
-    PkTextPadCopy(h.transNumber, "7", 10);
-    PkTextRightJustify(h.transNumber, 10);
-    PkTextPadCopy(h.bankAccount, "1000", 10);
-    std::strcpy(h.checkNumber, "1044");
-    PkTextPadCopy(h.custVendCode, "V1", 10);
-    PkTextPadCopy(h.reference, "REF7", 10);
-    h.kind = kCashKindCheck;
-    h.checkMode = kCashModeManual;
-    h.payeeType = kCashPayeeGL;
-    h.source = kCashSourceGL;
-    h.posted = 'N';
-    h.deleted = 'N';
-    h.transDate = 20240315;
-    h.amount = 60;
-    std::strcpy(h.payee.name, "Acme Supplies");
-    Insert(kCashHeaderFile, &h, sizeof h);
-    TagCashDetail d{};
-    std::memcpy(&d, &h, kCashKeySize);
-    d.lineNumber = 0;
-    PkTextPadCopy(d.account, "5000", 10);
-    d.amount = 60;
-    Insert(kCashLineFile, &d, sizeof d);
+    // The Checks screen asks for the cash, receivables, payables and both
+    // discount accounts.
+    settingstyped::Interface({{kIfaceCash, "1000"},
+                              {kIfaceReceivables, "1200"},
+                              {kIfacePayables, "2000"},
+                              {kIfaceReceiptDiscounts, "4900"},
+                              {kIfacePaymentDiscounts, "5900"}});
+    ScreenRecorder keys(cashkeys::LedgerPayee(kCashKindCheck, "1000", "60", {{"5000", "60"}}, "Acme Supplies", "1044"));
+    SharedStateGet()->command = kCmdChecks;
+    EXPECT_EQ(TransMenuDispatch(""), 0);
+    const std::vector<TagCashHeader> checks = All<TagCashHeader>(kCashHeaderFile);
+    ASSERT_EQ(checks.size(), 1u) << keys.All();
+    ASSERT_EQ(checks[0].posted, 'N');
+    number_ = FieldTextOf(checks[0].transNumber, sizeof checks[0].transNumber);
+    number_.erase(0, number_.find_first_not_of(' '));
   }
-  static void Insert(int file, void* rec, int size) {
-    FileHandle h;
-    ASSERT_EQ(h.Open(file), 0);
-    ASSERT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, rec, size), 0);
-  }
+  std::string number_;
   static int Count(int file) {
     FileHandle h;
     if (h.Open(file) != 0) return -1;
@@ -346,7 +343,7 @@ TEST_F(SysPrefSwitches, ALedgerThatCannotBeTakenOffLineStaysOnAndSaysWhy) {
   EditSystemPref();
   NxFaultClear();
   EXPECT_TRUE(off.SawMessage(kMsgGLUndoFailed)) << off.All();
-  EXPECT_TRUE(off.Saw("Cash transaction 7: ZORCHTH.DB could not be updated (status 18)")) << off.All();
+  EXPECT_TRUE(off.Saw("Cash transaction " + number_ + ": ZORCHTH.DB could not be updated (status 18)")) << off.All();
   EXPECT_FALSE(off.inTxn) << "a key was read inside a write transaction";
   ASSERT_GE(off.visited.size(), 2u);
   EXPECT_EQ(off.visited[off.visited.size() - 2], 7) << "the cursor stays on the option";
@@ -369,12 +366,17 @@ TEST_F(SysPrefSwitches, ALedgerThatCannotBeTakenOffLineStaysOnAndSaysWhy) {
 }
 
 TEST_F(SysPrefSwitches, ProductTransactionsOnFileAreAskedAboutFirst) {
-  // A new company keeps product history: switched off first.
+  // A product's beginning balance entered with F7 while the new company
+  // keeps product history, which is then switched off.
+  mastertyped::Accounts({{"1300", "Inventory", "A"}, {"4000", "Sales", "R"}, {"4100", "Sales returns", "R"}});
+  settingstyped::Interface(
+      {{kIfaceInventory, "1300"}, {kIfaceCostOfSales, "5000"}, {kIfaceSales, "4000"}, {kIfaceSalesReturns, "4100"}});
+  mastertyped::Product("P1", {{kProdFieldDescription, "P1"}});
+  ASSERT_DOUBLE_EQ(mastertyped::Stock("P1", "2", "5").quantityOnHand, 2);
+  ASSERT_EQ(Count(kProductHistoryFile), 1);
   settingstyped::Options({{kSysOptProductHistory, 'N'}});
   ASSERT_FALSE(HasFailure());
-  std::vector<char> row(175, 0);
-  std::memcpy(row.data(), "P1", 2);
-  Insert(kProductHistoryFile, row.data(), int(row.size()));
+  ASSERT_EQ(Count(kProductHistoryFile), 1) << "switched off, the history stays";
   ScreenRecorder refused("Enter*4 \"Y\" F10 Tab Enter Esc Enter");
   EditSystemPref();
   EXPECT_TRUE(refused.Saw("Product transactions are already on file")) << refused.All();
