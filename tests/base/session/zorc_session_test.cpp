@@ -46,20 +46,22 @@ using oitest::Item;
 
 class Session : public oitest::OIFolder {};
 
+// An invoice of 100 and a payment of 40 saved by the routine the saves of
+// transactions call, in a company made by File > New.
 TEST_F(Session, StartRebuildHeaderStop) {
+  MadeByFileNew("Session Co.");
+  if (HasFatalFailure()) return;
   ASSERT_EQ(ZORCStartSession(corefiles::ProgDir().c_str(), dir_.c_str()), 1);
   EXPECT_NE(CVorWinPosition::GetObject(), nullptr);  // the position store is open
   Item a;
   a.code = "C1";
   a.invoice = "INV1";
-  a.id = 1;
   a.amount = 100;
   Item pay = a;
   pay.type = kOITypePayment;
-  pay.id = 2;
   pay.amount = -40;
-  ASSERT_TRUE(Insert(a));
-  ASSERT_TRUE(Insert(pay));
+  ASSERT_NE(Saved(a), 0);
+  ASSERT_NE(Saved(pay), 0);
   TagOpenInvoiceHdr kept{}, rebuilt{};
   ASSERT_TRUE(Header(kOIFileReceivables, "C1", "INV1", &kept));
 
@@ -67,7 +69,7 @@ TEST_F(Session, StartRebuildHeaderStop) {
   EXPECT_EQ(ZORCUpdateArOiHeader("C1", "INV1"), 0);
   ASSERT_TRUE(Header(kOIFileReceivables, "C1", "INV1", &rebuilt)) << Headers(kOIFileReceivables).size();
   EXPECT_EQ(std::memcmp(&kept, &rebuilt, sizeof kept), 0);
-  DeleteAllHeaders(kOIFileReceivables);
+  DeleteAllHeaders(kOIFileReceivables);  // planted: a header lost
   EXPECT_EQ(ZORCUpdateArOiHeader("C1", "INV1"), 0);
   ASSERT_TRUE(Header(kOIFileReceivables, "C1", "INV1", &rebuilt));
   EXPECT_EQ(std::memcmp(&kept, &rebuilt, sizeof kept), 0);
