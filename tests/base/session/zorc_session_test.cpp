@@ -35,7 +35,13 @@
 #include "records/product_record.h"
 #include "records/systempref_record.h"
 #include "reports/writer/repinfo.h"
+#include "maint/masteritem/masteritem_screen.h"
+#include "maint/salesperson/salesperson_screen.h"
+#include "maint/warehouse/warehouse_screen.h"
+#include "mastertyped.h"
+#include "records/interfacepref_record.h"
 #include "screens.h"
+#include "settings/interface_screen.h"
 #include "settingstyped.h"
 #include "usersfolder.h"
 #include "zorc.h"
@@ -204,8 +210,8 @@ TEST_F(Arguments, CompanyListCursorAndUpdate) {
   EXPECT_STREQ(small, "First");
 }
 
-// ---- Users, company information and the pick lists, in a session on the
-// users' fixture company.
+// ---- Users, company information and a pick list's missing file, in a
+// session on the users' fixture company.
 class SessionUsers : public users::Company {
  protected:
   void SetUp() override {
@@ -217,16 +223,6 @@ class SessionUsers : public users::Company {
     NxFaultClear();
     ZORCStopSession();
     Company::TearDown();
-  }
-  template <typename T>
-  void Add(int file, const T& record) {
-    FileHandle h;
-    if (!corefiles::DataFileExists(FilePath(file))) {
-      ASSERT_EQ(FileCreate(file, 0, nullptr, nullptr, nullptr), 0);
-    }
-    ASSERT_EQ(h.Open(file), 0);
-    T copy = record;
-    EXPECT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, &copy, sizeof copy), 0);
   }
 };
 
@@ -336,40 +332,91 @@ TEST_F(SessionUsers, AFailedCompanyInfoUpdateKeepsNoOtherStationWaiting) {
   EXPECT_EQ(g_peerWrote, 0);
 }
 
-TEST_F(SessionUsers, LookupsCopyTheChosenRecordsFields) {
-  for (int t = 0; t < kLookupTypes; ++t) std::memset(LookupMasterChoiceGet(t), 0, sizeof(LookupMasterChoice));
-  TagAccount a{};
-  PkTextPadCopy(a.accountNumber, "1000", 10);
-  std::strcpy(a.description, "Cash in bank");
-  a.activeFlag = 'A';
-  Add(kAcctFile, a);
-  TagCustVend c{};
-  PkTextPadCopy(c.code, "C1", 10);
-  std::strcpy(c.address.name, "Acme Stores");
-  std::strcpy(c.address.zipCode, "62701");
-  SalesPersonCodeForm(c.salesPersonCode, "SP1");
-  std::strcpy(c.controlAccount, "1200");
-  DepartmentCodeForm(c.departmentCode, "DEP");
-  std::strcpy(c.billingGroupCode, "GRP");
-  std::strcpy(c.territoryCode, "TER");
-  std::strcpy(c.vendorTypeCode, "TYP");
-  c.activeFlag = 'A';
-  Add(kCustomerFile, c);
-  TagCustVend v = c;
-  PkTextPadCopy(v.code, "V1", 10);
-  std::strcpy(v.controlAccount, "2000");
-  Add(kVendorFile, v);
-  TagProduct p{};
-  ItemCodeForm(p.code, "BOLT");
-  std::strcpy(p.description, "Hex bolt");
-  DepartmentCodeForm(p.departmentCode, "HW");
-  CodeStoredForm(p.bin, "A-12", int(sizeof p.bin) - 1);
-  PkTextPadCopy(p.vendorCodes[0], "V1", 10);
-  WarehouseCodeForm(p.warehouseCode, "W1");
-  p.activeFlag = 'A';
-  Add(kProductFile, p);
+// ---- The pick lists, in a session on a company made by File > New whose
+// records are typed on their screens, its departments kept by customer.
+class SessionLookups : public company::CompanyFolder {
+ protected:
+  void SetUp() override {
+    CompanyFolder::SetUp();
+    if (HasFatalFailure()) return;
+    filenew::Made(dir_, "Lookup Co.");
+    if (HasFatalFailure()) return;
+    users::Opened();
+    SignedOnAs(kAccessSupervisor, nullptr);
+    std::vector<mastertyped::ChartRow> chart = {
+        {.number = "1000", .type = "A", .description = "Cash in bank", .bank = true},
+        {.number = "1200"}, {.number = "1300"}, {.number = "2000", .type = "L"},
+        {.number = "4000", .type = "R", .cls = "G"}, {.number = "4100", .type = "R", .cls = "G"},
+        {.number = "5000", .type = "E", .cls = "G"}};
+    std::vector<std::string> numbers;
+    for (const char* base : {"4000", "4100", "5000"}) numbers.push_back(std::string(base) + "DEP");
+    for (const std::string& n : numbers) chart.push_back({.number = n.c_str(), .type = n[0] == '5' ? "E" : "R"});
+    mastertyped::Chart(chart);
+    DepartmentsByCustomer();
+    {
+      char key[sizeof(SalesPersonRec::code)] = {};
+      SalesPersonCodeForm(key, "SP1");
+      SalesPersonScreen screen;
+      mastertyped::SavedBy<SalesPersonRec>(screen, "\"SP1\" Enter \"Sam Person\"", kSalesPersonFile, key);
+    }
+    mastertyped::Customer("C1", {{kCVFieldName, "Acme Stores"},
+                                 {kCVFieldZip, "62701"},
+                                 {kCVFieldMethod, "C"},
+                                 {kCFieldDepartment, "DEP"},
+                                 {kCFieldControlAcct, "1200"},
+                                 {kCFieldSalesPerson, "SP1"},
+                                 {kCFieldShortCode, "GRP"}});
+    mastertyped::Vendor("V1", {{kCVFieldName, "Acme Stores"},
+                               {kCVFieldZip, "62701"},
+                               {kCVFieldMethod, "C"},
+                               {kVFieldControlAcct, "2000"},
+                               {kVFieldShortCode1, "TER"},
+                               {kVFieldShortCode2, "TYP"}});
+    mastertyped::Product("BOLT",
+                         {{kProdFieldDescription, "Hex bolt"}, {kProdFieldBin, "A-12"}, {kProdFieldVendor1, "V1"}});
+    // BOLT kept in warehouse W1, as the master item screen lists it there.
+    {
+      ScreenRecorder typed("\"W1\" Enter \"Warehouse W1\" F10 Esc");
+      EXPECT_EQ(EditWarehouses(nullptr), 0);
+    }
+    ScreenRecorder typed("\"MBOLT\" Enter \"Item BOLT\" Ctrl+End Enter \"BOLT\" Enter \"W1\" Enter Enter Enter Enter "
+                         "Enter F10 Esc");
+    EXPECT_EQ(EditMasterItems(nullptr), 0);
+    ASSERT_EQ(ZORCStartSession(corefiles::ProgDir().c_str(), dir_.c_str()), 1);
+  }
+  void TearDown() override {
+    NxFaultClear();
+    ZORCStopSession();
+    CompanyFolder::TearDown();
+  }
+  // Departments by customer chosen on the interface screen, with the cash,
+  // receivables, payables, inventory, cost, sales and returns accounts (the
+  // bases of the departments' accounts).
+  static void DepartmentsByCustomer() {
+    ScreenRecorder keys(
+        "\"C\" Enter \"1000\" Enter \"1200\" Enter \"2000\" Enter \"1300\" Enter \"5000\" Enter "
+        "\"4000\" Enter \"4100\" F10");
+    EditInterface();
+    InterfacePref stored{};
+    ASSERT_TRUE(gnrlfile::Stored(kPrefKeyInterface, &stored));
+    ASSERT_EQ(stored.departmentMode, 'C') << keys.All();
+  }
+};
 
-  // What each result holds, field by field (offset, text).
+TEST_F(SessionLookups, LookupsCopyTheChosenRecordsFields) {
+  for (int t = 0; t < kLookupTypes; ++t) std::memset(LookupMasterChoiceGet(t), 0, sizeof(LookupMasterChoice));
+  // What each result holds, field by field (offset, text): codes and
+  // account numbers in their stored forms.
+  const auto code = [](const char* typed, int width) {
+    char m[32] = {};
+    CodeStoredForm(m, typed, width);
+    return std::string(m);
+  };
+  const auto acct = [](const char* typed) {
+    char m[32] = {};
+    AcctNumberPut(m, typed);
+    return std::string(m);
+  };
   struct Case {
     const char* name;
     int32_t (*lookup)(void*);
@@ -377,19 +424,33 @@ TEST_F(SessionUsers, LookupsCopyTheChosenRecordsFields) {
     std::vector<std::pair<size_t, std::string>> fields;
   };
   const Case cases[] = {
-      {"account", ZORCLookupAccount, ZORC_ACCOUNT_RESULT_SIZE, {{0, "1000      "}, {11, "Cash in bank"}}},
+      {"account", ZORCLookupAccount, ZORC_ACCOUNT_RESULT_SIZE, {{0, acct("1000")}, {11, "Cash in bank"}}},
+      // The zip code as its field's mask keeps it.
       {"customer",
        ZORCLookupCustomer,
        ZORC_CUSTOMER_RESULT_SIZE,
-       {{0, "C1        "}, {11, "Acme Stores"}, {52, "62701"}, {63, "SP1  "}, {69, "1200"}, {80, "DEP  "}, {86, "GRP"}}},
+       {{0, code("C1", kCustVendCodeChars)},
+        {11, "Acme Stores"},
+        {52, "62701-"},
+        {63, code("SP1", kSalesPersonCodeChars)},
+        {69, acct("1200")},
+        {80, code("DEP", kDepartmentCodeChars)},
+        {86, code("GRP", kBiPoCodeChars)}}},
       {"vendor",
        ZORCLookupVendor,
        ZORC_VENDOR_RESULT_SIZE,
-       {{0, "V1        "}, {11, "Acme Stores"}, {52, "62701"}, {63, "2000"}, {74, "TER"}, {80, "TYP"}}},
+       {{0, code("V1", kCustVendCodeChars)}, {11, "Acme Stores"}, {52, "62701-"}, {63, acct("2000")}, {74, "TER"},
+        {80, "TYP"}}},
       {"product",
        ZORCLookupProduct,
        ZORC_PRODUCT_RESULT_SIZE,
-       {{0, "BOLT          "}, {15, "Hex bolt"}, {46, "HW   "}, {52, "A-12    "}, {61, "V1        "}, {72, "W1 "}}},
+       // Departments are kept by customer or by product, never both: the
+       // product has none.
+       {{0, code("BOLT", kItemCodeChars)},
+        {15, "Hex bolt"},
+        {52, "A-12    "},
+        {61, code("V1", kCustVendCodeChars)},
+        {72, code("W1", kWarehouseCodeChars)}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
