@@ -240,14 +240,18 @@ class SerialLookups : public SerialCommand {
     mastertyped::Tax("STAX", "2300", "0");
     // A cash-only customer cannot return goods: C1 keeps open items, with
     // the tax code and terms they ask for.
-    mastertyped::Customer(
-        "C1", {{kCVFieldName, "C1"}, {kCVFieldMethod, "O"}, {kCFieldControlAcct, "1200"}, {kCFieldTax, "STAX"}, {kCFieldTerms, "N30"}});
+    mastertyped::Customer("C1", {{kCVFieldName, "C1"},
+                                 {kCVFieldMethod, "O"},
+                                 {kCFieldControlAcct, "1200"},
+                                 {kCFieldTax, "STAX"},
+                                 {kCFieldTerms, "N30"}});
     itemcompany::Vendor("V1");
     // A sales return of one CAM from C1, typed on its window with the unit's
     // number on the line's serial list; a beginning balance of two CAM
     // entered with F7 on the product screen.
     {
-      dockeys::DocKeys typed("Enter Enter \"C1\" Enter F10 \"CAM\" Enter Enter \"1\" Enter \"SN-5\" F10 End F10 F10 Esc Esc");
+      dockeys::DocKeys typed(
+          "Enter Enter \"C1\" Enter F10 \"CAM\" Enter Enter \"1\" Enter \"SN-5\" F10 End F10 F10 Esc Esc");
       EXPECT_EQ(DocEntrySession(kDocSalesReturn, {}), 1);
       for (const TagBiPoHeader& h : All<TagBiPoHeader>(kDocInvoiceHeaderFile))
         if (h.docType == kDocTypeReturn) returned_ = dockeys::Number(h);
