@@ -1,12 +1,13 @@
 // Edit > Serial Numbers through the command runner: a serial and one
 // movement typed in, saved and read back; items refused; rows written as
 // they are left, with the serial's flag; the F5 lists; a movement another
-// station changed meanwhile.
+// station changed meanwhile; a serial deleted with its movements by F6.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "../trans/docs/doc_session_fixture.h"
 #include "core/codekeys.h"
@@ -87,11 +88,14 @@ class SerialCommand : public company::CompanyFolder {
       received += Text(m.docNumber, sizeof m.docNumber) == "R1" && m.movement == kSerialMoveIn;
     EXPECT_EQ(received, 1) << screens.All();
   }
-  static void Empty(int file) {
-    FileHandle h = company::Opened(file);
-    char key[nx::kMaxKeyLength] = {}, record[128];
-    while (NxRead(nx::kOpGetFirst, h.get(), key, record, sizeof record) == 0)
-      ASSERT_EQ(NxWrite(nx::kOpDelete, h.get(), nullptr, nullptr, 0), 0);
+  // SN-1 deleted with its movements by F6 on the screen.
+  static void Deleted() {
+    users::Screens screens("\"CAM\" Enter \"SN-1\" Enter F6 Enter Esc Esc");
+    EXPECT_EQ(MenuCommandRun(kCmdSerialNumbers, ""), 0);
+    for (const SerialNumRec& r : All<SerialNumRec>(kSerialNumberFile))
+      ASSERT_NE(Text(r.serialNumber, sizeof r.serialNumber), "SN-1") << screens.All();
+    for (const SerialNumMove& m : All<SerialNumMove>(kSerialDetailFile))
+      ASSERT_NE(Text(m.serialNumber, sizeof m.serialNumber), "SN-1") << screens.All();
   }
   static std::string Text(const char* text, size_t size) { return FieldTextOf(text, size); }
   static std::string Trimmed(std::string s) { return s.erase(0, std::min(s.size(), s.find_first_not_of(' '))); }
@@ -179,8 +183,6 @@ TEST_F(SerialCommand, ANewRowWithoutADocumentNumberWritesNothing) {
 TEST_F(SerialCommand, AnInvoiceRowTakesTheSerialOutOfStockAsItIsLeft) {
   for (const char* ending : {"F10 Esc Esc", "Esc Esc Esc"}) {
     SCOPED_TRACE(ending);
-    Empty(kSerialNumberFile);
-    Empty(kSerialDetailFile);
     StoredSerial();
     users::Screens screens(std::string("\"CAM\" Enter \"SN-1\" Enter Enter Down "  // past the stored row
                                        "\"I\" Enter \"INV1\" Enter \"C1\" Enter \"03/01/24\" Enter Enter ") +
@@ -197,6 +199,7 @@ TEST_F(SerialCommand, AnInvoiceRowTakesTheSerialOutOfStockAsItIsLeft) {
     ASSERT_EQ(serials.size(), 1u);
     EXPECT_EQ(serials[0].inStock, 'N') << screens.All();
     EXPECT_EQ(serials[0].lastDate, m.date);
+    Deleted();
   }
 }
 
@@ -206,7 +209,7 @@ TEST_F(SerialCommand, AMovementChangedMeanwhileIsShownNotOverwritten) {
   StoredSerial();
   HookRecorder screens("\"CAM\" Enter \"SN-1\" Enter Enter Enter \"MINE\" Enter Enter Enter Enter Esc Esc Esc");
   screens.hookAt = 11;  // the first key read in the grid, on the stored row
-  screens.hook = [] {
+  screens.hook = [] {  // raw: another station's update
     FileHandle h = company::Opened(kSerialDetailFile);
     SerialNumMove m{};
     char key[nx::kMaxKeyLength] = {};
@@ -267,7 +270,10 @@ class SerialLookups : public SerialCommand {
     StoredSerial();
     users::Screens screens("\"CAM\" Enter \"SN-1\" Enter Enter Down " + keys + " Enter Enter F10 Esc Esc");
     EXPECT_EQ(MenuCommandRun(kCmdSerialNumbers, ""), 0);
-    const auto moves = All<SerialNumMove>(kSerialDetailFile);
+    // Besides the movement of the returned unit.
+    std::vector<SerialNumMove> moves;
+    for (const SerialNumMove& m : All<SerialNumMove>(kSerialDetailFile))
+      if (Text(m.serialNumber, sizeof m.serialNumber) == "SN-1") moves.push_back(m);
     EXPECT_EQ(moves.size(), 2u) << screens.All();
     return moves.size() == 2 ? moves[1] : SerialNumMove{};
   }
@@ -314,8 +320,6 @@ TEST_F(SerialLookups, TheRowsListsFollowItsSource) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.source);
-    Empty(kSerialNumberFile);
-    Empty(kSerialDetailFile);
     const SerialNumMove m = Added(std::string("\"") + c.source + "\" Enter F5 Enter Enter F5 Enter");
     EXPECT_EQ(m.source, c.wantSource);
     EXPECT_EQ(m.docType, c.wantKind);
@@ -324,6 +328,7 @@ TEST_F(SerialLookups, TheRowsListsFollowItsSource) {
     EXPECT_EQ(Trimmed(Text(m.docNumber, sizeof m.docNumber)), Trimmed(c.doc));
     EXPECT_EQ(Text(m.custVendCode, sizeof m.custVendCode), c.party);
     EXPECT_EQ(m.movement, c.movement);
+    Deleted();
   }
 }
 
