@@ -43,6 +43,7 @@
 #include "screens.h"
 #include "settings/interface_screen.h"
 #include "settingstyped.h"
+#include "syspreftyped.h"
 #include "usersfolder.h"
 #include "zorc.h"
 
@@ -102,9 +103,15 @@ TEST_F(Session, StartRefusesAMissingCompanyFolder) {
   EXPECT_EQ(CVorWinPosition::GetObject(), nullptr);
 }
 
+// Both credit checks switched off on System Preferences in a company made
+// by File > New.
 TEST_F(Session, CreditCheckOffAsksNothing) {
-  Create({kFileGnrl, kCustomerFile});
-  SystemOptions({{kSysOptCreditLimitCheck, 'N'}, {kSysOptPastDueCheck, 'N'}});
+  MadeByFileNew("Session Co.");
+  if (HasFatalFailure()) return;
+  users::Opened();
+  SignedOnAs(kAccessSupervisor, nullptr);
+  syspreftyped::Change({{kSysOptCreditLimitCheck, 'N'}, {kSysOptPastDueCheck, 'N'}});
+  ASSERT_FALSE(HasFailure());
   ASSERT_EQ(ZORCStartSession(corefiles::ProgDir().c_str(), dir_.c_str()), 1);
   EXPECT_EQ(ZORCCustomerCreditCheck(nullptr, "NOBODY", "INV1", 1e9), 1);
   EXPECT_EQ(ZORCStopSession(), 1);
