@@ -161,6 +161,7 @@ TEST_F(Arguments, RefusedAndAnsweredAsGiven) {
   std::string v16 = Sub("v16");
   ASSERT_EQ(PathsSet(prog_.c_str(), v16.c_str(), (prog_ + "/ZOR4BASE").c_str()), 0);
   ASSERT_EQ(CompanyFilesCreate(v16.c_str()), 0);
+  // Raw: an older release's files version.
   FilesVersionRecord r;
   FilesVersionInit(&r);
   r.version = 14;
@@ -319,7 +320,7 @@ void WriteFromAnotherStation(const DbErrorReport& report) {
     std::memcpy(key, kPrefKeyCompany, kPrefKeySize - 1);
     CompanyRec r{};
     PEER_CHECK(NxRead(nx::kOpGetEqual, h.get(), key, &r, sizeof r) == 0);
-    const int16_t st = NxWrite(nx::kOpUpdate, h.get(), nullptr, &r, sizeof r);
+    const int16_t st = NxWrite(nx::kOpUpdate, h.get(), nullptr, &r, sizeof r);  // raw: the other station's
     h.Close();
     PEER_CHECK(st == 0);
     return 0;
