@@ -21,6 +21,7 @@
 #include "records/interfacepref_record.h"
 #include "records/systempref_record.h"
 #include "records/transinfopref_record.h"
+#include "bookscheck.h"
 #include "cash_keys.h"
 #include "mastertyped.h"
 #include "screens.h"
@@ -263,6 +264,7 @@ TEST_F(SysPrefSwitches, BothSwitchedOnConvertTheRegisterThenTheLedger) {
   EXPECT_EQ(s.options[kSysOptGLOnLine], 'Y');
   EXPECT_EQ(Count(kCheckRegFile), 1) << keys.All();
   EXPECT_GE(Count(kGLHeaderFile), 1) << keys.All();
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(SysPrefSwitches, AFailedRegisterConversionLeavesTheLedgerAndTheRecordsAlone) {
@@ -358,6 +360,8 @@ TEST_F(SysPrefSwitches, ALedgerThatCannotBeTakenOffLineStaysOnAndSaysWhy) {
   TagCashHeader h{};
   ASSERT_EQ(NxRead(nx::kOpGetFirst, cash.get(), kb, &h, sizeof h), 0);
   EXPECT_EQ(h.glTranKey, before.tranKey);
+
+  EXPECT_BOOKS_AGREE(dir_);
 
   ScreenRecorder again("Enter*6 \"N\" F10 Enter");
   EditSystemPref();
