@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../trans/docs/doc_session_fixture.h"
+#include "bookscheck.h"
 #include "core/codekeys.h"
 #include "commandtable.h"
 #include "core/datafiletable.h"
@@ -264,6 +265,12 @@ class SerialLookups : public SerialCommand {
     for (const ProdTranRec& t : All<ProdTranRec>(kProductHistoryFile))
       if (t.Origin == kProdTranOriginBeginning) opening_ = Text(t.TranNumber, sizeof t.TranNumber);
     ASSERT_FALSE(opening_.empty()) << "the beginning balance's product transaction";
+  }
+  // The return and the beginning balance went through their saves: the
+  // books agree.
+  void TearDown() override {
+    if (!HasFatalFailure()) EXPECT_BOOKS_AGREE(dir_);
+    SerialCommand::TearDown();
   }
   std::string returned_, opening_;
   static SerialNumMove Added(const std::string& keys) {
