@@ -99,7 +99,6 @@ class SerialCommand : public company::CompanyFolder {
       ASSERT_NE(Text(m.serialNumber, sizeof m.serialNumber), "SN-1") << screens.All();
   }
   static std::string Text(const char* text, size_t size) { return FieldTextOf(text, size); }
-  static std::string Trimmed(std::string s) { return s.erase(0, std::min(s.size(), s.find_first_not_of(' '))); }
 };
 
 TEST_F(SerialCommand, ASerialAndItsMovementAreSavedAndReadBack) {
@@ -258,7 +257,7 @@ class SerialLookups : public SerialCommand {
           "Enter Enter \"C1\" Enter F10 \"CAM\" Enter Enter \"1\" Enter \"SN-5\" F10 End F10 F10 Esc Esc");
       EXPECT_EQ(DocEntrySession(kDocSalesReturn, {}), 1);
       for (const TagBiPoHeader& h : All<TagBiPoHeader>(kDocInvoiceHeaderFile))
-        if (h.docType == kDocTypeReturn) returned_ = dockeys::Number(h);
+        if (h.docType == kDocTypeReturn) returned_ = Text(h.docNumber, sizeof h.docNumber);
       ASSERT_FALSE(returned_.empty()) << typed.All();
     }
     mastertyped::Stock("CAM", "2", "5");
@@ -330,9 +329,8 @@ TEST_F(SerialLookups, TheRowsListsFollowItsSource) {
     const SerialNumMove m = Added(std::string("\"") + c.source + "\" Enter F5 Enter Enter F5 Enter");
     EXPECT_EQ(m.source, c.wantSource);
     EXPECT_EQ(m.docType, c.wantKind);
-    // A document's number comes as its line stores it, right-aligned; a
-    // product transaction's without its leading blanks.
-    EXPECT_EQ(Trimmed(Text(m.docNumber, sizeof m.docNumber)), Trimmed(c.doc));
+    // The number as the chosen document or transaction stores it.
+    EXPECT_EQ(Text(m.docNumber, sizeof m.docNumber), c.doc);
     EXPECT_EQ(Text(m.custVendCode, sizeof m.custVendCode), c.party);
     EXPECT_EQ(m.movement, c.movement);
     Deleted();

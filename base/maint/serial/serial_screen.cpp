@@ -605,8 +605,8 @@ int32_t DocumentLookup(TagForm* form) {
   if (file == kProductHistoryFile) {
     ProdTranRec t{};
     if (!FlyTranP(typed.c_str(), 0, h.get(), &t, 4, 9, 13, 75)) return kPkStay;
+    // As stored, right-aligned: the transaction's own serial list writes it so.
     number = FieldTextOf(t.TranNumber, sizeof t.TranNumber);
-    number.erase(0, number.find_first_not_of(' '));
   } else {
     const std::string start = std::string(1, row.docType) + typed;
     TagBiPoDetail line{};
