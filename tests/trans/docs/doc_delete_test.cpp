@@ -253,7 +253,8 @@ TEST_F(DocDeleteTypedTest, ThePeriodsLastUnpostedDocumentLetsItGoInactive) {
   Deleted(kDocInvoice, second);
   ASSERT_EQ(OnFile(second).deleted, 'Y');
   EXPECT_EQ(march(), 'I');
-  EXPECT_EQ(ReadBack<PeriodsRec>(kFileGnrl, kPrefKeyPeriods, 16).entries[1].activeMark, 'A');
+  // February holds no document: a new company's period stays inactive.
+  EXPECT_EQ(ReadBack<PeriodsRec>(kFileGnrl, kPrefKeyPeriods, 16).entries[1].activeMark, 'I');
   EXPECT_BOOKS_AGREE(dir_);
 }
 }  // namespace docdeletetest

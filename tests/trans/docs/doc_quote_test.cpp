@@ -54,6 +54,9 @@ std::string Trim(const char* text, size_t size) {
 
 class QuoteTest : public docsessiontest::DocSessionFixture {
  protected:
+  // A company made this year: a quote's conversion dates its invoice on the
+  // machine's date.
+  int32_t CompanyDate() const override { return PkToday(); }
   void SetUp() override {
     DocSessionFixture::SetUp();
     if (HasFatalFailure()) return;
@@ -61,10 +64,6 @@ class QuoteTest : public docsessiontest::DocSessionFixture {
     char text[16];
     std::snprintf(text, sizeof text, "%02d%02d%02d", today_ / 100 % 100, today_ % 100, today_ / 10000 % 100);
     date_ = text;
-    // The periods of the machine's year, as a company made this year holds
-    // them: a quote's conversion dates its invoice on the machine's date.
-    PeriodsRec periods = gnrlfile::TwelvePeriods(today_ / 10000, today_ / 100 % 100);
-    PutPref(kPrefKeyPeriods, &periods, sizeof periods);
     settingstyped::FormNumbering('I', kDocumentTypeInvoice, 'N', 500);
     mastertyped::Terms("NET", "NET terms", 30);
     mastertyped::Terms("CUST", "CUST terms", 60);

@@ -25,6 +25,9 @@
 #include "maint/custvend/creditcheck.h"
 #include "doc_company.h"
 #include "doc_keys.h"
+#include "filenew.h"
+#include "settingstyped.h"
+#include "syspreftyped.h"
 #include "docs/doc_header.h"
 #include "docs/doc_lines.h"
 #include "docs/doc_kinds.h"
@@ -142,76 +145,49 @@ inline void CurrentPeriod(int n) {
 
 class DocSessionFixture : public company::CompanyFolder {
  protected:
-  // The fixture's system options (ledger and register on line, average
-  // cost, salesperson totals, customer and vendor history); the credit
-  // limit and past-due checks ('N', 'W' or 'E') and the override as given,
-  // or 0 for a new company's.
+  // The fixture's system options typed on System Preferences (ledger and
+  // register on line, average cost, salesperson totals, customer and vendor
+  // history); the credit limit and past-due checks ('N', 'W' or 'E') and
+  // the override as given, or as they stand.
   void SessionOptions(char limit = 0, char pastDue = 0, char override = 0) {
-    TagSystemPref fresh{};
-    SysPrefDefault(reinterpret_cast<char*>(&fresh));
-    const auto given = [&](char c, int option) { return c ? c : static_cast<char>(fresh.options[option]); };
-    SystemOptions({{kSysOptGLOnLine, 'Y'},
-                   {kSysOptCheckRegisterOnLine, 'Y'},
-                   {kSysOptCostingMethod, 'A'},
-                   {kSysOptSalesPersonTotals, 'Y'},
-                   {kSysOptCustomerHistory, 'Y'},
-                   {kSysOptVendorHistory, 'Y'},
-                   {kSysOptCreditLimitCheck, given(limit, kSysOptCreditLimitCheck)},
-                   {kSysOptPastDueCheck, given(pastDue, kSysOptPastDueCheck)},
-                   {kSysOptCreditOverride, given(override, kSysOptCreditOverride)}});
+    std::vector<syspreftyped::Option> options{{kSysOptGLOnLine, 'Y'},          {kSysOptCheckRegisterOnLine, 'Y'},
+                                              {kSysOptCostingMethod, 'A'},     {kSysOptSalesPersonTotals, 'Y'},
+                                              {kSysOptCustomerHistory, 'Y'},   {kSysOptVendorHistory, 'Y'}};
+    if (limit) options.push_back({kSysOptCreditLimitCheck, limit});
+    if (pastDue) options.push_back({kSysOptPastDueCheck, pastDue});
+    if (override) options.push_back({kSysOptCreditOverride, override});
+    syspreftyped::Change(options);
   }
-  // The same with the ledger and register off line: the removal runs leave
-  // a document's on-line GL transaction and register entry behind.
-  void OffLineOptions() {
-    SystemOptions({{kSysOptGLOnLine, 'N'},
-                   {kSysOptCheckRegisterOnLine, 'N'},
-                   {kSysOptCostingMethod, 'A'},
-                   {kSysOptSalesPersonTotals, 'Y'},
-                   {kSysOptCustomerHistory, 'Y'},
-                   {kSysOptVendorHistory, 'Y'}});
-  }
+  // The ledger and register switched off line: the removal runs leave a
+  // document's on-line GL transaction and register entry behind.
+  void OffLineOptions() { syspreftyped::Change({{kSysOptGLOnLine, 'N'}, {kSysOptCheckRegisterOnLine, 'N'}}); }
+  // The program date the company is made on (YYYYMMDD): its year's
+  // periods, its month current.
+  virtual int32_t CompanyDate() const { return 20240115; }
+  // A company made by File > New on the company date (numbers from the
+  // counters); its month made current, the chart, the bank account, the
+  // interface accounts, the options and security typed on their screens,
+  // then the masters the documents name.
   void SetUp() override {
     CompanyFolder::SetUp();
-    Create({kDocOrderHeaderFile, kDocOrderLineFile, kDocReceivingHeaderFile, kDocReceivingLineFile,
-            kDocInvoiceHeaderFile, kDocInvoiceLineFile, kDocQuoteHeaderFile, kDocQuoteLineFile, kVendorFile,
-            kCustomerFile, kOIFilePayables, kOIFileReceivables, KyOIHeader::GetHdrFileId(kOIFilePayables),
-            KyOIHeader::GetHdrFileId(kOIFileReceivables), kPurchaseCodeFile, kBillingCodeFile, kMessageCodeFile,
-            kProductFile, kServiceFile, kPriceBreakFile, kTermsFile, kTaxFile, kAltAddressFile, kVendAddressFile,
-            kCustAddressFile, kSalesPersonFile, kSerialDetailFile, kMasterItemFile, kWeightUnitFile, kAcctFile,
-            kAuditFile, kCustHistoryFile, kCustHistorySummaryFile, kVendHistoryFile, kVendHistorySummaryFile,
-            kGLHeaderFile, kGLLineFile, kJournalFile, kCheckRegFile});
-    SessionOptions();
-    Security(true);
-    EntryPrefs("");
-    DocInterfaceAccounts();
-    PeriodsRec periods = gnrlfile::TwelvePeriods(2024);
-    PutPref(kPrefKeyPeriods, &periods, sizeof periods);
-    // What the window needs besides the kind's files, numbering from the
-    // counters as a new company does, the terms the parties name and the
-    // bank account advances go to.
-    Create({kPhysicalCountFile, kAssemblyHeaderFile, kUserFile, kUserWarehouseFile, kFileItemDetail});
-    // What the item, party and account screens read besides.
-    Create({kAssemblyFile, kProductAltFile, kProductHistoryFile, kUDFProductFile, kProductPictureFile, kShipViaFile,
-            kUDFCustomerFile, kUDFVendorFile, kUDFServiceFile});
+    if (HasFatalFailure()) return;
+    PkProgramDateSet(CompanyDate());
+    filenew::Made(dir_, "Documents Test Company");
+    if (HasFatalFailure()) return;
     SignedOnAs(kAccessSupervisor, nullptr);
-    TransInfoPref info{};
-    std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
-    for (TransInfoEntry& e : info.entries) e.numberingFlag = 'N';
-    PutPref(kPrefKeyTransInfo, &info, sizeof info);
-    mastertyped::Terms("N30", "", 30);
-    {
-      FileHandle people = company::Opened(kSalesPersonFile);
-      char code[kSalesPersonCodeSize] = {};
-      SalesPersonCodeForm(code, "S1");
-      SalesPersonRec person{};
-      ASSERT_EQ(SalesPersonCreate(people.get(), code, &person), 0);
-    }
+    settingstyped::CurrentPeriod(CompanyDate() / 100 % 100);
     const std::vector<TagAccount> accounts = DocChartTyped();
     ASSERT_EQ(accounts.back().accountType, kAcctTypeExpense);
     ASSERT_EQ(accounts.back().accountClass, kAcctClassDetail);
     const TagAccount bank = mastertyped::BankAccount("1010", 778);
     ASSERT_EQ(bank.bankFlag, 'Y');
     ASSERT_EQ(bank.nextCheckNumber, 778);
+    DocInterfaceTyped();
+    SessionOptions();
+    settingstyped::SecurityOn();
+    if (HasFatalFailure()) return;
+    mastertyped::Terms("N30", "", 30);
+    DocSalesPersonTyped("S1", "S1");
     const TagProduct p1 = mastertyped::Product("P1", {{kProdFieldDescription, "Item P1"},
                                                       {kProdFieldStandardCost, "300"},
                                                       {kProdFieldAverageCost, "300"},
@@ -240,6 +216,7 @@ class DocSessionFixture : public company::CompanyFolder {
       SharedStateGet()->workingDate = savedDates_[1];
       PkProgramDateSet(savedDates_[2]);
     }
+    PkProgramDateSet(0);
     storedforms::ExpectStoredForms(dir_);
     CompanyFolder::TearDown();
   }
