@@ -1,6 +1,5 @@
-// A company holding every file of the document window, its company record,
-// system options, interface accounts and the twelve periods of 2024, for the
-// tests of the header page.
+// A company made by File > New in 2024 for the tests of the header page,
+// and the helpers that type its chart, interface accounts and masters.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -31,7 +30,7 @@
 #include "storedforms.h"
 
 // The documents company's chart, typed in one run of the account screen (any
-// extra rows after it), and the interface accounts on it.
+// extra rows after it).
 inline std::vector<TagAccount> DocChartTyped(std::vector<mastertyped::DetailAccount> extra = {}) {
   std::vector<mastertyped::DetailAccount> chart = {{"1010", "Cash in bank", "A"},   {"1200", "Receivables", "A"},
                                                    {"1300", "Inventory", "A"},      {"2000", "Payables", "L"},
@@ -40,16 +39,6 @@ inline std::vector<TagAccount> DocChartTyped(std::vector<mastertyped::DetailAcco
   chart.insert(chart.end(), extra.begin(), extra.end());
   chart.push_back({"5000", "Cost of sales", "E"});
   return mastertyped::Accounts(chart);
-}
-inline void DocInterfaceAccounts() {
-  company::CompanyFolder::InterfaceAccounts({{kIfaceCash, "1010"},
-                                            {kIfaceReceivables, "1200"},
-                                            {kIfacePayables, "2000"},
-                                            {kIfaceInventory, "1300"},
-                                            {kIfaceCostOfSales, "5000"},
-                                            {kIfaceSales, "4000"},
-                                            {kIfaceSalesReturns, "4100"},
-                                            {kIfaceFreight, "4500"}});
 }
 
 // A new tax code typed on the tax code screen: its code, then each field's
@@ -96,32 +85,16 @@ inline void DocChartAndInterface() {
 
 class DocCompany : public company::CompanyFolder {
  protected:
-  // periods: the periods record to keep (TwelvePeriods(2024) when none).
-  void DocSetUp(const PeriodsRec* periods = nullptr) {
+  // A company made by File > New on 15 January 2024, the month given made
+  // current on the company screen.
+  void DocSetUp(int currentMonth = 1) {
     CompanyFolder::SetUp();
-    Create({kDocOrderHeaderFile, kDocOrderLineFile, kDocReceivingHeaderFile, kDocReceivingLineFile,
-            kDocInvoiceHeaderFile, kDocInvoiceLineFile, kDocRecurringHeaderFile, kDocRecurringLineFile,
-            kDocQuoteHeaderFile, kDocQuoteLineFile, kVendorFile, kCustomerFile, kOIFilePayables, kOIFileReceivables,
-            kPurchaseCodeFile, kBillingCodeFile, kMessageCodeFile, kProductFile, kServiceFile, kPriceBreakFile,
-            kTermsFile, kTaxFile, kAltAddressFile, kVendAddressFile, kCustAddressFile, kSalesPersonFile,
-            kSerialDetailFile, kMasterItemFile, kWeightUnitFile, kAcctFile, kPhysicalCountFile,
-            kAssemblyHeaderFile, kAuditFile, kCustHistoryFile, kCustHistorySummaryFile, kVendHistoryFile,
-            kVendHistorySummaryFile, kUserFile, kUserWarehouseFile});
-    // The company record as File > New blanks it; the periods are the test's.
-    CompanyRec company{};
-    PeriodsRec blank{};
-    filenew::BlankCompanyAndPeriods(&company, &blank);
-    Put(company);
-    SystemOptions({});
-    // A stand-in the window opens on, which the interface screen would
-    // refuse (one account a slot): tests that type or post set theirs.
-    InterfacePref iface{};
-    std::memcpy(iface.key, kPrefKeyInterface, sizeof iface.key);
-    iface.departmentMode = 'N';
-    for (int slot = 0; slot <= 6; ++slot) AcctNumberPut(iface.accounts[slot], "1000");
-    Put(iface);
-    Put(periods ? *periods : gnrlfile::TwelvePeriods(2024));
+    if (HasFatalFailure()) return;
+    PkProgramDateSet(20240115);
+    filenew::Made(dir_, "Documents Test Company");
+    if (HasFatalFailure()) return;
     SignedOnAs(kAccessSupervisor, nullptr);
+    settingstyped::CurrentPeriod(currentMonth);
     corefiles::Reports().clear();
   }
   // What the item, party and account screens read besides, for a test that
@@ -145,6 +118,7 @@ class DocCompany : public company::CompanyFolder {
       SharedStateGet()->workingDate = docDates_[1];
       PkProgramDateSet(docDates_[2]);
     }
+    PkProgramDateSet(0);
     storedforms::ExpectStoredForms(dir_);
     CompanyFolder::TearDown();
   }

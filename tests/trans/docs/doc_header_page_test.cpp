@@ -83,10 +83,13 @@ class DocHeaderPageTest : public DocCompany {
  protected:
   void SetUp() override {
     // Period 3 of 2024 is current; period 1 is closed, as the period close
-    // of another program leaves it.
-    PeriodsRec periods = gnrlfile::TwelvePeriods(2024, 3);
+    // of another program leaves it (written so).
+    DocSetUp(3);
+    if (HasFatalFailure()) return;
+    PeriodsRec periods{};
+    ASSERT_TRUE(gnrlfile::Stored(kPrefKeyPeriods, &periods));
     periods.entries[0].status = 'C';
-    DocSetUp(&periods);
+    Put(periods);
     MasterScreenFiles();
     Chart();
     TransInfoPref info{};
