@@ -216,9 +216,8 @@ TEST_F(DocPrintRun, TheRangeTakesTheKindsLetterAndComparesNumbersAsStored) {
 TEST_F(DocPrintRun, ReceivingsOfOneOrderPrintOneByOne) {
   ProgramDate("01202024");
   const std::string order = Number(Typed(kDocPurchaseOrder, "V1", Row("P1", 10)));
-  NumberNext(kDocReceiving, std::stoi(order));
   // Receipt 1 made from the order, receipt 2 from its list ("Add New").
-  Window(kDocReceiving, "", "Enter Enter F10 " + Received(4) + "F10 F10 Esc Esc");
+  Window(kDocReceiving, "", "\"" + order + "\" Enter Enter F10 " + Received(4) + "F10 F10 Esc Esc");
   Window(kDocReceiving, "", "\"" + order + "\" Enter Down Enter Enter F10 " + Received(3) + "F10 F10 Esc Esc");
   const TagBiPoHeader back = Typed(kDocPurchaseReturn, "V1", Row("P1", 1));
   ASSERT_EQ(back.docType, kDocTypeReturn);

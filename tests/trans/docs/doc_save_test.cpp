@@ -122,12 +122,11 @@ TEST_F(DocSaveTest, AReceivingMadeFromItsOrderHoldsOneOpenItemThroughItsSaves) {
   ProgramDate("01202024");
   const TagBiPoHeader po = Typed(kDocPurchaseOrder, "V1", Row("P1", 3, 40));
   const std::string order = Number(po);
-  NumberNext(kDocReceiving, std::stoi(order));
   const size_t audited = All<AuditEntry>(kAuditFile).size();
   for (int pass = 1; pass <= 3; ++pass) {
     SCOPED_TRACE(pass);
     const std::string keys = "F10 " + Received(pass) + "F10 F10 Esc Esc";
-    Window(kDocReceiving, pass == 1 ? "" : Receipt(order, 1), pass == 1 ? "Enter Enter " + keys : keys);
+    Window(kDocReceiving, pass == 1 ? "" : Receipt(order, 1), pass == 1 ? "\"" + order + "\" Enter Enter " + keys : keys);
     std::vector<TagBiPoHeader> receipts;
     for (const TagBiPoHeader& h : All<TagBiPoHeader>(kDocReceivingHeaderFile))
       if (Trimmed(h.docNumber) == order) receipts.push_back(h);

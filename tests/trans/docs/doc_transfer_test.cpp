@@ -443,10 +443,9 @@ TEST_F(DocHeaderTypedTest, TheGridShowsTheDocumentsOwnLines) {
   ProgramDate("01202024");
   const TagBiPoHeader po = Typed(kDocPurchaseOrder, "V1", Row("P1", 10));
   const std::string order = Number(po);
-  NumberNext(kDocReceiving, std::stoi(order));
-  // Enter: the proposed number, the order's; Enter: Yes to receive it; on
-  // the lines page below its line a new one of P2.
-  Window(kDocReceiving, "", "Enter Enter F10 " + Received(4) + Row("P2", 2) + " F10 F10 Esc Esc");
+  // The order's number; Enter: Yes to receive it; on the lines page below
+  // its line a new one of P2.
+  Window(kDocReceiving, "", "\"" + order + "\" Enter Enter F10 " + Received(4) + Row("P2", 2) + " F10 F10 Esc Esc");
   ASSERT_EQ(BackOrders(1).size(), 2u) << "the receiving holds its own second line";
   Changed(kDocPurchaseOrder, po, Row("P3", 1) + " F10 F10");
 
@@ -467,10 +466,9 @@ TEST_F(DocHeaderTypedTest, AReceivingJustOpenedRecomputesItsBackOrdersFromTheOrd
   ProgramDate("01202024");
   static std::string order;
   order = Number(Typed(kDocPurchaseOrder, "V1", Row("P1", 10) + Row("P2", 3)));
-  NumberNext(kDocReceiving, std::stoi(order));
   // Receipts 1 and 2 are made from the order before anything arrives: the
   // second from the list of the order's receivings, "Add New", Yes.
-  Window(kDocReceiving, "", "Enter Enter F10 F10 F10 Esc Esc");
+  Window(kDocReceiving, "", "\"" + order + "\" Enter Enter F10 F10 F10 Esc Esc");
   Window(kDocReceiving, "", "\"" + order + "\" Enter Down Enter Enter F10 F10 F10 Esc Esc");
   // Receipt 1 takes 4 of the 10 and 5 of the 3.
   Window(kDocReceiving, Receipt(order, 1), "F10 " + Received(4) + Received(5) + "F10 F10 Esc Esc");

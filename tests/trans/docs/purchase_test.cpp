@@ -41,8 +41,7 @@ class Purchase : public docsessiontest::DocSessionFixture {
 
   // Receipt 1 of the order typed on the receiving window: 4 of the 10 P1.
   void FourReceived() {
-    NumberNext(kDocReceiving, std::stoi(Number(order_)));
-    Window(kDocReceiving, "", "Enter Enter F10 " + Received(4) + "F10 F10 Esc Esc");
+    Window(kDocReceiving, "", "\"" + Number(order_) + "\" Enter Enter F10 " + Received(4) + "F10 F10 Esc Esc");
     ASSERT_DOUBLE_EQ(OrderLines()[0].QtyShipped, 4);
     ASSERT_EQ(Order().receiptCount, 1);
   }

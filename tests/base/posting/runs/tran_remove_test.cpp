@@ -411,8 +411,7 @@ class Receiving : public DocRemove {
     lh_ = Open(kDocReceivingLineFile);
     ph_ = Open(kProductFile);
     order_ = Number(Typed(kDocPurchaseOrder, "V1", Row("P1", 10)));
-    NumberNext(kDocReceiving, std::stoi(order_));
-    Window(kDocReceiving, "", "Enter Enter F10 F10 F10 Esc Esc");
+    Window(kDocReceiving, "", "\"" + order_ + "\" Enter Enter F10 F10 F10 Esc Esc");
     Window(kDocReceiving, Receipt(order_, 1), "F10 " + Received(12) + "F10 F10 Esc Esc");
     const std::vector<TagBiPoHeader> receipts = All<TagBiPoHeader>(kDocReceivingHeaderFile);
     ASSERT_EQ(receipts.size(), 1u);

@@ -288,10 +288,9 @@ TEST_F(LineRemove, APostedReceivableKeepsItsOpenItem) {
 TEST_F(LineRemove, AReceivingLineGivesItsQuantityBackToItsOrderLine) {
   mastertyped::Product("P2", {{kProdFieldDescription, "Item P2"}});
   const std::string order = Number(Typed(kDocPurchaseOrder, "V1", Row("P1", 10), "", "031524"));
-  NumberNext(kDocReceiving, std::stoi(order));
   // Receipt 1 made from the order takes 8; receipt 2, added from the list of
   // the order's receivings, takes 4 and one P2 besides.
-  Window(kDocReceiving, "", "Enter Enter F10 F10 F10 Esc Esc");
+  Window(kDocReceiving, "", "\"" + order + "\" Enter Enter F10 F10 F10 Esc Esc");
   Window(kDocReceiving, Receipt(order, 1), "F10 " + Received(8) + "F10 F10 Esc Esc");
   Window(kDocReceiving, "", "\"" + order + "\" Enter Down Enter Enter F10 F10 F10 Esc Esc");
   Window(kDocReceiving, Receipt(order, 2), "F10 " + Received(4) + Row("P2", 1, 5) + "F10 F10 Esc Esc");
