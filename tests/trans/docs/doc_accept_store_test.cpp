@@ -209,6 +209,7 @@ class PromoForC2 : public FormProbe {
 // re-prices every line, not only those on the grid, and the header's totals
 // follow the stored lines.
 TEST_F(DocStoreTest, ACustomerChangeRepricesEveryLineFromThePromotions) {
+  skipBooks_ = true;  // the session is left open: its header is saved by F10 only
   Create({kPromoHeaderFile, kPromoDetailFile, kPromoCustomerFile});
   mastertyped::Product("P9", {{kProdFieldDescription, "Item P9"},
                               {kProdFieldStandardCost, "300"},

@@ -103,6 +103,7 @@ TEST_F(GenHeader, TermsGiveTheDatesAndTheDescription) {
 }
 
 TEST_F(GenHeader, OpenItemOfAnInvoiceGoesOnFileAndIntoTheHeader) {
+  skipBooks_ = true;  // the open-item routine run alone for a party not on file
   TagBiPoHeader h;
   DocHeaderInit(&h, kDocInvoice, 'Y', false);
   BiPoHeaderKey key = DocHeaderKeyBuild(kDocInvoice, "77", 0);

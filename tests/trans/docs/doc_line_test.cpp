@@ -285,6 +285,7 @@ TEST_F(LineUndo, EveryKindAndLineKindComesBackByteForByte) {
 }
 
 TEST_F(LineUndo, AFailingOrderLineWriteLeavesTheProductAsWell) {
+  skipBooks_ = true;  // the undo routine run alone on a line of no document
   TagBiPoDetail order = orderLine_;
   order.QtyShipped = 4;
   SaveOrderLine(order);

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "bookscheck.h"
 #include "builders.h"
 #include "company.h"
 #include "core/codekeys.h"
@@ -212,6 +213,8 @@ class DocSessionFixture : public company::CompanyFolder {
     g_fixture = nullptr;
     if (open_) Close();
     NxFaultClear();
+    // Every walk leaves the books agreeing.
+    if (!skipBooks_ && !HasFatalFailure()) EXPECT_BOOKS_AGREE(dir_);
     if (dateMoved_) {
       SharedStateGet()->startDate = savedDates_[0];
       SharedStateGet()->workingDate = savedDates_[1];
@@ -277,7 +280,8 @@ class DocSessionFixture : public company::CompanyFolder {
                       const char* date = "011524") {
     return TypedDocument(kind, party, rows, footer, date);
   }
-  static TagBiPoHeader MarkedPosted(TagBiPoHeader h, int kind = kDocInvoice) {
+  TagBiPoHeader MarkedPosted(TagBiPoHeader h, int kind = kDocInvoice) {
+    skipBooks_ = true;  // a document marked posted by hand has no posting behind it
     return docsessiontest::MarkedPosted(h, kind);
   }
   // The footer's keys of an invoice: the freight, past the tax the advance
@@ -399,6 +403,7 @@ class DocSessionFixture : public company::CompanyFolder {
 
   bool dateMoved_ = false;
   std::array<int32_t, 3> savedDates_{};
+  bool skipBooks_ = false;  // a record planted or a routine run alone: no walk's books
 
   std::unique_ptr<AuditLog> log_;
   std::unique_ptr<DocWindow> w_;

@@ -26,7 +26,7 @@ class ProdHist : public docsessiontest::DocSessionFixture {
   }
   // A receiving typed on its window and marked posted.
   void PostedReceiving(const std::string& rows) {
-    docsessiontest::MarkedPosted(Typed(kDocReceiving, "V1", rows, "", "012024"), kDocReceiving);
+    MarkedPosted(Typed(kDocReceiving, "V1", rows, "", "012024"), kDocReceiving);
   }
   TagProduct Get(const char* code) {
     char key[kItemCodeSize];

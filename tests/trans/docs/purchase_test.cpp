@@ -164,6 +164,7 @@ TEST_F(Purchase, TwoReceivingsAndTheOfferMakeAListOfThree) {
 }
 
 TEST_F(Purchase, LineContextWritesOnlyWhatItRead) {
+  skipBooks_ = true;  // the line routines run alone, and an orphan line is planted
   PurchLineCtx ctx;
   const TagBiPoDetail first = OrderLines()[0];
   int32_t id = first.OrderLineId;

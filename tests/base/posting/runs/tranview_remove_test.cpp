@@ -78,6 +78,7 @@ class LineRemove : public docsessiontest::DocSessionFixture {
     NxFaultClear();
     open_.clear();
     if (booksCheck_ && !HasFatalFailure()) EXPECT_BOOKS_AGREE(dir_);
+    skipBooks_ = true;  // checked above as the test asks
     DocSessionFixture::TearDown();
   }
   int16_t Open(int file) {
