@@ -33,6 +33,7 @@
 #include "reports/writer/writer.h"
 #include "run.h"
 #include "screens.h"
+#include "syspreftyped.h"
 #include "writertest.h"
 #include "mastertyped.h"
 
@@ -59,16 +60,14 @@ class DocPrintScreen : public DocCompany {
     g_textPath = dir_ + "/out.txt";
     std::ofstream(dir_ + "/SALESRET.FMT") << "RETURN {INVNO....}\n{ITEM......} {EXT_AMT...}\n\nEND\n";
     std::ofstream(dir_ + "/INVOICE.FMT") << "INVOICE {INVNO....}\n{ITEM......} {EXT_AMT...}\n\nEND\n";
-    // Numbers typed by hand, so each document takes the number given.
-    TransInfoPref info{};
-    std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
-    for (TransInfoEntry& e : info.entries) e.numberingFlag = 'Y';
-    Put(info);
-    Create({kFileItemDetail, KyOIHeader::GetHdrFileId(kOIFileReceivables), kCheckRegFile, kGLHeaderFile, kGLLineFile,
-            kJournalFile});
-    // Saved documents post as they go.
-    SystemOptions({{kSysOptGLOnLine, 'Y'}, {kSysOptCheckRegisterOnLine, 'Y'}});
+    // Numbers typed by hand on the forms set-up screen, so each document
+    // takes the number given.
+    for (const auto& [letter, kind] : {std::pair{'Q', kDocumentTypeQuote}, std::pair{'I', kDocumentTypeInvoice},
+                                       std::pair{'S', kDocumentTypeSalesReturn}})
+      settingstyped::FormNumbering(letter, kind, 'Y', 0);
     DocChartAndInterface();
+    // Saved documents post as they go.
+    syspreftyped::Change({{kSysOptGLOnLine, 'Y'}, {kSysOptCheckRegisterOnLine, 'Y'}});
     mastertyped::Tax("T0", "2300", "0");
     mastertyped::Terms("N30", "", 30);
     mastertyped::Product("WIDGET", {{kProdFieldDescription, "Item WIDGET"},
