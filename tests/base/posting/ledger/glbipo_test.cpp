@@ -240,6 +240,18 @@ class DeptDocGL : public company::CompanyFolder {
     return out;
   }
 
+  // The invoice typed and its save left on the window's message; the
+  // screens seen.
+  static std::string Refused(const std::string& rows, const std::string& footer = "") {
+    dockeys::DocKeys keys("Enter \"031524\" Enter \"C1\" Enter F10 " + rows + " F10 " + footer + " F10 Esc Esc Esc Esc");
+    EXPECT_EQ(DocEntrySession(kDocInvoice, {}), 1);
+    EXPECT_TRUE(keys.SawMessage(kMsgDocLedgerFailed)) << keys.All();
+    EXPECT_TRUE(All<TagGLHeader>(kGLHeaderFile).empty());
+    EXPECT_TRUE(All<TagLedgerDetail>(kGLLineFile).empty());
+    for (const TagBiPoHeader& d : All<TagBiPoHeader>(kDocInvoiceHeaderFile)) EXPECT_EQ(d.glTranKey, 0);
+    EXPECT_TRUE(All<TagBiPoDetail>(kDocInvoiceLineFile).empty());
+    return keys.All();
+  }
   std::array<int32_t, 3> saved_{};
   bool datesSaved_ = false;
 };
@@ -254,18 +266,6 @@ class NewDocGL : public DeptDocGL {
     if (HasFatalFailure()) return;
     Customer("C1");
     Product("P1");
-  }
-  // The invoice typed and its save left on the window's message; the
-  // screens seen.
-  static std::string Refused(const std::string& rows, const std::string& footer = "") {
-    dockeys::DocKeys keys("Enter \"031524\" Enter \"C1\" Enter F10 " + rows + " F10 " + footer + " F10 Esc Esc Esc Esc");
-    EXPECT_EQ(DocEntrySession(kDocInvoice, {}), 1);
-    EXPECT_TRUE(keys.SawMessage(kMsgDocLedgerFailed)) << keys.All();
-    EXPECT_TRUE(All<TagGLHeader>(kGLHeaderFile).empty());
-    EXPECT_TRUE(All<TagLedgerDetail>(kGLLineFile).empty());
-    for (const TagBiPoHeader& d : All<TagBiPoHeader>(kDocInvoiceHeaderFile)) EXPECT_EQ(d.glTranKey, 0);
-    EXPECT_TRUE(All<TagBiPoDetail>(kDocInvoiceLineFile).empty());
-    return keys.All();
   }
 };
 
@@ -320,14 +320,7 @@ TEST_F(DeptDocGL, ItemizedInvoiceFailsOnAMissingDepartmentAccount) {
     TagAccount gone{};
     ASSERT_FALSE(AcctRead(company::Opened(kAcctFile).get(), "4000ZZ", &gone)) << keys.All();
   }
-  dockeys::DocKeys keys("Enter \"031524\" Enter \"C1\" Enter F10 " + dockeys::Row("P3", 1, 100) +
-                        " F10 F10 Esc Esc Esc Esc");
-  EXPECT_EQ(DocEntrySession(kDocInvoice, {}), 1);
-  EXPECT_TRUE(keys.SawMessage(kMsgDocLedgerFailed)) << keys.All();
-  EXPECT_TRUE(All<TagGLHeader>(kGLHeaderFile).empty());
-  EXPECT_TRUE(All<TagLedgerDetail>(kGLLineFile).empty());
-  for (const TagBiPoHeader& d : All<TagBiPoHeader>(kDocInvoiceHeaderFile)) EXPECT_EQ(d.glTranKey, 0);
-  EXPECT_TRUE(All<TagBiPoDetail>(kDocInvoiceLineFile).empty());
+  Refused(dockeys::Row("P3", 1, 100));
 }
 
 // C3 of department NE: two P1 (received at 60.00) at 50.00 and a service
