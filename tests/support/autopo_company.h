@@ -15,6 +15,7 @@
 #include "docs/doc_kinds.h"
 #include "docs/doc_session.h"
 #include "mastertyped.h"
+#include "maint/altaddress/altaddress_screen.h"
 #include "maint/masteritem/masteritem_screen.h"
 #include "maint/warehouse/warehouse_screen.h"
 #include "records/warehouse_record.h"
@@ -28,6 +29,7 @@
 #include "panelkit/text.h"
 #include "panelkit/util.h"
 #include "posting/documents/autopo.h"
+#include "records/altaddress_record.h"
 #include "records/backorder_record.h"
 #include "records/custvend_record.h"
 #include "records/taxcode_record.h"
@@ -271,6 +273,18 @@ class AutoPoCompany : public company::CompanyFolder {
     EXPECT_EQ(EditWarehouses(nullptr), 0);
     EXPECT_EQ(typed.KeysLeft(), 0u) << typed.All();
     EXPECT_TRUE(OnFile(kWarehouseFile, key, &wh, sizeof wh)) << code << typed.All();
+  }
+  // The company's default address added on its addresses list (Shift+F5 of
+  // the company screen), its fields typed by keys after the name.
+  static void DefaultAddress(const std::string& keys) {
+    ScreenRecorder typed("F8 \"Main warehouse\" " + keys + " \"Y\" F10 Esc");
+    FileHandle h;
+    ASSERT_EQ(h.Open(kAltAddressFile), 0);
+    AltAddressRec chosen{};
+    EditAlternative(0, kAltAddressCompanyOwner, h.get(), &chosen, 6, 10, 13, 60, kAltAddressFile, 1, 1);
+    EXPECT_EQ(typed.KeysLeft(), 0u) << typed.All();
+    ASSERT_EQ(All<AltAddressRec>(kAltAddressFile).size(), 1u) << typed.All();
+    EXPECT_EQ(All<AltAddressRec>(kAltAddressFile)[0].defaultFlag, 'Y') << typed.All();
   }
   // The product made a warehouse's copy as the master item screen makes one:
   // the warehouse typed on its screen when not on file, then a master item

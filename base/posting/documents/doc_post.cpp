@@ -12,6 +12,7 @@
 #include "core/datafiletable.h"
 #include "core/dberror.h"
 #include "core/messages.h"
+#include "core/screenfields.h"
 #include "posting/documents/salesterms.h"
 #include "posting/ledger/basegl.h"
 #include "posting/openitems/aging.h"
@@ -45,12 +46,8 @@ bool Blank(const char* text, size_t size) {
 // An item on file keeps the bytes its number was stored in while the number
 // stays the same: the payments and memos applied to it carry those bytes.
 void KeepStoredNumber(const TagOpenInvoice& before, TagOpenInvoice* item) {
-  const auto trimmed = [](const char* t) {
-    size_t n = strnlen(t, sizeof before.invoiceNumber - 1);
-    while (n > 0 && t[n - 1] == ' ') --n;
-    return std::string(t, n);
-  };
-  if (trimmed(before.invoiceNumber) == trimmed(item->invoiceNumber))
+  constexpr size_t kWidth = sizeof before.invoiceNumber - 1;
+  if (FieldTextOf(before.invoiceNumber, kWidth) == FieldTextOf(item->invoiceNumber, kWidth))
     std::memcpy(item->invoiceNumber, before.invoiceNumber, sizeof item->invoiceNumber);
 }
 

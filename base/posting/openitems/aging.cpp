@@ -8,6 +8,7 @@
 #include "core/datafiletable.h"
 #include "core/dberror.h"
 #include "nexdb/nexdb.h"
+#include "panelkit/text.h"
 #include "panelkit/util.h"
 
 namespace {
@@ -258,6 +259,6 @@ int OpenItemRefFromHeader(int kind, char* out, const TagBiPoHeader* header) {
     TextFirstNonBlank(out, header->docNumber, nullptr, nullptr);
   // Blank-padded as the screens keep a typed invoice number, so that a memo
   // or a payment typed against the reference joins the document's invoice.
-  for (int i = static_cast<int>(strnlen(out, kTextWidth - 1)); i < kTextWidth - 1; ++i) out[i] = ' ';
+  PkTextPad(out, kTextWidth - 1);
   return 0;
 }

@@ -62,6 +62,22 @@ TagLedgerDetail LedgerLine(const GLTranKey& key, int16_t number, const char* acc
   return l;
 }
 
+// The line numbers read from the prefix with get-greater-or-equal and
+// get-next while the first 18 bytes still match.
+template <typename T>
+std::vector<int16_t> LinesUnder(int file, const void* prefix) {
+  std::vector<int16_t> numbers;
+  FileHandle h;
+  EXPECT_EQ(h.Open(file), 0);
+  char kb[256] = {};
+  std::memcpy(kb, prefix, 18);
+  T line{};
+  for (int16_t st = NxRead(nx::kOpGetGreaterOrEqual, h.get(), kb, &line, sizeof line);
+       st == 0 && std::memcmp(&line, prefix, 18) == 0; st = NxRead(nx::kOpGetNext, h.get(), kb, &line, sizeof line))
+    numbers.push_back(line.lineNumber);
+  return numbers;
+}
+
 class TxnRecords : public company::CompanyFolder {
  protected:
   // Reads with get-equal on the key (keySize bytes, the rest of the buffer
@@ -76,22 +92,6 @@ class TxnRecords : public company::CompanyFolder {
     const int16_t st = NxRead(nx::kOpGetEqual, h.get(), kb, &got, sizeof got);
     h.Close();
     return st == 0 && std::memcmp(&got, &want, sizeof got) == 0;
-  }
-  // The line numbers read from the prefix with get-greater-or-equal and
-  // get-next while the first 18 bytes still match.
-  template <typename T>
-  std::vector<int16_t> LinesUnder(int file, const void* prefix) {
-    std::vector<int16_t> numbers;
-    FileHandle h;
-    EXPECT_EQ(h.Open(file), 0);
-    char kb[256] = {};
-    std::memcpy(kb, prefix, 18);
-    T line{};
-    for (int16_t st = NxRead(nx::kOpGetGreaterOrEqual, h.get(), kb, &line, sizeof line);
-         st == 0 && std::memcmp(&line, prefix, 18) == 0; st = NxRead(nx::kOpGetNext, h.get(), kb, &line, sizeof line))
-      numbers.push_back(line.lineNumber);
-    h.Close();
-    return numbers;
   }
 };
 
@@ -247,18 +247,6 @@ class SavedRecords : public regtest::RegisterCompany {
     return out;
   }
   template <typename T>
-  static std::vector<int16_t> Under(int file, const void* prefix) {
-    std::vector<int16_t> numbers;
-    FileHandle h = company::Opened(file);
-    char kb[256] = {};
-    std::memcpy(kb, prefix, 18);
-    T line{};
-    for (int16_t st = NxRead(nx::kOpGetGreaterOrEqual, h.get(), kb, &line, sizeof line);
-         st == 0 && std::memcmp(&line, prefix, 18) == 0; st = NxRead(nx::kOpGetNext, h.get(), kb, &line, sizeof line))
-      numbers.push_back(line.lineNumber);
-    return numbers;
-  }
-  template <typename T>
   static bool Reads(int file, const void* key, size_t size, const T& want) {
     FileHandle h = company::Opened(file);
     char kb[256] = {};
@@ -281,7 +269,7 @@ TEST_F(SavedRecords, KeysFromTypedNumbersReadWhatTheSavesStored) {
       const CashTranKey own = CashTranKeyOf(stored);
       EXPECT_TRUE(Reads(CashHeaderFile(stored.kind), &own, sizeof own, stored));
       const CashDetailKey start = CashLinesStart(stored);
-      EXPECT_EQ(Under<TagCashDetail>(kCashLineFile, &start), Numbers(CashLinesOf(h)));
+      EXPECT_EQ(LinesUnder<TagCashDetail>(kCashLineFile, &start), Numbers(CashLinesOf(h)));
       for (const TagCashDetail& l : CashLinesOf(h)) EXPECT_TRUE(CashLineOfHeader(l, stored));
     }
     EXPECT_FALSE(CashLineOfHeader(CashLinesOf(b).at(0), a));
@@ -298,7 +286,7 @@ TEST_F(SavedRecords, KeysFromTypedNumbersReadWhatTheSavesStored) {
         if (GLLineOf(l, typed)) lines.push_back(l);
       EXPECT_EQ(lines.size(), count);
       const GLLineKey start = GLLinesStart(typed);
-      EXPECT_EQ(Under<TagLedgerDetail>(kGLLineFile, &start), Numbers(lines));
+      EXPECT_EQ(LinesUnder<TagLedgerDetail>(kGLLineFile, &start), Numbers(lines));
     }
   }
   {
@@ -313,7 +301,7 @@ TEST_F(SavedRecords, KeysFromTypedNumbersReadWhatTheSavesStored) {
       EXPECT_TRUE(Reads(kRecHeaderFile, key, sizeof key, h));
       const GLTranKey tran = GLTranKeyMake("AR", h.transNumber);
       const GLLineKey start = GLLinesStart(tran);
-      EXPECT_EQ(Under<TagLedgerDetail>(kRecLineFile, &start), Numbers(LinesOf(kRecLineFile, h)));
+      EXPECT_EQ(LinesUnder<TagLedgerDetail>(kRecLineFile, &start), Numbers(LinesOf(kRecLineFile, h)));
       EXPECT_FALSE(LinesOf(kRecLineFile, h).empty());
     }
   }

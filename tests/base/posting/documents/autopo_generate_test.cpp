@@ -181,19 +181,10 @@ TEST_F(AutoPoGenerate, VendorWithoutTermsGetsNoOrderAndTheNextOneIsWritten) {
 
 TEST_F(AutoPoGenerate, StandardCostingAndTheDefaultShipTo) {
   syspreftyped::Change({{kSysOptCostingMethod, 'S'}});
-  // The company's default address added on its addresses list (Shift+F5 of
-  // the company screen): name, ship-via and FOB, default.
+  // The company's default address with its ship-via and FOB.
   mastertyped::ShipVia("OWN VAN", "Own van");
-  {
-    ScreenRecorder keys("F8 \"Main warehouse\" Enter*12 \"OWN VAN\" Enter \"DOCK 2\" Enter \"Y\" F10 Esc");
-    FileHandle h;
-    ASSERT_EQ(h.Open(kAltAddressFile), 0);
-    AltAddressRec chosen{};
-    EditAlternative(0, kAltAddressCompanyOwner, h.get(), &chosen, 6, 10, 13, 60, kAltAddressFile, 1, 1);
-    EXPECT_EQ(keys.KeysLeft(), 0u) << keys.All();
-    ASSERT_EQ(All<AltAddressRec>(kAltAddressFile).size(), 1u) << keys.All();
-    EXPECT_EQ(All<AltAddressRec>(kAltAddressFile)[0].defaultFlag, 'Y') << keys.All();
-  }
+  DefaultAddress("Enter*12 \"OWN VAN\" Enter \"DOCK 2\" Enter");
+  if (HasFatalFailure()) return;
   Products({{.code = "R1", .vendor = "V2", .reorderQty = 2, .lastCost = 7, .buy = 4}});
   Propose();
   ASSERT_EQ(AutoPoGenerateOrders(&s_, nullptr), 0);

@@ -204,18 +204,8 @@ TEST_F(AutoPo, StartFailsWhole) {
 }
 
 TEST_F(AutoPo, DefaultShipToAndWorkFileGoWithTheSession) {
-  // The company's default address added on its addresses list (Shift+F5
-  // of the company screen).
-  {
-    ScreenRecorder keys("F8 \"Main warehouse\" Enter*14 \"Y\" F10 Esc");
-    FileHandle h;
-    ASSERT_EQ(h.Open(kAltAddressFile), 0);
-    AltAddressRec chosen{};
-    EditAlternative(0, kAltAddressCompanyOwner, h.get(), &chosen, 6, 10, 13, 60, kAltAddressFile, 1, 1);
-    EXPECT_EQ(keys.KeysLeft(), 0u) << keys.All();
-    ASSERT_EQ(All<AltAddressRec>(kAltAddressFile).size(), 1u) << keys.All();
-    ASSERT_EQ(All<AltAddressRec>(kAltAddressFile)[0].defaultFlag, 'Y') << keys.All();
-  }
+  DefaultAddress("Enter*14");
+  if (HasFatalFailure()) return;
   Products({{.code = "P1"}});
   Start();
   EXPECT_STREQ(s_.defaultShipTo.address.name, "Main warehouse");

@@ -53,11 +53,26 @@ std::ostream& operator<<(std::ostream& os, const Line& l) {
   return os << "{" << l.account << " " << l.side << " " << l.amount << "}";
 }
 
-std::string Trim(const char* text, size_t n) {
-  std::string s(text, strnlen(text, n));
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
+// The session's start and working dates and the program date, kept at a
+// test's start and put back at its end.
+class DatesKept {
+ public:
+  void Keep() {
+    saved_ = {SharedStateGet()->startDate, SharedStateGet()->workingDate, PkProgramDate()};
+    kept_ = true;
+  }
+  bool Kept() const { return kept_; }
+  void Restore() {
+    if (!kept_) return;
+    SharedStateGet()->startDate = saved_[0];
+    SharedStateGet()->workingDate = saved_[1];
+    PkProgramDateSet(saved_[2]);
+  }
+
+ private:
+  std::array<int32_t, 3> saved_{};
+  bool kept_ = false;
+};
 
 // A tax code typed on its screen with its billing parts (account, percent)
 // and none for purchases.
@@ -85,17 +100,12 @@ class TypedDocGL : public docsessiontest::DocSessionFixture {
     DocSessionFixture::SetUp();
     if (HasFatalFailure()) return;
     Create({kShipViaFile, kUDFCustomerFile, kUDFVendorFile, kPromoHeaderFile, kPromoDetailFile, kPromoCustomerFile});
-    saved_ = {SharedStateGet()->startDate, SharedStateGet()->workingDate, PkProgramDate()};
-    datesSaved_ = true;
+    dates_.Keep();
     SessionDatesSet(PkDayNumber(20240115), PkDayNumber(20240115));
   }
   void TearDown() override {
     if (!HasFatalFailure()) EXPECT_BOOKS_AGREE(dir_);
-    if (datesSaved_) {
-      SharedStateGet()->startDate = saved_[0];
-      SharedStateGet()->workingDate = saved_[1];
-      PkProgramDateSet(saved_[2]);
-    }
+    dates_.Restore();
     DocSessionFixture::TearDown();
   }
   // The GL transaction the stored document names, and its lines in the
@@ -111,7 +121,7 @@ class TypedDocGL : public docsessiontest::DocSessionFixture {
     std::vector<Line> out;
     for (const TagLedgerDetail& d : All<TagLedgerDetail>(kGLLineFile))
       if (std::memcmp(d.journalCode, g.journalCode, kGLTranKeySize) == 0)
-        out.push_back({Trim(d.account, sizeof d.account), d.side, d.amount});
+        out.push_back({FieldTextOf(d.account, sizeof d.account), d.side, d.amount});
     return out;
   }
   // The tax part accounts 2301 to 2303, a tax code typed with its billing
@@ -124,8 +134,7 @@ class TypedDocGL : public docsessiontest::DocSessionFixture {
     mastertyped::Customer(customer.c_str(), {{kCVFieldName, customer}, {kCFieldControlAcct, "1200"},
                                              {kCFieldTax, code}, {kCFieldTerms, "N30"}});
   }
-  std::array<int32_t, 3> saved_{};
-  bool datesSaved_ = false;
+  DatesKept dates_;
 };
 
 // A company made as File > New on 15 March 2024 with the ledger switched on
@@ -140,8 +149,7 @@ class DeptDocGL : public company::CompanyFolder {
   void SetUp() override {
     CompanyFolder::SetUp();
     if (HasFatalFailure()) return;
-    saved_ = {SharedStateGet()->startDate, SharedStateGet()->workingDate, PkProgramDate()};
-    datesSaved_ = true;
+    dates_.Keep();
     PkProgramDateSet(20240315);
     filenew::Made(dir_, "Department Test Company");
     if (HasFatalFailure()) return;
@@ -149,16 +157,12 @@ class DeptDocGL : public company::CompanyFolder {
     SignedOnAs(kAccessSupervisor, nullptr);
   }
   void TearDown() override {
-    if (!HasFatalFailure() && datesSaved_) {
+    if (!HasFatalFailure() && dates_.Kept()) {
       EXPECT_BOOKS_AGREE(dir_);
       storedforms::ExpectStoredForms(dir_);
     }
     NxFaultClear();
-    if (datesSaved_) {
-      SharedStateGet()->startDate = saved_[0];
-      SharedStateGet()->workingDate = saved_[1];
-      PkProgramDateSet(saved_[2]);
-    }
+    dates_.Restore();
     CompanyFolder::TearDown();
   }
 
@@ -235,7 +239,7 @@ class DeptDocGL : public company::CompanyFolder {
       if (g.tranKey != key) continue;
       for (const TagLedgerDetail& d : All<TagLedgerDetail>(kGLLineFile))
         if (std::memcmp(d.journalCode, g.journalCode, kGLTranKeySize) == 0)
-          out.push_back({Trim(d.account, sizeof d.account), d.side, d.amount});
+          out.push_back({FieldTextOf(d.account, sizeof d.account), d.side, d.amount});
     }
     return out;
   }
@@ -252,8 +256,7 @@ class DeptDocGL : public company::CompanyFolder {
     EXPECT_TRUE(All<TagBiPoDetail>(kDocInvoiceLineFile).empty());
     return keys.All();
   }
-  std::array<int32_t, 3> saved_{};
-  bool datesSaved_ = false;
+  DatesKept dates_;
 };
 
 // The same company without departments: C1 on 1200 and product P1 typed.
@@ -397,7 +400,7 @@ TEST_F(TypedDocGL, InvoiceAdvanceIsTakenIn) {
                                   {"1200", 'D', 435.0}, {"4000", 'C', 500.0}};
   EXPECT_EQ(LinesOf(g), want);
   for (const TagLedgerDetail& d : All<TagLedgerDetail>(kGLLineFile))
-    if (Trim(d.account, sizeof d.account) == "1010") {
+    if (FieldTextOf(d.account, sizeof d.account) == "1010") {
       EXPECT_EQ(std::string(d.description), "C1-" + std::string(h.advCheckNo)) << "the check number as stored";
     }
 }

@@ -66,6 +66,17 @@ void SetText(char (&field)[N], const std::string& text) {
 // damaged or older file leaves it.
 class Verify : public regtest::RegisterCompany {
  protected:
+  // A deposit from C1 paying 40.00 of its invoice, typed on Deposits by a
+  // supervisor; the keys and screens seen.
+  static std::string DepositPayingForty() {
+    ScreenRecorder keys(cashkeys::Paying(kCashKindDeposit, "C1", "40"));
+    const int32_t level = SharedStateGet()->accessLevel;
+    SharedStateGet()->accessLevel = kAccessSupervisor;
+    SharedStateGet()->command = kCmdDeposits;
+    EXPECT_EQ(TransMenuDispatch(""), 0);
+    SharedStateGet()->accessLevel = level;
+    return keys.All();
+  }
   static TagBiPoHeader Stored(const TagBiPoHeader& h) {
     return ReadBack<TagBiPoHeader>(kDocInvoiceHeaderFile, &h, kBiPoHeaderKeySize);
   }
@@ -387,14 +398,9 @@ TEST_F(Verify, CashLinesWithoutAHeaderGoWithTheirOpenItems) {
   Parties();
   const TagRecPayHeader invoice = TypedRecPay(true, 'I', "I1", 100, "4100");
   {
-    ScreenRecorder keys(cashkeys::Paying(kCashKindDeposit, "C1", "40"));
-    const int32_t level = SharedStateGet()->accessLevel;
-    SharedStateGet()->accessLevel = kAccessSupervisor;
-    SharedStateGet()->command = kCmdDeposits;
-    EXPECT_EQ(TransMenuDispatch(""), 0);
-    SharedStateGet()->accessLevel = level;
-    ASSERT_EQ(CashLines().size(), 1u) << keys.All();
-    ASSERT_GT(CashLines()[0].openItemId, 0) << keys.All();
+    const std::string keys = DepositPayingForty();
+    ASSERT_EQ(CashLines().size(), 1u) << keys;
+    ASSERT_GT(CashLines()[0].openItemId, 0) << keys;
   }
   ASSERT_EQ(ItemIds().size(), 2u);
   const TagCashHeader paying = All<TagCashHeader>(kCashHeaderFile).at(0);
@@ -460,16 +466,11 @@ class Rebuild : public Verify {
     // KEPT typed on Deposits.
     r1_ = TypedRecPay(true, 'I', "R1", 50, "4000");
     {
-      ScreenRecorder keys(cashkeys::Paying(kCashKindDeposit, "C1", "40"));
-      const int32_t level = SharedStateGet()->accessLevel;
-      SharedStateGet()->accessLevel = kAccessSupervisor;
-      SharedStateGet()->command = kCmdDeposits;
-      EXPECT_EQ(TransMenuDispatch(""), 0);
-      SharedStateGet()->accessLevel = level;
+      const std::string keys = DepositPayingForty();
       const std::vector<TagCashDetail> lines = CashLines();
-      ASSERT_EQ(lines.size(), 1u) << keys.All();
+      ASSERT_EQ(lines.size(), 1u) << keys;
       cashItem_ = lines[0].openItemId;
-      ASSERT_GT(cashItem_, 0) << keys.All();
+      ASSERT_GT(cashItem_, 0) << keys;
     }
     // Items a posting left whose sources are gone: another program's.
     for (auto [id, source] : {std::pair{600, kOISourcePosted}, {601, kOISourcePostedF}, {602, 'O'}})
