@@ -21,6 +21,8 @@
 #include "core/filestatus.h"
 #include "core/statuswin.h"
 #include "layoutcheck.h"
+#include "mastertyped.h"
+#include "settingstyped.h"
 #include "helpcheck.h"
 #include "filemenu.h"
 #include "filenew.h"
@@ -37,10 +39,10 @@ namespace utilitytest {
 
 using company::Opened;
 
-// Raw on purpose: the records a recovery reads are an older program's or a
+// Raw on purpose: the records a recovery mends are an older program's or a
 // damaged file's (active flags blank or zero, no period date, a key taken
-// twice), the state the recovery mends; the program's saves never write them.
-TagCustVend Customer(const char* code, char active, const char* name = nullptr) {
+// twice); the program's saves never write them. A plain party is typed.
+TagCustVend OlderCustomer(const char* code, char active, const char* name = nullptr) {
   build::Party p;
   p.code = code;
   p.name = name;
@@ -49,7 +51,8 @@ TagCustVend Customer(const char* code, char active, const char* name = nullptr) 
   return r;
 }
 
-TagCashHeader CashHeader(const char* number, int32_t date, int32_t periodDate) {
+// Raw: an older file's check, its period date blank or of its own.
+TagCashHeader OlderCheck(const char* number, int32_t date, int32_t periodDate) {
   TagCashHeader h{};
   std::snprintf(h.transNumber, sizeof h.transNumber, "%10s", number);
   h.transDate = date;
@@ -126,6 +129,25 @@ class Utilities : public company::CompanyFolder {
   }
   // A run over every file recovers the program-wide files too.
   void OwnProgramFolders() { ownprog::Use(dir_); }
+  // The interface accounts the customer screen asks for, typed. Only the
+  // tests that type customers have them: a group run stops in the first
+  // file that holds records.
+  static void CustomerAccountsTyped() {
+    mastertyped::Accounts({{"1200", "Receivables", "A"},
+                           {"1300", "Inventory", "A"},
+                           {"4000", "Sales", "R"},
+                           {"4100", "Sales returns", "R"},
+                           {"5000", "Cost of sales", "E"}});
+    settingstyped::Interface({{kIfaceReceivables, "1200"},
+                              {kIfaceInventory, "1300"},
+                              {kIfaceCostOfSales, "5000"},
+                              {kIfaceSales, "4000"},
+                              {kIfaceSalesReturns, "4100"}});
+  }
+  // A customer typed on its screen, named as given (its code when none).
+  static void Typed(const char* code, const char* name = nullptr) {
+    mastertyped::Customer(code, {{kCVFieldName, name ? name : code}, {kCVFieldMethod, "C"}, {kCFieldControlAcct, "1200"}});
+  }
   static std::vector<std::string> CustomerCodes() {
     std::vector<std::string> codes;
     for (const TagCustVend& c : All<TagCustVend>(kCustomerFile)) codes.push_back(Text(c.code, sizeof c.code));
@@ -161,11 +183,11 @@ TEST_F(Utilities, AnUnknownCodeBeepsBlanksTheFieldAndKeepsTheCursor) {
 }
 
 TEST_F(Utilities, RecoverMendsRecordsDropsAddedIndexesAndKeepsTheFilesOwnKeys) {
-  Insert(kCustomerFile, Customer("C1", ' '));
-  Insert(kCustomerFile, Customer("C2", 0));
-  Insert(kCustomerFile, Customer("C3", 'I'));
-  Insert(kCashHeaderFile, CashHeader("1", 20240315, 0));
-  Insert(kCashHeaderFile, CashHeader("2", 20240620, 20240101));
+  Insert(kCustomerFile, OlderCustomer("C1", ' '));
+  Insert(kCustomerFile, OlderCustomer("C2", 0));
+  Insert(kCustomerFile, OlderCustomer("C3", 'I'));
+  Insert(kCashHeaderFile, OlderCheck("1", 20240315, 0));
+  Insert(kCashHeaderFile, OlderCheck("2", 20240620, 20240101));
   const std::vector<int16_t> own = KeyFlags(kCustomerFile);
   ASSERT_EQ(AddSupplementalKey(kCustomerFile, 12, 20), 0);
   ASSERT_EQ(KeyFlags(kCustomerFile).size(), own.size() + 1);
@@ -204,9 +226,11 @@ TEST_F(Utilities, ARecordWithAKeyTakenAlreadyIsKeptInTheRejectFile) {
   spec.pageSize = 4096;
   spec.keyCount = int16_t(keys);
   ASSERT_EQ(NxCreate(FilePath(kCustomerFile), &spec, segs, int16_t(count * sizeof(nx::NxKeySpec)), 1), 0);
-  Insert(kCustomerFile, Customer("C1", 'A', "First"));
-  Insert(kCustomerFile, Customer("C1", 'A', "Second"));
-  Insert(kCustomerFile, Customer("C2", 'A', "Other"));
+  CustomerAccountsTyped();
+  Typed("C1", "First");
+  // Planted: the key taken twice, which the screen's save refuses.
+  Insert(kCustomerFile, OlderCustomer("C1", 'A', "Second"));
+  Typed("C2", "Other");
 
   for (int run = 1; run <= 2; ++run) {
     SCOPED_TRACE(run);
@@ -228,15 +252,13 @@ TEST_F(Utilities, ARecordWithAKeyTakenAlreadyIsKeptInTheRejectFile) {
 }
 
 TEST_F(Utilities, ThePercentIsWrittenOnlyWhenItIsAMultipleOfTen) {
-  {
-    FileHandle h = Opened(kCustomerFile);
-    for (int i = 1; i <= 250; ++i) {
-      char code[11];
-      std::snprintf(code, sizeof code, "C%03d", i);
-      TagCustVend c = Customer(code, 'A');
-      ASSERT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, &c, sizeof c), 0);
-    }
+  CustomerAccountsTyped();
+  for (int i = 1; i <= 250; ++i) {
+    char code[11];
+    std::snprintf(code, sizeof code, "C%03d", i);
+    Typed(code);
   }
+  ASSERT_EQ(All<TagCustVend>(kCustomerFile).size(), 250u);
   static std::vector<std::string> writes;
   writes.clear();
   const StatusTextHook previous = StatusWindowSetHook([](int, const char* text) { writes.push_back(text); });
@@ -257,7 +279,7 @@ TEST_F(Utilities, ThePercentIsWrittenOnlyWhenItIsAMultipleOfTen) {
 // A failure anywhere from the new file to the swap leaves the file as it was
 // and no work file; so does a process killed in the middle.
 TEST_F(Utilities, AFailureOrAKillLeavesTheFileAsItWasAndNoWorkFile) {
-  for (const char* code : {"C1", "C2", "C3", "C4"}) Insert(kCustomerFile, Customer(code, ' '));
+  for (const char* code : {"C1", "C2", "C3", "C4"}) Insert(kCustomerFile, OlderCustomer(code, ' '));
   const std::vector<std::string> before = CustomerCodes();
   const struct {
     const char* what;
@@ -293,8 +315,8 @@ TEST_F(Utilities, AFailureOrAKillLeavesTheFileAsItWasAndNoWorkFile) {
 }
 
 TEST_F(Utilities, UnreadablePeriodsRecoverTheFileWithoutPeriodDatesAndSaySo) {
-  Insert(kCashHeaderFile, CashHeader("1", 20240315, 0));
-  Insert(kCustomerFile, Customer("C1", ' '));
+  Insert(kCashHeaderFile, OlderCheck("1", 20240315, 0));
+  Insert(kCustomerFile, OlderCustomer("C1", ' '));
   DeletePref(kPrefKeyPeriods);
   RecoverNotes notes;
   EXPECT_EQ(Recover(kCustomerFile, &notes), 0);
@@ -320,7 +342,7 @@ TEST_F(Utilities, DropIndexesRemovesEverySupplementalKeyAndAnswersFourWithoutAny
 }
 
 TEST_F(Utilities, AFileAnotherProcessHoldsOpenIsReportedAndLeftAlone) {
-  for (const char* code : {"C1", "C2"}) Insert(kCustomerFile, Customer(code, ' '));
+  for (const char* code : {"C1", "C2"}) Insert(kCustomerFile, OlderCustomer(code, ' '));
   ASSERT_EQ(AddSupplementalKey(kCustomerFile, 12, 20), 0);
   const std::vector<int16_t> keys = KeyFlags(kCustomerFile);
   const std::string path = FilePath(kCustomerFile);
@@ -354,8 +376,8 @@ TEST_F(Utilities, AFileAnotherProcessHoldsOpenIsReportedAndLeftAlone) {
 TEST_F(Utilities, RecoverAllFilesPassesOverMissingFiles) {
   OwnProgramFolders();
   if (HasFatalFailure()) return;
-  Insert(kCustomerFile, Customer("C1", ' '));
-  Insert(kVendorFile, Customer("V1", 0));
+  Insert(kCustomerFile, OlderCustomer("C1", ' '));
+  Insert(kVendorFile, OlderCustomer("V1", 0));
   // The product file lost from the folder.
   ASSERT_EQ(NxDelete(FilePath(kProductFile)), 0);
   corefiles::Reports().clear();
@@ -366,7 +388,7 @@ TEST_F(Utilities, RecoverAllFilesPassesOverMissingFiles) {
 }
 
 TEST_F(Utilities, TheScreenRecoversAFileAndDropsIndexes) {
-  Insert(kCustomerFile, Customer("C1", ' '));
+  Insert(kCustomerFile, OlderCustomer("C1", ' '));
   ASSERT_EQ(AddSupplementalKey(kCustomerFile, 12, 20), 0);
   {
     users::Screens screens("\"22\" Tab \"R\" F10 Enter Esc");
@@ -389,7 +411,7 @@ TEST_F(Utilities, TheScreenRecoversAFileAndDropsIndexes) {
 }
 
 TEST_F(Utilities, EachFunctionNeedsItsRight) {
-  Insert(kCustomerFile, Customer("C1", ' '));
+  Insert(kCustomerFile, OlderCustomer("C1", ' '));
   Security(true);
   AddUser("CLERK", "pw", {12});
   SignedOnAs(kAccessUser, "CLERK");
@@ -437,8 +459,8 @@ class KeyDuringRun : public ScreenRecorder {
 };
 
 TEST_F(Utilities, AYesToStoppingFinishesTheCurrentFileAndStopsTheGroup) {
-  Insert(kCustomerFile, Customer("C1", ' '));
-  Insert(kVendorFile, Customer("V1", ' '));
+  Insert(kCustomerFile, OlderCustomer("C1", ' '));
+  Insert(kVendorFile, OlderCustomer("V1", ' '));
   // Group C (banking) holds customers (22) and vendors (66), customers first.
   KeyDuringRun screens("\"C\" Tab \"R\" F10 \"x\" Right Enter Enter Esc");
   EXPECT_EQ(MenuCommandRun(kCmdFileUtilities, ""), 0);
