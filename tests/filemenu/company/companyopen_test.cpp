@@ -30,7 +30,8 @@ namespace fs = std::filesystem;
 
 namespace companyopen_test {
 
-// A company of current data in folder, as the sample company is made.
+// A company of current data in folder, as the sample company is made. Raw:
+// File > New would add it to the company list these tests count.
 void MakeCompany(const std::string& folder, const char* name, bool security = false) {
   fs::create_directories(folder);
   ASSERT_EQ(CompanyFilesCreate(folder.c_str()), 0);

@@ -40,6 +40,7 @@ Record Only(int file) {
   return all.empty() ? Record{} : all[0];
 }
 
+// Raw: the file emptied between the cases of a table; no screen clears one.
 void Empty(int file, int keyLength) {
   FileHandle h = company::Opened(file);
   std::vector<uint8_t> record(1024);
