@@ -200,6 +200,7 @@ class ChangeCodeTest : public company::CompanyFolder {
     Master(kCustomerFile, "A", "Alpha Customer");
     Master(kCustomerFile, "Z", "Zed Customer");
     Master(kVendorFile, "A", "Alpha Vendor");
+    // Raw: the table's files at its offsets, as Blank says.
     for (auto* e : Entries(kCustVendRewrites)) {
       const int f = e->fileNumber;
       if (f == kCashHeaderFile || f == kRecurCashHeaderFile || f == kProductFile) continue;
@@ -217,6 +218,7 @@ class ChangeCodeTest : public company::CompanyFolder {
           r[offsetof(TagCashHeader, payeeType)] = payee;
           r[7] = payee;  // transaction numbers of their own
         });
+    // Planted: a product of vendor codes twice and of one not on file.
     Rec p = Blank(kProductFile);
     PutCode(p, 0, "PV", kItem);
     for (int i = 0; i < 3; ++i) PutCode(p, offsetof(TagProduct, vendorCodes) + i * kCV, i == 2 ? "a" : "A", kCV);
@@ -385,7 +387,7 @@ TEST_F(ChangeCodeTest, ACodeTakenMeanwhileIsRefusedInsideTheChange) {
 
 // A file of the table missing from the folder: the open fails, nothing moves.
 TEST_F(ChangeCodeTest, AMissingDependentFileChangesNothing) {
-  Product("P", "", "");
+  mastertyped::Product("P", {});
   for (auto* e : Entries(kProdServRewrites))
     if (e->fileNumber != kSerialNumberFile) PutWith(e->fileNumber, e->codeOffset, "P", kItem);
   ASSERT_EQ(NxDelete(FilePath(kSerialNumberFile)), 0);
@@ -402,7 +404,7 @@ TEST_F(ChangeCodeTest, AMissingDependentFileChangesNothing) {
 // shows the status window, then 1453; the caller's handle keeps its path.
 TEST_F(ChangeCodeTest, ScreenRefusesOrChangesAndReportsAfterTheCommit) {
   CustVendFixture();
-  Product("P", "", "");
+  mastertyped::Product("P", {});
   Master(kServiceFile, "SV1", "A service");
   const Snapshot before = Take();
   const struct {
