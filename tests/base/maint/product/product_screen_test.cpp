@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bookscheck.h"
 #include "core/codekeys.h"
 #include "core/auditlog.h"
 #include "core/datafiles.h"
@@ -64,6 +65,9 @@ class ProductTest : public company::CompanyFolder {
     NxFaultClear();
     CKyUDFSMngr::ResetForTests();
     storedforms::ExpectStoredForms(dir_);
+    // Beginning balances keep the books; a product rewritten says it does not.
+    if (!HasFatalFailure() && !rewritten_) EXPECT_BOOKS_AGREE(dir_);
+    rewritten_ = false;
     CompanyFolder::TearDown();
   }
 
@@ -149,7 +153,11 @@ class ProductTest : public company::CompanyFolder {
   }
   // The product on file rewritten with a state no screen of this program
   // makes.
-  static void Rewritten(const TagProduct& p) { Rewrite(kProductFile, p.code, sizeof p.code, p); }
+  static void Rewritten(const TagProduct& p) {
+    Rewrite(kProductFile, p.code, sizeof p.code, p);
+    rewritten_ = true;
+  }
+  static inline bool rewritten_ = false;
   // Fields of the product on file typed over (each field's keys) and saved.
   void TypedOver(const std::string& code, std::vector<std::pair<int, std::string>> fields) {
     fieldtypist::Typist typed("\"" + code + "\" Enter", std::move(fields), "F10 Esc");
