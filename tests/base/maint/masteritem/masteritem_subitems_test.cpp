@@ -19,6 +19,7 @@
 #include "records/audit_record.h"
 #include "records/itemmsg_record.h"
 #include "records/udf_record.h"
+#include "bookscheck.h"
 #include "masteritem_fixture.h"
 #include "records/warehouse_record.h"
 #include "screens.h"
@@ -80,6 +81,8 @@ class SubItems : public company::CompanyFolder {
     list_.reset();
     audit_.reset();
     files_.Close();
+    // What the list and the screens saved keeps the books.
+    if (!HasFatalFailure()) EXPECT_BOOKS_AGREE(dir_);
     CompanyFolder::TearDown();
   }
   static bool Get(const char* code, TagProduct* out) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/codekeys.h"
+#include "bookscheck.h"
 #include "builders.h"
 #include "core/filehandle.h"
 #include "fieldtypist.h"
@@ -28,6 +29,11 @@ class MasterItem : public company::CompanyFolder {
     itemcompany::Made(dir_, "Master Item Test Company");
     if (HasFatalFailure()) return;
     users::Opened();
+  }
+  void TearDown() override {
+    // The beginning balances typed keep the books.
+    if (!HasFatalFailure()) EXPECT_BOOKS_AGREE(dir_);
+    company::CompanyFolder::TearDown();
   }
   // The code mask written as the master items' own routine writes it.
   static void Mask(uint8_t order, char separator) {
