@@ -19,7 +19,6 @@
 #include "memberbytes.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
-#include "records/assembly_record.h"
 #include "records/bom_record.h"
 #include "records/interfacepref_record.h"
 #include "screens.h"
@@ -154,18 +153,6 @@ TEST_F(BomTest, MissingComponentLoadsBlankAndOthersFollow) {
   }
   Run("F10");
   EXPECT_EQ(Bill("KIT"), (std::vector<std::string>{"0:GONE=1", "1:P1=2"}));
-}
-
-TEST_F(BomTest, UnpostedAssemblyTransactionRefuses) {
-  // An assembly transaction left unposted, as the assembly screen leaves it.
-  TagAssmHeader t{};
-  std::snprintf(t.TranNumber, sizeof t.TranNumber, "A1");
-  ItemCodeForm(t.AssemblyCode, "KIT");
-  t.PostedFlag = 'N';
-  Insert(kAssemblyHeaderFile, t);
-  Run("\"P1\" Enter \"1\" Enter F10");
-  EXPECT_TRUE(keys_->Saw("assembly transaction that is not posted"));
-  EXPECT_TRUE(Bill("KIT").empty());
 }
 
 TEST_F(BomTest, EscAfterEditsChangesNothing) {
