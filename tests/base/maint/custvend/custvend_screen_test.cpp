@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bookscheck.h"
 #include "builders.h"
 #include "core/codekeys.h"
 #include "callerblock.h"
@@ -105,6 +106,10 @@ class CustVendTest : public company::CompanyFolder {
   void TearDown() override {
     NxFaultClear();
     CKyUDFSMngr::ResetForTests();
+    // The beginning balances posted keep the books; a party put or
+    // rewritten with another program's state says it is not checked.
+    if (!HasFatalFailure() && !planted_) EXPECT_BOOKS_AGREE(dir_);
+    planted_ = false;
     CompanyFolder::TearDown();
   }
 
@@ -121,7 +126,11 @@ class CustVendTest : public company::CompanyFolder {
   }
   // A party put directly with bytes no field of its kind shows, as another
   // program's record holds them.
-  void Add(const TagCustVend& r, bool customer) { Insert(customer ? kCustomerFile : kVendorFile, r); }
+  void Add(const TagCustVend& r, bool customer) {
+    Insert(customer ? kCustomerFile : kVendorFile, r);
+    planted_ = true;
+  }
+  static inline bool planted_ = false;
   // A party typed on its screen, named "<code> Ltd", on tax ST and terms
   // N30, with the other fields typed as given. The record as stored.
   static TagCustVend Typed(const char* code, bool customer, std::vector<mastertyped::Typed> fields = {}) {
@@ -141,6 +150,7 @@ class CustVendTest : public company::CompanyFolder {
     ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key.data(), &now, sizeof now), 0);
     now = r;
     ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &now, sizeof now), 0);
+    planted_ = true;
   }
   bool Get(bool customer, const char* code, TagCustVend* out) {
     for (const TagCustVend& r : All<TagCustVend>(customer ? kCustomerFile : kVendorFile))
