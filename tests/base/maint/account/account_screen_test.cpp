@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bookscheck.h"
 #include "builders.h"
 #include "callerblock.h"
 #include "core/auditlog.h"
@@ -55,6 +56,10 @@ class AccountTest : public company::CompanyFolder {
     NxFaultClear();
     SessionDatesSet(0, 0);
     h_.Close();
+    // The balances posted keep the books; amounts put in place say they
+    // are not checked.
+    if (!HasFatalFailure() && !changed_) EXPECT_BOOKS_AGREE(dir_);
+    changed_ = false;
     CompanyFolder::TearDown();
   }
 
@@ -96,6 +101,7 @@ class AccountTest : public company::CompanyFolder {
     TagAccount a = Acct(number);
     edit(a);
     ASSERT_EQ(NxWrite(nx::kOpUpdate, h_.get(), nullptr, &a, sizeof a), 0);
+    changed_ = true;
   }
   int32_t RunPlain(const std::string& script) {
     keys_ = std::make_unique<HookRecorder>(script);
@@ -126,6 +132,7 @@ class AccountTest : public company::CompanyFolder {
   }
 
   FileHandle h_;
+  bool changed_ = false;
   std::unique_ptr<HookRecorder> keys_;
   std::unique_ptr<AccountScreen> screen_;
   CallerBlock caller_;
@@ -400,11 +407,13 @@ TEST_F(BalanceTest, ZeroWritesNothingAndABalanceAsksFirst) {
   EXPECT_TRUE(All<TagGLHeader>(kGLHeaderFile).empty());
   EXPECT_DOUBLE_EQ(Acct("5100").balance, 0);
 
-  Change("5100", [](TagAccount& r) { r.balance = 40; });
+  EXPECT_EQ(Balance("\"40\" F10", &a), 0) << keys_->All();
+  ASSERT_DOUBLE_EQ(Acct("5100").balance, 40);
   a = Acct("5100");
   EXPECT_EQ(Balance("Right Enter", &a), kPkStay) << "Cancel";
   EXPECT_TRUE(Saw(kMsgAcctBalanceNotZero)) << keys_->All();
-  EXPECT_TRUE(All<TagGLHeader>(kGLHeaderFile).empty());
+  EXPECT_EQ(All<TagGLHeader>(kGLHeaderFile).size(), 1u) << "the first balance's alone";
+  EXPECT_DOUBLE_EQ(Acct("5100").balance, 40);
 }
 
 TEST_F(BalanceTest, AFailedParentPostingLeavesNoTrace) {
