@@ -1,5 +1,5 @@
-// Weight units: the functions over ZORWUNI and the in-use tests on products
-// and invoice headers, and the screen run headless.
+// Weight units: the functions over ZORWUNI and the in-use test on products,
+// and the screen run headless (an invoice's unit: weightunit_inuse_test).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,7 +11,6 @@
 #include "core/filehandle.h"
 #include "core/weightunit_table.h"
 #include "maint/weightunit/weightunit_screen.h"
-#include "records/doc_record.h"
 #include "records/product_record.h"
 #include "screens.h"
 #include "usersfolder.h"
@@ -44,6 +43,7 @@ class WeightUnitTest : public company::CompanyFolder {
     while (NxRead(nx::kOpGetFirst, h_.get(), key, &u, sizeof u) == 0)
       ASSERT_EQ(NxWrite(nx::kOpDelete, h_.get(), nullptr, nullptr, 0), 0);
   }
+  // Raw, after Emptied: the screen would add "gm" first.
   void Unit(const char* code, double factor, char isDefault = 'N') {
     TagWeightUnit u{};
     WUnitCodeKey(u.code, code);
@@ -58,11 +58,6 @@ class WeightUnitTest : public company::CompanyFolder {
     WUnitCodeKey(key, code);
     return NxRead(nx::kOpGetEqual, h_.get(), key, out, sizeof *out) == 0;
   }
-  void Insert(int file, const void* record, int size) {
-    FileHandle h;
-    ASSERT_EQ(h.Open(file), 0);
-    ASSERT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, const_cast<void*>(record), static_cast<uint16_t>(size)), 0);
-  }
   // A product typed with a weight in the unit.
   void ProductWith(const char* unit) {
     const std::string code = std::string("P-") + unit;
@@ -70,14 +65,6 @@ class WeightUnitTest : public company::CompanyFolder {
         mastertyped::Product(code.c_str(), {{kProdFieldWeight, "2"}, {kProdFieldWeightUnit, unit}});
     // Kept as typed, not blank-padded as the units file keys it.
     ASSERT_EQ(std::string(p.weightUnit, strnlen(p.weightUnit, sizeof p.weightUnit)), unit);
-  }
-  // An invoice's header as billing writes it: billing is not linked here.
-  void InvoiceWith(const char* unit) {
-    TagBiPoHeader hd{};
-    hd.docType = 'I';
-    DocNumberPut(hd.docNumber, "1");
-    WUnitCodeKey(hd.weightUnit, unit);
-    Insert(kDocInvoiceHeaderFile, &hd, sizeof hd);
   }
   int32_t Run(const std::string& script) {
     keys_ = std::make_unique<ScreenRecorder>(script);
@@ -151,13 +138,12 @@ TEST_F(WeightUnitTest, KeyPathAndPositionArePutBack) {
 
 TEST_F(WeightUnitTest, InUseTestsAndTheirErrors) {
   ProductWith("kg");
-  InvoiceWith("lb");
   TagWeightUnit kg{}, lb{}, oz{};
   ASSERT_TRUE(Get("kg", &kg) && Get("lb", &lb) && Get("oz", &oz));
   EXPECT_EQ(WUnitUsedInProduct(&kg, 0), 1);
   EXPECT_EQ(WUnitUsedInProduct(&lb, 0), 0) << "the next product's unit is another";
-  EXPECT_EQ(WUnitUsedInInvHeader(&lb, 0), 1);
-  EXPECT_EQ(WUnitUsedInInvHeader(&oz, 0), 0);
+  // An invoice's unit in use: typed on the document window in a program
+  // that links it (weightunit_inuse_test).
 
   // A product file that cannot be read tells nothing: in use.
   ASSERT_EQ(NxDelete(FilePath(kProductFile)), 0);
@@ -206,7 +192,6 @@ TEST_F(WeightUnitTest, ScreenZeroFactorIsRefused) {
 
 TEST_F(WeightUnitTest, ScreenGmIsProtectedAndUnitsInUseStay) {
   ProductWith("kg");
-  InvoiceWith("lb");
   Run("\"gm\" Enter F6 Enter Esc Enter");
   EXPECT_TRUE(screen_->FactorProtected());
   TagWeightUnit u{};
@@ -221,7 +206,7 @@ TEST_F(WeightUnitTest, ScreenGmIsProtectedAndUnitsInUseStay) {
   const struct {
     const char* code;
     int message;
-  } inUse[] = {{"kg", kMsgWUnitProductUses}, {"lb", kMsgWUnitInvoiceUses}};
+  } inUse[] = {{"kg", kMsgWUnitProductUses}};
   for (const auto& c : inUse) {
     Run("\"" + std::string(c.code) + "\" Enter F6 Enter Esc Enter");
     EXPECT_TRUE(keys_->SawMessage(c.message)) << c.code << keys_->All();
