@@ -6,9 +6,11 @@
 #include <filesystem>
 #include <string>
 
+#include "company/companyopen.h"
 #include "core/companylist.h"
 #include "corefiles.h"
 #include "nexdb/nexdb.h"
+#include "panelkit/util.h"
 #include "run.h"
 
 namespace zorcdemo_test {
@@ -25,9 +27,12 @@ TEST_F(Demo, ListsTheCompaniesOfItsProgramFolder) {
     ASSERT_EQ(NxCopy((prog + "/ZOR4BASE/" + f).c_str(), (base + "/" + f).c_str()), 0);
   int16_t h = 0;
   ASSERT_EQ(CompanyListOpen(&h, base.c_str(), nx::kModeNormal, nullptr), 0);
-  const CompanyRecord rows[] = {{'D', "Acme", "/books/acme", 20260101}, {'N', "Bolt", "/books/bolt", 20260202}};
-  for (CompanyRecord r : rows) ASSERT_EQ(NxWrite(nx::kOpInsert, h, nullptr, &r, sizeof r), 0);
+  // Added as File > New and the company list add them: the first the
+  // default, both entered today.
+  EXPECT_EQ(CompanyListAdd(h, "Acme", "/books/acme"), 0);
+  EXPECT_EQ(CompanyListAdd(h, "Bolt", "/books/bolt"), 0);
   NxClose(h);
+  const std::string today = std::to_string(PkToday());
   corefiles::Touch(company + "/ZORGRAX.DB");
   corefiles::Touch(company + "/ZORCUST.DB");
 
@@ -36,8 +41,9 @@ TEST_F(Demo, ListsTheCompaniesOfItsProgramFolder) {
   EXPECT_EQ(r.out,
             "version -1\n"
             "files yes 22\n"
-            "company D Acme|/books/acme|20260101\n"
-            "company N Bolt|/books/bolt|20260202\n");
+            // The names as the list stores them, padded to their width.
+            "company D Acme              |/books/acme|" + today + "\n"
+            "company N Bolt              |/books/bolt|" + today + "\n");
   // Without its resource files the session does not start.
   std::filesystem::remove_all(dir_ + "/prog");
   std::filesystem::create_directories(dir_ + "/prog/ZOR4BASE");
