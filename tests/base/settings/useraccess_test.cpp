@@ -11,6 +11,7 @@
 #include "core/codekeys.h"
 #include "core/datafiles.h"
 #include "core/filehandle.h"
+#include "maint/warehouse/warehouse_screen.h"
 #include "processes.h"
 #include "records/passwordhash_record.h"
 #include "records/pref_record.h"
@@ -44,17 +45,16 @@ class UserAccess : public users::Company {
   void SetUp() override {
     Company::SetUp();
     ASSERT_EQ(FileCreate(kWarehouseFile, 0, nullptr, nullptr, nullptr), 0);
-    FileHandle h;
-    ASSERT_EQ(h.Open(kWarehouseFile), 0);
-    for (const char* code : {"A", "B", "C"}) {
-      TagWarehouse w{};
-      WarehouseCodeForm(w.code, code);
-      std::snprintf(w.lines[0], sizeof w.lines[0], "Warehouse %s", code);
-      w.extra[16] = 'q';  // the byte the list shows its mark in
-      ASSERT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, &w, sizeof w), 0);
+    {
+      // Warehouses A, B and C typed on their screen.
+      std::string keys;
+      for (const char* code : {"A", "B", "C"}) keys += std::string("\"") + code + "\" Enter \"Warehouse " + code + "\" F10 ";
+      ScreenRecorder typed(keys + "Esc");
+      EXPECT_EQ(EditWarehouses(nullptr), 0);
+      EXPECT_EQ(typed.KeysLeft(), 0u) << typed.All();
     }
-    h.Close();
     warehouses_ = FileRecords(kWarehouseFile, kWarehouseRecordSize);
+    ASSERT_EQ(warehouses_.size(), 3u);
   }
   void TearDown() override {
     NxFaultClear();
