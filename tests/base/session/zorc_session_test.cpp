@@ -33,6 +33,7 @@
 #include "records/filesversionpref_record.h"
 #include "records/pref_record.h"
 #include "records/product_record.h"
+#include "records/secfunction_record.h"
 #include "records/systempref_record.h"
 #include "reports/writer/repinfo.h"
 #include "maint/masteritem/masteritem_screen.h"
@@ -42,6 +43,7 @@
 #include "records/interfacepref_record.h"
 #include "screens.h"
 #include "settings/interface_screen.h"
+#include "settings/useraccess.h"
 #include "settingstyped.h"
 #include "syspreftyped.h"
 #include "usersfolder.h"
@@ -241,8 +243,22 @@ std::string Padded(const char* text, size_t width) {
   return s + '\0';
 }
 
+// A user typed on the user-access screen: the id, the password and its
+// confirmation, then F3's list of functions, where the right (in function
+// order) is marked with F3 and the list accepted, which saves the user.
+void TypedUser(const char* id, const char* password, int right) {
+  int row = 0;
+  for (const SecFunctionRec& f : company::CompanyFolder::All<SecFunctionRec>(kSecurityFile))
+    row += f.functionNumber < right;
+  std::string keys = std::string("\"") + id + "\" Enter \"" + password + "\" Enter \"" + password + "\" Enter F3";
+  if (row > 0) keys += " Down*" + std::to_string(row);
+  ScreenRecorder typed(keys + " F3 F10 Esc");
+  EditUserAccess();
+  EXPECT_EQ(typed.KeysLeft(), 0u) << typed.All();
+}
+
 TEST_F(SessionUsers, CheckUserAndRightsWithSecurityOffAndOn) {
-  AddUser("CLERK", "s3cret!", {3});
+  TypedUser("CLERK", "s3cret!", 3);
   int32_t on = -1, idOk = -1, pwOk = -1;
   EXPECT_EQ(ZORCCheckUser(&on, "CLERK", &idOk, "anything", &pwOk), 1);
   EXPECT_EQ(on, 0);
