@@ -144,11 +144,11 @@ class AlertsSessionTest : public company::CompanyFolder {
       out.push_back(rec);
     return out;
   }
+  // The alert file emptied between checks through the alert table's own
+  // routines.
   void ClearAlerts() {
-    char key[256] = {};
     AlertRec rec{};
-    while (NxRead(nx::kOpGetFirst, alerts_.Handle(), key, &rec, sizeof rec) == 0)
-      ASSERT_EQ(NxWrite(nx::kOpDelete, alerts_.Handle(), nullptr, nullptr, 0), 0);
+    while (alerts_.GetFirst(&rec, sizeof rec) == 0) ASSERT_EQ(alerts_.Delete(), 0);
   }
   static double At(const AlertRec& a, int offset) {
     double v;
