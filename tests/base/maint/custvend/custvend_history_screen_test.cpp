@@ -8,19 +8,17 @@
 #include <string>
 
 #include "company.h"
+#include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "maint/custvend/custvend_history_screen.h"
 #include "nexdb/nexdb.h"
 #include "records/custvend_record.h"
+#include "itemcompany.h"
+#include "mastertyped.h"
 #include "screens.h"
+#include "usersfolder.h"
 
 namespace cvhisttest {
-
-std::string Pad(const char* text) {
-  char out[11] = {};
-  std::snprintf(out, sizeof out, "%-10s", text);
-  return out;
-}
 
 // Enter from field 1 to the slot-3 invoice count: five entry fields a slot.
 std::string ToSlot3Count(int perSlot = 5) {
@@ -29,16 +27,24 @@ std::string ToSlot3Count(int perSlot = 5) {
   return keys;
 }
 
+// A company made by File > New with customer and vendor C1, "First One",
+// typed on their screens; their history amounts put in place.
 class CVHist : public company::CompanyFolder {
  protected:
   void SetUp() override {
     CompanyFolder::SetUp();
-    Create({kCustomerFile, kVendorFile});
     if (HasFatalFailure()) return;
+    itemcompany::Made(dir_, "History Test Company");
+    if (HasFatalFailure()) return;
+    users::Opened();
     for (int file : {kCustomerFile, kVendorFile}) {
-      TagCustVend r{};
-      std::memcpy(r.code, Pad("C1").c_str(), 11);
-      std::snprintf(r.address.name, sizeof r.address.name, "First One");
+      const bool customer = file == kCustomerFile;
+      TagCustVend r = mastertyped::Party(customer, "C1",
+                                         {{kCVFieldName, "First One"},
+                                          {kCVFieldMethod, "C"},
+                                          {customer ? kCFieldControlAcct : kVFieldControlAcct, customer ? "1200" : "2000"}});
+      // The amounts posted invoices and payments and the year's close leave
+      // (none of them linked here); slot 4 is posting's alone.
       r.historySales[2] = 1000;
       r.historySales[3] = 1200;
       r.historyPayments[0] = 12.34;
@@ -48,7 +54,7 @@ class CVHist : public company::CompanyFolder {
       r.historyInvoiceCounts[3] = 10;
       r.historyInvoiceCounts[4] = 44;
       r.historySales[4] = 444.44;
-      Insert(file, r);
+      Rewrite(file, r.code, sizeof r.code, r);
       h_[file] = company::Opened(file);
       ASSERT_TRUE(h_[file].IsOpen());
     }
@@ -59,8 +65,9 @@ class CVHist : public company::CompanyFolder {
   }
   TagCustVend Read(int file) {
     TagCustVend r{};
-    std::string key = Pad("C1");
-    EXPECT_EQ(NxRead(nx::kOpGetEqual, h_[file].get(), key.data(), &r, sizeof r), 0);
+    char key[sizeof r.code] = {};
+    CustVendCodeForm(key, "C1");
+    EXPECT_EQ(NxRead(nx::kOpGetEqual, h_[file].get(), key, &r, sizeof r), 0);
     return r;
   }
   std::map<int, FileHandle> h_;
@@ -91,6 +98,7 @@ TEST_F(CVHist, ChangeAgainstThisYearAndASaveKeepsWhatWasNotTyped) {
 
 TEST_F(CVHist, ThisYearWithoutSalesGivesNoPercentage) {
   TagCustVend r = Read(kCustomerFile);
+  // A year without sales, as the postings leave it.
   r.historySales[2] = 0;
   ASSERT_EQ(NxWrite(nx::kOpUpdate, h_[kCustomerFile].get(), nullptr, &r, sizeof r), 0);
   ScreenRecorder keys("Esc");
