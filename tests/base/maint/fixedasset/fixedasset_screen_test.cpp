@@ -109,9 +109,6 @@ class FixedAssetTest : public users::Company {
     now = a;
     ASSERT_EQ(NxWrite(nx::kOpUpdate, h_.get(), nullptr, &now, sizeof now), 0);
   }
-  void Store(const TagFixedAsset& a) {
-    ASSERT_EQ(NxWrite(nx::kOpInsert, h_.get(), nullptr, const_cast<TagFixedAsset*>(&a), sizeof a), 0);
-  }
   bool Get(const char* code, TagFixedAsset* out) {
     NxSetDefaults(h_.get(), 0, -1);
     char key[16] = {};
