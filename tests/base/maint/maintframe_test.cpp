@@ -232,7 +232,7 @@ TEST_F(FrameTest, ChangedElsewhereSinceReadIsStatus80) {
       char key[6] = "N30";
       if (NxRead(nx::kOpGetEqual, handle, key, &r, sizeof r) == 0) {
         r.netDays = 45;
-        NxWrite(nx::kOpUpdate, handle, nullptr, &r, sizeof r);
+        NxWrite(nx::kOpUpdate, handle, nullptr, &r, sizeof r);  // raw: the other station's
       }
       return kPkGoOn;
     }
