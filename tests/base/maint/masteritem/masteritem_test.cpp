@@ -1,18 +1,14 @@
 // Master items: the product-code mask, the products made from a master item,
-// and the gathered products of a range with their consolidated stock.
+// and the stock of the products gathered.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
 #include "core/codekeys.h"
-#include "bookscheck.h"
 #include "builders.h"
-#include "core/filehandle.h"
-#include "fieldtypist.h"
 #include "itemcompany.h"
 #include "masteritem_fixture.h"
-#include "maint/product/product_screen.h"
 #include "mastertyped.h"
 #include "usersfolder.h"
 #include "company.h"
@@ -29,11 +25,6 @@ class MasterItem : public company::CompanyFolder {
     itemcompany::Made(dir_, "Master Item Test Company");
     if (HasFatalFailure()) return;
     users::Opened();
-  }
-  void TearDown() override {
-    // The beginning balances typed keep the books.
-    if (!HasFatalFailure()) EXPECT_BOOKS_AGREE(dir_);
-    company::CompanyFolder::TearDown();
   }
   // The code mask written as the master items' own routine writes it.
   static void Mask(uint8_t order, char separator) {
@@ -159,55 +150,8 @@ TEST_F(MasterItem, StructInitTakesTheDefaultsOrAFreshProductsFlags) {
   EXPECT_EQ(fresh.pItem()->vendorCodes[0][0], 0);
 }
 
-TEST_F(MasterItem, QueryTakesTheRangeSkipsInactiveAndConsolidates) {
-  masteritemfixture::Warehouses({"W1", "W2", "W3", "W4"});
-  masteritemfixture::Master("AA", "Hats", {{"AA-W1", "W1"}});
-  masteritemfixture::Master("AB", "Shirts", {{"AB-W1", "W1"}, {"AB-W2", "W2"}, {"AB-W3", "W3"}, {"AB-W4", "W4"}});
-  masteritemfixture::Master("AC", "Socks", {{"AC-W1", "W1"}});
-  mastertyped::Product("P9", {});
-  for (const auto& [code, quantity] : {std::pair{"AA-W1", "10"}, {"AB-W1", "10"}, {"AB-W2", "5"}, {"AB-W3", "7"}})
-    mastertyped::Stock(code, quantity, "10");
-  for (const char* code : {"AC-W1", "P9"}) mastertyped::Stock(code, "1", "1");
-  {
-    fieldtypist::Typist typed("\"AB-W4\" Enter", {{kProdFieldInactive, "\"Y\""}}, "F10 Esc");
-    ProductScreen screen;
-    screen.Run(nullptr);
-    EXPECT_EQ(typed.Missed(), "") << typed.All();
-  }
-  // Committed stock comes from sales orders, which this program has not
-  // linked.
-  {
-    FileHandle h;
-    ASSERT_EQ(h.Open(kProductFile), 0);
-    char key[nx::kMaxKeyLength + 1] = {};
-    ItemCodeForm(key, "AB-W2");
-    TagProduct p{};
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &p, sizeof p), 0);
-    p.quantityCommitted = 2;
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &p, sizeof p), 0);
-  }
-
-  CMasterItem item;
-  item.SetWhFrom("W1");
-  item.SetWhTo("W2");
-  ASSERT_EQ(item.QueryMasterItems(nullptr, "AB", "AB"), 2);
-  EXPECT_STREQ(item.GetFirstProd()->code, "AB-W1         ");
-  EXPECT_STREQ(item.GetNextProd()->code, "AB-W2         ");
-  EXPECT_EQ(item.GetChildProd(1)->quantityAvailable, 3) << "on hand less committed";
-  EXPECT_EQ(item.GetNextProd(), nullptr);
-  EXPECT_EQ(item.GetChildProd(item.QueryGetCount()), nullptr);
-
-  EXPECT_EQ(item.ConsolidateSubitems(), 2);
-  EXPECT_EQ(item.pProd()->quantityOnHand, 15);
-  EXPECT_EQ(item.GetProductCurBal(), 150);
-  EXPECT_DOUBLE_EQ(item.GetProductAvg(), 10.0);
-
-  item.SetWhFrom("");
-  item.SetWhTo("");
-  EXPECT_EQ(item.QueryMasterItems(nullptr, "AB", ""), 4) << "AB-W1..W3 and AC; no end, inactive skipped";
-  EXPECT_EQ(item.QueryMasterItems(nullptr, "AX", "AZ"), 0);
-  EXPECT_EQ(item.QueryGetCount(), 0);
-}
+// The gathered products of a range, with stock committed by an invoice:
+// masteritem_query_test, a program that links the document window.
 
 TEST_F(MasterItem, AverageOverNoStockIsZero) {
   CMasterItem item;
