@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "builders.h"
+#include "cash_keys.h"
 #include "ownprog.h"
 #include "commandtable.h"
+#include "core/sharedstate.h"
 #include "core/datafiles.h"
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
@@ -34,6 +36,8 @@
 #include "records/custvend_record.h"
 #include "utilities/filerecover.h"
 #include "utilities/utility_screen.h"
+#include "transmenu.h"
+#include "zormenu.h"
 
 namespace utilitytest {
 
@@ -144,6 +148,31 @@ class Utilities : public company::CompanyFolder {
                               {kIfaceSales, "4000"},
                               {kIfaceSalesReturns, "4100"}});
   }
+  // A check of 40.00 to a ledger payee typed on the Checks screen on bank
+  // account 1000 (the accounts and interface accounts the screen asks for
+  // typed first). The check as stored.
+  static TagCashHeader TypedCheck() {
+    mastertyped::Accounts({{"1000", "Bank", "A"},
+                           {"1200", "Receivables", "A"},
+                           {"2000", "Payables", "L"},
+                           {"4900", "Discounts taken", "R"},
+                           {"5900", "Discounts given", "E"},
+                           {"6000", "Expenses", "E"}});
+    mastertyped::BankAccount("1000", 1044);
+    settingstyped::Interface({{kIfaceCash, "1000"},
+                              {kIfaceReceivables, "1200"},
+                              {kIfacePayables, "2000"},
+                              {kIfaceReceiptDiscounts, "4900"},
+                              {kIfacePaymentDiscounts, "5900"}});
+    ScreenRecorder keys(cashkeys::LedgerPayee(kCashKindCheck, "1000", "40", {{"6000", "40"}}, "Walk-in", "1044"));
+    SharedStateGet()->command = kCmdChecks;
+    EXPECT_EQ(TransMenuDispatch(""), 0);
+    // The older check put first has no payee.
+    for (const TagCashHeader& h : All<TagCashHeader>(kCashHeaderFile))
+      if (h.payeeType != 0) return h;
+    ADD_FAILURE() << "no check saved\n" << keys.All();
+    return {};
+  }
   // A customer typed on its screen, named as given (its code when none).
   static void Typed(const char* code, const char* name = nullptr) {
     mastertyped::Customer(code, {{kCVFieldName, name ? name : code}, {kCVFieldMethod, "C"}, {kCFieldControlAcct, "1200"}});
@@ -186,8 +215,9 @@ TEST_F(Utilities, RecoverMendsRecordsDropsAddedIndexesAndKeepsTheFilesOwnKeys) {
   Insert(kCustomerFile, OlderCustomer("C1", ' '));
   Insert(kCustomerFile, OlderCustomer("C2", 0));
   Insert(kCustomerFile, OlderCustomer("C3", 'I'));
-  Insert(kCashHeaderFile, OlderCheck("1", 20240315, 0));
-  Insert(kCashHeaderFile, OlderCheck("2", 20240620, 20240101));
+  Insert(kCashHeaderFile, OlderCheck("9", 20240315, 0));
+  const TagCashHeader typed = TypedCheck();
+  ASSERT_EQ(typed.periodDate, 20240301) << "the check screen dates its period";
   const std::vector<int16_t> own = KeyFlags(kCustomerFile);
   ASSERT_EQ(AddSupplementalKey(kCustomerFile, 12, 20), 0);
   ASSERT_EQ(KeyFlags(kCustomerFile).size(), own.size() + 1);
@@ -203,8 +233,14 @@ TEST_F(Utilities, RecoverMendsRecordsDropsAddedIndexesAndKeepsTheFilesOwnKeys) {
   EXPECT_EQ(KeyFlags(kCustomerFile), own);
   const std::vector<TagCashHeader> cash = All<TagCashHeader>(kCashHeaderFile);
   ASSERT_EQ(cash.size(), 2u);
-  EXPECT_EQ(cash[0].periodDate, 20240301) << "the period of March 15th";
-  EXPECT_EQ(cash[1].periodDate, 20240101) << "a period date already set stays";
+  for (const TagCashHeader& h : cash) {
+    const bool older = std::memcmp(h.transNumber, typed.transNumber, sizeof h.transNumber) != 0;
+    if (older) {
+      EXPECT_EQ(h.periodDate, 20240301) << "the period of March 15th";
+    } else {
+      EXPECT_EQ(std::memcmp(&h, &typed, sizeof h), 0) << "the typed check stays as saved";
+    }
+  }
   EXPECT_EQ(All<TagCustVend>(kTermsFile).size(), 0u);
   EXPECT_EQ(NxExists(FilePath(kTermsFile)), 0);
   EXPECT_EQ(notes.rejects, 0);
