@@ -291,19 +291,16 @@ TEST_F(SubItems, DeletingTakesOnlyAFreeProductAndItsRelatedRows) {
   mastertyped::Stock("AB-W1", "3", "1");
   mastertyped::Product("PART", {});
   mastertyped::Bill("AB-W2", {{"PART", "1"}});
-  // Sales history comes from posted invoices, which this program has not
-  // linked.
+  // AB-W3's sales history: 10 sold in the first slot, typed on the product
+  // screen's history (Shift+F3; field 4 is the slot's sales).
   {
+    fieldtypist::Typist typed("\"AB-W3\" Enter Shift+F3", {{4, "\"10\" Enter"}}, "F10 Esc");
+    ProductScreen screen;
+    screen.Run(nullptr);
+    EXPECT_EQ(typed.Missed(), "") << typed.All();
     TagProduct sold{};
     ASSERT_TRUE(Get("AB-W3", &sold));
-    sold.historySales[0] = 10;
-    FileHandle h;
-    ASSERT_EQ(h.Open(kProductFile), 0);
-    char key[nx::kMaxKeyLength + 1] = {};
-    std::memcpy(key, sold.code, sizeof sold.code);
-    TagProduct now{};
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &now, sizeof now), 0);
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &sold, sizeof sold), 0);
+    ASSERT_DOUBLE_EQ(sold.historySales[0], 10) << typed.All();
   }
   // AB-W4's item description, alternative (B1), values (under a label typed
   // on the settings screen) and picture typed on the product screen.
