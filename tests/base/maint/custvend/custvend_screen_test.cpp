@@ -21,6 +21,8 @@
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
 #include "core/udflabels.h"
+#include "fieldtypist.h"
+#include "maint/custvend/custvend_history_screen.h"
 #include "maint/custvend/custvend_screen.h"
 #include "maint/terms/terms_screen.h"
 #include "memberbytes.h"
@@ -459,9 +461,15 @@ TEST_F(CustVendTest, TheUserDefinedFieldsAreReachedInAWindowOfTheirOwn) {
 }
 
 TEST_F(CustVendTest, HistoryAsksBeforeADeleteContinueDeletesCancelKeeps) {
-  TagCustVend c = Typed("C1", kCust);
-  c.historyInvoiceCounts[1] = 3;
-  Rewritten(kCust, c);
+  Typed("C1", kCust);
+  {
+    // Three invoices in the second slot, typed on the history (Shift+F3).
+    fieldtypist::Typist typed("\"C1\" Enter Shift+F3", {{kCVHistSlotFields + kCVHistInvoices, "\"3\" Enter"}}, "F10 Esc");
+    CustVendScreen screen(kCust);
+    screen.Run(nullptr);
+    EXPECT_EQ(typed.Missed(), "") << typed.All();
+    ASSERT_EQ(Stored(kCust, "C1").historyInvoiceCounts[1], 3) << typed.All();
+  }
   Run(kCust, "\"C1\" Enter F6 Esc Esc Enter");
   EXPECT_TRUE(Saw(kMsgCVHistoryQuestion)) << keys_->All();
   TagCustVend r{};
