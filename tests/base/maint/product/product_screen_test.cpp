@@ -527,14 +527,19 @@ TEST_F(ProductTest, F6DeletesTheProductWithItsRowsAsTheAnswersSay) {
     Run("\"P1\" Enter F7 Enter \"BACK\" Enter \"-1\" Enter \"10\" Enter Enter F10 Esc");  // Continue: it has stock
     EXPECT_EQ(keys_->KeysLeft(), 0u) << keys_->All();
     ASSERT_FALSE(All<ProdTranRec>(kProductHistoryFile).empty());
-    // Sales history comes from posted invoices, which this program has not
-    // linked.
+    // Three sold in the first history slot, typed on the history window
+    // (Shift+F3; field 3 is the slot's quantity sold).
+    {
+      fieldtypist::Typist typed("\"P1\" Enter Shift+F3", {{3, "\"3\" Enter"}}, "F10 Esc");
+      ProductScreen screen;
+      screen.Run(nullptr);
+      EXPECT_EQ(typed.Missed(), "") << typed.All();
+    }
     TagProduct p{};
     ASSERT_TRUE(Get("P1", &p));
     ASSERT_DOUBLE_EQ(p.quantityOnHand, 0);
     ASSERT_DOUBLE_EQ(p.inventoryValue, 0);
-    p.historyQtySold[0] = 3;
-    Rewritten(p);
+    ASSERT_DOUBLE_EQ(p.historyQtySold[0], 3);
 
     const size_t audited = All<AuditEntry>(kAuditFile).size();
     Run(std::string("\"P1\" Enter F6 ") + c.answers + " Esc Esc Enter");
