@@ -1,25 +1,21 @@
 // The cash, ledger and receivables/payables transaction records on real
-// files: every key built from a record reads that record back, the lines of
-// one transaction are exactly those under its 18-byte prefix, and the rules
-// the helpers keep (sources, flags, line numbers).
-// The first records are written raw on purpose: the key-form routines' own
-// cases (numbers that meet, codes that share a prefix), each record made by
-// the routine under test; the keys are then tried on transactions the
-// program's saves stored.
+// files: keys built from numbers and codes as typed read back what the
+// screens and the ledger writer stored, the lines of one transaction are
+// exactly those under its 18-byte prefix, and the rules the helpers keep
+// (sources, flags, line numbers).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "bookscheck.h"
 #include "checkreg_company.h"
 #include "company.h"
 #include "core/filehandle.h"
 #include "nexdb/nexdb.h"
 #include "posting/cash/cash_post.h"
-#include "records/gltran_record.h"
 #include "records/cash_record.h"
 #include "records/gltran_record.h"
 #include "records/recpay_record.h"
@@ -45,23 +41,6 @@ TagCashHeader CashHeader(char kind, const char* recur, const char* number) {
   return h;
 }
 
-TagCashDetail CashLine(const TagCashHeader& h, int16_t number, const char* account) {
-  TagCashDetail l = CashLineNew(h);
-  l.lineNumber = number;
-  SET(l.account, account);
-  return l;
-}
-
-TagLedgerDetail LedgerLine(const GLTranKey& key, int16_t number, const char* account) {
-  TagLedgerDetail l{};
-  std::memcpy(&l, &key, sizeof key);
-  l.lineNumber = number;
-  SET(l.account, account);
-  l.side = kGLSideDebit;
-  l.amount = number * 1.5;
-  return l;
-}
-
 // The line numbers read from the prefix with get-greater-or-equal and
 // get-next while the first 18 bytes still match.
 template <typename T>
@@ -78,156 +57,35 @@ std::vector<int16_t> LinesUnder(int file, const void* prefix) {
   return numbers;
 }
 
-class TxnRecords : public company::CompanyFolder {
- protected:
-  // Reads with get-equal on the key (keySize bytes, the rest of the buffer
-  // zero); true when the record read equals want byte for byte.
-  template <typename T>
-  bool ReadsBack(int file, const void* key, size_t keySize, const T& want) {
-    FileHandle h;
-    if (h.Open(file) != 0) return false;
-    char kb[256] = {};
-    std::memcpy(kb, key, keySize);
-    T got{};
-    const int16_t st = NxRead(nx::kOpGetEqual, h.get(), kb, &got, sizeof got);
-    h.Close();
-    return st == 0 && std::memcmp(&got, &want, sizeof got) == 0;
-  }
-};
-
-TEST_F(TxnRecords, EveryKeyBuiltFromARecordReadsItBack) {
-  Create({kCashHeaderFile, kCashLineFile, kRecurCashHeaderFile, kRecurCashLineFile, kGLHeaderFile, kGLLineFile,
-          kRecurGLHeaderFile, kRecurGLLineFile, kRecHeaderFile, kRecLineFile, kPayHeaderFile, kPayLineFile});
-  struct Case {
-    const char* name;
-    std::function<void()> run;
-  };
-  const std::vector<Case> cases = {
-      {"check in ZORCHTH",
-       [&] {
-         TagCashHeader a = CashHeader('P', nullptr, "1234"), b = CashHeader('P', nullptr, "12345");
-         Insert(kCashHeaderFile, b);
-         Insert(kCashHeaderFile, a);
-         const CashTranKey typed = CashTranKeyMake("", " 1234 ");
-         EXPECT_TRUE(ReadsBack(kCashHeaderFile, &typed, sizeof typed, a)) << "typed and stored numbers meet";
-         const CashTranKey own = CashTranKeyOf(a);
-         EXPECT_TRUE(ReadsBack(CashHeaderFile('P'), &own, sizeof own, a));
-       }},
-      {"recurring check in ZORCHRH",
-       [&] {
-         TagCashHeader a = CashHeader('r', "RENT", "1"), b = CashHeader('r', "LEASE", "1");
-         Insert(kRecurCashHeaderFile, a);
-         Insert(kRecurCashHeaderFile, b);
-         const CashTranKey key = CashTranKeyMake("RENT", "1");
-         EXPECT_EQ(key.recurCode[4], 0) << "zero-filled after the code";
-         EXPECT_STREQ(key.transNumber, "         1");
-         EXPECT_TRUE(ReadsBack(CashHeaderFile('r'), &key, sizeof key, a));
-         const CashTranKey other = CashTranKeyMake("LEASE", "1");
-         EXPECT_TRUE(ReadsBack(kRecurCashHeaderFile, &other, sizeof other, b)) << "same number, other code";
-       }},
-      {"cash lines in ZORCHTD and ZORCHRD",
-       [&] {
-         for (char kind : {'P', 'r'}) {
-           TagCashHeader h = CashHeader(kind, kind == 'r' ? "RENT" : nullptr, "77");
-           TagCashHeader other = CashHeader(kind, kind == 'r' ? "RENT" : nullptr, "78");
-           const int file = CashLineFile(kind);
-           Insert(file, CashLine(other, 0, "6000"));
-           Insert(file, CashLine(h, 1, "6100"));
-           Insert(file, CashLine(h, 0, "6000"));
-           Insert(file, CashLine(h, 2, "C"));
-           const TagCashDetail second = CashLine(h, 1, "6100");
-           CashDetailKey key{CashTranKeyOf(second), second.lineNumber};
-           EXPECT_TRUE(ReadsBack(file, &key, sizeof key, second)) << kind;
-           const CashDetailKey start = CashLinesStart(h);
-           EXPECT_EQ(LinesUnder<TagCashDetail>(file, &start), (std::vector<int16_t>{0, 1, 2})) << kind;
-           EXPECT_TRUE(CashLineOfHeader(second, h));
-           EXPECT_FALSE(CashLineOfHeader(CashLine(other, 0, "6000"), h));
-         }
-       }},
-      {"journal entry in ZORGLTH and its lines in ZORGLTD",
-       [&] {
-         TagGLHeader a{}, b{};
-         const GLTranKey ka = GLTranKeyMake("GJ", "12"), kb = GLTranKeyMake("GJ", "13");
-         std::memcpy(&a, &ka, sizeof ka);
-         std::memcpy(&b, &kb, sizeof kb);
-         a.postedFlag = b.postedFlag = kGLNotPosted;
-         Insert(kGLHeaderFile, b);
-         Insert(kGLHeaderFile, a);
-         const GLTranKey typed = GLTranKeyMake("GJ", "12");
-         EXPECT_STREQ(typed.transNumber, "        12");
-         EXPECT_EQ(std::string(typed.journalCode, 6), "GJ    ");
-         TagGLHeader got{};
-         FileHandle h;
-         ASSERT_EQ(h.Open(kGLHeaderFile), 0);
-         char keyBuf[64] = {};
-         std::memcpy(keyBuf, &typed, sizeof typed);
-         ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), keyBuf, &got, sizeof got), 0);
-         h.Close();
-         EXPECT_EQ(std::memcmp(got.journalCode, a.journalCode, kGLTranKeySize), 0);
-         EXPECT_NE(got.tranKey, 0) << "the record manager numbers a header inserted with 0";
-         EXPECT_TRUE(ReadsBack(kGLHeaderFile, &typed, sizeof typed, got));
-         for (int16_t n : {20, 15}) Insert(kGLLineFile, LedgerLine(ka, n, "1000"));
-         Insert(kGLLineFile, LedgerLine(kb, 15, "1000"));
-         const TagLedgerDetail line = LedgerLine(ka, 20, "1000");
-         GLLineKey lk{};
-         std::memcpy(&lk, &line, sizeof lk);
-         EXPECT_TRUE(ReadsBack(kGLLineFile, &lk, sizeof lk, line));
-         const GLLineKey start = GLLinesStart(ka);
-         EXPECT_EQ(LinesUnder<TagLedgerDetail>(kGLLineFile, &start), (std::vector<int16_t>{15, 20}));
-       }},
-      {"recurring journal entry in ZORGLRH and its lines in ZORGLRD",
-       [&] {
-         TagGLRecurHeader a{}, b{};
-         const GLTranKey ka = GLRecurKeyMake("MON", "1"), kb = GLRecurKeyMake("MONT", "1");
-         std::memcpy(&a, &ka, sizeof ka);
-         std::memcpy(&b, &kb, sizeof kb);
-         SET(a.journalCode, "GJ");
-         a.alwaysN = 'N';
-         a.kind = kGLRecurKindFlat;
-         a.limitKind = kGLRecurLimitTimes;
-         a.timesLimit = 12;
-         Insert(kRecurGLHeaderFile, b);
-         Insert(kRecurGLHeaderFile, a);
-         EXPECT_EQ(ka.journalCode[3], 0) << "zero after the code";
-         EXPECT_TRUE(ReadsBack(kRecurGLHeaderFile, &ka, sizeof ka, a));
-         Insert(kRecurGLLineFile, LedgerLine(ka, 15, "6000"));
-         Insert(kRecurGLLineFile, LedgerLine(kb, 15, "6000"));
-         const GLLineKey start = GLLinesStart(ka);
-         EXPECT_EQ(LinesUnder<TagLedgerDetail>(kRecurGLLineFile, &start), (std::vector<int16_t>{15}));
-       }},
-      {"receivables and payables headers and their lines",
-       [&] {
-         for (bool receivables : {true, false}) {
-           const int headers = receivables ? kRecHeaderFile : kPayHeaderFile;
-           const int lines = receivables ? kRecLineFile : kPayLineFile;
-           TagRecPayHeader a = RecPayHeaderNew(20260101), b = RecPayHeaderNew(20260101);
-           GLNumberAlign(a.transNumber, "501");
-           GLNumberAlign(b.transNumber, "5010");
-           SET(a.custVendCode, "ACME");
-           Insert(headers, b);
-           Insert(headers, a);
-           char key[kTransNumberSize];
-           GLNumberAlign(key, "501");
-           EXPECT_TRUE(ReadsBack(headers, key, sizeof key, a)) << receivables;
-           const GLTranKey tran = GLTranKeyMake(receivables ? "AR" : "AP", a.transNumber);
-           for (int16_t n : {10, 0, 5}) Insert(lines, LedgerLine(tran, n, "1100"));
-           Insert(lines, LedgerLine(GLTranKeyMake(receivables ? "AR" : "AP", b.transNumber), 0, "1100"));
-           const GLLineKey start = GLLinesStart(tran);
-           EXPECT_EQ(LinesUnder<TagLedgerDetail>(lines, &start), (std::vector<int16_t>{0, 5, 10})) << receivables;
-         }
-       }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    c.run();
-  }
+// The key-form routines on the numbers and codes as a user types them: codes
+// zero-filled (recurring) or in their stored form (journals), numbers
+// right-aligned whatever blanks were typed around them.
+TEST(KeyForms, CodesAndNumbersAsTyped) {
+  const CashTranKey check = CashTranKeyMake("", " 1234 ");
+  EXPECT_EQ(check.recurCode[0], 0);
+  EXPECT_STREQ(check.transNumber, "      1234");
+  const CashTranKey bare = CashTranKeyMake(nullptr, "1234");
+  EXPECT_EQ(std::memcmp(&check, &bare, sizeof check), 0);
+  const CashTranKey recurring = CashTranKeyMake("RENT", "1");
+  EXPECT_EQ(recurring.recurCode[4], 0) << "zero-filled after the code";
+  EXPECT_STREQ(recurring.transNumber, "         1");
+  const GLTranKey entry = GLTranKeyMake("GJ", "12");
+  EXPECT_STREQ(entry.transNumber, "        12");
+  EXPECT_EQ(std::string(entry.journalCode, 6), "GJ    ");
+  const GLTranKey pattern = GLRecurKeyMake("MON", "1");
+  EXPECT_EQ(pattern.journalCode[3], 0) << "zero after the code";
+  const GLTranKey longer = GLRecurKeyMake("MONT", "1");
+  EXPECT_NE(std::memcmp(&pattern, &longer, sizeof pattern), 0);
+  char number[kTransNumberSize];
+  GLNumberAlign(number, " 501");
+  EXPECT_STREQ(number, "       501");
 }
 
 // ---- Keys against what the saves wrote -------------------------------------------------
 
 // A company made by File > New (the register company): checks typed on
 // Checks, journal entries saved through the ledger writer and receivables
-// invoices typed on their screen; the keys built from the numbers as a user
+// and payables invoices typed on their screens; the keys built from the numbers as a user
 // types them read back what the saves stored, and each transaction's lines
 // are exactly those under its prefix.
 class SavedRecords : public regtest::RegisterCompany {
@@ -280,7 +138,9 @@ TEST_F(SavedRecords, KeysFromTypedNumbersReadWhatTheSavesStored) {
     const TagGLHeader b = SavedEntry({{"1000", kGLSideDebit, 4}, {"4000", kGLSideCredit, 4}});
     for (const auto& [h, count] : {std::pair{a, 3u}, std::pair{b, 2u}}) {
       const GLTranKey typed = GLTranKeyMake("GJ", Typed(h.transNumber, sizeof h.transNumber).c_str());
-      EXPECT_TRUE(Reads(kGLHeaderFile, &typed, sizeof typed, ReadBack<TagGLHeader>(kGLHeaderFile, &h, kGLTranKeySize)));
+      const TagGLHeader stored = ReadBack<TagGLHeader>(kGLHeaderFile, &h, kGLTranKeySize);
+      EXPECT_TRUE(Reads(kGLHeaderFile, &typed, sizeof typed, stored));
+      EXPECT_NE(stored.tranKey, 0) << "the record manager numbers the header";
       std::vector<TagLedgerDetail> lines;
       for (const TagLedgerDetail& l : Lines(kGLLineFile))
         if (GLLineOf(l, typed)) lines.push_back(l);
@@ -289,22 +149,86 @@ TEST_F(SavedRecords, KeysFromTypedNumbersReadWhatTheSavesStored) {
       EXPECT_EQ(LinesUnder<TagLedgerDetail>(kGLLineFile, &start), Numbers(lines));
     }
   }
-  {
-    SCOPED_TRACE("receivables invoices");
-    Parties();
-    const TagRecPayHeader a = TypedRecPay(true, 'I', "501", 100, "4000");
-    const TagRecPayHeader b = TypedRecPay(true, 'I', "5010", 60, "4000");
+  Parties();
+  for (bool receivables : {true, false}) {
+    SCOPED_TRACE(receivables ? "receivables invoices" : "payables invoices");
+    const int headers = receivables ? kRecHeaderFile : kPayHeaderFile;
+    const int lines = receivables ? kRecLineFile : kPayLineFile;
+    const TagRecPayHeader a = TypedRecPay(receivables, 'I', "501", 100, receivables ? "4000" : "5900");
+    const TagRecPayHeader b = TypedRecPay(receivables, 'I', "5010", 60, receivables ? "4000" : "5900");
     ASSERT_FALSE(HasFailure());
     for (const TagRecPayHeader& h : {a, b}) {
       char key[kTransNumberSize] = {};
       GLNumberAlign(key, Typed(h.transNumber, sizeof h.transNumber).c_str());
-      EXPECT_TRUE(Reads(kRecHeaderFile, key, sizeof key, h));
-      const GLTranKey tran = GLTranKeyMake("AR", h.transNumber);
+      EXPECT_TRUE(Reads(headers, key, sizeof key, h));
+      const GLTranKey tran = GLTranKeyMake(receivables ? "AR" : "AP", h.transNumber);
       const GLLineKey start = GLLinesStart(tran);
-      EXPECT_EQ(LinesUnder<TagLedgerDetail>(kRecLineFile, &start), Numbers(LinesOf(kRecLineFile, h)));
-      EXPECT_FALSE(LinesOf(kRecLineFile, h).empty());
+      EXPECT_EQ(LinesUnder<TagLedgerDetail>(lines, &start), Numbers(LinesOf(lines, h)));
+      EXPECT_FALSE(LinesOf(lines, h).empty());
     }
   }
+  EXPECT_BOOKS_AGREE(dir_);
+}
+
+// Recurring checks and recurring journal entries typed on their screens
+// under codes that share a prefix and the same sequence: each key built from
+// the code and sequence as typed reads its own pattern, and its lines are
+// exactly those under its prefix.
+TEST_F(SavedRecords, RecurringPatternsUnderCodesThatShareAPrefix) {
+  const int32_t level = SharedStateGet()->accessLevel;
+  SharedStateGet()->accessLevel = kAccessSupervisor;
+  {
+    SCOPED_TRACE("recurring checks");
+    for (const char* code : {"RENT", "REN"}) {
+      ScreenRecorder keys(std::string("\"") + code +
+                          "\" Enter \"1\" Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter \"Rent\" Enter "
+                          "\"REF\" Enter \"4000\" Tab Tab \"30\" Enter Enter Enter \"4900\" Tab Tab \"20\" Enter "
+                          "Enter Enter F10 Esc");
+      SharedStateGet()->command = kCmdRecurringChecks;
+      EXPECT_EQ(TransMenuDispatch(""), 0);
+      EXPECT_EQ(keys.KeysLeft(), 0u) << keys.All();
+    }
+    const std::vector<TagCashHeader> patterns = All<TagCashHeader>(kRecurCashHeaderFile);
+    ASSERT_EQ(patterns.size(), 2u);
+    for (const char* code : {"RENT", "REN"}) {
+      const CashTranKey key = CashTranKeyMake(code, " 1 ");
+      const TagCashHeader stored = ReadBack<TagCashHeader>(kRecurCashHeaderFile, &key, sizeof key);
+      EXPECT_STREQ(stored.recurCode, code);
+      EXPECT_TRUE(Reads(CashHeaderFile(stored.kind), &key, sizeof key, stored)) << code;
+      std::vector<TagCashDetail> own;
+      for (const TagCashDetail& l : All<TagCashDetail>(kRecurCashLineFile))
+        if (CashLineOfHeader(l, stored)) own.push_back(l);
+      EXPECT_EQ(own.size(), 2u) << code;
+      const CashDetailKey start = CashLinesStart(stored);
+      EXPECT_EQ(LinesUnder<TagCashDetail>(kRecurCashLineFile, &start), Numbers(own)) << code;
+    }
+  }
+  {
+    SCOPED_TRACE("recurring journal entries");
+    for (const char* code : {"MONT", "MON"}) {
+      ScreenRecorder keys(std::string("\"") + code +
+                          "\" Enter \"1\" Enter \"GJ\" Enter Enter Enter \"12\" Enter \"4000\" Enter \"Line 1\" Enter "
+                          "\"10\" Enter \"1000\" Enter \"Line 2\" Enter Enter \"10\" F10 Esc");
+      SharedStateGet()->command = kCmdRecurringJournalEntries;
+      EXPECT_EQ(TransMenuDispatch(""), 0);
+      EXPECT_EQ(keys.KeysLeft(), 0u) << keys.All();
+    }
+    ASSERT_EQ(All<TagGLRecurHeader>(kRecurGLHeaderFile).size(), 2u);
+    for (const char* code : {"MONT", "MON"}) {
+      const GLTranKey key = GLRecurKeyMake(code, " 1 ");
+      const TagGLRecurHeader stored = ReadBack<TagGLRecurHeader>(kRecurGLHeaderFile, &key, sizeof key);
+      EXPECT_TRUE(Reads(kRecurGLHeaderFile, &key, sizeof key, stored)) << code;
+      EXPECT_EQ(std::memcmp(&stored, &key, sizeof key), 0) << code;
+      std::vector<TagLedgerDetail> own;
+      for (const TagLedgerDetail& l : Lines(kRecurGLLineFile))
+        if (std::memcmp(&l, &key, kGLTranKeySize) == 0) own.push_back(l);
+      EXPECT_EQ(own.size(), 2u) << code;
+      const GLLineKey start = GLLinesStart(key);
+      EXPECT_EQ(LinesUnder<TagLedgerDetail>(kRecurGLLineFile, &start), Numbers(own)) << code;
+    }
+  }
+  SharedStateGet()->accessLevel = level;
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // ---- Rules the helpers keep ------------------------------------------------------------
