@@ -12,10 +12,14 @@
 #include <vector>
 
 #include "core/filehandle.h"
+#include "core/sharedstate.h"
+#include "core/users.h"
 #include "bookscheck.h"
 #include "glcompany.h"
 #include "memberbytes.h"
+#include "panelkit/util.h"
 #include "posting/ledger/journal.h"
+#include "cash_keys.h"
 #include "recpay_keys.h"
 
 using namespace gltest;
@@ -46,6 +50,23 @@ class GL : public GLCompany {
   TagCashHeader CashOnFile(const TagCashHeader& h) {
     return ReadBack<TagCashHeader>(kCashHeaderFile, &h, kCashKeySize);
   }
+  // Checks written by hand to a ledger payee, one 40.00 line to 6000 each,
+  // typed on Checks and saved with their GL transactions. The headers as
+  // stored.
+  std::vector<TagCashHeader> TypedChecks(int count) {
+    const int32_t level = SharedStateGet()->accessLevel, today = PkProgramDate();
+    SharedStateGet()->accessLevel = kAccessSupervisor;
+    PkProgramDateSet(20240315);
+    for (int i = 0; i < count; ++i) {
+      ScreenRecorder keys(cashkeys::Distributed(kCashKindCheck, kCashModeManual));
+      SharedStateGet()->command = kCmdChecks;
+      EXPECT_EQ(TransMenuDispatch(""), 0);
+      EXPECT_EQ(All<TagCashHeader>(kCashHeaderFile).size(), size_t(i + 1)) << keys.All();
+    }
+    SharedStateGet()->accessLevel = level;
+    PkProgramDateSet(today);
+    return All<TagCashHeader>(kCashHeaderFile);
+  }
 };
 
 // Checks to a vendor are typed only to one on file, and a ledger payee's are
@@ -63,7 +84,7 @@ TEST_F(GL, PaymentsWithoutAPartyOnFileTakeThePayablesSlot) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.vendor);
     TagCashHeader h = Cash(std::to_string(++n).c_str(), 'C', c.payee, 'P', c.vendor, 50.00, 0);
-    Insert(kCashHeaderFile, &h, sizeof h);
+    Insert(kCashHeaderFile, &h, sizeof h);  // another caller's check: no screen saves it
     CBaseGL gl;
     ASSERT_TRUE(gl.UpdateFromCashTran(h));
     TagGLHeader g{};
@@ -87,7 +108,7 @@ TEST_F(GL, CashWithNothingToBookWritesNoGLTransaction) {
   for (char payee : {'G', 'V'}) {
     SCOPED_TRACE(payee);
     TagCashHeader h = Cash(payee == 'G' ? "9" : "10", 'C', payee, 'P', payee == 'G' ? "" : "V2", 0, 0);
-    Insert(kCashHeaderFile, &h, sizeof h);
+    Insert(kCashHeaderFile, &h, sizeof h);  // a total of zero: no screen saves it
     CBaseGL gl;
     EXPECT_TRUE(gl.UpdateFromCashTran(h));
     EXPECT_TRUE(All<TagGLHeader>(kGLHeaderFile).empty());
@@ -99,7 +120,7 @@ TEST_F(GL, CashWithNothingToBookWritesNoGLTransaction) {
 TEST_F(GL, ReceiptOfNothingWithADiscountBooksTheDiscount) {
   // A receipt of a discount alone, as another caller of the updater hands one.
   TagCashHeader h = Cash("11", 'D', 'C', 'R', "C1", 0, 5.00);
-  Insert(kCashHeaderFile, &h, sizeof h);
+  Insert(kCashHeaderFile, &h, sizeof h);  // a discount alone: another caller's
   CBaseGL gl;
   ASSERT_TRUE(gl.UpdateFromCashTran(h)) << gl.GetErrorStr();
   TagGLHeader g = OnlyHeader();
@@ -111,7 +132,7 @@ TEST_F(GL, ReceiptOfNothingWithADiscountBooksTheDiscount) {
 // caller's.
 TEST_F(GL, ResavedWithNothingToBookTakesTheOldTransactionAway) {
   TagCashHeader h = Cash("12", 'C', 'V', 'P', "V2", 40.00, 0);
-  Insert(kCashHeaderFile, &h, sizeof h);
+  Insert(kCashHeaderFile, &h, sizeof h);  // another caller's check, then its change
   CBaseGL gl;
   ASSERT_TRUE(gl.UpdateFromCashTran(h));
   ASSERT_EQ(All<TagGLHeader>(kGLHeaderFile).size(), 1u);
@@ -124,7 +145,7 @@ TEST_F(GL, ResavedWithNothingToBookTakesTheOldTransactionAway) {
   std::memcpy(kb, &h, kCashKeySize);
   TagCashHeader cur{};
   ASSERT_EQ(NxRead(nx::kOpGetEqual, hh.get(), kb, &cur, sizeof cur), 0);
-  ASSERT_EQ(NxWrite(nx::kOpUpdate, hh.get(), nullptr, &now, sizeof now), 0);
+  ASSERT_EQ(NxWrite(nx::kOpUpdate, hh.get(), nullptr, &now, sizeof now), 0);  // the other caller's change to zero
   hh.Close();
 
   ASSERT_TRUE(gl.UpdateFromCashTran(h));
@@ -137,7 +158,7 @@ TEST_F(GL, ResavedWithNothingToBookTakesTheOldTransactionAway) {
 // discount alone and by documents alike, naming the party.
 TEST_F(GL, PartyWithABlankAccountIsRefusedEverywhere) {
   TagCashHeader discountOnly = Cash("21", 'D', 'C', 'R', "C2", 0, 5.00);
-  Insert(kCashHeaderFile, &discountOnly, sizeof discountOnly);
+  Insert(kCashHeaderFile, &discountOnly, sizeof discountOnly);  // a discount alone: another caller's
   TagBiPoHeader invoice = OlderFileInvoice("900", "C2", 100.00);
   const struct {
     const char* name;
@@ -168,10 +189,14 @@ TEST_F(GL, PartyWithABlankAccountIsRefusedEverywhere) {
 
 TEST_F(GL, OffLineEveryUpdateSucceedsAndWritesNothing) {
   SetOnLineOption('N');
-  // A bare header: off line nothing of it is read.
-  TagRecPayHeader rp{};
-  PkTextPadCopy(rp.transNumber, "1", 10);
-  Insert(kRecHeaderFile, &rp, sizeof rp);
+  // A receivables invoice typed while the ledger is off.
+  const int32_t level = SharedStateGet()->accessLevel;
+  SharedStateGet()->accessLevel = kAccessSupervisor;
+  recpaykeys::Enter({.party = "C1", .amount = 30.00, .date = "040124", .due = "043024", .discountDate = "043024"});
+  SharedStateGet()->accessLevel = level;
+  const std::vector<TagRecPayHeader> typed = All<TagRecPayHeader>(kRecHeaderFile);
+  ASSERT_EQ(typed.size(), 1u);
+  TagRecPayHeader rp = typed[0];
   CBaseGL gl;
   EXPECT_FALSE(gl.IsOnLine());
   EXPECT_TRUE(gl.UpdateFromArTran(rp));
@@ -179,15 +204,17 @@ TEST_F(GL, OffLineEveryUpdateSucceedsAndWritesNothing) {
   EXPECT_TRUE(gl.UpdateFromArApTran(rp, 0, kRecHeaderFile, kRecLineFile));
   EXPECT_TRUE(All<TagGLHeader>(kGLHeaderFile).empty());
   EXPECT_TRUE(All<TagLedgerDetail>(kGLLineFile).empty());
+  EXPECT_EQ(ReadBack<TagRecPayHeader>(kRecHeaderFile, rp.transNumber, sizeof rp.transNumber).glTranKey, 0);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // A line on a heading account, which the screens refuse, as another caller
 // may hand it.
 TEST_F(GL, HeadingAccountFailsWith1000AndWritesNothing) {
   TagCashHeader h = Cash("7", 'C', 'G', 'G', "", 80.00, 0);
-  Insert(kCashHeaderFile, &h, sizeof h);
+  Insert(kCashHeaderFile, &h, sizeof h);  // a heading-account line: the screens refuse it
   TagCashDetail lines[] = {CashLine(h, 0, "6000", 30.00), CashLine(h, 1, "1900", 50.00)};
-  for (auto& d : lines) Insert(kCashLineFile, &d, sizeof d);
+  for (auto& d : lines) Insert(kCashLineFile, &d, sizeof d);  // a heading-account line: the screens refuse it
   CBaseGL gl;
   EXPECT_FALSE(gl.UpdateFromCashTran(h));
   EXPECT_EQ(gl.GetError(), kGLErrAccount);
@@ -216,7 +243,8 @@ TEST_F(GL, FailuresNameTheirFileAndKind) {
   } cases[] = {
       {"source header not on file", [] {}, kGLErrRecord, kCashHeaderFile, nx::kKeyNotFound,
        "Cash transaction 40 is not on file in ZORCHTH.DB (status 4)"},
-      {"a line write", [] { ASSERT_EQ(NxFaultSet("ZORGLTD.DB", nx::kFaultWrite, 2, nx::kDiskFull), 0); },
+      // The fourth write: the old two lines go first.
+      {"a line write", [] { ASSERT_EQ(NxFaultSet("ZORGLTD.DB", nx::kFaultWrite, 4, nx::kDiskFull), 0); },
        kGLErrLineWrite, kGLLineFile, 0, ""},
       {"the source header's rewrite",
        [] { ASSERT_EQ(NxFaultSet("ZORCHTH.DB", nx::kFaultWrite, 1, nx::kDiskFull), 0); }, kGLErrSourceWrite,
@@ -227,12 +255,18 @@ TEST_F(GL, FailuresNameTheirFileAndKind) {
       {"file of the set missing", [] { ASSERT_EQ(NxDelete(FilePath(43)), 0); }, kGLErrFileOpen, 43,
        nx::kFileNotFound, "ZORPROD.DB could not be opened (status 12)"},
   };
-  int n = 40;
+  const std::vector<TagCashHeader> typed = TypedChecks(4);
+  ASSERT_EQ(typed.size(), 4u);
+  size_t n = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    // A check as another caller leaves it, before its GL transaction.
-    TagCashHeader h = Cash(std::to_string(n++).c_str(), 'C', 'V', 'P', "V2", 25.00, 0);
-    if (std::string(c.name) != "source header not on file") Insert(kCashHeaderFile, &h, sizeof h);
+    // Number 40 was never saved: the updater is handed a header not on file.
+    TagCashHeader h = std::string(c.name) == "source header not on file"
+                                ? Cash("40", 'M', 'G', 'G', "", 25.00, 0)
+                                : typed.at(n++);
+    // Saved, each check has its GL transaction: a failed update (as a
+    // second save runs) leaves it as it was.
+    const std::string headers = RecordBytes<TagGLHeader>(kGLHeaderFile), lines = RecordBytes<TagLedgerDetail>(kGLLineFile);
     corefiles::Reports().clear();
     c.arrange();
     CBaseGL gl;
@@ -248,10 +282,10 @@ TEST_F(GL, FailuresNameTheirFileAndKind) {
     if (c.error == kGLErrFileOpen || c.error == kGLErrRecord) {
       EXPECT_EQ(corefiles::Reports()[0].path, FilePath(c.lastFile));
     }
-    EXPECT_TRUE(All<TagGLHeader>(kGLHeaderFile).empty());
-    EXPECT_TRUE(All<TagLedgerDetail>(kGLLineFile).empty());
+    EXPECT_EQ(RecordBytes<TagGLHeader>(kGLHeaderFile), headers);
+    EXPECT_EQ(RecordBytes<TagLedgerDetail>(kGLLineFile), lines);
     if (c.error != kGLErrRecord) {
-      EXPECT_EQ(CashOnFile(h).glTranKey, 0);
+      EXPECT_EQ(CashOnFile(h).glTranKey, h.glTranKey);
     }
   }
 }
@@ -276,35 +310,6 @@ class ArAp : public GL {
       if (FieldTrimmedOf(h.invoiceNumber, sizeof h.invoiceNumber) == invoice) return h;
     ADD_FAILURE() << "no transaction " << invoice;
     return {};
-  }
-  // Put on file as they come, for the updater's rules on lines its other
-  // callers hand it (a negative amount, a text line without an account),
-  // which no screen saves.
-  TagRecPayHeader Tran(int file, const char* number, const char* journal,
-                       std::initializer_list<std::tuple<const char*, char, double>> lines) {
-    TagRecPayHeader h{};
-    PkTextPadCopy(h.transNumber, number, 10);
-    PkTextRightJustify(h.transNumber, 10);
-    h.transType = 'I';
-    h.posted = 'N';
-    h.deleted = 'N';
-    h.transDate = 20240401;
-    Insert(file, &h, sizeof h);
-    int16_t n = 0;
-    for (auto& [account, side, amount] : lines) {
-      TagLedgerDetail d{};
-      PkTextPadCopy(d.journalCode, journal, 6);
-      std::memcpy(d.transNumber, h.transNumber, sizeof d.transNumber);
-      d.lineNumber = n;
-      n += 5;
-      PkTextPadCopy(d.account, account, 10);
-      std::strcpy(d.description, "Line");
-      d.side = side;
-      d.amount = amount;
-      d.date = 20240101;
-      Insert(file == kRecHeaderFile ? kRecLineFile : kPayLineFile, &d, sizeof d);
-    }
-    return h;
   }
   TagRecPayHeader OnFile(int file, const TagRecPayHeader& h) {
     return ReadBack<TagRecPayHeader>(file, h.transNumber, sizeof h.transNumber);
@@ -341,20 +346,45 @@ TEST_F(ArAp, ReceivablesLinesAreCopiedUnderAnARHeader) {
   EXPECT_BOOKS_AGREE(dir_);
 }
 
+// A payables invoice with a comment line typed on its screen; its 6000 line
+// then made negative as an import leaves one (no screen saves a negative
+// amount).
 TEST_F(ArAp, PayablesNegativeAndCommentLines) {
-  TagRecPayHeader h =
-      Tran(kPayHeaderFile, "3", "AP", {{"2000", 'C', 60.00}, {"6000", 'D', -25.00}, {"C", 'D', 0}, {"6100", 'D', 85.00}});
+  std::string script = recpaykeys::Script({.receivables = false, .party = "V2", .invoice = "3", .amount = 60.00,
+                                           .date = "040124", .due = "043024", .discountDate = "043024",
+                                           .account = "6000"});
+  const std::string last = "\"6000\" Enter Enter \"60.00\" F10 Esc";
+  ASSERT_NE(script.find(last), std::string::npos);
+  script.replace(script.find(last), last.size(),
+                 "\"6000\" Enter Enter \"25.00\" Enter \"COMMENT\" Enter \"Note\" Enter \"6100\" Enter Enter "
+                 "\"35.00\" F10 Esc");
+  {
+    ScreenRecorder keys(script);
+    SharedStateGet()->command = kCmdPayablesTransactions;
+    EXPECT_EQ(TransMenuDispatch(""), 0);
+    ASSERT_EQ(All<TagRecPayHeader>(kPayHeaderFile).size(), 1u) << keys.All();
+    ASSERT_EQ(All<TagLedgerDetail>(kPayLineFile).size(), 4u) << keys.All();
+  }
+  TagRecPayHeader h = All<TagRecPayHeader>(kPayHeaderFile)[0];
+  for (const TagLedgerDetail& l : All<TagLedgerDetail>(kPayLineFile)) {
+    const std::string account = FieldTrimmedOf(l.account, sizeof l.account);
+    if (account != "6000" && account != "6100") continue;
+    TagLedgerDetail changed = l;
+    changed.amount = account == "6000" ? -25.00 : 85.00;
+    Rewrite(kPayLineFile, &l, sizeof(GLLineKey), changed);  // the import's lines
+  }
   CBaseGL gl;
-  ASSERT_TRUE(gl.UpdateFromApTran(h));
+  ASSERT_TRUE(gl.UpdateFromApTran(h)) << gl.GetErrorStr();
   TagGLHeader g = OnlyHeader();
   EXPECT_EQ(std::string(g.journalCode), "AP    ");
   // A negative amount is stored positive on the other side; a text-only line
   // needs no account.
-  EXPECT_EQ(GLLines(g), (std::vector<Line>{{"2000      ", 'C', 60.00},
+  EXPECT_EQ(GLLines(g), (std::vector<Line>{{"2010      ", 'C', 60.00},
                                           {"6000      ", 'C', 25.00},
-                                          {"C         ", 'D', 0},
+                                          {"COMMENT   ", 'D', 0},
                                           {"6100      ", 'D', 85.00}}));
   EXPECT_NEAR(g.total, 85.00, 0.001);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // The updater handed a posted transaction writes nothing: its GL
