@@ -42,7 +42,7 @@ class GLRemove : public GLCompany {
     TagCashHeader cur{};
     ASSERT_EQ(NxRead(nx::kOpGetEqual, ch.get(), kb, &cur, sizeof cur), 0);
     edit(cur);
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, ch.get(), nullptr, &cur, sizeof cur), 0);
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, ch.get(), nullptr, &cur, sizeof cur), 0);  // another caller's change
   }
   // A receipt of C1 (100.00, 2.00 discount) put on file as it comes, with
   // no lines: the updater books a receipt from its header alone.
@@ -50,7 +50,7 @@ class GLRemove : public GLCompany {
     TagCashHeader h = Cash(number, 'D', 'C', 'R', "C1", 100.00, 2.00);
     h.posted = posted;
     h.deleted = deleted;
-    Insert(kCashHeaderFile, &h, sizeof h);
+    Insert(kCashHeaderFile, &h, sizeof h);  // a receipt from its header alone: another caller's
     return h;
   }
   // A receivables invoice of C1 for 40.00 typed on its screen and saved
@@ -278,9 +278,9 @@ TEST_F(GLRemove, UndoPassesOverSourcesWithoutAGLTransaction) {
   TagCashHeader receipt = Receipt("5");
   TagCashHeader adjustment = Cash("6", 'D', 'G', 'G', "", 25.00, 0);
   adjustment.kind = kCashKindAdjustment;
-  Insert(kCashHeaderFile, &adjustment, sizeof adjustment);
+  Insert(kCashHeaderFile, &adjustment, sizeof adjustment);  // an adjustment as an older file holds it
   TagCashDetail adjLine = CashLine(adjustment, 1, "5000", 25.00);
-  Insert(kCashLineFile, &adjLine, sizeof adjLine);
+  Insert(kCashLineFile, &adjLine, sizeof adjLine);  // an adjustment as an older file holds it
   TagCashHeader zero = Receipt("7");
   EditCash(zero, [](TagCashHeader& c) { c.amount = c.discount = 0; });
   TagBiPoHeader invoice = Invoice("900", "C1", 100.00);

@@ -241,7 +241,7 @@ TEST_F(Remove, AReceivablesItemStaysWhenPostedOrNotTheTransactionsOwn) {
     PkTextPadCopy(h.invoiceNumber, invoice.c_str(), 10);
     h.posted = c.posted;
     h.openItemId = id;
-    Insert(kRecHeaderFile, h);
+    Insert(kRecHeaderFile, h);  // a header over items no save of it made
     const size_t history = History();
     ASSERT_GT(history, 0u) << "the items' history is kept";
     PostResult r{};
@@ -267,7 +267,7 @@ TEST_F(Remove, CashLinesTakeOnlyTheirOwnReceivablesItems) {
   Item(33, kOISourceArAp, kOITypeInvoice, "1003");        // not made by cash
   TagCashHeader h{};
   std::memcpy(h.transNumber, Number("8").c_str(), 11);
-  Insert(kCashHeaderFile, h);
+  Insert(kCashHeaderFile, h);  // a receipt whose lines name items no cash saved
   const struct {
     char source;
     int32_t id;
@@ -279,7 +279,7 @@ TEST_F(Remove, CashLinesTakeOnlyTheirOwnReceivablesItems) {
     d.lineNumber = n++;
     d.source = l.source;
     d.openItemId = l.id;
-    Insert(kCashLineFile, d);
+    Insert(kCashLineFile, d);  // the line's item as its case asks, not as a save sets it
   }
   PostResult r{};
   ASSERT_EQ(CashTranHeaderCheck(hh, h.transNumber, &h, &r), 0);

@@ -97,7 +97,7 @@ class Verify : public regtest::RegisterCompany {
     TagBiPoDetail stored{};
     ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &stored, sizeof stored), 0);
     change(stored);  // the planted change
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &stored, sizeof stored), 0);
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &stored, sizeof stored), 0);  // planted
   }
   // Planted: a stored record of the file deleted by its key path 0.
   template <typename T>
