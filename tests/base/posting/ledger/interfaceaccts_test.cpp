@@ -5,6 +5,7 @@
 #include "glcompany.h"
 #include "mastertyped.h"
 #include "peer.h"
+#include "settingstyped.h"
 #include "posting/ledger/interfaceaccts.h"
 
 using namespace gltest;
@@ -13,16 +14,13 @@ namespace {
 
 class Iface : public GLCompany {
  protected:
-  void SetSlot(int slot, const char* account) {
-    FileHandle h;
-    ASSERT_EQ(h.Open(29), 0);
-    char kb[256] = {};
-    std::memcpy(kb, kPrefKeyInterface, 15);
-    InterfacePref iface{};
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), kb, &iface, sizeof iface), 0);
-    std::memset(iface.accounts[slot], 0, sizeof iface.accounts[slot]);
-    if (*account) PkTextPadCopy(iface.accounts[slot], account, 10);
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &iface, sizeof iface), 0);
+  // The slot's account typed on the interface screen ("" blanks it), by a
+  // supervisor.
+  static void SetSlot(int slot, const char* account) {
+    const int32_t level = SharedStateGet()->accessLevel;
+    SharedStateGet()->accessLevel = kAccessSupervisor;
+    settingstyped::Interface({{slot, account}});
+    SharedStateGet()->accessLevel = level;
   }
   InterfacePref Read() {
     InterfacePref iface{};
@@ -101,6 +99,12 @@ TEST_F(Iface, DepartmentAccounts) {
     }
   }
   // With a longer sales base the returns base still gives the code.
+  {
+    const int32_t level = SharedStateGet()->accessLevel;
+    SharedStateGet()->accessLevel = kAccessSupervisor;
+    mastertyped::Accounts({{"40000", "Sales", "R"}});
+    SharedStateGet()->accessLevel = level;
+  }
   SetSlot(kIfaceSales, "40000");
   TagAccount a{};
   PkTextPadCopy(a.accountNumber, "4100XY", 10);
