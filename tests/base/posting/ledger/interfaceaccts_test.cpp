@@ -1,4 +1,5 @@
 // Interface accounts, department accounts and the account-in-use checks.
+#include "../../../trans/docs/doc_session_fixture.h"
 #include "core/filehandle.h"
 #include "core/sharedstate.h"
 #include "core/users.h"
@@ -32,15 +33,23 @@ class Iface : public GLCompany {
     h.Close();
     return iface;
   }
-  void Receiving(char type, const char* account, char posted, const char* ref, const char* number) {
-    TagBiPoHeader d{};
-    d.docType = type;
-    DocNumberPut(d.docNumber, number);
-    d.onAccount = 'N';
-    PkTextPadCopy(d.payAccount, account, 10);
-    d.posted = posted;
-    std::strcpy(d.yourRef, ref);
-    Insert(kDocReceivingHeaderFile, &d, sizeof d);
+  // A receiving or purchase return of five P1 from V5 typed on its window,
+  // not on account (paid at once: on V5's second account 1010), and saved.
+  TagBiPoHeader PaidAtOnce(int kind) {
+    const int32_t level = SharedStateGet()->accessLevel;
+    SharedStateGet()->accessLevel = kAccessSupervisor;
+    dockeys::DocKeys keys("Enter \"031524\" Enter \"V5\" Enter Enter \"N\" F10 " + dockeys::Row("P1", 5, 10) +
+                          " F10 F10 Esc Esc");
+    TagBiPoHeader h{};
+    keys.probe = [&](int, TagForm* form) {
+      if (DocWindow* w = DocWindowOf(form); w && w->session.header.docNumber[0]) h = w->session.header;
+    };
+    EXPECT_EQ(DocEntrySession(kind, {}), 1);
+    SharedStateGet()->accessLevel = level;
+    const TagBiPoHeader stored = ReadBack<TagBiPoHeader>(kDocReceivingHeaderFile, &h, kBiPoHeaderKeySize);
+    EXPECT_EQ(stored.onAccount, 'N') << keys.All();
+    EXPECT_EQ(std::string(stored.payAccount, strnlen(stored.payAccount, sizeof stored.payAccount)), Pad("1010"));
+    return stored;
   }
 };
 
@@ -202,10 +211,27 @@ TEST_F(Iface, AccountsInUse) {
   h.Close();
 
   // Only unposted, live receivings and returns paid at once count.
-  Receiving('I', "1010", 'Y', "", "1");
-  Receiving('R', "1010", 'N', "DELETED", "2");
+  {
+    const int32_t level = SharedStateGet()->accessLevel;
+    SharedStateGet()->accessLevel = kAccessSupervisor;
+    mastertyped::Product("P1", {{kProdFieldDescription, "Part"}, {kProdFieldLastCost, "10"}});
+    SharedStateGet()->accessLevel = level;
+  }
+  Party(kVendorFile, "V5", "2010", "1010");
+  // A posted one as an older file carries it.
+  docsessiontest::MarkedPosted(PaidAtOnce(kDocReceiving), kDocReceiving);
+  {
+    // A return deleted on its window with F6 on the header.
+    const TagBiPoHeader gone = PaidAtOnce(kDocPurchaseReturn);
+    std::string number(gone.docNumber, strnlen(gone.docNumber, sizeof gone.docNumber));
+    number.erase(0, number.find_first_not_of(' '));
+    dockeys::DocKeys keys("F6 Enter Esc Esc");
+    EXPECT_EQ(DocEntrySession(kDocPurchaseReturn, DocLaunchParse(("tranno='" + number + "'").c_str())), 1);
+    const TagBiPoHeader stored = ReadBack<TagBiPoHeader>(kDocReceivingHeaderFile, &gone, kBiPoHeaderKeySize);
+    EXPECT_EQ(std::string(stored.yourRef, strnlen(stored.yourRef, sizeof stored.yourRef)), "DELETED") << keys.All();
+  }
   EXPECT_FALSE(PurchaseAcctUsed("1010      ", 0));
-  Receiving('R', "1010", 'N', "", "3");
+  PaidAtOnce(kDocPurchaseReturn);
   EXPECT_TRUE(PurchaseAcctUsed("1010      ", 0));
   EXPECT_FALSE(PurchaseAcctUsed("6000      ", 0));
 
