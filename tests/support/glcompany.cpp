@@ -133,7 +133,13 @@ TagCashDetail GLCompany::CashLine(const TagCashHeader& h, int16_t n, const char*
 }
 
 TagBiPoHeader GLCompany::OlderFileInvoice(const char* number, const char* party, double amount) {
-  if (All<TagProduct>(kProductFile).empty()) build::PutProduct({.code = "P1"});
+  if (All<TagProduct>(kProductFile).empty()) {
+    // The product the older file's line names, typed on its screen.
+    const int32_t level = SharedStateGet()->accessLevel;
+    SharedStateGet()->accessLevel = kAccessSupervisor;
+    mastertyped::Product("P1", {{kProdFieldDescription, "P1"}});
+    SharedStateGet()->accessLevel = level;
+  }
   return build::PutDocument({.number = number, .party = party, .lines = {{.price = amount}}}).header;
 }
 
