@@ -141,7 +141,7 @@ TEST_F(AcctPost, AFailedWriteRollsBackTheAccountsAlreadyWritten) {
   AcctPostBatch batch(acct_.get());
   ASSERT_EQ(batch.Add("1110", 'D', false, 0, 10.0), 0);
   ThroughAnotherHandle("1000", [](int16_t other, TagAccount& top) {
-    ASSERT_EQ(NxWrite(nx::kOpDelete, other, nullptr, &top, sizeof top), 0);
+    ASSERT_EQ(NxWrite(nx::kOpDelete, other, nullptr, &top, sizeof top), 0);  // another station's delete
   });
   EXPECT_EQ(batch.Apply(), nx::kKeyNotFound);
   batch.Release();
@@ -158,7 +158,7 @@ TEST_F(AcctPost, WritingReadsEachAccountAgainUnderItsLock) {
   ASSERT_EQ(batch.Add("1110", 'D', false, 0, 10.0), 0);
   ThroughAnotherHandle("1000", [](int16_t other, TagAccount& top) {
     top.beginningBalance = 1.0;
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, other, nullptr, &top, sizeof top), 0);
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, other, nullptr, &top, sizeof top), 0);  // another station's change
   });
   ASSERT_EQ(batch.Apply(), 0);
   EXPECT_DOUBLE_EQ(Get("1000").beginningBalance, 1.0);
@@ -187,7 +187,7 @@ TEST_F(AcctPost, SpareHandlesWriteEachAccountAndKeepAChangeMadeSince) {
       TagAccount mid{};
       ThroughAnotherHandle("1100", [&mid](int16_t other, TagAccount& rec) {
         rec.beginningBalance += 1.0;
-        ASSERT_EQ(NxWrite(nx::kOpUpdate, other, nullptr, &rec, sizeof rec), 0);
+        ASSERT_EQ(NxWrite(nx::kOpUpdate, other, nullptr, &rec, sizeof rec), 0);  // another station's change
         mid = rec;
       });
       ASSERT_EQ(batch.Apply(), 0);

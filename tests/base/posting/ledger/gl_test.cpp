@@ -261,12 +261,12 @@ TEST_F(GL, FailuresNameTheirFileAndKind) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     // Number 40 was never saved: the updater is handed a header not on file.
-    TagCashHeader h = std::string(c.name) == "source header not on file"
-                                ? Cash("40", 'M', 'G', 'G', "", 25.00, 0)
-                                : typed.at(n++);
+    TagCashHeader h =
+        std::string(c.name) == "source header not on file" ? Cash("40", 'M', 'G', 'G', "", 25.00, 0) : typed.at(n++);
     // Saved, each check has its GL transaction: a failed update (as a
     // second save runs) leaves it as it was.
-    const std::string headers = RecordBytes<TagGLHeader>(kGLHeaderFile), lines = RecordBytes<TagLedgerDetail>(kGLLineFile);
+    const std::string headers = RecordBytes<TagGLHeader>(kGLHeaderFile);
+    const std::string lines = RecordBytes<TagLedgerDetail>(kGLLineFile);
     corefiles::Reports().clear();
     c.arrange();
     CBaseGL gl;
