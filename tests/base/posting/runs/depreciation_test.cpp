@@ -4,14 +4,21 @@
 // the screen's range checks.
 #include "core/codekeys.h"
 #include "core/filehandle.h"
+#include "core/prefread.h"
+#include "core/sessiondates.h"
 #include "maint/fixedasset/depreciation_screen.h"
+#include "maint/fixedasset/fixedasset_screen.h"
 #include "posting/runs/depreciation.h"
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "bookscheck.h"
+#include "fieldtypist.h"
 #include "glpost_company.h"
+#include "mastertyped.h"
+#include "panelkit/util.h"
 #include "panelkit/text.h"
 #include "posting/ledger/journal.h"
 #include "records/acctnumber.h"
@@ -23,26 +30,87 @@ using glposttest::Num;
 constexpr int32_t kMarch = 20240331;
 constexpr int32_t kApril = 20240430;
 
+// A company made as File > New makes it in March 2024, its asset,
+// accumulated-depreciation and expense accounts (1500, 1900, 6100) typed on
+// the account screen.
 class Depreciation : public glposttest::GLPostFolder {
  protected:
+  Depreciation() : GLPostFolder(true) {}
   void SetUp() override {
     GLPostFolder::SetUp();
     if (HasFatalFailure()) return;
+    mastertyped::Accounts({{"1500", "Vehicles", "A"}, {"1900", "Accumulated depreciation", "A"},
+                           {"6100", "Depreciation", "E"}});
     Create({kFixedAssetFile});
     ASSERT_EQ(assets_.Open(kFixedAssetFile), 0);
   }
   void TearDown() override {
     assets_.Close();
+    NxFaultClear();
+    if (!HasFatalFailure()) EXPECT_BOOKS_AGREE(dir_);
     GLPostFolder::TearDown();
   }
 
-  // An open asset from 03/01/2024 to the end of its life, never depreciated.
+  // An open asset acquired on 03/01/2024 (or the date given), typed on the
+  // fixed-asset screen and saved: its description, the method (an
+  // accelerated one's rate), the life, the three accounts, the cost and the
+  // salvage and accumulated amounts when given. The asset as stored.
+  struct Typed {
+    const char* code;
+    const char* cost;
+    const char* salvage = "";
+    int life = 60;
+    const char* rate = "";  // accelerated when given
+    const char* accumulated = "";
+    int32_t acquired = 20240301;
+  };
+  TagFixedAsset Saved(const Typed& t) {
+    const std::string q = "\"";
+    std::vector<std::pair<int, std::string>> fields = {
+        {kFaDescription, q + "Asset " + t.code + " described at length" + q + " Enter"}};
+    if (*t.rate) fields.push_back({kFaMethod, "\"A\" Enter"});
+    if (*t.rate) fields.push_back({kFaRate, q + t.rate + q + " Enter"});
+    fields.insert(fields.end(), {{kFaLife, q + std::to_string(t.life) + q + " Enter"},
+                                 {kFaAssetAcct, "\"1500\" Enter"},
+                                 {kFaAccumAcct, "\"1900\" Enter"},
+                                 {kFaExpenseAcct, "\"6100\" Enter"},
+                                 {kFaCost, q + t.cost + q + " Enter"}});
+    if (*t.salvage) fields.push_back({kFaSalvage, q + t.salvage + q + " Enter"});
+    if (*t.accumulated) fields.push_back({kFaAccumulated, q + t.accumulated + q + " Enter"});
+    RunAssetScreen(t.code, fields, t.acquired);
+    return Get(t.code);
+  }
+  // The stored asset retired on its screen (its end date the working date).
+  TagFixedAsset Retired(const char* code) {
+    RunAssetScreen(code, {{kFaStatus, "\"R\" Enter"}}, 20240315);
+    const TagFixedAsset a = Get(code);
+    EXPECT_EQ(a.status, kAssetRetired);
+    return a;
+  }
+  void RunAssetScreen(const char* code, const std::vector<std::pair<int, std::string>>& fields, int32_t working) {
+    SessionDatesSet(0, PkDayNumber(working));
+    fieldtypist::Typist typed(std::string("\"") + code + "\" Enter", fields, "F10 Esc");
+    {
+      FixedAssetScreen screen;
+      PrefRead(0, &screen.iface);
+      screen.Run(nullptr);
+    }
+    SessionDatesSet(0, 0);
+    EXPECT_EQ(typed.Missed(), "") << typed.All();
+    char key[kFixedAssetCodeSize] = {};
+    FixedAssetCodeForm(key, code);
+    EXPECT_EQ(std::memcmp(ReadBack<TagFixedAsset>(kFixedAssetFile, key, sizeof key).code, key, sizeof key), 0)
+        << code << " saved\n" << typed.All();
+  }
+
+  // An open asset from 03/01/2024 to the end of its life, never depreciated,
+  // as an older file holds one the screen would not save.
   static TagFixedAsset Asset(const char* code, char method, double cost, double salvage, int32_t life,
                              double rate = 0) {
     TagFixedAsset a{};
     FixedAssetCodeForm(a.code, code);
-    // Longer than the field: it keeps what fits.
     PkTextCopy(a.description, sizeof a.description, ("Asset " + std::string(code) + " described at length").c_str());
+    AcctNumberPut(a.assetAccount, "1500");
     AcctNumberPut(a.accumAccount, "1900");
     AcctNumberPut(a.expenseAccount, "6100");
     a.status = kAssetOpen;
@@ -85,7 +153,7 @@ class Depreciation : public glposttest::GLPostFolder {
 };
 
 TEST_F(Depreciation, StraightLineMonthWritesTheAssetAndTwoDetailLines) {
-  Put(Asset("TRUCK", kAssetStraightLine, 12000, 0, 60));
+  Saved({.code = "TRUCK", .cost = "12000"});
   DeprJob job = Job(kMarch);
   EXPECT_EQ(DeprRun(&job), 0);
 
@@ -128,7 +196,7 @@ TEST_F(Depreciation, StraightLineMonthWritesTheAssetAndTwoDetailLines) {
 }
 
 TEST_F(Depreciation, TheSameMonthAgainAsksAndNoLeavesTheAssetAlone) {
-  Put(Asset("TRUCK", kAssetStraightLine, 12000, 0, 60));
+  Saved({.code = "TRUCK", .cost = "12000"});
   DeprJob first = Job(kMarch);
   ASSERT_EQ(DeprRun(&first), 0);
   const TagFixedAsset afterMarch = Get("TRUCK");
@@ -170,7 +238,10 @@ TEST_F(Depreciation, StraightLineEndsAtCostLessSalvageToTheCent) {
     SCOPED_TRACE(c.life);
     char code[8];
     std::snprintf(code, sizeof code, "SL%d", c.life);
-    Put(Asset(code, kAssetStraightLine, c.cost, c.salvage, c.life));
+    char cost[32], salvage[32];
+    std::snprintf(cost, sizeof cost, "%.2f", c.cost);
+    std::snprintf(salvage, sizeof salvage, "%.2f", c.salvage);
+    Saved({.code = code, .cost = cost, .salvage = c.salvage ? salvage : "", .life = c.life});
     double lines = 0;
     for (int32_t m = 0; m < c.life; ++m) {
       DeprJob job = Job(PkDateAddMonths(kMarch, m), false);
@@ -196,9 +267,12 @@ TEST_F(Depreciation, DecliningBalanceStopsAtSalvage) {
   } cases[] = {{0, 200.00}, {900, 100.00}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.salvage);
-    TagFixedAsset a = Asset(c.salvage ? "SALV" : "PLAIN", kAssetAccelerated, 1500, c.salvage, 60, 20);
-    a.accumulated = 500;  // book value 1,000.00
-    Put(a);
+    char salvage[32];
+    std::snprintf(salvage, sizeof salvage, "%.2f", c.salvage);
+    // Book value 1,000.00.
+    const TagFixedAsset a = Saved({.code = c.salvage ? "SALV" : "PLAIN", .cost = "1500",
+                                   .salvage = c.salvage ? salvage : "", .rate = "20", .accumulated = "500"});
+    ASSERT_EQ(a.method, kAssetAccelerated);
     DeprJob job = Job(kMarch, false);
     std::snprintf(job.last, sizeof job.last, "%s", a.code);
     std::snprintf(job.first, sizeof job.first, "%s", a.code);
@@ -211,6 +285,8 @@ TEST_F(Depreciation, DecliningBalanceStopsAtSalvage) {
 }
 
 TEST_F(Depreciation, AtTheEndOfLifeTheAssetRetiresWithoutAnAmountOrMessage) {
+  // Its end date a month after its acquisition with a life of twelve: an
+  // older file's, the screen computes the end from the life.
   TagFixedAsset a = Asset("OLD", kAssetStraightLine, 1200, 0, 12);
   a.endDate = kMarch;
   Put(a);
@@ -228,9 +304,8 @@ TEST_F(Depreciation, AtTheEndOfLifeTheAssetRetiresWithoutAnAmountOrMessage) {
 }
 
 TEST_F(Depreciation, NothingToDoShowsMessage197) {
-  TagFixedAsset later = Asset("LATER", kAssetStraightLine, 1200, 0, 12);
-  later.acquisitionDate = 20240501;  // not started by March
-  Put(later);
+  // Not started by March.
+  Saved({.code = "LATER", .cost = "1200", .life = 12, .acquired = 20240501});
   ScreenRecorder keys;
   DeprJob job = Job(kMarch);
   EXPECT_EQ(DeprRun(&job), -1);
@@ -239,8 +314,7 @@ TEST_F(Depreciation, NothingToDoShowsMessage197) {
 }
 
 TEST_F(Depreciation, UndoRestoresTheAssetAndReversesTheLines) {
-  const TagFixedAsset original = Asset("TRUCK", kAssetStraightLine, 12000, 0, 60);
-  Put(original);
+  Saved({.code = "TRUCK", .cost = "12000"});
   DeprJob march = Job(kMarch);
   ASSERT_EQ(DeprRun(&march), 0);
   DeprJob april = Job(kApril);
@@ -275,7 +349,7 @@ TEST_F(Depreciation, UndoRestoresTheAssetAndReversesTheLines) {
 }
 
 TEST_F(Depreciation, PostingNoWritesNoLedger) {
-  Put(Asset("TRUCK", kAssetStraightLine, 12000, 0, 60));
+  Saved({.code = "TRUCK", .cost = "12000"});
   DeprJob job = Job(kMarch, false);
   EXPECT_EQ(DeprRun(&job), 0);
   EXPECT_DOUBLE_EQ(Get("TRUCK").accumulated, 200.00);
@@ -288,9 +362,9 @@ TEST_F(Depreciation, PostingNoWritesNoLedger) {
 }
 
 TEST_F(Depreciation, SummaryMergesOneLinePerAccountOverTheRange) {
-  Put(Asset("A1", kAssetStraightLine, 12000, 0, 60));   // 200.00
-  Put(Asset("A2", kAssetStraightLine, 6000, 600, 60));  // 90.00
-  Put(Asset("Z9", kAssetStraightLine, 6000, 0, 60));    // outside the range
+  Saved({.code = "A1", .cost = "12000"});                  // 200.00
+  Saved({.code = "A2", .cost = "6000", .salvage = "600"});  // 90.00
+  Saved({.code = "Z9", .cost = "6000"});                   // outside the range
   DeprJob job = Job(kMarch, true, false);
   std::strcpy(job.first, "A");
   std::strcpy(job.last, "B");
@@ -311,8 +385,7 @@ TEST_F(Depreciation, SummaryMergesOneLinePerAccountOverTheRange) {
 TEST_F(Depreciation, AFailureAtTheThirdAssetLeavesEverythingAsBefore) {
   std::vector<TagFixedAsset> before;
   for (const char* code : {"A1", "A2", "A3", "A4"}) {
-    before.push_back(Asset(code, kAssetStraightLine, 12000, 0, 60));
-    Put(before.back());
+    before.push_back(Saved({.code = code, .cost = "12000"}));
   }
   ASSERT_EQ(NxFaultSet("ZORASST.DB", nx::kFaultWrite, 3, nx::kDiskFull), 0);
   DeprJob job = Job(kMarch);
@@ -332,9 +405,10 @@ TEST_F(Depreciation, AFailureAtTheThirdAssetLeavesEverythingAsBefore) {
 }
 
 TEST_F(Depreciation, AStraightLineAssetWithoutALifeIsPassedOver) {
+  // No life: the screen refuses one, an older file may hold it.
   TagFixedAsset noLife = Asset("NOLIFE", kAssetStraightLine, 1200, 0, 0);
   Put(noLife);
-  Put(Asset("TRUCK", kAssetStraightLine, 12000, 0, 60));
+  Saved({.code = "TRUCK", .cost = "12000"});
   ScreenRecorder keys;
   DeprJob job = Job(kMarch);
   EXPECT_EQ(DeprRun(&job), 0);
@@ -348,14 +422,8 @@ TEST_F(Depreciation, AStraightLineAssetWithoutALifeIsPassedOver) {
 // The screen: the date is checked against the periods, a range end that is
 // not open asks first, and F10 runs the range.
 TEST_F(Depreciation, ScreenRunsTheRangeTyped) {
-  PeriodsRec periods = glposttest::TwelvePeriods(2024);
-  periods.currentPeriod = 3;
-  PutPref(kPrefKeyPeriods, &periods, sizeof periods);
-  Put(Asset("A1", kAssetStraightLine, 12000, 0, 60));
-  TagFixedAsset retired = Asset("B1", kAssetStraightLine, 12000, 0, 60);
-  retired.status = kAssetRetired;
-  Put(retired);
-  Put(Asset("C1", kAssetStraightLine, 12000, 0, 60));
+  for (const char* code : {"A1", "B1", "C1"}) Saved({.code = code, .cost = "12000"});
+  Retired("B1");
   CloseAll();  // the screen opens its own
   assets_.Close();
 
@@ -384,14 +452,8 @@ TEST_F(Depreciation, ScreenRunsTheRangeTyped) {
 // F5 on a range end chooses from the fixed-asset list; the choice is checked
 // like a typed code and starts the range.
 TEST_F(Depreciation, ScreenF5ChoosesTheFirstCode) {
-  PeriodsRec periods = glposttest::TwelvePeriods(2024);
-  periods.currentPeriod = 3;
-  PutPref(kPrefKeyPeriods, &periods, sizeof periods);
-  Put(Asset("A1", kAssetStraightLine, 12000, 0, 60));
-  TagFixedAsset retired = Asset("B1", kAssetStraightLine, 12000, 0, 60);
-  retired.status = kAssetRetired;
-  Put(retired);
-  Put(Asset("C1", kAssetStraightLine, 12000, 0, 60));
+  for (const char* code : {"A1", "B1", "C1"}) Saved({.code = code, .cost = "12000"});
+  Retired("B1");
   CloseAll();
   assets_.Close();
 
