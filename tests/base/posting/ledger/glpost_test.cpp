@@ -17,6 +17,12 @@
 #include <thread>
 
 #include "bookscheck.h"
+#include "core/sessiondates.h"
+#include "core/sharedstate.h"
+#include "transmenu.h"  // the Transactions library's export macro, before its screens
+#include "inventory/assembly_screen.h"
+#include "mastertyped.h"
+#include "settingstyped.h"
 #include "glpost_company.h"
 #include "maint/journal/journal_screen.h"
 #include "peer.h"
@@ -714,27 +720,39 @@ TEST_F(GLPost, CheckLinesReportsAndSumsWithoutWriting) {
   EXPECT_DOUBLE_EQ(Get("1110").balance, 0.0);
 }
 
+// Builds typed on the assembly screen: the first of a kit of BOLT and the
+// service INSTALL, the second of a kit of BOLT alone, the third of a job of
+// INSTALL alone. A build has a service component only when a line of its own
+// names one.
 TEST_F(GLPost, AssemblyComponentFoundInTheItemFile) {
-  Create({kAssemblyLineFile, kServiceFile});
-  FileHandle lines, services;
-  ASSERT_EQ(lines.Open(kAssemblyLineFile), 0);
-  ASSERT_EQ(services.Open(kServiceFile), 0);
-  ServiceRec s{};
-  ItemCodeForm(s.code, "INSTALL");
-  ASSERT_EQ(NxWrite(nx::kOpInsert, services.get(), nullptr, &s, sizeof s), 0);
-  auto line = [&](const char* tran, int16_t seq, const char* component) {
-    TagAssmDetail d{};
-    std::strcpy(d.TranNumber, tran);
-    d.Sequence = seq;
-    ItemCodeForm(d.ComponentCode, component);
-    ASSERT_EQ(NxWrite(nx::kOpInsert, lines.get(), nullptr, &d, sizeof d), 0);
-  };
-  line("A1", 0, "BOLT");
-  line("A1", 1, "INSTALL");
-  line("A2", 0, "BOLT");
-  line("A3", 0, "INSTALL");
-  EXPECT_TRUE(AssemblyHasComponent(lines.get(), services.get(), "A1"));
-  EXPECT_FALSE(AssemblyHasComponent(lines.get(), services.get(), "A2"));  // A3's service is another transaction's
+  mastertyped::Accounts({{"1300", "Inventory", "A"}, {"4000", "Sales", "R"}, {"4100", "Returns", "R"},
+                         {"5000", "Cost of sales", "E"}});
+  settingstyped::Interface({{kIfaceInventory, "1300"}, {kIfaceCostOfSales, "5000"}, {kIfaceSales, "4000"},
+                            {kIfaceSalesReturns, "4100"}});
+  for (const char* code : {"KIT1", "KIT2", "JOB", "BOLT"}) mastertyped::Product(code, {{kProdFieldDescription, code}});
+  mastertyped::Service("INSTALL", {{kServFieldDescription, "Install"}});
+  mastertyped::Bill("KIT1", {{"BOLT", "1"}, {"INSTALL", "1"}});
+  mastertyped::Bill("KIT2", {{"BOLT", "1"}});
+  mastertyped::Bill("JOB", {{"INSTALL", "1"}});
+  // On a day of the company's year, the session's dates put back after.
+  const int32_t start = SharedStateGet()->startDate, working = SharedStateGet()->workingDate, today = PkProgramDate();
+  SessionDatesSet(PkDayNumber(20240315), PkDayNumber(20240315));
+  mastertyped::Stock("BOLT", "10", "10");
+  for (const char* product : {"KIT1", "KIT2", "JOB"}) {
+    ScreenRecorder keys(std::string("Enter \"BUILD\" Enter Enter Enter \"") + product + "\" Enter \"1\" Enter F10 Esc");
+    EXPECT_EQ(AssemblyTranEntry(), 0);
+    EXPECT_EQ(keys.KeysLeft(), 0u) << keys.All();
+  }
+  SharedStateGet()->startDate = start;
+  SharedStateGet()->workingDate = working;
+  PkProgramDateSet(today);
+  const std::vector<TagAssmHeader> builds = All<TagAssmHeader>(kAssemblyHeaderFile);
+  ASSERT_EQ(builds.size(), 3u);
+  ASSERT_EQ(All<TagAssmDetail>(kAssemblyLineFile).size(), 4u);
+  FileHandle lines = company::Opened(kAssemblyLineFile), services = company::Opened(kServiceFile);
+  EXPECT_TRUE(AssemblyHasComponent(lines.get(), services.get(), builds[0].TranNumber));
+  EXPECT_FALSE(AssemblyHasComponent(lines.get(), services.get(), builds[1].TranNumber))
+      << "the third build's service is another transaction's";
   EXPECT_FALSE(AssemblyHasComponent(lines.get(), services.get(), "A9"));
 }
 
