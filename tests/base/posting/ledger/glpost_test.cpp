@@ -75,7 +75,8 @@ TEST_F(GLPost, WalkMarksOrPurgesDeletedHeadersAndStopsAfterTheRange) {
     posted.postedFlag = 'Y';
     TagGLHeader later = Header(journal, 4, 20240401, 'N');
     // Put on file as older files hold them: a header deleted by its
-    // reference alone, and one marked posted without its postings.
+    // reference alone, one marked posted without its postings, and two
+    // headers the walk reads without their lines.
     for (TagGLHeader* h : {&deleted, &open, &posted, &later})
       ASSERT_EQ(NxWrite(nx::kOpInsert, headers_.get(), nullptr, h, sizeof *h), 0);
 
@@ -99,7 +100,7 @@ TEST_F(GLPost, WalkMarksOrPurgesDeletedHeadersAndStopsAfterTheRange) {
     ASSERT_EQ(NxRead(nx::kOpGetGreaterOrEqual, headers_.get(), key, &rec, sizeof rec), 0);
     ASSERT_TRUE(Stored(journal, 2, &rec));
     rec.postedFlag = 'Y';
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, headers_.get(), nullptr, &rec, sizeof rec), 0);
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, headers_.get(), nullptr, &rec, sizeof rec), 0);  // the caller's mark
     NxSetDefaults(headers_.get(), kGLHeaderKeyDate, -1);
     std::memset(key, 0, sizeof key);
     EXPECT_EQ(
@@ -109,7 +110,7 @@ TEST_F(GLPost, WalkMarksOrPurgesDeletedHeadersAndStopsAfterTheRange) {
     // Done with this journal's headers before the other mode runs.
     for (int n : {2, 3, 4})
       if (Stored(journal, n, &s)) {
-        ASSERT_EQ(NxWrite(nx::kOpDelete, headers_.get(), nullptr, &s, sizeof s), 0);
+        ASSERT_EQ(NxWrite(nx::kOpDelete, headers_.get(), nullptr, &s, sizeof s), 0);  // the older headers cleared
       }
   }
 }
