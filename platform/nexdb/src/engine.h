@@ -60,6 +60,9 @@ struct Folder {
   uint8_t readHeader[48] = {};
   int64_t txnWrites = 0;    // records written by the running write transaction
   bool bulkCache = false;   // the large page cache is set for it
+  // Read through the page cache, not the map, while the database fits it.
+  bool readThroughCache = false;
+  int64_t pageBytes = 4096;
   // Data files whose tables failed the open check: they open only to be read.
   std::vector<int64_t> damaged;
   // A damaged table left the schema in the running write: its pages are
@@ -94,6 +97,7 @@ struct Folder {
   sqlite3_stmt* rollback = nullptr;
   sqlite3_stmt* schemaVer = nullptr;
   sqlite3_stmt* dataVersion = nullptr;  // changes with other connections' commits only
+  sqlite3_stmt* pageCount = nullptr;    // the database's pages, the log's included
   // The data version read last for NxChangeStamp, and the log's index header
   // it stood at: while the header stands, nobody has committed since.
   bool stampKnown = false;

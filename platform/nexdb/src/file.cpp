@@ -443,6 +443,7 @@ void FinalizeFolderStatements(Folder* fo) {
   Fin(fo->rollback);
   Fin(fo->schemaVer);
   Fin(fo->dataVersion);
+  Fin(fo->pageCount);
   Fin(fo->catalogGen);
   Fin(fo->catalogByName);
   Fin(fo->catalogMeta);
@@ -461,6 +462,7 @@ int16_t PrepareFolderStatements(Folder* fo) {
   prep("ROLLBACK", &fo->rollback);
   prep("PRAGMA schema_version", &fo->schemaVer);
   prep("PRAGMA data_version", &fo->dataVersion);
+  prep("PRAGMA page_count", &fo->pageCount);
   prep("SELECT gen FROM nx_files WHERE id=?1", &fo->catalogGen);
   prep("SELECT id, name FROM nx_files WHERE name=?1", &fo->catalogByName);
   prep(kMetaSql, &fo->catalogMeta);
@@ -868,6 +870,22 @@ void CountWrite(Folder* fo) {
                                nullptr, nullptr) == SQLITE_OK;
 }
 
+namespace {
+
+// A database read through the cache that a write has left larger than the
+// cache: a walk of it would read most pages again, each with a call of its
+// own (100,000 GL lines by date cost 15-19 times 10,000), and the map reads
+// them where they lie.
+bool OutgrowsCache(Folder* fo) {
+  if (!fo->readThroughCache || !fo->pageCount) return false;
+  int64_t pages = 0;
+  if (sqlite3_step(fo->pageCount) == SQLITE_ROW) pages = sqlite3_column_int64(fo->pageCount, 0);
+  sqlite3_reset(fo->pageCount);
+  return pages * fo->pageBytes > int64_t(kCacheKiB) * 1024;
+}
+
+}  // namespace
+
 int16_t FinishWrite(Folder* fo, bool commit) {
   const uint64_t serial = fo->writeSerial;
   fo->gen++;
@@ -875,9 +893,11 @@ int16_t FinishWrite(Folder* fo, bool commit) {
   EndBatchReads(fo);
   int16_t s = kOk;
   const uint64_t carry = commit ? CarryVersion(fo, serial) : 0;
+  bool outgrown = false;
   if (commit) {
     s = CommitFault(fo);
     if (s == kOk) {
+      outgrown = OutgrowsCache(fo);
       int rc = sqlite3_step(fo->commit);
       sqlite3_reset(fo->commit);
       if (rc != SQLITE_DONE) s = MapSqlite(rc);
@@ -901,6 +921,10 @@ int16_t FinishWrite(Folder* fo, bool commit) {
     sqlite3_exec(fo->db, ("PRAGMA cache_size=-" + std::to_string(kCacheKiB)).c_str(), nullptr, nullptr, nullptr);
     fo->bulkCache = false;
   }
+  if (outgrown && s == kOk &&
+      sqlite3_exec(fo->db, ("PRAGMA mmap_size=" + std::to_string(kMmapBytes)).c_str(), nullptr, nullptr, nullptr) ==
+          SQLITE_OK)
+    fo->readThroughCache = false;
   ReleaseHeldLocks(fo);
   ReleaseLateLocks(fo);
   if (fo->vacuumOwed) {

@@ -19,6 +19,8 @@ inline constexpr int kFileLockShift = 33;       // each file's lock range: id <<
 // the large one until it ends.
 inline constexpr int kCacheKiB = 4096;
 inline constexpr int kBulkCacheKiB = 65536;
+// The memory map of a folder's database, for one the cache cannot hold.
+inline constexpr int64_t kMmapBytes = int64_t(1) << 30;
 inline constexpr int64_t kBulkWrites = 1000;  // records written in one transaction
 
 // Where a data file's open-mode lock and its record locks sit on the folder's

@@ -41,9 +41,6 @@ constexpr int kCheckpointBytes = 16 << 20;
 constexpr const char* kCatalogSql =
     "CREATE TABLE nx_files(id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL UNIQUE COLLATE NOCASE,"
     " spec BLOB NOT NULL, keys BLOB NOT NULL, acs BLOB, nextcol INTEGER NOT NULL, gen INTEGER NOT NULL DEFAULT 0)";
-// Memory map and page cache of one folder's connection: a company's files
-// are read through the map; the cache holds what the map does not.
-constexpr int64_t kMmapBytes = int64_t(1) << 30;
 // Folders kept connected while nothing of them is open: reopening would
 // checkpoint the log and read the catalog again each time.
 constexpr size_t kIdleFolders = 4;
@@ -577,6 +574,7 @@ int16_t Connect(const std::string& dir, const struct stat& ds, Folder** out) {
   // the open check, which then reads the pages where they lie rather than
   // copying each into a cache page allocated for it (a quarter of the time).
   const int64_t pageBytes = std::max<int64_t>(512, Scalar(fo->db, "PRAGMA page_size", 4096));
+  fo->pageBytes = pageBytes;
   // The map first: setting synchronous reads the schema, whose pages are
   // then read where they lie as well.
   Exec(fo->db, "PRAGMA mmap_size=" + std::to_string(kMmapBytes) + "; PRAGMA cache_size=-" +
@@ -591,7 +589,9 @@ int16_t Connect(const std::string& dir, const struct stat& ds, Folder** out) {
   // index, which grows with the log (up to a tenth of a save's time). A
   // written database the cache holds whole is read through the cache
   // instead: a page costs one read, the first time.
-  if (fo->logIndexed && seen && dbs.st_size <= int64_t(kCacheKiB) * 1024) Exec(fo->db, "PRAGMA mmap_size=0");
+  // Mapped again once the database outgrows the cache (see FinishWrite).
+  fo->readThroughCache = fo->logIndexed && seen && dbs.st_size <= int64_t(kCacheKiB) * 1024 &&
+                         Exec(fo->db, "PRAGMA mmap_size=0") == kOk;
   const bool mayMark = checked == kOk && canWrite && !fo->dbReadOnly;
   // A mark with a digest gives way to the plain one once the write is old enough.
   if (mayMark && settled && mark != Mark::Plain) MarkSound(path, dbs);

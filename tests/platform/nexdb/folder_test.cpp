@@ -1158,6 +1158,70 @@ TEST_F(OneFolder, WriterInsideATransactionNeverHoldsUpReaders) {
   EXPECT_EQ(peer.Join(), 0);
 }
 
+// A folder's database small enough for the page cache is read through it;
+// one that outgrows it in a session is read through the memory map from
+// then on. Each commit, its own or another process's, shows at once either way.
+TEST_F(OneFolder, ADatabaseThatOutgrowsTheCacheShowsEveryCommit) {
+  const std::string big = dir.File("BIG.DB");
+  constexpr int32_t kLength = 1024;
+  ASSERT_EQ(Amounts(kLength).Create(big), kOk);
+  NxIdle();  // opened again below on a database the cache holds
+  auto put = [](int16_t h, int16_t op, int32_t key, int64_t amount) {
+    Rec r(kLength);
+    for (int32_t i = 20; i < kLength; ++i) r.Put<uint8_t>(i, uint8_t(key + i) | 1);  // no zero runs to leave out
+    r.Put<int32_t>(0, key).Put<int64_t>(4, amount);
+    return NxWrite(op, h, nullptr, r.data(), 0);
+  };
+  auto amountOf = [](int16_t h, int32_t key) {
+    Rec r(kLength);
+    return NxRead(kOpGetEqual, h, &key, r.data(), 0) == kOk ? r.Get<int64_t>(4) : int64_t(-1);
+  };
+  constexpr int32_t kRecords = 6000;  // about 7 MB, past the 4 MB cache
+  {
+    Opened f(big);
+    ASSERT_EQ(f.status, kOk);
+    for (int32_t key = 1; key <= kRecords;) {
+      ASSERT_EQ(NxBegin(), kOk);
+      for (int n = 0; n < 500 && key <= kRecords; ++n, ++key) ASSERT_EQ(put(f.h, kOpInsert, key, key), kOk);
+      ASSERT_EQ(NxEnd(), kOk);
+      // Records of the first commit, read after each later one.
+      ASSERT_EQ(amountOf(f.h, 1), 1) << "after key " << key;
+    }
+    Rec r(kLength);
+    int32_t key = 7;
+    ASSERT_EQ(NxRead(kOpGetEqual, f.h, &key, r.data(), 0), kOk);
+    ASSERT_EQ(put(f.h, kOpUpdate, 7, 700), kOk);
+    EXPECT_EQ(amountOf(f.h, 7), 700);
+  }
+  Peer peer([big, put, amountOf](Peer& self) {
+    int16_t h = 0;
+    PEER_CHECK(NxOpen(&h, big.c_str(), kModeNormal) == kOk);
+    PEER_CHECK(amountOf(h, 7) == 700);
+    Rec r(kLength);
+    int32_t key = 5000;
+    PEER_CHECK(NxRead(kOpGetEqual, h, &key, r.data(), 0) == kOk);
+    PEER_CHECK(put(h, kOpUpdate, 5000, 5555) == kOk);
+    self.Send('w');
+    PEER_CHECK(self.Recv() == 'Q');
+    return 0;
+  });
+  ASSERT_EQ(peer.Recv(), 'w');
+  Opened f(big);
+  ASSERT_EQ(f.status, kOk);
+  EXPECT_EQ(amountOf(f.h, 5000), 5555);
+  int64_t sum = 0;
+  int32_t seen = 0;
+  Rec r(kLength);
+  uint8_t k[kMaxKeyLength + 1];
+  for (int16_t st = NxRead(kOpGetFirst, f.h, k, r.data(), kLength); st == kOk;
+       st = NxRead(kOpGetNext, f.h, k, r.data(), kLength), ++seen)
+    sum += r.Get<int64_t>(4);
+  EXPECT_EQ(seen, kRecords);
+  EXPECT_EQ(sum, int64_t(kRecords) * (kRecords + 1) / 2 + (700 - 7) + (5555 - 5000));
+  peer.Send('Q');
+  EXPECT_EQ(peer.Join(), 0);
+}
+
 // ---- Scratch folders ---------------------------------------------------------
 
 TEST(ScratchFolders, SecondFolderJoinsATransactionOnlyAsScratch) {
