@@ -36,10 +36,13 @@ void CopyField(char* dst, const char* src, size_t n) {
 // Deletes the lines and then the header of one GL transaction, inside the
 // caller's record-manager transaction. The header is read (and locked) first:
 // a posted one sets *posted and nothing is deleted. Key paths of both handles
-// are given back. 0, or the failing status.
+// are given back. 0, or the failing status with the file and operation that
+// failed in *failedFile and *failedOp.
 int GLTranDeleteWhole(int16_t hdrHandle, int16_t lineHandle, const char* journal, const char* number,
-                      bool* posted) {
+                      bool* posted, int* failedFile, int* failedOp) {
   *posted = false;
+  *failedFile = kGLHeaderFile;
+  *failedOp = nx::kOpGetEqual;
   char key[nx::kMaxKeyLength] = {};
   std::memcpy(key, journal, kJournalCodeSize);
   std::memcpy(key + kJournalCodeSize, number, kTransNumberSize);
@@ -67,15 +70,22 @@ int GLTranDeleteWhole(int16_t hdrHandle, int16_t lineHandle, const char* journal
   // Line numbers run on past 32767 into negative ones: start below them all.
   const int16_t lowest = INT16_MIN;
   std::memcpy(kb + kGLTranKeySize, &lowest, sizeof lowest);
+  *failedFile = kGLLineFile;
+  *failedOp = nx::kOpGetGreaterOrEqual;
   st = NxRead(nx::kOpGetGreaterOrEqual, lineHandle, kb, &line, sizeof line);
   while (st == nx::kOk && std::memcmp(line.journalCode, key, kGLTranKeySize) == 0) {
+    *failedOp = nx::kOpDelete;
     st = NxWrite(nx::kOpDelete, lineHandle, nullptr, &line, sizeof line);
     if (st != nx::kOk) break;
+    *failedOp = nx::kOpGetNext;
     st = NxRead(nx::kOpGetNext, lineHandle, kb, &line, sizeof line);
   }
   NxSetDefaults(lineHandle, lineKeyPath, -1);
-  if (st == nx::kOk || st == nx::kEndOfFile || st == nx::kKeyNotFound)
+  if (st == nx::kOk || st == nx::kEndOfFile || st == nx::kKeyNotFound) {
+    *failedFile = kGLHeaderFile;
+    *failedOp = nx::kOpDelete;
     st = NxWrite(nx::kOpDelete, hdrHandle, nullptr, &header, sizeof header);
+  }
   NxSetDefaults(hdrHandle, hdrKeyPath, -1);
   return st;
 }
@@ -617,7 +627,8 @@ void CBaseGL::DisplayError(const TagRecPayHeader& h) {
 
 bool CBaseGL::RemoveGLTran(const char* journal, const char* number) {
   bool posted = false;
-  int st = GLTranDeleteWhole(GLHdrHdl(), GLDtlHdl(), journal, number, &posted);
+  int failedFile = kGLHeaderFile, failedOp = nx::kOpUpdate;
+  int st = GLTranDeleteWhole(GLHdrHdl(), GLDtlHdl(), journal, number, &posted, &failedFile, &failedOp);
   NxUnlock(nx::kOpUnlockAll, GLHdrHdl(), 0);
   if (posted) {
     SetPostedError(journal, number);
@@ -625,7 +636,7 @@ bool CBaseGL::RemoveGLTran(const char* journal, const char* number) {
   }
   if (st != nx::kOk) {
     result_ = static_cast<int16_t>(st);
-    SetError(kGLErrRemove, kGLHeaderFile, nx::kOpUpdate);
+    SetError(kGLErrRemove, failedFile, failedOp);
     return false;
   }
   return true;

@@ -243,6 +243,10 @@ TEST_F(GL, FailuresNameTheirFileAndKind) {
   } cases[] = {
       {"source header not on file", [] {}, kGLErrRecord, kCashHeaderFile, nx::kKeyNotFound,
        "Cash transaction 40 is not on file in ZORCHTH.DB (status 4)"},
+      // The first write takes an old line away: the report names the line
+      // file, not the header's.
+      {"an old line's removal", [] { ASSERT_EQ(NxFaultSet("ZORGLTD.DB", nx::kFaultWrite, 1, nx::kDiskFull), 0); },
+       kGLErrRemove, kGLLineFile, 0, ""},
       // The fourth write: the old two lines go first.
       {"a line write", [] { ASSERT_EQ(NxFaultSet("ZORGLTD.DB", nx::kFaultWrite, 4, nx::kDiskFull), 0); },
        kGLErrLineWrite, kGLLineFile, 0, ""},
@@ -255,8 +259,8 @@ TEST_F(GL, FailuresNameTheirFileAndKind) {
       {"file of the set missing", [] { ASSERT_EQ(NxDelete(FilePath(43)), 0); }, kGLErrFileOpen, 43,
        nx::kFileNotFound, "ZORPROD.DB could not be opened (status 12)"},
   };
-  const std::vector<TagCashHeader> typed = TypedChecks(4);
-  ASSERT_EQ(typed.size(), 4u);
+  const std::vector<TagCashHeader> typed = TypedChecks(5);
+  ASSERT_EQ(typed.size(), 5u);
   size_t n = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
