@@ -124,27 +124,6 @@ inline TagBiPoHeader MarkedPosted(TagBiPoHeader h, int kind = kDocInvoice) {
   return h;
 }
 
-// Period n of this year made current with F3 on its row of the company
-// information screen, as a user moves the current period.
-inline void CurrentPeriod(int n) {
-  CompanyRec company{};
-  if (!gnrlfile::Stored(kPrefKeyCompany, &company)) {
-    std::memcpy(company.key, kPrefKeyCompany, sizeof company.key);
-    std::snprintf(company.address.name, sizeof company.address.name, "Vantrel Test Company");
-    company::CompanyFolder::PutPref(kPrefKeyCompany, &company, sizeof company);
-  }
-  PeriodsRec periods{};
-  ASSERT_TRUE(gnrlfile::Stored(kPrefKeyPeriods, &periods));
-  // Amounts in the periods keep the cursor off the count of periods.
-  bool thisYear = false, nextYear = false;
-  PeriodBalancesExist(periods.periodCount - 1, periods.periodCount + 12, &thisYear, &nextYear);
-  const int toRow = 13 + n - (thisYear || nextYear ? 1 : 0);
-  FormProbe keys("Enter*" + std::to_string(toRow) + " F3 Enter F10");
-  EditCompanyId();
-  ASSERT_TRUE(gnrlfile::Stored(kPrefKeyPeriods, &periods));
-  ASSERT_EQ(periods.currentPeriod, n) << keys.All();
-}
-
 class DocSessionFixture : public company::CompanyFolder {
  protected:
   // The fixture's system options typed on System Preferences (ledger and
@@ -234,7 +213,7 @@ class DocSessionFixture : public company::CompanyFolder {
     EXPECT_EQ(EditSystemDate(0), kPkKeyF10) << keys.All();
   }
 
-  void CurrentPeriod(int n) { docsessiontest::CurrentPeriod(n); }
+  static void CurrentPeriod(int n) { settingstyped::CurrentPeriod(n); }
   // The last number of the kind typed on the forms set-up screen (under its
   // letter there, its numbering kept) so that the page proposes next; a
   // lowered number is let go on with Continue. Nothing typed when the page

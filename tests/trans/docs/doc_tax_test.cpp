@@ -135,7 +135,7 @@ class HeaderChange : public docsessiontest::DocSessionFixture {
   // Period n of this year (or of next year) made current with F3 on its row
   // of the company information screen, the year chosen in the question.
   static void Current(int n, bool nextYear) {
-    if (!nextYear) return docsessiontest::CurrentPeriod(n);
+    if (!nextYear) return settingstyped::CurrentPeriod(n);
     PeriodsRec periods{};
     ASSERT_TRUE(gnrlfile::Stored(kPrefKeyPeriods, &periods));
     bool thisYearAmounts = false, nextYearAmounts = false;

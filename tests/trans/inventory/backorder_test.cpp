@@ -61,10 +61,10 @@ class BackOrderTest : public invoicingtest::InvoicingCompany {
   // 29th of February when month 2 is made the current period for it. Its
   // position.
   uint32_t BackOrder(const char* product, const char* customer, double qty, int month = 3) {
-    if (month == 2) docsessiontest::CurrentPeriod(2);
+    if (month == 2) settingstyped::CurrentPeriod(2);
     const TagBiPoHeader h =
         PostedInvoice(customer, dockeys::Row(product, qty), month == 2 ? "022924" : "031524");
-    if (month == 2) docsessiontest::CurrentPeriod(3);
+    if (month == 2) settingstyped::CurrentPeriod(3);
     EXPECT_EQ(BackOrdersMade(), 1);
     FileHandle f = company::Opened(kBackOrderFile);
     char key[nx::kMaxKeyLength] = {};
