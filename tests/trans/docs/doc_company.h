@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "company.h"
 #include "core/datafiletable.h"
 #include "core/sharedstate.h"
@@ -16,6 +18,7 @@
 #include "corefiles.h"
 #include "docs/doc_kinds.h"
 #include "gnrlfile.h"
+#include "maint/forms/formsetup_screen.h"
 #include "mastertyped.h"
 #include "maint/salesperson/salesperson_screen.h"
 #include "maint/taxcode/taxcode_screen.h"
@@ -23,6 +26,7 @@
 #include "records/companypref_record.h"
 #include "records/interfacepref_record.h"
 #include "records/periodspref_record.h"
+#include "records/transinfopref_record.h"
 #include "panelkit/util.h"
 #include "screens.h"
 #include "settings/systemdate.h"
@@ -81,6 +85,33 @@ inline void DocChartAndInterface() {
   DocChartTyped();
   mastertyped::BankAccount("1010", 100);
   DocInterfaceTyped();
+}
+
+// The last number of the kind typed on the forms set-up screen (under its
+// letter there, its numbering kept) so that the page proposes next; a
+// lowered number is let go on with Continue. Nothing typed when the page
+// already proposes it. Receivings show no counter there: none is typed.
+inline void DocNumberNextTyped(int kind, int32_t next) {
+  static constexpr std::pair<int, char> kLetters[] = {{kDocPurchaseOrder, 'O'}, {kDocPurchaseReturn, 'R'},
+                                                      {kDocQuote, 'Q'},         {kDocInvoice, 'I'},
+                                                      {kDocSalesReturn, 'S'}};
+  const int entry = DocKindInfoOf(kind)->numberingEntry;
+  char letter = 0;
+  for (const auto& [k, l] : kLetters)
+    if (k == entry) letter = l;
+  ASSERT_NE(letter, 0) << "no letter for kind " << kind;
+  TransInfoPref info{};
+  ASSERT_TRUE(gnrlfile::Stored(kPrefKeyTransInfo, &info));
+  const uint32_t last = uint32_t(next - 1);
+  if (info.lastNumbers[entry] == last) return;
+  const char flag = info.entries[entry].numberingFlag;
+  ScreenRecorder keys(std::string("\"") + letter + "\" Enter Enter Enter \"" + flag + "\" Enter \"" +
+                      std::to_string(last) + "\" Enter F10" + (last < info.lastNumbers[entry] ? " Enter" : "") +
+                      " Esc");
+  EXPECT_EQ(EditFormSetup(), 0);
+  ASSERT_TRUE(gnrlfile::Stored(kPrefKeyTransInfo, &info));
+  EXPECT_EQ(info.lastNumbers[entry], last) << keys.All();
+  EXPECT_EQ(info.entries[entry].numberingFlag, flag) << keys.All();
 }
 
 class DocCompany : public company::CompanyFolder {

@@ -40,6 +40,7 @@
 #include "records/transinfopref_record.h"
 #include "screens.h"
 #include "mastertyped.h"
+#include "syspreftyped.h"
 
 namespace docheaderpagetest {
 
@@ -92,9 +93,6 @@ class DocHeaderPageTest : public DocCompany {
     Put(periods);
     MasterScreenFiles();
     Chart();
-    TransInfoPref info{};
-    std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
-    Put(info);
   }
   // Runs the kind's window on the script, noting the page at the first key.
   Seen Run(int kind, const std::string& script, FormProbe* probe = nullptr, const DocPages* pages = &kPages,
@@ -125,10 +123,7 @@ class DocHeaderPageTest : public DocCompany {
   TagBiPoHeader Typed(int kind, int32_t last, const char* date = "031524", const std::string& rows = "",
                       const char* party = "ACME") {
     Parties();
-    TransInfoPref info{};
-    EXPECT_TRUE(gnrlfile::Stored(kPrefKeyTransInfo, &info));
-    info.lastNumbers[kind] = last;
-    Put(info);
+    DocNumberNextTyped(kind, last + 1);
     TagBiPoHeader h{};
     FormProbe typed(std::string("Enter \"") + date + "\" Enter \"" + party + "\" Enter F10 " + rows + " F10 F10 Esc Esc");
     typed.probe = [&](int, TagForm* form) {
@@ -175,9 +170,10 @@ class DocHeaderPageTest : public DocCompany {
     Create({KyOIHeader::GetHdrFileId(kOIFileReceivables), kCheckRegFile, kGLHeaderFile, kGLLineFile, kJournalFile,
             kFileItemDetail, kPromoHeaderFile, kPromoDetailFile, kPromoCustomerFile});
     // Saved documents post as they go.
-    SystemOptions({{kSysOptGLOnLine, 'Y'}, {kSysOptCheckRegisterOnLine, 'Y'}});
+    syspreftyped::Change({{kSysOptGLOnLine, 'Y'}, {kSysOptCheckRegisterOnLine, 'Y'}});
   }
   // The receivings' counter at last: the number proposed is the order's.
+  // Raw: no screen shows that counter; only saved receivings move it.
   static void ReceivingCounterAt(int32_t last) {
     TransInfoPref info{};
     EXPECT_TRUE(gnrlfile::Stored(kPrefKeyTransInfo, &info));
@@ -265,6 +261,7 @@ TEST_F(DocHeaderPageTest, F6OnAnInvoiceOfAClosedPeriodIsRefusedAndChangesNothing
   std::memcpy(&key, &stored, sizeof key);
   const TagBiPoHeader after = ReadBack<TagBiPoHeader>(kDocInvoiceHeaderFile, &key, sizeof key);
   EXPECT_EQ(std::memcmp(&after, &stored, sizeof after), 0);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // A blank receiving number looks for the receipts of the order under the
@@ -301,11 +298,7 @@ TEST_F(DocHeaderPageTest, NoToTheReceivingQuestionMakesNothing) {
 // the counter and one the back-order run numbered from the typed first open
 // when their numbers are typed; an untaken number starts a new invoice.
 TEST_F(DocHeaderPageTest, UnderHandNumberingGeneratedInvoicesOpenByTheirTypedNumber) {
-  TransInfoPref info{};
-  std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
-  info.entries[kDocInvoice].numberingFlag = 'Y';
-  info.lastNumbers[kDocInvoice] = 1000;
-  Put(info);
+  settingstyped::FormNumbering('I', kDocInvoice, 'Y', 1000);
   // A quote for ACME of one service, typed and converted with Alt+Q on a
   // new invoice dated in the current period: the converter numbers it from
   // the counter. The files the conversion writes besides the window's.
@@ -363,14 +356,19 @@ TEST_F(DocHeaderPageTest, UnderHandNumberingGeneratedInvoicesOpenByTheirTypedNum
 // counter, and storing takes that number from it: two invoices typed one
 // after the other are two, numbered 300 and 301.
 TEST_F(DocHeaderPageTest, InvoicesTypedUnderABlankNumberingMarkTakeTheCountersNumbers) {
-  const TagBiPoHeader first = Typed(kDocInvoice, 299);
+  DocNumberNextTyped(kDocInvoice, 300);
   TransInfoPref info{};
+  ASSERT_TRUE(gnrlfile::Stored(kPrefKeyTransInfo, &info));
+  info.entries[kDocInvoice].numberingFlag = 0;  // raw: older files carry it blank; this system writes Y or N
+  Put(info);
+  const TagBiPoHeader first = Typed(kDocInvoice, 299);
   ASSERT_TRUE(gnrlfile::Stored(kPrefKeyTransInfo, &info));
   ASSERT_EQ(info.entries[kDocInvoice].numberingFlag, 0);
   const TagBiPoHeader second = Typed(kDocInvoice, info.lastNumbers[kDocInvoice]);
   EXPECT_EQ(std::string(first.docNumber), "       300");
   EXPECT_EQ(std::string(second.docNumber), "       301");
   EXPECT_EQ(All<TagBiPoHeader>(kDocInvoiceHeaderFile).size(), 2u);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // A window launched for one stored document opens it without a key.
@@ -381,6 +379,7 @@ TEST_F(DocHeaderPageTest, ALaunchNumberOpensItsDocumentAtOnce) {
   ASSERT_FALSE(probe.visited.empty());
   EXPECT_EQ(probe.visited[0], kHfDate) << probe.All();
   EXPECT_TRUE(probe.Saw("Not Posted"));
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // F5 on the tax code lists the codes; the one chosen comes with its rate.
@@ -406,7 +405,7 @@ TEST_F(DocHeaderPageTest, F5OnTheTaxCodeTakesTheChosenCodeAndItsRate) {
 // With salesperson totals kept, a salesperson not on file keeps the cursor
 // on the invoice's field 26, and no salesperson record changes.
 TEST_F(DocHeaderPageTest, AnUnknownSalespersonKeepsTheCursor) {
-  SystemOptions({{kSysOptSalesPersonTotals, 'Y'}});
+  syspreftyped::Change({{kSysOptSalesPersonTotals, 'Y'}});
   Parties();
   BackProbe probe("\"ZZ\" Enter Enter \"x\"");
   Run(kDocInvoice, "", &probe, &kPagesBack);
@@ -419,7 +418,7 @@ TEST_F(DocHeaderPageTest, AnUnknownSalespersonKeepsTheCursor) {
 
 // A salesperson on file is taken whatever the case and padding it is typed in.
 TEST_F(DocHeaderPageTest, ASalespersonOnFileIsTakenAsTyped) {
-  SystemOptions({{kSysOptSalesPersonTotals, 'Y'}});
+  syspreftyped::Change({{kSysOptSalesPersonTotals, 'Y'}});
   DocSalesPersonTyped("S1", "Sam");
   Parties();
   BackProbe probe("\"s1\" Enter Enter \"x\"");

@@ -214,34 +214,9 @@ class DocSessionFixture : public company::CompanyFolder {
   }
 
   static void CurrentPeriod(int n) { settingstyped::CurrentPeriod(n); }
-  // The last number of the kind typed on the forms set-up screen (under its
-  // letter there, its numbering kept) so that the page proposes next; a
-  // lowered number is let go on with Continue. Nothing typed when the page
-  // already proposes it.
-  static void NumberNext(int kind, int32_t next) {
-    // Receivings show no counter of their own: a receiving types its
-    // order's number.
-    static constexpr std::pair<int, char> kLetters[] = {{kDocPurchaseOrder, 'O'},
-                                                        {kDocPurchaseReturn, 'R'}, {kDocQuote, 'Q'},
-                                                        {kDocInvoice, 'I'},        {kDocSalesReturn, 'S'}};
-    const int entry = DocKindInfoOf(kind)->numberingEntry;
-    char letter = 0;
-    for (const auto& [k, l] : kLetters)
-      if (k == entry) letter = l;
-    ASSERT_NE(letter, 0) << "no letter for kind " << kind;
-    TransInfoPref info{};
-    ASSERT_TRUE(gnrlfile::Stored(kPrefKeyTransInfo, &info));
-    const uint32_t last = uint32_t(next - 1);
-    if (info.lastNumbers[entry] == last) return;
-    const char flag = info.entries[entry].numberingFlag;
-    ScreenRecorder keys(std::string("\"") + letter + "\" Enter Enter Enter \"" + flag + "\" Enter \"" +
-                        std::to_string(last) + "\" Enter F10" + (last < info.lastNumbers[entry] ? " Enter" : "") +
-                        " Esc");
-    EXPECT_EQ(EditFormSetup(), 0);
-    ASSERT_TRUE(gnrlfile::Stored(kPrefKeyTransInfo, &info));
-    EXPECT_EQ(info.lastNumbers[entry], last) << keys.All();
-    EXPECT_EQ(info.entries[entry].numberingFlag, flag) << keys.All();
-  }
+  // The page proposes next for the kind (its last number typed on the forms
+  // set-up screen).
+  static void NumberNext(int kind, int32_t next) { DocNumberNextTyped(kind, next); }
   // The kind's window run on the keys, launched as given ("tranno='5'"):
   // the screens seen.
   static std::string Window(int kind, const std::string& launch, const std::string& keys) {
