@@ -8,11 +8,11 @@
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
 #include "docs/doc_weight.h"
+#include "filenew.h"
 #include "core/users.h"
 #include "maint/weightunit/weightunit_screen.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
-#include "records/transinfopref_record.h"
 #include "screens.h"
 
 namespace docweighttest {
@@ -21,12 +21,9 @@ class DocWeightTest : public company::CompanyFolder {
  protected:
   void SetUp() override {
     CompanyFolder::SetUp();
-    Create({kWeightUnitFile, kDocInvoiceHeaderFile, kProductFile, kAuditFile});
-    // The screen's saves number their audit entries from the counters.
-    SystemOptions({});
-    TransInfoPref counters{};
-    std::memcpy(counters.key, kPrefKeyTransInfo, sizeof counters.key);
-    PutPref(kPrefKeyTransInfo, &counters, sizeof counters);
+    if (HasFatalFailure()) return;
+    filenew::Made(dir_, "Weight Test Company");
+    if (HasFatalFailure()) return;
     SignedOnAs(kAccessSupervisor, nullptr);
     units_ = company::Opened(kWeightUnitFile);
     headers_ = company::Opened(kDocInvoiceHeaderFile);
@@ -37,10 +34,11 @@ class DocWeightTest : public company::CompanyFolder {
     headers_.Close();
     CompanyFolder::TearDown();
   }
-  // A new unit typed on the weight-unit screen, described by its code.
+  // A unit typed on the weight-unit screen (one on file typed over),
+  // described by its code.
   static void Unit(const char* code, double factor, char isDefault = 'N') {
     char number[32];
-    std::snprintf(number, sizeof number, "%g", factor);
+    std::snprintf(number, sizeof number, "%.10g", factor);
     ScreenRecorder typed(std::string("\"") + code + "\" Enter \"" + code + "\" Enter \"" + number + "\" Enter \"" +
                          isDefault + "\" F10 Esc");
     WeightUnitScreen screen;
@@ -62,11 +60,12 @@ class DocWeightTest : public company::CompanyFolder {
 };
 
 TEST_F(DocWeightTest, TheDefaultUnitElseTheFirstFromGm) {
-  // A company without "gm" adds it on the screen with its factor.
-  Unit("gm", 1);
-  Unit("kg", 1000);
-  Unit("lb", 453.6);
+  // A new company ships gm, kg, lb and oz, lb the default.
   TagWeightUnit u{};
+  ASSERT_TRUE(WeightUnitDefaultRead(&u, units_.get()));
+  EXPECT_EQ(Code(u), "lb    ");
+  // Without a default, the first from gm.
+  Unit("lb", 453.6);
   ASSERT_TRUE(WeightUnitDefaultRead(&u, units_.get()));
   EXPECT_EQ(Code(u), "gm    ");
   Unit("oz", 28.35, 'Y');
@@ -87,10 +86,12 @@ TEST_F(DocWeightTest, TheWeightInAUnitAndACleardUnitShowsNothing) {
 }
 
 TEST_F(DocWeightTest, ABlankUnitOpensOnTheDefaultAndACapitalCodeFindsItsUnit) {
-  Unit("gm", 1);
+  // The screen takes a second default only once the shipped one, lb, is
+  // taken off.
+  Unit("lb", 453.5924);
   Unit("kg", 1000, 'Y');
   {
-    ScreenRecorder screen({'l', 'b', kPkKeyEnter, kPkKeyEnter, kPkKeyEsc, kPkKeyEsc, kPkKeyEsc});
+    ScreenRecorder screen({'s', 't', kPkKeyEnter, kPkKeyEnter, kPkKeyEsc, kPkKeyEsc, kPkKeyEsc});
     TotalWeightScreen(units_.get(), headers_.get(), &header_);
     EXPECT_TRUE(screen.Saw("2.5000")) << screen.All();
     EXPECT_TRUE(screen.SawMessage(kMsgWeightUnitNotFound)) << screen.All();
