@@ -16,6 +16,10 @@
 #include "maint/itemdescr/itemdescr_screen.h"
 #include "maint/msgcode/msgcode_screen.h"
 #include "mastertyped.h"
+#include "filenew.h"
+#include "syspreftyped.h"
+#include "core/syspref.h"
+#include "core/users.h"
 #include "nexdb/nexdb.h"
 #include "records/itemmsg_record.h"
 #include "records/msgcode_record.h"
@@ -47,14 +51,19 @@ TagProduct Product(uint8_t type = kProdTypeNormal) {
   return p;
 }
 
+// A company made by File > New; the costing method typed on System
+// Preferences as each case needs it.
 class LineBuild : public company::CompanyFolder {
  protected:
   void SetUp() override {
     CompanyFolder::SetUp();
-    Create({kDocInvoiceLineFile, kFileItemDetail, kMessageCodeFile, kPriceBreakFile, kTaxFile});
+    if (HasFatalFailure()) return;
+    filenew::Made(dir_, "Line Build Company");
+    if (HasFatalFailure()) return;
+    SignedOnAs(kAccessSupervisor, nullptr);
   }
   TagBiPoDetail FromProduct(int kind, char costing, const TagProduct& p, char interfaceType = 'N') {
-    SystemPref(false, false, costing);
+    if (SysPrefGetChar(kSysOptCostingMethod) != costing) syspreftyped::Change({{kSysOptCostingMethod, costing}});
     PriceCtx price;
     PriceCtxInit(&price, kind, 0, 0);
     TagBiPoHeader h{};
@@ -169,8 +178,9 @@ TEST(LineBuilders, CodeAndDescriptionLines) {
 }
 
 // Products BOLT and NUT and the message codes typed on their screens, their
-// extra lines on the item description screen; invoice 1001's line of BOLT
-// as the lines page writes it before it adds the item's lines.
+// extra lines on the item description screen; an invoice of one BOLT typed
+// on its window for C1 before the item had lines: its line as the lines page
+// wrote it.
 class ItemMsgs : public docsessiontest::DocSessionFixture {
  protected:
   void SetUp() override {
@@ -179,16 +189,12 @@ class ItemMsgs : public docsessiontest::DocSessionFixture {
     Message("M1", "\"Keep dry\" Enter Enter \"Fragile\"");
     Message("M2", "\"Pop-up text\"");
     for (const char* code : {"BOLT", "NUT"}) mastertyped::Product(code, {{kProdFieldDescription, code}});
-    DocHeaderInit(&header_, kDocInvoice, 0, false);
-    DocNumberPut(header_.docNumber, "1001");
-    CustVendCodeForm(header_.custVendCode, "C1");
-    item_.DocType = header_.docType;
-    std::memcpy(item_.DocNumber, header_.docNumber, sizeof item_.DocNumber);
-    std::memcpy(item_.CustVendCode, header_.custVendCode, sizeof item_.CustVendCode);
-    item_.LineNo = 10;
-    item_.LineKind = kLineProduct;
-    ItemCodeForm(item_.ItemCode, "BOLT");
-    Insert(kDocInvoiceLineFile, item_);
+    header_ = Typed(kDocInvoice, "C1", Row("BOLT", 1));
+    const std::vector<TagBiPoDetail> lines = Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    item_ = lines[0];
+    ASSERT_EQ(item_.LineNo, 5);
+    ASSERT_EQ(item_.LineKind, kLineProduct);
   }
   // A message code: its lines' keys from the first, not the default.
   static void Message(const char* code, const std::string& lines) {
@@ -223,8 +229,8 @@ TEST_F(ItemMsgs, PopupsStayOutCodedLinesBecomeDescriptionsHiddenRowsHiddenLines)
   EXPECT_EQ(count, 2);
   std::vector<TagBiPoDetail> lines = Lines();
   ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[1].LineNo, 15);
-  EXPECT_EQ(lines[2].LineNo, 20);
+  EXPECT_EQ(lines[1].LineNo, 10);
+  EXPECT_EQ(lines[2].LineNo, 15);
   EXPECT_EQ(Text(lines[1].Description, 41), "Keep dry");
   EXPECT_EQ(Text(lines[2].Description, 41), "Fragile");
   for (int i : {1, 2}) {
@@ -236,17 +242,17 @@ TEST_F(ItemMsgs, PopupsStayOutCodedLinesBecomeDescriptionsHiddenRowsHiddenLines)
   // A hidden row after a line that has a following one: that one moves on.
   ItemLines("NUT", "Enter Enter \"Not this item\" Enter \"H\" Enter Enter \"Inspect on arrival\"", 2);
   ItemCodeForm(item_.ItemCode, "NUT");
-  item_.LineNo = 15;
+  item_.LineNo = 10;
   ASSERT_EQ(Run(kDocInvoice, &count), 0);
   EXPECT_EQ(count, 2);
   lines = Lines();
   ASSERT_EQ(lines.size(), 5u);
-  const int numbers[] = {10, 15, 20, 25, 30};
+  const int numbers[] = {5, 10, 15, 20, 25};
   for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i].LineNo, numbers[i]);
   EXPECT_EQ(Text(lines[2].Description, 41), "Not this item");
   EXPECT_EQ(lines[3].LineKind, kLineHidden);
   EXPECT_EQ(lines[3].ItemCode[0], 'H');
-  EXPECT_EQ(Text(lines[4].Description, 41), "Fragile");  // moved from 20
+  EXPECT_EQ(Text(lines[4].Description, 41), "Fragile");  // moved from 15
 }
 
 TEST_F(ItemMsgs, OtherKindsGetNone) {
