@@ -25,8 +25,8 @@ class AutoPayMenu : public hostprog::CashWalk {
 
 TEST_F(AutoPayMenu, TheDueInvoicesOfARangeArePaidOnNumberedChecks) {
   ASSERT_TRUE(LedgerOnLine());
-  hostprog::PutVendorInvoice(Vantrel(), company_, {"ZV1", "Zenith Paper", "ZINV1", 100});
-  hostprog::PutVendorInvoice(Vantrel(), company_, {"ZV2", "Zephyr Tools", "ZINV2", 40});
+  hostprog::VendorInvoiceTyped(Vantrel(), company_, {"ZV1", "Zenith Paper", "ZINV1", 100});
+  hostprog::VendorInvoiceTyped(Vantrel(), company_, {"ZV2", "Zephyr Tools", "ZINV2", 40});
   if (HasFatalFailure()) return;
   EXPECT_BOOKS_AGREE(company_);
   const size_t before = All<TagCashHeader>("ZORCHTH.DB").size();

@@ -25,7 +25,7 @@ struct VendorInvoice {
 };
 
 // A vendor already on file is kept.
-inline void PutVendorInvoice(const std::string& vantrel, const std::string& company, const VendorInvoice& vi) {
+inline void VendorInvoiceTyped(const std::string& vantrel, const std::string& company, const VendorInvoice& vi) {
   bool known = false;
   for (const TagCustVend& v : Records<TagCustVend>(company + "/ZORVEND.DB"))
     known = known || Trim(v.code, sizeof v.code) == vi.vendor;
