@@ -2,6 +2,7 @@
 // accepting the header, run on the document window from key scripts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -311,27 +312,68 @@ TEST_F(DocAcceptTest, ACustomerHoldsOneRecurringInvoice) {
   EXPECT_BOOKS_AGREE(dir_);
 }
 
+// The party typed, then Enter until the cursor stands on the field, a blank
+// typed over it and the tail's keys (from the field): the user clears the
+// code the party brought.
+class BlankedField : public FormProbe {
+ public:
+  BlankedField(const char* party, int field, std::string tail)
+      : FormProbe(std::string("Enter Enter \"") + party + "\" Enter"), field_(field), tail_(std::move(tail)) {}
+  int32_t ReadKey() override {
+    if (KeysLeft() == 0 && !done_) {
+      TagForm* form = PkFormCurrent();
+      if (form && PkFieldCurrent(form) == field_) {
+        done_ = true;
+        blankedAt = visited.size();
+        Feed("\" \" " + tail_);
+      } else if (form && enters_++ < 40) {
+        Feed("Enter");
+      } else {
+        done_ = true;
+        Feed("Esc Esc Esc Esc");
+      }
+    }
+    return FormProbe::ReadKey();
+  }
+  size_t blankedAt = 0;  // the read of the blank; 0 when the field was never reached
+
+ private:
+  int field_;
+  std::string tail_;
+  int enters_ = 0;
+  bool done_ = false;
+};
+
 // F10 checks the header as a whole and stops on the first field missing.
 TEST_F(DocAcceptTest, F10StopsOnTheFirstMissingEntry) {
   // The customer screen saves no open-item customer without a tax code or
-  // terms: only older files carried over hold these.
-  build::PutCustomer({.code = "XTAX", .controlAccount = "1200", .terms = "N30"});
-  build::PutCustomer({.code = "YTERM", .controlAccount = "1200", .tax = "ST"});
+  // terms: C1's are cleared on the header, and the cursor leaves the blank
+  // field upward, which it may.
   Vendor("V2", "Other Supplies");
   const struct {
     int kind;
     const char* code;
+    int blank;  // the field cleared, or 0
     bool paidAtOnce;
     int message;
     int field;
   } cases[] = {
-      {kDocInvoice, "XTAX", false, kMsgTaxCodeNeeded, kHfTaxCode},
-      {kDocInvoice, "YTERM", false, kMsgTermsNeeded, kHfTerms},
-      {kDocPurchaseReturn, "V2", true, kMsgPayAccountMissing, kHfParty},
+      {kDocInvoice, "C1", kHfTaxCode, false, kMsgTaxCodeNeeded, kHfTaxCode},
+      {kDocInvoice, "C1", kHfTerms, false, kMsgTermsNeeded, kHfTerms},
+      {kDocPurchaseReturn, "V2", 0, true, kMsgPayAccountMissing, kHfParty},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.code);
-    FormProbe probe(std::string("Enter Enter \"") + c.code + "\" Enter F10 Esc Esc Esc Esc");
+    SCOPED_TRACE(std::string(c.code) + " field " + std::to_string(c.blank));
+    std::unique_ptr<FormProbe> owned;
+    BlankedField* blanked = nullptr;
+    if (c.blank) {
+      auto b = std::make_unique<BlankedField>(c.code, c.blank, "Up F10 Esc Esc Esc Esc");
+      blanked = b.get();
+      owned = std::move(b);
+    } else {
+      owned = std::make_unique<FormProbe>(std::string("Enter Enter \"") + c.code + "\" Enter F10 Esc Esc Esc Esc");
+    }
+    FormProbe& probe = *owned;
     if (c.paidAtOnce)
       probe.probe = [](int, TagForm* form) {
         DocHeaderRefs p;
@@ -344,6 +386,15 @@ TEST_F(DocAcceptTest, F10StopsOnTheFirstMissingEntry) {
     std::string seen;
     for (const Shot& s : shots) seen += std::to_string(s.field) + " ";
     EXPECT_TRUE(stopped) << seen;
+    if (blanked) {
+      // Up left the cleared field; F10 (two reads after the blank's) brings
+      // the cursor back to it once its message is gone.
+      ASSERT_NE(blanked->blankedAt, 0u) << probe.All();
+      const std::vector<int>& at = probe.visited;
+      ASSERT_GT(at.size(), blanked->blankedAt + 3) << probe.All();
+      EXPECT_NE(at[blanked->blankedAt + 2], c.field) << "F10 was typed elsewhere";
+      EXPECT_NE(std::find(at.begin() + long(blanked->blankedAt) + 3, at.end(), c.field), at.end()) << seen;
+    }
     EXPECT_TRUE(All<TagBiPoHeader>(DocKindInfoOf(c.kind)->headerFile).empty()) << "nothing stored";
   }
 }
@@ -549,7 +600,8 @@ TEST_F(DocAcceptTest, TheOtherSidesAddressesAreListedWholeAndOnlyForChoosing) {
 TEST_F(DocAcceptTest, ARecurringInvoiceIsStoredWithoutDateTaxOrTerms) {
   Address(true, "C1", "Acme Warehouse", "FREIGHT", true);
   // The customer screen saves no open-item customer without a tax code and
-  // terms: only older files carried over hold one.
+  // terms, and the recurring page shows neither to clear: only older files
+  // carried over hold one.
   build::PutCustomer({.code = "BARE", .controlAccount = "1200"});
   FormProbe probe("Enter \"BARE\" Enter F10 Esc Esc Esc");
   Run(kDocRecurringInvoice, probe);
@@ -581,12 +633,13 @@ TEST_F(DocAcceptTest, ACustomerChosenFromTheListFillsTheHeader) {
 // F10 on a blank tax code or terms field goes to the header's check, which
 // names what is missing.
 TEST_F(DocAcceptTest, F10OnABlankCodeFieldNamesWhatIsMissing) {
-  // As in F10StopsOnTheFirstMissingEntry, from older files.
-  build::PutCustomer({.code = "XTAX", .controlAccount = "1200", .terms = "N30"});
-  FormProbe probe("Enter Enter \"XTAX\" Enter Enter F10 Esc Esc Esc Esc");
+  // C1's tax code cleared on the header, and F10 typed there.
+  BlankedField probe("C1", kHfTaxCode, "F10 Esc Esc Esc Esc");
   Run(kDocInvoice, probe);
+  ASSERT_NE(probe.blankedAt, 0u) << probe.All();
   EXPECT_TRUE(probe.SawMessage(kMsgTaxCodeNeeded)) << probe.All();
   EXPECT_FALSE(probe.SawMessage(kMsgEntryNeeded));
+  EXPECT_TRUE(All<TagBiPoHeader>(kDocInvoiceHeaderFile).empty()) << "nothing stored";
 }
 
 // A window launched for a customer starts its new document with that
