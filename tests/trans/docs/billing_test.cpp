@@ -90,25 +90,14 @@ TEST_F(Billing, RangeCheckRefusesUnprintedDocumentsWhenTheJournalAsks) {
 
 TEST_F(Billing, UnpostedUpToTheEndOfThePeriod) {
   PostedAndOpenInvoices(1, "011024", 2, "021524");
-  PeriodsPref periods{};
-  std::memcpy(periods.key, kPrefKeyPeriods, sizeof periods.key);
-  PutPref(kPrefKeyPeriods, &periods, sizeof periods);
-  EXPECT_EQ(DocUnpostedToPeriodEnd(kDocInvoiceHeaderFile, 20240110), 1);  // no periods set up
-
-  periods.periodCount = 2;
-  periods.currentPeriod = 1;
-  const int32_t bounds[][2] = {{20240101, 20240131}, {20240201, 20240229}};
-  for (int year = 0; year < 2; ++year)
-    for (int i = 0; i < 2; ++i) {
-      PeriodEntry& e = periods.entries[year * 13 + i];
-      e.status = 'O';
-      e.activeMark = 'A';
-      e.startDate = bounds[i][0] + year * 10000;
-      e.endDate = bounds[i][1] + year * 10000 - (year && i ? 1 : 0);
-    }
-  PutPref(kPrefKeyPeriods, &periods, sizeof periods);
+  // The company's periods, 2024's months.
   EXPECT_EQ(DocUnpostedToPeriodEnd(kDocInvoiceHeaderFile, 20240110), 0);
   EXPECT_EQ(DocUnpostedToPeriodEnd(kDocInvoiceHeaderFile, 20240205), 1);
+  // Raw: no periods set up, as older files before their set-up carry it.
+  PeriodsPref none{};
+  std::memcpy(none.key, kPrefKeyPeriods, sizeof none.key);
+  PutPref(kPrefKeyPeriods, &none, sizeof none);
+  EXPECT_EQ(DocUnpostedToPeriodEnd(kDocInvoiceHeaderFile, 20240110), 1);
 }
 
 }  // namespace billingtest

@@ -30,6 +30,7 @@
 #include "maint/product/product_screen.h"
 #include "maint/warehouse/warehouse_screen.h"
 #include "mastertyped.h"
+#include "maint/masteritem/masteritem_screen.h"
 #include "memberbytes.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
@@ -357,18 +358,14 @@ class DocLinesTest : public DocCompany {
     }
     return out;
   }
-  // The product as stored; change (may be null) is written back first.
-  static TagProduct ProductOf(const char* code, const std::function<void(TagProduct*)>& change = nullptr) {
+  // The product as stored.
+  static TagProduct ProductOf(const char* code) {
     FileHandle f;
     TagProduct p{};
     if (f.Open(kProductFile) != 0) return p;
     char key[nx::kMaxKeyLength] = {};
     ItemCodeForm(key, code);
     if (NxRead(nx::kOpGetEqual, f.get(), key, &p, sizeof p) != 0) return TagProduct{};
-    if (change) {
-      change(&p);
-      EXPECT_EQ(NxWrite(nx::kOpUpdate, f.get(), nullptr, &p, sizeof p), 0);
-    }
     return p;
   }
 
@@ -480,9 +477,26 @@ TEST_F(DocLinesTest, PurchaseDocumentsRefuseServicesNonInventoryAndOtherWarehous
   }
   // A clerk kept to warehouse W1 may not take a product of W2.
   script_ = Script{};
-  // The master item screen gives a product its warehouse; only the field
-  // it sets is written here.
-  ProductOf("FAR", [](TagProduct* p) { WarehouseCodeForm(p->warehouseCode, "W2"); });
+  // FAR put in W2 as a user does: the warehouse typed on its screen, FAR
+  // listed under a master item there.
+  {
+    ScreenRecorder keys("\"W2\" Enter \"Second store\" F10 Esc");
+    EditWarehouses(nullptr);
+    EXPECT_EQ(keys.KeysLeft(), 0u) << keys.All();
+  }
+  {
+    ScreenRecorder master("\"WM\" Enter \"Far items\" F10 Esc");
+    EXPECT_EQ(EditMasterItems(nullptr), 0);
+    EXPECT_EQ(master.KeysLeft(), 0u) << master.All();
+  }
+  {
+    ScreenRecorder keys("\"WM\" Enter Ctrl+End Enter \"FAR\" Enter \"W2\" Enter F10 Esc");
+    EXPECT_EQ(EditMasterItems(nullptr), 0);
+    EXPECT_EQ(keys.KeysLeft(), 0u) << keys.All();
+    char wh[sizeof(TagProduct::warehouseCode)] = {};
+    WarehouseCodeForm(wh, "W2");
+    EXPECT_EQ(std::memcmp(ProductOf("FAR").warehouseCode, wh, sizeof wh), 0) << keys.All();
+  }
   messages_.clear();
   Security(true);
   AddUser("CLERK", "pw", {}, true);
