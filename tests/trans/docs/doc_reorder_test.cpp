@@ -30,11 +30,8 @@ class DocReorderTest : public docsessiontest::DocSessionFixture {
   void SetUp() override {
     DocSessionFixture::SetUp();
     if (HasFatalFailure()) return;
-    // The company record as File > New leaves it, named on the company screen.
+    // The File > New company renamed on the company screen.
     CompanyRec company{};
-    PeriodsRec blankPeriods{};
-    filenew::BlankCompanyAndPeriods(&company, &blankPeriods);
-    PutPref(kPrefKeyCompany, &company, sizeof company);
     {
       fieldtypist::Typist keys({{1, "\"Reorder Co\" Enter"}}, "F10");
       EditCompanyId();
@@ -62,15 +59,7 @@ class DocReorderTest : public docsessiontest::DocSessionFixture {
   }
   // The period of the given number made current on the company screen, F3
   // on its row, as the user moves on to the next month.
-  static void PeriodCurrent(int number) {
-    std::string keys;
-    for (int i = 0; i < 13 + number; ++i) keys += "Enter ";
-    FormProbe typed(keys + "F3 Enter F10");
-    EditCompanyId();
-    PeriodsRec periods{};
-    ASSERT_TRUE(gnrlfile::Stored(kPrefKeyPeriods, &periods));
-    ASSERT_EQ(periods.currentPeriod, number) << typed.All();
-  }
+  static void PeriodCurrent(int number) { settingstyped::CurrentPeriod(number); }
   // The work file filled for the stored document self, opened on its window
   // as a user opens it: its rows, and its folder once the file has gone.
   std::vector<PurchaseHistoryRec> Filled(const TagBiPoHeader& self, int expected, std::string* folder) {
