@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "bookscheck.h"
 #include "company.h"
 #include "core/datafiletable.h"
 #include "core/sharedstate.h"
@@ -142,8 +143,10 @@ class DocCompany : public company::CompanyFolder {
     ScreenRecorder keys(std::string("\"") + date + "\" F10");
     EXPECT_EQ(EditSystemDate(0), kPkKeyF10) << keys.All();
   }
-  // What the screens wrote is kept in the forms it is looked up by.
+  // What the screens wrote is kept in the forms it is looked up by, and
+  // every walk leaves the books agreeing.
   void TearDown() override {
+    if (!skipBooks_ && !HasFatalFailure()) EXPECT_BOOKS_AGREE(dir_);
     if (docDateMoved_) {
       SharedStateGet()->startDate = docDates_[0];
       SharedStateGet()->workingDate = docDates_[1];
@@ -153,6 +156,8 @@ class DocCompany : public company::CompanyFolder {
     storedforms::ExpectStoredForms(dir_);
     CompanyFolder::TearDown();
   }
+
+  bool skipBooks_ = false;  // a record planted or a routine run alone: no walk's books
 
  private:
   bool docDateMoved_ = false;

@@ -222,6 +222,7 @@ class LineUndo : public docsessiontest::DocSessionFixture {
     ItemCodeForm(key, code);
     return ReadBack<TagProduct>(kProductFile, key, sizeof key);
   }
+  // The product written back as the lines page's save of the row writes it.
   void Write(TagProduct p) {
     char key[nx::kMaxKeyLength] = {};
     std::memcpy(key, p.code, sizeof p.code);

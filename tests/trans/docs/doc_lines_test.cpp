@@ -221,8 +221,6 @@ class DocLinesTest : public DocCompany {
   }
   void TearDown() override {
     g_script = nullptr;
-    // A document marked posted by hand has no posting behind it.
-    if (!planted_) EXPECT_BOOKS_AGREE(dir_);
     if (dateMoved_) {
       SharedStateGet()->startDate = savedDates_[0];
       SharedStateGet()->workingDate = savedDates_[1];
@@ -269,7 +267,7 @@ class DocLinesTest : public DocCompany {
     script_.open = Trim(h.docNumber, sizeof h.docNumber);
     script_.header = h;
     if (posted) MarkPosted(kind, &script_.header);
-    planted_ = planted_ || posted;
+    skipBooks_ = skipBooks_ || posted;  // a document marked posted by hand has no posting behind it
     script_.viewOnly = posted;
     return script_.header;
   }
@@ -385,7 +383,6 @@ class DocLinesTest : public DocCompany {
   const RowSeen& After(const std::string& start) const { return seen_.at(headKeys_ + KeyCount(start)); }
 
   Script script_;
-  bool planted_ = false;
   size_t headKeys_ = 0;  // the header page's keys before the script's
   std::function<void(int)> atRead_;  // called at each key read of the script's keys, by index
   std::vector<RowSeen> seen_;

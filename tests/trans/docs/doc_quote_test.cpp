@@ -497,6 +497,8 @@ TEST_F(QuotePageTest, UnderHandNumberingTheConvertedInvoiceOpensAsStored) {
 // takes the working date the user set with F4, as every new document does.
 TEST_F(QuotePageTest, AConvertedQuoteIsDatedOnTheWorkingDate) {
   Quote({{"P3", 1}});
+  // Raw: the quote is dated today, and the company screen locks the dates of
+  // a year with postings.
   PeriodsRec periods = gnrlfile::TwelvePeriods(2024, 3);
   PutPref(kPrefKeyPeriods, &periods, sizeof periods);
   FormProbe probe("F4 \"03062024\" Enter Alt+Q Right Enter Enter Esc Esc Esc Esc");
