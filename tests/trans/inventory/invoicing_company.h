@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bookscheck.h"
 #include "core/datafiletable.h"
 #include "core/filesets.h"
 #include "core/sharedstate.h"
@@ -62,12 +63,15 @@ class InvoicingCompany : public gltest::GLCompany {
     mastertyped::Tax("EXEMP", "6000", "0");
     mastertyped::Message("THX", "Thank you", 'Y');
   }
+  // Every walk leaves the books agreeing.
   void TearDown() override {
-    PkProgramDateSet(0);
     NxFaultClear();
     handles_.Close();
+    if (!skipBooks_ && !HasFatalFailure()) EXPECT_BOOKS_AGREE(dir_);
+    PkProgramDateSet(0);
     GLCompany::TearDown();
   }
+  bool skipBooks_ = false;  // a record planted or a routine run alone: no walk's books
 
   // A customer typed on its screen and saved with F10 (one on file opens and
   // is typed over): control account 1200, terms NET, the tax code and
@@ -139,7 +143,8 @@ class InvoicingCompany : public gltest::GLCompany {
   }
   // An invoice typed for the customer of the rows, marked posted, its
   // lines with it.
-  static TagBiPoHeader PostedInvoice(const char* customer, const std::string& rows, const char* date = "031524") {
+  TagBiPoHeader PostedInvoice(const char* customer, const std::string& rows, const char* date = "031524") {
+    skipBooks_ = true;  // a document marked posted by hand has no posting behind it
     // Only a posting program outside this system marks an invoice posted.
     const TagBiPoHeader h = docsessiontest::MarkedPosted(TypedInvoice(customer, rows, date));
     FileHandle lines = company::Opened(kDocInvoiceLineFile);
