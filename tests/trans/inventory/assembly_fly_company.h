@@ -84,11 +84,15 @@ class AssemblyFly : public journaltest::JournalCompany {
     ASSERT_EQ(products_.Open(kProductFile), 0);
     ASSERT_EQ(services_.Open(kServiceFile), 0);
   }
+  // Every walk leaves the books agreeing.
   void TearDown() override {
     products_.Close();
     services_.Close();
+    NxFaultClear();
+    if (!skipBooks_ && !HasFatalFailure()) EXPECT_BOOKS_AGREE(dir_);
     JournalCompany::TearDown();
   }
+  bool skipBooks_ = false;  // a record planted or a routine run alone: no walk's books
 
   // The inventory and service accounts (blank: none); the sales accounts
   // the product screen asks for.

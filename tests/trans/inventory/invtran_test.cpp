@@ -62,6 +62,13 @@ std::ostream& operator<<(std::ostream& os, const Line& l) {
 // returns (4100) and cost (5000) accounts beside the journal's chart.
 class InvTran : public journaltest::JournalCompany {
  protected:
+  // Every walk leaves the books agreeing.
+  void TearDown() override {
+    NxFaultClear();
+    if (!skipBooks_ && !HasFatalFailure()) EXPECT_BOOKS_AGREE(dir_);
+    JournalCompany::TearDown();
+  }
+  bool skipBooks_ = false;  // a record planted or a routine run alone: no walk's books
   void SetUp() override {
     JournalSetUp({.accounts = {{"1400", "1900", '2', kAcctTypeAsset, 'D'},
                                {"5100", "6900", '2', kAcctTypeExpense, 'D'},
@@ -542,6 +549,7 @@ TEST_F(InvTran, TheTransferRefusesTheSameProductDifferentMeasuresAndNoStock) {
 }
 
 TEST_F(InvTran, TheProposedNumberIsPeekedAndAcceptedAgain) {
+  skipBooks_ = true;  // the other station's row is planted without its product's quantity
   Counter(14);
   Product("A", 20, 40);
   const uint32_t at = CounterNow();
@@ -564,6 +572,7 @@ TEST_F(InvTran, TheProposedNumberIsPeekedAndAcceptedAgain) {
 }
 
 TEST_F(InvTran, ASaveSkipsNumbersStoredMeanwhile) {
+  skipBooks_ = true;  // the other station's row is planted without its product's quantity
   Product("A", 20, 40);
   const uint32_t at = CounterNow();
   // Enter past the account goes round to the number, which stays the
