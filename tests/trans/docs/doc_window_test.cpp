@@ -147,6 +147,7 @@ std::string Trace() {
 
 class DocWindowTest : public company::CompanyFolder {
  protected:
+  bool skipBooks_ = false;  // a record planted or a routine run alone: no walk's books
   // A company made by File > New on 15 January 2024 (its periods are that
   // year's); invoices numbered by hand on the forms set-up screen; the chart
   // the interface accounts name typed on the account screen (T0 books its
@@ -168,10 +169,12 @@ class DocWindowTest : public company::CompanyFolder {
     g_onLines = nullptr;
     corefiles::Reports().clear();
   }
+  // Every walk leaves the books agreeing.
   void TearDown() override {
     g_onHeader = nullptr;
     g_onLines = nullptr;
     NxFaultClear();
+    if (!skipBooks_ && !HasFatalFailure()) EXPECT_BOOKS_AGREE(dir_);
     PkProgramDateSet(0);
     storedforms::ExpectStoredForms(dir_);
     CompanyFolder::TearDown();
