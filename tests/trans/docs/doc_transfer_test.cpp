@@ -141,18 +141,16 @@ class HeaderPage : public Company {
 class DocHeaderTest : public HeaderPage<DocCompany> {
  protected:
   void SetUp() override { DocSetUp(); }
-  // On the forms set-up screen, the kind's numbers typed by hand ('Y') or
-  // not ('N') and the last number used; the settings as a new company
-  // holds them before.
+  // On the forms set-up screen of the File > New company, the kind's
+  // numbers typed by hand ('Y') or not ('N') and the last number used (a
+  // lowered one let go on with Continue).
   void Numbering(int kind, char flag, uint32_t last) {
-    TransInfoPref info{};
-    std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
-    for (TransInfoEntry& e : info.entries) e.numberingFlag = 'N';
-    Put(info);
     ASSERT_TRUE(kind == kDocInvoice || kind == kDocPurchaseOrder);
     const char* type = kind == kDocInvoice ? "I" : "O";
+    const bool lowered = last < Counter(kind);
     ScreenRecorder typed(std::string("\"") + type + "\" Enter Enter Enter \"" + flag + "\" Enter \"" +
-                         std::to_string(last) + "\" Enter F10 Esc");
+                         std::to_string(last) + "\" Enter F10" + (lowered ? " Enter" : "") + " Esc");
+    TransInfoPref info{};
     EXPECT_EQ(EditFormSetup(), 0);
     ASSERT_TRUE(gnrlfile::Stored(kPrefKeyTransInfo, &info));
     EXPECT_EQ(info.entries[DocKindInfoOf(kind)->numberingEntry].numberingFlag, flag) << typed.All();
