@@ -335,6 +335,11 @@ TEST_F(DocWindowTest, NoWindowWithoutTheTaxFileOrAnInterfaceAccount) {
 }
 
 TEST_F(DocWindowTest, APreferenceRecordMissingIsReportedAndKeepsTheWindowShut) {
+  // Raw: a record lost from the settings file, then put back as it was.
+  TransInfoPref info{};
+  ASSERT_TRUE(gnrlfile::Stored(kPrefKeyTransInfo, &info));
+  PeriodsRec periods{};
+  ASSERT_TRUE(gnrlfile::Stored(kPrefKeyPeriods, &periods));
   for (const char* key : {kPrefKeyPeriods, kPrefKeyTransInfo}) {
     SCOPED_TRACE(key);
     DeletePref(key);
@@ -343,10 +348,10 @@ TEST_F(DocWindowTest, APreferenceRecordMissingIsReportedAndKeepsTheWindowShut) {
     EXPECT_EQ(DocEntrySession(kDocInvoice, {}, {&kScripted, nullptr}), 1);
     EXPECT_TRUE(g_visits.empty());
     EXPECT_TRUE(ReportedOn(nx::kKeyNotFound, "ZORGNRL")) << screen.All();
-    TransInfoPref info{};
-    std::memcpy(info.key, kPrefKeyTransInfo, sizeof info.key);
-    Put(info);
-    Put(gnrlfile::TwelvePeriods(2024));
+    if (std::strcmp(key, kPrefKeyPeriods) == 0)
+      Put(periods);
+    else
+      Put(info);
   }
 }
 
