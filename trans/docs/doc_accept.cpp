@@ -319,6 +319,7 @@ int32_t DocHeaderStore(TagForm* form) {
   }
   if (s.existingLoaded) {
     if (StoredUpdate(s) != kPkEnd) return kPkStay;
+    s.promoKept.clear();  // the header on file now holds the re-priced totals
   } else {
     if (!PeriodActivate(s)) return kPkStay;
     char stored[sizeof h.docNumber] = {};

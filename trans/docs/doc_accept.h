@@ -65,6 +65,12 @@ void DocTaxShow(TagForm* form);
 // The number of lines whose price changed; -1 when a write failed (shown,
 // nothing changed).
 int DocPromoRecalc(TagForm* form);
+struct DocSession;
+// The lines re-priced since the header was last stored put back as they
+// were, in one transaction, and the header totals in memory with them: the
+// stored header still holds the totals of those lines. 0, or the failing
+// status (shown; the lines stay re-priced).
+int DocPromoTakeBack(DocSession* session);
 
 // The header filled from the customer or vendor just read.
 void DocPartyDefaults(TagForm* form);

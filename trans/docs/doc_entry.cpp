@@ -140,6 +140,7 @@ void DocSession::DocumentReset() {
   receivingOpenItem = 0;
   posted = 'N';
   lines = DocLinesState{};
+  promoKept.clear();
   rights.clear();
 }
 

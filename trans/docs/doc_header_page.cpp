@@ -546,6 +546,8 @@ int32_t HeaderPage(TagForm* form) {
   PriceCtxSetCustomer(&s.price, 'R', state.priceLevel);
   w->headerPage = nullptr;
   if (key == 0x1111) key = kPkKeyEsc;
+  // Left without the header stored (a deletion takes the lines with it).
+  if (key != kPkKeyF6) DocPromoTakeBack(&s);
   DocUnsavedDrop(&s, key);
   return key;
 }

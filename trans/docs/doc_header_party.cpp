@@ -3,6 +3,7 @@
 // changes.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/codekeys.h"
 #include "core/datafiletable.h"
@@ -295,6 +296,7 @@ int DocPromoRecalc(TagForm* form) {
   if (key.docType == kDocTypeOrder && s.kind != kDocPurchaseOrder) key.docType = kDocTypeInvoice;
   const int16_t lines = s.files[kDocSlotDetail];
   const TagBiPoHeader before = s.header;
+  std::vector<TagBiPoDetail> kept;
   int changed = 0;
   // Every line of the document, not only those the grid shows; all of them
   // or none.
@@ -311,6 +313,7 @@ int DocPromoRecalc(TagForm* form) {
       const double price = PromoPrice(&s.price, &line, &s.header, line.UnitPrice, &rule);
       if (price != line.UnitPrice) {
         const TagBiPoDetail old = line;
+        kept.push_back(old);
         line.UnitPrice = price;
         BillingLineCompute(s.kind, &line, s.WeightProductsHandle(), s.files[kDocSlotWeightUnits]);
         BillingLineTaxCompute(&line, &line.Tax1, false);
@@ -333,6 +336,12 @@ int DocPromoRecalc(TagForm* form) {
     MsgDbError(st, 1, op, info->lineFile, 0);
     return -1;
   }
+  // The first price of a line is the one the stored header counts.
+  for (const TagBiPoDetail& old : kept) {
+    bool known = false;
+    for (const TagBiPoDetail& k : s.promoKept) known = known || std::memcmp(&k, &old, kBiPoDetailKeySize) == 0;
+    if (!known) s.promoKept.push_back(old);
+  }
   if (changed == 0) return 0;
   DocLinesShow(form);
   TotalsShow(p);
@@ -340,4 +349,40 @@ int DocPromoRecalc(TagForm* form) {
   const char* lines1[] = {kTextPromoRecalculated};
   MsgBoxShow(lines1, 1, 0, 0, 6);
   return changed;
+}
+
+int DocPromoTakeBack(DocSession* session) {
+  DocSession& s = *session;
+  if (s.promoKept.empty()) return 0;
+  const DocKindInfo* info = DocKindInfoOf(s.kind);
+  const int16_t lines = s.files[kDocSlotDetail];
+  const TagBiPoHeader before = s.header;
+  TxnScope txn(info->lineFile);
+  int st = txn.Begin();
+  int op = nx::kOpGetEqual;
+  for (const TagBiPoDetail& old : s.promoKept) {
+    if (st != 0) break;
+    BiPoLineKey key{};
+    std::memcpy(&key, &old, sizeof key);
+    TagBiPoDetail now{};
+    op = nx::kOpGetEqual;
+    st = NxRead(op, lines, &key, &now, sizeof now);
+    if (st == nx::kKeyNotFound) {
+      st = 0;
+      continue;
+    }
+    if (st != 0) break;
+    TagBiPoDetail back = old;
+    op = nx::kOpUpdate;
+    st = NxWrite(op, lines, nullptr, &back, sizeof back);
+    if (st == 0) BillingTotalsUpdate(&s.header, &old, &now);
+  }
+  if (st == 0) st = txn.Commit();
+  s.promoKept.clear();
+  if (st != 0) {
+    txn.Abort();
+    s.header = before;
+    MsgDbError(st, 1, op, info->lineFile, 0);
+  }
+  return st;
 }

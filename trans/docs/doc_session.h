@@ -135,6 +135,9 @@ struct DocSession {
   FileHandle weightProducts;
   // The ledger the window's saves post through, its files kept open.
   DocPostLedger ledger;
+  // Stored lines as they were before the header page re-priced them for a
+  // new customer; taken back unless the header is stored.
+  std::vector<TagBiPoDetail> promoKept;
   // The signed-on user's rights as read for this document: 0 not read, 1
   // held, 2 not held; slot 0 whether security is off (1) or on (2).
   std::vector<uint8_t> rights;

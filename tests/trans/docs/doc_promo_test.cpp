@@ -1,0 +1,159 @@
+// An invoice re-opened on its window and given a customer with a promotion:
+// whichever way the user leaves it, its lines and its totals on file agree.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "bookscheck.h"
+#include "core/codekeys.h"
+#include "docs/doc_accept.h"
+#include "docs/doc_header.h"
+#include "docs/doc_session_fixture.h"
+#include "maint/promo/promo_screen.h"
+#include "records/promo_record.h"
+#include "screens.h"
+
+namespace docpromotest {
+
+using docsessiontest::DocSessionFixture;
+
+// A new promotion typed on the promotion screen: all of 2024, P9 to P9 at 10
+// percent off; then, watching the cursor, Enter through the lines up to
+// "all customers", No, and C2 on the customers' list; F10 saves.
+class PromoForC2 : public FormProbe {
+ public:
+  PromoForC2()
+      : FormProbe("Enter \"01012024\" Enter \"12312024\" Enter \"P\" Enter \"P9\" Enter \"P9\" Enter \"For C2\" "
+                  "Enter \"P\" Enter \"10\" Enter Enter") {}
+  int32_t ReadKey() override {
+    if (KeysLeft() == 0 && !done_) {
+      TagForm* form = PkFormCurrent();
+      if (form && form->currentSlot == 0 && PkFieldCurrent(form) == kAllCustomersField) {
+        Feed("\"N\" Enter Enter");
+      } else if (form && form->currentSlot == 2) {
+        Feed("\"C2\" Enter F10 Esc Esc");
+        done_ = true;
+      } else if (++enters_ > 20) {
+        ADD_FAILURE() << "the cursor never reached the customers' list";
+        Feed("Esc Esc Esc");
+        done_ = true;
+      } else {
+        Feed("Enter");
+      }
+    }
+    return FormProbe::ReadKey();
+  }
+
+ private:
+  static constexpr int kAllCustomersField = 16;
+  bool done_ = false;
+  int enters_ = 0;
+};
+
+// On a stored document's header: Enter down to the customer, C2 typed over
+// it, the recalculation's box taken with Enter, then the rest of the keys.
+class CustomerChanged : public FormProbe {
+ public:
+  explicit CustomerChanged(std::string after) : FormProbe(""), after_(std::move(after)) {}
+  int32_t ReadKey() override {
+    if (KeysLeft() == 0 && step_ < 3) {
+      TagForm* form = PkFormCurrent();
+      DocWindow* w = form ? DocWindowOf(form) : nullptr;
+      if (step_ == 0 && w && w->headerPage && PkFieldCurrent(form) == kHfParty) {
+        Feed(dockeys::Typed("C2") + " Enter");
+        step_ = 1;
+      } else if (step_ == 0 && ++enters_ <= 20) {
+        Feed("Enter");
+      } else if (step_ == 1 && PkScreenDump().find(kTextPromoRecalculated) != std::string::npos) {
+        Feed("Enter");
+        step_ = 2;
+      } else {
+        if (step_ == 0) ADD_FAILURE() << "the cursor never reached the customer";
+        Feed(after_);
+        step_ = 3;
+      }
+    }
+    return FormProbe::ReadKey();
+  }
+  bool Repriced() const { return step_ >= 2 && Saw(kTextPromoRecalculated); }
+
+ private:
+  std::string after_;
+  int step_ = 0;
+  int enters_ = 0;
+};
+
+class DocPromoWalk : public DocSessionFixture {
+ protected:
+  void SetUp() override {
+    DocSessionFixture::SetUp();
+    if (HasFatalFailure()) return;
+    CurrentPeriod(3);
+    Create({kPromoHeaderFile, kPromoDetailFile, kPromoCustomerFile});
+    mastertyped::Customer("C2", {{kCVFieldName, "C2"},
+                                 {kCFieldControlAcct, "1200"},
+                                 {kCFieldTax, "T5"},
+                                 {kCFieldTerms, "N30"},
+                                 {kCFieldSalesPerson, "S1"}});
+    mastertyped::Product("P9", {{kProdFieldDescription, "Item P9"},
+                                {kProdFieldStandardCost, "300"},
+                                {kProdFieldAverageCost, "300"},
+                                {kProdFieldLastCost, "300"},
+                                {kProdFieldPrice, "500"}});
+    Typed(kDocReceiving, "V1", Row("P9", 20, 300), "", "031524");
+    PromoForC2 typed;
+    EditPromotionalPrice();
+    ASSERT_EQ(All<PromoCustomerRec>(kPromoCustomerFile).size(), 1u) << typed.All();
+    invoice_ = Typed(kDocInvoice, "C1", Row("P9", 2) + Row("SRV", 1), "", "031524");
+    ASSERT_DOUBLE_EQ(invoice_.subtotal, 2 * 500.0 + 500.0);
+  }
+  // The invoice re-opened by its number, the customer changed to C2 and
+  // then the keys typed. The screens seen.
+  std::string Rechosen(const std::string& after) {
+    CustomerChanged keys(after);
+    EXPECT_EQ(DocEntrySession(kDocInvoice, DocLaunchParse(("tranno='" + Number(invoice_) + "'").c_str())), 1);
+    EXPECT_TRUE(keys.Repriced()) << keys.All();
+    return keys.All();
+  }
+  // The stored header against the stored lines: the subtotal and the first
+  // taxable amount are their sums, the tax and the total follow from them.
+  void ExpectLinesAndTotalsAgree(const std::string& seen) {
+    const TagBiPoHeader h = OnFile(invoice_);
+    double sum = 0, taxable = 0;
+    for (const TagBiPoDetail& l : All<TagBiPoDetail>(kDocInvoiceLineFile)) {
+      if (std::memcmp(&l, &h, kBiPoHeaderKeySize) != 0) continue;
+      sum += l.ExtendedAmount;
+      if (l.Tax1.taxable == 'Y') taxable += l.ExtendedAmount;
+    }
+    EXPECT_NEAR(h.subtotal, sum, 0.005) << seen;
+    EXPECT_NEAR(h.tax1.taxable, taxable, 0.005) << seen;
+    EXPECT_NEAR(h.tax1.amount, std::round(h.tax1.rate * taxable) / 100, 0.005) << seen;
+    EXPECT_NEAR(h.total, h.subtotal + h.tax1.amount + h.tax2.amount + h.freight, 0.005) << seen;
+  }
+  TagBiPoHeader invoice_{};
+};
+
+// Left by F7 from the header (printed, never stored), the invoice stays as
+// it was; saved with F10 through every page, it takes C2 and its price. Esc
+// is no way out: the header refuses it once the lines were re-priced.
+TEST_F(DocPromoWalk, TheLinesAndTotalsOnFileAgreeHoweverTheInvoiceIsLeft) {
+  struct Case {
+    const char* keys;
+    const char* customer;
+    double subtotal;
+  };
+  const Case cases[] = {{"F7 Esc Esc Esc Esc", "C1", 2 * 500.0 + 500.0}, {"F10 F10 F10 Esc Esc", "C2", 2 * 450.0 + 500.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    const std::string seen = Rechosen(c.keys);
+    ExpectLinesAndTotalsAgree(seen);
+    const TagBiPoHeader h = OnFile(invoice_);
+    EXPECT_EQ(std::string(h.custVendCode, 2), c.customer) << seen;
+    EXPECT_NEAR(h.subtotal, c.subtotal, 0.005) << seen;
+    EXPECT_BOOKS_AGREE(dir_);
+  }
+}
+
+}  // namespace docpromotest
