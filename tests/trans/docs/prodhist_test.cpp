@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "core/codekeys.h"
 #include "doc_session_fixture.h"
 #include "mastertyped.h"
-#include "posting/documents/prodhist.h"
+#include "fieldtypist.h"
 #include "records/systempref_record.h"
+#include "syspreftyped.h"
 
 namespace prodhisttest {
 
@@ -19,14 +21,41 @@ class ProdHist : public docsessiontest::DocSessionFixture {
     DocSessionFixture::SetUp();
     if (HasFatalFailure()) return;
     Create({kProductHistoryFile});
-    SystemOptions({{kSysOptProductHistory, 'Y'}});
     mastertyped::Product("BOLT", {{kProdFieldDescription, "Bolt"}, {kProdFieldLastCost, "10"}});
     mastertyped::Product("NUT", {{kProdFieldDescription, "Nut"}, {kProdFieldLastCost, "2"}});
     ProgramDate("01202024");
   }
-  // A receiving typed on its window and marked posted.
+  // A receiving typed on its window and marked posted as an older file
+  // holds one: no run of this program marks a document posted.
   void PostedReceiving(const std::string& rows) {
     MarkedPosted(Typed(kDocReceiving, "V1", rows, "", "012024"), kDocReceiving);
+  }
+  // BOLT received and once more then deleted on its window, NUT partly
+  // returned, a service line received: BOLT 5 more on hand at 10.00, NUT 2
+  // fewer at 2.00.
+  void LaterDocuments() {
+    const TagProduct bolt = Get("BOLT"), nut = Get("NUT");
+    Typed(kDocReceiving, "V1", Row("BOLT", 5), "", "012024");
+    Typed(kDocPurchaseReturn, "V1", Row("NUT", 2), "", "012024");
+    Typed(kDocReceiving, "V1", Row("SRV", 100), "", "012024");  // not a stocked line
+    const TagBiPoHeader gone = Typed(kDocReceiving, "V1", Row("BOLT", 100), "", "012024");
+    Changed(kDocReceiving, gone, "", "F6 Enter");
+    ASSERT_DOUBLE_EQ(Get("BOLT").quantityOnHand, bolt.quantityOnHand + 5);
+    ASSERT_DOUBLE_EQ(Get("NUT").quantityOnHand, nut.quantityOnHand - 2);
+    ASSERT_DOUBLE_EQ(Get("BOLT").inventoryValue, bolt.inventoryValue + 50);
+    ASSERT_DOUBLE_EQ(Get("NUT").inventoryValue, nut.inventoryValue - 4);
+  }
+  // Product history (on in a new company) switched off and on again on
+  // System Preferences, each question answered Yes: switching on rebuilds
+  // the base.
+  void HistorySwitchedOn() {
+    for (const auto& [value, answers] : {std::pair<char, const char*>{'N', " Enter"}, {'Y', " Enter Enter"}}) {
+      const int field = syspreftyped::OptionField(kSysOptProductHistory);
+      fieldtypist::Typist keys({{field, std::string("\"") + value + "\" Enter"}}, std::string("F10") + answers);
+      EXPECT_EQ(EditSystemPref(), 0);
+      EXPECT_EQ(keys.Missed(), "") << keys.All();
+      ASSERT_EQ(syspreftyped::Stored().options[kSysOptProductHistory], value) << keys.All();
+    }
   }
   TagProduct Get(const char* code) {
     char key[kItemCodeSize];
@@ -43,24 +72,34 @@ TEST_F(ProdHist, RebuildTakesUnpostedReceivingsOutOfTheBase) {
   // At their last costs, 10.00 and 2.00.
   ASSERT_DOUBLE_EQ(Get("BOLT").inventoryValue, 150.0);
   ASSERT_DOUBLE_EQ(Get("NUT").inventoryValue, 20.0);
-  Typed(kDocReceiving, "V1", Row("BOLT", 5), "", "012024");
-  Typed(kDocPurchaseReturn, "V1", Row("NUT", 2), "", "012024");
-  Typed(kDocReceiving, "V1", Row("SRV", 100), "", "012024");  // not a stocked line
-  // A receiving deleted on its window: its stock went back.
-  const TagBiPoHeader gone = Typed(kDocReceiving, "V1", Row("BOLT", 100), "", "012024");
-  Changed(kDocReceiving, gone, "", "F6 Enter");
-  ASSERT_DOUBLE_EQ(Get("BOLT").quantityOnHand, 20.0);
-  ASSERT_DOUBLE_EQ(Get("NUT").quantityOnHand, 8.0);
-  ASSERT_DOUBLE_EQ(Get("BOLT").inventoryValue, 200.0);
-  ASSERT_DOUBLE_EQ(Get("NUT").inventoryValue, 16.0);
+  LaterDocuments();
+  if (HasFatalFailure()) return;
 
-  EXPECT_EQ(ProdHistBaseRebuild(), 0);
+  HistorySwitchedOn();
   TagProduct bolt = Get("BOLT"), nut = Get("NUT");
   EXPECT_DOUBLE_EQ(bolt.historyBaseQuantity, 15.0);
   EXPECT_DOUBLE_EQ(bolt.historyBaseValue, 150.0);
   EXPECT_DOUBLE_EQ(nut.historyBaseQuantity, 10.0);
   EXPECT_DOUBLE_EQ(nut.historyBaseValue, 20.0);
   EXPECT_DOUBLE_EQ(bolt.quantityOnHand, 20.0);
+}
+
+// The same documents as the window saves them: none is posted, so the base
+// holds none of them (nor the deleted receiving), and the books agree.
+TEST_F(ProdHist, RebuildOverDocumentsSavedOnTheirWindows) {
+  Typed(kDocReceiving, "V1", Row("BOLT", 15), "", "012024");
+  Typed(kDocReceiving, "V1", Row("NUT", 10), "", "012024");
+  LaterDocuments();
+  if (HasFatalFailure()) return;
+
+  HistorySwitchedOn();
+  for (const char* code : {"BOLT", "NUT"}) {
+    const TagProduct p = Get(code);
+    EXPECT_DOUBLE_EQ(p.historyBaseQuantity, 0.0) << code;
+    EXPECT_DOUBLE_EQ(p.historyBaseValue, 0.0) << code;
+  }
+  EXPECT_DOUBLE_EQ(Get("BOLT").quantityOnHand, 20.0);
+  EXPECT_DOUBLE_EQ(Get("NUT").quantityOnHand, 8.0);
 }
 
 }  // namespace prodhisttest
