@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "bookscheck.h"
 #include "core/codekeys.h"
@@ -135,19 +136,27 @@ class DocPromoWalk : public DocSessionFixture {
   TagBiPoHeader invoice_{};
 };
 
-// Left by F7 from the header (printed, never stored), the invoice stays as
-// it was; saved with F10 through every page, it takes C2 and its price. Esc
-// is no way out: the header refuses it once the lines were re-priced.
+// Left by F7 from the header (the print cancelled, the header never
+// stored), the invoice stays as it was, and so after Esc, which the header
+// refuses once the lines were re-priced; saved with F10 through every page,
+// it takes C2 and its price.
 TEST_F(DocPromoWalk, TheLinesAndTotalsOnFileAgreeHoweverTheInvoiceIsLeft) {
+  constexpr int kMsgLinesPending = 275;
   struct Case {
     const char* keys;
     const char* customer;
     double subtotal;
+    bool escRefused;
   };
-  const Case cases[] = {{"F7 Esc Esc Esc Esc", "C1", 2 * 500.0 + 500.0}, {"F10 F10 F10 Esc Esc", "C2", 2 * 450.0 + 500.0}};
+  const Case cases[] = {{"F7 Esc Esc Esc Esc", "C1", 2 * 500.0 + 500.0, false},
+                        {"Esc F7 Esc Esc Esc Esc", "C1", 2 * 500.0 + 500.0, true},
+                        {"F10 F10 F10 Esc Esc", "C2", 2 * 450.0 + 500.0, false}};
+  std::vector<std::string> pending;
+  ASSERT_EQ(PkMessageLines(kMsgLinesPending, &pending), 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
     const std::string seen = Rechosen(c.keys);
+    EXPECT_EQ(seen.find(pending.at(0)) != std::string::npos, c.escRefused) << seen;
     ExpectLinesAndTotalsAgree(seen);
     const TagBiPoHeader h = OnFile(invoice_);
     EXPECT_EQ(std::string(h.custVendCode, 2), c.customer) << seen;
