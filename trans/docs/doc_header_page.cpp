@@ -128,6 +128,18 @@ int32_t LastFieldExit(TagForm* form) {
   return kPkGoOn;
 }
 
+// The document's header as stored takes the place of the page's: what the
+// page changed and never stored goes with the page.
+void StoredHeaderTaken(DocSession& s) {
+  const DocKindInfo* info = DocKindInfoOf(s.kind);
+  char key[nx::kMaxKeyLength] = {};
+  std::memcpy(key, &s.header, kBiPoHeaderKeySize);
+  TagBiPoHeader stored{};
+  const int16_t st = NxRead(nx::kOpGetEqual, s.files[kDocSlotHeader], key, &stored, sizeof stored);
+  if (st == 0) s.header = stored;
+  else if (st != nx::kKeyNotFound) MsgDbError(st, 0, nx::kOpGetEqual, info->headerFile, 0);
+}
+
 int32_t PageLeave(TagForm* form) {
   Page p;
   if (!PageOf(form, &p)) return kPkEnd;
@@ -548,6 +560,9 @@ int32_t HeaderPage(TagForm* form) {
   if (key == 0x1111) key = kPkKeyEsc;
   // Left without the header stored (a deletion takes the lines with it).
   if (key != kPkKeyF6) DocPromoTakeBack(&s);
+  // A stored document whose lines page has not run is on file as it was
+  // saved; F7 prints it and marks that header, not the page's.
+  if (key != kPkKeyF6 && key != kPkKeyF10 && s.existingLoaded && !s.docFlag2) StoredHeaderTaken(s);
   DocUnsavedDrop(&s, key);
   return key;
 }

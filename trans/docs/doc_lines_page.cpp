@@ -248,6 +248,7 @@ int32_t DocLinesPage(TagForm* form, int32_t entryKey) {
   }
   L.entered = 1;
   s.docFlag1 = 1;  // the header page, entered again, keeps the number and starts on its last field
+  s.docFlag2 = 1;  // the lines page ran: lines and totals may differ from the header on file
   L.firstRow = 1;
   int32_t key = entryKey;
   for (;;) {

@@ -91,7 +91,7 @@ struct DocSession {
   int32_t kind = 0;
   int32_t serviceLayout = 0;   // invoices under system option 12
   int32_t docFlag1 = 0;        // per-document flags of the header and lines pages
-  int32_t docFlag2 = 0;
+  int32_t docFlag2 = 0;        // the lines page ran for the document
   int32_t fromOrder = 0;       // a receiving started from a purchase order
   int32_t docFlag4 = 0;
   int32_t existingLoaded = 0;  // the header page loaded a stored document

@@ -12,7 +12,9 @@
 #include "docs/doc_accept.h"
 #include "docs/doc_header.h"
 #include "docs/doc_session_fixture.h"
+#include "formtextout.h"
 #include "maint/promo/promo_screen.h"
+#include "records/openinvoice_record.h"
 #include "records/promo_record.h"
 #include "screens.h"
 
@@ -163,6 +165,25 @@ TEST_F(DocPromoWalk, TheLinesAndTotalsOnFileAgreeHoweverTheInvoiceIsLeft) {
     EXPECT_NEAR(h.subtotal, c.subtotal, 0.005) << seen;
     EXPECT_BOOKS_AGREE(dir_);
   }
+}
+
+// F7 from the header prints the invoice as it is on file and marks that
+// header: the customer never accepted stays off it and off its open item.
+TEST_F(DocPromoWalk, APrintFromTheHeaderMarksTheInvoiceOnFile) {
+  wt::RecordingOutput output;
+  output.Install();
+  {
+    formtextout::TextOutput preview("");
+    const std::string seen = Rechosen("F7 Enter Esc Esc Esc Esc");
+    ExpectLinesAndTotalsAgree(seen);
+    const TagBiPoHeader h = OnFile(invoice_);
+    EXPECT_EQ(h.printed, 'Y') << seen;
+    EXPECT_EQ(std::string(h.custVendCode, 2), "C1") << seen;
+    EXPECT_NEAR(h.subtotal, 2 * 500.0 + 500.0, 0.005) << seen;
+    for (const TagOpenInvoice& item : All<TagOpenInvoice>(kOIFileReceivables))
+      EXPECT_EQ(std::string(item.code, 2), "C1") << seen;
+  }
+  output.Restore();
 }
 
 }  // namespace docpromotest
