@@ -6,6 +6,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "core/dberror.h"
 #include "core/filehandle.h"
@@ -37,6 +38,7 @@
 #include "lookups/flytrans.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/keys.h"
+#include "posting/documents/billing_calc.h"
 #include "posting/documents/salesterms.h"
 #include "panelkit/text.h"
 #include "records/salesperson_record.h"
@@ -129,15 +131,34 @@ int32_t LastFieldExit(TagForm* form) {
 }
 
 // The document's header as stored takes the place of the page's: what the
-// page changed and never stored goes with the page.
+// page changed and never stored goes with the page. Once the lines page ran,
+// the totals of the lines on file stay as the window holds them.
 void StoredHeaderTaken(DocSession& s) {
   const DocKindInfo* info = DocKindInfoOf(s.kind);
   char key[nx::kMaxKeyLength] = {};
   std::memcpy(key, &s.header, kBiPoHeaderKeySize);
   TagBiPoHeader stored{};
   const int16_t st = NxRead(nx::kOpGetEqual, s.files[kDocSlotHeader], key, &stored, sizeof stored);
-  if (st == 0) s.header = stored;
-  else if (st != nx::kKeyNotFound) MsgDbError(st, 0, nx::kOpGetEqual, info->headerFile, 0);
+  if (st != 0) {
+    if (st != nx::kKeyNotFound) MsgDbError(st, 0, nx::kOpGetEqual, info->headerFile, 0);
+    return;
+  }
+  if (s.docFlag2) {
+    const TagBiPoHeader& page = s.header;
+    std::memcpy(&stored.costTotal, &page.costTotal, sizeof(BillingTotals));
+    stored.totalWeight = page.totalWeight;
+    for (auto [kept, held] : {std::pair{&stored.tax1, &page.tax1}, std::pair{&stored.tax2, &page.tax2}}) {
+      // A tax code the page changed reached no line: the stored rate holds.
+      if (std::memcmp(kept->code, held->code, sizeof kept->code) == 0 && kept->rate == held->rate) {
+        *kept = *held;
+      } else {
+        kept->taxable = held->taxable;
+        BillingHdrTaxCompute(kept, true);
+      }
+    }
+    BillingTotalCompute(&stored);
+  }
+  s.header = stored;
 }
 
 int32_t PageLeave(TagForm* form) {
@@ -560,9 +581,8 @@ int32_t HeaderPage(TagForm* form) {
   if (key == 0x1111) key = kPkKeyEsc;
   // Left without the header stored (a deletion takes the lines with it).
   if (key != kPkKeyF6) DocPromoTakeBack(&s);
-  // A stored document whose lines page has not run is on file as it was
-  // saved; F7 prints it and marks that header, not the page's.
-  if (key != kPkKeyF6 && key != kPkKeyF10 && s.existingLoaded && !s.docFlag2) StoredHeaderTaken(s);
+  // F7 prints the header on file and marks it, not the page's changes.
+  if (key != kPkKeyF6 && key != kPkKeyF10 && s.existingLoaded) StoredHeaderTaken(s);
   DocUnsavedDrop(&s, key);
   return key;
 }

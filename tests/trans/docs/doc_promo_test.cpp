@@ -55,11 +55,13 @@ class PromoForC2 : public FormProbe {
   int enters_ = 0;
 };
 
-// On a stored document's header: Enter down to the customer, C2 typed over
-// it, the recalculation's box taken with Enter, then the rest of the keys.
+// On a stored document's header: Enter down to the customer (Up after lead
+// keys, which leave the header on its last field), C2 typed over it, the
+// recalculation's box taken with Enter, then the rest of the keys.
 class CustomerChanged : public FormProbe {
  public:
-  explicit CustomerChanged(std::string after) : FormProbe(""), after_(std::move(after)) {}
+  explicit CustomerChanged(std::string after, const std::string& lead = "")
+      : FormProbe(lead), after_(std::move(after)), move_(lead.empty() ? "Enter" : "Up") {}
   int32_t ReadKey() override {
     if (KeysLeft() == 0 && step_ < 3) {
       TagForm* form = PkFormCurrent();
@@ -68,7 +70,7 @@ class CustomerChanged : public FormProbe {
         Feed(dockeys::Typed("C2") + " Enter");
         step_ = 1;
       } else if (step_ == 0 && ++enters_ <= 20) {
-        Feed("Enter");
+        Feed(move_);
       } else if (step_ == 1 && PkScreenDump().find(kTextPromoRecalculated) != std::string::npos) {
         Feed("Enter");
         step_ = 2;
@@ -84,6 +86,7 @@ class CustomerChanged : public FormProbe {
 
  private:
   std::string after_;
+  std::string move_;
   int step_ = 0;
   int enters_ = 0;
 };
@@ -112,10 +115,10 @@ class DocPromoWalk : public DocSessionFixture {
     invoice_ = Typed(kDocInvoice, "C1", Row("P9", 2) + Row("SRV", 1), "", "031524");
     ASSERT_DOUBLE_EQ(invoice_.subtotal, 2 * 500.0 + 500.0);
   }
-  // The invoice re-opened by its number, the customer changed to C2 and
-  // then the keys typed. The screens seen.
-  std::string Rechosen(const std::string& after) {
-    CustomerChanged keys(after);
+  // The invoice re-opened by its number, the lead keys typed, the customer
+  // changed to C2 and then the keys typed. The screens seen.
+  std::string Rechosen(const std::string& after, const std::string& lead = "") {
+    CustomerChanged keys(after, lead);
     EXPECT_EQ(DocEntrySession(kDocInvoice, DocLaunchParse(("tranno='" + Number(invoice_) + "'").c_str())), 1);
     EXPECT_TRUE(keys.Repriced()) << keys.All();
     return keys.All();
@@ -168,20 +171,25 @@ TEST_F(DocPromoWalk, TheLinesAndTotalsOnFileAgreeHoweverTheInvoiceIsLeft) {
 }
 
 // F7 from the header prints the invoice as it is on file and marks that
-// header: the customer never accepted stays off it and off its open item.
+// header: the customer never accepted stays off it and off its open item,
+// also when the lines page ran before the user came back to the header.
 TEST_F(DocPromoWalk, APrintFromTheHeaderMarksTheInvoiceOnFile) {
   wt::RecordingOutput output;
   output.Install();
   {
     formtextout::TextOutput preview("");
-    const std::string seen = Rechosen("F7 Enter Esc Esc Esc Esc");
-    ExpectLinesAndTotalsAgree(seen);
-    const TagBiPoHeader h = OnFile(invoice_);
-    EXPECT_EQ(h.printed, 'Y') << seen;
-    EXPECT_EQ(std::string(h.custVendCode, 2), "C1") << seen;
-    EXPECT_NEAR(h.subtotal, 2 * 500.0 + 500.0, 0.005) << seen;
-    for (const TagOpenInvoice& item : All<TagOpenInvoice>(kOIFileReceivables))
-      EXPECT_EQ(std::string(item.code, 2), "C1") << seen;
+    for (const char* lead : {"", "F10 Home"}) {
+      SCOPED_TRACE(lead);
+      const std::string seen = Rechosen("F7 Enter Esc Esc Esc Esc", lead);
+      ExpectLinesAndTotalsAgree(seen);
+      const TagBiPoHeader h = OnFile(invoice_);
+      EXPECT_EQ(h.printed, 'Y') << seen;
+      EXPECT_EQ(std::string(h.custVendCode, 2), "C1") << seen;
+      EXPECT_NEAR(h.subtotal, 2 * 500.0 + 500.0, 0.005) << seen;
+      for (const TagOpenInvoice& item : All<TagOpenInvoice>(kOIFileReceivables))
+        EXPECT_EQ(std::string(item.code, 2), "C1") << seen;
+      EXPECT_BOOKS_AGREE(dir_);
+    }
   }
   output.Restore();
 }
