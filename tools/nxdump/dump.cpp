@@ -82,6 +82,7 @@ const char* StatusText(int16_t status) {
     case nx::kPermissionDenied: return "permission denied";
     case nx::kForeignEngine: return "file belongs to another engine";
     case nx::kFileDamaged: return "damaged";
+    case nx::kNewerFormat: return "written by a newer version";
     default: return "record-manager error";
   }
 }

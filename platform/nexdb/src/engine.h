@@ -37,6 +37,7 @@ struct Folder {
   int64_t idleSince = 0;    // nothing of the folder open since then
   sqlite3* db = nullptr;
   bool dbReadOnly = false;
+  bool packBlanks = false;  // its format allows runs of blanks packed
   bool scratch = false;     // may join another folder's transaction
   int lockFd = -1;
   bool lockFdWritable = false;

@@ -260,7 +260,7 @@ int16_t CreateLocal(const std::string& dir, const std::string& name, const Meta&
   int16_t s = FolderFor(dir, true, &fo);
   if (s != kOk) {
     bool named = s == kFileNotFound || s == kPermissionDenied || s == kDiskFull || s == kInvalidFileName ||
-                 s == kFileTableFull || s == kNotRecordManagerFile || s == kFileDamaged;
+                 s == kFileTableFull || s == kNotRecordManagerFile || s == kFileDamaged || s == kNewerFormat;
     return named ? s : kCreateIoError;
   }
   if (fo->dbReadOnly) {

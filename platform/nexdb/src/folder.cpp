@@ -31,7 +31,6 @@ namespace nx::detail {
 
 namespace {
 
-constexpr int kFolderFormat = 2;
 constexpr int kPageBytes = 512;
 // The log is moved into the database once it holds this much: each
 // checkpoint syncs the log and the database and rewrites every page changed
@@ -568,6 +567,10 @@ int16_t Connect(const std::string& dir, const struct stat& ds, Folder** out) {
   sqlite3_finalize(idQuery);
   if (rc != SQLITE_ROW) return fail(UnreadableDatabase(path, rc));
   if (uint32_t(appId) != kApplicationId) return fail(CutBeforeItsFirstPage(path) ? kFileDamaged : kNotRecordManagerFile);
+  // Before anything of it is checked, converted or marked.
+  const int64_t format = Scalar(fo->db, "PRAGMA user_version", 0);
+  if (format > kFolderFormat) return fail(kNewerFormat);
+  fo->packBlanks = format >= kBlankRunsFormat;
   // A killed process loses nothing committed; only a power cut may lose the
   // last commits, and the files stay whole and in step either way.
   // The log is checkpointed at the same size whatever the page size. Mapped before

@@ -131,7 +131,7 @@ int16_t MakeLocal(Folder* fo, int64_t old, const std::string& name, const Meta& 
           if (row.keys.size() != m.keys.size() || row.seqs.size() != m.keys.size()) return kFileDamaged;
           sqlite3_bind_int64(st, 1, row.pos);
           sqlite3_bind_int64(st, 2, row.ver);
-          const std::vector<uint8_t>& stored = PackRecord(m, row.data, &packed);
+          const std::vector<uint8_t>& stored = PackRecord(m, row.data, &packed, fo->packBlanks);
           sqlite3_bind_blob(st, 3, stored.data(), int(stored.size()), SQLITE_STATIC);
           for (size_t i = 0; i < row.keys.size(); ++i) {
             sqlite3_bind_blob(st, int(4 + 2 * i), row.keys[i].data(), int(row.keys[i].size()), SQLITE_STATIC);

@@ -14,6 +14,13 @@ namespace nx::detail {
 
 inline constexpr uint32_t kApplicationId = 0x4E584442;  // "NXDB"
 inline constexpr int kFormatVersion = 1;
+// The form of the folder's database, in its header's user version: 3 packs
+// runs of blanks in records as well as runs of zeros. One of a newer form is
+// refused at open. An older one keeps its form: records written to it pack
+// zeros only, so a station still on the older build reads what this one
+// writes; it never holds blank runs, and 3 only ever comes with creation.
+inline constexpr int kFolderFormat = 3;
+inline constexpr int kBlankRunsFormat = 3;
 inline constexpr int kMaxKeys = 119;
 
 // Internal segment types after the flags are resolved.

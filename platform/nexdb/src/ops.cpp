@@ -296,6 +296,13 @@ int16_t HeaderCheck(sqlite3* db, const std::string& dbPath) {
   sqlite3_finalize(st);
   if (rc != SQLITE_ROW) return UnreadableDatabase(dbPath, rc);
   if (uint32_t(appId) != kApplicationId) return CutBeforeItsFirstPage(dbPath) ? kFileDamaged : kNotRecordManagerFile;
+  // Its records would not read as they are: not damage, but not ours to check.
+  sqlite3_stmt* fmt = nullptr;
+  int64_t format = 0;
+  if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &fmt, nullptr) == SQLITE_OK && sqlite3_step(fmt) == SQLITE_ROW)
+    format = sqlite3_column_int64(fmt, 0);
+  sqlite3_finalize(fmt);
+  if (format > kFolderFormat) return kNewerFormat;
   return CutShort(db, dbPath) ? kFileDamaged : kOk;
 }
 

@@ -11,38 +11,62 @@ namespace {
 // that one cut anywhere reads as damage:
 // 0x00-0x7F: that many + 1 bytes follow as they are;
 // 0x80-0xFF: that many - 0x80 + kRunMin zero bytes.
+// Runs of blanks use what the zeros-only form never writes: a literal
+// shorter than kLiteralMax is never followed by another literal, nor a zero
+// run shorter than kRunMax by another zero run. Right after either, the
+// token of that same kind is a run of (its count) + kRunMin blanks instead,
+// so a record of the older form reads as it always did.
 constexpr size_t kLiteralMax = 0x80;
 constexpr size_t kRunMin = 3;  // two zeros cost no less as bytes of a literal
 constexpr size_t kRunMax = 0x7F + kRunMin;
+constexpr uint8_t kBlank = 0x20;
+
+// What the last token was, as far as a blank run may follow it.
+enum class After { Other, ShortLiteral, ShortZeros };
 
 bool Packed(const Meta& m, size_t stored) {
   return !(m.spec.flags & kFileVariableLength) && stored < size_t(uint16_t(m.spec.recordLength));
 }
 
+// Where the next run of at least kRunMin zeros (or blanks) starts at or
+// after from; n when none does.
+size_t NextRun(const uint8_t* r, size_t n, size_t from, bool blanks) {
+  for (size_t p = from; p + kRunMin <= n; ++p) {
+    const uint8_t c = r[p];
+    if ((c == 0 || (blanks && c == kBlank)) && r[p + 1] == c && r[p + 2] == c) return p;
+  }
+  return n;
+}
+
+size_t RunLength(const uint8_t* r, size_t n, size_t at) {
+  const uint8_t c = r[at];
+  size_t z = 0;
+  if (c == 0) {
+    uint64_t w = 0;
+    while (at + z + sizeof w <= n && (std::memcpy(&w, r + at + z, sizeof w), w == 0)) z += sizeof w;
+  }
+  while (at + z < n && r[at + z] == c) ++z;
+  return z;
+}
+
 }  // namespace
 
-const std::vector<uint8_t>& PackRecord(const Meta& m, const std::vector<uint8_t>& rec, std::vector<uint8_t>* buf) {
+const std::vector<uint8_t>& PackRecord(const Meta& m, const std::vector<uint8_t>& rec, std::vector<uint8_t>* buf,
+                                       bool blanks) {
   const size_t n = rec.size();
   if (m.spec.flags & kFileVariableLength || n != size_t(uint16_t(m.spec.recordLength)) || n <= kRunMin) return rec;
   const uint8_t* r = rec.data();
   buf->resize(n);
   uint8_t* out = buf->data();
   size_t o = 0;
+  After after = After::Other;
   for (size_t i = 0; i < n;) {
-    // The literal runs up to the next kRunMin zeros.
-    size_t j = i;
-    while (j < n) {
-      const void* z = std::memchr(r + j, 0, n - j);
-      if (z == nullptr) {
-        j = n;
-        break;
-      }
-      j = size_t(static_cast<const uint8_t*>(z) - r);
-      size_t k = j;
-      while (k < n && r[k] == 0 && k - j < kRunMin) ++k;
-      if (k - j >= kRunMin) break;
-      j = k;
-    }
+    // The literal runs up to the next run. A run of blanks needs a short
+    // literal or zero run right before it: where neither would come, its
+    // first blank goes to the literal.
+    size_t j = NextRun(r, n, i, blanks);
+    while (j < n && r[j] == kBlank && (j == i ? after != After::ShortZeros : (j - i) % kLiteralMax == 0))
+      j = NextRun(r, n, j + 1, blanks);
     while (i < j) {
       const size_t c = std::min(j - i, kLiteralMax);
       if (o + 1 + c >= n) return rec;
@@ -50,16 +74,24 @@ const std::vector<uint8_t>& PackRecord(const Meta& m, const std::vector<uint8_t>
       std::memcpy(out + o, r + i, c);
       o += c;
       i += c;
+      after = c < kLiteralMax ? After::ShortLiteral : After::Other;
     }
     if (i >= n) break;
-    size_t z = 0;
-    uint64_t w = 0;
-    while (i + z + sizeof w <= n && (std::memcpy(&w, r + i + z, sizeof w), w == 0)) z += sizeof w;
-    while (i + z < n && r[i + z] == 0) ++z;
+    size_t z = RunLength(r, n, i);
+    if (r[i] == kBlank) {
+      // One token: the rest of a longer run starts the next literal.
+      const size_t b = std::min(z, kRunMax);
+      if (o + 1 >= n) return rec;
+      out[o++] = uint8_t((after == After::ShortZeros ? 0x80 : 0) + b - kRunMin);
+      i += b;
+      after = After::Other;
+      continue;
+    }
     // A tail of fewer than kRunMin zeros goes to the next literal.
     for (; z >= kRunMin; i += std::min(z, kRunMax), z -= std::min(z, kRunMax)) {
       if (o + 1 >= n) return rec;
       out[o++] = uint8_t(0x80 + std::min(z, kRunMax) - kRunMin);
+      after = std::min(z, kRunMax) < kRunMax ? After::ShortZeros : After::Other;
     }
   }
   buf->resize(o);
@@ -75,13 +107,23 @@ bool UnpackRecord(const Meta& m, const uint8_t* p, size_t n, std::vector<uint8_t
   buf->resize(length);
   uint8_t* out = buf->data();
   size_t at = 0;
+  After after = After::Other;
   for (size_t i = 0; i < n;) {
     const uint8_t t = p[i++];
+    if ((after == After::ShortLiteral && !(t & 0x80)) || (after == After::ShortZeros && (t & 0x80))) {
+      const size_t b = size_t(t & 0x7F) + kRunMin;
+      if (at + b > length) return false;
+      std::memset(out + at, kBlank, b);
+      at += b;
+      after = After::Other;
+      continue;
+    }
     if (t & 0x80) {
       const size_t z = size_t(t - 0x80) + kRunMin;
       if (at + z > length) return false;
       std::memset(out + at, 0, z);
       at += z;
+      after = z < kRunMax ? After::ShortZeros : After::Other;
       continue;
     }
     const size_t k = size_t(t) + 1;
@@ -89,6 +131,7 @@ bool UnpackRecord(const Meta& m, const uint8_t* p, size_t n, std::vector<uint8_t
     std::memcpy(out + at, p + i, k);
     i += k;
     at += k;
+    after = k < kLiteralMax ? After::ShortLiteral : After::Other;
   }
   *rec = {buf->data(), length};
   return at == length;

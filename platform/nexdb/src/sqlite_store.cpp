@@ -276,7 +276,7 @@ class SqliteTable : public Table {
     sqlite3_stmt* ins = nullptr;
     if (st == kOk) st = FileStatement(f_, FileSql::Insert, &ins);
     if (st == kOk) {
-      const std::vector<uint8_t>& stored = PackRecord(f_->meta, rec, &packed_);
+      const std::vector<uint8_t>& stored = PackRecord(f_->meta, rec, &packed_, fo->packBlanks);
       sqlite3_bind_int64(ins, 1, p);
       sqlite3_bind_blob(ins, 2, stored.data(), int(stored.size()), SQLITE_STATIC);
       for (size_t i = 0; i < keys.size(); ++i) {
@@ -325,7 +325,7 @@ class SqliteTable : public Table {
     sqlite3_stmt* upd = st != kOk ? nullptr : versioned ? VersionedUpdateStatement(f_) : UpdateStatement(f_, mask);
     if (st == kOk && upd == nullptr) st = kIoError;
     if (st == kOk) {
-      const std::vector<uint8_t>& stored = PackRecord(f_->meta, rec, &packed_);
+      const std::vector<uint8_t>& stored = PackRecord(f_->meta, rec, &packed_, fo->packBlanks);
       sqlite3_bind_int64(upd, 1, pos);
       sqlite3_bind_blob(upd, 2, stored.data(), int(stored.size()), SQLITE_STATIC);
       if (versioned) sqlite3_bind_int64(upd, 3, ver);

@@ -1,6 +1,8 @@
-// Records of mostly zero bytes, as ledger and account records are: a folder
-// database keeps them shorter than the record, and every read gives back the
-// record as written, whatever path it takes.
+// Records of mostly zero bytes or blanks, as ledger, account and document
+// records are: a folder database keeps them shorter than the record, and
+// every read gives back the record as written, whatever path it takes.
+#include <memory>
+
 #include "nxtest.h"
 
 using namespace nx;
@@ -24,7 +26,7 @@ Layout SparseLayout() {
 
 struct SparseShape {
   const char* name;
-  bool sparse;  // stored shorter than the record
+  bool sparse;  // stored shorter than the record in a database made now
   void (*fill)(Rec&);
 };
 
@@ -49,9 +51,46 @@ const SparseShape kSparseShapes[] = {
        for (int i = 4; i < 420; ++i) r.b[size_t(i)] = uint8_t(1 + i % 251);
        r.Put<int32_t>(kSparseLength - 4, 3);
      }},
-    {"no zeros", false, [](Rec& r) {
+    {"no runs", false, [](Rec& r) {
        for (auto& b : r.b) b = uint8_t(1 + (&b - r.b.data()) % 254);
        r.Put<int32_t>(kSparseLength - 4, 3);
+     }},
+    {"all blanks", true, [](Rec& r) { std::memset(r.b.data(), ' ', r.b.size()); }},
+    // Right after the id's zeros, between bytes, and up to the group at the end.
+    {"blank runs of every length", true,
+     [](Rec& r) {
+       std::memset(r.b.data() + 4, ' ', kSparseLength - 8);
+       int at = 8;
+       for (int run : {1, 2, 3, 4, 127, 130, 131, 132}) {
+         r.b[size_t(at)] = 0xFF;
+         at += run + 1;
+       }
+       r.Put<int32_t>(kSparseLength - 4, 7);
+     }},
+    // Blanks after a literal of 128 bytes, after the longest run of zeros
+    // and after a short one, and blanks running into zeros.
+    {"blanks after every kind of run", true,
+     [](Rec& r) {
+       // With the id's three high zero bytes, 130 zeros.
+       std::memset(r.b.data(), 'x', r.b.size());
+       std::memset(r.b.data() + 4, 0, 127);
+       std::memset(r.b.data() + 131, ' ', 20);
+       std::memset(r.b.data() + 279, ' ', 40);
+       std::memset(r.b.data() + 319, 0, 5);
+       std::memset(r.b.data() + 324, ' ', 3);
+       std::memset(r.b.data() + 327, 0, 100);
+       r.Put<int32_t>(kSparseLength - 4, 5);
+     }},
+    {"zeros, blanks and bytes at random", true,
+     [](Rec& r) {
+       uint32_t seed = 12345;
+       auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+       for (size_t i = 4; i < r.b.size();) {
+         const uint32_t kind = next() % 3, run = 1 + next() % (next() % 2 ? 6 : 160);
+         for (uint32_t k = 0; k < run && i < r.b.size(); ++k, ++i)
+           r.b[i] = kind == 0 ? 0 : kind == 1 ? ' ' : uint8_t(next());
+       }
+       r.Put<int32_t>(kSparseLength - 4, 9);
      }},
 };
 constexpr int kSparseShapeCount = int(std::size(kSparseShapes));
@@ -60,7 +99,8 @@ Rec MakeSparse(int32_t id, int shape) {
   Rec r(kSparseLength);
   kSparseShapes[shape].fill(r);
   r.Put<int32_t>(0, id);
-  r.Str(kSparseField, "F" + std::to_string(100 - id), 8);
+  // Eight bytes: padded, the field would be a run of blanks in every shape.
+  r.Str(kSparseField, "F" + std::to_string(1000100 - id), 8);
   return r;
 }
 
@@ -178,6 +218,80 @@ TEST(SparseDamage, ARecordThatDoesNotUnpackIsDamage) {
   id = 2;
   EXPECT_EQ(NxRead(kOpGetEqual, h, &id, r.data(), r.size()), kFileDamaged);
   NxClose(h);
+}
+
+// The folder's database with its format number (the header's user version)
+// set to format, in a fresh folder: as another build left it.
+std::unique_ptr<nxtest::TempDir> FolderOfFormat(const nxtest::TempDir& from, uint32_t format) {
+  std::string image = nxtest::DatabaseImage(from);
+  if (image.size() < 100) return nullptr;
+  for (int i = 0; i < 4; ++i) image[size_t(60 + i)] = char(format >> (24 - 8 * i));
+  auto fresh = std::make_unique<nxtest::TempDir>();
+  nxtest::WriteBytes(fresh->Database(), image);
+  return fresh;
+}
+
+const int kAllBlanks = 6;
+const int kZeroTail = 1;
+
+int64_t StoredLength(const nxtest::TempDir& dir, int32_t id) {
+  NxIdle();
+  nxtest::RawDb raw(dir.Database());
+  return raw.Int("SELECT length(data) FROM " + raw.RecordTable("SPARSE.DB") + " WHERE pos = " + std::to_string(id));
+}
+
+// A database of the format before blank runs opens, reads and takes writes
+// in its own form, which its older build reads; a copy of its file into a
+// new folder packs blanks.
+TEST(StoredForm, AnOlderDatabaseKeepsItsForm) {
+  ASSERT_EQ(std::string(kSparseShapes[kAllBlanks].name), "all blanks");
+  nxtest::TempDir made;
+  ASSERT_EQ(SparseLayout().Create(made.File("SPARSE.DB")), kOk);
+  auto older = FolderOfFormat(made, 2);
+  ASSERT_TRUE(older);
+  const std::string path = older->File("SPARSE.DB");
+  const std::vector<Rec> written = {MakeSparse(1, kZeroTail), MakeSparse(2, kAllBlanks)};
+  int16_t h = 0;
+  ASSERT_EQ(NxOpen(&h, path.c_str(), kModeNormal), kOk);
+  for (Rec r : written) ASSERT_EQ(NxWrite(kOpInsert, h, nullptr, r.data(), 0), kOk);
+  ASSERT_EQ(NxClose(h), kOk);
+  EXPECT_LT(StoredLength(*older, 1), kSparseLength);
+  EXPECT_EQ(StoredLength(*older, 2), kSparseLength) << "blanks packed in a database of the older form";
+  EXPECT_EQ(nxtest::RawDb(older->Database()).Int("PRAGMA user_version"), 2);
+  EXPECT_EQ(NxVerify(path.c_str()), kOk);
+
+  nxtest::TempDir copy;
+  ASSERT_EQ(NxCopy(path.c_str(), copy.File("SPARSE.DB").c_str()), kOk);
+  EXPECT_LT(StoredLength(copy, 2), kSparseLength);
+  for (const std::string& p : {path, copy.File("SPARSE.DB")}) {
+    ASSERT_EQ(NxOpen(&h, p.c_str(), kModeNormal), kOk) << p;
+    for (int32_t id = 1; id <= 2; ++id) {
+      Rec r(kSparseLength);
+      ASSERT_EQ(NxRead(kOpGetEqual, h, &id, r.data(), r.size()), kOk) << p;
+      EXPECT_EQ(r.b, written[size_t(id - 1)].b) << p << ": record " << id;
+    }
+    NxClose(h);
+  }
+}
+
+// A database of a newer format is refused by every call that would use it,
+// and left as it was.
+TEST(StoredForm, ANewerDatabaseIsRefusedUntouched) {
+  nxtest::TempDir made;
+  ASSERT_EQ(SparseLayout().Create(made.File("SPARSE.DB")), kOk);
+  auto newer = FolderOfFormat(made, 4);
+  ASSERT_TRUE(newer);
+  const std::string before = nxtest::ReadBytes(newer->Database());
+  const std::string path = newer->File("SPARSE.DB");
+  int16_t h = 0;
+  EXPECT_EQ(NxOpen(&h, path.c_str(), kModeNormal), kNewerFormat);
+  EXPECT_EQ(NxVerify(path.c_str()), kNewerFormat);
+  EXPECT_EQ(SparseLayout().Create(newer->File("OTHER.DB")), kNewerFormat);
+  nxtest::TempDir copy;
+  EXPECT_EQ(NxCopy(path.c_str(), copy.File("SPARSE.DB").c_str()), kNewerFormat);
+  NxIdle();
+  EXPECT_EQ(nxtest::ReadBytes(newer->Database()), before);
+  nxtest::ExpectOnlyFolderDatabase(*newer);
 }
 
 }  // namespace

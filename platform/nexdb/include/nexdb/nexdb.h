@@ -128,7 +128,8 @@ static_assert(sizeof(NxKeySpec) == 16);
 // Open a file. mode is one of the open modes; reserved is 0. A file that is
 // missing gives 12; a file that is not ours (foreign, empty) 30; a folder
 // database that is cut short, or whose schema or catalog fail its check,
-// kFileDamaged, as does a data file whose own table failed it (NxDamagedFiles).
+// kFileDamaged, as does a data file whose own table failed it (NxDamagedFiles);
+// a folder database of a newer format than this build's kNewerFormat.
 NEXDB_EXPORT int16_t NxOpen(int16_t* handle, const char* path, int16_t mode, int16_t reserved = 0);
 NEXDB_EXPORT int16_t NxClose(int16_t handle);
 

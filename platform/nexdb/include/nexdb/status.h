@@ -46,6 +46,9 @@ inline constexpr int16_t kForeignEngine = 116;
 // This system's own: the folder's database is damaged (cut short, or pages
 // that fail its check). Distinct from 30, which is a file that is not ours.
 inline constexpr int16_t kFileDamaged = 120;
+// The folder's database was written by a newer build, in a form this one
+// cannot read: refused whole, and nothing of it is written.
+inline constexpr int16_t kNewerFormat = 121;
 
 // Another process holds or has changed what the call needed: the same call
 // can succeed when tried again.
