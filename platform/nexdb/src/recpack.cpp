@@ -31,9 +31,20 @@ bool Packed(const Meta& m, size_t stored) {
 // Where the next run of at least kRunMin zeros (or blanks) starts at or
 // after from; n when none does.
 size_t NextRun(const uint8_t* r, size_t n, size_t from, bool blanks) {
-  for (size_t p = from; p + kRunMin <= n; ++p) {
-    const uint8_t c = r[p];
-    if ((c == 0 || (blanks && c == kBlank)) && r[p + 1] == c && r[p + 2] == c) return p;
+  static_assert(kRunMin == 3);
+  // A run through p + 2 starts no earlier than p: a byte that ends none
+  // skips the three runs it would be part of.
+  for (size_t p = from; p + kRunMin <= n;) {
+    const uint8_t c = r[p + 2];
+    if (c != 0 && !(blanks && c == kBlank)) {
+      p += 3;
+    } else if (r[p + 1] != c) {
+      p += 2;
+    } else if (r[p] != c) {
+      p += 1;
+    } else {
+      return p;
+    }
   }
   return n;
 }
