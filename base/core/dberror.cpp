@@ -242,7 +242,7 @@ int MsgDbErrorPath(int status, int flag, int operation, const char* path, int op
   const char* first = firstLine.c_str();
 
   if (g_hook) {
-    const bool ownMessage = status <= 100 || status == nx::kFileDamaged;
+    const bool ownMessage = status <= 100 || status == nx::kFileDamaged || status == nx::kNewerFormat;
     int shown = status == 10000 ? m : ownMessage ? ShownMessage(status, operation, openMode) : 0;
     if (!ownMessage && status != 10000) help = status == 116 ? kHelpStatus116 : kHelpHighStatus;
     g_hook(DbErrorReport{status, operation, openMode, path, first, shown, help});
@@ -269,7 +269,7 @@ int MsgDbErrorPath(int status, int flag, int operation, const char* path, int op
   }
   std::memcpy(list[0], first, firstLine.size() + 1);
   int count = 2;
-  if (status <= 100 || status == nx::kFileDamaged) {
+  if (status <= 100 || status == nx::kFileDamaged || status == nx::kNewerFormat) {
     if (g_depth > 1) {
       // Reporting a failure of the report itself: the first line alone.
       MsgLinesFree(list);

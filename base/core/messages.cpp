@@ -210,6 +210,7 @@ int MsgShowAmounts(int number, int help, double amount1, double amount2) {
 int DbStatusMessageNo(int status) {
   if (status == 10000) return 1871;
   if (status == nx::kFileDamaged) return 1309;
+  if (status == nx::kNewerFormat) return 1321;
   if (status >= 1 && status <= 59) return 651 + 2 * status;
   if (status >= 0) return 611 + 2 * status;
   switch (status) {

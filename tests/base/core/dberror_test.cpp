@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -89,6 +90,7 @@ TEST_F(Causes, EachCauseGivesItsStatusTheFileAndItsText) {
   const std::string noBase = dir_ + "/nobase";
   const std::string badBase = dir_ + "/badbase";
   const std::string cut = dir_ + "/cut";
+  const std::string newer = dir_ + "/newer";
   fs::create_directory(noBase);
   fs::create_directory(badBase);
   corefiles::TouchPlain(badBase + "/WZORIDX.DB");  // not a data file at all
@@ -159,6 +161,21 @@ TEST_F(Causes, EachCauseGivesItsStatusTheFileAndItsText) {
          OpenPreferences();
        },
        nx::kFileDamaged, cut + "/ZORGNRL.DB", -100, "The company's data is damaged", inGnrl(cut)},
+      {"company database of a newer version",
+       [&] {
+         // The database's header says a newer build wrote it (user version, big-endian at 60).
+         const std::string db = company_ + "/" + nx::kFolderDatabase;
+         fs::create_directory(newer);
+         fs::copy_file(db, newer + "/" + nx::kFolderDatabase);
+         std::fstream f(newer + "/" + nx::kFolderDatabase, std::ios::in | std::ios::out | std::ios::binary);
+         const char version[4] = {0, 0, 0, 99};
+         f.seekp(60);
+         f.write(version, sizeof version);
+         f.close();
+         PathsSet(corefiles::ProgDir().c_str(), newer.c_str(), nullptr);
+         OpenPreferences();
+       },
+       nx::kNewerFormat, newer + "/ZORGNRL.DB", -100, "written by a newer version of Vantrel", inGnrl(newer)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cause);

@@ -26,7 +26,7 @@ TEST(DbStatusMessageNo, MapsStatusesToTheirMessages) {
   const int cases[][2] = {{0, 611},   {1, 653},   {4, 659},   {9, 669},   {12, 675},  {59, 769},
                           {60, 731},  {84, 779},  {85, 781},  {94, 799},  {100, 811}, {10000, 1871},
                           {-1, 813},  {-2, 811},  {-3, 809},  {-4, 807},  {-5, 805},  {-6, 1307},
-                          {-7, 813},  {200, 1011}};
+                          {-7, 813},  {200, 1011}, {120, 1309}, {121, 1321}};
   for (const auto& c : cases) EXPECT_EQ(DbStatusMessageNo(c[0]), c[1]) << "status " << c[0];
   EXPECT_EQ(MsgHelpContext(781), 2782);
 }
