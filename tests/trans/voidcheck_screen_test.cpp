@@ -128,11 +128,19 @@ class VoidCheckMenu : public cashposttest::CashScreenCompany {
 
 TEST_F(VoidCheckMenu, APickedCheckIsVoidedWithF10) {
   // The list opens on the check; Enter picks it, F10 voids on the working
-  // date, Enter leaves the summary.
-  Probe keys("Enter F10 Enter");
+  // date, Enter leaves the summary and the list is back; Enter there finds
+  // nothing to pick.
+  Probe keys("Enter F10 Enter Enter");
   EXPECT_EQ(Command214(), 0);
   EXPECT_TRUE(keys.Saw("Acme Supplies")) << keys.All();
   EXPECT_TRUE(keys.Saw(kScreenText)) << keys.All();
+  // A void that went through has nothing for the Message Log.
+  EXPECT_FALSE(keys.Saw("Message Log")) << keys.All();
+  // The list no longer offers the voided check.
+  ASSERT_GE(keys.Waits(), 4u) << keys.All();
+  EXPECT_NE(keys.Seen()[3].find("Open Checks"), std::string::npos) << keys.Seen()[3];
+  EXPECT_EQ(keys.Seen()[3].find("Acme Supplies"), std::string::npos) << keys.Seen()[3];
+  EXPECT_FALSE(keys.SawMessage(kMsgVoidAlready)) << keys.All();
   const TagCheckRegister e = Entry();
   EXPECT_EQ(e.typeLetter, 'V') << keys.All();
   EXPECT_DOUBLE_EQ(e.amount, 0);
@@ -198,6 +206,8 @@ TEST_F(VoidCheckMenu, RefusalsOnF10ShowTheirMessageAndVoidNothing) {
     EXPECT_TRUE(keys.SawMessage(c.message)) << keys.All();
     if (c.shown) {
       EXPECT_TRUE(keys.Saw(c.shown)) << keys.All();
+      // The error screen's copy is what the Message Log is shown for.
+      EXPECT_TRUE(keys.Saw("Message Log")) << keys.All();
     }
     EXPECT_EQ(Entry().typeLetter, 'M');
     EXPECT_TRUE(VoidHeaders().empty());

@@ -172,8 +172,10 @@ int32_t VoidCheckExecute(TagForm* form) {
   PkFieldGet(s->Fields(), kFieldText, job.description, sizeof job.description);
   job.iface = s->iface;
   job.user = s->user.c_str();
+  // The error screens open the Message Log with what they show; a void that
+  // goes through leaves nothing in it, so no empty page is printed.
   MsgLogReportScope reportLog;
-  MsgLogOpen();
+  const bool logWasOpen = MsgLogIsOpen();
   PkBusyShow(0, 1);
   char boxText[81] = {};
   if (PkResourceTextGet(kVoidCheckBoxText, boxText, sizeof boxText) == 0) PkBusyText(boxText);
@@ -199,12 +201,12 @@ int32_t VoidCheckExecute(TagForm* form) {
       MsgDbErrorScreen(kButtonContinue, kLogCopy, job.result.status, job.result.operation, job.result.fileId,
                        nullptr);
   } else {
-    PostSummaryShow(kSummaryStatus, kLogCopy, 1, job.debitTotal, job.creditTotal);
+    PostSummaryShow(kSummaryStatus, 0, 1, job.debitTotal, job.creditTotal);
     s->entry = job.entry;
     s->result = 1;
   }
   StatusWindowClose();
-  MsgLogClose();
+  if (!logWasOpen) MsgLogClose();
   return 1;
 }
 
@@ -288,6 +290,8 @@ int32_t VoidCheckScreen(TagLookUp* lookup) {
   screen.files.Close();
   HistClose();
   PkSessionEnd(&form);
+  // The voided check is no longer open: the list drops it.
+  if (screen.result) LookupSendMsg(lookup, kFdMsgRowsChanged);
   return screen.result;
 }
 
