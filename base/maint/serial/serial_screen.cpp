@@ -431,6 +431,12 @@ int32_t RowLeave(TagForm* form) {
   SerialNumMove typed = s->move;
   CollectFields(s->G(), SerialMoveFieldTable(), &typed);
   SourceTake(s, &typed);
+  {
+    // A number typed by hand joins its document only in the documents' own
+    // form, the one a picked number already has.
+    const std::string number(typed.docNumber, strnlen(typed.docNumber, sizeof typed.docNumber));
+    DocNumberPut(typed.docNumber, number.c_str());
+  }
   const bool firstRow = PkGridCurrentIndex(s->G()) == 0;
   if (!stored && typed.docNumber[0] == 0) {
     if (key == kPkKeyF10 || UpAway(key)) return firstRow && UpAway(key) ? kPkToHeader : kPkStartOver;
