@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bookscheck.h"
 #include "cash_screen_company.h"
 #include "cashlines_screen.h"
 #include "core/users.h"
@@ -259,23 +260,19 @@ TEST_F(CashLines, DistributionLinesStartOnTheDefaultAccount) {
                                           {kVFieldDefaultAcct, "6000"}})
                 .balanceMethod,
             kBalanceCash);
-  TagCashHeader h = Header(kCashKindCheck, kCashPayeeVendor, "CASHV", 300);
-  h.source = kCashSourceGL;
-  {
-    FileHandle f = company::Opened(kCashHeaderFile);
-    char key[kCashKeySize];
-    std::memcpy(key, &h, sizeof key);
-    TagCashHeader stored{};
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, f.get(), key, &stored, sizeof stored), 0);
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, f.get(), nullptr, &h, sizeof h), 0);
-  }
-  ScreenRecorder keys(
-      "Enter Tab Tab \"100\" Enter Enter Enter \"C\" Tab \"Thanks for the quick delivery\" Enter "
-      "\"6100\" Tab F7 Enter Enter Enter Enter F10");
-  double total = -1;
-  RunCashLines(h, [&](TestCashScreen& s) { total = s.state.lineTotal; });
+  // Typed on the Checks screen, which pays a vendor on the cash method
+  // through ledger lines.
+  const std::string number =
+      Typed(kCashKindCheck,
+            "Enter Enter Enter Enter \"1044\" Enter Enter \"CASHV\" Enter Enter Enter Enter Enter Enter Enter Enter "
+            "\"300\" Enter \"R1\" Enter Tab Tab \"100\" Enter Enter Enter \"C\" Tab \"Thanks for the quick delivery\" "
+            "Enter \"6100\" Tab F7 Enter Enter Enter Enter F10 Esc");
+  ASSERT_FALSE(number.empty());
+  const TagCashHeader h = HeaderOf(number.c_str());
+  EXPECT_EQ(h.source, kCashSourceGL);
+  EXPECT_DOUBLE_EQ(h.amount, 300);
   const std::vector<TagCashDetail> lines = Lines();
-  ASSERT_EQ(lines.size(), 3u) << keys.All();
+  ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(std::string(lines[0].account, 4), "6000");
   EXPECT_DOUBLE_EQ(lines[0].amount, 100);
   EXPECT_EQ(lines[1].account[0], 'C');
@@ -283,7 +280,7 @@ TEST_F(CashLines, DistributionLinesStartOnTheDefaultAccount) {
   EXPECT_EQ(std::string(lines[1].description, 10), "Thanks for");
   EXPECT_EQ(std::string(lines[2].account, 4), "6100");
   EXPECT_DOUBLE_EQ(lines[2].amount, 200) << "F7 gives the new line the rest";
-  EXPECT_DOUBLE_EQ(total, 300);
+  EXPECT_DOUBLE_EQ(lines[0].amount + lines[2].amount, h.amount);
   EXPECT_EQ(lines[2].lineNumber, 2);
 
   // Shift+F6 takes the comment line out of the file and the grid.
@@ -291,6 +288,7 @@ TEST_F(CashLines, DistributionLinesStartOnTheDefaultAccount) {
   RunCashLines(h, [&](TestCashScreen& s) { EXPECT_EQ(PkGridRowCount(s.grid), 2); });
   ASSERT_EQ(Lines().size(), 2u) << remove.All();
   EXPECT_EQ(std::string(Lines()[1].account, 4), "6100");
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(CashLines, DistributionAccountsThatAreRefused) {

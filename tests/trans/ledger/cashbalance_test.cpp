@@ -107,16 +107,16 @@ class CashBalanceTest : public cashposttest::CashScreenCompany {
             kDocOrderLineFile, kDocReceivingLineFile, kDocQuoteHeaderFile, kDocQuoteLineFile, kPromoHeaderFile,
             kPromoDetailFile, kPromoCustomerFile});
     mastertyped::Accounts({{"4010", "Service sales", "R"}, {"4500", "Freight", "R"}});
-    InterfaceAccounts({{kIfaceCash, "1000"},
-                       {kIfaceReceivables, "1200"},
-                       {kIfacePayables, "2000"},
-                       {kIfaceInventory, "1300"},
-                       {kIfaceCostOfSales, "5000"},
-                       {kIfaceSales, "4010"},
-                       {kIfaceSalesReturns, "4100"},
-                       {kIfaceReceiptDiscounts, "4900"},
-                       {kIfacePaymentDiscounts, "5900"},
-                       {kIfaceFreight, "4500"}});
+    settingstyped::Interface({{kIfaceCash, "1000"},
+                              {kIfaceReceivables, "1200"},
+                              {kIfacePayables, "2000"},
+                              {kIfaceInventory, "1300"},
+                              {kIfaceCostOfSales, "5000"},
+                              {kIfaceSales, "4010"},
+                              {kIfaceSalesReturns, "4100"},
+                              {kIfaceReceiptDiscounts, "4900"},
+                              {kIfacePaymentDiscounts, "5900"},
+                              {kIfaceFreight, "4500"}});
     const ServiceRec service =
         mastertyped::Service("SRV", {{kServFieldDescription, "Labour"}, {kServFieldPrice, "100"}});
     ASSERT_DOUBLE_EQ(service.retailPrice, 100.00);

@@ -23,6 +23,7 @@
 #include "panelkit/util.h"
 #include "posting/cash/recurcheck_gen.h"
 #include "ledger/recurring_check_gen.h"
+#include "maint/custvend/custvend_screen.h"
 #include "records/checkreg_record.h"
 #include "records/transinfopref_record.h"
 #include "screens.h"
@@ -200,15 +201,18 @@ TEST_F(RecurCheckGen, APatternOfAMissingVendorIsSkippedAndLogged) {
   Pattern("A", "V5");
   Pattern("B", "V9");
   Pattern("C", "");
-  // V9 is gone before the run.
+  // V9 deleted with F6 on the vendor screen before the run.
   {
-    FileHandle h;
-    ASSERT_EQ(h.Open(kVendorFile), 0);
+    HookRecorder typed("\"V9\" Enter F6 Enter Esc");
+    CustVendScreen screen(false);
+    screen.Run(nullptr);
+    EXPECT_EQ(typed.KeysLeft(), 0u) << typed.All();
     char key[nx::kMaxKeyLength] = {};
     CustVendCodeForm(key, "V9");
+    FileHandle h;
+    ASSERT_EQ(h.Open(kVendorFile), 0);
     TagCustVend v{};
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &v, sizeof v), 0);
-    ASSERT_EQ(NxWrite(nx::kOpDelete, h.get(), nullptr, &v, sizeof v), 0);
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &v, sizeof v), nx::kKeyNotFound) << typed.All();
   }
   ScreenRecorder keys("Enter Enter Enter Enter");
   RecurCheckOutcome out;
