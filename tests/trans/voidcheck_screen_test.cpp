@@ -172,7 +172,8 @@ TEST_F(VoidCheckMenu, ACheckVoidedBehindTheListGives1449WithoutTheScreen) {
 
 TEST_F(VoidCheckMenu, RefusalsOnF10ShowTheirMessageAndVoidNothing) {
   // Each case changes the files behind the picked check; the vendor's error
-  // screen names the vendor and the transaction.
+  // screen names the vendor and the transaction. No books check: the vendor
+  // deleted behind its open items stays gone.
   struct Case {
     const char* name;
     int file;

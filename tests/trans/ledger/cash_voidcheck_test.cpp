@@ -316,6 +316,7 @@ TEST_F(VoidCheck, RefusalsWriteNothing) {
     // Only the planted amount is taken back; the others are the program's.
     if (c.message == kMsgVoidNoMatch) Update(original);
   }
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // A vendor whose own account went blank after the check was posted: the
@@ -331,6 +332,7 @@ TEST_F(VoidCheck, APartyWithABlankOwnAccountIsRefusedAndNamed) {
   EXPECT_EQ(job.result.fileId, kVendorFile);
   EXPECT_EQ(Trim(job.result.keyText), "VEND");
   EXPECT_TRUE(Snapshot() == before);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(VoidCheck, AFailureAtTheRegisterLeavesEverythingAndASecondVoidIsRefused) {
