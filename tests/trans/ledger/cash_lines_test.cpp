@@ -132,6 +132,7 @@ TEST_F(CashLines, ApplyPaysWhatIsLeftAndWritesTheItemWithItsLine) {
   EXPECT_TRUE(CashItems(kOIFileReceivables).empty()) << zero.All();
   EXPECT_TRUE(Lines().empty());
   EXPECT_DOUBLE_EQ(All<TagOpenInvoiceHdr>(kOIHdrFileReceivables)[0].balance, 150);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // A second deposit of the payee lists every invoice with what the first one
@@ -161,6 +162,7 @@ TEST_F(CashLines, ASecondDepositListsWhatTheFirstLeft) {
   });
   const std::vector<std::pair<std::string, double>> expected = {{"INV1", 0}, {"INV2", 60}};
   EXPECT_EQ(listed, expected) << keys.All();
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // The item's sign by kind and payee: money back to a customer or from a
@@ -190,6 +192,7 @@ TEST_F(CashLines, TheItemsSignFollowsKindAndPayee) {
     EXPECT_DOUBLE_EQ(items[0].discountTaken, 2 * c.sign);
     EXPECT_DOUBLE_EQ(Lines()[0].amount, 50) << "the line keeps what the row shows";
   }
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(CashLines, LargeBalancesListAsTheyAre) {
@@ -200,6 +203,7 @@ TEST_F(CashLines, LargeBalancesListAsTheyAre) {
   double balance = 0;
   RunCashLines(h, [&](TestCashScreen& s) { balance = PkFieldNumber(s.grid, kCashBalance); });
   EXPECT_DOUBLE_EQ(balance, 30000000.00) << keys.All();
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // A payee without open invoices: Yes makes the whole amount an advance; an
@@ -230,6 +234,7 @@ TEST_F(CashLines, AnAdvanceTakesTheWholeAmountOrNothing) {
       EXPECT_TRUE(Lines().empty());
     }
   }
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // A line write forced to fail takes the item and its history back with it.
@@ -248,6 +253,7 @@ TEST_F(CashLines, AFailedLineWriteLeavesTheInvoiceAsItWas) {
   ASSERT_EQ(headersAfter.size(), headersBefore.size());
   EXPECT_DOUBLE_EQ(headersAfter[0].balance, headersBefore[0].balance);
   EXPECT_DOUBLE_EQ(headersAfter[0].payments, headersBefore[0].payments);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // Distribution: the first line goes to the payee's default account for the
@@ -317,6 +323,7 @@ TEST_F(CashLines, DistributionAccountsThatAreRefused) {
     EXPECT_TRUE(keys.SawMessage(c.message)) << keys.All();
     EXPECT_TRUE(Lines().empty());
   }
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // A computer check's stub holds 14 lines: going past the 14th is refused.
@@ -329,6 +336,7 @@ TEST_F(CashLines, AComputerCheckStopsAtFourteenLines) {
   RunCashLines(h, [](TestCashScreen&) {});
   EXPECT_EQ(Lines().size(), 14u) << keys.All();
   EXPECT_TRUE(keys.SawMessage(3151)) << keys.All();
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // The list's size: 2221 entries from 128 kilobytes; a payee who fills the
@@ -366,6 +374,7 @@ TEST_F(CashLines, TheListIsSizedFromTheSettingAndFreeMemory) {
   const int result = RunCashLines(h, [](TestCashScreen&) {});
   EXPECT_EQ(result, -1);
   EXPECT_TRUE(keys.SawMessage(373)) << keys.All();
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // Due-date order under "Due Date", Shift+F9 invoice order under "Invoice
@@ -396,6 +405,7 @@ TEST_F(CashLines, ShiftF9TogglesTheOrderAndTheDateHeading) {
   EXPECT_EQ(firstInvoice("Enter F10 Enter", &heading), "A1") << "invoice order holds for the next load";
   EXPECT_EQ(firstInvoice("Enter Shift+F9 F10 Enter", &heading), "B1");
   EXPECT_EQ(SysPrefGetChar(kSysOptOpenListOrder), kOpenListByDueDate);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // The invoices' headings stand apart; a deposit turned to ledger accounts
@@ -416,6 +426,7 @@ TEST_F(CashLines, EachKindOfLinesShowsItsOwnHeadings) {
   EXPECT_NE(invoices.find("Balance Discount"), std::string::npos) << invoices;
   EXPECT_NE(distribution.find("Description"), std::string::npos) << distribution;
   EXPECT_EQ(distribution.find("Date"), std::string::npos) << distribution;
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // The balance pop-up: what is left after the row, dates 0 shown empty.
@@ -438,6 +449,7 @@ TEST_F(CashLines, TheBalancePopUpShowsWhatTheRowLeaves) {
   EXPECT_NE(shown.find("INV9"), std::string::npos) << shown;
   EXPECT_NE(shown.find("12.50"), std::string::npos) << shown;
   EXPECT_EQ(shown.find("00/00/00"), std::string::npos) << "no date is shown as zeros";
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // The date change of a saved transaction moves every applied item to the
@@ -489,6 +501,7 @@ TEST_F(CashLines, AppliedItemsFollowTheDateOrStayWhole) {
     for (const TagOpenInvoice& i : CashItems(kOIFileReceivables))
       EXPECT_EQ(i.documentDate, fail ? h.transDate : moved.transDate);
   }
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 }  // namespace cashlinestest

@@ -111,6 +111,7 @@ TEST_F(CashScreen, LeavingTheHeaderReservesTheNumberAndWritesTheCheckWithItsLine
   EXPECT_TRUE(Headers().empty()) << keys.All();
   EXPECT_TRUE(Lines().empty());
   EXPECT_EQ(Bytes<TagOpenInvoice>(kOIFilePayables), items) << "the payment it applied is taken back";
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // The payee's name and address follow the payee typed. Once the header is
@@ -142,6 +143,7 @@ TEST_F(CashScreen, ThePayeeBringsItsNameAndStaysOnceItsInvoicesAreApplied) {
   ASSERT_EQ(lines.size(), 1u) << keys.All();
   EXPECT_EQ(Trim(lines[0].invoiceNumber), "INV2");
   EXPECT_DOUBLE_EQ(lines[0].amount, 50);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(CashScreen, F10SavesTheCheckWithItsRegisterEntryAndLedger) {
@@ -317,6 +319,7 @@ TEST_F(CashScreen, TheNumberFieldRefusesOtherKindsDeletedAndUnknownNumbers) {
     EXPECT_TRUE(keys.SawMessage(c.message)) << keys.All();
   }
   EXPECT_EQ(Headers().size(), 2u);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // A vendor kept on the cash method is paid by distribution: source 'G' and
@@ -333,6 +336,7 @@ TEST_F(CashScreen, AVendorOnTheCashMethodIsPaidThroughLedgerLines) {
   EXPECT_EQ(headers[0].source, kCashSourceGL);
   EXPECT_TRUE(keys.Saw("Account    Description")) << keys.All();
   EXPECT_TRUE(keys.SawMessage(275)) << "a written header is ended by F10 or F6";
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // Esc on a number not yet used asks first; No keeps the screen.
@@ -343,6 +347,7 @@ TEST_F(CashScreen, EscWithANumberAsksBeforeLeaving) {
   ASSERT_EQ(PkMessageLines(1053, &lines), 0);
   // Asked twice: the No answered with one key, the Yes with two.
   EXPECT_EQ(keys.Count(lines[0]), 3) << keys.All();
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // A posted check opened by its launch number shows its lines locked: F6
@@ -401,6 +406,7 @@ TEST_F(CashScreen, TheTimeBillingSlipChoiceOfACheck) {
   Option(kSysOptCashPostAtOnce, 'N');
   SlipLink::active = 0;  // a later test's typing must not find the link on
   ChrolinkTableSet(before);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // Posting at once (option 19): F10 posts a manual check, while a computer
@@ -453,6 +459,7 @@ TEST_F(CashScreen, TheDepositNumberMovesOnOnlyWhenADepositTookIt) {
   EXPECT_EQ(std::string(deposits[1].checkNumber), "      77");
   EXPECT_NE(deposits[0].regTranKey, 0);
   EXPECT_NE(deposits[1].regTranKey, 0);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // Shift+F7 saves the deposit and prints its receipt on the company's
@@ -475,6 +482,7 @@ TEST_F(CashScreen, ShiftF7PrintsTheDepositsReceipt) {
   EXPECT_EQ(text.substr(number, text.find('\n', number) - number).find(deposit), text.find_first_not_of(' ', number + 11) - number) << text;
   EXPECT_NE(text.find("INV1"), std::string::npos) << text;
   EXPECT_NE(text.find("50.00"), std::string::npos) << text;
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 }  // namespace cashscreentest
@@ -503,6 +511,7 @@ TEST_F(CashScreen, ASecondDepositInTheSameRunListsWhatTheFirstLeft) {
     if (++shown == 1) break;
   }
   EXPECT_EQ(shown, 1) << keys.All();
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 }  // namespace cashscreentest
@@ -523,6 +532,7 @@ TEST_F(CashScreen, TheAccountAndThePayeeComeFromTheirLists) {
   EXPECT_EQ(Trim(headers[0].bankAccount), "1000");
   EXPECT_EQ(Lines().size(), 1u) << keys.All();
   EXPECT_NE(headers[0].glTranKey, 0) << keys.All();
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // The header's other keys: the account's balance, and a note that needs a
@@ -536,6 +546,7 @@ TEST_F(CashScreen, ShiftF3ShowsTheBalanceAndAltNWantsANumber) {
   ScreenRecorder keys("Alt+N Enter Esc");
   Run(kCmdChecks);
   EXPECT_TRUE(keys.SawMessage(6805)) << keys.All();
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 }  // namespace cashscreentest
@@ -556,13 +567,15 @@ TEST_F(CashScreen, ComputerModeClearsTheCheckNumberAndTheAmountFollowsTheLines) 
   ASSERT_EQ(Lines().size(), 1u) << keys.All();
   EXPECT_DOUBLE_EQ(Lines()[0].amount, 98);
   EXPECT_DOUBLE_EQ(headers[0].amount, 98) << keys.All();
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // A check opened by its launch number goes past its header unchecked: an
 // amount of 0 on file is refused there and nothing is written.
 TEST_F(CashScreen, LeavingTheHeaderChecksTheAmountALaunchSkipped) {
   // No screen leaves a manual check of 0 (the header refuses it): one from
-  // older files, converted.
+  // older files, converted, without a ledger transaction, so the books are
+  // not checked.
   Put(Cash("3", kCashModeManual, kCashPayeeGL, kCashSourceGL, "", 0, 0), {});
   const std::vector<std::string> before = Snapshot();
   ScreenRecorder keys("Esc Left Enter");
@@ -600,6 +613,7 @@ TEST_F(CashScreen, AnotherStationCannotWriteAHeaderTheScreenHolds) {
   const TagCashHeader h = HeaderOf(number.c_str());
   EXPECT_NE(Trim(h.memo), "other station");
   EXPECT_NE(h.regTranKey, 0) << "the screen's own save went through";
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 }  // namespace cashscreentest
@@ -661,6 +675,7 @@ TEST_F(RecurringChecks, APatternSavedWithTwoLinesOpensAgainByCodeAndSequence) {
   EXPECT_TRUE(Patterns().empty()) << keys.All();
   EXPECT_TRUE(PatternLines().empty());
   EXPECT_EQ(All<AuditEntry>(kAuditFile).size(), audited);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // The header refuses a pattern without its code or sequence, and a payee
@@ -682,6 +697,7 @@ TEST_F(RecurringChecks, TheHeaderWantsCodeSequenceAndACashMethodPayee) {
     EXPECT_TRUE(keys.SawMessage(c.message)) << keys.All();
   }
   EXPECT_TRUE(Patterns().empty());
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 }  // namespace cashscreentest

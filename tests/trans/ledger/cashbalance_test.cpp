@@ -340,6 +340,7 @@ TEST_F(CashBalanceTest, ThePassedAmountCountsOnlyForThePassedAccount) {
     EXPECT_DOUBLE_EQ(b.receipts[kCashRowCash], c.receipts);
     EXPECT_DOUBLE_EQ(b.disbursements[kCashRowCash], c.disbursements);
   }
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(CashBalanceTest, TheCashHandlesKeepTheirKeyPathAndRecord) {
@@ -373,6 +374,7 @@ TEST_F(CashBalanceTest, TheCashHandlesKeepTheirKeyPathAndRecord) {
   TagCashHeader next{};
   ASSERT_EQ(NxRead(nx::kOpGetNext, h_[kCashSlotCashHeaders], key, &next, sizeof next), 0);
   EXPECT_EQ(std::string(next.transNumber), std::string(Headers()[2].transNumber));
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // The screen: a blank account is the interface cash account; accounts that
@@ -416,6 +418,7 @@ TEST_F(CashBalanceTest, ScreenShowsTheCashAccountAndRefusesOtherAccounts) {
   EXPECT_TRUE(keys.Saw("Bank Accounts")) << keys.All();
   EXPECT_NE(accountLine(seen.back()).find(kBank), std::string::npos) << seen.back();
   EXPECT_TRUE(keys.Saw("1060.00")) << keys.All();
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 }  // namespace cashbalancetest

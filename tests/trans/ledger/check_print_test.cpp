@@ -3,6 +3,8 @@
 // the layout as it reaches a text file and the preview.
 #include <gtest/gtest.h>
 
+#include "bookscheck.h"
+
 #include <fstream>
 #include <string>
 #include <vector>
@@ -104,6 +106,7 @@ TEST_F(CheckRunTest, ThreeChecksTakeTheNextNumbersAndSkipWhatIsNotTheirs) {
   ASSERT_EQ(pages.size(), 3u);
   EXPECT_EQ(At(pages[1], 23, 62, 8), "    1002");
   EXPECT_EQ(At(pages[1], 26, 9, 38), "** ONE HUNDRED DOLLARS AND 00 CENTS **");
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(CheckRunTest, ABreakAfterTheSecondCheckKeepsTheNumbersItUsed) {
@@ -118,6 +121,7 @@ TEST_F(CheckRunTest, ABreakAfterTheSecondCheckKeepsTheNumbersItUsed) {
   EXPECT_EQ(NextOf("1010"), 1003);
   EXPECT_EQ(HeaderOf("3").printDate, 0);
   EXPECT_EQ(std::string(HeaderOf("2").checkNumber, 8), "    1002");
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(CheckRunTest, AReprintWithoutBoundsRenumbersEveryPrintedCheckAndVoidsTheOldNumbers) {
@@ -134,6 +138,7 @@ TEST_F(CheckRunTest, AReprintWithoutBoundsRenumbersEveryPrintedCheckAndVoidsTheO
   for (const TagCheckRegister& r : Register())
     if (r.typeLetter == kCheckRegTypeVoid) voided.push_back(std::string(r.checkNumber, 8));
   EXPECT_EQ(voided, (std::vector<std::string>{"    1001", "    1002"}));
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(CheckRunTest, AFailedRecordStillMovesTheNextNumberPastThePrintedCheck) {
@@ -145,6 +150,7 @@ TEST_F(CheckRunTest, AFailedRecordStillMovesTheNextNumberPastThePrintedCheck) {
   EXPECT_TRUE(run.lockFlag);
   EXPECT_EQ(HeaderOf("1").printDate, 0) << "the check's own records stay as they were";
   EXPECT_EQ(NextOf("1010"), 1002) << "its number is not given again";
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(CheckRunTest, TheStubListsFourteenLinesAndACommentTakesItsSlot) {
@@ -177,6 +183,7 @@ TEST_F(CheckRunTest, TheStubListsFourteenLinesAndACommentTakesItsSlot) {
   EXPECT_EQ(At(p, 29, 62, 12), "******150.00");
   EXPECT_EQ(At(p, 42, 24, 5), "INV01") << "a page of 64 lines carries the lower stub";
   EXPECT_EQ(At(p, 58, 7, 13), "Acme Supplies");
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(CheckRunTest, ACheckWithoutLinesGetsAFullBodyAndAShortPageNoLowerStub) {
@@ -191,6 +198,7 @@ TEST_F(CheckRunTest, ACheckWithoutLinesGetsAFullBodyAndAShortPageNoLowerStub) {
   EXPECT_EQ(At(p, 23, 62, 8), "    1001");
   EXPECT_EQ(At(p, 30, 7, 13), "Acme Supplies");
   EXPECT_LE(p.size(), 40u) << "no lower stub";
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(CheckRunTest, TheAlignmentTestUsesOneNumberAndLeavesAFirstVoidEntry) {
@@ -209,6 +217,7 @@ TEST_F(CheckRunTest, TheAlignmentTestUsesOneNumberAndLeavesAFirstVoidEntry) {
   ASSERT_FALSE(pages.empty());
   EXPECT_EQ(At(pages[0], 22, 21, 30), "***** CHECK NUMBER : 1001  ***");
   EXPECT_EQ(At(pages[0], 29, 50, 8), "99/99/99");
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // While this station's run holds account 1010, between its first check and
@@ -256,6 +265,7 @@ TEST_F(CheckRunTest, ASecondStationsRunOnTheAccountIsRefusedWhileOneRuns) {
   for (const TagCheckRegister& r : Register()) numbers.push_back(std::string(r.checkNumber, 8));
   EXPECT_EQ(numbers, (std::vector<std::string>{"    1001", "    1002", "    1003"}));
   EXPECT_FALSE(std::ifstream(Path() + "/second.txt").good()) << "the refused run opened no report";
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // "Forms"/"SelectChecks" not 0 moves the payee block and the memo one line up.
@@ -280,6 +290,7 @@ TEST_F(CheckRunTest, TheSelectChecksSettingMovesThePayeeAndMemoUp) {
     EXPECT_EQ(At(pages[0], c.memo, 2, 15), "MEMO:RENT MARCH");
   }
   RsStoreSet(nullptr);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // The OCR form: stub lines with the transaction date, the summary line on
@@ -310,6 +321,7 @@ TEST_F(CheckRunTest, TheOcrFormPrintsAtItsOwnPlaces) {
   EXPECT_EQ(At(p, 31, 7, 13), "12 Elm Street");
   EXPECT_EQ(At(p, 32, 7, 21), "Springfield, IL 62701");
   EXPECT_EQ(At(p, 60, 12, 8), "    1001") << "the lower stub on a page of 64 lines";
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(CheckRunTest, TheChecksReachThePreview) {
@@ -321,6 +333,7 @@ TEST_F(CheckRunTest, TheChecksReachThePreview) {
   for (const wt::Sent& s : wt::Rec().sent)
     if (s.Text().find("1001") != std::string::npos) saw = true;
   EXPECT_TRUE(saw);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 }  // namespace
@@ -358,6 +371,7 @@ TEST_F(CheckRunTest, TheBankAccountsEntryChoosesTheForm) {
   }
   CheckFormChoose(&run);
   EXPECT_STREQ(run.customForm, "MYCHECK");
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 }  // namespace

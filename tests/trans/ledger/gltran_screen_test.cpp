@@ -200,6 +200,7 @@ TEST_F(Journal, WithoutPostingTheEntryStaysUnpostedAndTheAccountsUnchanged) {
   EXPECT_EQ(Lines().size(), 2u);
   EXPECT_EQ(Register().size(), 1u);
   EXPECT_DOUBLE_EQ(Acct("6000").yearDebits, 0);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(Journal, F7BalancesOnTheShortSideAndF10RefusesAnUnbalancedEntry) {
@@ -221,6 +222,7 @@ TEST_F(Journal, F7BalancesOnTheShortSideAndF10RefusesAnUnbalancedEntry) {
     EXPECT_EQ(Headers().size(), 1u) << "only the first entry";
     EXPECT_EQ(Lines().size(), 3u);
   }
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(Journal, ALineInsertedBeforeLine20IsNumberedHalfwayAndRenumberedOnSave) {
@@ -249,6 +251,7 @@ TEST_F(Journal, ALineInsertedBeforeLine20IsNumberedHalfwayAndRenumberedOnSave) {
   }
   EXPECT_EQ(numbers, (std::vector<int16_t>{10, 20, 30, 40})) << Failures();
   EXPECT_EQ(order, (std::vector<std::string>{"6000", "6100", "1000", "1000"}));
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST(LedgerLineNumbers, AnInsertedLineTakesTheNumberHalfwayOrWaitsForTheRenumbering) {
@@ -283,6 +286,7 @@ TEST_F(Journal, SavingReDatesTheLinesAndRewritesNoLineThatDidNotChange) {
     EXPECT_EQ(Headers()[0].transDate, 20240320) << Failures() << keys.All();
     for (const TagLedgerDetail& d : Lines()) EXPECT_EQ(d.date, 20240320) << d.lineNumber;
   }
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(Journal, TheNumberFieldTakesThePeekedNumberOrAnEntryOnFile) {
@@ -305,6 +309,7 @@ TEST_F(Journal, TheNumberFieldTakesThePeekedNumberOrAnEntryOnFile) {
     for (const TagGLHeader& h : Headers()) numbers.push_back(Trim(h.transNumber, 11));
     EXPECT_EQ(numbers, (std::vector<std::string>{"1", "2"})) << keys.All();
   }
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(Journal, ASystemJournalEntryOpensReadOnly) {
@@ -332,12 +337,14 @@ TEST_F(Journal, ASystemJournalEntryOpensReadOnly) {
   EXPECT_TRUE(keys.SawMessage(1833)) << "no account goes onto a new line";
   EXPECT_EQ(Lines().size(), 2u);
   EXPECT_EQ(Headers().size(), 1u);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(Journal, EscInTheLinesOfAnEditableEntryIsRefused) {
   ScreenRecorder keys(std::string(kNewEntry) + "Esc");
   Run(&keys);
   EXPECT_TRUE(keys.SawMessage(275)) << keys.All();
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // Alt+P prints the voucher of a saved entry, for a user holding right 188.
@@ -375,6 +382,7 @@ TEST_F(Journal, AltPPrintsASavedEntryOnlyAndNeedsRight188) {
   }
   SharedStateGet()->accessLevel = kAccessSupervisor;
   std::memset(SharedStateGet()->userId, 0, sizeof SharedStateGet()->userId);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(Journal, AFailedThirdLineLeavesNothingOfTheEntryAndItCanBeSavedAgain) {
@@ -407,6 +415,7 @@ TEST_F(Journal, AFailedThirdLineLeavesNothingOfTheEntryAndItCanBeSavedAgain) {
   EXPECT_EQ(Lines().size(), 3u);
   EXPECT_EQ(Register().size(), 1u);
   EXPECT_DOUBLE_EQ(Acct("6900").yearDebits, 500);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(Journal, AnEntryOpenAtOneStationCannotBeChangedAtAnother) {
@@ -430,6 +439,7 @@ TEST_F(Journal, AnEntryOpenAtOneStationCannotBeChangedAtAnother) {
   ASSERT_EQ(Headers().size(), 1u);
   EXPECT_NE(Trim(Headers()[0].reference, 11), "OTHER");
   EXPECT_EQ(Lines().size(), 2u);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(Journal, AnEntryPostedElsewhereAfterItWasShownIsNotOpenedForChange) {
@@ -481,6 +491,7 @@ TEST_F(Journal, AnotherStationSavesAndPostsWhileLinesAreTypedHereUnsaved) {
   EXPECT_EQ(numbers, (std::vector<std::string>{"1", "2"})) << "both saved";
   EXPECT_EQ(Lines().size(), 4u);
   EXPECT_DOUBLE_EQ(Acct("6900").yearDebits, 570);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // The screen keeps the preferences open between saves: a setting another
@@ -570,6 +581,7 @@ TEST_F(Journal, ALineChangedElsewhereSinceItWasShownIsNotWrittenOver) {
   EXPECT_TRUE(keys.Saw("Theirs")) << "the stored line is shown";
   EXPECT_EQ(afterRefusal, "Theirs") << "not written over";
   EXPECT_EQ(firstLine(), "Mine") << "typed again and saved\n" << Failures() << keys.All();
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(Journal, F6DeletesTheLinesOnlyWhenTheHeaderIsMarked) {
@@ -609,6 +621,7 @@ TEST_F(Journal, F6DeletesTheLinesOnlyWhenTheHeaderIsMarked) {
     EXPECT_EQ(h.deletedFlag, 'Y');
     EXPECT_TRUE(Lines().empty());
   }
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // The record-manager failures reported while it is installed, each with
@@ -663,6 +676,7 @@ TEST_F(Journal, AFailedSaveOrDeletionIsReportedAfterItsTransactionEnds) {
   }
   EXPECT_EQ(Headers().size(), 1u) << "nothing saved, nothing deleted";
   EXPECT_EQ(Lines().size(), 2u);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(Journal, ABankLineThatLeavesItsAccountOrTheEntryLosesItsRegisterEntryAtTheSave) {
@@ -692,6 +706,7 @@ TEST_F(Journal, ABankLineThatLeavesItsAccountOrTheEntryLosesItsRegisterEntryAtTh
       if (std::string(d.transNumber) == Num(number)) accounts.push_back(Trim(d.account, 11));
     EXPECT_EQ(accounts, (std::vector<std::string>{"6000", "2100"}));
   }
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // The totals row of the last screen shown: "debits credits".
@@ -746,6 +761,7 @@ TEST_F(Journal, LineEditsKeepTheTotalsRight) {
   // None of it was saved.
   EXPECT_EQ(Headers().size(), 1u);
   EXPECT_EQ(Lines().size(), 2u);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(Journal, EscOnAnUnsavedEntryAsksBeforeItsNoteGoes) {
@@ -784,6 +800,7 @@ TEST_F(Journal, EscOnAnUnsavedEntryAsksBeforeItsNoteGoes) {
     EXPECT_FALSE(keys.SawMessage(18891));
     EXPECT_TRUE(keys.SawMessage(1053)) << keys.All();
   }
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(Journal, NoteNamesStayInsideTheNotesFolder) {
@@ -793,6 +810,7 @@ TEST_F(Journal, NoteNamesStayInsideTheNotesFolder) {
   } cases[] = {{"GJ", true}, {"         1", true}, {"../x", false}, {"a/b", false}, {"a\\b", false},
                {"..", false}, {"A\x01", false}, {"A\x7f", false}};
   for (auto& c : cases) EXPECT_EQ(GLTranNotePartSafe(c.text), c.safe) << c.text;
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 }  // namespace gltrantest
@@ -841,6 +859,7 @@ TEST_F(Journal, ASavedEntryPrintsItsVoucherWhenTheLedgerAsksForOne) {
   EXPECT_NE(text.find("General Ledger Transaction"), std::string::npos) << keys.All();
   EXPECT_NE(text.find("Office supplies"), std::string::npos) << text;
   EXPECT_NE(text.find("Totals:"), std::string::npos) << text;
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 }  // namespace gltrantest
