@@ -3,12 +3,11 @@
 // the layout as it reaches a text file and the preview.
 #include <gtest/gtest.h>
 
-#include "bookscheck.h"
-
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "bookscheck.h"
 #include "check_print_fixture.h"
 #include "peer.h"
 #include "regstash/regstash.h"
