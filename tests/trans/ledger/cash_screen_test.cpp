@@ -602,6 +602,7 @@ TEST_F(CashScreen, AnotherStationCannotWriteAHeaderTheScreenHolds) {
       TagCashHeader r{};
       PEER_CHECK(NxRead(nx::kOpGetEqual + nx::kLockSingleNoWait, h.get(), &key, &r, sizeof r) != nx::kOk);
       PEER_CHECK(NxRead(nx::kOpGetEqual, h.get(), &key, &r, sizeof r) == nx::kOk);
+      // A write as any program tries it: refused while the screen holds it.
       std::strcpy(r.memo, "other station");
       PEER_CHECK(NxWrite(nx::kOpUpdate, h.get(), nullptr, &r, sizeof r) != nx::kOk);
       return 0;

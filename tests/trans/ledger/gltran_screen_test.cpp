@@ -43,6 +43,7 @@
 #include "records/transinfopref_record.h"
 #include "screens.h"
 #include "settingstyped.h"
+#include "syspreftyped.h"
 #include "settings/syspref_screen.h"
 #include "transmenu.h"
 #include "zormenu.h"
@@ -499,9 +500,8 @@ TEST_F(Journal, AnotherStationSavesAndPostsWhileLinesAreTypedHereUnsaved) {
 TEST_F(Journal, SettingsChangedElsewhereWhileTheScreenIsOpenCountFromTheNextSave) {
   Peer peer([this](Peer& self) {
     if (self.Recv() != 'G') return __LINE__;
-    // Written whole: the screen would take the register's entries off line
-    // too, which this test keeps out of its way.
-    SystemOptions({{kSysOptGLPostAtOnce, 'N'}, {kSysOptCheckRegisterOnLine, 'N'}, {kSysOptUserSecurity, 'Y'}});
+    syspreftyped::Change({{kSysOptGLPostAtOnce, 'N'}, {kSysOptCheckRegisterOnLine, 'N'}, {kSysOptUserSecurity, 'Y'}});
+    PEER_CHECK(!::testing::Test::HasFailure());
     self.Send('D');
     return 0;
   });
@@ -556,6 +556,8 @@ TEST_F(Journal, ALineChangedElsewhereSinceItWasShownIsNotWrittenOver) {
   keys.hook = [&] {
     if (keys.KeysRead() == 13 && !changed) {
       changed = true;
+      // Another program's write: this program's journal screen finds the
+      // entry held by the one open here.
       Peer other([&](Peer&) {
         FileHandle h;
         PEER_CHECK(h.OpenPath(path.c_str()) == 0);
