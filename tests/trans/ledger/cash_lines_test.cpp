@@ -312,30 +312,36 @@ TEST_F(CashLines, DistributionAccountsThatAreRefused) {
       FileHandle accounts = company::Opened(kAcctFile);
       ASSERT_TRUE(AcctDifferenceGet(accounts.get(), 0, nullptr));
     }
-    TagCashHeader h = Payment("7", "", 40, 0, kCashModeManual);
-    PkTextPadCopy(h.bankAccount, "1010", 10);
-    h.source = kCashSourceGL;
-    Put(h, {});
-    // An amount on the line first, so that a blank account is refused for it.
-    ScreenRecorder keys(std::string("Enter \"6000\" Tab Tab \"40\" Shift+Tab Shift+Tab \"") + c.typed +
-                        "\" Enter Enter Esc");
-    RunCashLines(h, [](TestCashScreen&) {});
+    Bank("1010");
+    // A check by hand to a ledger payee on 1010, typed on the Checks screen.
+    // An amount on the line first, so that a blank account is refused for
+    // it; then 6000 again, and the check saves with that line alone.
+    ScreenRecorder keys(std::string("Enter Enter \"M\" Enter \"1010\" Enter \"1044\" Enter \"G\" Enter Enter "
+                                    "\"Walk-in\" Enter Enter Enter Enter Enter Enter Enter \"40\" Enter \"R1\" Enter "
+                                    "\"6000\" Tab Tab \"40\" Shift+Tab Shift+Tab \"") +
+                        c.typed + "\" Enter Enter \"6000\" Enter F10 Esc");
+    Run(kCmdChecks);
     EXPECT_TRUE(keys.SawMessage(c.message)) << keys.All();
-    EXPECT_TRUE(Lines().empty());
+    const std::vector<TagCashDetail> lines = Lines();
+    ASSERT_EQ(lines.size(), 1u) << keys.All();
+    EXPECT_EQ(cashposttest::Trim(lines[0].account), "6000");
+    EXPECT_DOUBLE_EQ(lines[0].amount, 40);
   }
   EXPECT_BOOKS_AGREE(dir_);
 }
 
-// A computer check's stub holds 14 lines: going past the 14th is refused.
+// A computer check's stub holds 14 lines: going past the 14th is refused,
+// and the check saves with its 14.
 TEST_F(CashLines, AComputerCheckStopsAtFourteenLines) {
-  const TagCashHeader h = Header(kCashKindCheck, kCashPayeeGL, "", 140, kCashModeComputer);
-  std::string script = "Enter";
-  for (int i = 0; i < 14; ++i) script += " \"6000\" Tab Tab \"10\" Enter Enter Enter";
-  script += " Enter Esc";
-  ScreenRecorder keys(script);
-  RunCashLines(h, [](TestCashScreen&) {});
+  std::string script = "Enter Enter \"C\" Enter Enter \"G\" Enter Enter \"Walk-in\" Enter Enter Enter Enter Enter Enter "
+                       "Enter \"R1\" Enter";
+  for (int i = 0; i < 14; ++i) script += " \"6000\" Enter Enter \"10\" Enter Enter Enter";
+  ScreenRecorder keys(script + " Enter F10 Esc");
+  Run(kCmdChecks);
+  ASSERT_EQ(Headers().size(), 1u) << keys.All();
   EXPECT_EQ(Lines().size(), 14u) << keys.All();
   EXPECT_TRUE(keys.SawMessage(3151)) << keys.All();
+  EXPECT_DOUBLE_EQ(Headers()[0].amount, 140) << keys.All();
   EXPECT_BOOKS_AGREE(dir_);
 }
 
