@@ -183,26 +183,44 @@ TEST_F(CashLines, TheItemsSignFollowsKindAndPayee) {
     ASSERT_FALSE(HasFatalFailure());
     Party(c.payee == kCashPayeeCustomer ? kCustomerFile : kVendorFile, "P1", "");
     Invoice(c.file, "P1", "INV1", 80, 2);
-    const TagCashHeader h = Header(c.kind, c.payee, "P1", 50);
-    ScreenRecorder keys("Enter F7 F10");
-    RunCashLines(h, [](TestCashScreen&) {});
+    // Typed on the Deposits or Checks screen: the payee's kind over the one
+    // the screen offers, F7 on the invoice, saved.
+    const bool deposit = c.kind == kCashKindDeposit;
+    const std::string payee = std::string("\"") + c.payee + "\" Enter \"P1\" Enter ";
+    ScreenRecorder keys((deposit ? "Enter Enter Enter Enter " : "Enter Enter Enter Enter \"1044\" Enter ") + payee +
+                        "Enter Enter Enter Enter Enter Enter Enter " + (deposit ? "Enter " : "") +
+                        "\"50\" Enter \"R1\" Enter F7 F10 Esc");
+    Run(deposit ? kCmdDeposits : kCmdChecks);
+    ASSERT_EQ(Headers().size(), 1u) << keys.All();
+    EXPECT_EQ(Headers()[0].kind, c.kind);
+    EXPECT_EQ(Headers()[0].payeeType, c.payee);
     const std::vector<TagOpenInvoice> items = CashItems(c.file);
     ASSERT_EQ(items.size(), 1u) << keys.All();
     EXPECT_DOUBLE_EQ(items[0].amount, 50 * c.sign);
     EXPECT_DOUBLE_EQ(items[0].discountTaken, 2 * c.sign);
     EXPECT_DOUBLE_EQ(Lines()[0].amount, 50) << "the line keeps what the row shows";
+    EXPECT_BOOKS_AGREE(dir_);
   }
-  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(CashLines, LargeBalancesListAsTheyAre) {
   Party(kCustomerFile, "CUST", "1200");
   Invoice(kOIFileReceivables, "CUST", "BIG", 30000000.00);
-  const TagCashHeader h = Header(kCashKindDeposit, kCashPayeeCustomer, "CUST", 100);
-  ScreenRecorder keys("Enter F10 Enter");
+  // A deposit from CUST typed on the Deposits screen: the invoice's row as
+  // the lines show it, then the deposit given up with F6.
   double balance = 0;
-  RunCashLines(h, [&](TestCashScreen& s) { balance = PkFieldNumber(s.grid, kCashBalance); });
+  FormProbe keys(
+      "Enter Enter Enter Enter Enter \"CUST\" Enter Enter Enter Enter Enter Enter Enter Enter Enter \"100\" Enter "
+      "\"R1\" Enter F6 Enter Esc");
+  keys.probe = [&](int, TagForm* form) {
+    if (CashScreen* s = PkController<CashScreen>(form); s && s->grid && form->currentSlot == 1)
+      balance = PkFieldNumber(s->grid, kCashBalance);
+  };
+  Run(kCmdDeposits);
   EXPECT_DOUBLE_EQ(balance, 30000000.00) << keys.All();
+  ASSERT_EQ(Headers().size(), 1u) << keys.All();
+  EXPECT_EQ(Headers()[0].deleted, 'Y') << keys.All();
+  EXPECT_TRUE(Lines().empty());
   EXPECT_BOOKS_AGREE(dir_);
 }
 
