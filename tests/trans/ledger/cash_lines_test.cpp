@@ -81,15 +81,24 @@ class CashLines : public cashposttest::CashScreenCompany {
 TEST_F(CashLines, ApplyPaysWhatIsLeftAndWritesTheItemWithItsLine) {
   Party(kCustomerFile, "CUST", "1200");
   const int32_t invoice = Invoice(kOIFileReceivables, "CUST", "INV1", 150, 3);
-  const TagCashHeader h = Header(kCashKindDeposit, kCashPayeeCustomer, "CUST", 100);
-  ScreenRecorder keys("Enter F7 F10");
-  double paid = 0, discount = 0;
-  EXPECT_EQ(RunCashLines(h, [&](TestCashScreen& s) {
-              paid = PkFieldNumber(s.grid, kCashPaid);
-              discount = PkFieldNumber(s.grid, kCashDiscountTaken);
-            }),
-            0)
-      << keys.All();
+  // The deposit from CUST typed on the Deposits screen; the row as F7 leaves
+  // it, then F10.
+  double paid = 0, discount = 0, balance = 0;
+  auto row = [&](TagForm* form) {
+    CashScreen* s = PkController<CashScreen>(form);
+    if (!s || !s->grid || form->currentSlot != 1) return;
+    balance = PkFieldNumber(s->grid, kCashBalance);
+    paid = PkFieldNumber(s->grid, kCashPaid);
+    discount = PkFieldNumber(s->grid, kCashDiscountTaken);
+  };
+  FormProbe keys(
+      "Enter Enter Enter Enter Enter \"CUST\" Enter Enter Enter Enter Enter Enter Enter Enter Enter \"100\" Enter "
+      "\"R1\" Enter F7 F10 Esc");
+  keys.probe = [&](int, TagForm* form) { row(form); };
+  Run(kCmdDeposits);
+  ASSERT_EQ(Headers().size(), 1u) << keys.All();
+  const TagCashHeader h = Headers()[0];
+  const std::string number = cashposttest::Trim(h.transNumber);
   EXPECT_DOUBLE_EQ(paid, 100);
   EXPECT_DOUBLE_EQ(discount, 3);
   const std::vector<TagOpenInvoice> items = CashItems(kOIFileReceivables);
@@ -110,27 +119,33 @@ TEST_F(CashLines, ApplyPaysWhatIsLeftAndWritesTheItemWithItsLine) {
   EXPECT_EQ(lines[0].openItemId, item.recordId) << "the line names its item";
   EXPECT_DOUBLE_EQ(lines[0].amount, 100);
   EXPECT_DOUBLE_EQ(lines[0].discount, 3);
+  EXPECT_BOOKS_AGREE(dir_);
 
-  // Opened again, the invoice lists its balance from before this deposit,
-  // with the deposit's amounts on its row.
-  ScreenRecorder again("Enter F10");
-  double balance = 0;
-  RunCashLines(h, [&](TestCashScreen& s) {
-    balance = PkFieldNumber(s.grid, kCashBalance);
-    paid = PkFieldNumber(s.grid, kCashPaid);
-    discount = PkFieldNumber(s.grid, kCashDiscountTaken);
-  });
+  // Opened again by its number (on its lines), the invoice lists its balance
+  // from before this deposit, with the deposit's amounts on its row.
+  paid = discount = 0;
+  FormProbe again("F10 Esc");
+  again.probe = [&](int i, TagForm* form) {
+    if (i == 0) row(form);
+  };
+  Run(kCmdDeposits, number);
   EXPECT_DOUBLE_EQ(balance, 150) << again.All();
   EXPECT_DOUBLE_EQ(paid, 100);
   EXPECT_DOUBLE_EQ(discount, 3);
   EXPECT_EQ(CashItems(kOIFileReceivables).size(), 1u) << "nothing changed, nothing written";
 
-  // Both amounts taken to zero remove the line with its item; the invoice
-  // stays listed.
-  ScreenRecorder zero("Enter Tab \"0\" Tab \"0\" Up Esc");
-  RunCashLines(h, [](TestCashScreen&) {});
-  EXPECT_TRUE(CashItems(kOIFileReceivables).empty()) << zero.All();
-  EXPECT_TRUE(Lines().empty());
+  // Both amounts taken to zero remove the line with its item as the row is
+  // left; the invoice stays listed. The deposit is then given up with F6.
+  size_t itemsLeft = 1, linesLeft = 1;
+  FormProbe zero("Tab \"0\" Tab \"0\" Up F6 Enter Esc");
+  zero.probe = [&](int i, TagForm*) {
+    if (i != 5) return;
+    itemsLeft = CashItems(kOIFileReceivables).size();
+    linesLeft = Lines().size();
+  };
+  Run(kCmdDeposits, number);
+  EXPECT_EQ(itemsLeft, 0u) << zero.All();
+  EXPECT_EQ(linesLeft, 0u);
   EXPECT_DOUBLE_EQ(All<TagOpenInvoiceHdr>(kOIHdrFileReceivables)[0].balance, 150);
   EXPECT_BOOKS_AGREE(dir_);
 }
