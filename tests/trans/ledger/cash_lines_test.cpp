@@ -156,27 +156,30 @@ TEST_F(CashLines, ASecondDepositListsWhatTheFirstLeft) {
   Party(kCustomerFile, "CUST", "1200");
   Invoice(kOIFileReceivables, "CUST", "INV1", 100, 0, 20240405);
   Invoice(kOIFileReceivables, "CUST", "INV2", 60, 0, 20240410);
-  const TagCashHeader first = Header(kCashKindDeposit, kCashPayeeCustomer, "CUST", 100);
+  // Two deposits from CUST typed on the Deposits screen: the first pays
+  // INV1 with F7; the second lists both invoices and pays INV2.
+  const std::string header = "Enter Enter Enter Enter Enter \"CUST\" Enter Enter Enter Enter Enter Enter Enter Enter Enter ";
   {
-    ScreenRecorder keys("Enter F7 F10");
-    RunCashLines(first, [](TestCashScreen&) {});
+    ScreenRecorder keys(header + "\"100\" Enter \"R1\" Enter F7 F10 Esc");
+    Run(kCmdDeposits);
     ASSERT_EQ(Lines().size(), 1u) << keys.All();
   }
-  TagCashHeader second = Receipt("8", "CUST", 60, 0);
-  Put(second, {});
-  second = HeaderOf("8");
-  ScreenRecorder keys("Enter F10 Enter Esc");
   std::vector<std::pair<std::string, double>> listed;
-  RunCashLines(second, [&](TestCashScreen& s) {
+  FormProbe keys(header + "\"60\" Enter \"R2\" Enter Down F7 F10 Esc");
+  keys.probe = [&](int, TagForm* form) {
+    CashScreen* s = PkController<CashScreen>(form);
+    if (!s || !s->grid || form->currentSlot != 1 || !listed.empty()) return;
     uint32_t position = 0;
     void* payload = nullptr;
-    for (int i = 0; PkGridRowAt(s.grid, i, &position, &payload) == 0; ++i) {
+    for (int i = 0; PkGridRowAt(s->grid, i, &position, &payload) == 0; ++i) {
       const auto* e = static_cast<const CashOpenInvoice*>(payload);
       listed.push_back({std::string(e->invoice, 4), static_cast<double>(e->balanceCents) / 100});
     }
-  });
+  };
+  Run(kCmdDeposits);
   const std::vector<std::pair<std::string, double>> expected = {{"INV1", 0}, {"INV2", 60}};
   EXPECT_EQ(listed, expected) << keys.All();
+  EXPECT_EQ(Lines().size(), 2u) << keys.All();
   EXPECT_BOOKS_AGREE(dir_);
 }
 
