@@ -72,6 +72,12 @@ class CashLines : public cashposttest::CashScreenCompany {
     Put(h, {});
     return HeaderOf("7");
   }
+  // The keys of a new deposit from the customer for the amount on the
+  // Deposits screen, up to its lines.
+  static std::string DepositFrom(const char* customer, const char* amount) {
+    return std::string("Enter Enter Enter Enter Enter \"") + customer +
+           "\" Enter Enter Enter Enter Enter Enter Enter Enter Enter \"" + amount + "\" Enter \"R1\" Enter ";
+  }
   int32_t lastId_ = 100;
 };
 
@@ -475,10 +481,10 @@ TEST_F(CashLines, EachKindOfLinesShowsItsOwnHeadings) {
 TEST_F(CashLines, TheBalancePopUpShowsWhatTheRowLeaves) {
   Party(kCustomerFile, "CUST", "1200");
   Invoice(kOIFileReceivables, "CUST", "INV1", 150, 3);
-  const TagCashHeader h = Header(kCashKindDeposit, kCashPayeeCustomer, "CUST", 100);
-  ScreenRecorder keys("Enter F7 F9 F10 F10 Enter");
-  RunCashLines(h, [](TestCashScreen&) {});
+  ScreenRecorder keys(DepositFrom("CUST", "100") + "F7 F9 F10 F10 Esc");
+  Run(kCmdDeposits);
   EXPECT_TRUE(keys.Saw("Open Invoice Balance")) << keys.All();
+  EXPECT_EQ(Lines().size(), 1u) << keys.All();
   EXPECT_TRUE(keys.Saw("47.00")) << keys.All();
 
   TagOpenInvoice item{};
@@ -500,10 +506,11 @@ TEST_F(CashLines, AppliedItemsFollowTheDateOrStayWhole) {
   Party(kCustomerFile, "CUST", "1200");
   Invoice(kOIFileReceivables, "CUST", "INV1", 50);
   Invoice(kOIFileReceivables, "CUST", "INV2", 50);
-  const TagCashHeader h = Header(kCashKindDeposit, kCashPayeeCustomer, "CUST", 100);
-  ScreenRecorder keys("Enter F7 Down F7 F10");
-  RunCashLines(h, [](TestCashScreen&) {});
+  ScreenRecorder keys(DepositFrom("CUST", "100") + "F7 Down F7 F10 Esc");
+  Run(kCmdDeposits);
   ASSERT_EQ(Lines().size(), 2u) << keys.All();
+  ASSERT_EQ(Headers().size(), 1u);
+  const TagCashHeader h = Headers()[0];
 
   company::OpenedFiles files({kFileGnrl, kOIFileReceivables, kCashLineFile});
   NxSetDefaults(files[1], kOIKeyRecordId, -1);
