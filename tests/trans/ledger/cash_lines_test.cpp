@@ -251,31 +251,43 @@ TEST_F(CashLines, LargeBalancesListAsTheyAre) {
 // A payee without open invoices: Yes makes the whole amount an advance; an
 // amount of 0 gives the row without item or line.
 TEST_F(CashLines, AnAdvanceTakesTheWholeAmountOrNothing) {
-  for (double amount : {250.0, 0.0}) {
-    SCOPED_TRACE(amount);
-    Fresh();
-    ASSERT_FALSE(HasFatalFailure());
-    Party(kCustomerFile, "CUST", "1200");
-    const TagCashHeader h = Header(kCashKindDeposit, kCashPayeeCustomer, "CUST", amount);
-    ScreenRecorder keys("Enter Enter Esc");
+  Party(kCustomerFile, "CUST", "1200");
+  {
+    // A deposit of 250.00 typed on the Deposits screen: Yes (Left Enter) to
+    // the advance as the header is left, then saved.
     std::string invoice;
-    RunCashLines(h, [&](TestCashScreen& s) { invoice = PkFieldText(s.grid, kCashInvoice); });
+    FormProbe keys(DepositFrom("CUST", "250") + "Left Enter F10 Esc");
+    keys.probe = [&](int, TagForm* form) {
+      CashScreen* s = PkController<CashScreen>(form);
+      if (s && s->grid && form->currentSlot == 1 && invoice.empty()) invoice = PkFieldText(s->grid, kCashInvoice);
+    };
+    Run(kCmdDeposits);
     EXPECT_TRUE(keys.SawMessage(1237)) << keys.All();
     EXPECT_EQ(invoice, "ADVANCE");
+    ASSERT_EQ(Headers().size(), 1u) << keys.All();
     const std::vector<TagOpenInvoice> items = CashItems(kOIFileReceivables);
-    if (amount > 0) {
-      ASSERT_EQ(items.size(), 1u);
-      EXPECT_EQ(std::string(items[0].invoiceNumber), "ADVANCE   ");
-      EXPECT_DOUBLE_EQ(items[0].amount, amount);
-      EXPECT_EQ(items[0].dueDate, h.transDate);
-      ASSERT_EQ(Lines().size(), 1u);
-      EXPECT_DOUBLE_EQ(Lines()[0].amount, amount);
-      EXPECT_EQ(Lines()[0].openItemId, items[0].recordId);
-    } else {
-      EXPECT_TRUE(items.empty());
-      EXPECT_TRUE(Lines().empty());
-    }
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(std::string(items[0].invoiceNumber), "ADVANCE   ");
+    EXPECT_DOUBLE_EQ(items[0].amount, 250);
+    EXPECT_EQ(items[0].dueDate, Headers()[0].transDate);
+    ASSERT_EQ(Lines().size(), 1u);
+    EXPECT_DOUBLE_EQ(Lines()[0].amount, 250);
+    EXPECT_EQ(Lines()[0].openItemId, items[0].recordId);
+    EXPECT_BOOKS_AGREE(dir_);
   }
+  // No screen types a deposit of 0 (the header refuses it): one from older
+  // files, its lines run alone.
+  Fresh();
+  ASSERT_FALSE(HasFatalFailure());
+  Party(kCustomerFile, "CUST", "1200");
+  const TagCashHeader h = Header(kCashKindDeposit, kCashPayeeCustomer, "CUST", 0);
+  ScreenRecorder keys("Enter Enter Esc");
+  std::string invoice;
+  RunCashLines(h, [&](TestCashScreen& s) { invoice = PkFieldText(s.grid, kCashInvoice); });
+  EXPECT_TRUE(keys.SawMessage(1237)) << keys.All();
+  EXPECT_EQ(invoice, "ADVANCE");
+  EXPECT_TRUE(CashItems(kOIFileReceivables).empty());
+  EXPECT_TRUE(Lines().empty());
   EXPECT_BOOKS_AGREE(dir_);
 }
 
