@@ -441,30 +441,50 @@ TEST_F(CashLines, TheListIsSizedFromTheSettingAndFreeMemory) {
 // Date", and back.
 TEST_F(CashLines, ShiftF9TogglesTheOrderAndTheDateHeading) {
   Party(kCustomerFile, "CUST", "1200");
-  Invoice(kOIFileReceivables, "CUST", "A1", 10, 0, 20240420);
-  Invoice(kOIFileReceivables, "CUST", "B1", 10, 0, 20240405);
-  const TagCashHeader h = Header(kCashKindDeposit, kCashPayeeCustomer, "CUST", 10);
-  auto firstInvoice = [&](const std::string& script, std::string* heading) {
-    ScreenRecorder keys(script);
-    std::string first;
-    RunCashLines(h, [&](TestCashScreen& s) {
-      uint32_t position = 0;
-      void* payload = nullptr;
-      if (PkGridRowAt(s.grid, 0, &position, &payload) == 0)
-        first = static_cast<CashOpenInvoice*>(payload)->invoice;
-      *heading = PkScreenRow(12) + "|" + PkScreenRow(13);
-    });
-    return first.substr(0, 2);
+  Invoice(kOIFileReceivables, "CUST", "A1", 100, 0, 20240420);
+  Invoice(kOIFileReceivables, "CUST", "B1", 100, 0, 20240405);
+  // Four deposits of 10.00 from CUST typed in one run of the Deposits
+  // screen, each paying its first row with F7: the second and the fourth
+  // re-sort with Shift+F9 first. For each, the first invoice listed, the
+  // headings and the order flag as its lines last showed them.
+  struct Seen {
+    std::string first, heading;
+    char order = 0;
   };
-  std::string heading;
-  EXPECT_EQ(firstInvoice("Enter F10 Enter", &heading), "B1");
-  EXPECT_NE(heading.find("Due"), std::string::npos) << heading;
-  EXPECT_EQ(firstInvoice("Enter Shift+F9 F10 Enter", &heading), "A1");
-  EXPECT_NE(heading.find("Invoice"), std::string::npos) << heading;
-  EXPECT_EQ(SysPrefGetChar(kSysOptOpenListOrder), kOpenListByInvoice);
-  EXPECT_EQ(firstInvoice("Enter F10 Enter", &heading), "A1") << "invoice order holds for the next load";
-  EXPECT_EQ(firstInvoice("Enter Shift+F9 F10 Enter", &heading), "B1");
-  EXPECT_EQ(SysPrefGetChar(kSysOptOpenListOrder), kOpenListByDueDate);
+  std::vector<Seen> seen;
+  std::string script;
+  for (const char* keys : {"", "Shift+F9 ", "", "Shift+F9 "}) script += DepositFrom("CUST", "10") + keys + "F7 F10 ";
+  FormProbe keys(script + "Esc");
+  int slot = 0;
+  keys.probe = [&](int, TagForm* form) {
+    const int was = slot;
+    slot = form->currentSlot;
+    CashScreen* s = PkController<CashScreen>(form);
+    if (!s || !s->grid || slot != 1) return;
+    if (was != 1) seen.emplace_back();
+    uint32_t position = 0;
+    void* payload = nullptr;
+    if (PkGridRowAt(s->grid, 0, &position, &payload) == 0)
+      seen.back().first = std::string(static_cast<CashOpenInvoice*>(payload)->invoice, 2);
+    seen.back().heading.clear();
+    for (int row = 0; row < kPkScreenRows; ++row) seen.back().heading += PkScreenRow(row) + "|";
+    seen.back().order = SysPrefGetChar(kSysOptOpenListOrder);
+  };
+  Run(kCmdDeposits);
+  ASSERT_EQ(seen.size(), 4u) << keys.All();
+  EXPECT_EQ(seen[0].first, "B1");
+  EXPECT_NE(seen[0].heading.find("Due     Reference"), std::string::npos) << seen[0].heading;
+  EXPECT_EQ(seen[1].first, "A1");
+  EXPECT_NE(seen[1].heading.find("Invoice   Reference"), std::string::npos) << seen[1].heading;
+  EXPECT_EQ(seen[1].order, kOpenListByInvoice);
+  // The order is kept in the settings' cache only, and a save reads the
+  // settings again: the next deposit lists in the stored order.
+  EXPECT_EQ(seen[2].first, "B1");
+  EXPECT_EQ(seen[2].order, kOpenListByDueDate);
+  EXPECT_EQ(seen[3].first, "A1");
+  EXPECT_EQ(seen[3].order, kOpenListByInvoice);
+  EXPECT_EQ(SysPrefGetChar(kSysOptOpenListOrder), kOpenListByDueDate) << "the stored order";
+  EXPECT_EQ(Headers().size(), 4u);
   EXPECT_BOOKS_AGREE(dir_);
 }
 
