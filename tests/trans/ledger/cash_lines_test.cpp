@@ -295,14 +295,22 @@ TEST_F(CashLines, AnAdvanceTakesTheWholeAmountOrNothing) {
 TEST_F(CashLines, AFailedLineWriteLeavesTheInvoiceAsItWas) {
   Party(kCustomerFile, "CUST", "1200");
   Invoice(kOIFileReceivables, "CUST", "INV1", 150, 3);
-  const TagCashHeader h = Header(kCashKindDeposit, kCashPayeeCustomer, "CUST", 100);
   const auto headersBefore = All<TagOpenInvoiceHdr>(kOIHdrFileReceivables);
+  // A deposit from CUST typed on the Deposits screen, applied with F7; its
+  // first line write fails at F10, Enter closes the report; the deposit is
+  // then given up with F6. What the failed save left is read as F6 waits
+  // (the fourth key read in the lines).
+  std::vector<std::pair<size_t, size_t>> inLines;  // items and lines at each key read there
   NxFaultSet("ZORCHTD.DB", nx::kFaultWrite, 1, nx::kIoError);
-  ScreenRecorder keys("Enter F7 F10 Enter Esc Enter");
-  RunCashLines(h, [](TestCashScreen&) {});
+  FormProbe keys(DepositFrom("CUST", "100") + "F7 F10 Enter F6 Enter Esc");
+  keys.probe = [&](int, TagForm* form) {
+    if (form->currentSlot == 1) inLines.push_back({CashItems(kOIFileReceivables).size(), Lines().size()});
+  };
+  Run(kCmdDeposits);
   NxFaultClear();
-  EXPECT_TRUE(CashItems(kOIFileReceivables).empty()) << keys.All();
-  EXPECT_TRUE(Lines().empty());
+  ASSERT_GE(inLines.size(), 4u) << keys.All();
+  EXPECT_EQ(inLines[3].first, 0u) << keys.All();
+  EXPECT_EQ(inLines[3].second, 0u);
   const auto headersAfter = All<TagOpenInvoiceHdr>(kOIHdrFileReceivables);
   ASSERT_EQ(headersAfter.size(), headersBefore.size());
   EXPECT_DOUBLE_EQ(headersAfter[0].balance, headersBefore[0].balance);
