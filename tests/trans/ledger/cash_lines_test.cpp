@@ -437,11 +437,16 @@ TEST_F(CashLines, TheListIsSizedFromTheSettingAndFreeMemory) {
     std::snprintf(number, sizeof number, "I%03d", i);
     Invoice(kOIFileReceivables, "CUST", number, 10);
   }
-  const TagCashHeader h = Header(kCashKindDeposit, kCashPayeeCustomer, "CUST", 10);
-  ScreenRecorder keys("Enter Enter Esc");
-  const int result = RunCashLines(h, [](TestCashScreen&) {});
-  EXPECT_EQ(result, -1);
+  // A deposit from CUST typed on the Deposits screen: its lines are not
+  // reached; Esc and Yes leave the screen.
+  int inLines = 0;
+  FormProbe keys(DepositFrom("CUST", "10") + "Enter Esc Left Enter");
+  keys.probe = [&](int, TagForm* form) { inLines += form->currentSlot == 1; };
+  Run(kCmdDeposits);
   EXPECT_TRUE(keys.SawMessage(373)) << keys.All();
+  EXPECT_EQ(inLines, 0) << keys.All();
+  EXPECT_TRUE(Headers().empty()) << keys.All();
+  EXPECT_TRUE(Lines().empty());
   EXPECT_BOOKS_AGREE(dir_);
 }
 
