@@ -351,9 +351,16 @@ TEST_F(CashLines, DistributionLinesStartOnTheDefaultAccount) {
   EXPECT_DOUBLE_EQ(lines[0].amount + lines[2].amount, h.amount);
   EXPECT_EQ(lines[2].lineNumber, 2);
 
-  // Shift+F6 takes the comment line out of the file and the grid.
-  ScreenRecorder remove("Enter Down Shift+F6 Esc");
-  RunCashLines(h, [&](TestCashScreen& s) { EXPECT_EQ(PkGridRowCount(s.grid), 2); });
+  // Opened again by its number (on its lines), Shift+F6 takes the comment
+  // line out of the file and the grid; the check is saved again.
+  int rows = -1;
+  FormProbe remove("Down Shift+F6 F10 Esc");
+  remove.probe = [&](int i, TagForm* form) {
+    CashScreen* s = PkController<CashScreen>(form);
+    if (i == 2 && s && s->grid) rows = PkGridRowCount(s->grid);
+  };
+  Run(kCmdChecks, number);
+  EXPECT_EQ(rows, 2) << remove.All();
   ASSERT_EQ(Lines().size(), 2u) << remove.All();
   EXPECT_EQ(std::string(Lines()[1].account, 4), "6100");
   EXPECT_BOOKS_AGREE(dir_);
