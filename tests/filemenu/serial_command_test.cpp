@@ -86,7 +86,7 @@ class SerialCommand : public company::CompanyFolder {
     EXPECT_TRUE(stored) << screens.All();
     int received = 0;
     for (const SerialNumMove& m : All<SerialNumMove>(kSerialDetailFile))
-      received += Text(m.docNumber, sizeof m.docNumber) == "R1" && m.movement == kSerialMoveIn;
+      received += FieldTrimmedOf(m.docNumber, sizeof m.docNumber) == "R1" && m.movement == kSerialMoveIn;
     EXPECT_EQ(received, 1) << screens.All();
   }
   // SN-1 deleted with its movements by F6 on the screen.
@@ -122,7 +122,8 @@ TEST_F(SerialCommand, ASerialAndItsMovementAreSavedAndReadBack) {
   EXPECT_EQ(FieldTextOf(m.serialNumber, sizeof m.serialNumber), "SN-1");
   EXPECT_EQ(m.source, 'P');
   EXPECT_EQ(m.docType, 'I');
-  EXPECT_EQ(FieldTextOf(m.docNumber, sizeof m.docNumber), "R100");
+  // Typed by hand, stored right-aligned as the documents keep their numbers.
+  EXPECT_EQ(FieldTrimmedOf(m.docNumber, sizeof m.docNumber), "R100");
   EXPECT_EQ(FieldTextOf(m.custVendCode, sizeof m.custVendCode), "V7");
   EXPECT_EQ(m.movement, kSerialMoveIn);
   EXPECT_EQ(m.link, 0);
@@ -193,7 +194,7 @@ TEST_F(SerialCommand, AnInvoiceRowTakesTheSerialOutOfStockAsItIsLeft) {
     const SerialNumMove& m = moves[1];
     EXPECT_EQ(m.source, 'B');
     EXPECT_EQ(m.docType, 'I');
-    EXPECT_EQ(Text(m.docNumber, sizeof m.docNumber), "INV1");
+    EXPECT_EQ(FieldTrimmedOf(m.docNumber, sizeof m.docNumber), "INV1");
     EXPECT_EQ(m.movement, kSerialMoveOut);
     const auto serials = All<SerialNumRec>(kSerialNumberFile);
     ASSERT_EQ(serials.size(), 1u);

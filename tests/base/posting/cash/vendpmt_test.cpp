@@ -210,14 +210,16 @@ TEST_F(VendPmtWalk, PostedVendorChecksAddToThe1099Total) {
 
   // The Void Check list opens on the first check (301, 80.00 to V1099):
   // Enter picks it, F10 voids it on the working date, Enter leaves the
-  // summary and Esc the job's log. Its payment comes off the vendor's total.
-  // Picked again from the list, it is refused.
+  // summary and Esc leaves the list, which no longer offers it. Its payment
+  // comes off the vendor's total.
   {
-    ScreenRecorder keys("Enter F10 Enter Esc Enter F10 Enter Esc");
+    ScreenRecorder keys("Enter F10 Enter Esc");
     SharedStateGet()->command = kCmdVoidCheck;
     EXPECT_EQ(TransMenuDispatch(""), 0);
     EXPECT_EQ(keys.Count("Transactions posted:"), 1) << keys.All();
-    EXPECT_TRUE(keys.Saw("This check is already void.")) << keys.All();
+    ASSERT_EQ(keys.Waits(), 4u) << keys.All();
+    EXPECT_EQ(keys.Seen()[3].find("301"), std::string::npos) << keys.Seen()[3];
+    EXPECT_NE(keys.Seen()[3].find("303"), std::string::npos) << keys.Seen()[3];
   }
   ASSERT_EQ(Totals().size(), 1u);
   EXPECT_DOUBLE_EQ(Totals()[0].amount, 45.50);
