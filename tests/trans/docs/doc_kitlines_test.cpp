@@ -27,12 +27,12 @@
 
 namespace dockitlinestest {
 
-std::string Text(const char* field, size_t width) { return std::string(field, strnlen(field, width)); }
+std::string Cut(const char* field, size_t width) { return std::string(field, strnlen(field, width)); }
 
-// A company whose kits, components and service are typed
-// on their screens, and invoice 1001 of C1's header. The invoice's lines are
-// written as the lines page leaves them after rows were inserted between
-// others: the numbers the kit routines meet, up to the highest.
+// A company whose kits, components and service are typed on their screens,
+// and invoices for C1 typed on their window before any kit had a bill: the
+// kit routines then meet the lines as the lines page numbered them, gaps
+// left by rows put in between others and rows taken out.
 class KitLines : public docsessiontest::DocSessionFixture {
  protected:
   void SetUp() override {
@@ -42,10 +42,9 @@ class KitLines : public docsessiontest::DocSessionFixture {
     for (const char* kit : {"KIT", "KIT2"}) Product(kit, "Tool kit", "1");
     Product("HAMMER", "Claw hammer, steel handle", "1");
     Product("NAILS", "Nails", "12");
+    // Stock on hand, so the invoices ship what they order.
+    for (const char* code : {"KIT", "KIT2", "HAMMER"}) mastertyped::Stock(code, "100", "1");
     ASSERT_EQ(mastertyped::Service("SETUP", {{kServFieldDescription, "Setup"}}).unitsCount, 1);
-    DocHeaderInit(&header_, kDocInvoice, 0, false);
-    DocNumberPut(header_.docNumber, "1001");
-    CustVendCodeForm(header_.custVendCode, "C1");
   }
   void TearDown() override {
     NxFaultClear();
@@ -60,38 +59,38 @@ class KitLines : public docsessiontest::DocSessionFixture {
   static void Bill(const char* kit, std::vector<mastertyped::Component> components) {
     mastertyped::Bill(kit, components);
   }
-  TagBiPoDetail Line(int16_t no, uint8_t kind = kLineProduct, const char* item = "OTHER", double shipped = 1) {
-    TagBiPoDetail l{};
-    l.DocType = header_.docType;
-    std::memcpy(l.DocNumber, header_.docNumber, sizeof l.DocNumber);
-    CustVendCodeForm(l.CustVendCode, "C1");
-    l.LineNo = no;
-    l.LineKind = kind;
-    ItemCodeForm(l.ItemCode, item);
-    l.QtyShipped = shipped;
-    Insert(kDocInvoiceLineFile, l);
-    return l;
+  // An invoice of the rows typed on its window, then the keys typed on its
+  // lines page once more (rows put in with Shift+F7, taken out with
+  // Shift+F6); it becomes the document the kit routines work on.
+  TagBiPoHeader Invoice(const std::string& rows, const std::string& changes = "") {
+    header_ = Typed(kDocInvoice, "C1", rows);
+    if (!changes.empty()) Changed(kDocInvoice, header_, changes);
+    return header_;
   }
-  // A line of another document right after this one's, which must not move.
-  void Neighbour() {
-    TagBiPoDetail l{};
-    l.DocType = header_.docType;
-    DocNumberPut(l.DocNumber, "1002");
-    CustVendCodeForm(l.CustVendCode, "C1");
-    l.LineNo = 5;
-    Insert(kDocInvoiceLineFile, l);
+  // A row of an item ordered, shipped from stock; a text row ("D" or "H").
+  static std::string Item(const char* item, double shipped = 1) { return Row(item, shipped); }
+  static std::string Note(const char* code, const char* text) {
+    return std::string("\"") + code + "\" Enter \"" + text + "\" End ";
   }
-  std::vector<TagBiPoDetail> Lines(const char* number = "1001") {
+  std::vector<TagBiPoDetail> Lines() { return Lines(header_); }
+  static std::vector<TagBiPoDetail> Lines(const TagBiPoHeader& h) {
     std::vector<TagBiPoDetail> out;
     for (const TagBiPoDetail& l : All<TagBiPoDetail>(kDocInvoiceLineFile))
-      if (FieldTrimmedOf(l.DocNumber, sizeof l.DocNumber) == number) out.push_back(l);
+      if (std::memcmp(l.DocNumber, h.docNumber, sizeof l.DocNumber) == 0) out.push_back(l);
     return out;
+  }
+  const TagBiPoDetail& At(int16_t no) {
+    lines_ = Lines();
+    for (const TagBiPoDetail& l : lines_)
+      if (l.LineNo == no) return l;
+    ADD_FAILURE() << "no line " << no;
+    return lines_.at(0);
   }
   // The document's lines as number and description ("" for ordinary ones).
   std::vector<std::pair<int, std::string>> Numbers() {
     std::vector<std::pair<int, std::string>> out;
     for (const TagBiPoDetail& l : Lines())
-      out.push_back({l.LineNo, l.LineKind == kLineDescription ? Text(l.Description, 41).substr(0, 6) : ""});
+      out.push_back({l.LineNo, l.LineKind == kLineDescription ? Cut(l.Description, 41).substr(0, 6) : ""});
     return out;
   }
   int Insert_(const TagBiPoDetail& kit, int32_t* count, int kind = kDocInvoice) {
@@ -101,48 +100,56 @@ class KitLines : public docsessiontest::DocSessionFixture {
     return DocInsertKitLines(kind, products.get(), services.get(), detail.get(), count, &kit, &header_);
   }
   TagBiPoHeader header_{};
+  std::vector<TagBiPoDetail> lines_;
 };
 
 TEST_F(KitLines, ComponentsFollowTheKitAndTheLinesAfterItMoveUpInOrder) {
-  Bill("KIT", {{"HAMMER", "1"}, {"NAILS", "2"}, {"SETUP", "1"}});
-  Bill("KIT2", {{"HAMMER", "1"}, {"NAILS", "2"}});
+  // Rows put in before the line after the kit take half the gap (8, 7, 6);
+  // those after them taken out leave the kit's neighbours one apart.
+  const std::string closeUp = "Home Down Shift+F7 " + Item("HAMMER") + "Home Down Shift+F7 " + Item("HAMMER") +
+                              "Home Down Shift+F7 " + Item("HAMMER") + "Home Down Down Down Shift+F6 Shift+F6";
   using Rows = std::vector<std::pair<int, std::string>>;
   const struct {
     const char* name;
     const char* kit;
-    std::vector<int16_t> after;
+    std::string rows;
+    std::string changes;
     Rows expected;
   } cases[] = {
-      {"last line", "KIT", {}, {{25, ""}, {30, "Claw h"}, {35, "Nails "}, {40, "Setup "}}},
-      {"5 apart", "KIT", {30, 35}, {{25, ""}, {30, "Claw h"}, {35, "Nails "}, {40, "Setup "}, {45, ""}, {50, ""}}},
-      {"close after an insertion", "KIT2", {26, 27}, {{25, ""}, {30, "Claw h"}, {35, "Nails "}, {40, ""}, {41, ""}}},
-      {"room enough", "KIT2", {60}, {{25, ""}, {30, "Claw h"}, {35, "Nails "}, {60, ""}}},
+      {"last line", "KIT", "", "", {{5, ""}, {10, "Claw h"}, {15, "Nails "}, {20, "Setup "}}},
+      {"5 apart", "KIT", Item("HAMMER") + Item("HAMMER"), "",
+       {{5, ""}, {10, "Claw h"}, {15, "Nails "}, {20, "Setup "}, {25, ""}, {30, ""}}},
+      {"close after an insertion", "KIT2", Item("HAMMER"), closeUp,
+       {{5, ""}, {10, "Claw h"}, {15, "Nails "}, {20, ""}, {21, ""}}},
+      {"room enough", "KIT2", Item("HAMMER") + Item("HAMMER") + Item("HAMMER"),
+       "Home Down Shift+F6 Shift+F6", {{5, ""}, {10, "Claw h"}, {15, "Nails "}, {20, ""}}},
   };
-  for (const auto& c : cases) {
+  // Each invoice typed before the kits had bills, another one after the last:
+  // every invoice has a neighbour whose lines must not move.
+  std::vector<TagBiPoHeader> invoices;
+  for (const auto& c : cases) invoices.push_back(Invoice(Item(c.kit, 2) + c.rows, c.changes));
+  invoices.push_back(Invoice(Item("HAMMER")));
+  Bill("KIT", {{"HAMMER", "1"}, {"NAILS", "2"}, {"SETUP", "1"}});
+  Bill("KIT2", {{"HAMMER", "1"}, {"NAILS", "2"}});
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
     SCOPED_TRACE(c.name);
-    for (const TagBiPoDetail& l : All<TagBiPoDetail>(kDocInvoiceLineFile)) {
-      FileHandle h = company::Opened(kDocInvoiceLineFile);
-      BiPoLineKey key{};
-      std::memcpy(&key, &l, sizeof key);
-      TagBiPoDetail r{};
-      ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), &key, &r, sizeof r), 0);
-      ASSERT_EQ(NxWrite(nx::kOpDelete, h.get(), nullptr, &r, sizeof r), 0);
-    }
-    Neighbour();
-    const TagBiPoDetail kit = Line(25, kLineProduct, c.kit, 2);
-    for (int16_t n : c.after) Line(n);
+    header_ = invoices[i];
+    const size_t typed = Lines().size();
+    const TagBiPoDetail kit = Lines().at(0);
+    ASSERT_EQ(FieldTrimmedOf(kit.ItemCode, kItemCodeSize), c.kit);
     int32_t count = -1;
     ASSERT_EQ(Insert_(kit, &count), 0);
-    EXPECT_EQ(count, static_cast<int32_t>(c.expected.size() - 1 - c.after.size()));
+    EXPECT_EQ(count, static_cast<int32_t>(c.expected.size() - typed));
     EXPECT_EQ(Numbers(), c.expected);
-    EXPECT_EQ(Lines("1002").at(0).LineNo, 5);
+    EXPECT_EQ(Lines(invoices[i + 1]).at(0).LineNo, 5);
   }
   const TagBiPoDetail component = Lines()[1];
-  EXPECT_EQ(Text(component.ItemCode, 15), "D             ");
+  EXPECT_EQ(Cut(component.ItemCode, 15), "D             ");
   EXPECT_EQ(FieldTextOf(component.CustVendCode, sizeof component.CustVendCode), "C1");
   EXPECT_DOUBLE_EQ(component.QtyShipped, 0);
   // The quantity is the bill's times the kit's shipped, in the fraction form.
-  EXPECT_EQ(Text(Lines()[2].Description, 41), "Nails" + std::string(18, ' ') + " Qty " + "        0.04");
+  EXPECT_EQ(Cut(Lines()[2].Description, 41), "Nails" + std::string(18, ' ') + " Qty " + "        0.04");
 }
 
 TEST(KitText, DescriptionCutAfter23QtyAt25AndTheQuantityEndingAt40) {
@@ -156,8 +163,8 @@ TEST(KitText, DescriptionCutAfter23QtyAt25AndTheQuantityEndingAt40) {
 }
 
 TEST_F(KitLines, EmptyBillAndKindsWithoutKits) {
-  const TagBiPoDetail kit = Line(25, kLineProduct, "KIT");
-  Line(30);
+  Invoice(Item("KIT") + Item("HAMMER"));
+  const TagBiPoDetail kit = Lines().at(0);
   int32_t count = -1;
   EXPECT_EQ(Insert_(kit, &count), 0);
   EXPECT_EQ(count, 0);
@@ -171,9 +178,22 @@ TEST_F(KitLines, EmptyBillAndKindsWithoutKits) {
 }
 
 TEST_F(KitLines, PastTheHighestLineNumberIsRefusedAndNothingWritten) {
-  Bill("KIT", {{"HAMMER", "1"}, {"NAILS", "1"}});
   // The kit with a line after it, and the last line as a kit of its own.
-  const TagBiPoDetail kits[] = {Line(32760, kLineProduct, "KIT"), Line(32765, kLineProduct, "KIT")};
+  Invoice(Item("KIT") + Item("KIT"));
+  {
+    // Renumbered as an older file's lines are: no typing reaches the highest numbers.
+    FileHandle f = company::Opened(kDocInvoiceLineFile);
+    for (const auto& [from, to] : {std::pair<int16_t, int16_t>{10, 32765}, {5, 32760}}) {
+      BiPoLineKey k = DocLineKeyBuild(kDocInvoice, DocHeaderKeyOf(header_), from);
+      TagBiPoDetail l{};
+      ASSERT_EQ(NxRead(nx::kOpGetEqual, f.get(), &k, &l, sizeof l), 0);
+      l.LineNo = to;
+      ASSERT_EQ(NxWrite(nx::kOpUpdate, f.get(), nullptr, &l, sizeof l), 0);
+    }
+  }
+  Bill("KIT", {{"HAMMER", "1"}, {"NAILS", "1"}});
+  const std::vector<TagBiPoDetail> kits = Lines();
+  ASSERT_EQ(kits.size(), 2u);
   for (const TagBiPoDetail& kit : kits) {
     SCOPED_TRACE(kit.LineNo);
     const auto before = Numbers();
@@ -189,10 +209,9 @@ TEST_F(KitLines, PastTheHighestLineNumberIsRefusedAndNothingWritten) {
 }
 
 TEST_F(KitLines, AFailingThirdComponentLeavesNoComponentAndNoMovedLine) {
+  Invoice(Item("KIT") + Item("HAMMER") + Item("HAMMER"));
   Bill("KIT", {{"HAMMER", "1"}, {"NAILS", "1"}, {"SETUP", "1"}});
-  const TagBiPoDetail kit = Line(25, kLineProduct, "KIT");
-  Line(30);
-  Line(35);
+  const TagBiPoDetail kit = Lines().at(0);
   const auto before = Numbers();
   // Two moves, then the components: the fifth write is the third component.
   ASSERT_EQ(NxFaultSet("ZORINDT.DB", nx::kFaultWrite, 5, nx::kDiskFull), 0);
@@ -208,6 +227,7 @@ TEST_F(KitLines, AFailingThirdComponentLeavesNoComponentAndNoMovedLine) {
 }
 
 TEST_F(KitLines, AssemblyTransactionComponentsPerAssemblyTimesShipped) {
+  Invoice(Item("KIT", 3) + Item("HAMMER"));
   // Four kits built, saved unposted as the assembly transactions command
   // saves them: 8 nails and 4 hammers needed.
   Bill("KIT", {{"NAILS", "2"}, {"HAMMER", "1"}});
@@ -228,8 +248,7 @@ TEST_F(KitLines, AssemblyTransactionComponentsPerAssemblyTimesShipped) {
     ASSERT_EQ(AssmTranSave(files, &audit, &h, rows, nullptr), 0);
   }
   ASSERT_EQ(All<TagAssmDetail>(kAssemblyLineFile).size(), 2u);
-  const TagBiPoDetail kit = Line(10, kLineProduct, "KIT", 3);
-  Line(15);
+  const TagBiPoDetail kit = Lines().at(0);
   FileHandle products = company::Opened(kProductFile);
   FileHandle services = company::Opened(kServiceFile);
   FileHandle detail = company::Opened(kDocInvoiceLineFile);
@@ -240,9 +259,9 @@ TEST_F(KitLines, AssemblyTransactionComponentsPerAssemblyTimesShipped) {
   EXPECT_EQ(count, 2);
   const std::vector<TagBiPoDetail> lines = Lines();
   ASSERT_EQ(lines.size(), 4u);
-  EXPECT_EQ(Text(lines[1].Description, 41), DocKitComponentText("Nails", 6, 12));  // 2 x 3, of 12 a measure
-  EXPECT_EQ(Text(lines[2].Description, 41), DocKitComponentText("Claw hammer, steel handle", 3, 1));
-  EXPECT_EQ(lines[3].LineNo, 25);
+  EXPECT_EQ(Cut(lines[1].Description, 41), DocKitComponentText("Nails", 6, 12));  // 2 x 3, of 12 a measure
+  EXPECT_EQ(Cut(lines[2].Description, 41), DocKitComponentText("Claw hammer, steel handle", 3, 1));
+  EXPECT_EQ(lines[3].LineNo, 20);
 
   int32_t none = -1;
   ScreenRecorder screen({kPkKeyEsc});
@@ -253,28 +272,27 @@ TEST_F(KitLines, AssemblyTransactionComponentsPerAssemblyTimesShipped) {
 }
 
 TEST_F(KitLines, RemovalStopsAtTheFirstOrdinaryLineAndPutsThePositionBack) {
-  const TagBiPoDetail kit = Line(10, kLineProduct, "KIT");
-  Line(15, kLineDescription);
-  Line(20, kLineHidden);
-  Line(25, kLineProduct);
-  Line(30, kLineDescription);
+  Invoice(Item("KIT") + Note("D", "Wrapped") + Note("H", "Inspect") + Item("HAMMER") + Note("D", "Boxed"));
+  const TagBiPoDetail kit = Lines().at(0);
+  ASSERT_EQ(Numbers(), (std::vector<std::pair<int, std::string>>{
+                           {5, ""}, {10, "Wrappe"}, {15, ""}, {20, ""}, {25, "Boxed"}}));
   FileHandle detail = company::Opened(kDocInvoiceLineFile);
-  // The file stands on line 15, one of those removed.
+  // The file stands on line 10, one of those removed.
   BiPoLineKey key{};
   std::memcpy(&key, &kit, sizeof key);
-  key.lineNo = 15;
+  key.lineNo = 10;
   TagBiPoDetail current{};
   ASSERT_EQ(NxRead(nx::kOpGetEqual, detail.get(), &key, &current, sizeof current), 0);
   EXPECT_EQ(DocDeleteKitLines(kDocInvoice, detail.get(), &kit), 0);
-  EXPECT_EQ(Numbers(), (std::vector<std::pair<int, std::string>>{{10, ""}, {25, ""}, {30, ""}}));
+  EXPECT_EQ(Numbers(), (std::vector<std::pair<int, std::string>>{{5, ""}, {20, ""}, {25, "Boxed"}}));
 
   // Standing on a kept line, the file is back on it afterwards.
-  key.lineNo = 10;
+  key.lineNo = 5;
   ASSERT_EQ(NxRead(nx::kOpGetEqual, detail.get(), &key, &current, sizeof current), 0);
   EXPECT_EQ(DocDeleteKitLines(kDocInvoice, detail.get(), &kit), 0);
   TagBiPoDetail next{};
   ASSERT_EQ(NxRead(nx::kOpGetNext, detail.get(), &key, &next, sizeof next), 0);
-  EXPECT_EQ(next.LineNo, 25);
+  EXPECT_EQ(next.LineNo, 20);
 }
 
 }  // namespace dockitlinestest
