@@ -112,6 +112,25 @@ inline TagTax Tax(const char* code, const char* account, const char* billingPerc
   return SavedBy<TagTax>(screen, keys, kTaxFile, key);
 }
 
+// A tax code's entry: an account and its percent as typed.
+struct TaxEntry {
+  const char* account;
+  const char* percent;
+};
+
+// A new tax code: the billing entries typed from the first on ({"", ""}
+// passed over), then the purchasing account and percent. The record as stored.
+inline TagTax TaxEntries(const char* code, const std::vector<TaxEntry>& billing, TaxEntry purchase) {
+  std::string keys = std::string("\"") + code + "\" Enter Enter Enter ";
+  for (const TaxEntry& e : billing)
+    keys += *e.account ? std::string("\"") + e.account + "\" Enter \"" + e.percent + "\" Enter " : "Enter Enter ";
+  keys += std::string("Ctrl+End Up \"") + purchase.account + "\" Enter \"" + purchase.percent + "\"";
+  char key[sizeof(TagTax::code)] = {};
+  TaxCodeForm(key, code);
+  TaxCodeScreen screen;
+  return SavedBy<TagTax>(screen, keys, kTaxFile, key);
+}
+
 // A new message code: its code, the first line, Enter past the others, and
 // whether it is the default ('Y' or 'N'). The record as stored.
 inline MessageCodeRec Message(const char* code, const char* line, char defaultFlag) {

@@ -3,37 +3,47 @@
 #include <cstddef>
 
 #include "core/filehandle.h"
+#include "fieldtypist.h"
+#include "filenew.h"
 #include "ledgerfolder.h"
+#include "maint/bipocode/bipocode_screen.h"
+#include "mastertyped.h"
 #include "records/interfacepref_record.h"
 #include "records/taxcode_record.h"
+#include "settingstyped.h"
 
 
 // A namespace of its own: test sources may be compiled together.
 namespace acctutiltest {
 using ledgertest::LedgerFolder;
 using ledgertest::Pad;
+using ledgertest::Recorder;
 
-class AcctUtil : public LedgerFolder {
+class AcctUtil : public LedgerFolder {};
+
+// A company as File > New makes it, its chart typed on the account screen;
+// the records that name accounts are typed on their screens by each test.
+class SetupUses : public company::CompanyFolder {
  protected:
-  // Writes the "0Interface" preference record with one account in a slot.
-  void Interface(int slot, const char* account) {
-    FileHandle h;
-    ASSERT_EQ(h.Open(kFileGnrl), 0);
-    InterfacePref iface{};
-    std::memcpy(iface.key, kPrefKeyInterface, sizeof kPrefKeyInterface);
-    iface.departmentMode = 'N';
-    PkTextPadCopy(iface.accounts[slot], account, 10);
-    ASSERT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, &iface, sizeof iface), 0);
+  void SetUp() override {
+    CompanyFolder::SetUp();
+    if (HasFatalFailure()) return;
+    filenew::Made(dir_, "Setup Uses Company");
+    if (HasFatalFailure()) return;
+    std::vector<mastertyped::ChartRow> chart;
+    for (const char* a : {"1000", "1300", "2100", "4100", "5100", "5800", "5900"}) chart.push_back({.number = a});
+    mastertyped::Chart(chart);
   }
-  // One record of a code file with an account at offset.
-  void CodeRecord(int file, size_t size, size_t offset, const char* code, const char* account) {
-    FileHandle h;
-    ASSERT_EQ(h.Open(file), 0);
-    std::vector<char> rec(size, 0);
-    std::strcpy(rec.data(), code);
-    PkTextPadCopy(rec.data() + offset, account, 10);
-    ASSERT_EQ(NxWrite(nx::kOpInsert, h.get(), nullptr, rec.data(), int32_t(size)), 0);
+  // A code typed on the billing or purchase code screen on the account.
+  static void Code(int file, const char* code, const char* account) {
+    fieldtypist::Typist typed(std::string("\"") + code + "\" Enter",
+                              {{kBiPoFieldDescription, std::string("\"Code ") + code + "\" Enter"},
+                               {kBiPoFieldAccount, std::string("\"") + account + "\" Enter"}},
+                              "F10 Esc");
+    file == kBillingCodeFile ? EditBillCode(nullptr) : EditPOCode(nullptr);
+    EXPECT_EQ(typed.Missed(), "") << typed.All();
   }
+  Recorder recorder_;
 };
 
 TEST_F(AcctUtil, ReadingByNumber) {
@@ -277,12 +287,17 @@ TEST_F(AcctUtil, TypePeriodTotalsSumActiveDetailAccountsOfOneType) {
   EXPECT_DOUBLE_EQ(ty, 0.0);
 }
 
-TEST_F(AcctUtil, UsedInSetupNamesWhereTheAccountIsUsed) {
-  Interface(13, "1300");
-  CodeRecord(kTaxFile, sizeof(TagTax), offsetof(TagTax, billing[kTaxBillingEntries - 1].account), "TX", "5800");
-  CodeRecord(kTaxFile, sizeof(TagTax), offsetof(TagTax, purchase.account), "TY", "5900");
-  CodeRecord(12, 89, 47, "BC", "4100");
-  CodeRecord(37, 89, 47, "PC", "5100");
+TEST_F(SetupUses, UsedInSetupNamesWhereTheAccountIsUsed) {
+  settingstyped::Interface({{kIfaceSecondVendorAccount, "1300"}});
+  // The last billing entry of one code, the purchasing account of another.
+  std::vector<mastertyped::TaxEntry> lastOnly(kTaxBillingEntries - 1, {"", ""});
+  lastOnly.push_back({"5800", "1"});
+  const TagTax tx = mastertyped::TaxEntries("TX", lastOnly, {"2100", "1"});
+  ASSERT_EQ(FieldTrimmedOf(tx.billing[kTaxBillingEntries - 1].account, kAccountNumberSize), "5800");
+  ASSERT_EQ(FieldTrimmedOf(tx.billing[0].account, kAccountNumberSize), "");
+  mastertyped::TaxEntries("TY", {{"2100", "1"}}, {"5900", "1"});
+  Code(kBillingCodeFile, "BC", "4100");
+  Code(kPurchaseCodeFile, "PC", "5100");
   struct Case {
     const char* account;
     bool used;
@@ -310,11 +325,14 @@ TEST_F(AcctUtil, UsedInSetupAndInterfaceTestSayYesWhenTheyCannotTell) {
   EXPECT_TRUE(AcctUsedInSetup("1000"));
   EXPECT_TRUE(AcctIsInterfaceAcct("1000"));
   EXPECT_TRUE(recorder_.Seen().empty());
-  Interface(2, "2100");
+}
+
+TEST_F(SetupUses, InterfaceTestAndAMissingCodeFile) {
+  settingstyped::Interface({{kIfacePayables, "2100"}});
   EXPECT_TRUE(AcctIsInterfaceAcct("2100"));
   EXPECT_FALSE(AcctIsInterfaceAcct("1000"));
   // A code file that is missing: reported, and the account counts as used.
-  ASSERT_EQ(NxDelete(FilePath(37)), 0);
+  ASSERT_EQ(NxDelete(FilePath(kPurchaseCodeFile)), 0);
   corefiles::Reports().clear();
   EXPECT_TRUE(AcctUsedInSetup("1000"));
   ASSERT_EQ(corefiles::Reports().size(), 1u);
