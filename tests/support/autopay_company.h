@@ -70,7 +70,6 @@ class AutoPay : public cashposttest::CashPost {
   void TearDown() override {
     AutoPayReleasePayment(&payment_);
     AutoPayFinalize(&s_);
-    if (!HasFatalFailure()) EXPECT_BOOKS_AGREE(dir_);
     PkProgramDateSet(0);
     CashPost::TearDown();
   }

@@ -2,6 +2,7 @@
 
 #include <tuple>
 
+#include "bookscheck.h"
 #include "builders.h"
 #include "core/sharedstate.h"
 #include "core/udflabels.h"
@@ -73,6 +74,12 @@ void GLCompany::SetUp() {
   // only older files bring it.
   Party(kCustomerFile, "C2", "");
   Party(kVendorFile, "V1", "");
+}
+
+void GLCompany::TearDown() {
+  NxFaultClear();
+  if (!skipBooks_ && !HasFatalFailure()) EXPECT_BOOKS_AGREE(dir_);
+  CompanyFolder::TearDown();
 }
 
 void GLCompany::SetOnLineOption(char flag) { settingstyped::Options({{kSysOptGLOnLine, flag}}); }

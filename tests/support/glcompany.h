@@ -50,6 +50,9 @@ std::ostream& operator<<(std::ostream& os, const Line& l);
 class GLCompany : public company::CompanyFolder {
  protected:
   void SetUp() override;
+  // Ends with the books check unless the test planted a fault.
+  void TearDown() override;
+  bool skipBooks_ = false;  // set where the test says which planted record the books disagree with
 
   // The on-line ledger option ('Y' or 'N') typed on System Preferences.
   static void SetOnLineOption(char flag);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "bookscheck.h"
 #include "core/datafiletable.h"
 #include "core/sharedstate.h"
 #include "core/users.h"
@@ -86,6 +87,7 @@ void JournalCompany::JournalSetUp(const JournalCompanyOptions& options) {
 
 void JournalCompany::TearDown() {
   NxFaultClear();
+  if (!skipBooks_ && !HasFatalFailure()) EXPECT_BOOKS_AGREE(dir_);
   PkProgramDateSet(0);
   CompanyFolder::TearDown();
 }

@@ -43,7 +43,9 @@ struct JournalCompanyOptions {
 class JournalCompany : public company::CompanyFolder {
  protected:
   void JournalSetUp(const JournalCompanyOptions& options);
+  // Ends with the books check unless the test planted a fault.
   void TearDown() override;
+  bool skipBooks_ = false;  // set where the test says which planted record the books disagree with
 
   // Posting on save, with the check register on line, typed on the System
   // Preferences screen.

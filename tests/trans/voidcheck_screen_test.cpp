@@ -171,6 +171,7 @@ TEST_F(VoidCheckMenu, ACheckVoidedBehindTheListGives1449WithoutTheScreen) {
 }
 
 TEST_F(VoidCheckMenu, RefusalsOnF10ShowTheirMessageAndVoidNothing) {
+  skipBooks_ = true;  // files changed by another program: a posted check and a vendor under its items
   // Each case changes the files behind the picked check; the vendor's error
   // screen names the vendor and the transaction. No books check: the vendor
   // deleted behind its open items stays gone.

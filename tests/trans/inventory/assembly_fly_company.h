@@ -89,10 +89,8 @@ class AssemblyFly : public journaltest::JournalCompany {
     products_.Close();
     services_.Close();
     NxFaultClear();
-    if (!skipBooks_ && !HasFatalFailure()) EXPECT_BOOKS_AGREE(dir_);
     JournalCompany::TearDown();
   }
-  bool skipBooks_ = false;  // a record planted or a routine run alone: no walk's books
 
   // The inventory and service accounts (blank: none); the sales accounts
   // the product screen asks for.

@@ -44,13 +44,6 @@ using journaltest::Trim;
 
 class AssemblyScreenTest : public journaltest::JournalCompany {
  protected:
-  // Every walk leaves the books agreeing.
-  void TearDown() override {
-    NxFaultClear();
-    if (!skipBooks_ && !HasFatalFailure()) EXPECT_BOOKS_AGREE(dir_);
-    JournalCompany::TearDown();
-  }
-  bool skipBooks_ = false;  // a record planted or a routine run alone: no walk's books
   void SetUp() override {
     JournalSetUp({.accounts = {{"1400", "1900", '2', kAcctTypeAsset, 'D'},
                                {"6100", "6900", '2', kAcctTypeExpense, 'D'},

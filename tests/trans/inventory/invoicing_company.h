@@ -67,11 +67,9 @@ class InvoicingCompany : public gltest::GLCompany {
   void TearDown() override {
     NxFaultClear();
     handles_.Close();
-    if (!skipBooks_ && !HasFatalFailure()) EXPECT_BOOKS_AGREE(dir_);
     PkProgramDateSet(0);
     GLCompany::TearDown();
   }
-  bool skipBooks_ = false;  // a record planted or a routine run alone: no walk's books
 
   // A customer typed on its screen and saved with F10 (one on file opens and
   // is typed over): control account 1200, terms NET, the tax code and

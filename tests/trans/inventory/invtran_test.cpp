@@ -62,13 +62,6 @@ std::ostream& operator<<(std::ostream& os, const Line& l) {
 // returns (4100) and cost (5000) accounts beside the journal's chart.
 class InvTran : public journaltest::JournalCompany {
  protected:
-  // Every walk leaves the books agreeing.
-  void TearDown() override {
-    NxFaultClear();
-    if (!skipBooks_ && !HasFatalFailure()) EXPECT_BOOKS_AGREE(dir_);
-    JournalCompany::TearDown();
-  }
-  bool skipBooks_ = false;  // a record planted or a routine run alone: no walk's books
   void SetUp() override {
     JournalSetUp({.accounts = {{"1400", "1900", '2', kAcctTypeAsset, 'D'},
                                {"5100", "6900", '2', kAcctTypeExpense, 'D'},

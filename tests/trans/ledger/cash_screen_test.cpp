@@ -573,6 +573,7 @@ TEST_F(CashScreen, ComputerModeClearsTheCheckNumberAndTheAmountFollowsTheLines) 
 // A check opened by its launch number goes past its header unchecked: an
 // amount of 0 on file is refused there and nothing is written.
 TEST_F(CashScreen, LeavingTheHeaderChecksTheAmountALaunchSkipped) {
+  skipBooks_ = true;  // an older file's check of 0 with no ledger transaction
   // No screen leaves a manual check of 0 (the header refuses it): one from
   // older files, converted, without a ledger transaction, so the books are
   // not checked.

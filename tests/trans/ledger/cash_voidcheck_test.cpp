@@ -222,6 +222,7 @@ TEST_F(VoidCheck, AVendorCheckWithDiscountIsReversedWhole) {
 }
 
 TEST_F(VoidCheck, PaymentItemsAlreadyGoneGetReversingCreditMemos) {
+  skipBooks_ = true;  // the vendor's items taken away behind its balance
   PostVendorCheck();
   {
     // Taken away behind the vendor's balance, as no screen of this program

@@ -281,6 +281,7 @@ TEST_F(CashBalanceTest, EachSourceCountsItsUnpostedAmountsOnly) {
 // A ledger line whose header is gone (a crash of an older program leaves
 // one, and the books check reports it) is passed over.
 TEST_F(CashBalanceTest, ALedgerLineWithoutItsHeaderIsPassedOver) {
+  skipBooks_ = true;  // a ledger line planted without its header
   // Written first, it comes first on the account's key.
   TagLedgerDetail orphan{};
   std::memcpy(orphan.journalCode, "GJ    ", 6);

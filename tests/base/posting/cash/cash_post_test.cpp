@@ -34,6 +34,7 @@ void Entered(recpaykeys::Typed t) {
 // Receipts of 0: the Deposits screen refuses them, so only older files or
 // import bring one.
 TEST_F(CashPost, AZeroReceiptWithDiscountWritesControlAndDiscountOnly) {
+  skipBooks_ = true;  // a discount alone with nothing applied, which no screen saves: no item takes it
   Party(kCustomerFile, "CUST", "1200");
   Put(Receipt("1", "CUST", 0, 5), {});
   ASSERT_EQ(RunPost(), 0) << recorder_.All();
@@ -113,6 +114,7 @@ class CashPostTyped : public CashScreenCompany {
   // Planted: the customer deleted under its items and deposits, as an older
   // file leaves it (the customer screen keeps a customer with items).
   void Gone(const char* code) {
+    skipBooks_ = true;  // a party deleted under its items, as another program leaves it
     FileHandle customers = company::Opened(kCustomerFile);
     char key[nx::kMaxKeyLength] = {};
     CustVendCodeForm(key, code);

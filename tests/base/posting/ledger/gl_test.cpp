@@ -105,6 +105,7 @@ TEST_F(GL, LineDescriptionCutsThePayeeAt13) {
 // The screens save only totals above zero and lines on detail accounts; the
 // updater guards the rest for the other callers.
 TEST_F(GL, CashWithNothingToBookWritesNoGLTransaction) {
+  skipBooks_ = true;  // zero checks no screen saves: nothing is booked for them
   for (char payee : {'G', 'V'}) {
     SCOPED_TRACE(payee);
     TagCashHeader h = Cash(payee == 'G' ? "9" : "10", 'C', payee, 'P', payee == 'G' ? "" : "V2", 0, 0);
@@ -131,6 +132,7 @@ TEST_F(GL, ReceiptOfNothingWithADiscountBooksTheDiscount) {
 // The screens save no total of zero: the check and its change are another
 // caller's.
 TEST_F(GL, ResavedWithNothingToBookTakesTheOldTransactionAway) {
+  skipBooks_ = true;  // another caller's check changed to zero: nothing is booked for it
   TagCashHeader h = Cash("12", 'C', 'V', 'P', "V2", 40.00, 0);
   Insert(kCashHeaderFile, &h, sizeof h);  // another caller's check, then its change
   CBaseGL gl;
@@ -157,6 +159,7 @@ TEST_F(GL, ResavedWithNothingToBookTakesTheOldTransactionAway) {
 // A party on file whose own account is blank is refused by a receipt of a
 // discount alone and by documents alike, naming the party.
 TEST_F(GL, PartyWithABlankAccountIsRefusedEverywhere) {
+  skipBooks_ = true;  // sources of an older file's party without a control account: refused
   TagCashHeader discountOnly = Cash("21", 'D', 'C', 'R', "C2", 0, 5.00);
   Insert(kCashHeaderFile, &discountOnly, sizeof discountOnly);  // a discount alone: another caller's
   TagBiPoHeader invoice = OlderFileInvoice("900", "C2", 100.00);
@@ -211,6 +214,7 @@ TEST_F(GL, OffLineEveryUpdateSucceedsAndWritesNothing) {
 // A line on a heading account, which the screens refuse, as another caller
 // may hand it.
 TEST_F(GL, HeadingAccountFailsWith1000AndWritesNothing) {
+  skipBooks_ = true;  // a heading-account line the screens refuse: nothing is booked
   TagCashHeader h = Cash("7", 'C', 'G', 'G', "", 80.00, 0);
   Insert(kCashHeaderFile, &h, sizeof h);  // a heading-account line: the screens refuse it
   TagCashDetail lines[] = {CashLine(h, 0, "6000", 30.00), CashLine(h, 1, "1900", 50.00)};

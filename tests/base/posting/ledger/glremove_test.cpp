@@ -99,6 +99,7 @@ TEST_F(GLRemove, KeyWithoutAHeaderIsFalseWithoutAMessage) {
 }
 
 TEST_F(GLRemove, SavingAgainReplacesAndDeletingLeavesAMarkedHeaderAndKeyZero) {
+  skipBooks_ = true;  // the removal run alone: the receipt stays on file without its ledger transaction
   TagCashHeader h = Receipt("5");
   TagCashHeader other = Receipt("9");
   CBaseGL gl;
@@ -155,6 +156,7 @@ TEST_F(GLRemove, ASourceThatCannotBeUpdatedKeepsItsGLTransaction) {
 }
 
 TEST_F(GLRemove, VerifyGivesEachOpenSourceOneTransactionAndUndoTakesThemAway) {
+  skipBooks_ = true;  // the undo run alone, the on-line option left on
   // Typed first: the option typed back on builds what it finds then.
   TagRecPayHeader rec = RecTran("12");
   TagCashHeader receipt = Receipt("5");
@@ -243,6 +245,7 @@ TEST_F(GLRemove, AFailedCommitOfTheVerificationKeepsNoneOfItsGroup) {
 // A source whose lines cannot be built stops the first round: nothing is
 // written or removed, and the message names its journal and number.
 TEST_F(GLRemove, VerifyStopsBeforeWritingAtASourceThatCannotBeBuilt) {
+  skipBooks_ = true;  // receipts the stopped verification left without their ledger transactions
   TagCashHeader receipt = Receipt("5");
   {
     CBaseGL gl;
@@ -274,6 +277,7 @@ TEST_F(GLRemove, VerifyStopsBeforeWritingAtASourceThatCannotBeBuilt) {
 // adjustment, a cash transaction with nothing to book) have nothing to take
 // away: Undo removes the others' and answers true.
 TEST_F(GLRemove, UndoPassesOverSourcesWithoutAGLTransaction) {
+  skipBooks_ = true;  // the undo run alone, the on-line option left on
   TagRecPayHeader rec = RecTran("12");
   TagCashHeader receipt = Receipt("5");
   TagCashHeader adjustment = Cash("6", 'D', 'G', 'G', "", 25.00, 0);
@@ -378,6 +382,7 @@ TEST_F(GLUndoFailure, AFailedWriteInTheLastPassChangesNothing) {
 }
 
 TEST_F(GLUndoFailure, ASourceWhoseGLTransactionIsGoneChangesNothing) {
+  skipBooks_ = true;  // a key whose ledger transaction is gone, as a damaged file holds one
   TagCashHeader dangling = Receipt("9");  // walked after 5 and 8
   // A key whose GL transaction is gone, as a damaged file holds one.
   EditCash(dangling, [](TagCashHeader& c) { c.glTranKey = 4711; });

@@ -182,6 +182,7 @@ TEST_F(Iface, EntryValidation) {
 }
 
 TEST_F(Iface, AccountsInUse) {
+  skipBooks_ = true;  // a receiving marked posted by hand, as an older file carries it, has no posting behind it
   Party(66, "V3", "", "6100");
   struct Case {
     const char* what;
