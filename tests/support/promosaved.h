@@ -96,4 +96,38 @@ inline void Typed(const std::string& keys) {
   EXPECT_EQ(typed.KeysLeft(), 0u) << typed.All();
 }
 
+// Types a new promotion on the promotion screen: all of 2024, the
+// products P9 to P9 at 10 percent off; then, watching the cursor, Enter
+// through the lines up to "all customers", No, and C2 on the customers'
+// list; F10 saves.
+class PromoForC2 : public FormProbe {
+ public:
+  PromoForC2()
+      : FormProbe("Enter \"01012024\" Enter \"12312024\" Enter \"P\" Enter \"P9\" Enter \"P9\" Enter \"For C2\" "
+                  "Enter \"P\" Enter \"10\" Enter Enter") {}
+  int32_t ReadKey() override {
+    if (KeysLeft() == 0 && !done_) {
+      TagForm* form = PkFormCurrent();
+      if (form && form->currentSlot == 0 && PkFieldCurrent(form) == kPromoAllCustomersField) {
+        Feed("\"N\" Enter Enter");
+      } else if (form && form->currentSlot == 2) {
+        Feed("\"C2\" Enter F10 Esc Esc");
+        done_ = true;
+      } else if (++enters_ > 20) {
+        ADD_FAILURE() << "the cursor never reached the customers' list";
+        Feed("Esc Esc Esc");
+        done_ = true;
+      } else {
+        Feed("Enter");
+      }
+    }
+    return FormProbe::ReadKey();
+  }
+
+ private:
+  static constexpr int kPromoAllCustomersField = 16;
+  bool done_ = false;
+  int enters_ = 0;
+};
+
 }  // namespace promosaved

@@ -22,6 +22,7 @@
 #include "maint/promo/promo_screen.h"
 #include "records/promo_record.h"
 #include "records/terms_record.h"
+#include "promosaved.h"
 #include "screens.h"
 
 namespace docsessiontest {
@@ -171,40 +172,6 @@ TEST_F(DocStoreTest, AChangedSalespersonTakesTheDocumentsAmountWithIt) {
   EXPECT_DOUBLE_EQ(Person("S2").sales[2], first);
 }
 
-// Types a new promotion on the promotion screen: all of 2024, the
-// products P9 to P9 at 10 percent off; then, watching the cursor, Enter
-// through the lines up to "all customers", No, and C2 on the customers'
-// list; F10 saves.
-class PromoForC2 : public FormProbe {
- public:
-  PromoForC2()
-      : FormProbe("Enter \"01012024\" Enter \"12312024\" Enter \"P\" Enter \"P9\" Enter \"P9\" Enter \"For C2\" "
-                  "Enter \"P\" Enter \"10\" Enter Enter") {}
-  int32_t ReadKey() override {
-    if (KeysLeft() == 0 && !done_) {
-      TagForm* form = PkFormCurrent();
-      if (form && form->currentSlot == 0 && PkFieldCurrent(form) == kPromoAllCustomersField) {
-        Feed("\"N\" Enter Enter");
-      } else if (form && form->currentSlot == 2) {
-        Feed("\"C2\" Enter F10 Esc Esc");
-        done_ = true;
-      } else if (++enters_ > 20) {
-        ADD_FAILURE() << "the cursor never reached the customers' list";
-        Feed("Esc Esc Esc");
-        done_ = true;
-      } else {
-        Feed("Enter");
-      }
-    }
-    return FormProbe::ReadKey();
-  }
-
- private:
-  static constexpr int kPromoAllCustomersField = 16;
-  bool done_ = false;
-  int enters_ = 0;
-};
-
 // An invoice of 12 lines shown 4 at a time: a customer with a promotion
 // re-prices every line, not only those on the grid, and the header's totals
 // follow the stored lines.
@@ -220,7 +187,7 @@ TEST_F(DocStoreTest, ACustomerChangeRepricesEveryLineFromThePromotions) {
   Typed(kDocReceiving, "V1", Row("P9", 20, 300), "", "031524");
   // Promotion 1 of 2024, P9 at 10 percent off, for C2 alone.
   {
-    PromoForC2 typed;
+    promosaved::PromoForC2 typed;
     EditPromotionalPrice();
     const auto lines = All<PromoLineRec>(kPromoDetailFile);
     ASSERT_EQ(lines.size(), 1u) << typed.All();

@@ -16,44 +16,12 @@
 #include "maint/promo/promo_screen.h"
 #include "records/openinvoice_record.h"
 #include "records/promo_record.h"
+#include "promosaved.h"
 #include "screens.h"
 
 namespace docpromotest {
 
 using docsessiontest::DocSessionFixture;
-
-// A new promotion typed on the promotion screen: all of 2024, P9 to P9 at 10
-// percent off; then, watching the cursor, Enter through the lines up to
-// "all customers", No, and C2 on the customers' list; F10 saves.
-class PromoForC2 : public FormProbe {
- public:
-  PromoForC2()
-      : FormProbe("Enter \"01012024\" Enter \"12312024\" Enter \"P\" Enter \"P9\" Enter \"P9\" Enter \"For C2\" "
-                  "Enter \"P\" Enter \"10\" Enter Enter") {}
-  int32_t ReadKey() override {
-    if (KeysLeft() == 0 && !done_) {
-      TagForm* form = PkFormCurrent();
-      if (form && form->currentSlot == 0 && PkFieldCurrent(form) == kAllCustomersField) {
-        Feed("\"N\" Enter Enter");
-      } else if (form && form->currentSlot == 2) {
-        Feed("\"C2\" Enter F10 Esc Esc");
-        done_ = true;
-      } else if (++enters_ > 20) {
-        ADD_FAILURE() << "the cursor never reached the customers' list";
-        Feed("Esc Esc Esc");
-        done_ = true;
-      } else {
-        Feed("Enter");
-      }
-    }
-    return FormProbe::ReadKey();
-  }
-
- private:
-  static constexpr int kAllCustomersField = 16;
-  bool done_ = false;
-  int enters_ = 0;
-};
 
 // On a stored document's header: Enter down to the customer (Up after lead
 // keys, which leave the header on its last field), C2 typed over it, the
@@ -109,7 +77,7 @@ class DocPromoWalk : public DocSessionFixture {
                                 {kProdFieldLastCost, "300"},
                                 {kProdFieldPrice, "500"}});
     Typed(kDocReceiving, "V1", Row("P9", 20, 300), "", "031524");
-    PromoForC2 typed;
+    promosaved::PromoForC2 typed;
     EditPromotionalPrice();
     ASSERT_EQ(All<PromoCustomerRec>(kPromoCustomerFile).size(), 1u) << typed.All();
     invoice_ = Typed(kDocInvoice, "C1", Row("P9", 2) + Row("SRV", 1), "", "031524");
