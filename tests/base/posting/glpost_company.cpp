@@ -1,6 +1,11 @@
 #include "glpost_company.h"
 
+#include "core/sessiondates.h"
+#include "core/sharedstate.h"
 #include "glsave.h"
+#include "screens.h"
+#include "transmenu.h"  // the Transactions library's export macro, before its screens
+#include "inventory/assembly_screen.h"
 #include "posting/ledger/journal.h"
 #include "records/account_record.h"
 
@@ -10,6 +15,19 @@ std::string Num(int n) {
   char out[kTransNumberSize];
   std::snprintf(out, sizeof out, "%*d", kTransNumberChars, n);
   return out;
+}
+
+void GLPostFolder::BuildsTyped(std::initializer_list<const char*> products) {
+  const int32_t start = SharedStateGet()->startDate, working = SharedStateGet()->workingDate, today = PkProgramDate();
+  SessionDatesSet(PkDayNumber(20240315), PkDayNumber(20240315));
+  for (const char* product : products) {
+    ScreenRecorder keys(std::string("Enter \"BUILD\" Enter Enter Enter \"") + product + "\" Enter \"1\" Enter F10 Esc");
+    EXPECT_EQ(AssemblyTranEntry(), 0);
+    EXPECT_EQ(keys.KeysLeft(), 0u) << keys.All();
+  }
+  SharedStateGet()->startDate = start;
+  SharedStateGet()->workingDate = working;
+  PkProgramDateSet(today);
 }
 
 void GLPostFolder::SetUp() {

@@ -102,19 +102,9 @@ TEST_F(AssmPost, ChecksStopOnBadLines) {
   mastertyped::Service("LABOR", {{kServFieldDescription, "Labour"}});
   mastertyped::Bill("KIT", {{"BOLT", "3"}});
   mastertyped::Bill("JOB", {{"LABOR", "1"}});
-  // On a day of the company's year, the session's dates put back after:
-  // the stock, and builds 1 and 2 of a KIT and 3 of a JOB, unposted.
-  const int32_t start = SharedStateGet()->startDate, working = SharedStateGet()->workingDate, today = PkProgramDate();
-  SessionDatesSet(PkDayNumber(20240315), PkDayNumber(20240315));
+  // The stock, and builds 1 and 2 of a KIT and 3 of a JOB, unposted.
   const double value = mastertyped::Stock("BOLT", "10", "10").inventoryValue;
-  for (const char* product : {"KIT", "KIT", "JOB"}) {
-    ScreenRecorder keys(std::string("Enter \"BUILD\" Enter Enter Enter \"") + product + "\" Enter \"1\" Enter F10 Esc");
-    EXPECT_EQ(AssemblyTranEntry(), 0);
-    EXPECT_EQ(keys.KeysLeft(), 0u) << keys.All();
-  }
-  SharedStateGet()->startDate = start;
-  SharedStateGet()->workingDate = working;
-  PkProgramDateSet(today);
+  BuildsTyped({"KIT", "KIT", "JOB"});
   ASSERT_DOUBLE_EQ(value, 100);
   const std::vector<TagAssmHeader> builds = All<TagAssmHeader>(kAssemblyHeaderFile);
   ASSERT_EQ(builds.size(), 3u);

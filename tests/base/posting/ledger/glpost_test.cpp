@@ -735,18 +735,8 @@ TEST_F(GLPost, AssemblyComponentFoundInTheItemFile) {
   mastertyped::Bill("KIT1", {{"BOLT", "1"}, {"INSTALL", "1"}});
   mastertyped::Bill("KIT2", {{"BOLT", "1"}});
   mastertyped::Bill("JOB", {{"INSTALL", "1"}});
-  // On a day of the company's year, the session's dates put back after.
-  const int32_t start = SharedStateGet()->startDate, working = SharedStateGet()->workingDate, today = PkProgramDate();
-  SessionDatesSet(PkDayNumber(20240315), PkDayNumber(20240315));
   mastertyped::Stock("BOLT", "10", "10");
-  for (const char* product : {"KIT1", "KIT2", "JOB"}) {
-    ScreenRecorder keys(std::string("Enter \"BUILD\" Enter Enter Enter \"") + product + "\" Enter \"1\" Enter F10 Esc");
-    EXPECT_EQ(AssemblyTranEntry(), 0);
-    EXPECT_EQ(keys.KeysLeft(), 0u) << keys.All();
-  }
-  SharedStateGet()->startDate = start;
-  SharedStateGet()->workingDate = working;
-  PkProgramDateSet(today);
+  BuildsTyped({"KIT1", "KIT2", "JOB"});
   const std::vector<TagAssmHeader> builds = All<TagAssmHeader>(kAssemblyHeaderFile);
   ASSERT_EQ(builds.size(), 3u);
   ASSERT_EQ(All<TagAssmDetail>(kAssemblyLineFile).size(), 4u);
