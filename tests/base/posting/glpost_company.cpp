@@ -17,9 +17,10 @@ std::string Num(int n) {
   return out;
 }
 
-void GLPostFolder::BuildsTyped(std::initializer_list<const char*> products) {
+void GLPostFolder::BuildsTyped(std::initializer_list<const char*> products, const std::function<void()>& first) {
   const int32_t start = SharedStateGet()->startDate, working = SharedStateGet()->workingDate, today = PkProgramDate();
   SessionDatesSet(PkDayNumber(20240315), PkDayNumber(20240315));
+  if (first) first();
   for (const char* product : products) {
     ScreenRecorder keys(std::string("Enter \"BUILD\" Enter Enter Enter \"") + product + "\" Enter \"1\" Enter F10 Esc");
     EXPECT_EQ(AssemblyTranEntry(), 0);

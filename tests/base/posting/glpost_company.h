@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -34,9 +35,10 @@ class GLPostFolder : public ledgertest::TypedLedgerFolder {
   void SetUp() override;
 
   static TagGLHeader Header(const char* journal, int number, int32_t date, char reversing);
-  // One unposted build of 1 of each product, typed on the assembly
-  // transactions screen on 15 March 2024; the session's dates put back after.
-  static void BuildsTyped(std::initializer_list<const char*> products);
+  // On 15 March 2024 (the session's dates put back after): first, then one
+  // unposted build of 1 of each product typed on the assembly transactions
+  // screen.
+  static void BuildsTyped(std::initializer_list<const char*> products, const std::function<void()>& first = {});
   // Saved through the program's ledger writer, unposted. The number is the
   // one the journal's counter gives: the test names it, a mismatch fails.
   TagGLHeader Entry(const char* journal, int number, int32_t date, const std::vector<Line>& lines,

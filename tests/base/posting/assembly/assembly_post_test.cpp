@@ -103,8 +103,8 @@ TEST_F(AssmPost, ChecksStopOnBadLines) {
   mastertyped::Bill("KIT", {{"BOLT", "3"}});
   mastertyped::Bill("JOB", {{"LABOR", "1"}});
   // The stock, and builds 1 and 2 of a KIT and 3 of a JOB, unposted.
-  const double value = mastertyped::Stock("BOLT", "10", "10").inventoryValue;
-  BuildsTyped({"KIT", "KIT", "JOB"});
+  double value = 0;
+  BuildsTyped({"KIT", "KIT", "JOB"}, [&] { value = mastertyped::Stock("BOLT", "10", "10").inventoryValue; });
   ASSERT_DOUBLE_EQ(value, 100);
   const std::vector<TagAssmHeader> builds = All<TagAssmHeader>(kAssemblyHeaderFile);
   ASSERT_EQ(builds.size(), 3u);

@@ -735,8 +735,7 @@ TEST_F(GLPost, AssemblyComponentFoundInTheItemFile) {
   mastertyped::Bill("KIT1", {{"BOLT", "1"}, {"INSTALL", "1"}});
   mastertyped::Bill("KIT2", {{"BOLT", "1"}});
   mastertyped::Bill("JOB", {{"INSTALL", "1"}});
-  mastertyped::Stock("BOLT", "10", "10");
-  BuildsTyped({"KIT1", "KIT2", "JOB"});
+  BuildsTyped({"KIT1", "KIT2", "JOB"}, [] { mastertyped::Stock("BOLT", "10", "10"); });
   const std::vector<TagAssmHeader> builds = All<TagAssmHeader>(kAssemblyHeaderFile);
   ASSERT_EQ(builds.size(), 3u);
   ASSERT_EQ(All<TagAssmDetail>(kAssemblyLineFile).size(), 4u);
