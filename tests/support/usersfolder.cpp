@@ -1,9 +1,7 @@
 #include "usersfolder.h"
 
 #include "core/udflabels.h"
-#include "records/passwordspref_record.h"
-#include "records/systempref_record.h"
-#include "records/transinfopref_record.h"
+#include "filenew.h"
 
 namespace users {
 
@@ -21,14 +19,8 @@ void Opened() {
 void Company::SetUp() {
   CompanyFolder::SetUp();
   if (HasFatalFailure()) return;
-  Create({kUsers, kWhse, kAudit});
-  TagSystemPref sys = Keyed<TagSystemPref>(kPrefKeySystem);
-  std::memset(sys.options, 'N', sizeof sys.options);
-  Put(sys);
-  Put(Keyed<PasswordsPref>(kPrefKeyPasswords));
-  TransInfoPref info = Keyed<TransInfoPref>(kPrefKeyTransInfo);
-  info.lastNumbers[20] = 41;
-  Put(info);
+  filenew::Made(dir_, "Users Test Company");
+  if (HasFatalFailure()) return;
   Opened();
 }
 

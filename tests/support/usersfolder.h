@@ -1,6 +1,7 @@
-// The company with the user, warehouse and audit files, security off, the
-// password rules on file and no one signed on: the sign-on and screen tests'
-// company.
+// A company as File > New makes it (security off, no one signed on): the
+// sign-on and screen tests' company; settings a test needs are typed on their
+// screens (settingstyped.h, syspreftyped.h). Only programs that link the
+// File-menu library use it.
 #pragma once
 #include <gtest/gtest.h>
 

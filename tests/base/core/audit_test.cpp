@@ -86,7 +86,8 @@ TEST_F(AuditTest, ChangeAndEntryWithSecurityOn) {
   auto entries = Entries();
   ASSERT_EQ(entries.size(), 1u);
   const AuditEntry& e = entries[0];
-  EXPECT_EQ(e.number, 42);
+  // A new company's audit counter starts at 0.
+  EXPECT_EQ(e.number, 1);
   EXPECT_STREQ(e.user, "CLERK-WITH-A-L");
   EXPECT_TRUE(e.date == today || e.date == PkDateAddDays(today, 1)) << e.date;
   EXPECT_EQ(e.entity, 16);
@@ -95,7 +96,7 @@ TEST_F(AuditTest, ChangeAndEntryWithSecurityOn) {
   char hhmm[16];
   std::snprintf(hhmm, sizeof hhmm, "%02d:%02d", e.time / 100, e.time % 100);
   EXPECT_STREQ(e.timeText, hhmm);
-  EXPECT_EQ(Counter(), 42u);
+  EXPECT_EQ(Counter(), 1u);
 
   // A delete logged as an update, and an entity that writes no entry.
   ASSERT_EQ(log.ADbModify(35, "CLERK W1", nx::kOpDelete, rows_.get(), nullptr, &row, 0, nx::kOpUpdate), 0);
@@ -104,7 +105,7 @@ TEST_F(AuditTest, ChangeAndEntryWithSecurityOn) {
   ASSERT_EQ(log.ADbModify(kEntityNone, "x", nx::kOpInsert, rows_.get(), nullptr, &other, 0, -1), 0);
   entries = Entries();
   ASSERT_EQ(entries.size(), 2u);
-  EXPECT_EQ(entries[1].number, 43);
+  EXPECT_EQ(entries[1].number, 2);
   EXPECT_EQ(entries[1].changeType, nx::kOpUpdate);
   EXPECT_EQ(RowCount(), 1);
 }
@@ -116,7 +117,7 @@ TEST_F(AuditTest, SecurityOffWritesTheRecordOnly) {
   ASSERT_EQ(log.ADbModify(2, "C1", nx::kOpInsert, rows_.get(), nullptr, &row, 0, -1), 0);
   EXPECT_EQ(RowCount(), 1);
   EXPECT_TRUE(Entries().empty());
-  EXPECT_EQ(Counter(), 41u);
+  EXPECT_EQ(Counter(), 0u);
   EXPECT_EQ(log.RegTransactionLog(18, nx::kOpInsert, "GL 1"), 0);
   EXPECT_TRUE(Entries().empty());
 }
@@ -146,8 +147,9 @@ TEST_F(AuditTest, FailedEntryLeavesTheRecordAsItWas) {
 
 TEST_F(AuditTest, NumbersNeverReplaceAnEntry) {
   Security(true);
-  PutEntry(42);
-  PutEntry(57);
+  // Entries left by an older counter: a planted state.
+  PutEntry(1);
+  PutEntry(16);
   AuditLog log;
   log.SetUser("CLERK");
   EXPECT_EQ(log.RegTransactionLog(18, nx::kOpInsert, "GL 1"), 0);
@@ -155,9 +157,9 @@ TEST_F(AuditTest, NumbersNeverReplaceAnEntry) {
   ASSERT_EQ(entries.size(), 3u);
   EXPECT_STREQ(entries[0].keyText, "older entry");
   EXPECT_STREQ(entries[1].keyText, "older entry");
-  EXPECT_EQ(entries[2].number, 58);
+  EXPECT_EQ(entries[2].number, 17);
   EXPECT_STREQ(entries[2].keyText, "GL 1");
-  EXPECT_EQ(Counter(), 58u);
+  EXPECT_EQ(Counter(), 17u);
 }
 
 TEST_F(AuditTest, CounterWrapsToOne) {
@@ -233,7 +235,7 @@ TEST_F(AuditUsersTest, TwoProcessesNumberApart) {
   h.Close();
   TransInfoPref info;
   ASSERT_TRUE(Stored(kPrefKeyTransInfo, &info));
-  EXPECT_EQ(info.lastNumbers[kAuditCounter], 41u + 2 * kEach);
+  EXPECT_EQ(info.lastNumbers[kAuditCounter], uint32_t(2 * kEach));
 }
 
 }  // namespace

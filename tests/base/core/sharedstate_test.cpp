@@ -21,9 +21,11 @@ int Handler6(const char*) { return 6; }
 // Slots are filled once per process, so the registry cases run in one test.
 TEST(MenuRegistry, RoutesCommandsBySlot) {
   SharedState* st = SharedStateGet();
-  EXPECT_TRUE(MenuHandlerIsRegistered(nullptr, 0)) << "an empty slot holds no handler";
-  EXPECT_TRUE(MenuHandlerRegister(nullptr, 0)) << "a null handler stores nothing; the slot stays empty";
-  EXPECT_TRUE(MenuHandlerIsRegistered(nullptr, 0));
+  // Slot 3 no library fills (the File menu's slot 0 is filled by a company
+  // made earlier in this process).
+  EXPECT_TRUE(MenuHandlerIsRegistered(nullptr, 3)) << "an empty slot holds no handler";
+  EXPECT_TRUE(MenuHandlerRegister(nullptr, 3)) << "a null handler stores nothing; the slot stays empty";
+  EXPECT_TRUE(MenuHandlerIsRegistered(nullptr, 3));
   EXPECT_FALSE(MenuHandlerRegister(&Handler27, 6));
   EXPECT_FALSE(MenuHandlerRegister(&Handler27, -1));
 
@@ -41,8 +43,8 @@ TEST(MenuRegistry, RoutesCommandsBySlot) {
   };
   const Case cases[] = {
       {392, 27, true}, {200, 27, true}, {299, 27, true}, {300, 5, true}, {600, 6, true}, {699, 6, true},
-      {100, -1, false},  // slot 0 is empty here
-      {199, -1, false}, {99, -1, false}, {700, -1, false}, {-5, -1, false}, {-200, -1, false},
+      {400, -1, false},  // slot 3 is empty
+      {499, -1, false}, {99, -1, false}, {700, -1, false}, {-5, -1, false}, {-200, -1, false},
       {0, -1, false},
   };
   for (const Case& c : cases) {

@@ -21,6 +21,7 @@
 #include "maint/weightunit/weightunit_screen.h"
 #include "nexdb/nexdb.h"
 #include "screens.h"
+#include "settingstyped.h"
 #include "usersfolder.h"
 
 namespace maintauditfiletest {
@@ -44,13 +45,8 @@ class AuditFileGone : public users::Company {
   void SetUp() override {
     Company::SetUp();
     if (HasFatalFailure()) return;
-    Create({kTermsFile, kMessageCodeFile, kShipViaFile, kWeightUnitFile, kWarehouseFile, kSalesPersonFile,
-            kProductFile, kDocInvoiceHeaderFile});
-    PeriodsRec p = Keyed<PeriodsRec>(kPrefKeyPeriods);
-    p.periodCount = 12;
-    Put(p);
-    Security(true);
     SignedOnAs(kAccessSupervisor, nullptr);
+    settingstyped::SecurityOn();
   }
   // Runs the screen on before + after: what was reported from the first key
   // of after on. The keys must all be taken.
@@ -89,9 +85,11 @@ TEST_F(AuditFileGone, NewRecordIsRefusedNamingTheAuditTrailAndTheFormKeepsIt) {
   };
   for (const ScreenCase& c : cases) {
     SCOPED_TRACE(c.name);
+    // A new company ships some of these (its weight units).
+    const std::vector<std::string> shipped = OnFile(c.file);
     // F10, then Esc asks whether to leave the text unsaved: Yes.
     const auto reports = ReportsFrom(c.run, c.typed, "F10 Esc Enter");
-    EXPECT_TRUE(OnFile(c.file).empty());
+    EXPECT_EQ(OnFile(c.file), shipped);
     ASSERT_FALSE(reports.empty());
     EXPECT_EQ(reports.front().status, nx::kFileNotFound);
     EXPECT_EQ(ReportedElsewhere("ZORAULG"), "");
@@ -121,7 +119,7 @@ TEST_F(AuditFileGone, ChangeAndDeleteOfATypedRecordLeaveItAsStored) {
 }
 
 TEST_F(AuditFileGone, WithSecurityOffTheSaveNeedsNoAuditTrail) {
-  Security(false);
+  settingstyped::Options({{kSysOptUserSecurity, 'N'}});
   AuditFileRemove();
   const TermsRec saved = mastertyped::Terms("N45", "Net in 45", 45);
   EXPECT_EQ(saved.netDays, 45);

@@ -499,6 +499,7 @@ TEST_F(SessionLookups, LookupsCopyTheChosenRecordsFields) {
 }
 
 TEST_F(SessionUsers, LookupOfAMissingFileReportsAndChoosesNothing) {
+  ASSERT_EQ(NxDelete(FilePath(kAcctFile)), 0);  // a file lost from the company
   ZORCAccountResult out{};
   EscRecorder boxes;
   EXPECT_EQ(ZORCLookupAccount(&out), 0);

@@ -69,6 +69,7 @@ TEST_F(LookupSettings, FirstChoicesWriteCodeAndNumberAndKeepTheRest) {
 }
 
 TEST_F(LookupSettings, WithoutTheRecordTheScreenDoesNotOpen) {
+  DeletePref(kPrefKeyLookUps);  // an older company's, without the record
   corefiles::Reports().clear();
   ScreenRecorder keys("Enter");
   EXPECT_EQ(EditSystemLook(), 0);
