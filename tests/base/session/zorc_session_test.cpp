@@ -264,7 +264,11 @@ TEST_F(SessionUsers, CheckUserAndRightsWithSecurityOffAndOn) {
   EXPECT_EQ(on, 0);
   EXPECT_EQ(ZORCGetUserPermit(4, "CLERK"), 1) << "without security every right is granted";
 
-  Security(true);
+  // The supervisor sets a password and switches security on, as on the screens.
+  SignedOnAs(kAccessSupervisor, nullptr);
+  settingstyped::SecurityOn();
+  ASSERT_FALSE(HasFatalFailure());
+  SignedOnAs(kAccessUser, nullptr);
   const struct {
     const char* password;
     int32_t valid;
@@ -282,7 +286,10 @@ TEST_F(SessionUsers, CheckUserAndRightsWithSecurityOffAndOn) {
 }
 
 TEST_F(SessionUsers, CompanyInfoFillsEachFieldAndKeepsTheRest) {
-  CompanyRec before = Keyed<CompanyRec>(kPrefKeyCompany);
+  // Raw: the contact, text and a logo path no screen of the company types
+  // (an older file's), which the update must keep.
+  CompanyRec before{};
+  ASSERT_TRUE(Stored(kPrefKeyCompany, &before));
   std::strcpy(before.address.contact, "Keep me");
   std::strcpy(before.address.customerText, "own");
   std::strcpy(before.logoFile, "/elsewhere/logo.bmp");
@@ -345,7 +352,6 @@ void WriteFromAnotherStation(const DbErrorReport& report) {
 }
 
 TEST_F(SessionUsers, AFailedCompanyInfoUpdateKeepsNoOtherStationWaiting) {
-  Put(Keyed<CompanyRec>(kPrefKeyCompany));
   g_peerWrote = -1;
   g_capture = DbErrorHookSet(&WriteFromAnotherStation);
   ASSERT_EQ(NxFaultSet("ZORGNRL.DB", nx::kFaultWrite, 1, nx::kDiskFull), 0);
