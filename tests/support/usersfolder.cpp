@@ -2,6 +2,7 @@
 
 #include "core/udflabels.h"
 #include "filenew.h"
+#include "settingstyped.h"
 
 namespace users {
 
@@ -14,6 +15,17 @@ void Opened() {
   ASSERT_EQ(PasswordsLoad(nullptr), 1);
   CKyUDFSMngr::ResetForTests();
   CKyUDFSMngr::SetGrlTableId(kFileGnrl);
+}
+
+void SecurityOn(const char* password) {
+  SharedState* s = SharedStateGet();
+  const int32_t level = s->accessLevel;
+  char id[sizeof s->userId];
+  std::memcpy(id, s->userId, sizeof id);
+  s->accessLevel = kAccessSupervisor;
+  settingstyped::SecurityOn(password);
+  s->accessLevel = level;
+  std::memcpy(s->userId, id, sizeof id);
 }
 
 void Company::SetUp() {

@@ -43,4 +43,8 @@ class Company : public company::CompanyFolder {
 // the label settings read from it.
 void Opened();
 
+// The supervisor password typed on its screen, then security switched on on
+// System Preferences, as the supervisor does it; who is signed on is kept.
+void SecurityOn(const char* password = "Boss1");
+
 }  // namespace users

@@ -75,7 +75,7 @@ class AuditTest : public Company {
 };
 
 TEST_F(AuditTest, ChangeAndEntryWithSecurityOn) {
-  Security(true);
+  users::SecurityOn();
   AuditLog log;
   log.SetUser("CLERK-WITH-A-LONG-NAME");
   UserWhseRow row = Row("CLERK", "W1");
@@ -123,7 +123,7 @@ TEST_F(AuditTest, SecurityOffWritesTheRecordOnly) {
 }
 
 TEST_F(AuditTest, FailedEntryLeavesTheRecordAsItWas) {
-  Security(true);
+  users::SecurityOn();
   AuditLog log;
   log.SetUser("CLERK");
   UserWhseRow row = Row("CLERK", "W1");
@@ -146,7 +146,7 @@ TEST_F(AuditTest, FailedEntryLeavesTheRecordAsItWas) {
 }
 
 TEST_F(AuditTest, NumbersNeverReplaceAnEntry) {
-  Security(true);
+  users::SecurityOn();
   // Entries left by an older counter: a planted state.
   PutEntry(1);
   PutEntry(16);
@@ -163,7 +163,7 @@ TEST_F(AuditTest, NumbersNeverReplaceAnEntry) {
 }
 
 TEST_F(AuditTest, CounterWrapsToOne) {
-  Security(true);
+  users::SecurityOn();
   SetCounter(4294967295u);
   AuditLog log;
   log.SetUser("CLERK");
@@ -212,7 +212,7 @@ class AuditUsersTest : public users::Company {};
 
 // Two users writing at once get distinct numbers and lose no entry.
 TEST_F(AuditUsersTest, TwoProcessesNumberApart) {
-  Security(true);
+  users::SecurityOn();
   constexpr int kEach = 15;
   auto write = [] {
     AuditLog log;

@@ -24,8 +24,7 @@ class SignOnTest : public Company {
   void SetUp() override {
     Company::SetUp();
     if (HasFatalFailure()) return;
-    ASSERT_EQ(SupervisorPasswordSet("Boss-42"), 0);
-    Security(true);
+    users::SecurityOn("Boss-42");
     AddUser("CLERK", "s3cret!");
     SignedOnAs(kAccessUser, nullptr);
   }

@@ -193,7 +193,7 @@ TEST_F(FrameTest, SecondUnknownCodeKeepsWhatWasTyped) {
 }
 
 TEST_F(FrameTest, RefusedChangeRightWritesNothingAndIsNoSave) {
-  Security(true);
+  users::SecurityOn();
   AddUser("CLERK", "pw", {kRightAddTerms});
   SignedOnAs(0, "CLERK");
   TermsRec rec{};
@@ -345,7 +345,7 @@ class ProductScreen : public MaintFrame {
 };
 
 TEST_F(FrameTest, PurgeLeavesNoInactiveRecordAndAuditsEachDeletion) {
-  Security(true);
+  users::SecurityOn();
   SignedOnAs(kAccessSupervisor, nullptr);
   ASSERT_EQ(FileCreate(kProductFile, 0, nullptr, nullptr, nullptr), 0);
   FileHandle p;

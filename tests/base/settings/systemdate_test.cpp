@@ -110,9 +110,8 @@ TEST_F(SystemDate, WithoutADateTheScreenStartsOnToday) {
 }
 
 TEST_F(SystemDate, AUserWithoutTheRightNeverSeesTheScreen) {
-  Security(true);
+  users::SecurityOn("boss");
   AddUser("CLERK", "pw");
-  ASSERT_EQ(SupervisorPasswordSet("boss"), 0);
   SignedOnAs(kAccessUser, "CLERK");
   Screens screens("Enter Enter");
   EXPECT_EQ(EditSystemDate(0), 0);

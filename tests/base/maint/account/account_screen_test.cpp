@@ -288,7 +288,7 @@ TEST_F(AccountTest, ACustomersControlAccountIsInUse) {
 
 TEST_F(AccountTest, DeleteAsksAndWritesOneAuditEntry) {
   Chart();
-  Security(true);
+  users::SecurityOn();
   SignedOnAs(kAccessSupervisor, nullptr);
   RunPlain("\"1110\" Enter F6 Enter Esc");
   TagAccount a{};
@@ -301,7 +301,7 @@ TEST_F(AccountTest, DeleteAsksAndWritesOneAuditEntry) {
 
 TEST_F(AccountTest, WithoutTheChangeRightNothingIsWrittenAndACallerGetsZero) {
   Chart();
-  Security(true);
+  users::SecurityOn();
   AddUser("CLERK", "pw", {kRightAddAccount});
   SignedOnAs(0, "CLERK");
   TagAccount rec = Acct("1110");
@@ -349,7 +349,7 @@ TEST_F(AccountTest, PurgeKeepsAccountsItCouldNotDeleteAndSaysHowMany) {
 TEST_F(AccountTest, PurgeTheAuditTrailCannotEnterKeepsTheAccountAndNamesTheTrail) {
   Chart();
   Add("1500", "1000", '2', kAcctTypeAsset, 'D', 'I');
-  Security(true);
+  users::SecurityOn();
   SignedOnAs(kAccessSupervisor, nullptr);
   ASSERT_EQ(NxDelete(FilePath(kAuditFile)), 0);
   RunPlain("Alt+U Left Enter Esc");
@@ -435,7 +435,7 @@ TEST_F(BalanceTest, AFailedParentPostingLeavesNoTrace) {
 }
 
 TEST_F(BalanceTest, TheChangeRightIsAskedByTheScreenItself) {
-  Security(true);
+  users::SecurityOn();
   AddUser("CLERK", "pw", {kRightAddAccount});
   SignedOnAs(0, "CLERK");
   TagAccount a = Acct("5100");

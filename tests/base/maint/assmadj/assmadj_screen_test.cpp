@@ -238,7 +238,7 @@ TEST_F(AssmAdj, AFailedWriteStopsTheWalkAndLeavesThatAssemblyWhole) {
 }
 
 TEST_F(AssmAdj, RefusedWithoutTheRightToItsCommand) {
-  Security(true);
+  users::SecurityOn();
   AddUser("CLERK", "pw", {});
   SignedOnAs(0, "CLERK");
   Run(InsertKeys("Z", "1"));

@@ -115,7 +115,7 @@ TEST_F(BomTest, ComponentsRefusedWithTheirMessages) {
 // the right to change products.
 TEST_F(BomTest, WithoutTheProductChangeRightTheBillDoesNotOpen) {
   Lines("KIT", {{"P1", "2"}});
-  Security(true);
+  users::SecurityOn();
   AddUser("CLERK", "pw", {});
   SignedOnAs(0, "CLERK");
   keys_ = std::make_unique<HookRecorder>("\"P2\" Enter \"1\" Enter F10");

@@ -134,7 +134,7 @@ TEST_F(BomPrintScreenTest, TheProductListAndTheFormNames) {
 
 TEST_F(BomPrintScreenTest, TheFormEditorNeedsItsRight) {
   formtextout::BomFormOnFile(dir_, kForm);
-  Security(true);
+  users::SecurityOn();
   AddUser("CLERK", "pw", {});
   SignedOnAs(kAccessUser, "CLERK");
   ScreenRecorder keys("F3 Enter Esc");

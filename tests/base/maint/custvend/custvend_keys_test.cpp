@@ -378,7 +378,7 @@ TEST_F(CustVendKeysTest, AChangedCodeIsWhatTheCallerGetsBack) {
 TEST_F(CustVendKeysTest, WithoutTheChangeRightTheKeysThatSaveFirstOpenNothing) {
   Typed("C1", kCust);
   Typed("V1", kVend);
-  Security(true);
+  users::SecurityOn();
   AddUser("CLERK", "pw", {kRightAddCustomer, kRightDeleteCustomer, kRightAddVendor, kRightDeleteVendor});
   SignedOnAs(0, "CLERK");
   const struct {

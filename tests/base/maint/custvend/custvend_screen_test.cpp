@@ -505,7 +505,7 @@ TEST_F(CustVendTest, AnUnknownLaunchCodeIsReportedAndOpensNoScreen) {
 }
 
 TEST_F(CustVendTest, RightsRemoveThePurgeKeyAndProtectTheInactiveFlag) {
-  Security(true);
+  users::SecurityOn();
   AddUser("CLERK", "pw", {kRightAddCustomer, kRightChangeCustomer, kRightDeleteCustomer});
   SignedOnAs(0, "CLERK");
   Run(kCust, "Esc");
@@ -523,7 +523,7 @@ TEST_F(CustVendTest, RightsRemoveThePurgeKeyAndProtectTheInactiveFlag) {
 // A refused add or change right writes nothing and is no save for a caller.
 TEST_F(CustVendTest, WithoutTheAddOrChangeRightNothingIsWritten) {
   const TagCustVend c = Typed("C1", kCust);
-  Security(true);
+  users::SecurityOn();
   AddUser("CLERK", "pw", {kRightDeleteCustomer});
   SignedOnAs(0, "CLERK");
   TagCustVend rec = c;
@@ -685,7 +685,7 @@ TEST_F(CustVendTest, ADeleteTakesTheAddressesAndHistoryOrNothing) {
 }
 
 TEST_F(CustVendTest, ThePurgeTakesOnlyInactiveRecordsThatMayGo) {
-  Security(true);
+  users::SecurityOn();
   SignedOnAs(kAccessSupervisor, nullptr);
   Typed("I1", kCust, {{kCVFieldInactive, "Y"}});
   {

@@ -315,7 +315,7 @@ TEST_F(FixedAssetTest, NonDepreciatedAfterConfirmationClearsTheDepreciation) {
 // what was typed.
 TEST_F(FixedAssetTest, ARefusedChangeRightKeepsTheForm) {
   Typed("A7");
-  Security(true);
+  users::SecurityOn();
   AddUser("CLERK", "pw", {kEditFixedAssetsCommand, kRightAddAsset});
   SignedOnAs(0, "CLERK");
   Run("\"A7\" Enter \"Typed here\" F10 Enter Esc Right Enter Esc Enter");

@@ -38,7 +38,7 @@ class FormNames : public users::Company {
 };
 
 TEST_F(FormNames, WithoutTheFormRightTheScreenIsRefused) {
-  Security(true);
+  users::SecurityOn();
   AddUser("CLERK", "pw", {});
   SignedOnAs(kAccessUser, "CLERK");
   ScreenRecorder keys("Enter Esc");

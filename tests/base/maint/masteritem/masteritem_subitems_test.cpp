@@ -174,7 +174,7 @@ TEST_F(SubItems, AWarehouseMustBeOnFileOrBlank) {
 }
 
 TEST_F(SubItems, ANewRowIsInsertedWithItsEntryThenUpdatedInPlace) {
-  Security(true);
+  users::SecurityOn();
   SignedOnAs(kAccessSupervisor, nullptr);
   Keys("Enter");
   SubItemRow row = List().NewRow();
@@ -248,7 +248,7 @@ TEST_F(SubItems, AProductOfAnotherWarehouseIsAttachedOnlyOnYes) {
 }
 
 TEST_F(SubItems, WithoutTheAddRightNoProductIsMade) {
-  Security(true);
+  users::SecurityOn();
   AddUser("CLERK", "pw", {kRightChangeProduct});
   SignedOnAs(0, "CLERK");
   Keys("Enter Enter");

@@ -98,7 +98,7 @@ TEST_F(ProductHistoryTest, F10WritesTheFourSlotsAndLeavesSlotFour) {
 }
 
 TEST_F(ProductHistoryTest, WithoutTheChangeRightTheScreenIsRefused) {
-  Security(true);
+  users::SecurityOn();
   AddUser("CLERK", "pw", {kRightAddProduct});
   SignedOnAs(0, "CLERK");
   bool shown = false;

@@ -179,7 +179,7 @@ class ProductTest : public company::CompanyFolder {
 };
 
 TEST_F(ProductTest, ANewProductFromATemplateOfTypeZeroIsSavedAsNormalWithOneAuditEntry) {
-  Security(true);
+  users::SecurityOn();
   SignedOnAs(kAccessSupervisor, nullptr);
   auto defaults = Keyed<DefaultsPref>(kPrefKeyDefaults);
   ProductRecPreset(&defaults.product, nullptr);
@@ -435,7 +435,7 @@ TEST_F(ProductTest, FromAListF8StartsOnTheTemplateAndASaveReportsF10) {
 
 TEST_F(ProductTest, WithoutTheChangeRightNothingIsWrittenAndTheKeyCellStaysZero) {
   const TagProduct p = Typed("P1");
-  Security(true);
+  users::SecurityOn();
   AddUser("CLERK", "pw", {kRightAddProduct});
   SignedOnAs(0, "CLERK");
   TagProduct rec = p;
@@ -515,7 +515,7 @@ TEST_F(ProductTest, F6DeletesTheProductWithItsRowsAsTheAnswersSay) {
       {"delete refused", "Enter Right Enter", false, false},
       {"history slots cancel", "Right Enter", false, false},
   };
-  Security(true);
+  users::SecurityOn();
   SignedOnAs(kAccessSupervisor, nullptr);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

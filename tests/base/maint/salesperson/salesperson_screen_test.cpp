@@ -23,7 +23,7 @@ class SalesPersonTest : public users::Company {
     Company::SetUp();
     if (HasFatalFailure()) return;
     ASSERT_EQ(FileCreate(kSalesPersonFile, 0, nullptr, nullptr, nullptr), 0);
-    Security(true);
+    users::SecurityOn();
     SignedOnAs(kAccessSupervisor, nullptr);
     PeriodsRec p = Keyed<PeriodsRec>(kPrefKeyPeriods);
     p.periodCount = 3;

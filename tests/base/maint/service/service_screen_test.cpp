@@ -222,7 +222,7 @@ TEST_F(ServiceTest, CallersBlock) {
   EXPECT_TRUE(Get("C1", &s));
 
   // A refused change right writes nothing and leaves the cell 0.
-  Security(true);
+  users::SecurityOn();
   AddUser("CLERK", "pw", {kRightAddService});
   SignedOnAs(0, "CLERK");
   ServiceRec before = s;
@@ -368,7 +368,7 @@ TEST_F(ServiceTest, KeysThatSaveFirstStopWhenTheSaveIsRefused) {
   };
   for (bool refused : {false, true}) {
     if (refused) {
-      Security(true);
+      users::SecurityOn();
       AddUser("CLERK", "pw", {kRightAddService});
       SignedOnAs(0, "CLERK");
     }

@@ -196,7 +196,7 @@ TEST_F(TaxTest, ACallersRecordIsShownAsStoredAndSavedOnlyWithTheRight) {
     return EditTaxCode(block);
   };
   {
-    Security(true);
+    users::SecurityOn();
     AddUser("CLERK", "pw", {kRightAddTax});
     SignedOnAs(0, "CLERK");
     TagTax before{};

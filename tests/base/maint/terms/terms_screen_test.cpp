@@ -206,7 +206,7 @@ int32_t Handler(TagLookUp* lookup) { return g_handlerResult = EditTermsCode(look
 
 TEST_F(TermsTest, WithoutTheChangeRightAPickListGetsZeroAndNothingIsWritten) {
   mastertyped::Terms("N30", "Terms N30", 30, 10);
-  Security(true);
+  users::SecurityOn();
   AddUser("CLERK", "pw", {kRightAddTerms});
   SignedOnAs(0, "CLERK");
   TermsRec before{};
