@@ -44,9 +44,6 @@ class CompanyCommand : public users::Company {
  protected:
   void SetUp() override {
     Company::SetUp();
-    LookupPrefs lookups;
-    LookupPrefsInit(reinterpret_cast<char*>(&lookups));
-    Put(lookups);
     CompanyRec company = Keyed<CompanyRec>(kPrefKeyCompany);
     std::strcpy(company.address.name, "Harbour Tools");
     Put(company);

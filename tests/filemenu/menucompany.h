@@ -1,4 +1,4 @@
-// A company ready for the Edit-menu commands: the preferences they read, the
+// A company ready for the Edit-menu commands: a new company's preferences, the
 // supervisor signed on, the File-menu dispatcher registered and the data
 // files a test names made empty.
 #pragma once
@@ -18,11 +18,6 @@ class MenuCompany : public users::Company {
   void SetUpWith(std::initializer_list<int> files) {
     Company::SetUp();
     if (HasFatalFailure()) return;
-    LookupPrefs lookups;
-    LookupPrefsInit(reinterpret_cast<char*>(&lookups));
-    Put(lookups);
-    Put(Keyed<CompanyRec>(kPrefKeyCompany));
-    Put(Keyed<InterfacePref>(kPrefKeyInterface));
     SignedOnAs(kAccessSupervisor, nullptr);
     ASSERT_TRUE(FileMenuRegister());
     for (int file : files) ASSERT_EQ(FileCreate(file, 0, nullptr, nullptr, nullptr), 0) << file;

@@ -39,7 +39,6 @@ class SystemDate : public users::Company {
   void SetUp() override {
     Company::SetUp();
     Put(Periods2024());
-    Put(Keyed<CompanyRec>(kPrefKeyCompany));
     SignedOnAs(kAccessSupervisor, nullptr);
     PkStatusReset();
     SessionDatesSet(PkDayNumber(20240110), PkDayNumber(20240110));

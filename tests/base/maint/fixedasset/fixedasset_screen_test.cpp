@@ -34,9 +34,6 @@ class FixedAssetTest : public users::Company {
   void SetUp() override {
     Company::SetUp();
     if (HasFatalFailure()) return;
-    for (int file : {kFixedAssetFile, kAcctFile})
-      ASSERT_EQ(FileCreate(file, 0, nullptr, nullptr, nullptr), 0) << file;
-    Put(Keyed<InterfacePref>(kPrefKeyInterface));
     ASSERT_EQ(h_.Open(kFixedAssetFile), 0);
     mastertyped::Chart({{.number = "1000", .type = "A", .cls = "G"},
                         {.number = "1500", .parent = "1000"},
