@@ -48,7 +48,6 @@ class CompanyCommand : public users::Company {
     std::strcpy(company.address.name, "Harbour Tools");
     Put(company);
     Put(Keyed<PeriodsRec>(kPrefKeyPeriods));  // no periods set up yet
-    ASSERT_EQ(FileCreate(kAcctFile, 0, nullptr, nullptr, nullptr), 0);
     SignedOnAs(kAccessSupervisor, nullptr);
     SessionDatesSet(PkDayNumber(20240110), PkDayNumber(20240110));
     PkStatusReset();

@@ -144,7 +144,6 @@ TEST_F(Dispatch, PriceBreaksRunOnlyOnADirectCall) {
     EXPECT_EQ(MenuCommandDispatcher(*info), kMenuSlotTrans);
     EXPECT_FALSE(MenuHandlerIsRegistered(&FileMenuDispatch, kMenuSlotTrans));
   }
-  ASSERT_EQ(FileCreate(kPriceBreakFile, 0, nullptr, nullptr, nullptr), 0);
   users::Screens screens{kPkKeyEsc};
   EXPECT_EQ(Run(kCmdPriceBreaks), 0);
   EXPECT_TRUE(screens.Saw("Price Breaks")) << screens.All();

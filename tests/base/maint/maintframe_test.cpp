@@ -96,7 +96,6 @@ class FrameTest : public users::Company {
   void SetUp() override {
     Company::SetUp();
     if (HasFatalFailure()) return;
-    ASSERT_EQ(FileCreate(kTermsFile, 0, nullptr, nullptr, nullptr), 0);
     ASSERT_EQ(h_.Open(kTermsFile), 0);
     Put("N30", "Net 30 days", 30);
     Put("N60", "Net 60 days", 60);
@@ -347,7 +346,6 @@ class ProductScreen : public MaintFrame {
 TEST_F(FrameTest, PurgeLeavesNoInactiveRecordAndAuditsEachDeletion) {
   users::SecurityOn();
   SignedOnAs(kAccessSupervisor, nullptr);
-  ASSERT_EQ(FileCreate(kProductFile, 0, nullptr, nullptr, nullptr), 0);
   FileHandle p;
   ASSERT_EQ(p.Open(kProductFile), 0);
   const std::pair<const char*, char> products[] = {{"A", 'A'}, {"B", 'I'}, {"C", 'I'}, {"D", 'A'}, {"E", 'I'}};

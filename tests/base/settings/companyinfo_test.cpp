@@ -495,7 +495,6 @@ TEST_F(CompanyInfo, TheCompanyAndPeriodsAreSavedTogether) {
 // Shift+F5: the company's addresses, added with the owner "Company  ".
 TEST_F(CompanyInfo, ShiftF5AddsAnAddressOwnedByTheCompany) {
   Accounts();
-  ASSERT_EQ(FileCreate(kAltAddressFile, 0, nullptr, nullptr, nullptr), 0);
   FormProbe keys("Shift+F5 F8 \"Dock Two\" F10 Esc Esc Enter");
   EditCompanyId();
   EXPECT_TRUE(keys.Saw("Alternate Addresses")) << keys.All();

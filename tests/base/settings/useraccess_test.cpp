@@ -44,7 +44,6 @@ class UserAccess : public users::Company {
  protected:
   void SetUp() override {
     Company::SetUp();
-    ASSERT_EQ(FileCreate(kWarehouseFile, 0, nullptr, nullptr, nullptr), 0);
     {
       // Warehouses A, B and C typed on their screen.
       std::string keys;

@@ -31,8 +31,6 @@ class DefaultsTest : public users::Company {
   void SetUp() override {
     Company::SetUp();
     if (HasFatalFailure()) return;
-    for (int file : {kCustomerFile, kVendorFile, kTaxFile, kTermsFile, kAcctFile})
-      ASSERT_EQ(FileCreate(file, 0, nullptr, nullptr, nullptr), 0) << file;
     Interface('N');
     mastertyped::Chart({{.number = "2000", .type = "L", .cls = "G"}});
   }

@@ -52,7 +52,6 @@ class DialerScreenTest : public users::Company {
   void SetUp() override {
     Company::SetUp();
     if (HasFatalFailure()) return;
-    ASSERT_EQ(FileCreate(kFileGnrl, 0, nullptr, nullptr, nullptr), 0);
     RsStoreSet((dir_ + "/" + kRsStoreName).c_str());
     // A fake dial program writing its arguments one a line.
     program_ = dir_ + "/dial.sh";

@@ -356,11 +356,6 @@ TEST_F(CustVendKeysTest, TheMessageAndShipViaFieldsOpenTheirScreens) {
 // After a code change the caller's record is shown under its new code; the
 // old code is no new record to be written again.
 TEST_F(CustVendKeysTest, AChangedCodeIsWhatTheCallerGetsBack) {
-  for (const CodeRewriteEntry* e = kCustVendRewrites; e->fileNumber; ++e) {
-    FileHandle h;
-    if (h.Open(e->fileNumber) == 0) h.Close();
-    else ASSERT_EQ(FileCreate(e->fileNumber, 0, nullptr, nullptr, nullptr), 0) << e->fileNumber;
-  }
   Typed("C1", kCust);
   TagCustVend rec = Stored(kCust, "C1");
   EXPECT_EQ(RunWithCaller(kCust, "Shift+F6 \"C2\" Enter Right Enter Enter F10", &rec), kPkKeyF10) << keys_->All();

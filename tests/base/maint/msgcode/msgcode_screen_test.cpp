@@ -21,7 +21,6 @@ class MsgCodeTest : public users::Company {
   void SetUp() override {
     Company::SetUp();
     if (HasFatalFailure()) return;
-    ASSERT_EQ(FileCreate(kMessageCodeFile, 0, nullptr, nullptr, nullptr), 0);
     ASSERT_EQ(h_.Open(kMessageCodeFile), 0);
   }
   void TearDown() override {

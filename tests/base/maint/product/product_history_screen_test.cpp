@@ -35,7 +35,6 @@ class ProductHistoryTest : public users::Company {
   void SetUp() override {
     Company::SetUp();
     if (HasFatalFailure()) return;
-    ASSERT_EQ(FileCreate(kProductFile, 0, nullptr, nullptr, nullptr), 0);
     // History as postings leave it on a product of the product file.
     TagProduct p{};
     ProductRecPreset(&p, nullptr);

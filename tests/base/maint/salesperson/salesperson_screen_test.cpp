@@ -22,7 +22,6 @@ class SalesPersonTest : public users::Company {
   void SetUp() override {
     Company::SetUp();
     if (HasFatalFailure()) return;
-    ASSERT_EQ(FileCreate(kSalesPersonFile, 0, nullptr, nullptr, nullptr), 0);
     users::SecurityOn();
     SignedOnAs(kAccessSupervisor, nullptr);
     PeriodsRec p = Keyed<PeriodsRec>(kPrefKeyPeriods);

@@ -32,7 +32,6 @@ class ShipVia : public users::Company {
   void SetUp() override {
     Company::SetUp();
     if (HasFatalFailure()) return;
-    ASSERT_EQ(FileCreate(kShipViaFile, 0, nullptr, nullptr, nullptr), 0);
     ASSERT_EQ(h_.Open(kShipViaFile), 0);
     mastertyped::ShipVia("UPS", "Parcel service");
     ShipViaRec stored{};

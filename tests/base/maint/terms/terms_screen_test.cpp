@@ -37,7 +37,6 @@ class TermsTest : public users::Company {
   void SetUp() override {
     Company::SetUp();
     if (HasFatalFailure()) return;
-    ASSERT_EQ(FileCreate(kTermsFile, 0, nullptr, nullptr, nullptr), 0);
     ASSERT_EQ(h_.Open(kTermsFile), 0);
   }
   void TearDown() override {
