@@ -1,5 +1,7 @@
 #include "usersfolder.h"
 
+#include <functional>
+
 #include "core/udflabels.h"
 #include "filenew.h"
 #include "settingstyped.h"
@@ -17,15 +19,26 @@ void Opened() {
   CKyUDFSMngr::SetGrlTableId(kFileGnrl);
 }
 
-void SecurityOn(const char* password) {
+namespace {
+// The settings typed as the supervisor, who was signed on put back after.
+void AsSupervisor(const std::function<void()>& typed) {
   SharedState* s = SharedStateGet();
   const int32_t level = s->accessLevel;
   char id[sizeof s->userId];
   std::memcpy(id, s->userId, sizeof id);
   s->accessLevel = kAccessSupervisor;
-  settingstyped::SecurityOn(password);
+  typed();
   s->accessLevel = level;
   std::memcpy(s->userId, id, sizeof id);
+}
+}  // namespace
+
+void SecurityOn(const char* password) {
+  AsSupervisor([password] { settingstyped::SecurityOn(password); });
+}
+
+void SecurityOff() {
+  AsSupervisor([] { settingstyped::Options({{kSysOptUserSecurity, 'N'}}); });
 }
 
 void Company::SetUp() {

@@ -46,5 +46,8 @@ void Opened();
 // The supervisor password typed on its screen, then security switched on on
 // System Preferences, as the supervisor does it; who is signed on is kept.
 void SecurityOn(const char* password = "Boss1");
+// Security switched off on System Preferences by the supervisor; who is
+// signed on is kept.
+void SecurityOff();
 
 }  // namespace users

@@ -122,15 +122,14 @@ TEST_F(PasswordScreen, AChangeAsksForThePasswordItReplaces) {
 }
 
 TEST_F(PasswordScreen, RemovalIsAskedAndRefusedWhileSecurityIsOn) {
-  ASSERT_EQ(SupervisorPasswordSet("Old1"), 0);
-  Security(true);
+  users::SecurityOn("Old1");
   ScreenRecorder refused("F10 Right Enter Enter Esc Enter");
   EditPassword();
   EXPECT_TRUE(refused.SawMessage(kMsgSupervisorRemoveAsk)) << refused.All();
   EXPECT_TRUE(refused.SawMessage(kMsgSupervisorRemoveSecurityOn)) << refused.All();
   EXPECT_TRUE(SupervisorPasswordIsSet());
 
-  Security(false);
+  users::SecurityOff();
   ScreenRecorder no("F10 Enter Esc Enter");
   EditPassword();
   EXPECT_TRUE(SupervisorPasswordIsSet()) << "No keeps it";

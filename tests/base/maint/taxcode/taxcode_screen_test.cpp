@@ -206,7 +206,7 @@ TEST_F(TaxTest, ACallersRecordIsShownAsStoredAndSavedOnlyWithTheRight) {
     TagTax now{};
     ASSERT_TRUE(Get("CB", &now));
     EXPECT_EQ(std::memcmp(&now, &before, sizeof now), 0);
-    Security(false);
+    users::SecurityOff();
     t = before;
   }
   EXPECT_EQ(run("Enter \"Changed\" F10"), kPkKeyF10) << keys_->All();
