@@ -31,12 +31,13 @@ struct AccessCase {
 
 TEST_F(AccessTest, CommandCheckTable) {
   auto usersOn = [](AccessTest* t) {
-    t->Security(true);
+    users::SecurityOn();
     t->AddUser("CLERK", "pw", {kJournalRight});
     t->AddUser("TEMP", "pw");
   };
   const AccessCase cases[] = {
       {"security off", [](AccessTest* t) { t->AddUser("TEMP", "pw"); }, 0, "TEMP", kJournal, true, nullptr},
+      // Raw: security on without a password, as only an older company has it.
       {"empty user file, no supervisor password", [](AccessTest* t) { t->Security(true); }, 0, "ANY", kJournal,
        true, nullptr},
       {"user with the right", usersOn, 0, "CLERK", kJournal, true, nullptr},
@@ -93,7 +94,7 @@ TEST_F(AccessTest, UnreadableSystemRecordLetsOnlyTheSupervisorIn) {
 }
 
 TEST_F(AccessTest, RightMessagesFollowTheMode) {
-  Security(true);
+  users::SecurityOn();
   AddUser("CLERK", "pw", {16});
   struct {
     int mode;
@@ -113,14 +114,14 @@ TEST_F(AccessTest, RightMessagesFollowTheMode) {
 }
 
 TEST_F(AccessTest, EmptyUserFileNeedsABlankSupervisorPassword) {
-  Security(true);
+  Security(true);  // raw: on without a password, as only an older company has it
   EXPECT_TRUE(UserHasRight(204, 0, "ANYONE", 0));
   ASSERT_EQ(SupervisorPasswordSet("boss"), 0);
   EXPECT_FALSE(UserHasRight(204, 0, "ANYONE", 0));
 }
 
 TEST_F(AccessTest, MenuAllowedByAnyOfTheEditRights) {
-  Security(true);
+  users::SecurityOn();
   AddUser("VIEWER", "pw", {205});
   AddUser("TEMP", "pw");
   EXPECT_TRUE(UserMenuAllowed(120, "VIEWER", 1));
@@ -132,7 +133,7 @@ TEST_F(AccessTest, MenuAllowedByAnyOfTheEditRights) {
 }
 
 TEST_F(AccessTest, Warehouses) {
-  Security(true);
+  users::SecurityOn();
   AddUser("FREE", "pw");
   AddUser("KEPT", "pw", {}, true);
   AllowWarehouse("KEPT", "W1");
@@ -144,7 +145,7 @@ TEST_F(AccessTest, Warehouses) {
   Screens screens;
   EXPECT_FALSE(UserWarehouseAllowed(0, "KEPT", "W2", 1));
   EXPECT_TRUE(screens.Saw("You may not use this warehouse."));
-  Security(false);
+  users::SecurityOff();
   EXPECT_FALSE(UserWarehouseRestricted(0, "KEPT", 0));
 }
 
