@@ -196,9 +196,8 @@ TEST_F(TransDispatch, TheRunnerBringsSlotOneHere) {
 // ---- Refusals -------------------------------------------------------------------------
 
 TEST_F(TransDispatch, ARefusedCommandRunsNoController) {
-  Security(true);
+  users::SecurityOn("boss");
   AddUser("CLERK", "pw");
-  ASSERT_EQ(SupervisorPasswordSet("boss"), 0);
   SignedOnAs(kAccessUser, "CLERK");
   Screens screens{kPkKeyEnter, kPkKeyEnter, kPkKeyEnter};
   EXPECT_EQ(Run(kCmdChecks, "cdno='1234'"), -1);
@@ -211,10 +210,9 @@ TEST_F(TransDispatch, ARefusedCommandRunsNoController) {
 // menu, a user holding only the other one's is refused, and says so.
 TEST_F(TransDispatch, CashPostingAndDepreciationAskTheirOwnRights) {
   constexpr int kRightPostCash = 85, kRightDepreciate = 86;
-  Security(true);
+  users::SecurityOn("boss");
   AddUser("CASHIER", "pw", {kRightPostCash});
   AddUser("BOOKS", "pw", {kRightDepreciate});
-  ASSERT_EQ(SupervisorPasswordSet("boss"), 0);
   const struct {
     int32_t command;
     const char* allowed;
@@ -325,9 +323,8 @@ TEST_F(TransDispatch, PreferencesAndTheBannerAreReadAgainForEveryCommand) {
   for (int32_t command : {206, 211}) {
     SCOPED_TRACE(command);
     if (command == 211) {
-      Security(true);
+      users::SecurityOn("boss");
       AddUser("CLERK", "pw");
-      ASSERT_EQ(SupervisorPasswordSet("boss"), 0);
       SignedOnAs(kAccessUser, "CLERK");
     }
     Screens screens{kPkKeyEnter, kPkKeyEnter};

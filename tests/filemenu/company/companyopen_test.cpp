@@ -179,7 +179,7 @@ TEST_F(OpenCompany, F6RefusesTheDefaultAsksRight2AndDeletesOnlyTheEntry) {
     CompanyOpenSelect(0, nullptr, nullptr);
     EXPECT_TRUE(screens.SawMessage(101)) << screens.All();
   }
-  Security(true);
+  users::SecurityOn();
   AddUser("CLERK", "pw");
   SignedOnAs(kAccessUser, "CLERK");
   {
@@ -415,7 +415,7 @@ TEST_F(OpenCompany, F8AsksRight3WhenTheSystemRecordCannotBeRead) {
     CompanyOpenSelect(0, nullptr, nullptr);
     EXPECT_TRUE(screens.Saw("Create New Company")) << "security off: no right asked\n" << screens.All();
   }
-  Security(true);
+  users::SecurityOn();
   {
     users::Screens screens("F8 Enter Esc");
     CompanyOpenSelect(0, nullptr, nullptr);

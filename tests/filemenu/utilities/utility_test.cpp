@@ -448,7 +448,7 @@ TEST_F(Utilities, TheScreenRecoversAFileAndDropsIndexes) {
 
 TEST_F(Utilities, EachFunctionNeedsItsRight) {
   Insert(kCustomerFile, OlderCustomer("C1", ' '));
-  Security(true);
+  users::SecurityOn();
   AddUser("CLERK", "pw", {12});
   SignedOnAs(kAccessUser, "CLERK");
   {
