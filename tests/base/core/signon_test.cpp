@@ -87,7 +87,7 @@ TEST_F(SignOnTest, StationIdIsOffered) {
 }
 
 TEST_F(SignOnTest, SecurityOffNeedsNoScreen) {
-  Security(false);
+  users::SecurityOff();
   Screens screens;
   EXPECT_TRUE(UserLogin());
   EXPECT_EQ(screens.Seen().size(), 0u);

@@ -155,7 +155,7 @@ TEST_F(UserAccess, CopyingRights) {
 }
 
 TEST_F(UserAccess, Passwords) {
-  Security(true);
+  users::SecurityOn();
   AddUser("PAT", "secret", {1});
   {
     // Loaded: nothing of the password shows; a blank pair keeps it.
