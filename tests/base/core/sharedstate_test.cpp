@@ -21,8 +21,8 @@ int Handler6(const char*) { return 6; }
 // Slots are filled once per process, so the registry cases run in one test.
 TEST(MenuRegistry, RoutesCommandsBySlot) {
   SharedState* st = SharedStateGet();
-  // Slot 3 no library fills (the File menu's slot 0 is filled by a company
-  // made earlier in this process).
+  // Slot 3 no library fills (the File-menu library, linked for the users'
+  // company, fills slot 0 as it loads).
   EXPECT_TRUE(MenuHandlerIsRegistered(nullptr, 3)) << "an empty slot holds no handler";
   EXPECT_TRUE(MenuHandlerRegister(nullptr, 3)) << "a null handler stores nothing; the slot stays empty";
   EXPECT_TRUE(MenuHandlerIsRegistered(nullptr, 3));
