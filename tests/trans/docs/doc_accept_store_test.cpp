@@ -177,23 +177,9 @@ TEST_F(DocStoreTest, AChangedSalespersonTakesTheDocumentsAmountWithIt) {
 // follow the stored lines.
 TEST_F(DocStoreTest, ACustomerChangeRepricesEveryLineFromThePromotions) {
   skipBooks_ = true;  // the session is left open: its header is saved by F10 only
-  Create({kPromoHeaderFile, kPromoDetailFile, kPromoCustomerFile});
-  mastertyped::Product("P9", {{kProdFieldDescription, "Item P9"},
-                              {kProdFieldStandardCost, "300"},
-                              {kProdFieldAverageCost, "300"},
-                              {kProdFieldLastCost, "300"},
-                              {kProdFieldPrice, "500"}});
-  // Stock for the twelve lines to ship, received from V1.
-  Typed(kDocReceiving, "V1", Row("P9", 20, 300), "", "031524");
-  // Promotion 1 of 2024, P9 at 10 percent off, for C2 alone.
-  {
-    promosaved::PromoForC2 typed;
-    EditPromotionalPrice();
-    const auto lines = All<PromoLineRec>(kPromoDetailFile);
-    ASSERT_EQ(lines.size(), 1u) << typed.All();
-    ASSERT_DOUBLE_EQ(lines[0].promoPrice, 450);
-    ASSERT_EQ(All<PromoCustomerRec>(kPromoCustomerFile).size(), 1u) << typed.All();
-  }
+  // Stock for the twelve lines to ship; P9 at 10 percent off for C2 alone.
+  PromotedP9ForC2();
+  if (HasFatalFailure()) return;
   std::string rows;
   for (int i = 0; i < 12; ++i) rows += Row("P9", 1);
   const TagBiPoHeader twelve = Typed(kDocInvoice, "C1", rows, "", "031524");

@@ -65,21 +65,13 @@ class DocPromoWalk : public DocSessionFixture {
     DocSessionFixture::SetUp();
     if (HasFatalFailure()) return;
     CurrentPeriod(3);
-    Create({kPromoHeaderFile, kPromoDetailFile, kPromoCustomerFile});
     mastertyped::Customer("C2", {{kCVFieldName, "C2"},
                                  {kCFieldControlAcct, "1200"},
                                  {kCFieldTax, "T5"},
                                  {kCFieldTerms, "N30"},
                                  {kCFieldSalesPerson, "S1"}});
-    mastertyped::Product("P9", {{kProdFieldDescription, "Item P9"},
-                                {kProdFieldStandardCost, "300"},
-                                {kProdFieldAverageCost, "300"},
-                                {kProdFieldLastCost, "300"},
-                                {kProdFieldPrice, "500"}});
-    Typed(kDocReceiving, "V1", Row("P9", 20, 300), "", "031524");
-    promosaved::PromoForC2 typed;
-    EditPromotionalPrice();
-    ASSERT_EQ(All<PromoCustomerRec>(kPromoCustomerFile).size(), 1u) << typed.All();
+    PromotedP9ForC2();
+    if (HasFatalFailure()) return;
     invoice_ = Typed(kDocInvoice, "C1", Row("P9", 2) + Row("SRV", 1), "", "031524");
     ASSERT_DOUBLE_EQ(invoice_.subtotal, 2 * 500.0 + 500.0);
   }

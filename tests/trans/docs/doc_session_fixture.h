@@ -44,6 +44,7 @@
 #include "posting/openitems/histkeeping.h"
 #include "posting/documents/salesterms.h"
 #include "posting/openitems/oiheader.h"
+#include "promosaved.h"
 #include "records/account_record.h"
 #include "records/acctnumber.h"
 #include "records/audit_record.h"
@@ -55,6 +56,7 @@
 #include "records/openinvoice_record.h"
 #include "records/periodspref_record.h"
 #include "records/product_record.h"
+#include "records/promo_record.h"
 #include "records/salesperson_record.h"
 #include "records/systempref_record.h"
 #include "records/taxcode_record.h"
@@ -233,6 +235,24 @@ class DocSessionFixture : public company::CompanyFolder {
   TagBiPoHeader Typed(int kind, const char* party, const std::string& rows, const std::string& footer = "",
                       const char* date = "011524") {
     return TypedDocument(kind, party, rows, footer, date);
+  }
+  // P9 (cost 300, price 500) typed, 20 received from V1 on 15 March 2024,
+  // and promotion 1 of 2024 typed on its screen: P9 at 10 percent off (450)
+  // for C2 alone.
+  void PromotedP9ForC2() {
+    Create({kPromoHeaderFile, kPromoDetailFile, kPromoCustomerFile});
+    mastertyped::Product("P9", {{kProdFieldDescription, "Item P9"},
+                                {kProdFieldStandardCost, "300"},
+                                {kProdFieldAverageCost, "300"},
+                                {kProdFieldLastCost, "300"},
+                                {kProdFieldPrice, "500"}});
+    Typed(kDocReceiving, "V1", Row("P9", 20, 300), "", "031524");
+    promosaved::PromoForC2 typed;
+    EditPromotionalPrice();
+    const auto lines = All<PromoLineRec>(kPromoDetailFile);
+    ASSERT_EQ(lines.size(), 1u) << typed.All();
+    ASSERT_DOUBLE_EQ(lines[0].promoPrice, 450);
+    ASSERT_EQ(All<PromoCustomerRec>(kPromoCustomerFile).size(), 1u) << typed.All();
   }
   TagBiPoHeader MarkedPosted(TagBiPoHeader h, int kind = kDocInvoice) {
     skipBooks_ = true;  // a document marked posted by hand has no posting behind it
