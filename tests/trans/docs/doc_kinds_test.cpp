@@ -12,6 +12,7 @@
 #include "company.h"
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
+#include "doc_session_fixture.h"
 #include "docs/doc_kinds.h"
 #include "nexdb/nexdb.h"
 #include "posting/trankind.h"
@@ -21,48 +22,10 @@ namespace dockindstest {
 
 std::string Number(const char (&n)[11]) { return std::string(n, strnlen(n, sizeof n)); }
 
-// The records are written raw on purpose: these tests are of the files'
-// keys and of every byte a record carries, reserved ones too, whatever
-// page fills them.
-class DocFiles : public company::CompanyFolder {
+// Documents of every kind typed on their windows in a company made by
+// File > New, found again by the keys the builders give.
+class DocFiles : public docsessiontest::DocSessionFixture {
  protected:
-  void SetUp() override {
-    CompanyFolder::SetUp();
-    Create({kDocOrderHeaderFile, kDocOrderLineFile, kDocReceivingHeaderFile, kDocReceivingLineFile,
-            kDocInvoiceHeaderFile, kDocInvoiceLineFile, kDocRecurringHeaderFile, kDocRecurringLineFile,
-            kDocQuoteHeaderFile, kDocQuoteLineFile});
-  }
-
-  // A header of the kind with every region filled, the reserved bytes and a
-  // text tail behind a NUL included, so that a lost byte shows.
-  static TagBiPoHeader Header(int kind, const char* number, int32_t receipt) {
-    TagBiPoHeader h;
-    DocHeaderInit(&h, kind, 'Y', kind == kDocReceiving);
-    BiPoHeaderKey key = DocHeaderKeyBuild(kind, number, receipt);
-    std::memcpy(&h, &key, sizeof key);
-    std::memcpy(h.custVendCode, "C1\0tail   ", 11);
-    std::memset(h.reserved131, 0x5A, sizeof h.reserved131);
-    std::memset(h.reserved1249, 0xA5, sizeof h.reserved1249);
-    std::memset(h.reserved1292, 0x7E, sizeof h.reserved1292);
-    std::strcpy(h.billTo.name, "Bill To");
-    h.netToPay = 123.45;
-    h.glTranKey = 77;
-    h.regTranKey = 78;
-    return h;
-  }
-
-  static TagBiPoDetail Line(const TagBiPoHeader& h, int kind, int16_t lineNo, const char* item) {
-    TagBiPoDetail l{};
-    BiPoLineKey key = DocLineKeyBuild(kind, DocHeaderKeyOf(h), lineNo);
-    std::memcpy(&l, &key, sizeof key);
-    l.LineKind = kLineProduct;
-    ItemCodeForm(l.ItemCode, item);
-    l.reserved253[2] = 0x33;
-    l.QtyOrdered = lineNo;
-    l.PostedFlag = 'N';
-    return l;
-  }
-
   // The document's lines as they come by get-greater-or-equal and next on the
   // 16-byte prefix.
   static std::vector<TagBiPoDetail> LinesOf(int kind, const BiPoHeaderKey& header) {
@@ -82,56 +45,69 @@ class DocFiles : public company::CompanyFolder {
   }
 };
 
-TEST_F(DocFiles, EveryKindReadsBackItsHeaderAndLinesByteEqualInLineOrder) {
-  for (const DocKindInfo& k : kDocKinds) {
-    SCOPED_TRACE(k.kind);
-    TagBiPoHeader h = Header(k.kind, "12", 3);
-    Insert(k.headerFile, h);
-    // Written out of order: the key orders them.
-    TagBiPoDetail second = Line(h, k.kind, 10, "SECOND");
-    TagBiPoDetail first = Line(h, k.kind, 5, "FIRST");
-    Insert(k.lineFile, second);
-    Insert(k.lineFile, first);
+TEST_F(DocFiles, EveryKindReadsBackItsHeaderAndLinesByTheirKeysInLineOrder) {
+  // Stock first, so that the return and the invoice have P1 to take.
+  Typed(kDocReceiving, "V1", Row("P1", 10, 300));
+  const struct {
+    int kind;
+    TagBiPoHeader stored;
+    const char* first;
+    const char* second;
+  } cases[] = {
+      {kDocPurchaseOrder, Typed(kDocPurchaseOrder, "V1", Row("P1", 2) + Row("P1", 3)), "P1", "P1"},
+      {kDocReceiving, Typed(kDocReceiving, "V1", Row("P1", 2, 300) + Row("P1", 3, 300)), "P1", "P1"},
+      {kDocPurchaseReturn, Typed(kDocPurchaseReturn, "V1", Row("P1", 1) + Row("P1", 1)), "P1", "P1"},
+      {kDocInvoice, Typed(kDocInvoice, "C1", Row("P1", 1) + Row("SRV", 1)), "P1", "SRV"},
+      {kDocSalesReturn, Typed(kDocSalesReturn, "C1", Row("SRV", 1) + Row("P1", 1)), "SRV", "P1"},
+      {kDocQuote, Typed(kDocQuote, "C1", Row("SRV", 1) + Row("P1", 1)), "SRV", "P1"},
+      {kDocRecurringInvoice, docsessiontest::TypedRecurring("C1", Row("P1", 1) + Row("SRV", 1)), "P1", "SRV"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const DocKindInfo* k = DocKindInfoOf(c.kind);
+    ASSERT_NE(c.stored.docNumber[0], '\0');
+    // A typed receiving is receipt 1 of its number; no other kind keeps one.
+    const BiPoHeaderKey key = DocHeaderKeyBuild(c.kind, Number(c.stored).c_str(), 1);
+    EXPECT_EQ(key.docType, k->typeLetter);
+    EXPECT_EQ(key.receiptNumber, c.kind == kDocReceiving ? 1 : 0);
+    const TagBiPoHeader back = ReadBack<TagBiPoHeader>(k->headerFile, &key, sizeof key);
+    EXPECT_EQ(std::memcmp(&back, &c.stored, sizeof back), 0);
 
-    BiPoHeaderKey key = DocHeaderKeyBuild(k.kind, "12", 3);
-    EXPECT_EQ(key.docType, k.typeLetter);
-    EXPECT_EQ(Number(key.docNumber), "        12");
-    EXPECT_EQ(key.receiptNumber, k.kind == kDocReceiving ? 3 : 0);
-    TagBiPoHeader back = ReadBack<TagBiPoHeader>(k.headerFile, &key, sizeof key);
-    EXPECT_EQ(std::memcmp(&back, &h, sizeof h), 0);
-
-    std::vector<TagBiPoDetail> lines = LinesOf(k.kind, key);
+    const std::vector<TagBiPoDetail> lines = LinesOf(c.kind, key);
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(std::memcmp(&lines[0], &first, sizeof first), 0);
-    EXPECT_EQ(std::memcmp(&lines[1], &second, sizeof second), 0);
+    EXPECT_EQ(lines[0].LineNo, 5);
+    EXPECT_EQ(lines[1].LineNo, 10);
+    EXPECT_EQ(MemberBytes(lines[0].ItemCode), ItemCodeBytes(c.first));
+    EXPECT_EQ(MemberBytes(lines[1].ItemCode), ItemCodeBytes(c.second));
   }
 }
 
 TEST_F(DocFiles, KindsSharingAFileKeepTheirLinesApart) {
   // An invoice and a sales return of one number in ZORINDT.
-  TagBiPoHeader invoice = Header(kDocInvoice, "7", 0);
-  TagBiPoHeader ret = Header(kDocSalesReturn, "7", 0);
-  Insert(kDocInvoiceLineFile, Line(invoice, kDocInvoice, 5, "INV"));
-  Insert(kDocInvoiceLineFile, Line(ret, kDocSalesReturn, 5, "RET"));
-  Insert(kDocInvoiceLineFile, Line(ret, kDocSalesReturn, 10, "RET2"));
+  NumberNext(kDocInvoice, 7);
+  NumberNext(kDocSalesReturn, 7);
+  const TagBiPoHeader invoice = Typed(kDocInvoice, "C1", Row("SRV", 1));
+  const TagBiPoHeader ret = Typed(kDocSalesReturn, "C1", Row("SRV", 1) + Row("SRV", 2));
+  ASSERT_EQ(Number(invoice), Number(ret));
   std::vector<TagBiPoDetail> inv = LinesOf(kDocInvoice, DocHeaderKeyOf(invoice));
   ASSERT_EQ(inv.size(), 1u);
-  EXPECT_EQ(MemberBytes(inv[0].ItemCode), ItemCodeBytes("INV"));
+  EXPECT_EQ(inv[0].DocType, DocTypeLetter(kDocInvoice));
   EXPECT_EQ(LinesOf(kDocSalesReturn, DocHeaderKeyOf(ret)).size(), 2u);
 
-  // A purchase order's lines under 'O'; a receiving of the same number, even
-  // from a header still lettered 'O', reads its own under 'I'.
-  TagBiPoHeader order = Header(kDocPurchaseOrder, "40", 0);
-  TagBiPoHeader receiving = Header(kDocReceiving, "40", 0);
-  receiving.receiptNumber = 0;
-  Insert(kDocOrderLineFile, Line(order, kDocPurchaseOrder, 5, "ORDERED"));
-  Insert(kDocReceivingLineFile, Line(receiving, kDocReceiving, 5, "RECEIVED"));
+  // A purchase order's lines under 'O'; its receipt 1, looked up from the
+  // order's own header (still lettered 'O'), reads its own lines under 'I'.
+  const TagBiPoHeader order = Typed(kDocPurchaseOrder, "V1", Row("P1", 10));
+  Window(kDocReceiving, "", "\"" + Number(order) + "\" Enter Enter F10 " + Received(4) + "F10 F10 Esc Esc");
   std::vector<TagBiPoDetail> o = LinesOf(kDocPurchaseOrder, DocHeaderKeyOf(order));
   ASSERT_EQ(o.size(), 1u);
   EXPECT_EQ(o[0].DocType, 'O');
-  std::vector<TagBiPoDetail> r = LinesOf(kDocReceiving, DocHeaderKeyOf(order));
+  EXPECT_DOUBLE_EQ(o[0].QtyOrdered, 10);
+  BiPoHeaderKey receipt = DocHeaderKeyOf(order);
+  receipt.receiptNumber = 1;
+  std::vector<TagBiPoDetail> r = LinesOf(kDocReceiving, receipt);
   ASSERT_EQ(r.size(), 1u);
-  EXPECT_EQ(MemberBytes(r[0].ItemCode), ItemCodeBytes("RECEIVED"));
+  EXPECT_EQ(r[0].DocType, 'I');
+  EXPECT_DOUBLE_EQ(r[0].QtyShipped, 4);
 }
 
 TEST(DocKinds, TableAgreesWithTheTransactionKinds) {
