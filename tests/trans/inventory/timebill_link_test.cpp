@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "company.h"
+#include "filenew.h"
 #include "inventory/timebill_link.h"
 #include "links/chrolink.h"
 #include "nexdb/nexdb.h"
@@ -19,12 +20,14 @@ namespace timebilllinktest {
 
 namespace fs = std::filesystem;
 
-// A company folder linked through the substitute libraries (session 3), with
-// a time-billing folder made by their tool.
+// A company made by File > New linked through the substitute libraries
+// (session 3), with a time-billing folder made by their tool.
 class LinkTest : public company::CompanyFolder {
  protected:
   void SetUp() override {
     CompanyFolder::SetUp();
+    if (HasFatalFailure()) return;
+    filenew::Made(dir_, "Time Billing Test Company");
     if (HasFatalFailure()) return;
     ChrolinkFolderSet(VANTREL_TIMELINK_DIR);
     ASSERT_EQ(ChrolinkLoad(0, 0), 0) << ChrolinkLoadError();
@@ -167,6 +170,7 @@ TEST_F(LinkTest, WhileDetailsAreStoredOnlyTheCurrentLinkMayBeChosen) {
   char header[324] = {};
   CLDbCreatePrimaryIndex(header, "AP", "100");
   CLDbSetSlipHeader(header);
+  // A detail the time-billing program left behind: none of this program's screens writes one.
   char detail[249] = {};
   ASSERT_EQ(CLDbModifySlipDetail(2, CLDbGetSlipHeader(), detail), 0);
   ASSERT_NE(CLDbSlipDetailsExist(), 0);
