@@ -5,12 +5,16 @@
 #include <cstring>
 
 #include "company.h"
+#include "fieldtypist.h"
+#include "filenew.h"
 #include "core/filehandle.h"
 #include "core/syspref.h"
 #include "panelkit/keys.h"
 #include "panelkit/panelkit.h"
 #include "peer.h"
 #include "screens.h"
+#include "settingstyped.h"
+#include "syspreftyped.h"
 
 namespace {
 
@@ -23,6 +27,39 @@ TagSystemPref Defaults() {
 }
 
 class SystemPrefs : public company::CompanyFolder {};
+
+// A company made by File > New, its preferences changed on their screen.
+class NewCompanyPrefs : public SystemPrefs {
+ protected:
+  void SetUp() override {
+    SystemPrefs::SetUp();
+    if (HasFatalFailure()) return;
+    filenew::Made(dir_, "Preferences Test Company");
+    if (HasFatalFailure()) return;
+    SignedOnAs(kAccessSupervisor, nullptr);
+    Reports().clear();
+  }
+  // The fields typed on System Preferences and saved.
+  static void Typed(std::vector<std::pair<int, std::string>> fields) {
+    fieldtypist::Typist keys(std::move(fields), "F10");
+    EXPECT_EQ(EditSystemPref(), 0);
+    EXPECT_EQ(keys.Missed(), "") << keys.All();
+  }
+};
+
+TEST_F(NewCompanyPrefs, LoadFillsTheCacheFromTheRecordAsItsScreenSavesIt) {
+  syspreftyped::Change({{kSysOptGLOnLine, 'Y'}}, {{1, 'Y'}});
+  SysPrefSetChar(kSysOptGLOnLine, 'N');
+  char buffer[kSystemPrefSize];
+  ASSERT_EQ(SysPrefLoad(0, buffer), 0);
+  const TagSystemPref stored = syspreftyped::Stored();
+  EXPECT_EQ(std::memcmp(buffer, &stored, sizeof stored), 0);
+  EXPECT_TRUE(SysPrefIsYes(kSysOptGLOnLine));
+  EXPECT_TRUE(SysPrefJrnlFlag1(syspreftyped::kCashJournal));
+  EXPECT_TRUE(SysPrefFlagIs(40 + 7 * syspreftyped::kCashJournal + 1, 'Y'));
+  EXPECT_FALSE(SysPrefJrnlFlag1(2));
+  EXPECT_TRUE(Reports().empty());
+}
 
 TEST_F(SystemPrefs, TheDefaultRecord) {
   ASSERT_EQ(PathsSet("/opt/zor", dir_.c_str(), nullptr), 0);
@@ -47,6 +84,7 @@ TEST_F(SystemPrefs, TheDefaultRecord) {
 }
 
 TEST_F(SystemPrefs, LoadFillsTheCacheFromTheRecord) {
+  // Bytes no screen writes ('X', a lower-case 'y', a flag of 1), as an older file holds them.
   TagSystemPref p = Defaults();
   p.options[kSysOptGLOnLine] = 'Y';
   p.options[kSysOptCostingMethod] = 'X';
@@ -91,6 +129,7 @@ TEST_F(SystemPrefs, LoadFillsTheCacheFromTheRecord) {
   EXPECT_TRUE(Reports().empty());
 }
 
+// File > New always writes the record: a company without one is damaged.
 TEST_F(SystemPrefs, WithoutARecordTheCacheHoldsTheDefaults) {
   SysPrefSetChar(kSysOptGLOnLine, 'Y');
   char buffer[kSystemPrefSize];
@@ -112,10 +151,9 @@ TEST_F(SystemPrefs, AMissingFileLeavesTheCacheAlone) {
   EXPECT_TRUE(SysPrefIsYes(kSysOptGLOnLine));
 }
 
-TEST_F(SystemPrefs, LoadUsesACallersHandle) {
-  TagSystemPref p = Defaults();
-  p.options[kSysOptUserSecurity] = 'Y';
-  Put(p);
+TEST_F(NewCompanyPrefs, LoadUsesACallersHandle) {
+  settingstyped::SecurityOn();
+  SysPrefSetChar(kSysOptUserSecurity, 'N');
   FileHandle h;
   ASSERT_EQ(h.Open(kFileGnrl), 0);
   EXPECT_EQ(SysPrefLoad(h.get(), nullptr), 0);
@@ -123,11 +161,10 @@ TEST_F(SystemPrefs, LoadUsesACallersHandle) {
   EXPECT_GE(NxRecordCount(h.get()), 1);
 }
 
-TEST_F(SystemPrefs, VoucherAndQuoteSettingsAreReadAgainWhenAsked) {
-  TagSystemPref p = Defaults();
-  p.voucherFlags[2][kSysVoucherPrint] = 'Y';  // byte 438
-  p.voucherFlags[0][kSysVoucherPerPage] = 'Y';
-  Put(p);
+TEST_F(NewCompanyPrefs, VoucherAndQuoteSettingsAreReadAgainWhenAsked) {
+  // Payables' voucher printed (byte 438), the General journal's one per page.
+  Typed({{syspreftyped::kFieldJournal, "\"P\" Enter"}, {37, "\"Y\" Enter"}});
+  Typed({{syspreftyped::kFieldJournal, "\"G\" Enter"}, {39, "\"Y\" Enter"}});
   ns_BASESYSP::CGnrlPreferences prefs;
   EXPECT_FALSE(prefs.Read());  // not open
   EXPECT_NE(prefs.GetResult(), 0);
@@ -141,9 +178,8 @@ TEST_F(SystemPrefs, VoucherAndQuoteSettingsAreReadAgainWhenAsked) {
   EXPECT_FALSE(prefs.DeleteQuotes(true));
   EXPECT_EQ(reinterpret_cast<const char*>(prefs.GetSysPrefPtr())[438], 'Y');
 
-  p.deleteQuotes = 'Y';
-  p.voucherFlags[2][kSysVoucherPrint] = 'N';
-  Put(p);
+  // Quotes deleted once converted, and Payables' voucher no longer printed.
+  Typed({{23, "\"Y\" Enter"}, {syspreftyped::kFieldJournal, "\"P\" Enter"}, {37, "\"N\" Enter"}});
   prefs.SetLedger(2);
   EXPECT_TRUE(prefs.PrintLedgerVoucher(false));  // as read before
   EXPECT_FALSE(prefs.PrintLedgerVoucher(true));
