@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "company.h"
+#include "filenew.h"
 #include "core/filehandle.h"
 #include "core/transnumber.h"
 #include "panelkit/keys.h"
@@ -15,6 +16,8 @@
 #include "peer.h"
 #include "records/transinfopref_record.h"
 #include "screens.h"
+#include "settingstyped.h"
+#include "syspreftyped.h"
 
 namespace {
 
@@ -35,14 +38,30 @@ class Numbering : public company::CompanyFolder {
   TransInfoPref record_;
 };
 
-TEST_F(Numbering, APeekShowsTheNextNumberAndWritesNothing) {
-  record_.entries[4].numberingFlag = 'Y';
-  record_.entries[8].numberingFlag = 'Y';
-  record_.lastNumbers[3] = 41;
-  record_.lastNumbers[4] = 41;
-  record_.lastNumbers[8] = 41;
-  record_.lastNumbers[9] = 4294967295u;
-  Put(record_);
+// A company made by File > New, its counters typed on the forms set-up
+// screen and in the journal area of System Preferences.
+class TypedNumbering : public Numbering {
+ protected:
+  void SetUp() override {
+    Numbering::SetUp();
+    if (HasFatalFailure()) return;
+    filenew::Made(dir_, "Numbering Test Company");
+    if (HasFatalFailure()) return;
+    SignedOnAs(kAccessSupervisor, nullptr);
+    Reports().clear();
+  }
+};
+
+TEST_F(TypedNumbering, APeekShowsTheNextNumberAndWritesNothing) {
+  settingstyped::FormNumbering('R', kDocumentTypePurchaseReturn, 'N', 41);
+  settingstyped::FormNumbering('I', kDocumentTypeInvoice, 'Y', 41);
+  settingstyped::JournalCounter('R', 8, 4, 41);
+  settingstyped::JournalCounter('P', 9, 4, 4294967295u);
+  // No screen marks a journal's entry typed by hand: another program's flag.
+  TransInfoPref planted{};
+  ASSERT_TRUE(Stored(kPrefKeyTransInfo, &planted));
+  planted.entries[8].numberingFlag = 'Y';
+  Put(planted);
   struct Case {
     int kind;
     const char* text;
@@ -62,28 +81,30 @@ TEST_F(Numbering, APeekShowsTheNextNumberAndWritesNothing) {
   EXPECT_TRUE(Reports().empty());
 }
 
-TEST_F(Numbering, ReservingKindTwoAdvancesOneAndTwo) {
-  record_.lastNumbers[1] = 100;
-  record_.lastNumbers[2] = 500;
-  Put(record_);
+TEST_F(TypedNumbering, ReservingKindTwoAdvancesOneAndTwo) {
+  // The forms set-up screen keeps the orders' and receivings' counters
+  // together: both start at 100.
+  settingstyped::FormNumbering('O', kDocumentTypePurchaseOrder, 'N', 100);
+  syspreftyped::CashCounter(11000);
+  const uint32_t assembly = Counter(10);
   char text[kTransNumberTextSize];
   ASSERT_TRUE(TransNumberNext(2, 0, 1, text));
-  EXPECT_STREQ(text, "       501");
+  EXPECT_STREQ(text, "       101");
   EXPECT_EQ(Counter(1), 101u);
-  EXPECT_EQ(Counter(2), 501u);
+  EXPECT_EQ(Counter(2), 101u);
   int number = 0;
   ASSERT_TRUE(TransNumberNextInt(1, 0, 1, &number));
   EXPECT_EQ(number, 102);
   EXPECT_EQ(Counter(1), 102u);
-  EXPECT_EQ(Counter(2), 502u);
+  EXPECT_EQ(Counter(2), 102u);
   ASSERT_TRUE(TransNumberNextInt(11, 0, 1, &number));
   EXPECT_EQ(number, 11001);
   EXPECT_EQ(Counter(11), 11001u);
-  EXPECT_EQ(Counter(10), 10000u);
+  EXPECT_EQ(Counter(10), assembly);
 }
 
-TEST_F(Numbering, ACallersHandleIsUsedAndLeftOpen) {
-  Put(record_);
+TEST_F(TypedNumbering, ACallersHandleIsUsedAndLeftOpen) {
+  settingstyped::FormNumbering('S', kDocumentTypeSalesReturn, 'N', 5000);
   FileHandle h;
   ASSERT_EQ(h.Open(kFileGnrl), 0);
   int number = 0;
@@ -93,6 +114,7 @@ TEST_F(Numbering, ACallersHandleIsUsedAndLeftOpen) {
   EXPECT_GE(NxRecordCount(h.get()), 1);  // still open
 }
 
+// Counters at their limit, the statements' one on no screen: an older file's.
 TEST_F(Numbering, TheLargestCounterCannotBeReserved) {
   record_.lastNumbers[6] = 4294967295u;
   record_.lastNumbers[2] = 4294967295u;
@@ -106,15 +128,14 @@ TEST_F(Numbering, TheLargestCounterCannotBeReserved) {
 
 // The integer form gives numbers up to the largest int and refuses the rest,
 // peeking or reserving, without touching the counter.
-TEST_F(Numbering, TheIntegerFormRefusesNumbersAboveTheLargestInt) {
+TEST_F(TypedNumbering, TheIntegerFormRefusesNumbersAboveTheLargestInt) {
   struct Case {
     uint32_t counter;
     bool given;
   };
   for (Case c : {Case{2147483646u, true}, Case{2147483647u, false}, Case{2147483648u, false},
                  Case{4294967295u, false}}) {
-    record_.lastNumbers[5] = c.counter;
-    Put(record_);
+    settingstyped::FormNumbering('S', kDocumentTypeSalesReturn, 'N', c.counter);
     for (int16_t reserve : {0, 1}) {
       int number = -7;
       EXPECT_EQ(TransNumberNextInt(5, 0, reserve, &number), c.given) << c.counter << " reserve " << reserve;
@@ -132,6 +153,7 @@ TEST_F(Numbering, TheIntegerFormRefusesNumbersAboveTheLargestInt) {
   EXPECT_TRUE(Reports().empty());
 }
 
+// File > New always writes the record: a company without one is damaged.
 TEST_F(Numbering, FailuresAreReportedAndGiveFalse) {
   char text[kTransNumberTextSize];
   EXPECT_FALSE(TransNumberNext(-1, 0, 0, text));
@@ -153,6 +175,7 @@ TEST_F(Numbering, FailuresAreReportedAndGiveFalse) {
   EXPECT_EQ(Counter(3), 3000u);
 }
 
+// No screen marks entry 10 typed by hand, nor sets counters 1 and 2 apart: an older file's.
 TEST_F(Numbering, TheCounterOfThePromotionalPrices) {
   record_.entries[10].numberingFlag = 'Y';
   record_.lastNumbers[1] = 7;
@@ -170,8 +193,8 @@ TEST_F(Numbering, TheCounterOfThePromotionalPrices) {
 }
 
 // Another user holds the record lock for longer than all the retries.
-TEST_F(Numbering, ALockHeldElsewhereFailsAfterTheRetriesWithNothingWritten) {
-  Put(record_);
+TEST_F(TypedNumbering, ALockHeldElsewhereFailsAfterTheRetriesWithNothingWritten) {
+  settingstyped::FormNumbering('R', kDocumentTypePurchaseReturn, 'N', 3000);
   Peer holder([](Peer& p) {
     FileHandle h;
     if (h.Open(kFileGnrl)) return 1;
@@ -204,8 +227,8 @@ TEST_F(Numbering, ALockHeldElsewhereFailsAfterTheRetriesWithNothingWritten) {
 }
 
 // Two users reserving at the same time never get the same number.
-TEST_F(Numbering, TwoProcessesReservingAtOnceGetDistinctNumbers) {
-  Put(record_);
+TEST_F(TypedNumbering, TwoProcessesReservingAtOnceGetDistinctNumbers) {
+  settingstyped::FormNumbering('O', kDocumentTypePurchaseOrder, 'N', 1000);
   constexpr int kEach = 25;
   auto reserver = [](Peer& p) {
     if (p.Recv() != 'G') return 1;
@@ -230,7 +253,7 @@ TEST_F(Numbering, TwoProcessesReservingAtOnceGetDistinctNumbers) {
     EXPECT_TRUE(numbers.insert(n).second) << n << " was given twice";
   }
   EXPECT_GT(count, kEach);  // both got numbers
-  EXPECT_EQ(Counter(2), 2000u + static_cast<uint32_t>(count));
+  EXPECT_EQ(Counter(2), 1000u + static_cast<uint32_t>(count));  // the screen set both to 1000
   EXPECT_EQ(Counter(1), 1000u + static_cast<uint32_t>(count));
 }
 
