@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "company.h"
+#include "filenew.h"
 #include "core/filehandle.h"
 #include "core/periods.h"
 #include "panelkit/keys.h"
@@ -11,6 +12,7 @@
 #include "panelkit/util.h"
 #include "peer.h"
 #include "screens.h"
+#include "settingstyped.h"
 
 namespace {
 
@@ -190,11 +192,29 @@ class Periods : public company::CompanyFolder {
   PeriodsPref record_;
 };
 
-TEST_F(Periods, InfoOfADateInsideAPeriod) {
-  record_.currentPeriod = 4;
-  record_.entries[2].activeMark = 'A';
-  record_.entries[3].status = 'C';
-  Put(record_);
+// A company made by File > New on 15 May 2024: the twelve months of 2024
+// and of 2025.
+class NewCompanyPeriods : public Periods {
+ protected:
+  void SetUp() override {
+    Periods::SetUp();
+    if (HasFatalFailure()) return;
+    filenew::Made(dir_, "Periods Test Company");
+    if (HasFatalFailure()) return;
+    SignedOnAs(kAccessSupervisor, nullptr);
+    Reports().clear();
+  }
+  // The period marked active as a posting into it marks it.
+  static void Activated(int period) {
+    FileHandle h;
+    ASSERT_EQ(h.Open(kFileGnrl), 0);
+    ASSERT_TRUE(PeriodActiveUpdate(h.get(), kPeriodOpActivate, &period));
+  }
+};
+
+TEST_F(NewCompanyPeriods, InfoOfADateInsideAPeriod) {
+  settingstyped::CurrentPeriod(4);
+  Activated(3);
   PeriodInfo info;
   ScreenRecorder screens;
   EXPECT_EQ(PeriodInfoGet(0, 20250301, &info), 0);
@@ -216,15 +236,26 @@ TEST_F(Periods, InfoOfADateInsideAPeriod) {
   EXPECT_EQ(+info.number, 5);
   EXPECT_EQ(screens.Waits(), 0u);
 
-  // Refusals by flag: a closed period, a period other than the current one.
-  EXPECT_EQ(PeriodInfoGet(kPeriodRefuseClosed, 20240410, &info), 1);
-  EXPECT_TRUE(screens.Saw("closed period"));
-  EXPECT_EQ(PeriodInfoGet(kPeriodRefuseClosed, 20240510, &info), 0);
+  // Refused by its flag: a period other than the current one.
   EXPECT_EQ(PeriodInfoGet(kPeriodRefuseNotCurrent, 20240510, &info), 1);
   EXPECT_TRUE(screens.Saw("not in the current period"));
   EXPECT_EQ(PeriodInfoGet(kPeriodRefuseNotCurrent, 20240415, &info), 0);
+  EXPECT_EQ(PeriodInfoGet(kPeriodRefuseClosed, 20240410, &info), 0);
 }
 
+// No screen of this system closes a period: another program's mark.
+TEST_F(Periods, AClosedPeriodIsRefusedByItsFlag) {
+  record_.entries[3].status = 'C';
+  Put(record_);
+  PeriodInfo info;
+  ScreenRecorder screens;
+  EXPECT_EQ(PeriodInfoGet(kPeriodRefuseClosed, 20240410, &info), 1);
+  EXPECT_TRUE(screens.Saw("closed period"));
+  EXPECT_EQ(PeriodInfoGet(kPeriodRefuseClosed, 20240510, &info), 0);
+  EXPECT_EQ(PeriodInfoGet(0, 20240410, &info), 0);
+}
+
+// The company screen refuses a gap between periods: an older file's.
 TEST_F(Periods, InfoOfADateInAGapHasNoPeriod) {
   Put(record_);
   PeriodInfo info;
@@ -233,8 +264,7 @@ TEST_F(Periods, InfoOfADateInAGapHasNoPeriod) {
   EXPECT_EQ(+info.index, -1);
 }
 
-TEST_F(Periods, ADateOutsideShowsMessage19OnlyWhenAsked) {
-  Put(record_);
+TEST_F(NewCompanyPeriods, ADateOutsideShowsMessage19OnlyWhenAsked) {
   PeriodInfo info;
   {
     ScreenRecorder screens;
@@ -254,6 +284,7 @@ TEST_F(Periods, ADateOutsideShowsMessage19OnlyWhenAsked) {
   EXPECT_TRUE(screens.Saw("outside the fiscal periods"));
 }
 
+// A company with no periods, as no screen leaves one: an older file's.
 TEST_F(Periods, NoPeriodsSetUpShowsMessage19WhateverTheFlags) {
   record_.periodCount = 0;
   Put(record_);
@@ -263,6 +294,7 @@ TEST_F(Periods, NoPeriodsSetUpShowsMessage19WhateverTheFlags) {
   EXPECT_TRUE(screens.Saw("outside the fiscal periods"));
 }
 
+// File > New always writes the record: a company without one is damaged.
 TEST_F(Periods, AMissingRecordIsReportedAndReturned) {
   PeriodInfo info;
   EXPECT_EQ(PeriodInfoGet(0, 20240515, &info), nx::kKeyNotFound);
@@ -271,20 +303,20 @@ TEST_F(Periods, AMissingRecordIsReportedAndReturned) {
   EXPECT_EQ(Reports()[0].operation, nx::kOpGetEqual);
 }
 
-TEST_F(Periods, PeriodDateOfDateReadsTheRecordWhenNoneIsGiven) {
-  Put(record_);
+TEST_F(NewCompanyPeriods, PeriodDateOfDateReadsTheRecordWhenNoneIsGiven) {
   EXPECT_EQ(PeriodDateOfDate(20250817, nullptr), 20250801);
 }
 
-class ActiveMarks : public Periods {
+class ActiveMarks : public NewCompanyPeriods {
  protected:
   void SetUp() override {
-    Periods::SetUp();
+    NewCompanyPeriods::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_EQ(h_.Open(kFileGnrl), 0);
   }
   void TearDown() override {
     h_.Close();
-    Periods::TearDown();
+    NewCompanyPeriods::TearDown();
   }
   PeriodsPref Now() {
     PeriodsPref p{};
@@ -295,7 +327,6 @@ class ActiveMarks : public Periods {
 };
 
 TEST_F(ActiveMarks, ActivateDeactivateAndDeactivateFrom) {
-  Put(record_);
   int n = 3;
   ASSERT_TRUE(PeriodActiveUpdate(h_.get(), kPeriodOpActivate, &n));
   n = 14;
@@ -329,6 +360,7 @@ TEST_F(ActiveMarks, ActivateDeactivateAndDeactivateFrom) {
 }
 
 TEST_F(ActiveMarks, NumbersOutsideTheEntriesWriteNothing) {
+  // Four periods over the entries of twelve, as no screen leaves them: an older file's.
   record_.periodCount = 4;
   Put(record_);
   PeriodsPref before = Now();
@@ -348,12 +380,10 @@ TEST_F(ActiveMarks, NumbersOutsideTheEntriesWriteNothing) {
 }
 
 TEST_F(ActiveMarks, FirstActiveAndTheCheckThatShowsIt) {
-  Put(record_);
   int n = 99;
   ASSERT_TRUE(PeriodActiveUpdate(h_.get(), kPeriodOpFirstActive, &n));
   EXPECT_EQ(n, -1);
-  record_.entries[6].activeMark = 'A';
-  Put(record_);
+  Activated(7);
   n = 0;
   ASSERT_TRUE(PeriodActiveUpdate(h_.get(), kPeriodOpFirstActive, &n));
   EXPECT_EQ(n, 7);
