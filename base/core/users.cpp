@@ -615,6 +615,8 @@ int CheckSilentUserId(int* securityOn, const char* userId, int* idValid, const c
   return 1;
 }
 
+void SilentFailuresResetForTests() { g_silentFailures = 0; }
+
 void UserLaunchDataSet(const char* userId, const char* password) {
   LaunchWipe();
   if (userId) std::snprintf(g_launchId, sizeof g_launchId, "%s", userId);

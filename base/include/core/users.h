@@ -77,6 +77,9 @@ ZORBASE_API bool UserLogin();
 // failure, or when too many checks in this process failed.
 int CheckSilentUserId(int* securityOn, const char* userId, int* idValid, const char* password,
                                   int* passwordValid);
+// Tests that run many sign-ons in one process start each from no failed
+// check without a screen.
+ZORBASE_API void SilentFailuresResetForTests();
 
 // The sign-on of a program started for a given user: the id and password
 // come from the launch data (UserLaunchDataSet), never from the command line

@@ -24,6 +24,7 @@ class SignOnTest : public Company {
   void SetUp() override {
     Company::SetUp();
     if (HasFatalFailure()) return;
+    SilentFailuresResetForTests();
     users::SecurityOn("Boss-42");
     AddUser("CLERK", "s3cret!");
     SignedOnAs(kAccessUser, nullptr);
