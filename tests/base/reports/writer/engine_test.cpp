@@ -3,6 +3,7 @@
 // does.
 #include <filesystem>
 
+#include "links/mailmerge.h"
 #include "writertest.h"
 
 using namespace wt;
@@ -398,6 +399,8 @@ TEST_F(EngineLayer, AnInteractiveStartLeftWithEscInTheLayoutDialogDoesNotStart) 
   ReportOutputCallsSet(ReportOutputCalls{});
   // An office folder without the automation library.
   std::snprintf(SharedStateGet()->officeFolder, sizeof SharedStateGet()->officeFolder, "%s", dir_.c_str());
+  // The process keeps its first probe: an earlier test's counts for nothing here.
+  ASSERT_EQ(SheetAutomationAvailable(false, false, true), 0);
   ScreenRecorder screens({kPkKeyEsc});
   TagRepInfo r;
   std::memset(static_cast<void*>(&r), 0, sizeof r);
