@@ -11,13 +11,16 @@
 #include "core/datafiles.h"
 #include "core/datafiletable.h"
 #include "core/dberror.h"
+#include "filenew.h"
 #include "maint/account/account_screen.h"
+#include "mastertyped.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 #include "peer.h"
 #include "reports/forms/checkform_settings.h"
 #include "screens.h"
 #include "records/acctnumber.h"
+#include "usersfolder.h"
 
 namespace accountcheckformstest {
 
@@ -25,8 +28,12 @@ class EditForms : public company::CompanyFolder {
  protected:
   void SetUp() override {
     CompanyFolder::SetUp();
-    Create({kAcctFile});
-    AcctNumberPut(bank_.accountNumber, "1010");
+    if (HasFatalFailure()) return;
+    filenew::Made(dir_, "Check Forms Test Company");
+    if (HasFatalFailure()) return;
+    users::Opened();
+    mastertyped::Accounts({{"1010", "Cash", "A"}});
+    bank_ = mastertyped::BankAccount("1010", 1);
   }
   void Run(const std::string& keys) {
     keys_ = std::make_unique<ScreenRecorder>(keys);
@@ -44,22 +51,26 @@ class EditForms : public company::CompanyFolder {
 };
 
 TEST_F(EditForms, ACustomFormIsSavedForTheAccountInAFreshCompany) {
-  EXPECT_FALSE(FileExists(nullptr, kAccountMapFile));
-  Form("MYCHECK");
+  // File > New makes the account map empty (not absent).
+  EXPECT_TRUE(FileExists(nullptr, kAccountMapFile));
+  EXPECT_EQ(Entry("1010").account[0], 0);
+  // Among the forms File > New ships, this one is listed first.
+  Form("ACHECK");
   // Custom; F5 in the kind field stays, in the form-name field it lists the
   // company's forms.
   Run("\"C\" F5 Enter F5 Enter F10");
   EXPECT_TRUE(keys_->Saw("Edit Forms")) << keys_->All();
-  EXPECT_TRUE(keys_->Saw("MYCHECK.FMT")) << keys_->All();
+  EXPECT_TRUE(keys_->Saw("ACHECK.FMT")) << keys_->All();
+  EXPECT_TRUE(keys_->Saw("DEFCHECK.FMT")) << keys_->All();
   const TagAcctMap saved = Entry("1010");
   EXPECT_STREQ(saved.account, "1010");
   EXPECT_EQ(saved.kind, kAcctMapCustom);
-  EXPECT_STREQ(saved.formName, "MYCHECK");
+  EXPECT_STREQ(saved.formName, "ACHECK");
   EXPECT_EQ(saved.comments, 'Y');
   ns_BASECHKFORM::CBaseChkForm form;
   form.SetAccount(bank_.accountNumber);
   EXPECT_TRUE(form.IsCustom());
-  EXPECT_STREQ(form.CheckFormat(), "MYCHECK");
+  EXPECT_STREQ(form.CheckFormat(), "ACHECK");
 
   // Normal empties the name and locks the field; the entry keeps its kind.
   Run("\"N\" Enter \"X\" F10");
@@ -94,6 +105,7 @@ TEST_F(EditForms, AnEntryChangedElsewhereMeanwhileIsReadAgain) {
     PEER_CHECK(map.Open());
     PEER_CHECK(map.ReadByAccount("1010", map.Handle()));
     map.record.kind = kAcctMapNormal;
+    // Another station's save, made between this one's read and write.
     PEER_CHECK(NxWrite(nx::kOpUpdate, map.Handle(), nullptr, &map.record, sizeof map.record) == 0);
     p.Send('d');
     return 0;

@@ -8,10 +8,13 @@
 
 #include "company.h"
 #include "core/datafiletable.h"
+#include "filenew.h"
 #include "gnrlfile.h"
 #include "maint/promo/promo_rules.h"
 #include "nexdb/nexdb.h"
 #include "records/transinfopref_record.h"
+#include "settingstyped.h"
+#include "usersfolder.h"
 
 namespace {
 
@@ -92,7 +95,10 @@ class PromoStore : public company::CompanyFolder {
  protected:
   void SetUp() override {
     CompanyFolder::SetUp();
-    Create({kPromoHeaderFile, kPromoDetailFile, kPromoCustomerFile, kFileGnrl});
+    if (HasFatalFailure()) return;
+    filenew::Made(dir_, "Promotion Test Company");
+    if (HasFatalFailure()) return;
+    users::Opened();
   }
   void TearDown() override {
     NxFaultClear();
@@ -134,15 +140,17 @@ TEST_F(PromoStore, AFailedWriteIsReturnedWithoutAMessage) {
 }
 
 TEST_F(PromoStore, NumbersComeFromTheirOwnCounter) {
-  TransInfoPref t = Keyed<TransInfoPref>(kPrefKeyTransInfo);
-  t.lastNumbers[kPromoCounter] = 41;
-  t.lastNumbers[kPromoCounter - 1] = 500;
-  PutPref(kPrefKeyTransInfo, &t, sizeof t);
+  // The quotes' counter sits next to the promotions' one; raised on forms set-up.
+  settingstyped::FormNumbering('Q', kDocumentTypeQuote, 'N', 500);
+  ASSERT_EQ(kDocumentTypeQuote, kPromoCounter - 1);
   char number[11];
   ASSERT_TRUE(PromoNumberNext(number));
-  EXPECT_STREQ(number, "        42");
+  EXPECT_STREQ(number, "         1");
   ASSERT_TRUE(PromoNumberNext(number));
-  EXPECT_STREQ(number, "        43");
+  EXPECT_STREQ(number, "         2");
+  TransInfoPref info{};
+  ASSERT_TRUE(gnrlfile::Stored(kPrefKeyTransInfo, &info));
+  EXPECT_EQ(info.lastNumbers[kDocumentTypeQuote], 500u);
 }
 
 TEST(PromoOverlap, SharedProductSharedDayAndSharedCustomers) {
