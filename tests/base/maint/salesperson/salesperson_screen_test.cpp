@@ -2,9 +2,11 @@
 // its own write, and the main screen's audited saves around it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/auditlog.h"
@@ -12,7 +14,9 @@
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
 #include "maint/salesperson/salesperson_screen.h"
+#include "fieldtypist.h"
 #include "screens.h"
+#include "settings/companyinfo.h"
 #include "usersfolder.h"
 
 namespace salespersontest {
@@ -24,16 +28,41 @@ class SalesPersonTest : public users::Company {
     if (HasFatalFailure()) return;
     users::SecurityOn();
     SignedOnAs(kAccessSupervisor, nullptr);
-    PeriodsRec p = Keyed<PeriodsRec>(kPrefKeyPeriods);
-    p.periodCount = 3;
-    Put(p);
-    periods_ = p;
+    // Three periods a year (January to April, May to August, September to
+    // December) typed on the company screen.
+    {
+      PeriodsRec before{};
+      ASSERT_TRUE(Stored(kPrefKeyPeriods, &before));
+      int year = 0, month = 0, day = 0;
+      PkDateSplit(before.entries[0].startDate, &year, &month, &day);
+      auto date = [](int y, int m, int d) {
+        char text[16];
+        std::snprintf(text, sizeof text, "\"%02d%02d%02d\" Enter", m, d, y % 100);
+        return std::string(text);
+      };
+      std::vector<std::pair<int, std::string>> fields = {{kCompanyFieldCount, "\"3\" Enter"}};
+      for (int y = 0; y < 2; ++y) {
+        const int first = y == 0 ? kCompanyFieldThisDates : kCompanyFieldNextDates;
+        fields.push_back({first + 1, date(year + y, 4, 30)});
+        fields.push_back({first + 2, date(year + y, 5, 1)});
+        fields.push_back({first + 3, date(year + y, 8, 31)});
+        fields.push_back({first + 4, date(year + y, 9, 1)});
+        fields.push_back({first + 5, date(year + y, 12, 31)});
+      }
+      fieldtypist::Typist keys(fields, "F10");
+      EditCompanyId();
+      EXPECT_EQ(keys.Missed(), "") << keys.All();
+    }
+    ASSERT_TRUE(Stored(kPrefKeyPeriods, &periods_));
+    ASSERT_EQ(periods_.periodCount, 3);
     ASSERT_EQ(h_.Open(kSalesPersonFile), 0);
   }
   void TearDown() override {
     h_.Close();
     Company::TearDown();
   }
+  static constexpr int kCompanyFieldCount = 14, kCompanyFieldThisDates = 28, kCompanyFieldNextDates = 54;
+  // Amounts a company of more periods left; kept raw, as no screen here makes them.
   void Person(SalesPersonRec p) { ASSERT_EQ(NxWrite(nx::kOpInsert, h_.get(), nullptr, &p, sizeof p), 0); }
   bool Get(const char* code, SalesPersonRec* out) {
     NxSetDefaults(h_.get(), 0, -1);
