@@ -8,11 +8,14 @@
 
 #include "company.h"
 #include "core/startup.h"
+#include "filenew.h"
 #include "lookups/lookupprefs.h"
 #include "panelkit/keys.h"
 #include "panelkit/panelkit.h"
 #include "peer.h"
 #include "screens.h"
+#include "settings/lookupsettings.h"
+#include "usersfolder.h"
 
 namespace {
 
@@ -24,7 +27,30 @@ LookupPrefs LookupDefaults() {
   return p;
 }
 
-class LookupPrefsRecord : public company::CompanyFolder {};
+// A company as File > New makes it; its orders typed on the lookup settings
+// screen.
+class LookupPrefsRecord : public company::CompanyFolder {
+ protected:
+  void SetUp() override {
+    CompanyFolder::SetUp();
+    if (HasFatalFailure()) return;
+    filenew::Made(dir_, "Lookup Test Company");
+    if (HasFatalFailure()) return;
+    users::Opened();
+    Reports().clear();
+  }
+  // The screen's fields typed from the first, Enter between them; saved.
+  static LookupPrefs Typed(const std::string& keys) {
+    ScreenRecorder typed(keys + " F10");
+    EXPECT_EQ(EditSystemLook(), 0);
+    LookupPrefs stored{};
+    EXPECT_TRUE(Stored(kPrefKeyLookUps, &stored)) << typed.All();
+    return stored;
+  }
+};
+
+// An older company's ZORGNRL, made before the record was kept.
+class LookupPrefsOlderFile : public company::CompanyFolder {};
 
 TEST_F(LookupPrefsRecord, TheDefaultRecord) {
   LookupPrefs p = LookupDefaults();
@@ -36,10 +62,10 @@ TEST_F(LookupPrefsRecord, TheDefaultRecord) {
 }
 
 TEST_F(LookupPrefsRecord, AStoredRecordIsReadAndKept) {
-  LookupPrefs stored = LookupDefaults();
-  stored.masterOrders[1] = 'N';
-  stored.transOrders[3] = 'C';
-  Put(stored);
+  // The second master list by name, the third document list by code.
+  const LookupPrefs stored = Typed("Enter \"N\" Enter*15 \"C\"");
+  ASSERT_EQ(stored.masterOrders[1], 'N');
+  ASSERT_EQ(stored.transOrders[3], 'C');
   LookupPrefs got{};
   EXPECT_EQ(LookupPrefsRead(0, reinterpret_cast<char*>(&got)), 0);
   EXPECT_EQ(std::memcmp(&got, &stored, sizeof got), 0);
@@ -48,7 +74,7 @@ TEST_F(LookupPrefsRecord, AStoredRecordIsReadAndKept) {
   EXPECT_TRUE(Reports().empty());
 }
 
-TEST_F(LookupPrefsRecord, AMissingRecordGivesTheDefaultsAndOneReportOfTheRead) {
+TEST_F(LookupPrefsOlderFile, AMissingRecordGivesTheDefaultsAndOneReportOfTheRead) {
   LookupPrefs got{};
   std::memset(&got, 'x', sizeof got);
   EXPECT_EQ(LookupPrefsRead(0, reinterpret_cast<char*>(&got)), nx::kKeyNotFound);
@@ -61,15 +87,13 @@ TEST_F(LookupPrefsRecord, AMissingRecordGivesTheDefaultsAndOneReportOfTheRead) {
 }
 
 TEST_F(LookupPrefsRecord, NoGeneralFileIsSilentAndLeavesTheCopy) {
-  LookupPrefs stored = LookupDefaults();
-  stored.masterOrders[0] = 'D';
-  Put(stored);
+  ASSERT_EQ(Typed("\"N\"").masterOrders[0], 'N');
   ASSERT_EQ(LookupPrefsRead(0, nullptr), 0);
   ASSERT_EQ(NxDelete(FilePath(kFileGnrl)), 0);
   LookupPrefs got{};
   EXPECT_EQ(LookupPrefsRead(0, reinterpret_cast<char*>(&got)), nx::kFileNotFound);
   EXPECT_TRUE(Reports().empty());
-  EXPECT_EQ(LookupPrefsCopy()->masterOrders[0], 'D');
+  EXPECT_EQ(LookupPrefsCopy()->masterOrders[0], 'N');
 }
 
 TEST(LookupTypeDefaults, StartingColumnsOfTheMasterLists) {
