@@ -3,7 +3,13 @@
 
 #include <cstring>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "company.h"
+#include "fieldtypist.h"
+#include "filenew.h"
 #include "panelkit/keys.h"
 #include "panelkit/panelkit.h"
 #include "panelkit/status.h"
@@ -13,49 +19,40 @@
 #include "records/periodspref_record.h"
 #include "reports/companystatus.h"
 #include "screens.h"
+#include "settings/companyinfo.h"
 #include "settings/systemdate.h"
+#include "usersfolder.h"
 
 namespace {
 
 using corefiles::Reports;
 
-PeriodsRec TwelvePeriods2024() {
-  PeriodsRec p{};
-  std::memcpy(p.key, kPrefKeyPeriods, sizeof p.key);
-  p.periodCount = 12;
-  p.currentPeriod = -1;
-  for (int year = 0; year < 2; ++year)
-    for (int m = 1; m <= 12; ++m) {
-      PeriodEntry& e = p.entries[year * 13 + m - 1];
-      e.status = 'O';
-      e.activeMark = 'I';
-      e.startDate = PkDateMake(2024 + year, m, 1);
-      e.endDate = PkDateMake(2024 + year, m, PkDaysInMonth(2024 + year, m));
-    }
-  return p;
-}
-
-CompanyRec CompanyRecordOf(const char* name, const char* line1, const char* line2, const char* line3) {
-  CompanyRec c{};
-  std::memcpy(c.key, kPrefKeyCompany, sizeof c.key);
-  auto field = [](char* to, const char* text) {
-    std::memset(to, ' ', 30);
-    std::memcpy(to, text, std::strlen(text));
-  };
-  field(c.address.name, name);
-  field(c.address.addressLine1, line1);
-  field(c.address.addressLine2, line2);
-  field(c.address.addressLine3, line3);
-  return c;
+// The company screen's name and address lines typed over what they hold.
+void AddressTyped(const char* name, const char* line1, const char* line3) {
+  auto over = [](const char* text) { return std::string("End Backspace*40 \"") + text + "\" Enter"; };
+  auto blank = [](int field) { return std::pair<int, std::string>(field, "End Backspace*40 Enter"); };
+  std::vector<std::pair<int, std::string>> fields = {{1, over(name)}};
+  fields.push_back(*line1 ? std::pair<int, std::string>(2, over(line1)) : blank(2));
+  fields.push_back(blank(3));
+  fields.push_back(*line3 ? std::pair<int, std::string>(4, over(line3)) : blank(4));
+  fieldtypist::Typist keys(fields, "F10");
+  EditCompanyId();
+  EXPECT_EQ(keys.Missed(), "") << keys.All();
 }
 
 class CompanyStatus : public company::CompanyFolder {
  protected:
   void SetUp() override {
     CompanyFolder::SetUp();
+    if (HasFatalFailure()) return;
+    // File > New makes the periods of the working date's year and the next.
+    PkProgramDateSet(20240515);
+    filenew::Made(dir_, "Harbour Tools");
+    if (HasFatalFailure()) return;
+    users::Opened();
+    AddressTyped("Harbour Tools", "12 Quay Street", "Portland");
     PkStatusReset();
-    Put(CompanyRecordOf("Harbour Tools", "12 Quay Street", "", "Portland"));
-    Put(TwelvePeriods2024());
+    Reports().clear();
   }
   void TearDown() override {
     CompanyPeriodHold(0);
@@ -128,7 +125,7 @@ TEST_F(CompanyStatus, BannerShowsTheNameAndTheAddressLinesThatAreThere) {
   EXPECT_EQ(columns, 48);
 
   // A company without address lines: the name alone, and no lines of the one before.
-  Put(CompanyRecordOf("Blank Ltd", "", "", ""));
+  AddressTyped("Blank Ltd", "", "");
   EXPECT_EQ(CompanyBannerShow(0), 0);
   EXPECT_EQ(PkBannerTextGet(), "Blank Ltd");
   EXPECT_EQ(status->changed, 0);
