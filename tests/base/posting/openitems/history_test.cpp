@@ -7,10 +7,13 @@
 
 #include "company.h"
 #include "core/datafiletable.h"
+#include "filenew.h"
 #include "nexdb/nexdb.h"
 #include "posting/openitems/history_post.h"
 #include "records/cash_record.h"
 #include "records/systempref_record.h"
+#include "syspreftyped.h"
+#include "usersfolder.h"
 
 namespace {
 
@@ -24,7 +27,10 @@ class History : public company::CompanyFolder {
  protected:
   void SetUp() override {
     CompanyFolder::SetUp();
-    Create({kFileGnrl, kCustHistoryFile, kCustHistorySummaryFile, kVendHistoryFile, kVendHistorySummaryFile});
+    if (HasFatalFailure()) return;
+    filenew::Made(dir_, "History Test Company");
+    if (HasFatalFailure()) return;
+    users::Opened();
     Options(true, true);
     std::memcpy(account_.code, Pad("ACME").c_str(), 11);
     account_.balanceMethod = kBalanceOpenItem;
@@ -36,7 +42,7 @@ class History : public company::CompanyFolder {
     CompanyFolder::TearDown();
   }
   void Options(bool customers, bool vendors) {
-    SystemOptions({{kSysOptCustomerHistory, customers ? 'Y' : 'N'}, {kSysOptVendorHistory, vendors ? 'Y' : 'N'}});
+    syspreftyped::Change({{kSysOptCustomerHistory, customers ? 'Y' : 'N'}, {kSysOptVendorHistory, vendors ? 'Y' : 'N'}});
   }
 
   TagOpenInvoice Item(char type, int32_t id, double amount, double discountTaken = 0, int32_t date = 20240110) {
