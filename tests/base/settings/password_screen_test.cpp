@@ -16,6 +16,7 @@
 #include "nexdb/nexdb.h"
 #include "records/passwordspref_record.h"
 #include "settings/password_screen.h"
+#include "settingstyped.h"
 #include "usersfolder.h"
 
 namespace password_screen_test {
@@ -88,7 +89,9 @@ TEST_F(PasswordScreen, TheFirstPasswordIsHashedNeverShownAndRaisesTheSession) {
   PasswordsPref p{};
   ASSERT_TRUE(Stored(kPrefKeyPasswords, &p));
   EXPECT_NE(p.entries[kSupervisorPasswordEntry][0], 0) << "the marker";
-  Security(true);
+  // The password is set: only the switch is typed, by the supervisor the
+  // first password made of this session.
+  settingstyped::Options({{kSysOptUserSecurity, 'Y'}});
   EXPECT_TRUE(SignsOn("Harbour7"));
   EXPECT_FALSE(SignsOn(""));
   EXPECT_FALSE(SignsOn("harbour7"));
