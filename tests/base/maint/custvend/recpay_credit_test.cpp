@@ -20,6 +20,7 @@
 #include "panelkit/text.h"
 #include "panelkit/util.h"
 #include "screens.h"
+#include "syspreftyped.h"
 #include "core/codekeys.h"
 
 namespace recpay_credit_test {
@@ -41,11 +42,10 @@ class RecPayCredit : public company::CompanyFolder {
     PkProgramDateSet(0);
     CompanyFolder::TearDown();
   }
+  // The two checks typed on System Preferences; the record as stored.
   static TagSystemPref Sys(char limit, char pastDue) {
-    TagSystemPref sys{};
-    sys.options[kSysOptCreditLimitCheck] = limit;
-    sys.options[kSysOptPastDueCheck] = pastDue;
-    return sys;
+    syspreftyped::Change({{kSysOptCreditLimitCheck, limit}, {kSysOptPastDueCheck, pastDue}});
+    return syspreftyped::Stored();
   }
   int16_t Customers() const { return files[0]; }
   int16_t Items() const { return files[1]; }
@@ -89,27 +89,29 @@ TEST_F(RecPayCredit, EachSettingAnswersAsItSays) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    const TagSystemPref sys = Sys(c.limit, 'N');
     ScreenRecorder screens(c.keys);
     RecPayCreditState state{false, true, true, 0};
-    EXPECT_EQ(RecPayCreditCheck(Sys(c.limit, 'N'), Customers(), Items(), "C100", "INV1", 300, true, &state),
-              c.goOn);
+    EXPECT_EQ(RecPayCreditCheck(sys, Customers(), Items(), "C100", "INV1", 300, true, &state), c.goOn);
     if (c.screen) EXPECT_TRUE(screens.Saw(c.screen)) << screens.All();
     else EXPECT_EQ(screens.Waits(), 0u) << screens.All();
   }
   // Within the limit nothing is shown, and the header page notes the pass.
+  const TagSystemPref enforced = Sys('E', 'N');
   ScreenRecorder none;
   RecPayCreditState state;
-  EXPECT_TRUE(RecPayCreditCheck(Sys('E', 'N'), Customers(), Items(), "C100", "INV1", 0, false, &state));
+  EXPECT_TRUE(RecPayCreditCheck(enforced, Customers(), Items(), "C100", "INV1", 0, false, &state));
   EXPECT_TRUE(state.limitOk);
   EXPECT_EQ(none.Waits(), 0u);
 }
 
 TEST_F(RecPayCredit, ACustomerThatCannotBeReadIsRefused) {
+  const TagSystemPref warned = Sys('W', 'W');
   RecPayCreditState state;
-  EXPECT_FALSE(RecPayCreditCheck(Sys('W', 'W'), Customers(), Items(), "C999", "INV1", 0, false, &state));
+  EXPECT_FALSE(RecPayCreditCheck(warned, Customers(), Items(), "C999", "INV1", 0, false, &state));
   EXPECT_TRUE(ReportedOn(nx::kKeyNotFound, "ZORCUST"));
   ASSERT_EQ(NxFaultSet("ZORCUST.DB", nx::kFaultRead, 1, nx::kIoError), 0);
-  EXPECT_FALSE(RecPayCreditCheck(Sys('W', 'W'), Customers(), Items(), "C100", "INV1", 0, false, &state));
+  EXPECT_FALSE(RecPayCreditCheck(warned, Customers(), Items(), "C100", "INV1", 0, false, &state));
   EXPECT_TRUE(ReportedOn(nx::kIoError, "ZORCUST"));
 }
 
