@@ -6,6 +6,7 @@
 #include <string>
 
 #include "company.h"
+#include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "filenew.h"
 #include "nexdb/nexdb.h"
@@ -32,7 +33,7 @@ class History : public company::CompanyFolder {
     if (HasFatalFailure()) return;
     users::Opened();
     Options(true, true);
-    std::memcpy(account_.code, Pad("ACME").c_str(), 11);
+    CustVendCodeForm(account_.code, "ACME");
     account_.balanceMethod = kBalanceOpenItem;
     std::memcpy(tran_.transNumber, Pad("T100").c_str(), 11);
   }
@@ -47,7 +48,7 @@ class History : public company::CompanyFolder {
 
   TagOpenInvoice Item(char type, int32_t id, double amount, double discountTaken = 0, int32_t date = 20240110) {
     TagOpenInvoice it{};
-    std::memcpy(it.code, Pad("ACME").c_str(), 11);
+    CustVendCodeForm(it.code, "ACME");
     std::memcpy(it.invoiceNumber, Pad("1001").c_str(), 11);
     it.type = type;
     it.recordId = id;
@@ -176,14 +177,14 @@ TEST_F(History, MovingAnItemTakesItsHistoryToTheNewAccount) {
   TagOpenInvoice inv = Item(kOITypeInvoice, 1, 500);
   ASSERT_EQ(Write(nx::kOpInsert, inv), 0);
   TagCustVend beta = account_;
-  std::memcpy(beta.code, Pad("BETA").c_str(), 11);
+  CustVendCodeForm(beta.code, "BETA");
   std::memcpy(beta.salesPersonCode, "SP1  ", 6);
   account_.balanceMethod = kBalanceForward;  // the old account is taken as an open-item one
   ASSERT_EQ(HistReplace(&inv, &account_, &beta, &tran_, &result_, true, true), 0);
   EXPECT_EQ(account_.balanceMethod, kBalanceOpenItem);
   auto summaries = All<TagHistSummary>(kCustHistorySummaryFile);
   ASSERT_EQ(summaries.size(), 1u);
-  EXPECT_EQ(std::string(summaries[0].code), Pad("BETA"));
+  EXPECT_STREQ(summaries[0].code, beta.code);
   EXPECT_DOUBLE_EQ(summaries[0].amount, 500);
   auto details = All<TagHistDetail>(kCustHistoryFile);
   ASSERT_EQ(details.size(), 1u);
