@@ -23,6 +23,7 @@
 #include "posting/ledger/acctutil.h"
 #include "posting/ledger/basegl.h"
 #include "records/account_record.h"
+#include "records/acctnumber.h"
 #include "records/cash_record.h"
 #include "records/custvend_record.h"
 #include "records/doc_record.h"
@@ -32,6 +33,12 @@
 #include "screens.h"
 
 namespace gltest {
+
+// An account number in its stored form, as a ledger line carries it.
+inline std::string Acct(const char* typed) {
+  char out[kAcctNumberChars + 1];
+  return AcctNumberPut(out, typed);
+}
 
 using Recorder = EscRecorder;
 

@@ -196,6 +196,7 @@ struct MaskCase {
   int result;
   const char* deptAfter;
   bool groupMessage;
+  bool deptStored = false;  // deptAfter in the department's stored form
 };
 
 // The department mode and the department bases typed on the interface
@@ -205,9 +206,9 @@ TEST_F(TypedItems, AccountMaskWritesTheDepartmentOnlyForAnAcceptedChoice) {
   const MaskCase cases[] = {
       {"mode N: first five characters", 'N', "70001234", "OLD", "Enter", 1, "70001", false},
       {"mode N: a group account", 'N', "70001234", "OLD", "Up Up Enter", 32, "OLD", true},
-      {"mode C: department accepted", 'C', "7000", "WE", "Enter", 1, "WE   ", false},
+      {"mode C: department accepted", 'C', "7000", "WE", "Enter", 1, "WE", false, true},
       {"mode C: department refused", 'C', "7000", "XX", "Enter", 32, "XX", false},
-      {"mode C: long base", 'C', "70001000", "AB", "Enter", 1, "AB   ", false},
+      {"mode C: long base", 'C', "70001000", "AB", "Enter", 1, "AB", false, true},
       // A base is a group under departments: choosing it is refused as one.
       {"mode I: the base account itself", 'I', "70001000", "", "Enter", 32, "", true},
   };
@@ -249,7 +250,9 @@ TEST_F(TypedItems, AccountMaskWritesTheDepartmentOnlyForAnAcceptedChoice) {
     TagAccount out{};
     ScreenRecorder keys(c.script);
     EXPECT_EQ(FlyAccountMask(dept, 0, Open(kAcctFile), &out, 4, 9, 10, 60, nullptr), c.result) << keys.All();
-    EXPECT_STREQ(dept, c.deptAfter);
+    char stored[kDepartmentCodeChars + 1] = {};
+    if (c.deptStored) DepartmentCodeForm(stored, c.deptAfter);
+    EXPECT_STREQ(dept, c.deptStored ? stored : c.deptAfter);
     EXPECT_EQ(keys.SawMessage(145), c.groupMessage) << keys.All();
   }
 }

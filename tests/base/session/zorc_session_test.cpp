@@ -478,7 +478,7 @@ TEST_F(SessionLookups, LookupsCopyTheChosenRecordsFields) {
        // product has none.
        {{0, code("BOLT", kItemCodeChars)},
         {15, "Hex bolt"},
-        {52, "A-12    "},
+        {52, code("A-12", 8)},  // the bin, left-aligned as the product screen keeps it
         {61, code("V1", kCustVendCodeChars)},
         {72, code("W1", kWarehouseCodeChars)}}},
   };

@@ -145,11 +145,13 @@ TEST_F(KitLines, ComponentsFollowTheKitAndTheLinesAfterItMoveUpInOrder) {
     EXPECT_EQ(Lines(invoices[i + 1]).at(0).LineNo, 5);
   }
   const TagBiPoDetail component = Lines()[1];
-  EXPECT_EQ(Cut(component.ItemCode, 15), "D             ");
+  char described[kItemCodeSize] = {};
+  ItemCodeForm(described, "D");
+  EXPECT_EQ(Cut(component.ItemCode, 15), Cut(described, 15));
   EXPECT_EQ(FieldTextOf(component.CustVendCode, sizeof component.CustVendCode), "C1");
   EXPECT_DOUBLE_EQ(component.QtyShipped, 0);
   // The quantity is the bill's times the kit's shipped, in the fraction form.
-  EXPECT_EQ(Cut(Lines()[2].Description, 41), "Nails" + std::string(18, ' ') + " Qty " + "        0.04");
+  EXPECT_EQ(Cut(Lines()[2].Description, 41), DocKitComponentText("Nails", 4, 12));  // 2 x 2, of 12 a measure
 }
 
 TEST(KitText, DescriptionCutAfter23QtyAt25AndTheQuantityEndingAt40) {

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "core/codekeys.h"
 #include "company.h"
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
@@ -63,7 +64,9 @@ TEST_F(DocWeightTest, TheDefaultUnitElseTheFirstFromGm) {
   // A new company ships gm, kg, lb and oz, lb the default.
   TagWeightUnit u{};
   ASSERT_TRUE(WeightUnitDefaultRead(&u, units_.get()));
-  EXPECT_EQ(Code(u), "lb    ");
+  char lb[sizeof u.code] = {};
+  CodeStoredForm(lb, "lb", sizeof u.code - 1);
+  EXPECT_EQ(Code(u), lb);
   // Without a default, the first from gm.
   Unit("lb", 453.6);
   ASSERT_TRUE(WeightUnitDefaultRead(&u, units_.get()));

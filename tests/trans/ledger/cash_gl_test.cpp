@@ -25,11 +25,7 @@ namespace cashgltest {
 using cashposttest::Trim;
 using gltest::Line;
 
-// An account number in its stored form.
-std::string Acct(const char* typed) {
-  char out[kAcctNumberChars + 1];
-  return AcctNumberPut(out, typed);
-}
+using gltest::Acct;
 
 class CashGL : public cashposttest::CashScreenCompany {
  protected:

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "panelkit/text.h"
 #include "bookscheck.h"
 #include "cash_screen_company.h"
 #include "cashlines_screen.h"
@@ -267,7 +268,9 @@ TEST_F(CashLines, AnAdvanceTakesTheWholeAmountOrNothing) {
     ASSERT_EQ(Headers().size(), 1u) << keys.All();
     const std::vector<TagOpenInvoice> items = CashItems(kOIFileReceivables);
     ASSERT_EQ(items.size(), 1u);
-    EXPECT_EQ(std::string(items[0].invoiceNumber), "ADVANCE   ");
+    char advance[sizeof items[0].invoiceNumber] = {};
+    PkTextPadCopy(advance, "ADVANCE", sizeof advance - 1);
+    EXPECT_STREQ(items[0].invoiceNumber, advance);
     EXPECT_DOUBLE_EQ(items[0].amount, 250);
     EXPECT_EQ(items[0].dueDate, Headers()[0].transDate);
     ASSERT_EQ(Lines().size(), 1u);

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "core/codekeys.h"
 #include "../../../trans/docs/doc_keys.h"
 #include "../masteritem/masteritem_fixture.h"
 #include "bookscheck.h"
@@ -66,8 +67,11 @@ TEST_F(MasterItemQuery, TakesTheRangeSkipsInactiveAndConsolidates) {
   item.SetWhFrom("W1");
   item.SetWhTo("W2");
   ASSERT_EQ(item.QueryMasterItems(nullptr, "AB", "AB"), 2);
-  EXPECT_STREQ(item.GetFirstProd()->code, "AB-W1         ");
-  EXPECT_STREQ(item.GetNextProd()->code, "AB-W2         ");
+  char w1[kItemCodeSize] = {}, w2[kItemCodeSize] = {};
+  ItemCodeForm(w1, "AB-W1");
+  ItemCodeForm(w2, "AB-W2");
+  EXPECT_STREQ(item.GetFirstProd()->code, w1);
+  EXPECT_STREQ(item.GetNextProd()->code, w2);
   EXPECT_EQ(item.GetChildProd(1)->quantityAvailable, 3) << "on hand less committed";
   EXPECT_EQ(item.GetNextProd(), nullptr);
   EXPECT_EQ(item.GetChildProd(item.QueryGetCount()), nullptr);

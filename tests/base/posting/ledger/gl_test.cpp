@@ -75,10 +75,10 @@ TEST_F(GL, PaymentsWithoutAPartyOnFileTakeThePayablesSlot) {
   struct Case {
     char payee;
     const char* vendor;
-    const char* control;
+    std::string control;
   } cases[] = {
-      {'G', "", "2000      "},    // no party
-      {'V', "V9", "2000      "},  // not on file
+      {'G', "", Acct("2000")},    // no party
+      {'V', "V9", Acct("2000")},  // not on file
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -89,7 +89,7 @@ TEST_F(GL, PaymentsWithoutAPartyOnFileTakeThePayablesSlot) {
     ASSERT_TRUE(gl.UpdateFromCashTran(h));
     TagGLHeader g{};
     ASSERT_TRUE(gl.ReadGLHeader(CashOnFile(h).glTranKey, g));
-    EXPECT_EQ(GLLines(g), (std::vector<Line>{{c.control, 'D', 50.00}, {"1000      ", 'C', 50.00}}));
+    EXPECT_EQ(GLLines(g), (std::vector<Line>{{c.control, 'D', 50.00}, {Acct("1000"), 'C', 50.00}}));
     EXPECT_NEAR(g.total, 50.00, 0.001);
   }
 }
@@ -125,7 +125,7 @@ TEST_F(GL, ReceiptOfNothingWithADiscountBooksTheDiscount) {
   CBaseGL gl;
   ASSERT_TRUE(gl.UpdateFromCashTran(h)) << gl.GetErrorStr();
   TagGLHeader g = OnlyHeader();
-  EXPECT_EQ(GLLines(g), (std::vector<Line>{{"1210      ", 'C', 5.00}, {"4900      ", 'D', 5.00}}));
+  EXPECT_EQ(GLLines(g), (std::vector<Line>{{Acct("1210"), 'C', 5.00}, {Acct("4900"), 'D', 5.00}}));
   EXPECT_EQ(CashOnFile(h).glTranKey, g.tranKey);
 }
 
@@ -222,7 +222,7 @@ TEST_F(GL, HeadingAccountFailsWith1000AndWritesNothing) {
   CBaseGL gl;
   EXPECT_FALSE(gl.UpdateFromCashTran(h));
   EXPECT_EQ(gl.GetError(), kGLErrAccount);
-  EXPECT_STREQ(gl.GetErrorStr(), "1900      ");
+  EXPECT_EQ(std::string(gl.GetErrorStr()), Acct("1900"));
   EXPECT_TRUE(All<TagGLHeader>(kGLHeaderFile).empty());
   EXPECT_TRUE(All<TagLedgerDetail>(kGLLineFile).empty());
   EXPECT_EQ(CashOnFile(h).glTranKey, 0);
@@ -341,12 +341,12 @@ TEST_F(ArAp, ReceivablesLinesAreCopiedUnderAnARHeader) {
   ASSERT_TRUE(gl.UpdateFromArTran(h));
   TagGLHeader g = GLOf(kRecHeaderFile, h);
   EXPECT_EQ(All<TagGLHeader>(kGLHeaderFile).size(), 2u);
-  EXPECT_EQ(std::string(g.journalCode), "AR    ");
+  EXPECT_EQ(FieldTextOf(g.journalCode, sizeof g.journalCode), "AR");
   EXPECT_EQ(std::string(g.transNumber), std::string(saved.transNumber));
   EXPECT_EQ(std::string(g.sourceNumber), std::string(h.transNumber));
   EXPECT_EQ(g.transDate, 20240401);
   EXPECT_NEAR(g.total, 100.00, 0.001);
-  EXPECT_EQ(GLLines(g), (std::vector<Line>{{"1210      ", 'D', 100.00}, {"4000      ", 'C', 100.00}}));
+  EXPECT_EQ(GLLines(g), (std::vector<Line>{{Acct("1210"), 'D', 100.00}, {Acct("4000"), 'C', 100.00}}));
   for (const auto& d : All<TagLedgerDetail>(kGLLineFile))
     if (std::memcmp(d.journalCode, g.journalCode, kGLTranKeySize) == 0) {
       EXPECT_EQ(d.date, 20240401);
@@ -384,13 +384,13 @@ TEST_F(ArAp, PayablesNegativeAndCommentLines) {
   CBaseGL gl;
   ASSERT_TRUE(gl.UpdateFromApTran(h)) << gl.GetErrorStr();
   TagGLHeader g = OnlyHeader();
-  EXPECT_EQ(std::string(g.journalCode), "AP    ");
+  EXPECT_EQ(FieldTextOf(g.journalCode, sizeof g.journalCode), "AP");
   // A negative amount is stored positive on the other side; a text-only line
   // needs no account.
-  EXPECT_EQ(GLLines(g), (std::vector<Line>{{"2010      ", 'C', 60.00},
-                                          {"6000      ", 'C', 25.00},
-                                          {"COMMENT   ", 'D', 0},
-                                          {"6100      ", 'D', 85.00}}));
+  EXPECT_EQ(GLLines(g), (std::vector<Line>{{Acct("2010"), 'C', 60.00},
+                                          {Acct("6000"), 'C', 25.00},
+                                          {Acct("COMMENT"), 'D', 0},
+                                          {Acct("6100"), 'D', 85.00}}));
   EXPECT_NEAR(g.total, 85.00, 0.001);
   EXPECT_BOOKS_AGREE(dir_);
 }
@@ -425,7 +425,7 @@ TEST_F(ArAp, SavingAgainReplacesTheGLTransactionUnderItsNumber) {
   ASSERT_DOUBLE_EQ(OnFile(kRecHeaderFile, h).transTotal, 120.00) << keys.All();
   TagGLHeader second = OnlyHeader();
   EXPECT_STREQ(second.transNumber, first.transNumber);
-  EXPECT_EQ(GLLines(second), (std::vector<Line>{{"1210      ", 'D', 120.00}, {"4000      ", 'C', 120.00}}));
+  EXPECT_EQ(GLLines(second), (std::vector<Line>{{Acct("1210"), 'D', 120.00}, {Acct("4000"), 'C', 120.00}}));
   EXPECT_EQ(All<TagLedgerDetail>(kGLLineFile).size(), 2u);
   EXPECT_EQ(OnFile(kRecHeaderFile, h).glTranKey, second.tranKey);
   EXPECT_BOOKS_AGREE(dir_);
@@ -450,7 +450,7 @@ TEST_F(ArAp, ReplacingTakesAwayOldLinesNumberedPast32767) {
   CBaseGL again;
   ASSERT_TRUE(again.UpdateFromArTran(h));
   TagGLHeader g = OnlyHeader();
-  EXPECT_EQ(GLLines(g), (std::vector<Line>{{"1210      ", 'D', 100.00}, {"4000      ", 'C', 100.00}}));
+  EXPECT_EQ(GLLines(g), (std::vector<Line>{{Acct("1210"), 'D', 100.00}, {Acct("4000"), 'C', 100.00}}));
   EXPECT_EQ(All<TagLedgerDetail>(kGLLineFile).size(), 2u);
   EXPECT_BOOKS_AGREE(dir_);
 }
@@ -471,7 +471,7 @@ TEST_F(ArAp, KeyOfAMissingGLTransactionGivesANewOne) {
   TagGLHeader g = OnlyHeader();
   EXPECT_STRNE(g.transNumber, saved.transNumber) << "the journal's next number";
   EXPECT_EQ(OnFile(kRecHeaderFile, h).glTranKey, g.tranKey);
-  EXPECT_EQ(GLLines(g), (std::vector<Line>{{"1210      ", 'D', 10.00}, {"4000      ", 'C', 10.00}}));
+  EXPECT_EQ(GLLines(g), (std::vector<Line>{{Acct("1210"), 'D', 10.00}, {Acct("4000"), 'C', 10.00}}));
   EXPECT_BOOKS_AGREE(dir_);
 }
 

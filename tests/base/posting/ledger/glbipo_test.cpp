@@ -425,7 +425,8 @@ TEST_F(NewDocGL, ReceivingOnItsOwnAccount) {
   EXPECT_EQ(FieldTextOf(stored.payAccount, sizeof stored.payAccount), "2050");
   const std::vector<Line> want = {{"2300", 'D', 2.5}, {"2050", 'C', 52.5}, {"1300", 'D', 50.0}};
   EXPECT_EQ(GLLines(stored, kDocReceiving), want);
-  EXPECT_STREQ(All<TagGLHeader>(kGLHeaderFile).at(0).journalCode, "PO    ");
+  const TagGLHeader posted = All<TagGLHeader>(kGLHeaderFile).at(0);
+  EXPECT_EQ(FieldTextOf(posted.journalCode, sizeof posted.journalCode), "PO");
   EXPECT_TRUE(All<TagOpenInvoice>(kOIFilePayables).empty()) << "nothing is owed to V3";
 }
 
