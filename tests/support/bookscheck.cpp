@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -391,16 +392,25 @@ Result RegisterFollowsTheLines(Books* b) {
   return {};
 }
 
-// On hand: the base, the movement rows, the receivings and returns, and the
-// posted sales; on order: what the orders still wait for.
+// On hand: the base, the movement rows written since it was set, the
+// receivings and returns, and the posted sales; on order: what the orders
+// still wait for.
+//
+// Switching product history on sets every product's base to its stock of
+// that moment (less what unposted receivings brought, plus what unposted
+// returns took) and keeps the rows written before. Nothing records the
+// moment, but rows are numbered in the order they are written: the rows the
+// bases hold are those up to one number, the same for every product. The
+// first such cut at which every product agrees is taken, never one after
+// rows that came to something for a product whose base is nothing (a
+// rebuild there would have made them its base); with none, the products are
+// named at the cut most of them agree with.
 Result ProductsHoldTheirMovements(Books* b) {
   Result error;
   std::vector<TagProduct> products;
   std::vector<ProdTranRec> rows;
   if (!Read(b->folder, "ZORPROD", &products, &error) || !Read(b->folder, "ZORPRTD", &rows, &error)) return error;
-  std::map<std::string, double> onHand, onOrder;
-  for (const ProdTranRec& r : rows)
-    if (r.Status != kProdTranStatusDeleted) onHand[Trimmed(r.ProductCode)] += r.Quantity;
+  std::map<std::string, double> documents, onOrder;
   // The lines of the live documents of one header and line file.
   auto eachLine = [&](const char* headerFile, const char* lineFile, auto&& take) -> bool {
     std::vector<TagBiPoHeader> docs;
@@ -416,23 +426,74 @@ Result ProductsHoldTheirMovements(Books* b) {
     return true;
   };
   if (!eachLine("ZORPOHD", "ZORPODT", [&](const TagBiPoHeader& h, const TagBiPoDetail& l) {
-        if (h.docType == kDocTypeInvoice) onHand[Trimmed(l.ItemCode)] += l.QtyShipped;
-        if (h.docType == kDocTypeReturn) onHand[Trimmed(l.ItemCode)] -= l.QtyOrdered;
+        if (h.docType == kDocTypeInvoice) documents[Trimmed(l.ItemCode)] += l.QtyShipped;
+        if (h.docType == kDocTypeReturn) documents[Trimmed(l.ItemCode)] -= l.QtyOrdered;
       }) ||
       !eachLine("ZORINHD", "ZORINDT", [&](const TagBiPoHeader& h, const TagBiPoDetail& l) {
         if (!Yes(h.posted)) return;
-        onHand[Trimmed(l.ItemCode)] += h.docType == kDocTypeReturn ? l.QtyShipped : -l.QtyShipped;
+        documents[Trimmed(l.ItemCode)] += h.docType == kDocTypeReturn ? l.QtyShipped : -l.QtyShipped;
       }) ||
       !eachLine("ZORPURH", "ZORPURD", [&](const TagBiPoHeader&, const TagBiPoDetail& l) {
         onOrder[Trimmed(l.ItemCode)] += std::max(l.QtyOrdered - l.QtyShipped, 0.0);
       }))
     return error;
+
+  // What each stocked product's rows after the cut must come to.
+  std::map<std::string, double> owed, base;
   for (const TagProduct& p : products) {
     if (p.productType == kProdTypeNonInventory || p.productType == kProdTypeService) continue;
     const std::string code = Trimmed(p.code);
-    const double have = p.historyBaseQuantity + onHand[code];
-    if (!SameQuantity(have, p.quantityOnHand))
-      return Find("ZORPROD.DB", "product " + code, "quantity on hand " + Quantity(have) + " (its movements)",
+    owed[code] = p.quantityOnHand - p.historyBaseQuantity - documents[code];
+    base[code] = p.historyBaseQuantity;
+  }
+  struct Row {
+    long number;
+    std::string code;
+    double quantity;
+  };
+  std::vector<Row> moves;
+  for (const ProdTranRec& r : rows)
+    if (r.Status != kProdTranStatusDeleted && owed.count(Trimmed(r.ProductCode)))
+      moves.push_back({std::atol(Trimmed(r.TranNumber).c_str()), Trimmed(r.ProductCode), r.Quantity});
+  std::stable_sort(moves.begin(), moves.end(), [](const Row& x, const Row& y) { return x.number < y.number; });
+  // The rows of each product after the cut and up to it.
+  std::map<std::string, double> after, before;
+  auto cutAt = [&](size_t cut) {
+    after.clear();
+    before.clear();
+    for (size_t i = 0; i < moves.size(); ++i) (i < cut ? before : after)[moves[i].code] += moves[i].quantity;
+  };
+  auto agrees = [&](const std::string& code) { return SameQuantity(after[code], owed[code]); };
+  auto unlikely = [&](const std::string& code) {
+    return SameQuantity(base[code], 0) && !SameQuantity(before[code], 0);
+  };
+  cutAt(0);
+  size_t disagree = 0, impossible = 0;
+  for (const auto& entry : owed) disagree += agrees(entry.first) ? 0 : 1;
+  size_t cut = 0, best = 0, bestDisagree = disagree;
+  while ((disagree > 0 || impossible > 0) && cut < moves.size()) {
+    const Row& m = moves[cut++];
+    const bool agreed = agrees(m.code), wasUnlikely = unlikely(m.code);
+    after[m.code] -= m.quantity;
+    before[m.code] += m.quantity;
+    disagree = disagree - (agreed ? 0 : 1) + (agrees(m.code) ? 0 : 1);
+    impossible = impossible - (wasUnlikely ? 1 : 0) + (unlikely(m.code) ? 1 : 0);
+    if (impossible == 0 && disagree < bestDisagree) bestDisagree = disagree, best = cut;
+  }
+  if (disagree > 0 || impossible > 0)
+    cutAt(best);
+  else
+    best = cut;
+  const std::string source =
+      best == 0 ? " (its movements)"
+                : " (its base and its movements after product transaction " + std::to_string(moves[best - 1].number) + ")";
+
+  for (const TagProduct& p : products) {
+    if (p.productType == kProdTypeNonInventory || p.productType == kProdTypeService) continue;
+    const std::string code = Trimmed(p.code);
+    if (!agrees(code))
+      return Find("ZORPROD.DB", "product " + code,
+                  "quantity on hand " + Quantity(p.quantityOnHand - owed[code] + after[code]) + source,
                   Quantity(p.quantityOnHand));
     if (!SameQuantity(onOrder[code], p.quantityOnOrder))
       return Find("ZORPROD.DB", "product " + code, "quantity on order " + Quantity(onOrder[code]) + " (its orders)",

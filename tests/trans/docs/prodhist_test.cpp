@@ -6,10 +6,12 @@
 #include <string>
 #include <utility>
 
+#include "bookscheck.h"
 #include "core/codekeys.h"
 #include "doc_session_fixture.h"
 #include "mastertyped.h"
 #include "fieldtypist.h"
+#include "records/prodtran_record.h"
 #include "records/systempref_record.h"
 #include "syspreftyped.h"
 
@@ -100,6 +102,45 @@ TEST_F(ProdHist, RebuildOverDocumentsSavedOnTheirWindows) {
   }
   EXPECT_DOUBLE_EQ(Get("BOLT").quantityOnHand, 20.0);
   EXPECT_DOUBLE_EQ(Get("NUT").quantityOnHand, 8.0);
+}
+
+// Stock typed as a beginning balance writes a movement row; switching
+// history off and on again makes that stock the base and keeps the row. The
+// movements after it, a beginning balance and a receiving (an invoice holds
+// its stock, it moves none), leave books that agree, and a quantity off by
+// one is still found.
+TEST_F(ProdHist, BooksAgreeAfterHistoryIsSwitchedOnAgain) {
+  ASSERT_DOUBLE_EQ(mastertyped::Stock("BOLT", "7", "10").quantityOnHand, 7.0);
+  HistorySwitchedOn();
+  ASSERT_DOUBLE_EQ(Get("BOLT").historyBaseQuantity, 7.0);
+  ASSERT_DOUBLE_EQ(mastertyped::Stock("NUT", "5", "2").quantityOnHand, 5.0);
+  Typed(kDocReceiving, "V1", Row("BOLT", 20), "", "012024");
+  Typed(kDocInvoice, "C1", Row("BOLT", 4, 25), "", "012024");
+  ASSERT_EQ(All<ProdTranRec>(kProductHistoryFile).size(), 2u);
+  ASSERT_DOUBLE_EQ(Get("BOLT").quantityOnHand, 27.0);
+  EXPECT_BOOKS_AGREE(dir_);
+
+  // Each fault planted into the product record and taken back: BOLT off by
+  // one, and NUT without the beginning balance typed after the switch.
+  const struct {
+    const char* code;
+    double onHand;
+  } planted[] = {{"BOLT", 28}, {"NUT", 0}};
+  for (const auto& p : planted) {
+    FileHandle products = company::Opened(kProductFile);
+    TagProduct stored{};
+    char key[nx::kMaxKeyLength] = {};
+    ItemCodeForm(key, p.code);
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, products.get(), key, &stored, sizeof stored), 0);
+    TagProduct changed = stored;
+    changed.quantityOnHand = p.onHand;
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, products.get(), nullptr, &changed, sizeof changed), 0);  // planted fault
+    const auto finding = books::BooksCheck(dir_);
+    ASSERT_EQ(NxWrite(nx::kOpUpdate, products.get(), nullptr, &stored, sizeof stored), 0);
+    ASSERT_TRUE(finding.has_value()) << p.code;
+    EXPECT_EQ(finding->file, "ZORPROD.DB") << finding->Text();
+    EXPECT_EQ(finding->record, std::string("product ") + p.code) << finding->Text();
+  }
 }
 
 }  // namespace prodhisttest
