@@ -15,6 +15,7 @@
 #include "core/filehandle.h"
 #include "lookupfolder.h"
 #include "lookups/flyhistory.h"
+#include "panelkit/text.h"
 #include "panelkit/util.h"
 #include "records/history_record.h"
 #include "screens.h"
@@ -94,8 +95,10 @@ TEST_F(History, OldSummaryShowsNoAmountButTheFileKeepsIt) {
   EXPECT_FALSE(keys.Saw("77.77")) << keys.All();
   EXPECT_TRUE(keys.Saw("88.88")) << keys.All();
   bool kept = false;
+  char old[sizeof(TagHistSummary::invoiceNumber)] = {};
+  PkTextPadCopy(old, "OLD", sizeof old - 1);  // a typed invoice as the transaction's screen keeps it
   for (const TagHistSummary& r : company::CompanyFolder::All<TagHistSummary>(kCustHistorySummaryFile))
-    if (std::string(r.invoiceNumber).rfind("OLD", 0) == 0) {
+    if (std::memcmp(r.invoiceNumber, old, sizeof old) == 0) {
       kept = true;
       EXPECT_DOUBLE_EQ(r.discountAvailable, 77.77);
     }

@@ -41,6 +41,14 @@ TagProduct Product(const char* code, double onHand, double value) {
   return p;
 }
 
+// A product transaction's number as the counter gives it: right-aligned in
+// ten characters, as a document number is kept.
+std::string Numbered(const char* number) {
+  char member[sizeof(ProdTranRec::TranNumber)];
+  DocNumberPut(member, number);
+  return MemberBytes(member);
+}
+
 ProdTranRec Row(const char* code, double qty, double amount) {
   ProdTranRec r{};
   ItemCodeForm(r.ProductCode, code);
@@ -95,8 +103,8 @@ TEST_F(ProdHist, WritesOnlyWhenHistoryIsKeptAndSomethingMoves) {
   ASSERT_EQ(ProdHistWrite(0, &p, nullptr, &valueOnly), 0);
   std::vector<ProdTranRec> rows = Rows();
   ASSERT_EQ(rows.size(), 2u);
-  EXPECT_STREQ(rows[0].TranNumber, "         1");
-  EXPECT_STREQ(rows[1].TranNumber, "         2");
+  EXPECT_EQ(MemberBytes(rows[0].TranNumber), Numbered("1"));
+  EXPECT_EQ(MemberBytes(rows[1].TranNumber), Numbered("2"));
   EXPECT_EQ(rows[0].Posted, 'Y');
 }
 
@@ -105,7 +113,9 @@ TEST_F(ProdHist, CopiesTheProductFieldsWithinTheRowsWidths) {
   ProdTranRec row = Row("BOLT", 1, 2);
   ASSERT_EQ(ProdHistWrite(0, &p, nullptr, &row), 0);
   ProdTranRec stored = Rows().at(0);
-  EXPECT_EQ(MemberBytes(stored.Department), std::string("D1   ", 6));
+  char department[sizeof stored.Department];
+  DepartmentCodeForm(department, "D1");
+  EXPECT_EQ(MemberBytes(stored.Department), MemberBytes(department));
   EXPECT_STREQ(stored.ProductLinkCode, "MASTER0001");
   EXPECT_STREQ(stored.Warehouse, "WH1");
   // The product's bytes after its warehouse code never reach the row.
@@ -117,7 +127,7 @@ TEST_F(ProdHist, CopiesTheProductFieldsWithinTheRowsWidths) {
   DepartmentCodeForm(s.departmentCode, "SV");
   ProdTranRec service = Row("LABOR", 1, 2);
   ASSERT_EQ(ProdHistWrite(0, nullptr, &s, &service), 0);
-  EXPECT_EQ(MemberBytes(Rows().at(1).Department), std::string("SV   ", 6));  // LABOR sorts after BOLT
+  EXPECT_EQ(MemberBytes(Rows().at(1).Department), MemberBytes(s.departmentCode));  // LABOR sorts after BOLT
 }
 
 TEST_F(ProdHist, ExistsAndDeleteKeepTheCallersPlace) {
@@ -130,7 +140,9 @@ TEST_F(ProdHist, ExistsAndDeleteKeepTheCallersPlace) {
   ASSERT_EQ(h.Open(kProductHistoryFile), 0);
   // The caller stands on WASHER's row by number (key 3).
   ASSERT_EQ(NxSetDefaults(h.get(), kProdTranKeyTranNumber, -1), 0);
-  char key[256] = "         4";
+  char key[256] = {};
+  const std::string fourth = Numbered("4");
+  std::memcpy(key, fourth.data(), fourth.size());
   ProdTranRec current{};
   ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &current, sizeof current), 0);
 
@@ -142,7 +154,7 @@ TEST_F(ProdHist, ExistsAndDeleteKeepTheCallersPlace) {
   NxGetDefaults(h.get(), &path, nullptr);
   EXPECT_EQ(path, kProdTranKeyTranNumber);
   ASSERT_EQ(NxRead(nx::kOpGetPrevious, h.get(), key, &current, sizeof current), 0);
-  EXPECT_STREQ(current.TranNumber, "         3") << "the position is given back on key 3";
+  EXPECT_EQ(MemberBytes(current.TranNumber), Numbered("3")) << "the position is given back on key 3";
 
   EXPECT_EQ(ProdHistDelete("NUT", -1), 1);
   EXPECT_EQ(ProdHistDelete("NUT", -1), 0);

@@ -9,20 +9,18 @@
 #include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "filenew.h"
+#include "memberbytes.h"
 #include "nexdb/nexdb.h"
+#include "panelkit/text.h"
 #include "posting/openitems/history_post.h"
 #include "records/cash_record.h"
+#include "records/doc_record.h"
+#include "records/gltran_record.h"
 #include "records/systempref_record.h"
 #include "syspreftyped.h"
 #include "usersfolder.h"
 
 namespace {
-
-std::string Pad(const char* text, size_t width = 10) {
-  std::string s(text);
-  s.resize(width, ' ');
-  return s;
-}
 
 class History : public company::CompanyFolder {
  protected:
@@ -35,7 +33,7 @@ class History : public company::CompanyFolder {
     Options(true, true);
     CustVendCodeForm(account_.code, "ACME");
     account_.balanceMethod = kBalanceOpenItem;
-    std::memcpy(tran_.transNumber, Pad("T100").c_str(), 11);
+    DocNumberPut(tran_.transNumber, "T100");  // right-aligned, as the transaction's screen keeps it
   }
   void TearDown() override {
     HistClose();
@@ -49,7 +47,7 @@ class History : public company::CompanyFolder {
   TagOpenInvoice Item(char type, int32_t id, double amount, double discountTaken = 0, int32_t date = 20240110) {
     TagOpenInvoice it{};
     CustVendCodeForm(it.code, "ACME");
-    std::memcpy(it.invoiceNumber, Pad("1001").c_str(), 11);
+    PkTextPadCopy(it.invoiceNumber, "1001", kOICodeSize - 1);  // as a transaction's screen keeps a typed invoice
     it.type = type;
     it.recordId = id;
     it.amount = amount;
@@ -92,8 +90,10 @@ TEST_F(History, InvoiceAndPaymentMakeOneSummaryThatFollowsDeletes) {
 
   auto details = All<TagHistDetail>(kCustHistoryFile);
   ASSERT_EQ(details.size(), 2u);
-  EXPECT_EQ(std::string(details[0].journal), "AR    ");
-  EXPECT_EQ(std::string(details[0].tranNumber), Pad("T100"));
+  char journal[kHistJournalSize];
+  CodeStoredForm(journal, "AR", kJournalCodeChars);
+  EXPECT_EQ(MemberBytes(details[0].journal), MemberBytes(journal));
+  EXPECT_EQ(MemberBytes(details[0].tranNumber), MemberBytes(tran_.transNumber));
   EXPECT_TRUE(All<TagHistDetail>(kVendHistoryFile).empty());
 
   ASSERT_EQ(Write(nx::kOpDelete, Item(kOITypePayment, 2, 100, 2, 20240201)), 0);
@@ -178,7 +178,7 @@ TEST_F(History, MovingAnItemTakesItsHistoryToTheNewAccount) {
   ASSERT_EQ(Write(nx::kOpInsert, inv), 0);
   TagCustVend beta = account_;
   CustVendCodeForm(beta.code, "BETA");
-  std::memcpy(beta.salesPersonCode, "SP1  ", 6);
+  SalesPersonCodeForm(beta.salesPersonCode, "SP1");
   account_.balanceMethod = kBalanceForward;  // the old account is taken as an open-item one
   ASSERT_EQ(HistReplace(&inv, &account_, &beta, &tran_, &result_, true, true), 0);
   EXPECT_EQ(account_.balanceMethod, kBalanceOpenItem);
@@ -188,7 +188,7 @@ TEST_F(History, MovingAnItemTakesItsHistoryToTheNewAccount) {
   EXPECT_DOUBLE_EQ(summaries[0].amount, 500);
   auto details = All<TagHistDetail>(kCustHistoryFile);
   ASSERT_EQ(details.size(), 1u);
-  EXPECT_EQ(std::string(details[0].item.salesperson), "SP1  ");
+  EXPECT_EQ(MemberBytes(details[0].item.salesperson), MemberBytes(beta.salesPersonCode));
 }
 
 }  // namespace
