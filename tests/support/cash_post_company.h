@@ -253,19 +253,6 @@ class CashPost : public gltest::GLCompany {
     PkTextPadCopy(key, code, 10);
     return ReadBack<TagCustVend>(file, key, 10);
   }
-  // A party's balance set in place, as the posting of its receivables or
-  // payables transactions leaves it: that posting is another program's.
-  void SetBalance(int file, const char* code, double balance) {
-    FileHandle h;
-    ASSERT_EQ(h.Open(file), 0);
-    char key[256] = {};
-    PkTextPadCopy(key, code, 10);
-    TagCustVend p{};
-    ASSERT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &p, sizeof p), 0);
-    p.balance = balance;  // the other program's posting
-    ASSERT_EQ(NxWrite(nx::kOpUpdate, h.get(), nullptr, &p, sizeof p), 0);
-  }
-
   TagOpenInvoice ItemOf(int file, int32_t id) {
     for (const TagOpenInvoice& i : All<TagOpenInvoice>(file, kOIKeyRecordId))
       if (i.recordId == id) return i;

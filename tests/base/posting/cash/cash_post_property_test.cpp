@@ -4,16 +4,19 @@
 // AutoPay checks written, saved transactions removed, assets depreciated and
 // on-line entries repaired between the runs: after every step the books
 // agree with themselves and with a referee that recomputes every account
-// from the stored GL lines.
-// The invoices are typed on the receivables and payables screens; receipts,
-// checks (computer checks printed as they are saved or left to the check
-// run), transfers and checks deleted after their save are typed on the
-// Deposits and Checks screens. Only what no screen saves is written as
-// records (its lines that pay invoices through the routine the cash screens
-// write them with): receipts of 0, an invoice netted against itself, and
-// on-line keys lost by a stopped station.
+// from the stored GL lines, and each series ends with the books check.
+// The set-up balances are typed on the parties' beginning-balance screens
+// and posted there; the invoices and memos are typed on the receivables and
+// payables screens (their posting is another program's: they stay
+// unposted); receipts, checks (computer checks printed as they are saved or
+// left to the check run), transfers and checks deleted after their save are
+// typed on the Deposits and Checks screens, adjustments on the Cash
+// Adjustments screen. Only what no screen saves is written as records: the
+// receipts of 0 and the invoice netted against itself of an older file, in
+// a case of their own, and on-line keys lost by a stopped station.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -30,6 +33,7 @@
 #include "core/sessiondates.h"
 #include "core/prefread.h"
 #include "fieldtypist.h"
+#include "maint/custvend/custvend_balance_screen.h"
 #include "maint/fixedasset/fixedasset_screen.h"
 #include "core/txnscope.h"
 #include "corefiles.h"
@@ -41,6 +45,8 @@
 #include "records/transinfopref_record.h"
 #include "posting/register/checkreg_repair.h"
 #include "posting/ledger/glpost.h"
+#include "bookscheck.h"
+#include "records/terms_record.h"
 #include "voidcheck_files.h"
 
 namespace cashposttest {
@@ -141,8 +147,8 @@ class CashPostSeries : public CashScreenCompany {
   bool online_ = false;
   bool registerOnline_ = false;
   voidtest::VoidFiles voids_;
-  int voided_ = 0, repaired_ = 0, entries_ = 0, transfers_ = 0, voidedTransfers_ = 0, autoPaid_ = 0, removed_ = 0,
-      depreciated_ = 0;
+  int voided_ = 0, repaired_ = 0, adjusted_ = 0, entries_ = 0, transfers_ = 0, voidedTransfers_ = 0, autoPaid_ = 0,
+      removed_ = 0, depreciated_ = 0;
   std::set<std::string> transferNumbers_;
   std::vector<std::string> customers_{"C01", "C02", "C03"}, vendors_{"V01", "V02", "V03"};
   std::vector<std::pair<std::string, std::string>> arInvoices_, apInvoices_;
@@ -167,63 +173,104 @@ class CashPostSeries : public CashScreenCompany {
     const double amount = Amount(10, 300);
     JournalEntry("GJ", {{"6100", kGLSideDebit, amount}, {"1010", kGLSideCredit, amount}}, rng_() % 2 ? 'Y' : 'N');
   }
-  void AddToBalance(int file, const std::string& code, double amount) {
-    SetBalance(file, code.c_str(), PartyOf(file, code.c_str()).balance + amount);
+  // What the receivables and payables transactions typed leave open: their
+  // posting is another program's, so neither the parties' balances nor the
+  // control accounts carry it.
+  double unpostedAR_ = 0, unpostedAP_ = 0;
+
+  // A set-up balance: the invoice typed as a line of the party's
+  // beginning-balance screen (F7 on the customer or vendor screen, which
+  // reads the party locked and its terms) and posted there with F10: a
+  // posted item, the party's balance and the set-up entry of its control
+  // account against the difference account.
+  void BeginningBalance(bool receivable, const std::string& party, const std::string& invoice, double amount) {
+    const int file = receivable ? kCustomerFile : kVendorFile;
+    const double before = PartyOf(file, party.c_str()).balance;
+    FileHandle parties = company::Opened(file),
+               items = company::Opened(receivable ? kOIFileReceivables : kOIFilePayables),
+               accounts = company::Opened(kAcctFile);
+    char key[nx::kMaxKeyLength] = {};
+    CustVendCodeForm(key, party);
+    TagCustVend rec{};
+    ASSERT_EQ(NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, parties.get(), key, &rec, sizeof rec), 0);
+    TermsRec terms{};
+    for (const TermsRec& t : All<TermsRec>(kTermsFile))
+      if (Trim(t.code, sizeof t.code) == Trim(rec.termsCode, sizeof rec.termsCode)) terms = t;
+    // A party with a balance is asked first whether to go on (Yes); then the
+    // number, type, the invoice, discount and due dates, the amount and the
+    // discount the terms offer.
+    ScreenRecorder keys(std::string(PkIsZero(before) ? "" : "Enter ") + "\"" + invoice +
+                        "\" Enter Enter \"030124\" Enter \"030124\" Enter \"033124\" Enter \"" + Text(amount) +
+                        "\" Enter Enter F10");
+    EditCVBal(receivable ? kCVBalSideCustomer : kCVBalSideVendor, parties.get(), items.get(), accounts.get(), &terms,
+              &rec);
+    NxUnlock(nx::kOpUnlockAll, parties.get(), 0);
+    EXPECT_DOUBLE_EQ(PartyOf(file, party.c_str()).balance, PkRound(before + amount)) << keys.All();
   }
 
-  // An invoice typed on the receivables or payables screen (its open item
-  // falls due at the end of March), then posted as the posting program of
-  // those transactions posts it, which is another program's: the party's
-  // balance raised and a posted ledger entry. A set-up balance is the same
-  // against the difference account in the set-up journal.
+  // An invoice (or memo, by its type letter) typed on the receivables or
+  // payables screen on 1 March; its open item falls due at the end of March.
+  static void TypedRecPay(bool receivable, const std::string& party, const std::string& number, double amount,
+                          char type = 'I') {
+    recpaykeys::Enter({.receivables = receivable, .party = party.c_str(), .type = type, .invoice = number.c_str(),
+                       .amount = amount, .date = "030124", .due = "033124", .discountDate = "030124"});
+  }
+  // An invoice typed on the receivables or payables screen, or a set-up
+  // balance posted on the party's beginning-balance screen.
   void Invoice(bool receivable, bool setUp = false) {
     const std::string inv = "N" + std::to_string(++invoices_);
     const double amount = Amount(50, 500);
     const std::vector<std::string>& parties = receivable ? customers_ : vendors_;
     const std::string& p = parties[rng_() % parties.size()];
-    recpaykeys::Enter({.receivables = receivable, .party = p.c_str(), .invoice = inv.c_str(), .amount = amount,
-                       .date = "030124", .due = "033124", .discountDate = "030124"});
-    if (receivable) {
-      AddToBalance(kCustomerFile, p, amount);
-      JournalEntry(setUp ? "SU" : "AR",
-                   {{"1200", kGLSideDebit, amount}, {setUp ? "D" : "4000", kGLSideCredit, amount}});
-      arInvoices_.push_back({p, inv});
+    if (setUp) {
+      BeginningBalance(receivable, p, inv, amount);
     } else {
-      AddToBalance(kVendorFile, p, amount);
-      JournalEntry(setUp ? "SU" : "AP",
-                   {{setUp ? "D" : "6000", kGLSideDebit, amount}, {"2000", kGLSideCredit, amount}});
-      apInvoices_.push_back({p, inv});
+      TypedRecPay(receivable, p, inv, amount);
+      (receivable ? unpostedAR_ : unpostedAP_) += amount;
     }
+    (receivable ? arInvoices_ : apInvoices_).push_back({p, inv});
+  }
+
+  // A credit memo of a new customer, or a debit memo of a new vendor, netted
+  // against its invoice on the Cash Adjustments screen; the memo lists first
+  // (its number sorts before the invoice's).
+  void Adjustment() {
+    const bool receivable = rng_() % 2;
+    const std::string n = std::to_string(++invoices_);
+    const std::string party = (receivable ? "A" : "B") + n, invoice = "N" + n, memo = "M" + n;
+    const double amount = Amount(50, 300), netted = Amount(10, 40);
+    Party(receivable ? kCustomerFile : kVendorFile, party.c_str(), receivable ? "1200" : "2000");
+    TypedRecPay(receivable, party, invoice, amount);
+    TypedRecPay(receivable, party, memo, netted, receivable ? 'C' : 'D');
+    (receivable ? unpostedAR_ : unpostedAP_) += amount - netted;
+    const size_t before = All<TagCashHeader>(kCashHeaderFile).size();
+    ScreenRecorder keys(std::string("Enter Enter ") + (receivable ? "" : "\"V\" ") + "Enter \"" + party +
+                        "\" Enter \"R1\" Enter Enter \"" + Text(netted) + "\" Enter Down Enter \"-" + Text(netted) +
+                        "\" Enter F10 Esc");
+    Run(kCmdCashAdjustments);
+    const std::vector<TagCashHeader> headers = All<TagCashHeader>(kCashHeaderFile);
+    ASSERT_EQ(headers.size(), before + 1) << keys.All();
+    EXPECT_EQ(headers.back().kind, kCashKindAdjustment) << keys.All();
+    const std::vector<TagCashDetail> lines = LinesOf(headers.back());
+    ASSERT_EQ(lines.size(), 2u) << keys.All();
+    EXPECT_EQ(Trim(lines[0].invoiceNumber), memo) << keys.All();
+    EXPECT_DOUBLE_EQ(lines[0].amount, netted) << keys.All();
+    EXPECT_EQ(Trim(lines[1].invoiceNumber), invoice) << keys.All();
+    EXPECT_DOUBLE_EQ(lines[1].amount, -netted) << keys.All();
+    ++adjusted_;
   }
 
   void CashTransaction(int n) {
     const std::string num = std::to_string(n);
     const int32_t date = PkDateMake(2024, 3, 1 + rng_() % 28);
     const int pick = rng_() % 12;
-    if (pick < 4 && !arInvoices_.empty()) {  // a receipt, sometimes of a discount alone
+    if (pick < 5 && !arInvoices_.empty()) {  // a receipt, with a discount at times
       auto [c, inv] = arInvoices_[rng_() % arInvoices_.size()];
-      // A zero amount, on line as well as off: with no discount either the
-      // on-line updater books nothing for it.
-      const double a = rng_() % 8 == 0 ? 0 : Amount(1, 100);
+      const double a = Amount(1, 100);
       const double d = rng_() % 3 == 0 ? Amount(1, 5) : 0;
       TagCashHeader h = Receipt(num.c_str(), c.c_str(), a, d);
       h.transDate = date;
-      if (a > 0) {
-        TypedPaying(h, inv, false);
-        return;
-      }
-      // Deposits refuse a receipt of 0: an older file's.
-      Put(h, {});
-      Applied(h, inv.c_str(), a, d);
-    } else if (pick < 5 && !arInvoices_.empty()) {  // 0.00 applying an invoice against itself
-      auto [c, inv] = arInvoices_[rng_() % arInvoices_.size()];
-      const double x = Amount(1, 20);
-      TagCashHeader h = Receipt(num.c_str(), c.c_str(), 0, 0);
-      h.transDate = date;
-      // A receipt of 0 listing one invoice twice: no screen saves it.
-      Put(h, {});
-      Applied(h, inv.c_str(), x);
-      Applied(h, inv.c_str(), -x);
+      TypedPaying(h, inv, false);
     } else if (pick < 8 && !apInvoices_.empty()) {  // a payment, manual or computer-printed
       auto [v, inv] = apInvoices_[rng_() % apInvoices_.size()];
       const double a = Amount(1, 100);
@@ -235,17 +282,8 @@ class CashPostSeries : public CashScreenCompany {
       std::snprintf(h.checkNumber, sizeof h.checkNumber, "%.8s", check.c_str());
       TypedPaying(h, inv, print);
       printed_ += print;
-    } else if (pick < 9 && !arInvoices_.empty()) {  // an adjustment between two items of one invoice
-      auto [c, inv] = arInvoices_[rng_() % arInvoices_.size()];
-      const double x = Amount(1, 20);
-      TagCashHeader h = Receipt(num.c_str(), c.c_str(), x, 0);
-      h.kind = kCashKindAdjustment;
-      h.transDate = date;
-      // The adjustments screen lists an invoice once: netting one against
-      // itself is an older file's.
-      Put(h, {});
-      Applied(h, inv.c_str(), x);
-      Applied(h, inv.c_str(), -x);
+    } else if (pick < 9) {
+      Adjustment();
     } else if (pick >= 10) {  // a transfer from one bank to the other
       const bool fromFirst = rng_() % 3;
       const double a = Amount(1, 80);
@@ -475,12 +513,15 @@ class CashPostSeries : public CashScreenCompany {
     double ar = 0, ap = 0;
     for (const TagOpenInvoiceHdr& h : All<TagOpenInvoiceHdr>(kOIHdrFileReceivables)) ar += h.balanceLessDiscounts;
     for (const TagOpenInvoiceHdr& h : All<TagOpenInvoiceHdr>(kOIHdrFilePayables)) ap += h.balanceLessDiscounts;
-    EXPECT_DOUBLE_EQ(PkRound(ar), PkRound(customers - pendingAR));
-    EXPECT_DOUBLE_EQ(PkRound(ap), PkRound(vendors - pendingAP));
+    // The open items also hold the invoices and memos still to post, which
+    // the balances do not.
+    EXPECT_DOUBLE_EQ(PkRound(ar), PkRound(customers + unpostedAR_ - pendingAR));
+    EXPECT_DOUBLE_EQ(PkRound(ap), PkRound(vendors + unpostedAP_ - pendingAP));
     // Every party has the one control account: its open items, with the
-    // payments still to post, are what the referee finds there.
-    EXPECT_DOUBLE_EQ(PkRound(ar + pendingAR), refereed("1200"));
-    EXPECT_DOUBLE_EQ(PkRound(ap + pendingAP), -refereed("2000"));
+    // payments still to post and without the invoices, are what the referee
+    // finds there.
+    EXPECT_DOUBLE_EQ(PkRound(ar + pendingAR - unpostedAR_), refereed("1200"));
+    EXPECT_DOUBLE_EQ(PkRound(ap + pendingAP - unpostedAP_), -refereed("2000"));
     // The entries of posted transactions only: on line the register also
     // holds those still to post.
     for (const char* account : {"1000", "1020"}) {
@@ -504,7 +545,6 @@ class CashPostSeries : public CashScreenCompany {
 };
 
 TEST_F(CashPostSeries, RandomSeriesKeepTheBooksInAgreement) {
-  skipBooks_ = true;  // balances raised and receipts of 0 written as other programs and older files leave them
   int stops = 0, purged = 0;
   // Every combination of the on-line ledger, the on-line register and
   // summary or detail lines, two seeds each. With the register on line its
@@ -523,6 +563,7 @@ TEST_F(CashPostSeries, RandomSeriesKeepTheBooksInAgreement) {
     arInvoices_.clear();
     apInvoices_.clear();
     transferNumbers_.clear();
+    unpostedAR_ = unpostedAP_ = 0;
     Ledger(online_, registerOnline_, detail);
     Assets();
     {
@@ -600,6 +641,7 @@ TEST_F(CashPostSeries, RandomSeriesKeepTheBooksInAgreement) {
     for (int file : {kOIFileReceivables, kOIFilePayables})
       for (const TagOpenInvoice& i : All<TagOpenInvoice>(file, kOIKeyRecordId)) cashItems += i.source == kOISourceCash;
     EXPECT_EQ(cashItems, waiting);
+    EXPECT_BOOKS_AGREE(dir_);
   }
   // The series met what they are meant to.
   EXPECT_GT(stops, 0);
@@ -614,6 +656,54 @@ TEST_F(CashPostSeries, RandomSeriesKeepTheBooksInAgreement) {
   EXPECT_GT(printed_, 0);
   EXPECT_GT(deleted_, 0);
   EXPECT_GT(depreciated_, 0);
+  EXPECT_GT(adjusted_, 0);
+}
+
+// Receipts of 0 and an invoice netted against itself, as older files carry
+// them (Deposits refuses a receipt of 0, Cash Adjustments lists an invoice
+// once): written as records, their lines through the routine the cash
+// screens apply with, and posted with the rest, on line and off.
+TEST_F(CashPostSeries, OlderFilesReceiptsOfZeroAndAnInvoiceNettedAgainstItselfPost) {
+  for (bool online : {false, true}) {
+    SCOPED_TRACE(online ? "ledger and register on line" : "ledger and register off line");
+    if (online) Fresh();
+    ASSERT_FALSE(HasFatalFailure());
+    online_ = registerOnline_ = online;
+    unpostedAR_ = 0;
+    Ledger(online, online);
+    Party(kCustomerFile, "C01", "1200");
+    TypedRecPay(true, "C01", "N1", 200);
+    unpostedAR_ = 200;
+    // A discount alone; one invoice listed twice; an adjustment of the same.
+    TagCashHeader alone = Receipt("1", "C01", 0, 5), twice = Receipt("2", "C01", 0, 0),
+                  netted = Receipt("3", "C01", 7, 0);
+    netted.kind = kCashKindAdjustment;
+    Put(alone, {});
+    Applied(alone, "N1", 0, 5);
+    Put(twice, {});
+    Applied(twice, "N1", 12);
+    Applied(twice, "N1", -12);
+    Put(netted, {});
+    Applied(netted, "N1", 7);
+    Applied(netted, "N1", -7);
+    if (online) {
+      // Their on-line entries, as the verifications write them for records
+      // that came without.
+      EscRecorder boxes;
+      CBaseCheckReg reg;
+      ASSERT_TRUE(reg.Verify()) << boxes.All();
+      CBaseGL gl;
+      gl.SetOnLine();
+      ASSERT_TRUE(gl.Verify()) << boxes.All();
+    }
+    Invariants("before posting");
+    ScreenRecorder goOn(std::vector<int32_t>(10, kPkKeyEnter));
+    EXPECT_EQ(RunPost(false), 0) << goOn.All() << recorder_.All();
+    for (const TagCashHeader& h : All<TagCashHeader>(kCashHeaderFile)) EXPECT_EQ(h.posted, 'Y') << Trim(h.transNumber);
+    EXPECT_DOUBLE_EQ(PartyOf(kCustomerFile, "C01").balance, -5);
+    Invariants("after posting");
+    EXPECT_BOOKS_AGREE(dir_);
+  }
 }
 
 }  // namespace cashposttest
