@@ -674,7 +674,8 @@ TEST_F(CashPostSeries, OlderFilesReceiptsOfZeroAndAnInvoiceNettedAgainstItselfPo
     Party(kCustomerFile, "C01", "1200");
     TypedRecPay(true, "C01", "N1", 200);
     unpostedAR_ = 200;
-    // A discount alone; one invoice listed twice; an adjustment of the same.
+    // Older files' records, which no screen saves: a receipt of a discount
+    // alone, one of 0 listing the invoice twice, an adjustment of the same.
     TagCashHeader alone = Receipt("1", "C01", 0, 5), twice = Receipt("2", "C01", 0, 0),
                   netted = Receipt("3", "C01", 7, 0);
     netted.kind = kCashKindAdjustment;
