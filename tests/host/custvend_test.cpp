@@ -1,6 +1,7 @@
 // Edit > Customers of vantrel in a terminal, as a new user meets it: a
 // customer added with terms and tax, found again with F5, its city changed
-// and saved, the screen and the program left.
+// and saved, the screen and the program left; beginning balances of a
+// customer and a vendor typed with F7 post to the ledger and the books agree.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,6 +13,8 @@
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 #include "records/custvend_record.h"
+#include "records/gltran_record.h"
+#include "records/openinvoice_record.h"
 #include "records/taxcode_record.h"
 #include "records/terms_record.h"
 #include "run.h"
@@ -92,6 +95,53 @@ TEST_F(Customers, KeysTypedAheadOfTheLeaveQuestionDoNotAnswerIt) {
   }
   for (const TagCustVend& customer : All<TagCustVend>("ZORCUST.DB"))
     EXPECT_NE(hostprog::Trim(customer.code, sizeof customer.code), "NEWC");
+}
+
+}  // namespace custvendhosttest
+
+namespace custvendhosttest {
+
+// F7 on a customer and on a vendor with the shipped STAX and N30, the ledger
+// and register on: an invoice of 100.00, a debit note of 30.00 and a credit
+// note of 20.00 posted with F10, then (past the warning that a balance
+// exists) a second invoice of 50.00. The open items, the party's balance and
+// one "SU" entry a posting follow, and the books agree after each.
+TEST_F(Customers, BeginningBalancesTypedWithF7PostToTheLedger) {
+  ASSERT_TRUE(LedgerOnLine());
+  const std::string first =
+      " F7 \"INV1\" Enter Enter Enter Enter Enter \"100\" Enter Enter \"DM1\" Enter \"D\" Enter Enter Enter Enter "
+      "\"30\" Enter Enter \"CR1\" Enter \"C\" Enter Enter Enter Enter \"20\" Enter Enter F10 Esc";
+  const std::string second = " F7 Enter \"INV2\" Enter Enter Enter Enter Enter \"50\" Enter Enter F10 Esc";
+  const struct {
+    const char* menu;
+    const char* masters;
+    const char* items;
+    double balance[2];  // a debit note adds to a customer's and takes from a vendor's
+  } sides[] = {
+      {"c", "ZORCUST.DB", "ZORAROP.DB", {110, 160}},
+      {"v", "ZORVEND.DB", "ZORAPOP.DB", {90, 140}},
+  };
+  size_t entries = 0;
+  for (const auto& s : sides) {
+    SCOPED_TRACE(s.menu);
+    const std::string open = std::string("Alt+E \"") + s.menu + "\" \"SMITH\" Enter";
+    const std::string scripts[] = {open + " \"Smith Hardware\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc",
+                                   open + first, open + second};
+    for (size_t i = 0; i < 3; ++i) {
+      const testrun::Result r = testrun::Run({Vantrel(), "--keys", scripts[i], company_});
+      ASSERT_EQ(r.exitCode, 0) << r.err;
+      if (i == 0) continue;
+      const std::vector<TagCustVend> parties = All<TagCustVend>(s.masters);
+      ASSERT_EQ(parties.size(), 1u) << r.out;
+      EXPECT_NEAR(parties[0].balance, s.balance[i - 1], 0.005) << scripts[i] << "\n" << r.out;
+      EXPECT_EQ(All<TagOpenInvoice>(s.items).size(), i == 1 ? 3u : 4u) << r.out;
+      size_t su = 0;
+      for (const TagGLHeader& h : All<TagGLHeader>("ZORGLTH.DB"))
+        su += std::strncmp(h.journalCode, "SU", 2) == 0 && !GLIsDeleted(h);
+      EXPECT_EQ(su, ++entries) << r.out;
+      EXPECT_BOOKS_AGREE(company_);
+    }
+  }
 }
 
 }  // namespace custvendhosttest
