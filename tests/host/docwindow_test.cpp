@@ -4,6 +4,7 @@
 // end with the books agreeing.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -16,6 +17,7 @@
 
 #include "core/filehandle.h"
 #include "nexdb/nexdb.h"
+#include "records/checkreg_record.h"
 #include "records/doc_record.h"
 #include "records/gltran_record.h"
 #include "records/openinvoice_record.h"
@@ -621,6 +623,67 @@ TEST_F(DocWindowMenu, BackOnTheHeaderAfterTheLinesEscIsRefusedAndTheInvoiceKeptW
     EXPECT_EQ(All<TagBiPoDetail>("ZORINDT.DB").size(), static_cast<size_t>(c.kept)) << r.out;
     EXPECT_EQ(All<TagOpenInvoice>("ZORAROP.DB").size(), static_cast<size_t>(c.kept)) << r.out;
     EXPECT_DOUBLE_EQ(All<TagProduct>("ZORPROD.DB")[0].quantityCommitted, 4.0 * c.kept) << r.out;
+    EXPECT_BOOKS_AGREE(company_);
+  }
+}
+
+}  // namespace docwindowhost
+
+namespace docwindowhost {
+
+// An invoice of 21.20 with an advance payment of 10.00 typed on its footer,
+// the ledger and register on: saved, opened again and saved, the advance
+// changed to 15.00, then to 0, and at last 15.00 again and the invoice
+// deleted with F6. While an advance is kept the invoice holds a second open
+// item and one register entry of its amount; at 0 both go, deleted nothing
+// of it stays; the books agree after each.
+TEST_F(DocWindowMenu, AnAdvancePaymentKeepsItsOpenItemAndRegisterEntryWithTheInvoice) {
+  ASSERT_TRUE(LedgerOnLine());
+  Typed({kSmith, kWidget, kWidgetStocked});
+  if (HasFatalFailure()) return;
+  const std::string stored = "Alt+D \"i\" \"1\" Enter F10 F10 ";
+  const std::string leave = " F10 Esc Esc Esc Esc Esc Esc";
+  const struct {
+    std::string script;
+    double advance;
+    bool live;
+  } steps[] = {
+      {"Alt+D \"i\" Enter Enter \"SMITH\" Enter F10 \"WIDGET\" Enter Enter \"4\" Enter Enter \"5\" Enter Enter F10 "
+       "Enter Enter \"10\" Enter \"CK1\"" + leave,
+       10, true},
+      {stored + "F10 Esc Esc Esc Esc Esc Esc", 10, true},
+      {stored + "Enter Enter \"15\" Enter" + leave, 15, true},
+      {stored + "Enter Enter \"0\" Enter" + leave, 0, true},
+      {stored + "Enter Enter \"15\" Enter" + leave, 15, true},
+      {stored + "F6 \"Y\" Esc", 0, false},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.script);
+    const testrun::Result r = Keys(s.script);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto invoices = All<TagBiPoHeader>("ZORINHD.DB");
+    ASSERT_EQ(invoices.size(), 1u) << r.out;
+    EXPECT_EQ(invoices[0].deleted == 'Y', !s.live) << r.out;
+    const auto items = All<TagOpenInvoice>("ZORAROP.DB");
+    const auto register_ = All<TagCheckRegister>("ZORCHCK.DB");
+    if (!s.live) {
+      EXPECT_TRUE(items.empty()) << r.out;
+      EXPECT_TRUE(register_.empty()) << r.out;
+      EXPECT_EQ(invoices[0].regTranKey, 0);
+      EXPECT_EQ(invoices[0].glTranKey, 0);
+    } else {
+      EXPECT_NEAR(invoices[0].advPayment, s.advance, 0.005) << r.out;
+      EXPECT_NEAR(invoices[0].netToPay, 21.20 - s.advance, 0.005) << r.out;
+      EXPECT_GT(invoices[0].glTranKey, 0) << r.out;
+      EXPECT_EQ(items.size(), s.advance ? 2u : 1u) << r.out;
+      ASSERT_EQ(register_.size(), s.advance ? 1u : 0u) << r.out;
+      if (s.advance) {
+        EXPECT_NEAR(std::abs(register_[0].amount), s.advance, 0.005) << r.out;
+        EXPECT_EQ(register_[0].tranKey, invoices[0].regTranKey) << r.out;
+      } else {
+        EXPECT_EQ(invoices[0].regTranKey, 0) << r.out;
+      }
+    }
     EXPECT_BOOKS_AGREE(company_);
   }
 }
