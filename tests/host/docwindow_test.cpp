@@ -384,34 +384,46 @@ TEST_F(DocWindowMenu, ASalesReturnSavedTwiceWithTheLedgerOnKeepsTheBooks) {
 namespace docwindowhost {
 
 // With the on-line ledger left off, as the sample company ships: an invoice
-// saved twice writes its open item and commits its stock, books no ledger
-// transaction, and the books agree.
-TEST_F(DocWindowMenu, AnInvoiceSavedTwiceWithTheLedgerOffBooksNoLedgerTransaction) {
-  for (const char* script :
-       {"Alt+E \"c\" \"SMITH\" Enter \"Smith Hardware\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc",
-        "Alt+E \"p\" \"WIDGET\" Enter \"Blue widget\" F10 Esc",
-        "Alt+T Down*4 Enter Enter Enter Enter \"WIDGET\" Enter Enter \"R1\" Enter \"10\" Enter \"3.00\" Enter "
-        "\"6100\" F10"}) {
-    const testrun::Result r = Keys(script);
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-  }
+// and a receiving, each saved twice, write their open item and move their
+// stock, book no ledger transaction, and the books agree.
+TEST_F(DocWindowMenu, DocumentsSavedTwiceWithTheLedgerOffBookNoLedgerTransaction) {
+  Typed({kSmith, kAce, kWidget, kWidgetStocked});
+  if (HasFatalFailure()) return;
   const size_t ledger = All<TagGLHeader>("ZORGLTH.DB").size();
-  for (const char* script : {"Alt+D \"i\" Enter Enter \"SMITH\" Enter F10 \"WIDGET\" Enter Enter \"4\" Enter Enter \"5\" "
-                             "Enter Enter F10 F10 Esc Esc Esc Esc Esc Esc",
-                             "Alt+D \"i\" \"1\" Enter F10 F10 F10 Esc Esc Esc Esc Esc Esc"}) {
-    const testrun::Result r = Keys(script);
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    const auto invoices = All<TagBiPoHeader>("ZORINHD.DB");
-    ASSERT_EQ(invoices.size(), 1u) << script << "\n" << r.out;
-    EXPECT_EQ(invoices[0].glTranKey, 0) << script << "\n" << r.out;
-    EXPECT_EQ(All<TagGLHeader>("ZORGLTH.DB").size(), ledger) << script;
-    const auto items = All<TagOpenInvoice>("ZORAROP.DB");
-    ASSERT_EQ(items.size(), 1u) << script;
-    EXPECT_NEAR(items[0].amount, 21.20, 0.005) << "20.00 and 6% STAX";
-    const auto products = All<TagProduct>("ZORPROD.DB");
-    ASSERT_EQ(products.size(), 1u);
-    EXPECT_DOUBLE_EQ(products[0].quantityCommitted, 4) << script;
-    EXPECT_BOOKS_AGREE(company_);
+  const struct {
+    const char* menu;
+    const char* typed;
+    const char* headers;
+    const char* items;
+    double amount;
+    double onHand, committed;
+  } kinds[] = {
+      {"i", "\"SMITH\" Enter F10 \"WIDGET\" Enter Enter \"4\" Enter Enter \"5\" Enter Enter", "ZORINHD.DB", "ZORAROP.DB",
+       21.20, 10, 4},  // 20.00 and 6% STAX
+      {"m", "\"ACE\" Enter F10 \"WIDGET\" Enter Enter \"4\" Enter \"3\" Enter Enter Enter", "ZORPOHD.DB", "ZORAPOP.DB",
+       12.00, 14, 4},
+  };
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.menu);
+    const std::string open = std::string("Alt+D \"") + k.menu + "\"";
+    const std::string leave = " F10 F10 Esc Esc Esc Esc Esc Esc";
+    for (const std::string& script :
+         {open + " Enter Enter " + k.typed + leave, open + " \"1\" Enter F10" + leave}) {
+      const testrun::Result r = Keys(script);
+      ASSERT_EQ(r.exitCode, 0) << r.err;
+      const auto headers = All<TagBiPoHeader>(k.headers);
+      ASSERT_EQ(headers.size(), 1u) << script << "\n" << r.out;
+      EXPECT_EQ(headers[0].glTranKey, 0) << script << "\n" << r.out;
+      EXPECT_EQ(All<TagGLHeader>("ZORGLTH.DB").size(), ledger) << script;
+      const auto items = All<TagOpenInvoice>(k.items);
+      ASSERT_EQ(items.size(), 1u) << script;
+      EXPECT_NEAR(items[0].amount, k.amount, 0.005);
+      const auto products = All<TagProduct>("ZORPROD.DB");
+      ASSERT_EQ(products.size(), 1u);
+      EXPECT_DOUBLE_EQ(products[0].quantityOnHand, k.onHand) << script;
+      EXPECT_DOUBLE_EQ(products[0].quantityCommitted, k.committed) << script;
+      EXPECT_BOOKS_AGREE(company_);
+    }
   }
 }
 
