@@ -472,12 +472,13 @@ TEST_F(DocWindowMenu, APurchaseReturnSavedThreeTimesKeepsOneDebitMemo) {
 namespace docwindowhost {
 
 // Up from the first row of the lines goes back to the header, which starts on
-// its last field: an invoice, a receiving, a purchase return and a sales
-// return take a reference and a ship-via there after their line is typed,
-// then are saved; opened by number, Up from the lines again changes both
-// before the second save. Each save keeps one document, one open item (a
+// its last field: an invoice, a receiving, a purchase return, a sales return
+// and a purchase order take a reference and a ship-via there after their line
+// is typed, then are saved; opened by number, Up from the lines again changes
+// both before the second save. Each save keeps one document, one open item (a
 // return's or receiving's numbered by its reference) and one ledger
-// transaction, moves the stock once, and the books agree.
+// transaction (an order books neither), moves the stock once, and the books
+// agree.
 TEST_F(DocWindowMenu, GoingBackToTheHeaderAfterTheLinesKeepsTheLinesAndTheBooks) {
   ASSERT_TRUE(LedgerOnLine());
   Typed({kSmith, kAce, "Alt+E \"v\" \"RET\" Enter \"Return Supply\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc",
@@ -495,7 +496,7 @@ TEST_F(DocWindowMenu, GoingBackToTheHeaderAfterTheLinesKeepsTheLinesAndTheBooks)
     const char* back;     // a stored document's lines up to its header
     const char* toShip;   // from the header's last field up to the ship-via
     const char* headers;
-    const char* openItems;
+    const char* openItems;  // none: books nothing
     const char* itemNumber;  // of the open item; none: the reference
     double total;
     double TagProduct::*quantity;
@@ -509,6 +510,8 @@ TEST_F(DocWindowMenu, GoingBackToTheHeaderAfterTheLinesKeepsTheLinesAndTheBooks)
        "Up*2", "ZORPOHD.DB", "ZORAPOP.DB", nullptr, 6.00, &TagProduct::quantityOnHand, 12},
       {"s", kDocTypeReturn, "JONES", "\"WIDGET\" Enter Enter \"2\" Enter \"5\" Enter Enter", "Up*4", "Up Up", "Up*3",
        "ZORINHD.DB", "ZORAROP.DB", nullptr, 10.60, &TagProduct::quantityCommitted, 2},
+      {"p", kDocTypeOrder, "ACE", "\"WIDGET\" Enter Enter \"5\" Enter \"3\" Enter Enter", "Up*3", "Up Up",
+       "Up*2", "ZORPURH.DB", nullptr, nullptr, 15.00, &TagProduct::quantityOnOrder, 5},
   };
   for (const auto& k : kinds) {
     SCOPED_TRACE(k.menu);
@@ -519,23 +522,36 @@ TEST_F(DocWindowMenu, GoingBackToTheHeaderAfterTheLinesKeepsTheLinesAndTheBooks)
     // opens its lines on the first one, the other kinds below the last.
     const std::string typed = open + " Enter Enter \"" + k.party + "\" Enter F10 " + k.line + " Up Up " + k.toRef +
                               " \"PO-9\" Enter \"TRUCK\"" + leave;
-    const std::string reopened =
-        open + " \"1\" Enter F10 " + k.back + " " + k.toShip + " \"UPS\" Up \"PO-10\"" + leave;
+    // Opened again by the number the first save gave it.
+    std::string number;
+    const auto reopened = [&] {
+      return open + " \"" + number + "\" Enter F10 " + k.back + " " + k.toShip + " \"UPS\" Up \"PO-10\"" + leave;
+    };
     const struct {
-      std::string script;
+      bool again;
       const char* ref;
       const char* shipVia;
-    } saves[] = {{typed, "PO-9", "TRUCK"}, {reopened, "PO-10", "UPS"}};
-    for (const auto& [script, ref, shipVia] : saves) {
+    } saves[] = {{false, "PO-9", "TRUCK"}, {true, "PO-10", "UPS"}};
+    for (const auto& [again, ref, shipVia] : saves) {
+      const std::string script = again ? reopened() : typed;
       const testrun::Result r = Keys(script);
       ASSERT_EQ(r.exitCode, 0) << r.err;
       std::vector<TagBiPoHeader> headers;
       for (const TagBiPoHeader& h : All<TagBiPoHeader>(k.headers))
         if (h.docType == k.docType) headers.push_back(h);
       ASSERT_EQ(headers.size(), 1u) << script << "\n" << r.out;
+      number = hostprog::Trim(headers[0].docNumber, sizeof headers[0].docNumber);
       EXPECT_EQ(hostprog::Trim(headers[0].yourRef, sizeof headers[0].yourRef), ref) << script << "\n" << r.out;
       EXPECT_EQ(hostprog::Trim(headers[0].shipVia, sizeof headers[0].shipVia), shipVia) << script << "\n" << r.out;
-      EXPECT_NEAR(headers[0].netToPay, k.total, 0.005) << script << "\n" << r.out;
+      EXPECT_NEAR(k.openItems ? headers[0].netToPay : headers[0].subtotal, k.total, 0.005) << script << "\n" << r.out;
+      const auto products = All<TagProduct>("ZORPROD.DB");
+      ASSERT_EQ(products.size(), 1u);
+      EXPECT_DOUBLE_EQ(products[0].*k.quantity, k.quantityAfter) << script << "\n" << r.out;
+      EXPECT_BOOKS_AGREE(company_);
+      if (!k.openItems) {
+        EXPECT_EQ(headers[0].glTranKey, 0) << script << "\n" << r.out;
+        continue;
+      }
       EXPECT_GT(headers[0].glTranKey, 0) << script << "\n" << r.out;
       std::vector<TagOpenInvoice> items;
       for (const TagOpenInvoice& i : All<TagOpenInvoice>(k.openItems))
@@ -545,10 +561,6 @@ TEST_F(DocWindowMenu, GoingBackToTheHeaderAfterTheLinesKeepsTheLinesAndTheBooks)
       const std::string number = k.itemNumber ? k.itemNumber : ref;
       EXPECT_EQ(hostprog::Trim(items[0].invoiceNumber, sizeof items[0].invoiceNumber), number)
           << script << "\n" << r.out;
-      const auto products = All<TagProduct>("ZORPROD.DB");
-      ASSERT_EQ(products.size(), 1u);
-      EXPECT_DOUBLE_EQ(products[0].*k.quantity, k.quantityAfter) << script << "\n" << r.out;
-      EXPECT_BOOKS_AGREE(company_);
     }
   }
 }
