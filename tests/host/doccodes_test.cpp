@@ -1,7 +1,8 @@
 // Documents of a party that names the sample company's own codes (tax STAX,
 // terms N30), typed as a new user types them, reach the ledger with the
 // on-line ledger on: the receiving and the invoice post their entry, a code
-// line posts to its code's account, and the books stay balanced.
+// line posts to its code's account, a second save keeps the one entry, and
+// the books stay balanced.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -88,12 +89,21 @@ TEST_F(DocCodes, AnInvoiceWithTheSampleTaxAndTermsPostsItsEntryAndItsCodeLine) {
   EXPECT_NEAR(bi["4101"], -(12 + 50), 0.005) << "the sale and the code line on SERV's account";
   EXPECT_NEAR(bi["2200"], -12 * 0.06, 0.005) << "STAX's 6 percent of the taxable sale on its account";
   EXPECT_NEAR(sum, 0, 0.005) << "the books balance";
-  // Opened again by its number, with no box about its tax code.
-  const testrun::Result again =
-      Keys("Alt+D \"i\" \"" + hostprog::Trim(headers[0].docNumber, sizeof headers[0].docNumber) + "\" Enter");
+  EXPECT_BOOKS_AGREE(company_);
+  // Opened again by its number, with no box about its tax code, and saved
+  // through its lines and footer: the same entry, not a second one.
+  const std::string open =
+      "Alt+D \"i\" \"" + hostprog::Trim(headers[0].docNumber, sizeof headers[0].docNumber) + "\" Enter";
+  const testrun::Result again = Keys(open);
   EXPECT_EQ(again.exitCode, 0) << again.err;
   EXPECT_NE(again.out.find("Walk Stores Inc"), std::string::npos) << again.out;
   EXPECT_EQ(again.out.find("rror"), std::string::npos) << again.out;
+  const testrun::Result resaved = Keys(open + " F10 F10 F10 Esc Esc Esc Esc Esc Esc");
+  EXPECT_EQ(resaved.exitCode, 0) << resaved.err;
+  EXPECT_EQ(resaved.out.find("rror"), std::string::npos) << resaved.out;
+  bi = Posted("BI", &sum);
+  EXPECT_NEAR(bi["4101"], -(12 + 50), 0.005) << resaved.out;
+  EXPECT_NEAR(bi["2200"], -12 * 0.06, 0.005) << resaved.out;
   EXPECT_BOOKS_AGREE(company_);
 }
 
@@ -111,6 +121,14 @@ TEST_F(DocCodes, AReceivingWithTheSampleTaxAndTermsPostsItsEntry) {
   std::map<std::string, double> po = Posted("PO", &sum);
   EXPECT_FALSE(po.empty()) << "the receiving reached the ledger\n" << r.out;
   EXPECT_NEAR(sum, 0, 0.005) << "the books balance";
+  EXPECT_BOOKS_AGREE(company_);
+  // Opened again by its number and saved: the same entry, not a second one.
+  const testrun::Result again = Keys("Alt+D \"m\" \"" + hostprog::Trim(headers[0].docNumber, sizeof headers[0].docNumber) +
+                                     "\" Enter F10 F10 F10 Esc Esc Esc Esc Esc Esc");
+  EXPECT_EQ(again.exitCode, 0) << again.err;
+  EXPECT_EQ(again.out.find("rror"), std::string::npos) << again.out;
+  EXPECT_EQ(Posted("PO", &sum), po) << again.out;
+  EXPECT_EQ(All<TagBiPoHeader>("ZORPOHD.DB").size(), 1u) << again.out;
   EXPECT_BOOKS_AGREE(company_);
 }
 
