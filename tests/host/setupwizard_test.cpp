@@ -147,6 +147,7 @@ namespace setupwizardhosttest {
 // "SU" entry is posted with its own date, flags and key, and no account's
 // description changes on the way.
 TEST_F(SetupWizardWalk, BalancesTwiceThenThreeProductsBookWholeEntries) {
+  ASSERT_TRUE(LedgerOnLine());
   std::map<std::string, std::string> described;
   for (const TagAccount& a : All<TagAccount>("ZORACCT.DB"))
     described[hostprog::Trim(a.accountNumber, sizeof a.accountNumber)] =
@@ -199,9 +200,10 @@ TEST_F(SetupWizardWalk, BalancesTwiceThenThreeProductsBookWholeEntries) {
 
 namespace setupwizardhosttest {
 
-// A company made with File > New and taken through the wizard's company,
-// periods, balances, customer and vendor steps with the codes it ships with
-// keeps each code in the form it is looked up by.
+// A company made with File > New, its on-line ledger and register switched
+// on, and taken through the wizard's company, periods, balances, customer and
+// vendor steps with the codes it ships with keeps each code in the form it is
+// looked up by, and its books agree.
 TEST_F(SetupWizardWalk, ANewCompanyThroughTheWizardKeepsItsCodesInTheirStoredForm) {
   const std::string folder = dir_ + "/NEWBOOKS";
   const testrun::Result made =
@@ -210,6 +212,8 @@ TEST_F(SetupWizardWalk, ANewCompanyThroughTheWizardKeepsItsCodesInTheirStoredFor
   ASSERT_EQ(made.exitCode, 0) << made.err << made.out;
   const std::string toTax = " Tab*11 \"STAX\" Tab \"N30\" ";
   const std::string scripts[] = {
+      // The on-line ledger and register switched on as on the sample's copy.
+      "Alt+S \"s\" Enter*6 \"Y\" Enter*3 \"Y\" F10 Enter Enter Esc",
       "Alt+F \"s\" Enter \"New Books\" F10 Enter Enter F10 Enter Enter F10 Tab \"250\" F10 Enter F10",
       "Alt+F \"s\" Tab*3 "
       "Enter \"C100\" Tab \"Acme Ltd\"" + toTax + "F10 Esc Enter "
@@ -219,10 +223,24 @@ TEST_F(SetupWizardWalk, ANewCompanyThroughTheWizardKeepsItsCodesInTheirStoredFor
     const testrun::Result r = testrun::Run({Vantrel(), "--keys", script, folder});
     EXPECT_EQ(r.exitCode, 0) << r.err;
   }
+  {
+    FileHandle g;
+    ASSERT_EQ(g.OpenPath((folder + "/ZORGNRL.DB").c_str(), nx::kModeReadOnly), 0);
+    char key[nx::kMaxKeyLength + 1] = {};
+    std::memcpy(key, kPrefKeySystem, sizeof kPrefKeySystem);
+    TagSystemPref pref{};
+    ASSERT_EQ(NxRead(nx::kOpGetEqual, g.get(), key, &pref, sizeof pref), 0);
+    EXPECT_EQ(std::string() + pref.options[kSysOptGLOnLine] + pref.options[kSysOptCheckRegisterOnLine], "YY");
+  }
   const auto customers = hostprog::Records<TagCustVend>(folder + "/ZORCUST.DB");
   ASSERT_EQ(customers.size(), 1u);
   EXPECT_EQ(std::string(customers[0].taxCode, sizeof customers[0].taxCode), std::string("STAX \0", 6));
   EXPECT_EQ(hostprog::Records<TagCustVend>(folder + "/ZORVEND.DB").size(), 1u);
+  size_t su = 0;
+  for (const TagGLHeader& h : hostprog::Records<TagGLHeader>(folder + "/ZORGLTH.DB"))
+    su += std::strncmp(h.journalCode, "SU", 2) == 0;
+  EXPECT_EQ(su, 1u) << "the opening balance";
+  EXPECT_BOOKS_AGREE(folder);
   // The stored forms of NEWBOOKS are checked at the end, as after every walk.
 }
 
