@@ -1,6 +1,7 @@
 // Documents > Generate Recurring Invoices of vantrel, from the menus as a new
 // user would, with the on-line ledger on: a billing group's customers are
-// billed from a recurring invoice, the invoice generation report shows them
+// billed from a recurring invoice (completed on its header after its line,
+// and again when saved a second time), the invoice generation report shows them
 // in the preview, one of the invoices is saved again, and the books agree.
 #include <gtest/gtest.h>
 
@@ -42,24 +43,39 @@ TEST_F(RecurBillMenu, AGroupIsBilledAndTheReportPreviewed) {
   ASSERT_EQ(All<TagProduct>("ZORPROD.DB").size(), 1u);
   ASSERT_EQ(All<TagCustVend>("ZORCUST.DB").size(), 2u);
   // Documents > Recurring Invoices (the twelfth entry): a new number, no
-  // customer, F10 to the lines; 2 of ZRP1 at 3.00, and F10 keeps it.
+  // customer, F10 to the lines; 2 of ZRP1 at 3.00; Up from the next row to
+  // the line and again to the header (on its last field), where the
+  // reference and ship-via are typed; F10 back to the lines, F10 keeps it.
   const testrun::Result typed = testrun::Run(
       {Vantrel(), "--keys",
-       "Alt+D Down*11 Enter Enter Enter F10 \"ZRP1\" Enter Enter \"2\" Enter \"3\" Enter Enter F10 Esc", company_});
+       "Alt+D Down*11 Enter Enter Enter F10 \"ZRP1\" Enter Enter \"2\" Enter \"3\" Enter Enter Up Up Up*3 \"PO-9\" "
+       "Enter \"TRUCK\" F10 F10 Esc",
+       company_});
   ASSERT_EQ(typed.exitCode, 0) << typed.err;
-  const auto patterns = All<TagBiPoHeader>("ZORINRH.DB");
+  auto patterns = All<TagBiPoHeader>("ZORINRH.DB");
   ASSERT_EQ(patterns.size(), 1u) << typed.out;
+  EXPECT_EQ(Trim(patterns[0].yourRef, sizeof patterns[0].yourRef), "PO-9") << typed.out;
+  EXPECT_EQ(Trim(patterns[0].shipVia, sizeof patterns[0].shipVia), "TRUCK") << typed.out;
   const std::string pattern = Trim(patterns[0].docNumber, sizeof patterns[0].docNumber);
   const auto lines = All<TagBiPoDetail>("ZORINRD.DB");
   ASSERT_EQ(lines.size(), 1u) << "the line typed on the pattern is kept\n" << typed.out;
   EXPECT_EQ(Trim(lines[0].ItemCode, sizeof lines[0].ItemCode), "ZRP1");
   EXPECT_DOUBLE_EQ(lines[0].QtyOrdered, 2);
   EXPECT_DOUBLE_EQ(lines[0].UnitPrice, 3);
-  // Opened by its number, through the header and lines, and saved again.
-  const testrun::Result resaved =
-      testrun::Run({Vantrel(), "--keys", "Alt+D Down*11 Enter \"" + pattern + "\" Enter F10 F10 F10 Esc", company_});
+  // Opened by its number (F10 on the blank customer goes on to the
+  // reference, F10 there to the lines, which open below the last one), Up to
+  // the line and again to the header's last field to change both, and saved
+  // again.
+  const testrun::Result resaved = testrun::Run(
+      {Vantrel(), "--keys",
+       "Alt+D Down*11 Enter \"" + pattern + "\" Enter F10 F10 Up Up Up*2 \"UPS\" Up \"PO-10\" F10 F10 Esc", company_});
   ASSERT_EQ(resaved.exitCode, 0) << resaved.err;
   EXPECT_EQ(All<TagBiPoDetail>("ZORINRD.DB").size(), 1u) << resaved.out;
+  patterns = All<TagBiPoHeader>("ZORINRH.DB");
+  ASSERT_EQ(patterns.size(), 1u) << resaved.out;
+  EXPECT_EQ(Trim(patterns[0].yourRef, sizeof patterns[0].yourRef), "PO-10") << resaved.out;
+  EXPECT_EQ(Trim(patterns[0].shipVia, sizeof patterns[0].shipVia), "UPS") << resaved.out;
+  EXPECT_BOOKS_AGREE(company_);
 
   // Alt+D "C": today's date, Billing Group, group ZG, the recurring invoice
   // typed above; F10 generates, F10 takes the layout dialog's preview.
