@@ -268,7 +268,8 @@ namespace docwindowhost {
 
 // With the on-line ledger on, an invoice for a customer made on its own
 // screen with the shipped STAX and N30, of a product stocked by an
-// inventory transaction: saved, opened again and saved, the books agree.
+// inventory transaction: saved, opened again and saved, then saved with more
+// on its line; the books agree after each.
 TEST_F(DocWindowMenu, AnInvoiceSavedTwiceWithTheLedgerOnKeepsTheBooks) {
   ASSERT_TRUE(LedgerOnLine());
   for (const char* script :
@@ -281,16 +282,29 @@ TEST_F(DocWindowMenu, AnInvoiceSavedTwiceWithTheLedgerOnKeepsTheBooks) {
   }
   ASSERT_EQ(All<TagProduct>("ZORPROD.DB").size(), 1u);
   EXPECT_BOOKS_AGREE(company_);
-  for (const char* script : {"Alt+D \"i\" Enter Enter \"SMITH\" Enter F10 \"WIDGET\" Enter Enter \"4\" Enter Enter \"5\" "
-                             "Enter Enter F10 F10 Esc Esc Esc Esc Esc Esc",
-                             "Alt+D \"i\" \"1\" Enter F10 F10 F10 Esc Esc Esc Esc Esc Esc"}) {
+  // Typed, saved again as it stands, then its line raised to 6 (Up from
+  // below the last line to it) and saved a third time.
+  const struct {
+    const char* script;
+    double net, committed;
+  } saves[] = {
+      {"Alt+D \"i\" Enter Enter \"SMITH\" Enter F10 \"WIDGET\" Enter Enter \"4\" Enter Enter \"5\" Enter Enter F10 F10 "
+       "Esc Esc Esc Esc Esc Esc",
+       21.20, 4},  // 4 at 5.00 and 6% STAX
+      {"Alt+D \"i\" \"1\" Enter F10 F10 F10 Esc Esc Esc Esc Esc Esc", 21.20, 4},
+      {"Alt+D \"i\" \"1\" Enter F10 Up Enter Enter \"6\" Enter Enter Enter Enter F10 F10 Esc Esc Esc Esc Esc Esc", 31.80, 6},
+  };
+  for (const auto& [script, net, committed] : saves) {
     const testrun::Result r = Keys(script);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const auto invoices = All<TagBiPoHeader>("ZORINHD.DB");
     ASSERT_EQ(invoices.size(), 1u) << script << "\n" << r.out;
     EXPECT_GT(invoices[0].glTranKey, 0) << script << "\n" << r.out;
-    EXPECT_EQ(All<TagOpenInvoice>("ZORAROP.DB").size(), 1u) << script;
-    EXPECT_NEAR(invoices[0].netToPay, 21.20, 0.005) << "4 at 5.00 and 6% STAX\n" << r.out;
+    EXPECT_NEAR(invoices[0].netToPay, net, 0.005) << script << "\n" << r.out;
+    const auto items = All<TagOpenInvoice>("ZORAROP.DB");
+    ASSERT_EQ(items.size(), 1u) << script;
+    EXPECT_NEAR(items[0].amount, net, 0.005) << script;
+    EXPECT_DOUBLE_EQ(All<TagProduct>("ZORPROD.DB")[0].quantityCommitted, committed) << script << "\n" << r.out;
     EXPECT_BOOKS_AGREE(company_);
   }
 }
@@ -301,7 +315,8 @@ namespace docwindowhost {
 
 // A receiving of 4 of a product made on its own screen, from a vendor with
 // the shipped STAX and N30, with the on-line ledger on: the stock, the open
-// item and the ledger agree after each of three saves.
+// item and the ledger agree after each of three saves and a fourth with more
+// on its line.
 TEST_F(DocWindowMenu, AReceivingSavedThreeTimesWithTheLedgerOnKeepsTheBooks) {
   ASSERT_TRUE(LedgerOnLine());
   for (const char* script : {"Alt+E \"v\" \"ACE\" Enter \"Ace Supply\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc",
@@ -309,19 +324,31 @@ TEST_F(DocWindowMenu, AReceivingSavedThreeTimesWithTheLedgerOnKeepsTheBooks) {
     const testrun::Result r = Keys(script);
     ASSERT_EQ(r.exitCode, 0) << r.err;
   }
-  for (const char* script : {"Alt+D \"m\" Enter Enter \"ACE\" Enter F10 \"WIDGET\" Enter Enter \"4\" Enter \"3\" Enter "
-                             "Enter Enter F10 F10 Esc Esc Esc Esc Esc Esc",
-                             "Alt+D \"m\" \"1\" Enter F10 F10 F10 Esc Esc Esc Esc Esc Esc",
-                             "Alt+D \"m\" \"1\" Enter F10 F10 F10 Esc Esc Esc Esc Esc Esc"}) {
+  // Typed, saved twice more as it stands, then its line (the first one a
+  // stored receiving opens on) raised to 6 and saved a fourth time.
+  const struct {
+    const char* script;
+    double amount, onHand;
+  } saves[] = {
+      {"Alt+D \"m\" Enter Enter \"ACE\" Enter F10 \"WIDGET\" Enter Enter \"4\" Enter \"3\" Enter Enter Enter F10 F10 Esc "
+       "Esc Esc Esc Esc Esc",
+       12, 4},
+      {"Alt+D \"m\" \"1\" Enter F10 F10 F10 Esc Esc Esc Esc Esc Esc", 12, 4},
+      {"Alt+D \"m\" \"1\" Enter F10 F10 F10 Esc Esc Esc Esc Esc Esc", 12, 4},
+      {"Alt+D \"m\" \"1\" Enter F10 Enter Enter \"6\" Enter Enter Enter F10 F10 Esc Esc Esc Esc Esc Esc", 18, 6},
+  };
+  for (const auto& [script, amount, onHand] : saves) {
     const testrun::Result r = Keys(script);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const auto receivings = All<TagBiPoHeader>("ZORPOHD.DB");
     ASSERT_EQ(receivings.size(), 1u) << script << "\n" << r.out;
     EXPECT_GT(receivings[0].glTranKey, 0) << script << "\n" << r.out;
-    EXPECT_EQ(All<TagOpenInvoice>("ZORAPOP.DB").size(), 1u) << script;
+    const auto items = All<TagOpenInvoice>("ZORAPOP.DB");
+    ASSERT_EQ(items.size(), 1u) << script;
+    EXPECT_NEAR(items[0].amount, amount, 0.005) << script << "\n" << r.out;
     const auto products = All<TagProduct>("ZORPROD.DB");
     ASSERT_EQ(products.size(), 1u);
-    EXPECT_DOUBLE_EQ(products[0].quantityOnHand, 4) << script << "\n" << r.out;
+    EXPECT_DOUBLE_EQ(products[0].quantityOnHand, onHand) << script << "\n" << r.out;
     EXPECT_BOOKS_AGREE(company_);
   }
 }
