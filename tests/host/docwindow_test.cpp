@@ -682,10 +682,10 @@ TEST_F(DocWindowMenu, BackOnTheHeaderAfterTheLinesEscIsRefusedAndTheInvoiceKeptW
 
 namespace docwindowhost {
 
-// An invoice of 21.20 with an advance payment of 10.00 typed on its footer,
-// the ledger and register on: saved, opened again and saved, the advance
-// changed to 15.00, then to 0, and at last 15.00 again and the invoice
-// deleted with F6. While an advance is kept the invoice holds a second open
+// An invoice of 21.20 with freight of 7.50 and an advance payment of 10.00
+// typed on its footer, the ledger and register on: saved, opened again and
+// saved, the advance changed to 15.00, then to 0, and at last 15.00 again
+// and the invoice deleted with F6. While an advance is kept the invoice holds a second open
 // item and one register entry of its amount; at 0 both go, deleted nothing
 // of it stays; the books agree after each.
 TEST_F(DocWindowMenu, AnAdvancePaymentKeepsItsOpenItemAndRegisterEntryWithTheInvoice) {
@@ -700,7 +700,7 @@ TEST_F(DocWindowMenu, AnAdvancePaymentKeepsItsOpenItemAndRegisterEntryWithTheInv
     bool live;
   } steps[] = {
       {"Alt+D \"i\" Enter Enter \"SMITH\" Enter F10 \"WIDGET\" Enter Enter \"4\" Enter Enter \"5\" Enter Enter F10 "
-       "Enter Enter \"10\" Enter \"CK1\"" + leave,
+       "\"7.50\" Enter Enter \"10\" Enter \"CK1\"" + leave,
        10, true},
       {stored + "F10 Esc Esc Esc Esc Esc Esc", 10, true},
       {stored + "Enter Enter \"15\" Enter" + leave, 15, true},
@@ -724,7 +724,8 @@ TEST_F(DocWindowMenu, AnAdvancePaymentKeepsItsOpenItemAndRegisterEntryWithTheInv
       EXPECT_EQ(invoices[0].glTranKey, 0);
     } else {
       EXPECT_NEAR(invoices[0].advPayment, s.advance, 0.005) << r.out;
-      EXPECT_NEAR(invoices[0].netToPay, 21.20 - s.advance, 0.005) << r.out;
+      EXPECT_NEAR(invoices[0].freight, 7.50, 0.005) << r.out;
+      EXPECT_NEAR(invoices[0].netToPay, 28.70 - s.advance, 0.005) << r.out;
       EXPECT_GT(invoices[0].glTranKey, 0) << r.out;
       EXPECT_EQ(items.size(), s.advance ? 2u : 1u) << r.out;
       ASSERT_EQ(register_.size(), s.advance ? 1u : 0u) << r.out;
