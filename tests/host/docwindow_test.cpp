@@ -741,3 +741,50 @@ TEST_F(DocWindowMenu, AnAdvancePaymentKeepsItsOpenItemAndRegisterEntryWithTheInv
 }
 
 }  // namespace docwindowhost
+
+namespace docwindowhost {
+
+// A purchase order of 5 WIDGET at 3.00 from ACE (STAX, N30), the ledger and
+// register on, received in two parts by its number on Merchandise
+// Receiving: 3 first, that receiving picked from the order's list and saved
+// again, then a new one for the 2 left. The stock on hand and on order, the
+// payables items and the books follow each step.
+TEST_F(DocWindowMenu, APurchaseOrderReceivedInTwoPartsKeepsTheBooks) {
+  ASSERT_TRUE(LedgerOnLine());
+  Typed({kAce, kWidget});
+  if (HasFatalFailure()) return;
+  const std::string leave = " F10 F10 Esc Esc Esc Esc Esc Esc";
+  const struct {
+    const char* what;
+    std::string script;
+    double onHand, onOrder;
+    std::vector<double> items;  // the payables items, in the order of their keys
+  } steps[] = {
+      {"ordered", "Alt+D \"p\" Enter Enter \"ACE\" Enter F10 \"WIDGET\" Enter Enter \"5\" Enter \"3\" Enter Enter" + leave, 0,
+       5, {}},
+      // Enter says yes to receiving the order; 3 typed as shipped.
+      {"3 received", "Alt+D \"m\" \"1\" Enter Enter F10 Enter Enter \"3\" Enter" + leave, 3, 2, {9}},
+      {"saved again", "Alt+D \"m\" \"1\" Enter Enter F10 F10 F10 Esc Esc Esc Esc Esc Esc", 3, 2, {9}},
+      // Add New, below the receiving in the order's list, and yes again.
+      {"2 received", "Alt+D \"m\" \"1\" Enter Down Enter Enter F10 Enter Enter \"2\" Enter" + leave, 5, 0, {9, 6}},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.what);
+    const testrun::Result r = Keys(s.script);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out.find("rror"), std::string::npos) << r.out;
+    const auto products = All<TagProduct>("ZORPROD.DB");
+    ASSERT_EQ(products.size(), 1u);
+    EXPECT_DOUBLE_EQ(products[0].quantityOnHand, s.onHand) << r.out;
+    EXPECT_DOUBLE_EQ(products[0].quantityOnOrder, s.onOrder) << r.out;
+    const auto receivings = All<TagBiPoHeader>("ZORPOHD.DB");
+    ASSERT_EQ(receivings.size(), s.items.size()) << r.out;
+    for (const TagBiPoHeader& h : receivings) EXPECT_GT(h.glTranKey, 0) << r.out;
+    std::vector<double> items;
+    for (const TagOpenInvoice& i : All<TagOpenInvoice>("ZORAPOP.DB")) items.push_back(i.amount);
+    EXPECT_EQ(items, s.items) << r.out;
+    EXPECT_BOOKS_AGREE(company_);
+  }
+}
+
+}  // namespace docwindowhost
