@@ -747,8 +747,9 @@ namespace docwindowhost {
 // A purchase order of 5 WIDGET at 3.00 from ACE (STAX, N30), the ledger and
 // register on, received in two parts by its number on Merchandise
 // Receiving: 3 first, that receiving picked from the order's list and saved
-// again, then a new one for the 2 left. The stock on hand and on order, the
-// payables items and the books follow each step.
+// again, then a new one for the 2 left, which is deleted and made again.
+// The stock on hand and on order, the payables items and the books follow
+// each step.
 TEST_F(DocWindowMenu, APurchaseOrderReceivedInTwoPartsKeepsTheBooks) {
   ASSERT_TRUE(LedgerOnLine());
   Typed({kAce, kWidget});
@@ -767,6 +768,12 @@ TEST_F(DocWindowMenu, APurchaseOrderReceivedInTwoPartsKeepsTheBooks) {
       {"saved again", "Alt+D \"m\" \"1\" Enter Enter F10 F10 F10 Esc Esc Esc Esc Esc Esc", 3, 2, {9}},
       // Add New, below the receiving in the order's list, and yes again.
       {"2 received", "Alt+D \"m\" \"1\" Enter Down Enter Enter F10 Enter Enter \"2\" Enter" + leave, 5, 0, {9, 6}},
+      // The second receiving, below the first in the list, deleted with F6:
+      // its 2 go back on order.
+      {"second deleted", "Alt+D \"m\" \"1\" Enter Down Enter F10 F10 F6 \"Y\" Esc", 3, 2, {9}},
+      // Add New, now below the deleted one: the 2 are back-ordered again.
+      {"2 received again", "Alt+D \"m\" \"1\" Enter Down Down Enter Enter F10 Enter Enter \"2\" Enter" + leave, 5, 0,
+       {9, 6}},
   };
   for (const auto& s : steps) {
     SCOPED_TRACE(s.what);
@@ -777,9 +784,13 @@ TEST_F(DocWindowMenu, APurchaseOrderReceivedInTwoPartsKeepsTheBooks) {
     ASSERT_EQ(products.size(), 1u);
     EXPECT_DOUBLE_EQ(products[0].quantityOnHand, s.onHand) << r.out;
     EXPECT_DOUBLE_EQ(products[0].quantityOnOrder, s.onOrder) << r.out;
-    const auto receivings = All<TagBiPoHeader>("ZORPOHD.DB");
-    ASSERT_EQ(receivings.size(), s.items.size()) << r.out;
-    for (const TagBiPoHeader& h : receivings) EXPECT_GT(h.glTranKey, 0) << r.out;
+    size_t live = 0;
+    for (const TagBiPoHeader& h : All<TagBiPoHeader>("ZORPOHD.DB")) {
+      if (h.deleted == 'Y') continue;
+      ++live;
+      EXPECT_GT(h.glTranKey, 0) << r.out;
+    }
+    EXPECT_EQ(live, s.items.size()) << r.out;
     std::vector<double> items;
     for (const TagOpenInvoice& i : All<TagOpenInvoice>("ZORAPOP.DB")) items.push_back(i.amount);
     EXPECT_EQ(items, s.items) << r.out;
