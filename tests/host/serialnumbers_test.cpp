@@ -63,7 +63,8 @@ TEST_F(SerialNumbers, ASerialNumberIsEnteredForASerialisedProduct) {
 // vendor ACE and customer SMITH with the shipped STAX and N30. A receiving
 // brings in unit SN-100 (its serial typed in the box the quantity opens),
 // an invoice sells it; each is opened again through header, lines and
-// footer and saved once more. The books agree after each save.
+// footer and saved once more, and the invoice is deleted, which puts the
+// unit back in stock. The books agree after each step.
 TEST_F(SerialNumbers, AUnitReceivedAndInvoicedKeepsTheBooks) {
   ASSERT_TRUE(LedgerOnLine());
   ASSERT_TRUE(VendorAndCameraTyped());
@@ -82,6 +83,7 @@ TEST_F(SerialNumbers, AUnitReceivedAndInvoicedKeepsTheBooks) {
                    "\"150\" Enter Enter F10 F10 Esc Esc Esc Esc Esc Esc",
        'N', 0},
       {"invoice saved again", "Alt+D \"i\" \"1\" Enter F10 F10 F10 Esc Esc Esc Esc Esc Esc", 'N', 0},
+      {"invoice deleted", "Alt+D \"i\" \"1\" Enter F10 F10 F6 \"Y\" Esc", 'Y', 1},
   };
   for (const auto& s : steps) {
     SCOPED_TRACE(s.step);
@@ -95,11 +97,15 @@ TEST_F(SerialNumbers, AUnitReceivedAndInvoicedKeepsTheBooks) {
     EXPECT_DOUBLE_EQ(cam.quantityOnHand - cam.quantityCommitted, s.available) << r.out;
     EXPECT_BOOKS_AGREE(company_);
   }
-  // One movement in and one out: the saves again added none.
+  // The movement in alone: the saves again added none, and the deletion
+  // took the one out away.
   const auto moves = All<SerialNumMove>("ZORSNDT.DB");
-  ASSERT_EQ(moves.size(), 2u);
+  ASSERT_EQ(moves.size(), 1u);
+  EXPECT_EQ(moves[0].movement, kSerialMoveIn);
   EXPECT_EQ(All<TagBiPoHeader>("ZORPOHD.DB").size(), 1u);
-  EXPECT_EQ(All<TagBiPoHeader>("ZORINHD.DB").size(), 1u);
+  const auto invoices = All<TagBiPoHeader>("ZORINHD.DB");
+  ASSERT_EQ(invoices.size(), 1u);
+  EXPECT_EQ(invoices[0].deleted, 'Y');
 }
 
 }  // namespace serialhosttest
