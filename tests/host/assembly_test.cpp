@@ -3,7 +3,7 @@
 // product screen, the part stocked by an inventory transaction; a build of 3
 // saved, opened again through its header and saved, then deleted. And a kit
 // assembled on the fly from an invoice's line, posted, and the invoice saved
-// twice. The books agree after each step.
+// twice and deleted. The books agree after each step.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -102,17 +102,24 @@ TEST_F(AssemblyMenu, ABuildOfThreeSavedOpenedAgainAndDeleted) {
 
 // Shift+F5 on an invoice's kit line, none on hand, assembles 2 on the fly
 // and F10 posts them (journal AS); Esc closes the summary, the 2 are
-// shipped; the invoice is saved, opened again and saved.
+// shipped; the invoice is saved, opened again and saved, and deleted.
 TEST_F(AssemblyMenu, AKitAssembledOnTheFlyFromAnInvoiceLineIsPostedAndSold) {
   KitAndPart();
   if (HasFatalFailure()) return;
   const testrun::Result c =
       Keys("Alt+E \"c\" \"SMITH\" Enter \"Smith Hardware\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc");
   ASSERT_EQ(c.exitCode, 0) << c.err;
-  for (const char* script :
-       {"Alt+D \"i\" Enter Enter \"SMITH\" Enter F10 \"ZKIT\" Enter Enter \"2\" Enter Shift+F5 Enter \"FLY\" Enter "
-        "\"2\" Enter F10 Esc \"2\" Enter \"15\" Enter Enter F10 F10 Esc Esc Esc Esc Esc Esc",
-        "Alt+D \"i\" \"1\" Enter F10 F10 F10 Esc Esc Esc Esc Esc Esc"}) {
+  const struct {
+    const char* script;
+    bool live;  // the invoice; deleted, it holds the kits no longer
+  } steps[] = {
+      {"Alt+D \"i\" Enter Enter \"SMITH\" Enter F10 \"ZKIT\" Enter Enter \"2\" Enter Shift+F5 Enter \"FLY\" Enter \"2\" "
+       "Enter F10 Esc \"2\" Enter \"15\" Enter Enter F10 F10 Esc Esc Esc Esc Esc Esc",
+       true},
+      {"Alt+D \"i\" \"1\" Enter F10 F10 F10 Esc Esc Esc Esc Esc Esc", true},
+      {"Alt+D \"i\" \"1\" Enter F10 F10 F6 \"Y\" Esc", false},
+  };
+  for (const auto& [script, live] : steps) {
     const testrun::Result r = Keys(script);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     std::vector<TagAssmHeader> built = Ours();
@@ -121,17 +128,19 @@ TEST_F(AssemblyMenu, AKitAssembledOnTheFlyFromAnInvoiceLineIsPostedAndSold) {
     EXPECT_DOUBLE_EQ(built[0].Amount, 12.00);
     EXPECT_DOUBLE_EQ(Product("ZPART").quantityOnHand, 4) << r.out;
     EXPECT_DOUBLE_EQ(Product("ZPART").quantityCommitted, 0) << r.out;
-    // Made 2, and the invoice holds them until it is posted.
+    // Made 2, and the invoice holds them until it is posted; the assembly
+    // stays when the invoice goes.
     EXPECT_DOUBLE_EQ(Product("ZKIT").quantityOnHand, 2) << r.out;
-    EXPECT_DOUBLE_EQ(Product("ZKIT").quantityCommitted, 2) << r.out;
+    EXPECT_DOUBLE_EQ(Product("ZKIT").quantityCommitted, live ? 2 : 0) << r.out;
     int assembled = 0;
     for (const TagGLHeader& h : All<TagGLHeader>("ZORGLTH.DB"))
       assembled += std::strncmp(h.journalCode, "AS", 2) == 0 && !GLIsDeleted(h);
     EXPECT_EQ(assembled, 1) << r.out;
     const auto invoices = All<TagBiPoHeader>("ZORINHD.DB");
     ASSERT_EQ(invoices.size(), 1u) << script << "\n" << r.out;
-    EXPECT_GT(invoices[0].glTranKey, 0) << r.out;
-    EXPECT_EQ(All<TagOpenInvoice>("ZORAROP.DB").size(), 1u);
+    EXPECT_EQ(invoices[0].deleted == 'Y', !live) << r.out;
+    EXPECT_EQ(invoices[0].glTranKey > 0, live) << r.out;
+    EXPECT_EQ(All<TagOpenInvoice>("ZORAROP.DB").size(), live ? 1u : 0u);
     EXPECT_BOOKS_AGREE(company_);
   }
 }
