@@ -269,7 +269,7 @@ namespace docwindowhost {
 // With the on-line ledger on, an invoice for a customer made on its own
 // screen with the shipped STAX and N30, of a product stocked by an
 // inventory transaction: saved, opened again and saved, then saved with more
-// on its line; the books agree after each.
+// on its line and once more dated back a month; the books agree after each.
 TEST_F(DocWindowMenu, AnInvoiceSavedTwiceWithTheLedgerOnKeepsTheBooks) {
   ASSERT_TRUE(LedgerOnLine());
   for (const char* script :
@@ -293,18 +293,34 @@ TEST_F(DocWindowMenu, AnInvoiceSavedTwiceWithTheLedgerOnKeepsTheBooks) {
        21.20, 4},  // 4 at 5.00 and 6% STAX
       {"Alt+D \"i\" \"1\" Enter F10 F10 F10 Esc Esc Esc Esc Esc Esc", 21.20, 4},
       {"Alt+D \"i\" \"1\" Enter F10 Up Enter Enter \"6\" Enter Enter Enter Enter F10 F10 Esc Esc Esc Esc Esc Esc", 31.80, 6},
+      // Dated back into November on its header (the cursor starts on the date).
+      {"Alt+D \"i\" \"1\" Enter \"112026\" Enter F10 F10 F10 Esc Esc Esc Esc Esc Esc", 31.80, 6},
   };
+  int32_t typedOn = 0;
   for (const auto& [script, net, committed] : saves) {
     const testrun::Result r = Keys(script);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const auto invoices = All<TagBiPoHeader>("ZORINHD.DB");
     ASSERT_EQ(invoices.size(), 1u) << script << "\n" << r.out;
+    if (!typedOn) typedOn = invoices[0].docDate;
+    if (&script == &saves[3].script) {
+      EXPECT_LT(invoices[0].docDate, typedOn) << r.out;
+    }
     EXPECT_GT(invoices[0].glTranKey, 0) << script << "\n" << r.out;
     EXPECT_NEAR(invoices[0].netToPay, net, 0.005) << script << "\n" << r.out;
     const auto items = All<TagOpenInvoice>("ZORAROP.DB");
     ASSERT_EQ(items.size(), 1u) << script;
     EXPECT_NEAR(items[0].amount, net, 0.005) << script;
     EXPECT_DOUBLE_EQ(All<TagProduct>("ZORPROD.DB")[0].quantityCommitted, committed) << script << "\n" << r.out;
+    EXPECT_EQ(items[0].documentDate, invoices[0].docDate) << script;
+    EXPECT_EQ(items[0].dueDate, invoices[0].dueDate) << script;
+    int entries = 0;
+    for (const TagGLHeader& h : All<TagGLHeader>("ZORGLTH.DB")) {
+      if (std::strncmp(h.journalCode, "BI", 2) != 0 || GLIsDeleted(h)) continue;
+      ++entries;
+      EXPECT_EQ(h.transDate, invoices[0].docDate) << script;
+    }
+    EXPECT_EQ(entries, 1) << script;
     EXPECT_BOOKS_AGREE(company_);
   }
 }
