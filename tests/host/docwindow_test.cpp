@@ -477,7 +477,8 @@ namespace docwindowhost {
 // A purchase return of 2 of a product stocked by an inventory transaction,
 // to a vendor with the shipped STAX and N30, with the on-line ledger on:
 // typed, saved, then opened by its number and saved twice more. It keeps one
-// debit memo, one ledger transaction and takes the 2 out of stock once.
+// debit memo, one ledger transaction and takes the 2 out of stock once; a
+// fourth save with 3 on its line moves both.
 TEST_F(DocWindowMenu, APurchaseReturnSavedThreeTimesKeepsOneDebitMemo) {
   ASSERT_TRUE(LedgerOnLine());
   for (const char* script :
@@ -490,9 +491,20 @@ TEST_F(DocWindowMenu, APurchaseReturnSavedThreeTimesKeepsOneDebitMemo) {
   }
   EXPECT_BOOKS_AGREE(company_);
   const char* again = "Alt+D \"t\" \"1\" Enter F10 F10 F10 Esc Esc Esc Esc Esc Esc";
-  for (const char* script : {"Alt+D \"t\" Enter Enter \"ACE\" Enter F10 \"WIDGET\" Enter Enter \"2\" Enter \"3\" Enter "
-                             "Enter Enter F10 F10 Esc Esc Esc Esc Esc Esc",
-                             again, again}) {
+  // Then a fourth save with 3 on its line (Up from below the last line to
+  // it).
+  const struct {
+    const char* script;
+    double amount, onHand;
+  } saves[] = {
+      {"Alt+D \"t\" Enter Enter \"ACE\" Enter F10 \"WIDGET\" Enter Enter \"2\" Enter \"3\" Enter Enter Enter F10 F10 Esc "
+       "Esc Esc Esc Esc Esc",
+       6, 8},  // 2 at 3.00, no tax on a purchase
+      {again, 6, 8},
+      {again, 6, 8},
+      {"Alt+D \"t\" \"1\" Enter F10 Up Enter Enter \"3\" Enter Enter Enter F10 F10 Esc Esc Esc Esc Esc Esc", 9, 7},
+  };
+  for (const auto& [script, amount, onHand] : saves) {
     const testrun::Result r = Keys(script);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const auto returns = All<TagBiPoHeader>("ZORPOHD.DB");
@@ -502,10 +514,10 @@ TEST_F(DocWindowMenu, APurchaseReturnSavedThreeTimesKeepsOneDebitMemo) {
     const auto items = All<TagOpenInvoice>("ZORAPOP.DB");
     ASSERT_EQ(items.size(), 1u) << script << "\n" << r.out;
     EXPECT_EQ(items[0].type, kOITypeDebitMemo) << r.out;
-    EXPECT_NEAR(items[0].amount, 6, 0.005) << "2 at 3.00, no tax on a purchase\n" << r.out;
+    EXPECT_NEAR(items[0].amount, amount, 0.005) << script << "\n" << r.out;
     const auto products = All<TagProduct>("ZORPROD.DB");
     ASSERT_EQ(products.size(), 1u);
-    EXPECT_DOUBLE_EQ(products[0].quantityOnHand, 8) << script << "\n" << r.out;
+    EXPECT_DOUBLE_EQ(products[0].quantityOnHand, onHand) << script << "\n" << r.out;
     EXPECT_BOOKS_AGREE(company_);
   }
 }
