@@ -1,8 +1,9 @@
 // Documents > Automatic Purchase Orders of vantrel, from the menus as a new
 // user would, with the on-line ledger and register on: the products below
 // their minimum are selected, F10 writes their purchase order and the
-// generated-orders report shows it in the preview; the order is received on
-// Merchandise Receiving, saved twice, and the books agree.
+// generated-orders report shows it in the preview, a second run orders
+// nothing more; the order is received on Merchandise Receiving, saved twice,
+// and the books agree.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -59,6 +60,16 @@ TEST_F(AutoPoMenu, TheProductsBelowTheirMinimumAreOrderedAndTheOrderReceived) {
   std::set<std::string> products;
   for (const TagBiPoDetail& d : All<TagBiPoDetail>("ZORPURD.DB")) products.insert(MemberBytes(d.ItemCode));
   EXPECT_EQ(products, (std::set<std::string>{ItemCodeBytes("ZP1"), ItemCodeBytes("ZP2")})) << r.out;
+  EXPECT_BOOKS_AGREE(company_);
+
+  // Run again: what is on order now covers the minimum, so nothing more is
+  // ordered.
+  const testrun::Result again = Keys("Alt+D \"A\" F10 F10 F10");
+  EXPECT_EQ(again.exitCode, 0) << again.err;
+  EXPECT_EQ(All<TagBiPoHeader>("ZORPURH.DB").size(), 1u) << again.out;
+  EXPECT_EQ(All<TagBiPoDetail>("ZORPURD.DB").size(), 2u) << again.out;
+  for (const TagProduct& p : All<TagProduct>("ZORPROD.DB"))
+    EXPECT_DOUBLE_EQ(p.quantityOnOrder, MemberBytes(p.code) == ItemCodeBytes("ZP3") ? 0 : 10) << p.code;
   EXPECT_BOOKS_AGREE(company_);
 
   // The order's number on Merchandise Receiving: Enter says yes to
