@@ -14,6 +14,7 @@
 #include "records/account_record.h"
 #include "records/custvend_record.h"
 #include "records/gltran_record.h"
+#include "records/openinvoice_record.h"
 #include "records/product_record.h"
 #include "records/setuppref_record.h"
 #include "panelkit/text.h"
@@ -98,17 +99,24 @@ TEST_F(SetupWizardWalk, ANewCompanyAskingForItGetsTheWizard) {
 namespace setupwizardhosttest {
 
 // The customers, vendors, products and services steps one after the other,
-// each marked finished; the customer and vendor are then on the Edit menu's
-// screens.
+// each marked finished, the customer and vendor each with a beginning
+// balance typed with F7; the customer and vendor are then on the Edit menu's
+// screens, and the books agree.
 TEST_F(SetupWizardWalk, TheLastFourStepsFromTheMenusAndTheirRecordsOnTheEditMenu) {
   ASSERT_TRUE(LedgerOnLine());
   // Code, name, then Tab over the address block and control account to the
   // tax code and the terms (STAX and N30 come with the template).
   const std::string toTax = " Tab*11 \"STAX\" Tab \"N30\" ";
+  // Each party saved, taken up again by its code, and an invoice of its
+  // beginning balance typed with F7 and posted.
+  const auto balance = [](const char* code, const char* amount) {
+    return std::string("\"") + code + "\" Tab F7 \"INV1\" Enter Enter Enter Enter Enter \"" + amount +
+           "\" Enter Enter F10 ";
+  };
   const std::string script =
       "Alt+F \"s\" Tab*3 "
-      "Enter \"C100\" Tab \"Acme Ltd\"" + toTax + "F10 Esc Enter "
-      "Enter \"V100\" Tab \"Supply Co\"" + toTax + "F10 Esc Enter "
+      "Enter \"C100\" Tab \"Acme Ltd\"" + toTax + "F10 " + balance("C100", "100") + "Esc Enter "
+      "Enter \"V100\" Tab \"Supply Co\"" + toTax + "F10 " + balance("V100", "40") + "Esc Enter "
       // Products: the date taken, a product of 5 at 2.
       "Enter F10 \"P100\" Tab \"Widget\" Tab*5 \"5\" Tab \"2\" Tab F10 Esc Enter "
       "Enter \"S100\" Tab \"Repairs\" F10 Esc Enter "
@@ -120,8 +128,15 @@ TEST_F(SetupWizardWalk, TheLastFourStepsFromTheMenusAndTheirRecordsOnTheEditMenu
   const auto customers = All<TagCustVend>("ZORCUST.DB");
   ASSERT_EQ(customers.size(), 1u) << r.out;
   EXPECT_STREQ(customers[0].address.name, "Acme Ltd");
+  EXPECT_NEAR(customers[0].balance, 100, 0.005) << r.out;
   const auto vendors = All<TagCustVend>("ZORVEND.DB");
   ASSERT_EQ(vendors.size(), 1u) << r.out;
+  EXPECT_NEAR(vendors[0].balance, 40, 0.005) << r.out;
+  EXPECT_EQ(All<TagOpenInvoice>("ZORAROP.DB").size(), 1u) << r.out;
+  EXPECT_EQ(All<TagOpenInvoice>("ZORAPOP.DB").size(), 1u) << r.out;
+  size_t su = 0;
+  for (const TagGLHeader& h : All<TagGLHeader>("ZORGLTH.DB")) su += std::strncmp(h.journalCode, "SU", 2) == 0;
+  EXPECT_EQ(su, 3u) << "the two balances and the product's stock\n" << r.out;
   const auto products = All<TagProduct>("ZORPROD.DB");
   ASSERT_EQ(products.size(), 1u) << r.out;
   EXPECT_DOUBLE_EQ(products[0].inventoryValue, 10);
