@@ -157,6 +157,7 @@ TEST_F(BackOrderMenu, PurgeRemovesAProductRangeDatedInTheCurrentPeriod) {
   std::vector<std::string> left;
   for (const BackOrderRec& b : All<BackOrderRec>("ZORBORD.DB")) left.push_back(Trim(b.DocNumber, sizeof b.DocNumber));
   EXPECT_EQ(left, (std::vector<std::string>{"3", "4"})) << r.out;
+  EXPECT_BOOKS_AGREE(company_);
 }
 
 }  // namespace backorderhost
