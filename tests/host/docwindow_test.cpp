@@ -827,3 +827,47 @@ TEST_F(DocWindowMenu, APurchaseOrderReceivedInTwoPartsKeepsTheBooks) {
 }
 
 }  // namespace docwindowhost
+
+namespace docwindowhost {
+
+// A receiving paid at once (On account No) from vendor CASHV, whose
+// pay-at-once account is the sample's checking account 1110, with STAX and
+// N30, the ledger and register on: saved, opened again and saved, then
+// deleted with F6. It makes no payables item; its stock, its ledger entry and
+// the books follow each step.
+TEST_F(DocWindowMenu, AReceivingPaidAtOnceKeepsTheBooks) {
+  ASSERT_TRUE(LedgerOnLine());
+  // The pay-at-once account lies above the tax code: from the field after
+  // the terms, Up three times.
+  Typed({"Alt+E \"v\" \"CASHV\" Enter \"Cash Supply\" F10 Enter \"STAX\" Enter \"N30\" Enter Up Up Up \"1110\" Enter F10 "
+         "Esc",
+         kWidget});
+  if (HasFatalFailure()) return;
+  const struct {
+    const char* what;
+    const char* script;
+    bool live;
+  } steps[] = {
+      {"saved", "Alt+D \"m\" Enter Enter \"CASHV\" Enter Enter \"N\" F10 \"WIDGET\" Enter Enter \"4\" Enter \"3\" Enter Enter "
+                "Enter F10 F10 Esc Esc Esc Esc Esc Esc",
+       true},
+      {"saved again", "Alt+D \"m\" \"1\" Enter F10 F10 F10 Esc Esc Esc Esc Esc Esc", true},
+      {"deleted", "Alt+D \"m\" \"1\" Enter F10 F10 F6 \"Y\" Esc", false},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.what);
+    const testrun::Result r = Keys(s.script);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto receivings = All<TagBiPoHeader>("ZORPOHD.DB");
+    ASSERT_EQ(receivings.size(), 1u) << r.out;
+    EXPECT_EQ(receivings[0].onAccount, 'N') << r.out;
+    EXPECT_EQ(receivings[0].deleted == 'Y', !s.live) << r.out;
+    EXPECT_EQ(receivings[0].glTranKey > 0, s.live) << r.out;
+    EXPECT_EQ(hostprog::Trim(receivings[0].payAccount, sizeof receivings[0].payAccount), "1110") << r.out;
+    EXPECT_TRUE(All<TagOpenInvoice>("ZORAPOP.DB").empty()) << r.out;
+    EXPECT_DOUBLE_EQ(All<TagProduct>("ZORPROD.DB")[0].quantityOnHand, s.live ? 4 : 0) << r.out;
+    EXPECT_BOOKS_AGREE(company_);
+  }
+}
+
+}  // namespace docwindowhost
