@@ -871,3 +871,47 @@ TEST_F(DocWindowMenu, AReceivingPaidAtOnceKeepsTheBooks) {
 }
 
 }  // namespace docwindowhost
+
+namespace docwindowhost {
+
+// An invoice of 4 WIDGET at 5.00 and 2 GADGET at 7.00 (36.04 with STAX),
+// the ledger and register on; opened again, its GADGET line taken out with
+// Shift+F6 (Up from below the last line to it) and saved: the line's stock
+// goes back, the open item and the ledger come to 21.20, and the books
+// agree.
+TEST_F(DocWindowMenu, ALineTakenOutOfAStoredInvoiceLeavesItsTotalsAndTheBooks) {
+  ASSERT_TRUE(LedgerOnLine());
+  Typed({kSmith, "Alt+E \"p\" \"WIDGET\" Enter \"Blue widget\" F10 \"GADGET\" Enter \"Red gadget\" F10 Esc", kWidgetStocked,
+         "Alt+T Down*4 Enter Enter Enter Enter \"GADGET\" Enter Enter \"R2\" Enter \"10\" Enter \"2.00\" Enter \"6100\" F10"});
+  if (HasFatalFailure()) return;
+  const struct {
+    const char* what;
+    const char* script;
+    double net, gadgetCommitted;
+    size_t lines;
+  } steps[] = {
+      {"saved", "Alt+D \"i\" Enter Enter \"SMITH\" Enter F10 \"WIDGET\" Enter Enter \"4\" Enter Enter \"5\" Enter Enter "
+                "\"GADGET\" Enter Enter \"2\" Enter Enter \"7\" Enter Enter F10 F10 Esc Esc Esc Esc Esc Esc",
+       36.04, 2, 2},
+      {"line taken out", "Alt+D \"i\" \"1\" Enter F10 Up Shift+F6 F10 F10 Esc Esc Esc Esc Esc Esc", 21.20, 0, 1},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.what);
+    const testrun::Result r = Keys(s.script);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto invoices = All<TagBiPoHeader>("ZORINHD.DB");
+    ASSERT_EQ(invoices.size(), 1u) << r.out;
+    EXPECT_NEAR(invoices[0].netToPay, s.net, 0.005) << r.out;
+    EXPECT_EQ(All<TagBiPoDetail>("ZORINDT.DB").size(), s.lines) << r.out;
+    const auto items = All<TagOpenInvoice>("ZORAROP.DB");
+    ASSERT_EQ(items.size(), 1u) << r.out;
+    EXPECT_NEAR(items[0].amount, s.net, 0.005) << r.out;
+    for (const TagProduct& p : All<TagProduct>("ZORPROD.DB")) {
+      const bool gadget = hostprog::Trim(p.code, sizeof p.code) == "GADGET";
+      EXPECT_DOUBLE_EQ(p.quantityCommitted, gadget ? s.gadgetCommitted : 4) << p.code << "\n" << r.out;
+    }
+    EXPECT_BOOKS_AGREE(company_);
+  }
+}
+
+}  // namespace docwindowhost
