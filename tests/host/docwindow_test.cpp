@@ -915,3 +915,37 @@ TEST_F(DocWindowMenu, ALineTakenOutOfAStoredInvoiceLeavesItsTotalsAndTheBooks) {
 }
 
 }  // namespace docwindowhost
+
+namespace docwindowhost {
+
+// Freight of 7.50 on an invoice of a company whose freight account was
+// blanked on Setup > Interface Options, the ledger and register on: the
+// footer warns that the freight will not reach the ledger, and F10 is
+// refused with the ledger's failure shown; nothing of the invoice is booked
+// (input that ends there leaves no live invoice, open item, ledger entry or
+// committed stock), and the books agree.
+TEST_F(DocWindowMenu, FreightWithoutAFreightAccountIsRefusedAndBooksNothing) {
+  ASSERT_TRUE(LedgerOnLine());
+  // The freight account is the fourteenth field; a space blanks it.
+  Typed({"Alt+S \"i\" Enter*13 \" \" F10", kSmith, kWidget, kWidgetStocked});
+  if (HasFatalFailure()) return;
+  InterfacePref iface{};
+  ASSERT_TRUE(Interface(&iface));
+  ASSERT_EQ(hostprog::Trim(iface.accounts[kIfaceFreight], sizeof iface.accounts[kIfaceFreight]), "");
+  const size_t ledger = All<TagGLHeader>("ZORGLTH.DB").size();
+  const std::string typed =
+      "Alt+D \"i\" Enter Enter \"SMITH\" Enter F10 \"WIDGET\" Enter Enter \"2\" Enter Enter \"5\" Enter Enter F10 \"7.50\" Enter";
+  const testrun::Result warned = Keys(typed);
+  EXPECT_NE(warned.out.find("The freight will not reach the general ledger."), std::string::npos) << warned.out;
+  // OK on the warning, F10.
+  const testrun::Result r = Keys(typed + " Enter F10");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("The general ledger could not be updated for this entry."), std::string::npos) << r.out;
+  for (const TagBiPoHeader& h : All<TagBiPoHeader>("ZORINHD.DB")) EXPECT_EQ(h.deleted, 'Y') << r.out;
+  EXPECT_TRUE(All<TagOpenInvoice>("ZORAROP.DB").empty()) << r.out;
+  EXPECT_EQ(All<TagGLHeader>("ZORGLTH.DB").size(), ledger) << r.out;
+  EXPECT_DOUBLE_EQ(All<TagProduct>("ZORPROD.DB")[0].quantityCommitted, 0) << r.out;
+  EXPECT_BOOKS_AGREE(company_);
+}
+
+}  // namespace docwindowhost
