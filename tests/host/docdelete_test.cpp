@@ -200,3 +200,37 @@ TEST_F(DocDeleteMenu, ADocumentThatBooksNothingDeletedWithF6LeavesNoLine) {
 }
 
 }  // namespace docdeletehost
+
+namespace docdeletehost {
+
+// A receiving of 4 WIDGET whose 4 an invoice then holds committed, the
+// ledger and register on: F6 on the receiving is refused, since on hand may
+// not go below committed, and the receiving keeps its lines, its payables
+// item, its ledger entry and the stock; the books agree.
+TEST_F(DocDeleteMenu, AReceivingWhoseStockIsCommittedCannotBeDeleted) {
+  ASSERT_TRUE(LedgerOnLine());
+  Typed({kSmith, kAce, kWidget,
+         "Alt+D \"m\" Enter Enter \"ACE\" Enter F10 \"WIDGET\" Enter Enter \"4\" Enter \"3\" Enter Enter Enter F10 F10 Esc Esc "
+         "Esc Esc Esc Esc",
+         "Alt+D \"i\" Enter Enter \"SMITH\" Enter F10 \"WIDGET\" Enter Enter \"4\" Enter Enter \"5\" Enter Enter F10 F10 Esc Esc "
+         "Esc Esc Esc Esc"});
+  if (HasFatalFailure()) return;
+  const int ledger = LiveLedger();
+  const testrun::Result refused = Keys("Alt+D \"m\" \"1\" Enter F10 F10 F6 \"Y\"");
+  EXPECT_NE(refused.out.find("There is not enough stock of this product."), std::string::npos) << refused.out;
+  // OK, then F10 saves the receiving as it stands.
+  const testrun::Result r = Keys("Alt+D \"m\" \"1\" Enter F10 F10 F6 \"Y\" Enter F10 Esc Esc Esc Esc Esc Esc");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Live("ZORPOHD.DB"), 1) << r.out;
+  EXPECT_EQ(All<TagBiPoDetail>("ZORPODT.DB").size(), 1u) << r.out;
+  const auto items = All<TagOpenInvoice>("ZORAPOP.DB");
+  ASSERT_EQ(items.size(), 1u) << r.out;
+  EXPECT_NEAR(items[0].amount, 12, 0.005) << r.out;
+  EXPECT_EQ(LiveLedger(), ledger) << r.out;
+  const auto products = All<TagProduct>("ZORPROD.DB");
+  EXPECT_DOUBLE_EQ(products[0].quantityOnHand, 4) << r.out;
+  EXPECT_DOUBLE_EQ(products[0].quantityCommitted, 4) << r.out;
+  EXPECT_BOOKS_AGREE(company_);
+}
+
+}  // namespace docdeletehost
