@@ -949,3 +949,43 @@ TEST_F(DocWindowMenu, FreightWithoutAFreightAccountIsRefusedAndBooksNothing) {
 }
 
 }  // namespace docwindowhost
+
+namespace docwindowhost {
+
+// The vendor of a stored receiving changed on the way back from its lines
+// (ACE to RET), the ledger and register on: the header, its line and its
+// one payables item follow the vendor last typed, the stock stays, and the
+// books agree.
+TEST_F(DocWindowMenu, TheVendorChangedOnAStoredReceivingTakesItsLineAndItsItem) {
+  ASSERT_TRUE(LedgerOnLine());
+  Typed({kAce, "Alt+E \"v\" \"RET\" Enter \"Return Supply\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc", kWidget});
+  if (HasFatalFailure()) return;
+  // A stored receiving opens its lines on the first one: Up to the header's
+  // last field, then Up*19 to the vendor.
+  const std::pair<std::string, std::string> saves[] = {
+      {"Alt+D \"m\" Enter Enter \"ACE\" Enter F10 \"WIDGET\" Enter Enter \"4\" Enter \"3\" Enter Enter Enter F10 F10 Esc Esc Esc "
+       "Esc Esc Esc",
+       "ACE"},
+      {"Alt+D \"m\" \"1\" Enter F10 Up Up*19 \"RET\" Enter F10 F10 F10 Esc Esc Esc Esc Esc Esc", "RET"},
+  };
+  for (const auto& [script, vendor] : saves) {
+    SCOPED_TRACE(vendor);
+    const testrun::Result r = Keys(script);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto receivings = All<TagBiPoHeader>("ZORPOHD.DB");
+    ASSERT_EQ(receivings.size(), 1u) << r.out;
+    EXPECT_EQ(hostprog::Trim(receivings[0].custVendCode, sizeof receivings[0].custVendCode), vendor) << r.out;
+    EXPECT_GT(receivings[0].glTranKey, 0) << r.out;
+    const auto lines = All<TagBiPoDetail>("ZORPODT.DB");
+    ASSERT_EQ(lines.size(), 1u) << r.out;
+    EXPECT_EQ(hostprog::Trim(lines[0].CustVendCode, sizeof lines[0].CustVendCode), vendor) << r.out;
+    const auto items = All<TagOpenInvoice>("ZORAPOP.DB");
+    ASSERT_EQ(items.size(), 1u) << r.out;
+    EXPECT_EQ(hostprog::Trim(items[0].code, sizeof items[0].code), vendor) << r.out;
+    EXPECT_NEAR(items[0].amount, 12, 0.005) << r.out;
+    EXPECT_DOUBLE_EQ(All<TagProduct>("ZORPROD.DB")[0].quantityOnHand, 4) << r.out;
+    EXPECT_BOOKS_AGREE(company_);
+  }
+}
+
+}  // namespace docwindowhost
