@@ -158,8 +158,9 @@ TEST_F(SetupWizardWalk, TheLastFourStepsFromTheMenusAndTheirRecordsOnTheEditMenu
 
 namespace setupwizardhosttest {
 
-// Opening balances booked twice, then three products with stock: every
-// "SU" entry is posted with its own date, flags and key, and no account's
+// Opening balances booked twice, then three products with stock, the first
+// of them saved again unchanged: every "SU" entry is posted with its own
+// date, flags and key, the unchanged save books none, and no account's
 // description changes on the way.
 TEST_F(SetupWizardWalk, BalancesTwiceThenThreeProductsBookWholeEntries) {
   ASSERT_TRUE(LedgerOnLine());
@@ -174,12 +175,14 @@ TEST_F(SetupWizardWalk, BalancesTwiceThenThreeProductsBookWholeEntries) {
       "Alt+F \"s\" Tab*2 Enter F10 Tab \"250\" F10 Enter F10",
       "Alt+F \"s\" Tab*2 Enter F10 Down Tab \"75\" F10 Enter F10",
       "Alt+F \"s\" Tab*5 Enter F10 " + products + "Esc Enter F10",
+      // P100 taken up again and saved unchanged books nothing.
+      "Alt+F \"s\" Tab*5 Enter F10 \"P100\" Tab F10 Esc Enter F10",
   };
   size_t expected = 0;
   for (const std::string& script : scripts) {
     const testrun::Result r = testrun::Run({Vantrel(), "--keys", script, company_});
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    expected += &script == &scripts[2] ? 3 : 1;
+    expected += &script == &scripts[2] ? 3 : &script == &scripts[3] ? 0 : 1;
     size_t su = 0;
     for (const TagGLHeader& h : All<TagGLHeader>("ZORGLTH.DB")) su += std::strncmp(h.journalCode, "SU", 2) == 0;
     EXPECT_EQ(su, expected) << script << "\n" << r.out;
