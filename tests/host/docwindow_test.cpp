@@ -269,7 +269,8 @@ namespace docwindowhost {
 // With the on-line ledger on, an invoice for a customer made on its own
 // screen with the shipped STAX and N30, of a product stocked by an
 // inventory transaction: saved, opened again and saved, then saved with more
-// on its line and once more dated back a month; the books agree after each.
+// on its line, once more dated back a month and once with other terms; the
+// open item and the ledger follow, and the books agree after each.
 TEST_F(DocWindowMenu, AnInvoiceSavedTwiceWithTheLedgerOnKeepsTheBooks) {
   ASSERT_TRUE(LedgerOnLine());
   for (const char* script :
@@ -295,6 +296,8 @@ TEST_F(DocWindowMenu, AnInvoiceSavedTwiceWithTheLedgerOnKeepsTheBooks) {
       {"Alt+D \"i\" \"1\" Enter F10 Up Enter Enter \"6\" Enter Enter Enter Enter F10 F10 Esc Esc Esc Esc Esc Esc", 31.80, 6},
       // Dated back into November on its header (the cursor starts on the date).
       {"Alt+D \"i\" \"1\" Enter \"112026\" Enter F10 F10 F10 Esc Esc Esc Esc Esc Esc", 31.80, 6},
+      // Its terms changed to the shipped DUE, up from its lines: due on its date.
+      {"Alt+D \"i\" \"1\" Enter F10 Up Up Up*8 \"DUE\" Enter F10 F10 F10 Esc Esc Esc Esc Esc Esc", 31.80, 6},
   };
   int32_t typedOn = 0;
   for (const auto& [script, net, committed] : saves) {
@@ -305,6 +308,10 @@ TEST_F(DocWindowMenu, AnInvoiceSavedTwiceWithTheLedgerOnKeepsTheBooks) {
     if (!typedOn) typedOn = invoices[0].docDate;
     if (&script == &saves[3].script) {
       EXPECT_LT(invoices[0].docDate, typedOn) << r.out;
+    }
+    if (&script == &saves[4].script) {
+      EXPECT_EQ(hostprog::Trim(invoices[0].termsCode, sizeof invoices[0].termsCode), "DUE") << r.out;
+      EXPECT_EQ(invoices[0].dueDate, invoices[0].docDate) << r.out;
     }
     EXPECT_GT(invoices[0].glTranKey, 0) << script << "\n" << r.out;
     EXPECT_NEAR(invoices[0].netToPay, net, 0.005) << script << "\n" << r.out;
