@@ -269,8 +269,9 @@ namespace docwindowhost {
 // With the on-line ledger on, an invoice for a customer made on its own
 // screen with the shipped STAX and N30, of a product stocked by an
 // inventory transaction: saved, opened again and saved, then saved with more
-// on its line, once more dated back a month and once with other terms; the
-// open item and the ledger follow, and the books agree after each.
+// on its line, once more dated back a month, once with other terms and once
+// with the exempt tax code; the open item and the ledger follow, and the
+// books agree after each.
 TEST_F(DocWindowMenu, AnInvoiceSavedTwiceWithTheLedgerOnKeepsTheBooks) {
   ASSERT_TRUE(LedgerOnLine());
   for (const char* script :
@@ -298,6 +299,8 @@ TEST_F(DocWindowMenu, AnInvoiceSavedTwiceWithTheLedgerOnKeepsTheBooks) {
       {"Alt+D \"i\" \"1\" Enter \"112026\" Enter F10 F10 F10 Esc Esc Esc Esc Esc Esc", 31.80, 6},
       // Its terms changed to the shipped DUE, up from its lines: due on its date.
       {"Alt+D \"i\" \"1\" Enter F10 Up Up Up*8 \"DUE\" Enter F10 F10 F10 Esc Esc Esc Esc Esc Esc", 31.80, 6},
+      // Its tax code changed to the shipped EXEMP the same way: no tax.
+      {"Alt+D \"i\" \"1\" Enter F10 Up Up Up*9 \"EXEMP\" Enter F10 F10 F10 Esc Esc Esc Esc Esc Esc", 30.00, 6},
   };
   int32_t typedOn = 0;
   for (const auto& [script, net, committed] : saves) {
