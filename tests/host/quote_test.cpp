@@ -105,3 +105,61 @@ TEST_F(QuoteMenu, AQuoteSavedFromTheMenuBecomesAnInvoiceWithAltQ) {
 }
 
 }  // namespace quotehost
+
+namespace quotehost {
+
+// A quote of 30 ZWIDGET at 8.00 while 20 are in stock, the ledger and
+// register on: Alt+Q asks whether to make the invoice anyway. No (or input
+// that ends at the question) makes nothing; Yes makes it with 20 shipped and 10 back-ordered, booked at
+// 169.60, and it is saved again as it stands; the books agree after each.
+TEST_F(QuoteMenu, AQuoteForMoreThanIsInStockBecomesAnInvoiceOnlyWhenTheUserSaysSo) {
+  ASSERT_TRUE(LedgerOnLine());
+  for (const char* script :
+       {"Alt+E \"c\" \"WALK\" Enter \"Walk Stores Inc\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc",
+        "Alt+E \"p\" \"ZWIDGET\" Enter \"Blue widget\" F10 Esc",
+        "Alt+T Down*4 Enter Enter Enter Enter \"ZWIDGET\" Enter Enter \"R1\" Enter \"20\" Enter \"2.00\" Enter \"6100\" F10",
+        "Alt+D \"q\" Enter Enter \"WALK\" Enter F10 \"ZWIDGET\" Enter Enter \"30\" Enter \"8\" Enter Enter F10 F10 Esc Esc Esc Esc "
+        "Esc Esc"}) {
+    const testrun::Result r = Keys(script);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+  }
+  const std::string convert = "Alt+D \"i\" Alt+Q Right Enter Enter";
+  const struct {
+    const char* what;
+    std::string script;
+    bool made;
+  } steps[] = {
+      {"asked", convert, false},
+      {"No", convert + " Right Enter", false},
+      {"Yes", convert + " Enter", true},
+      {"saved again", "Alt+D \"i\" \"1\" Enter F10 F10 F10 Esc Esc Esc Esc Esc Esc", true},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.what);
+    const testrun::Result r = Keys(s.script);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    if (&s == &steps[0]) {
+      EXPECT_NE(r.out.find("The quantity quoted of a product is more than is available."), std::string::npos) << r.out;
+    }
+    if (!s.made) {
+      EXPECT_TRUE(All<TagBiPoHeader>("ZORINHD.DB").empty()) << r.out;
+      EXPECT_TRUE(All<TagOpenInvoice>("ZORAROP.DB").empty()) << r.out;
+    } else {
+      const auto invoices = All<TagBiPoHeader>("ZORINHD.DB");
+      ASSERT_EQ(invoices.size(), 1u) << r.out;
+      EXPECT_NEAR(invoices[0].netToPay, 169.60, 0.005) << "20 at 8.00 and 6% STAX\n" << r.out;
+      EXPECT_GT(invoices[0].glTranKey, 0) << r.out;
+      const auto lines = All<TagBiPoDetail>("ZORINDT.DB");
+      ASSERT_EQ(lines.size(), 1u) << r.out;
+      EXPECT_DOUBLE_EQ(lines[0].QtyShipped, 20) << r.out;
+      EXPECT_DOUBLE_EQ(lines[0].QtyBackOrdered, 10) << r.out;
+      const auto items = All<TagOpenInvoice>("ZORAROP.DB");
+      ASSERT_EQ(items.size(), 1u) << r.out;
+      EXPECT_NEAR(items[0].amount, 169.60, 0.005) << r.out;
+    }
+    EXPECT_EQ(All<TagBiPoHeader>("ZORINQH.DB").size(), 1u) << "the quote stays\n" << r.out;
+    EXPECT_BOOKS_AGREE(company_);
+  }
+}
+
+}  // namespace quotehost
