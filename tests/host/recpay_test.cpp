@@ -152,3 +152,56 @@ TEST_F(RecPayMenu, AnInvoiceSavedTwiceWithTheLedgerOffBooksNoLedgerTransaction) 
 }
 
 }  // namespace recpayhost
+
+namespace recpayhost {
+
+// A new payables transaction's header is written with its control line and
+// open item on the way to the lines; going back up, the vendor is closed.
+// BOLT typed wherever the cursor stops on the way up (each input ending
+// unsaved) shows nowhere and leaves nothing on file; saved after the same
+// try, the one transaction, its open item and its ledger transaction are
+// ACE's and the books agree.
+TEST_F(RecPayMenu, TheVendorOfAWrittenPayablesHeaderCannotBeChanged) {
+  ASSERT_TRUE(LedgerOnLine());
+  for (const char* script : {"Alt+E \"v\" \"ACE\" Enter \"Ace Supply\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc",
+                             "Alt+E \"v\" \"BOLT\" Enter \"Bolt Works\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc"})
+    ASSERT_EQ(Keys(script).exitCode, 0) << script;
+  const size_t ledger = All<TagGLHeader>("ZORGLTH.DB").size();
+  const std::string lines =
+      "Alt+T \"p\" Enter \"ACE\" Enter Enter \"B77\" Enter*9 Enter \"250\" Enter \"5201\" Enter Enter \"250\"";
+  auto live = [&] {
+    std::vector<TagRecPayHeader> out;
+    for (const TagRecPayHeader& h : All<TagRecPayHeader>("ZORAPTH.DB"))
+      if (!RecPayIsDeleted(h)) out.push_back(h);
+    return out;
+  };
+  for (int ups = 1; ups <= 12; ++ups) {
+    SCOPED_TRACE(ups);
+    const testrun::Result r = Keys(lines + " Up*" + std::to_string(ups) + " \"BOLT\" Enter");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("Vendor:      ACE "), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Bolt Works"), std::string::npos) << r.out;
+    EXPECT_TRUE(live().empty()) << r.out;
+    EXPECT_TRUE(All<TagOpenInvoice>("ZORAPOP.DB").empty()) << r.out;
+    EXPECT_BOOKS_AGREE(company_);
+  }
+  // From the reference, where BOLT lands: F10 in the header goes back to
+  // the lines, F10 there saves.
+  const testrun::Result r = Keys(lines + " Up*8 \"BOLT\" Enter F10 F10 Esc");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::vector<TagRecPayHeader> headers = live();
+  ASSERT_EQ(headers.size(), 1u) << r.out;
+  EXPECT_EQ(hostprog::Trim(headers[0].custVendCode, sizeof headers[0].custVendCode), "ACE") << r.out;
+  EXPECT_DOUBLE_EQ(headers[0].transTotal, 250);
+  EXPECT_GT(headers[0].glTranKey, 0);
+  const std::vector<TagOpenInvoice> items = All<TagOpenInvoice>("ZORAPOP.DB");
+  ASSERT_EQ(items.size(), 1u) << r.out;
+  EXPECT_EQ(hostprog::Trim(items[0].code, sizeof items[0].code), "ACE");
+  EXPECT_NEAR(items[0].amount, 250, 0.005);
+  int booked = 0;
+  for (const TagGLHeader& h : All<TagGLHeader>("ZORGLTH.DB")) booked += !GLIsDeleted(h);
+  EXPECT_EQ(static_cast<size_t>(booked), ledger + 1) << r.out;
+  EXPECT_BOOKS_AGREE(company_);
+}
+
+}  // namespace recpayhost

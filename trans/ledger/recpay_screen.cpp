@@ -703,8 +703,12 @@ int32_t RecPayNumberCheck(TagForm* form) {
     s->launch[0] = 0;
     return kPkStay;
   }
+  // Passing the number of the header this screen wrote for a new
+  // transaction finds it on file; it is still unsaved, and goes if the
+  // input ends before F10.
+  const bool ownUnsaved = s->existing && !s->saved && std::memcmp(number, s->rp.transNumber, kTransNumberChars) == 0;
   s->existing = true;
-  s->saved = true;
+  s->saved = !ownUnsaved;
   s->rp = found;
   s->posted = found.posted == 'Y';
   s->credit = RecPayCreditState{false, true, true, 0};
