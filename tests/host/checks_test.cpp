@@ -188,6 +188,10 @@ TEST_F(ChecksMenu, ThePayeeOfAppliedLinesCannotBeChanged) {
     EXPECT_NE(r.out.find("Payee:      ACE "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Ace Supply"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("Bolt Works"), std::string::npos) << r.out;
+    // Unsaved, nothing of it stays.
+    EXPECT_EQ(LiveCash(kCashKindCheck), 0u) << r.out;
+    EXPECT_NEAR(Owed("ZORAPOP.DB"), 250, 0.005) << r.out;
+    EXPECT_BOOKS_AGREE(company_);
   }
   // The same try, then back down to the lines and saved: the check is ACE's.
   const testrun::Result r = Keys(applied + " Up*10 \"BOLT\" Enter Enter*8 F10 Esc");

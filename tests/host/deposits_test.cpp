@@ -139,6 +139,9 @@ TEST_F(DepositsMenu, TheCustomerOfAppliedLinesCannotBeChanged) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("Payer:      SMITH "), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("Jones Bakery"), std::string::npos) << r.out;
+    EXPECT_EQ(LiveCash(kCashKindDeposit), 0u) << r.out;
+    EXPECT_NEAR(Owed("ZORAROP.DB"), 250, 0.005) << r.out;
+    EXPECT_BOOKS_AGREE(company_);
   }
   const testrun::Result r = Keys(applied + " Up \"R2\" Enter F10 Esc");
   ASSERT_EQ(r.exitCode, 0) << r.err;
