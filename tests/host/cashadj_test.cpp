@@ -35,53 +35,79 @@ class CashMenu : public hostprog::CashWalk {
   }
 };
 
-// With the on-line ledger and register on, customer SMITH (STAX, N30) made
-// on its screen, its invoice of 100.00 and credit memo of 40.00 typed on the
-// receivables screen: an adjustment nets the memo against the invoice,
-// goes back to its header for another reference and is saved; opened by
-// its number and saved again, it stays one adjustment and the books agree.
-TEST_F(CashMenu, ACashAdjustmentNetsACreditMemoAgainstAnInvoiceSavedTwice) {
-  ASSERT_TRUE(LedgerOnLine());
-  for (const char* script :
-       {"Alt+E \"c\" \"SMITH\" Enter \"Smith Hardware\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc",
-        "Alt+T \"r\" Enter \"SMITH\" Enter Enter \"INV1\" Enter*9 \"100\" Enter \"4101\" Enter Enter Enter \"100\" F10",
-        "Alt+T \"r\" Enter \"SMITH\" Enter \"C\" Enter \"CM1\" Enter*9 \"40\" Enter \"4101\" Enter Enter \"40\" F10"}) {
-    const testrun::Result r = Keys(script);
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-  }
-  ASSERT_EQ(All<TagOpenInvoice>("ZORAROP.DB").size(), 2u);
-  EXPECT_BOOKS_AGREE(company_);
-  // Cash Adjustments (Ad&justments): a new number, today, the customer and
-  // reference R1; past each item's reference, 40.00 on the credit memo
-  // (listed first) and -40.00 on the invoice; Up twice to the reference,
-  // R2, Enter back to the lines and F10. Then opened by its number, through
-  // the header to the lines, and F10 again.
-  for (const char* script :
-       {"Alt+T \"J\" Enter Enter Enter \"SMITH\" Enter \"R1\" Enter Enter \"40.00\" Enter Down Enter \"-40.00\" Enter "
-        "Up Up \"R2\" Enter F10 Esc",
-        "Alt+T \"J\" \"1\" Enter Enter Enter F10 Esc"}) {
-    const testrun::Result r = Keys(script);
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    std::vector<TagCashHeader> adjustments;
-    for (const TagCashHeader& h : All<TagCashHeader>("ZORCHTH.DB"))
-      if (h.kind == kCashKindAdjustment) adjustments.push_back(h);
-    ASSERT_EQ(adjustments.size(), 1u) << script << "\n" << r.out;
-    EXPECT_EQ(hostprog::Trim(adjustments[0].reference, sizeof adjustments[0].reference), "R2") << script;
-    // What each item owes now, by the items the adjustment wrote.
-    double invoice = 100, credit = -40;
-    int written = 0;
-    for (const TagOpenInvoice& i : All<TagOpenInvoice>("ZORAROP.DB")) {
-      if (i.origin != kOIOriginCash || std::memcmp(i.reference, adjustments[0].transNumber, sizeof i.reference) != 0)
-        continue;
-      ++written;
-      const double change = i.type == kOITypeDebitMemo ? i.amount : -i.amount;
-      (hostprog::Trim(i.invoiceNumber, sizeof i.invoiceNumber) == "INV1" ? invoice : credit) += change;
+// Customer SMITH (STAX, N30) made on its screen, its invoice of 100.00
+// and credit memo of 40.00 typed on the receivables screen; an adjustment
+// netting the memo against the invoice is typed and left in its lines or
+// its header. Then `steps`, each followed by: the live adjustments, the
+// newest one's reference, what the invoice and memo still owe, and the
+// books agree.
+class CashAdjustments : public CashMenu {
+ protected:
+  struct Step {
+    const char* how;
+    std::string script;
+    size_t live;            // adjustments on file and not deleted
+    const char* reference;  // the newest one's
+    double invoice, credit; // owed on INV1 and CM1 afterwards
+  };
+  void MemoNetted(const std::vector<Step>& steps) {
+    for (const char* script :
+         {"Alt+E \"c\" \"SMITH\" Enter \"Smith Hardware\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc",
+          "Alt+T \"r\" Enter \"SMITH\" Enter Enter \"INV1\" Enter*9 \"100\" Enter \"4101\" Enter Enter Enter \"100\" F10",
+          "Alt+T \"r\" Enter \"SMITH\" Enter \"C\" Enter \"CM1\" Enter*9 \"40\" Enter \"4101\" Enter Enter \"40\" F10"}) {
+      const testrun::Result r = Keys(script);
+      ASSERT_EQ(r.exitCode, 0) << r.err;
     }
-    EXPECT_EQ(written, 2) << script << "\n" << r.out;
-    EXPECT_NEAR(invoice, 60, 0.005) << script;
-    EXPECT_NEAR(credit, 0, 0.005) << script;
+    ASSERT_EQ(All<TagOpenInvoice>("ZORAROP.DB").size(), 2u);
     EXPECT_BOOKS_AGREE(company_);
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.how);
+      const testrun::Result r = Keys(step.script);
+      ASSERT_EQ(r.exitCode, 0) << r.err;
+      std::vector<TagCashHeader> adjustments;
+      for (const TagCashHeader& h : All<TagCashHeader>("ZORCHTH.DB"))
+        if (h.kind == kCashKindAdjustment && !CashIsDeleted(h)) adjustments.push_back(h);
+      ASSERT_EQ(adjustments.size(), step.live) << r.out;
+      if (step.live) {
+        EXPECT_EQ(hostprog::Trim(adjustments.back().reference, sizeof adjustments.back().reference), step.reference);
+      }
+      EXPECT_NEAR(OwedOn("ZORAROP.DB", "INV1"), step.invoice, 0.005) << r.out;
+      EXPECT_NEAR(OwedOn("ZORAROP.DB", "CM1"), step.credit, 0.005) << r.out;
+      EXPECT_BOOKS_AGREE(company_);
+    }
   }
+  // A new adjustment: a new number, today, the customer and reference R1;
+  // past each item's reference, 40.00 on the credit memo (listed first) and
+  // -40.00 on the invoice; Up twice to the reference, where Esc is refused
+  // (Enter closes the message). The cursor is left there.
+  static constexpr const char* kNetted =
+      "Alt+T \"J\" Enter Enter Enter \"SMITH\" Enter \"R1\" Enter Enter \"40.00\" Enter Down Enter \"-40.00\" "
+      "Enter Up Up Esc Enter";
+  // An adjustment opened by its number, through the header to the lines.
+  static std::string Reopened(const char* number) {
+    return std::string("Alt+T \"J\" \"") + number + "\" Enter Enter*3";
+  }
+};
+
+// With the on-line ledger and register on: an adjustment whose input ends
+// in its header goes whole, and what it applied is owed again (its number
+// stays taken); the next one, its reference changed there to R2, goes back
+// to the lines and is saved; opened by its number and saved again, it stays
+// the same one adjustment.
+TEST_F(CashAdjustments, ACreditMemoNettedAgainstAnInvoiceLeftOnlyBySaving) {
+  ASSERT_TRUE(LedgerOnLine());
+  MemoNetted({{"input ending in the header", kNetted, 0, "", 100, -40},
+              {"saved from the header", std::string(kNetted) + " \"R2\" Enter F10 Esc", 1, "R2", 60, 0},
+              {"opened and saved again", Reopened("2") + " F10 Esc", 1, "R2", 60, 0}});
+}
+
+// With the ledger off, as the sample ships: saved, then opened again, up to
+// its header and back, and deleted with F6 (Yes), which gives both items
+// back.
+TEST_F(CashAdjustments, WithTheLedgerOffSavedThenDeletedFromItsLines) {
+  MemoNetted({{"saved from the header", std::string(kNetted) + " \"R2\" Enter F10 Esc", 1, "R2", 60, 0},
+              {"opened, up to the header and back, deleted", Reopened("1") + " Up \"R3\" Enter F6 Enter Esc", 0, "",
+               100, -40}});
 }
 
 TEST_F(CashMenu, GenerateRecurringChecksMakesChecksAndShowsItsMessageLog) {

@@ -64,6 +64,7 @@ class CashAdjScreen : public CashScreen {
   std::vector<FieldTableEntry> gridFields;
   bool existing = false;  // the header shown is on file
   bool written = false;   // held on file since leaving the header
+  bool begun = false;     // inserted by this screen and never saved
   int auditOp = kAuditInsert;
   AuditLog audit;
 
@@ -207,6 +208,7 @@ int CashAdjHeaderStore(CashAdjScreen* s) {
   }
   // On file from here: a later pass through the header updates this one.
   s->existing = true;
+  if (op == nx::kOpInsert) s->begun = true;
   if (int held = HeaderHold(s)) return held;
   s->written = !s->Posted();
   return 0;
@@ -263,8 +265,32 @@ int32_t Write(CashAdjScreen* s, bool deleting) {
     return kPkStay;
   }
   held.Show();
-  s->written = false;
+  s->written = s->begun = false;
   return 0;
+}
+
+// The input ended (a hang-up) inside a new adjustment: with the ledger on
+// line it goes whole, as a new check or deposit does, and the items it
+// applied are owed again.
+void UnsavedDrop(CashAdjScreen* s) {
+  if (!s->begun || s->Posted() || !SysPrefIsYes(kSysOptGLOnLine)) return;
+  HeldNotices held;
+  int st;
+  {
+    TxnScope txn(kCashHeaderFile);
+    st = txn.Begin();
+    if (st == 0) st = CashLinesDelete(s);
+    CashTranKey key = CashTranKeyOf(s->cash);
+    TagCashHeader onFile{};
+    if (st == 0 && (st = NxRead(nx::kOpGetEqual, s->HeaderHandle(), &key, &onFile, sizeof onFile)) != nx::kOk)
+      MsgDbError(st, 1, nx::kOpGetEqual, kCashHeaderFile, 0);
+    // Never saved, so nothing else names it: the header goes from the file.
+    if (st == 0 && (st = NxWrite(nx::kOpDelete, s->HeaderHandle(), nullptr, &onFile, sizeof onFile)) != nx::kOk)
+      MsgDbError(st, 1, nx::kOpDelete, kCashHeaderFile, 0);
+    if (st == 0) st = txn.Commit();
+  }
+  if (st == 0) s->written = s->begun = false;
+  held.Show();
 }
 
 // Posting at once when the company asks for it. True when done or not asked.
@@ -424,7 +450,7 @@ void CashAdjScreen::FormStart() {
   std::memcpy(state.cashAccount, iface.accounts[kIfaceCash], sizeof state.cashAccount - 1);
   state.lineFile = kCashLineFile;
   existing = false;
-  written = false;
+  written = begun = false;
   auditOp = kAuditInsert;
   payee = TagCustVend{};
   cash = TagCashHeader{};
@@ -619,6 +645,7 @@ int CashAdjEntry(const CashEntryState& launch) {
   screen.audit.SetUser(SignedOnUserId().c_str());
   CashFormRoutinesSet(&screen, &FormStartRoutine, &HeaderLeave, &LinesLeave);
   PkFormRun(&form);
+  UnsavedDrop(&screen);
   return finish(true);
 }
 

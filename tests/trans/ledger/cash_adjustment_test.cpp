@@ -152,9 +152,11 @@ TEST_F(CashAdjustment, TheHeaderRefusesOtherKindsDeletedNumbersAndCashBalancePar
   }
   // An adjustment of CASH saved while it kept open items; the customer then
   // goes over to the cash method on its own screen.
-  Owing("CASH", "INV2", nullptr);
+  // (F10 saves only an adjustment with lines: its memo netted against the
+  // invoice; one never saved goes when the input ends.)
+  Owing("CASH", "INV2", "CM2");
   {
-    ScreenRecorder keys(NewAdjustment("CASH") + "F10 Esc");
+    ScreenRecorder keys(NewAdjustment("CASH") + "Enter \"40.00\" Enter Down Enter \"-40.00\" Enter F10 Esc");
     Run();
     ASSERT_EQ(Headers().size(), 3u) << keys.All();
   }
