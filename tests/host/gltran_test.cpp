@@ -3,6 +3,7 @@
 // lines shown, then the screen and the program left.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "hostprog.h"
 #include "nexdb/nexdb.h"
+#include "records/journal_record.h"
 #include "records/gltran_record.h"
 #include "run.h"
 
@@ -91,6 +93,56 @@ TEST_F(GeneralJournal, TheGridIsEmptiedWholeInsideItsFrameAfterASave) {
     EXPECT_EQ(rows[i].find_first_of("0123456789"), std::string::npos) << i << ": " << rows[i];
   }
   EXPECT_BOOKS_AGREE(company_);
+}
+
+// Back in the header from the lines and down again, an entry keeps the
+// number it took and the lines on the screen (they are written only at the
+// save). A new entry, its reference changed there, saved; then opened by
+// its number, a line's description changed, the reference changed in the
+// header, and saved again. After each save: the one live entry of journal
+// GJ under the first number, its two lines as typed, and the books agree.
+TEST_F(GeneralJournal, AnEntryVisitedAgainFromItsLinesKeepsItsNumberAndLines) {
+  ASSERT_TRUE(LedgerOnLine());
+  int number = 1;
+  for (const JournalRec& j : All<JournalRec>("ZORGLJL.DB"))
+    if (std::strncmp(j.code, "GJ    ", 6) == 0) number = j.counter + 1;
+  const std::string opened = "Alt+T Enter \"GJ\" Enter \"" + std::to_string(number) + "\" Enter Enter Enter Enter ";
+  const struct {
+    const char* how;
+    std::string script;
+    const char* reference;
+    const char* description;  // of the debit line
+  } saves[] = {
+      // From the last amount, Up to the first row and Shift+Tab up the
+      // header to the reference; Enter down to the lines again.
+      {"new", "Alt+T Enter \"GJ\" Enter Enter \"RENT\" Enter Enter Enter \"1400\" Enter \"Prepaid\" Enter \"50\" Enter "
+              "\"2400\" Enter Enter Enter \"50\" Up*2 Shift+Tab*3 \"RENT2\" Enter Enter Enter F10 Esc \"y\"",
+       "RENT2", "Prepaid"},
+      // From the first line's debit, Shift+Tab past its description and
+      // account up to the reference.
+      {"opened", opened + "Enter \"Rent paid\" Enter Shift+Tab*5 \"RENT3\" Enter Enter Enter F10 Esc \"y\"", "RENT3",
+       "Rent paid"},
+  };
+  for (const auto& save : saves) {
+    SCOPED_TRACE(save.how);
+    const testrun::Result r = testrun::Run({Vantrel(), "--keys", save.script, company_});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::vector<TagGLHeader> entries;
+    for (const TagGLHeader& h : All<TagGLHeader>("ZORGLTH.DB"))
+      if (std::strncmp(h.journalCode, "GJ    ", 6) == 0 && !GLIsDeleted(h)) entries.push_back(h);
+    ASSERT_EQ(entries.size(), 1u) << r.out;
+    EXPECT_EQ(hostprog::Trim(entries[0].transNumber, sizeof entries[0].transNumber), std::to_string(number)) << r.out;
+    EXPECT_EQ(hostprog::Trim(entries[0].reference, sizeof entries[0].reference), save.reference) << r.out;
+    EXPECT_DOUBLE_EQ(entries[0].total, 50) << r.out;
+    std::vector<std::string> lines;
+    for (const TagLedgerDetail& d : All<TagLedgerDetail>("ZORGLTD.DB"))
+      if (std::memcmp(d.journalCode, entries[0].journalCode, kGLTranKeySize) == 0)
+        lines.push_back(hostprog::Trim(d.account, sizeof d.account) + " " + d.side + " " +
+                        hostprog::Trim(d.description, sizeof d.description));
+    EXPECT_EQ(lines.size(), 2u) << r.out;
+    EXPECT_NE(std::find(lines.begin(), lines.end(), std::string("1400 D ") + save.description), lines.end()) << r.out;
+    EXPECT_BOOKS_AGREE(company_);
+  }
 }
 
 }  // namespace gltranhosttest

@@ -62,6 +62,10 @@ class GLTranScreen : public LedgerScreen {
   FieldTableEntry gridFields[6]{};
   TagGLHeader glHeader{};
   bool newTran = true;
+  // The key of the number a new entry took on its way to the lines, and of
+  // the entry whose lines the grid holds (zero: none).
+  GLTranKey taken{};
+  GLTranKey linesOf{};
   bool systemJournal = false;
   int auditType = kAuditInsert;
   char journalBuf[kJournalCodeSize] = {};
@@ -287,13 +291,20 @@ bool GLTranScreen::VoucherPrint(ns_LEDGERS_PRINT::CLedgersPrint& printers) {
 int GLTranScreen::HeaderTake() {
   const int16_t h = form.handles[kLedgerSlotHeader];
   if (newTran) {
-    char code[kJournalCodeSize] = {};
-    std::memcpy(code, journalBuf, kJournalCodeSize);
-    char number[kTransNumberSize] = {};
-    if (JournalNextNumber(kJournalReserve, form.handles[kLedgerSlotJournals], code, number) != 0) return kPkStay;
-    PkFieldSet(header, kNumber, FieldTrimmedOf(number, kTransNumberChars).c_str());
-    PkFieldRedisplay(header, kNumber);
+    // Back from its lines, a new entry keeps the number it took.
     HeaderFromScreen();
+    GLTranKey shown{};
+    std::memcpy(&shown, &glHeader, sizeof shown);
+    if (std::memcmp(&shown, &taken, sizeof shown) != 0) {
+      char code[kJournalCodeSize] = {};
+      std::memcpy(code, journalBuf, kJournalCodeSize);
+      char number[kTransNumberSize] = {};
+      if (JournalNextNumber(kJournalReserve, form.handles[kLedgerSlotJournals], code, number) != 0) return kPkStay;
+      PkFieldSet(header, kNumber, FieldTrimmedOf(number, kTransNumberChars).c_str());
+      PkFieldRedisplay(header, kNumber);
+      HeaderFromScreen();
+      std::memcpy(&taken, &glHeader, sizeof taken);
+    }
     auditType = kAuditInsert;
     return 0;
   }
@@ -334,6 +345,17 @@ int32_t GLTranScreen::EnterLines() {
   if (editable) {
     if (HeaderTake() != 0) return kPkStay;
   }
+  GLTranKey key{};
+  std::memcpy(&key, &glHeader, sizeof key);
+  // Back from the header: the lines typed live only on the screen until the
+  // save, so they stay as they are instead of being read again.
+  if (editable && std::memcmp(&key, &linesOf, sizeof key) == 0 && (!rows.empty() || !dropped.empty())) {
+    PkFieldRedisplay(header, 0);
+    KeysEnable(true);
+    PkKeyEnable(&form.keys, kPkKeyF10, true);
+    form.lastKey = kPkKeyHome;
+    return kPkGridEnter;
+  }
   PkGridClear(grid);
   double debits = 0, credits = 0;
   state = LedgerEngineState{};
@@ -342,6 +364,7 @@ int32_t GLTranScreen::EnterLines() {
     Release();
     return kPkEnd;
   }
+  linesOf = key;
   glHeader.total = debits;
   HeaderShow();
   if (!PkEqual(debits, credits)) {
@@ -361,6 +384,7 @@ int32_t GLTranFormStart(TagForm* form) {
   if (!s) return kPkGoOn;
   s->Release();
   s->newTran = true;
+  s->taken = s->linesOf = GLTranKey{};
   s->systemJournal = false;
   s->auditType = kAuditInsert;
   s->state = LedgerEngineState{};
