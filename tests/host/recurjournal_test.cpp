@@ -1,7 +1,8 @@
 // Transactions > Recurring Journal Entries and Generate Recurring Journal
 // Entries of vantrel from its menus, headless, with the on-line ledger on: a
-// pattern of two lines saved, turned into an entry, that entry opened in the
-// general journal and saved again, and the pattern saved again.
+// pattern of two lines, its header visited again from them, saved, turned
+// into an entry, that entry opened in the general journal and saved again,
+// and the pattern saved again.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -32,10 +33,13 @@ TEST_F(RecurringMenu, APatternSavedIsGeneratedAndOpensInTheGeneralJournal) {
   ASSERT_TRUE(LedgerOnLine());
   const int number = NextGJ();
   // Recurring Journal Entries is the fourteenth entry of the menu, Generate
-  // the sixteenth, General Journal the first.
+  // the sixteenth, General Journal the first. From the last amount, Up to the
+  // first row and Shift+Tab to the header's last field, the times to make
+  // changed from 12 to 6, Enter back to the lines as typed.
   const std::string keys =
       "Alt+T Down*13 Enter \"RENT\" Enter \"1\" Enter \"GJ\" Enter Enter Enter \"12\" Enter "
-      "\"1400\" Enter \"Prepaid rent\" Enter \"50\" Enter \"2400\" Enter Enter Enter \"50\" F10 Esc \"y\" "
+      "\"1400\" Enter \"Prepaid rent\" Enter \"50\" Enter \"2400\" Enter Enter Enter \"50\" Up*2 Shift+Tab \"6\" "
+      "Enter F10 Esc \"y\" "
       "Alt+T Down*15 Enter Enter Enter Enter F10 Enter "
       "Alt+T Enter \"GJ\" Enter \"" + std::to_string(number) + "\" Enter Enter Enter Enter";
   const testrun::Result r = testrun::Run({Vantrel(), "--keys", keys, company_});
@@ -43,6 +47,7 @@ TEST_F(RecurringMenu, APatternSavedIsGeneratedAndOpensInTheGeneralJournal) {
 
   std::vector<TagGLRecurHeader> patterns = All<TagGLRecurHeader>("ZORGLRH.DB");
   ASSERT_EQ(patterns.size(), 1u) << r.out;
+  EXPECT_EQ(patterns[0].timesLimit, 6);
   EXPECT_EQ(patterns[0].timesGenerated, 1);
   TagGLHeader made{};
   for (const TagGLHeader& h : All<TagGLHeader>("ZORGLTH.DB"))

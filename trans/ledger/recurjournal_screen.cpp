@@ -56,6 +56,7 @@ class GLRecurScreen : public LedgerScreen {
   TagGLRecurHeader recur{};
   TagGLRecurHeader recurKept{};
   bool exists = false;
+  GLTranKey linesOf{};  // of the pattern whose lines the grid holds (zero: none)
   char codeBuf[kJournalCodeSize] = {};
   AuditLog audit;
 
@@ -155,6 +156,7 @@ void GLRecurScreen::KeysEnable(bool on) {
 void GLRecurScreen::Release() {
   NxUnlock(nx::kOpUnlockAll, form.handles[kLedgerSlotHeader], 0);
   RowsClear();
+  linesOf = GLTranKey{};
 }
 
 // Back to field 1 with the code typed and every other field new.
@@ -211,20 +213,33 @@ int GLRecurScreen::HeaderWrite() {
 
 int32_t GLRecurScreen::GLRecurEnterLines() {
   if (HeaderWrite() != 0) return CodeAgain();
-  PkGridClear(grid);
-  state = LedgerEngineState{};
-  state.mode = kLedgerRecurring;
-  state.lineFile = kRecurGLLineFile;
-  state.debitTotalField = kDebits;
-  state.creditTotalField = kCredits;
+  const GLTranKey key = GLTranKeyOf(&recur);
+  // Back from the header: the lines typed live only on the screen until the
+  // save, so they stay as they are instead of being read again.
+  const bool kept = std::memcmp(&key, &linesOf, sizeof key) == 0 && (!rows.empty() || !dropped.empty());
+  if (!kept) {
+    PkGridClear(grid);
+    state = LedgerEngineState{};
+    state.mode = kLedgerRecurring;
+    state.lineFile = kRecurGLLineFile;
+    state.debitTotalField = kDebits;
+    state.creditTotalField = kCredits;
+    state.viewOnly = 'N';
+  }
   state.decimals = Percent() ? 3 : 2;
-  state.viewOnly = 'N';
   for (int f : {4, 5}) PkFieldFormatSet(grid, f, Percent() ? "%12.3f" : "%12.2f");
+  if (kept) {
+    PkFieldRedisplay(header, 0);
+    KeysEnable(true);
+    form.lastKey = kPkKeyHome;
+    return kPkGridEnter;
+  }
   double debits = 0, credits = 0;
   if (!LedgerLinesLoad(&form, recur.recurCode, recur.recurNumber, &debits, &credits)) {
     Release();
     return kPkEnd;
   }
+  linesOf = key;
   recur.total = debits;
   HeaderShow();
   TotalsShow(debits, credits);
