@@ -91,6 +91,19 @@ TEST_F(CheckPrintMenu, TheRunPrintsTheUnprintedChecksToThePreviewAndNumbersThem)
     registered.push_back(std::string(e.checkNumber, 8));
   EXPECT_EQ(registered, numbers);
   EXPECT_BOOKS_AGREE(company_);
+
+  // The same run again finds nothing left to print: no number is used and
+  // the checks keep theirs.
+  const testrun::Result again = testrun::Run({Vantrel(), "--keys", "Alt+T Down*8 Enter F10 F10", company_});
+  EXPECT_EQ(again.exitCode, 0) << again.err;
+  EXPECT_NE(again.out.find("No checks were found to print for this bank account."), std::string::npos) << again.out;
+  EXPECT_EQ(again.out.find("Page 1 of"), std::string::npos) << again.out;
+  EXPECT_EQ(NextOf(), 1004) << again.out;
+  std::vector<std::string> kept;
+  for (const TagCashHeader& h : All<TagCashHeader>("ZORCHTH.DB")) kept.push_back(std::string(h.checkNumber, 8));
+  EXPECT_EQ(kept, numbers);
+  EXPECT_EQ(All<TagCheckRegister>("ZORCHCK.DB").size(), 3u);
+  EXPECT_BOOKS_AGREE(company_);
 }
 
 // As a new user would, in a terminal: the preview scrolled down to the
