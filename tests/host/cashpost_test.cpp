@@ -22,19 +22,25 @@ class CashPostMenu : public hostprog::CompanyTest {
   CashPostMenu() : CompanyTest("cash") {}
 
   // A deposit of 125.00 from a ledger payer on Service Sales, typed on the
-  // Deposits screen with the ledger off line and saved with F10; its
-  // transaction number as stored.
+  // Deposits screen with the ledger off line and saved with F10; opened again
+  // by its number, its reference changed to R2 on the way to its line, and
+  // saved once more. Its transaction number as stored.
   std::string Deposit() {
-    const testrun::Result r = testrun::Run(
-        {Vantrel(), "--keys",
-         "Alt+T Down*5 Enter Enter Enter Enter \"77\" Enter \"G\" Enter Enter \"Walk-in\" Enter*8 \"125\" Enter "
-         "\"MENU\" Enter \"4101\" Enter Enter \"125\" Enter F10 Esc",
-         company_});
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    const std::vector<TagCashHeader> headers = All<TagCashHeader>("ZORCHTH.DB");
-    EXPECT_EQ(headers.size(), 1u) << r.out;
-    if (headers.size() != 1u) return {};
-    EXPECT_DOUBLE_EQ(headers[0].amount, 125) << r.out;
+    std::vector<TagCashHeader> headers;
+    for (const char* script :
+         {"Alt+T Down*5 Enter Enter Enter Enter \"77\" Enter \"G\" Enter Enter \"Walk-in\" Enter*8 \"125\" Enter "
+          "\"MENU\" Enter \"4101\" Enter Enter \"125\" Enter F10 Esc",
+          "Alt+T Down*5 Enter \"1\" Enter Enter*12 \"R2\" Enter F10 Esc"}) {
+      const testrun::Result r = testrun::Run({Vantrel(), "--keys", script, company_});
+      EXPECT_EQ(r.exitCode, 0) << r.err;
+      headers = All<TagCashHeader>("ZORCHTH.DB");
+      EXPECT_EQ(headers.size(), 1u) << r.out;
+      if (headers.size() != 1u) return {};
+      EXPECT_DOUBLE_EQ(headers[0].amount, 125) << r.out;
+      EXPECT_EQ(All<TagCashDetail>("ZORCHTD.DB").size(), 1u) << r.out;
+      EXPECT_BOOKS_AGREE(company_);
+    }
+    EXPECT_EQ(hostprog::Trim(headers[0].reference, sizeof headers[0].reference), "R2");
     return std::string(headers[0].transNumber, sizeof headers[0].transNumber - 1);
   }
 
