@@ -115,6 +115,16 @@ TEST_F(DepreciateMenu, ATypedAssetDepreciatedFromTheTransactionsMenuKeepsTheBook
   EXPECT_EQ(lines, expected);
   EXPECT_BOOKS_AGREE(company_);
 
+  // The same run again asks whether to depreciate the month once more; Enter
+  // takes its No, and nothing more is written.
+  const testrun::Result twice = testrun::Run({prog_ + "/vantrel", "--keys", script + " Enter", company_});
+  EXPECT_EQ(twice.exitCode, 0) << twice.err;
+  EXPECT_DOUBLE_EQ(All<TagFixedAsset>("ZORASST.DB").at(0).accumulated, 200.00) << twice.out;
+  size_t runs = 0;
+  for (const TagGLHeader& h : All<TagGLHeader>("ZORGLTH.DB")) runs += hostprog::Trim(h.journalCode, sizeof h.journalCode) == "FA";
+  EXPECT_EQ(runs, 1u) << twice.out;
+  EXPECT_BOOKS_AGREE(company_);
+
   // Undone on the same screen: the asset is as typed again and a second
   // "FA" transaction reverses the first.
   const testrun::Result undone = testrun::Run(
