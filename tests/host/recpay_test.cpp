@@ -202,6 +202,18 @@ TEST_F(RecPayMenu, TheVendorOfAWrittenPayablesHeaderCannotBeChanged) {
   for (const TagGLHeader& h : All<TagGLHeader>("ZORGLTH.DB")) booked += !GLIsDeleted(h);
   EXPECT_EQ(static_cast<size_t>(booked), ledger + 1) << r.out;
   EXPECT_BOOKS_AGREE(company_);
+
+  // Another new transaction (bill B78), up to its number and the saved
+  // one's typed there: that one opens, and nothing of the new one stays.
+  const std::string saved = hostprog::Trim(headers[0].transNumber, sizeof headers[0].transNumber);
+  std::string bill = lines;
+  bill.replace(bill.find("B77"), 3, "B78");
+  const testrun::Result other = Keys(bill + " Up*10 \"" + saved + "\" Enter");
+  ASSERT_EQ(other.exitCode, 0) << other.err;
+  EXPECT_NE(other.out.find("Invoice:     B77 "), std::string::npos) << other.out;
+  EXPECT_EQ(live().size(), 1u) << other.out;
+  EXPECT_EQ(All<TagOpenInvoice>("ZORAPOP.DB").size(), 1u) << other.out;
+  EXPECT_BOOKS_AGREE(company_);
 }
 
 }  // namespace recpayhost

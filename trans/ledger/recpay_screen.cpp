@@ -668,7 +668,16 @@ int32_t RecPayNumberCheck(TagForm* form) {
   PkTextCopy(number, sizeof number, text.c_str());
   if (!PkTextIsBlank(number)) PkTextRightJustify(number, kTransNumberChars);
   const bool peeked = !PkTextIsBlank(number) && std::memcmp(number, s->peeked, kTransNumberChars) == 0;
+  // A new transaction whose header this screen wrote and never saved, left
+  // for another: with the ledger on line it goes whole, as when the input
+  // ends (off, it stays to be finished later).
+  const bool holding = s->existing && !s->saved && !s->posted;
+  const bool own = holding && std::memcmp(number, s->rp.transNumber, kTransNumberChars) == 0;
+  auto leaveHeld = [&] {
+    return !holding || own || !SysPrefIsYes(kSysOptGLOnLine) || LedgerTranRemove(form) == kPkGridEmptyLeave;
+  };
   if (PkTextIsBlank(number) || (peeked && !s->existing)) {
+    if (!leaveHeld()) return kPkStay;
     if (!RecPayNumberNext(s->receivables, s->Handle(kRecPaySlotGnrl), false, s->peeked)) {
       MsgShow(kMsgNoNumber, kMsgOwnHelp);
       return kPkStay;
@@ -703,12 +712,12 @@ int32_t RecPayNumberCheck(TagForm* form) {
     s->launch[0] = 0;
     return kPkStay;
   }
+  if (!leaveHeld()) return kPkStay;
   // Passing the number of the header this screen wrote for a new
   // transaction finds it on file; it is still unsaved, and goes if the
   // input ends before F10.
-  const bool ownUnsaved = s->existing && !s->saved && std::memcmp(number, s->rp.transNumber, kTransNumberChars) == 0;
   s->existing = true;
-  s->saved = !ownUnsaved;
+  s->saved = !own;
   s->rp = found;
   s->posted = found.posted == 'Y';
   s->credit = RecPayCreditState{false, true, true, 0};
