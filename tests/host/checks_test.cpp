@@ -210,3 +210,30 @@ TEST_F(ChecksMenu, ThePayeeOfAppliedLinesCannotBeChanged) {
 }
 
 }  // namespace checkshost
+
+namespace checkshost {
+
+// A new check paying the vendor's second bill, left from its header for
+// check 1 typed in the number field: check 1 opens, and nothing of the new
+// one stays (the ledger is on): the second bill is owed again.
+TEST_F(ChecksMenu, ANewCheckLeftForAnotherNumberLeavesNothing) {
+  VendorWithInvoice();
+  if (HasFatalFailure()) return;
+  PaidTwice(kCashKindCheck, {true, 1});
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(Keys("Alt+T \"p\" Enter \"ACE\" Enter Enter \"B78\" Enter*9 Enter \"250\" Enter \"5201\" Enter Enter \"250\" F10")
+                .exitCode,
+            0);
+  std::string second = Applied(kCashKindCheck);
+  second.replace(second.find("1044"), 4, "1045");
+  // Up from the lines over the whole header to the number.
+  const testrun::Result r = Keys(second + " Up*14 \"1\" Enter");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("1044"), std::string::npos) << r.out;
+  EXPECT_EQ(LiveCash(kCashKindCheck), 1u) << r.out;
+  EXPECT_NEAR(Owed("ZORAPOP.DB"), 250, 0.005) << r.out;
+  EXPECT_EQ(All<TagCheckRegister>("ZORCHCK.DB").size(), 1u) << r.out;
+  EXPECT_BOOKS_AGREE(company_);
+}
+
+}  // namespace checkshost

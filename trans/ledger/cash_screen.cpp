@@ -224,6 +224,18 @@ int32_t Refused(CashTranScreen* s, int message) { return CashNumberRefuse(s, kCa
 
 // ---- header routines ----
 
+// A new transaction this screen wrote and never saved, left for another
+// number: with the ledger on line it goes first, as when the input ends;
+// off, it stays to be finished later. False when it could not go (shown).
+bool BegunLeft(CashTranScreen* s) {
+  if (!s->begun) return true;
+  const bool drops = !s->Recurring() && !s->Posted() && SysPrefIsYes(kSysOptGLOnLine);
+  CashUnsavedDrop(s);
+  if (s->begun && drops) return false;
+  s->begun = false;
+  return true;
+}
+
 int32_t NumberCheck(TagForm* form) {
   CashTranScreen* s = CashTranOf(form);
   if (!s) return kPkGoOn;
@@ -232,6 +244,7 @@ int32_t NumberCheck(TagForm* form) {
   const int taken = CashNumberTake(s, kCashFieldNumber, number);
   if (taken < 0) return kPkStay;
   if (taken == 1) {
+    if (!BegunLeft(s)) return kPkStay;
     std::memcpy(s->peeked, number, sizeof s->peeked);
     std::memcpy(s->cash.transNumber, number, sizeof number);
     Editable(s);
@@ -244,6 +257,7 @@ int32_t NumberCheck(TagForm* form) {
   TagCashHeader found{};
   if (!CashNumberOpen(s, kCashFieldNumber, number, &found)) return kPkStay;
   if (!PayeeAgrees(s, found)) return Refused(s, 0);
+  if (!BegunLeft(s)) return kPkStay;
   const bool launched = s->state.launchNumber[0] != 0;
   std::memset(s->state.launchNumber, 0, sizeof s->state.launchNumber);
   Opened(s, found);
