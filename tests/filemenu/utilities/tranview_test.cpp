@@ -13,6 +13,7 @@
 
 #include "builders.h"
 #include "commandtable.h"
+#include "core/codekeys.h"
 #include "core/datafiles.h"
 #include "core/datafiletable.h"
 #include "core/dictionary.h"
@@ -24,6 +25,8 @@
 #include "menucompany.h"
 #include "nexdb/nexdb.h"
 #include "peer.h"
+#include "posting/assembly/assembly_lines.h"
+#include "records/acctnumber.h"
 #include "records/assembly_record.h"
 #include "records/doc_record.h"
 #include "records/gltran_record.h"
@@ -55,14 +58,13 @@ class TranView : public MenuCompany {
     if (HasFatalFailure()) return;
     Put(gnrlfile::TwelvePeriods(2024));
     TagGLHeader h{};
-    std::memcpy(h.journalCode, "GJ    ", 6);
-    std::memcpy(h.transNumber, "         1", 10);
-    std::memcpy(h.reference, "RENT-MAR", 8);
+    const GLTranKey key = GLTranKeyMake("GJ", "1");
+    std::memcpy(&h, &key, sizeof key);
+    std::strcpy(h.reference, "RENT-MAR");
     Insert(kGLHeaderFile, h);
     TagLedgerDetail d{};
-    std::memcpy(d.journalCode, h.journalCode, sizeof d.journalCode);
-    std::memcpy(d.transNumber, h.transNumber, sizeof d.transNumber);
-    std::memcpy(d.account, "6100", 4);
+    std::memcpy(&d, &key, sizeof key);
+    AcctNumberPut(d.account, "6100");
     d.amount = 1200;
     Insert(kGLLineFile, d);
     ASSERT_EQ(FileStatusCheck(nullptr), 1);
@@ -214,12 +216,12 @@ TEST_F(TranView, EachFamilyRemovesFromItsList) {
       {"receivables header", kRecHeaderFile,
        [](TranView& t) {
          TagRecPayHeader h{};
-         std::memcpy(h.transNumber, "        55", 10);
-         PkTextPadCopy(h.reference, "REC-55", 10);
+         GLNumberAlign(h.transNumber, "55");
+         std::strcpy(h.reference, "REC-55");  // as typed: the screen keeps a reference unpadded
          h.posted = 'Y';
          t.Insert(kRecHeaderFile, h);
          TagLedgerDetail d{};
-         PkTextPadCopy(d.journalCode, "AR", 6);
+         CodeStoredForm(d.journalCode, "AR", kJournalCodeChars);
          std::memcpy(d.transNumber, h.transNumber, 11);
          t.Insert(kRecLineFile, d);
        },
@@ -235,8 +237,8 @@ TEST_F(TranView, EachFamilyRemovesFromItsList) {
       {"assembly header", kAssemblyHeaderFile,
        [](TranView& t) {
          TagAssmHeader h{};
-         std::memcpy(h.TranNumber, "         3", 10);
-         PkTextPadCopy(h.Reference, "ASM-3", 10);
+         AssmTranNumberForm("3", h.TranNumber);
+         std::strcpy(h.Reference, "ASM-3");  // as typed: the screen keeps a reference unpadded
          h.PostedFlag = 'Y';
          t.Insert(kAssemblyHeaderFile, h);
          TagAssmDetail d{};

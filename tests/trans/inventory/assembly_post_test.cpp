@@ -9,6 +9,7 @@
 #include "assembly_fly_company.h"
 #include "core/codekeys.h"
 #include "memberbytes.h"
+#include "records/doc_record.h"
 #include "records/prodtran_record.h"
 
 namespace assemblyflytest {
@@ -81,7 +82,9 @@ TEST_F(AssmPost, AFailedPostingTakesNoNumber) {
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(Trim(entries[0].transNumber, sizeof entries[0].transNumber), "1");
   ASSERT_FALSE(Rows().empty());
-  EXPECT_STREQ(Rows().at(0).TranNumber, "         1");
+  char first[sizeof(ProdTranRec::TranNumber)];
+  DocNumberPut(first, "1");
+  EXPECT_EQ(MemberBytes(Rows().at(0).TranNumber), MemberBytes(first));
 }
 
 }  // namespace assemblyflytest

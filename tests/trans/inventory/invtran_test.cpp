@@ -29,7 +29,9 @@
 #include "panelkit/text.h"
 #include "peer.h"
 #include "processes.h"
+#include "records/acctnumber.h"
 #include "records/audit_record.h"
+#include "records/doc_record.h"
 #include "records/interfacepref_record.h"
 #include "records/masteritem_record.h"
 #include "records/prodtran_record.h"
@@ -138,9 +140,9 @@ class InvTran : public journaltest::JournalCompany {
     EXPECT_DOUBLE_EQ(p.lastCost, 2) << code;
     EXPECT_EQ(MemberBytes(p.departmentCode), DepartmentBytes("D1")) << code;
     if (listed) {
-      EXPECT_EQ(std::string(p.masterItemCode, sizeof p.masterItemCode),
-                std::string("MASTER    ", sizeof p.masterItemCode))
-          << code;
+      char master[sizeof p.masterItemCode];
+      MasterItemCodeForm(master, "MASTER");
+      EXPECT_EQ(MemberBytes(p.masterItemCode), MemberBytes(master)) << code;
     }
     return p;
   }
@@ -200,7 +202,7 @@ class InvTran : public journaltest::JournalCompany {
   static ProdTranRec Stored(const char* number, char type, double qty, double amount, const char* product = "A") {
     ProdTranRec r{};
     ItemCodeForm(r.ProductCode, product);
-    std::snprintf(r.TranNumber, sizeof r.TranNumber, "%10s", number);
+    DocNumberPut(r.TranNumber, number);
     r.TranType = type;
     r.TranDate = journaltest::kToday;
     r.Quantity = qty;
@@ -211,7 +213,7 @@ class InvTran : public journaltest::JournalCompany {
     r.Status = kProdTranStatusCommand;
     r.Posted = 'Y';
     r.GLFlag = 'Y';
-    std::strcpy(r.Account, "5100      ");
+    AcctNumberPut(r.Account, "5100");
     std::strcpy(r.Description, "Stored");
     Insert(kProductHistoryFile, r);
     return r;
@@ -221,8 +223,10 @@ class InvTran : public journaltest::JournalCompany {
   static ProdTranRec Changed(const char* number, Change change) {
     FileHandle h = company::Opened(kProductHistoryFile);
     NxSetDefaults(h.get(), kProdTranKeyTranNumber, -1);
+    char stored[sizeof(ProdTranRec::TranNumber)];
+    DocNumberPut(stored, number);
     char key[64] = {};
-    std::snprintf(key, 11, "%10s", number);
+    std::memcpy(key, stored, sizeof stored);
     ProdTranRec r{};
     EXPECT_EQ(NxRead(nx::kOpGetEqual, h.get(), key, &r, sizeof r), 0);
     change(r);
@@ -251,9 +255,10 @@ class InvTran : public journaltest::JournalCompany {
     return out;
   }
   // A transaction number as stored.
+  // A product transaction's number as the counter gives it.
   static std::string Number(uint32_t n) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%10u", n);
+    char text[sizeof(ProdTranRec::TranNumber)];
+    DocNumberPut(text, std::to_string(n).c_str());
     return text;
   }
   std::vector<Line> IALines() {
@@ -321,9 +326,13 @@ TEST_F(InvTran, AnIncreaseMovesStockPostsTheEntryAndStoresThePostedRecord) {
     EXPECT_EQ(r.Posted, 'Y');
     EXPECT_EQ(r.GLFlag, 'Y');
     EXPECT_EQ(r.Origin, 'T');
-    EXPECT_EQ(std::string(r.Department), "D1   ");
-    EXPECT_EQ(std::string(r.ProductLinkCode), "MASTER    ");
-    EXPECT_EQ(std::string(r.Warehouse), "W1 ");
+    ProdTranRec form{};
+    DepartmentCodeForm(form.Department, "D1");
+    MasterItemCodeForm(form.ProductLinkCode, "MASTER");
+    WarehouseCodeForm(form.Warehouse, "W1");
+    EXPECT_EQ(MemberBytes(r.Department), MemberBytes(form.Department));
+    EXPECT_EQ(MemberBytes(r.ProductLinkCode), MemberBytes(form.ProductLinkCode));
+    EXPECT_EQ(MemberBytes(r.Warehouse), MemberBytes(form.Warehouse));
     EXPECT_EQ(Trim(r.Account, 11), "5100");
     const std::vector<AuditEntry> audit = All<AuditEntry>(kAuditFile);
     ASSERT_FALSE(audit.empty());

@@ -59,9 +59,11 @@ TEST(AssmLines, AssemblingThreeTakesWhatIsThereAndCountsTheRestShort) {
   EXPECT_DOUBLE_EQ(AssmRowReservation(s, 'A', AssmReserve::kNeeded), 0);
 
   // The stored line carries the figures, the amount and the direction.
+  char number[kAssmTranNumberSize];
+  AssmTranNumberForm("7", number);
   TagAssmDetail line{};
-  AssmLineFromRow(c, "         7", 'A', &line);
-  EXPECT_STREQ(line.TranNumber, "         7");
+  AssmLineFromRow(c, number, 'A', &line);
+  EXPECT_STREQ(line.TranNumber, number);
   EXPECT_EQ(MemberBytes(line.ComponentCode), ItemCodeBytes("C"));
   EXPECT_EQ(line.Direction, 'A');
   EXPECT_EQ(line.ShortOverride, 'N');

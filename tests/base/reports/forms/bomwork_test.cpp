@@ -399,7 +399,7 @@ TEST_F(BomWork, TransactionLinesAreCopiedAsRecorded) {
 
   // No such transaction: 87, nothing written.
   ASSERT_EQ(BomWorkCreate(&work_, dir_.c_str()), 1);
-  std::strcpy(work_.header.header.TranNumber, "        99");
+  AssmTranNumberForm("99", work_.header.header.TranNumber);
   ScreenRecorder screens({kPkKeyEnter});
   EXPECT_FALSE(BomExplodeTransaction(&work_));
   EXPECT_TRUE(screens.SawMessage(87));
@@ -411,8 +411,8 @@ TEST(BomServiceForm, FieldsMoveIntoTheProductForm) {
   ItemCodeForm(s.code, "S");
   std::strcpy(s.description, "Labour");
   std::strcpy(s.sellMeasure, "HOUR");
-  std::strcpy(s.taxCode1, "T1");
-  std::strcpy(s.taxCode2, "T2");
+  TaxCodeForm(s.taxCode1, "T1");
+  TaxCodeForm(s.taxCode2, "T2");
   s.taxableFlag = 'Y';
   s.unitsCount = 3;
   s.lastSaleDate = 20240101;
@@ -427,8 +427,8 @@ TEST(BomServiceForm, FieldsMoveIntoTheProductForm) {
   EXPECT_STREQ(p.description, "Labour");
   EXPECT_STREQ(p.sellMeasure, "HOUR");
   EXPECT_STREQ(p.buyMeasure, "HOUR");
-  EXPECT_STREQ(p.taxCode1, "T1");
-  EXPECT_STREQ(p.taxCode2, "T2");
+  EXPECT_EQ(MemberBytes(p.taxCode1), MemberBytes(s.taxCode1));
+  EXPECT_EQ(MemberBytes(p.taxCode2), MemberBytes(s.taxCode2));
   EXPECT_EQ(p.taxableFlag, 'Y');
   EXPECT_EQ(p.buyFraction, 3);
   EXPECT_EQ(p.sellFraction, 3);
