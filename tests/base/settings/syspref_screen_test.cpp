@@ -276,6 +276,7 @@ TEST_F(SysPrefSwitches, AFailedRegisterConversionLeavesTheLedgerAndTheRecordsAlo
   EXPECT_TRUE(SameSystem(StoredSystem(), before));
   EXPECT_EQ(Count(kCheckRegFile), 0);
   EXPECT_EQ(Count(kGLHeaderFile), 0) << "the ledger is not converted";
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(SysPrefSwitches, AFailedTransInfoWriteUndoesTheConversion) {
@@ -298,6 +299,7 @@ TEST_F(SysPrefSwitches, AFailedTransInfoWriteUndoesTheConversion) {
   EditSystemPref();
   EXPECT_EQ(StoredSystem().options[kSysOptCheckRegisterOnLine], 'Y') << again.All();
   EXPECT_EQ(Count(kCheckRegFile), 1);
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(SysPrefSwitches, SwitchedOffTheRegisterLosesItsUnpostedEntries) {
@@ -313,6 +315,7 @@ TEST_F(SysPrefSwitches, SwitchedOffTheRegisterLosesItsUnpostedEntries) {
   EditSystemPref();
   EXPECT_EQ(Count(kCheckRegFile), 0) << off.All();
   EXPECT_EQ(StoredSystem().options[kSysOptCheckRegisterOnLine], 'N');
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // Switching the ledger off removes nothing when one source's GL transaction
@@ -391,6 +394,7 @@ TEST_F(SysPrefSwitches, ProductTransactionsOnFileAreAskedAboutFirst) {
   EditSystemPref();
   EXPECT_TRUE(rebuilt.Saw("rebuilds the base quantities")) << rebuilt.All();
   EXPECT_EQ(StoredSystem().options[kSysOptProductHistory], 'Y') << rebuilt.All();
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 }  // namespace syspref_screen_test
