@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "builders.h"
+#include "core/codekeys.h"
 #include "core/datafiles.h"
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
@@ -504,7 +505,9 @@ TEST_F(CompanyInfo, ShiftF5AddsAnAddressOwnedByTheCompany) {
   char key[nx::kMaxKeyLength] = {};
   EXPECT_EQ(NxRead(nx::kOpGetFirst, h.get(), key, &a, sizeof a), 0);
   h.Close();
-  EXPECT_EQ(std::memcmp(a.ownerCode, "Company   ", sizeof a.ownerCode), 0) << "the owner in its code form";
+  char owner[sizeof a.ownerCode];
+  CustVendCodeForm(owner, "Company");
+  EXPECT_EQ(std::memcmp(a.ownerCode, owner, sizeof a.ownerCode), 0) << "the owner in its code form";
   EXPECT_STREQ(a.address.name, "Dock Two");
   ASSERT_GE(keys.visited.size(), 2u);
   EXPECT_EQ(keys.visited[keys.visited.size() - 2], 1) << "the cursor stays";

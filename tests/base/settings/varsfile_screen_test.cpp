@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "basefiles.h"
+#include "core/codekeys.h"
 #include "core/datafiles.h"
 #include "core/datafiletable.h"
 #include "nexdb/nexdb.h"
@@ -55,7 +56,9 @@ TEST_F(VarsFile, ANewEntryStartsWithItsDefaultsAndF10InsertsItIntoTheCompanysCop
   ASSERT_EQ(after.size(), before + 1) << keys.All();
   const TagVariable* v = Find(after, 99, 1);
   ASSERT_NE(v, nullptr);
-  EXPECT_STREQ(v->code, "ZZNEW             ") << "codes are kept blank-padded, as the printers find them";
+  char code[sizeof v->code];
+  CodeStoredForm(code, "ZZNEW", sizeof code - 1);
+  EXPECT_STREQ(v->code, code) << "codes are kept blank-padded, as the printers find them";
   EXPECT_EQ(v->justify, 'L');
   EXPECT_EQ(v->type, 2);
   EXPECT_EQ(v->sourceFile, 32);

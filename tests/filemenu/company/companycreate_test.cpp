@@ -12,6 +12,7 @@
 #include "company/companycreate.h"
 #include "company/companyopen.h"
 #include "core/sessiondates.h"
+#include "records/acctnumber.h"
 #include "core/companylist.h"
 #include "core/companyversion.h"
 #include "core/datafiles.h"
@@ -211,9 +212,10 @@ TEST_F(CreateCompany, KindNNamesTheThreeAccountsAndKindIKeepsTheTemplatesRecord)
   const auto chart = Chart(dir_ + "/n");
   for (int slot : {kIfaceCostOfSales, kIfaceSales, kIfaceSalesReturns})
     EXPECT_EQ(chart.count(Trimmed(n.accounts[slot])), 1u) << slot;
-  EXPECT_STREQ(n.accounts[kIfaceCostOfSales], "5101      ");
-  EXPECT_STREQ(n.accounts[kIfaceSales], "4101      ");
-  EXPECT_STREQ(n.accounts[kIfaceSalesReturns], "4201      ");
+  char account[kAcctNumberChars + 1];
+  EXPECT_STREQ(n.accounts[kIfaceCostOfSales], AcctNumberPut(account, "5101"));
+  EXPECT_STREQ(n.accounts[kIfaceSales], AcctNumberPut(account, "4101"));
+  EXPECT_STREQ(n.accounts[kIfaceSalesReturns], AcctNumberPut(account, "4201"));
   InterfacePref templ{};
   {
     FileHandle h;

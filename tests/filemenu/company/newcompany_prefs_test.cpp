@@ -12,6 +12,7 @@
 #include "company/newcompany_prefs.h"
 #include "core/companyversion.h"
 #include "core/datafiles.h"
+#include "records/acctnumber.h"
 #include "core/filehandle.h"
 #include "corefiles.h"
 #include "nexdb/nexdb.h"
@@ -169,9 +170,10 @@ TEST_F(NewCompanyPrefs, TheInterfaceKindChangesOnlyWhatItNames) {
   EXPECT_TRUE(InterfaceKindSet('N', folder.c_str()));
   after = Stored(folder, kPrefKeyInterface, 182);
   EXPECT_EQ(after[16], 'N');
-  EXPECT_STREQ(reinterpret_cast<const char*>(&after[61]), "5101      ");
-  EXPECT_STREQ(reinterpret_cast<const char*>(&after[72]), "4101      ");
-  EXPECT_STREQ(reinterpret_cast<const char*>(&after[83]), "4201      ");
+  char account[kAcctNumberChars + 1];
+  EXPECT_STREQ(reinterpret_cast<const char*>(&after[61]), AcctNumberPut(account, "5101"));
+  EXPECT_STREQ(reinterpret_cast<const char*>(&after[72]), AcctNumberPut(account, "4101"));
+  EXPECT_STREQ(reinterpret_cast<const char*>(&after[83]), AcctNumberPut(account, "4201"));
   ScreenRecorder screens;
   EXPECT_FALSE(InterfaceKindSet('N', (dir_ + "/nowhere").c_str())) << "no ZORGNRL";
   EXPECT_FALSE(SysSecurityOff((dir_ + "/nowhere").c_str()));

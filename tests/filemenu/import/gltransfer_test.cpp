@@ -16,6 +16,7 @@
 #include "core/datafiletable.h"
 #include "core/sharedstate.h"
 #include "core/users.h"
+#include "records/gltran_record.h"
 #include "gnrlfile.h"
 #include "import/gltransfer.h"
 #include "import/gltransfer_parse.h"
@@ -85,8 +86,9 @@ TEST_F(GLTransfer, ChronotabFileImportsAsOneEntryOnce) {
   const auto headers = All<TagGLHeader>(kGLHeaderFile);
   ASSERT_EQ(headers.size(), 1u);
   const TagGLHeader& h = headers[0];
-  EXPECT_EQ(std::string(h.journalCode, 6), "CT    ");
-  EXPECT_EQ(std::string(h.transNumber), "         1");
+  const GLTranKey first = GLTranKeyMake("CT", "1");
+  EXPECT_EQ(std::string(h.journalCode, 6), std::string(first.journalCode, 6));
+  EXPECT_STREQ(h.transNumber, first.transNumber);
   EXPECT_EQ(std::string(h.reference, 10), "Chronotab ");
   EXPECT_EQ(h.transDate, 20240115);
   EXPECT_EQ(h.postedFlag, 'N');
@@ -171,7 +173,7 @@ TEST_F(GLTransfer, CommaFileWithGroupedAmountsAndQuotes) {
   EXPECT_EQ(std::string(lines[0].description, 14), "Hours, \"March\"");
   const auto headers = All<TagGLHeader>(kGLHeaderFile);
   ASSERT_EQ(headers.size(), 1u);
-  EXPECT_EQ(std::string(headers[0].journalCode, 6), "GJ    ");
+  EXPECT_EQ(std::string(headers[0].journalCode, 6), std::string(GLTranKeyMake("GJ", "").journalCode, 6));
   EXPECT_EQ(std::string(headers[0].reference, 10), "REF1      ");
   EXPECT_EQ(Counter("GJ"), 1);
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/codekeys.h"
 #include "core/datafiles.h"
 #include "import/import_layout.h"
 #include "import/import_parse.h"
@@ -103,7 +104,9 @@ TEST_F(Layouts, VendorsAreDescribedByTheCustomersDictionaryAndALineFillsTheRecor
   ASSERT_EQ(ImportRecordParse(&context_), 1);
   TagCustVend v;
   std::memcpy(&v, context_.recordBuffer, sizeof v);
-  EXPECT_STREQ(v.code, "V100      ") << "the code is upper-cased and padded";
+  char code[sizeof v.code];
+  CustVendCodeForm(code, "V100");
+  EXPECT_STREQ(v.code, code) << "the code is upper-cased and padded";
   EXPECT_EQ(std::string(v.address.name).substr(0, 16), "Harbour \"Tools\" ");
   EXPECT_EQ(v.creditLimit, 1500.5);
   EXPECT_EQ(context_.badField, kImportNoBadField);

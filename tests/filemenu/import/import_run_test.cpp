@@ -13,6 +13,7 @@
 
 #include "importfixture.h"
 #include "panelkit/frontend.h"
+#include "records/acctnumber.h"
 #include "peer.h"
 
 namespace import_run_test {
@@ -93,7 +94,8 @@ TEST_F(ImportRunTest, TheCorrectedFileInsertsAndAsksOnceForCodesOnFile) {
     ASSERT_EQ(all.size(), 4u);
     ASSERT_TRUE(Find(all, "A1") && Find(all, "A3"));
     EXPECT_EQ(Name(Find(all, "A1")), "Alpha");
-    EXPECT_STREQ(Find(all, "A1")->controlAccount, "1200      ") << "the interface's receivables";
+    char account[kAcctNumberChars + 1];
+    EXPECT_STREQ(Find(all, "A1")->controlAccount, AcctNumberPut(account, "1200")) << "the interface's receivables";
     EXPECT_EQ(Name(Find(all, "A2")), c.a2);
     EXPECT_EQ(Name(Find(all, "A4")), c.a4);
     // Merging keeps the fields the layout does not hold.

@@ -9,6 +9,8 @@
 
 #include "import/importers.h"
 #include "importfixture.h"
+#include "core/codekeys.h"
+#include "records/acctnumber.h"
 #include "mastertyped.h"
 #include "records/fixedasset_record.h"
 #include "records/product_record.h"
@@ -173,8 +175,12 @@ TEST_F(ImporterTable, FixedAssets) {
                 nullptr,
                 [] {
                   const TagFixedAsset a = Only<TagFixedAsset>(kFixedAssetFile);
-                  EXPECT_EQ(std::string(a.code, sizeof a.code), std::string("F1      ", 9));
-                  EXPECT_EQ(std::string(a.accumAccount, sizeof a.accumAccount), std::string("1600      ", 11));
+                  TagFixedAsset want{};
+                  FixedAssetCodeForm(want.code, "F1");
+                  AcctNumberPut(want.accumAccount, "1600");
+                  EXPECT_EQ(std::string(a.code, sizeof a.code), std::string(want.code, sizeof want.code));
+                  EXPECT_EQ(std::string(a.accumAccount, sizeof a.accumAccount),
+                            std::string(want.accumAccount, sizeof want.accumAccount));
                   EXPECT_EQ(a.acquisitionDate, 20260115);
                   EXPECT_EQ(a.endDate, 20270115);
                 }},
@@ -198,10 +204,10 @@ TEST(ImporterRoutines, PhoneMaskLettersAndInterfaceSlots) {
   EXPECT_EQ(ImportCharInSet('N', "ABCDEFN", 6), 0) << "only the first length characters";
   EXPECT_EQ(ImportCharInSet(0, "YN", 2), 0);
   InterfacePref iface{};
-  std::snprintf(iface.accounts[1], 11, "%-10s", "1200");
+  AcctNumberPut(iface.accounts[1], "1200");
   char target[11] = {};
   EXPECT_TRUE(ImportInterfaceAccount(iface, 1, target));
-  EXPECT_STREQ(target, "1200      ");
+  EXPECT_STREQ(target, iface.accounts[1]);
   EXPECT_FALSE(ImportInterfaceAccount(iface, 2, target));
   EXPECT_FALSE(ImportInterfaceAccount(iface, 99, nullptr));
 }

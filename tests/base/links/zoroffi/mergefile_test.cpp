@@ -11,6 +11,7 @@
 #include <string>
 
 #include "company.h"
+#include "core/codekeys.h"
 #include "core/datafiles.h"
 #include "core/datafiletable.h"
 #include "core/sharedstate.h"
@@ -124,7 +125,9 @@ TEST_F(MergeFileTest, AFailedWriteKeepsTheFileBefore) {
 }
 
 TEST(MergeFileName, TheStationStaysInsideTheName) {
-  EXPECT_EQ(MergeFileName(MergeKind::kCustomer, "12        "), "MERGE-CUST-12.csv");
+  char code[kCustVendCodeChars + 1];
+  CustVendCodeForm(code, "12");
+  EXPECT_EQ(MergeFileName(MergeKind::kCustomer, code), "MERGE-CUST-12.csv");
   EXPECT_EQ(MergeFileName(MergeKind::kVendor, "../a b"), "MERGE-VEND-___a_b.csv");
   EXPECT_EQ(MergeFileName(MergeKind::kVendor, ""), "MERGE-VEND-0.csv");
 }
