@@ -281,8 +281,8 @@ TEST_F(PostBlock, KeyPathSwitchAndRestore) {
 TEST_F(PostBlock, AReportInsideATransactionIsShownOnceItHasEnded) {
   oitest::Recorder recorder;
   TagGLHeader gl{};
-  std::memcpy(gl.journalCode, "GJ    ", 7);
-  std::memcpy(gl.transNumber, "       124", 11);
+  const GLTranKey key = GLTranKeyMake("GJ", "124");
+  std::memcpy(&gl, &key, sizeof key);
   PostResult r{};
   r.status = nx::kIoError;
   r.operation = nx::kOpUpdate;
@@ -300,8 +300,8 @@ TEST_F(PostBlock, AReportInsideATransactionIsShownOnceItHasEnded) {
 TEST_F(PostBlock, ReportShowsAFailureOnceAndSaysWhatItDid) {
   oitest::Recorder recorder;
   TagGLHeader gl{};
-  std::memcpy(gl.journalCode, "GJ    ", 7);
-  std::memcpy(gl.transNumber, "       123", 11);
+  const GLTranKey key = GLTranKeyMake("GJ", "123");
+  std::memcpy(&gl, &key, sizeof key);
   PostResult r{};
   EXPECT_EQ(PostResultReport(10, 10, &gl, &r), kPostReportNone);
   EXPECT_TRUE(recorder.Seen().empty());

@@ -269,12 +269,13 @@ TEST_F(AssmPost, HeaderAndLineBuilders) {
   EXPECT_EQ(h.transDate, 20240310);
   EXPECT_EQ(h.secondDate, 20240310);
   EXPECT_EQ(std::string({h.postedFlag, h.deletedFlag, h.reversingFlag}), "NNN");
-  std::memcpy(h.transNumber, "         7", 11);
+  GLNumberAlign(h.transNumber, "7");
   TagLedgerDetail d;
   std::memset(&d, 0x55, sizeof d);
   EXPECT_EQ(AssmGLLineBuild('C', "1400", 12.5, &d, &h), 0);
   EXPECT_EQ(std::memcmp(d.journalCode, h.journalCode, kGLTranKeySize), 0);
-  EXPECT_STREQ(d.account, "1400      ") << "the account in its key form";
+  char account[kAcctNumberChars + 1];
+  EXPECT_STREQ(d.account, AcctNumberPut(account, "1400")) << "the account in its key form";
   EXPECT_STREQ(d.description, "Summary Assembly Post");
   EXPECT_EQ(d.side, 'C');
   EXPECT_DOUBLE_EQ(d.amount, 12.5);

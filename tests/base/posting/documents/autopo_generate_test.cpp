@@ -87,20 +87,27 @@ TEST_F(AutoPoGenerate, Golden) {
   auto headers = Headers();
   ASSERT_EQ(headers.size(), 2u);
   const TagBiPoHeader& h = headers[0];
-  EXPECT_STREQ(h.docNumber, "       101");
-  EXPECT_STREQ(headers[1].docNumber, "       102");
+  TagBiPoHeader want{};
+  DocNumberPut(want.docNumber, "102");
+  EXPECT_STREQ(headers[1].docNumber, want.docNumber);
+  DocNumberPut(want.docNumber, "101");
+  EXPECT_STREQ(h.docNumber, want.docNumber);
   EXPECT_EQ(h.docType, kDocTypeOrder);
-  EXPECT_STREQ(h.custVendCode, "V1        ");
-  EXPECT_STREQ(h.termsCode, "NET30");
+  CustVendCodeForm(want.custVendCode, "V1");
+  TermsCodeForm(want.termsCode, "NET30");
+  ShipViaCodeForm(want.shipVia, "TRUCK");
+  TaxCodeForm(want.tax1.code, "TX");
+  EXPECT_STREQ(h.custVendCode, want.custVendCode);
+  EXPECT_STREQ(h.termsCode, want.termsCode);
   EXPECT_STREQ(h.termsDesc, "Net 30 days");
-  EXPECT_STREQ(h.shipVia, "TRUCK          ");
+  EXPECT_STREQ(h.shipVia, want.shipVia);
   EXPECT_EQ(h.docDate, 20260315);
   EXPECT_EQ(h.dueDate, 20260414);
   EXPECT_EQ(h.posted, 'N');
   EXPECT_EQ(h.deleted, 'N');
   EXPECT_EQ(h.shipToMode, 'N');
   EXPECT_EQ(h.onAccount, 'Y');
-  EXPECT_STREQ(h.tax1.code, "TX   ");
+  EXPECT_STREQ(h.tax1.code, want.tax1.code);
   EXPECT_FLOAT_EQ(h.tax1.rate, 10);
   EXPECT_STREQ(h.billTo.name, "Vendor V1");
   EXPECT_STREQ(h.billTo.addressLine3, "Springfield IL 62701");
@@ -111,7 +118,7 @@ TEST_F(AutoPoGenerate, Golden) {
     EXPECT_EQ(lines[i].LineNo, 5 * (i + 1));
     EXPECT_EQ(lines[i].OrderLineId, 1 + i);
     EXPECT_EQ(lines[i].LineKind, kLineProduct);
-    EXPECT_STREQ(lines[i].CustVendCode, "V1        ");
+    EXPECT_STREQ(lines[i].CustVendCode, want.custVendCode);
     EXPECT_EQ(lines[i].Tax1.taxable, 'Y');
     EXPECT_EQ(lines[i].DiscountableFlag, 'Y');
     EXPECT_EQ(lines[i].DiscountFlag, 'Y');
@@ -193,7 +200,9 @@ TEST_F(AutoPoGenerate, StandardCostingAndTheDefaultShipTo) {
   EXPECT_EQ(headers[1].shipToMode, 'S');
   EXPECT_STREQ(headers[1].shipTo.name, "Main warehouse");
   EXPECT_STREQ(headers[1].fob, "DOCK 2");
-  EXPECT_STREQ(headers[1].shipVia, "TRUCK          ");  // the vendor's comes first
+  char truck[sizeof headers[1].shipVia];
+  ShipViaCodeForm(truck, "TRUCK");
+  EXPECT_STREQ(headers[1].shipVia, truck);  // the vendor's comes first
   auto lines = LinesOf(headers[1].docNumber);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(MemberBytes(lines[1].ItemCode), ItemCodeBytes("R1"));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "autopo_company.h"
+#include "core/codekeys.h"
 #include "core/datafiles.h"
 #include "core/dbtable.h"
 #include "records/systempref_record.h"
@@ -162,7 +163,7 @@ TEST_F(AutoPo, FilterOnTheFirstVendor) {
 
 TEST_F(AutoPo, FilterValueOfEachField) {
   TagProduct p = autopotest::Product({.code = "P1", .vendor = "", .warehouse = "W7", .secondVendor = "V9"});
-  AUTOPO_PUT(p.bin, "BIN4   ");
+  CodeStoredForm(p.bin, "BIN4", sizeof p.bin - 1);
   AutoPoSelection sel{};
   const char* expect[] = {"P1", "Item P1", "D1", "BIN4", "V9", "W7", ""};
   for (int by = 0; by <= 6; ++by) {

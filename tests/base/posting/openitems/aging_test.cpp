@@ -108,21 +108,23 @@ TEST(AgingRecord, SidesAdvancesAndReferences) {
     EXPECT_EQ(OpenItemIsAdvance(&i), c.advance) << "'" << c.number << "'";
   }
 
+  // A reference is blank-padded to 10, as the screens keep a typed invoice
+  // number; the document's number is taken as it is stored, right-aligned
+  // (no screen keeps "R-100" left-aligned in a header).
   TagBiPoHeader h{};
-  std::strcpy(h.docNumber, "R-100");
+  DocNumberPut(h.docNumber, "R-100");
   std::strcpy(h.yourRef, "   ");
-  char out[11];
-  // Blank-padded to 10, as the screens keep a typed invoice number.
+  char out[11], typed[11];
   OpenItemRefFromHeader(2, out, &h);  // a receiving with both references blank
-  EXPECT_STREQ(out, "R-100     ");
+  EXPECT_STREQ(out, h.docNumber);
   std::strcpy(h.yourRef, "YOURS");
   std::strcpy(h.ourRef, "OURS");
   OpenItemRefFromHeader(1, out, &h);
-  EXPECT_STREQ(out, "YOURS     ");
+  EXPECT_STREQ(out, PkTextPadCopy(typed, "YOURS", 10));
   OpenItemRefFromHeader(5, out, &h);
-  EXPECT_STREQ(out, "OURS      ");
+  EXPECT_STREQ(out, PkTextPadCopy(typed, "OURS", 10));
   OpenItemRefFromHeader(4, out, &h);
-  EXPECT_STREQ(out, "R-100     ");
+  EXPECT_STREQ(out, h.docNumber);
 }
 
 // The register company with C1's receivables typed in March 2024: invoice

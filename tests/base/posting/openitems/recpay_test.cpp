@@ -5,8 +5,13 @@
 #include <cstring>
 #include <string>
 
+#include "core/codekeys.h"
 #include "core/datafiletable.h"
+#include "memberbytes.h"
+#include "panelkit/text.h"
 #include "posting/openitems/recpay.h"
+#include "records/acctnumber.h"
+#include "records/doc_record.h"
 
 namespace recpaytest {
 
@@ -19,9 +24,9 @@ void Put(char* field, size_t size, const char* text) {
 TagRecPayHeader Header(char type) {
   TagRecPayHeader h = RecPayHeaderNew(20260301);
   GLNumberAlign(h.transNumber, "1001");
-  PUT(h.custVendCode, "ACME");
-  PUT(h.invoiceNumber, "INV-77");
-  PUT(h.salesOrType, "JS");
+  CustVendCodeForm(h.custVendCode, "ACME");
+  PkTextPadCopy(h.invoiceNumber, "INV-77", 10);  // as the screen keeps a typed invoice
+  SalesPersonCodeForm(h.salesOrType, "JS");
   PUT(h.reference, "REF9");
   h.transType = type;
   h.dueDate = 20260331;
@@ -57,9 +62,9 @@ TEST(RecPayOpenItem, TypeKindAndPrecedenceByTransactionType) {
 TEST(RecPayOpenItem, EveryFieldComesFromTheHeader) {
   const TagRecPayHeader h = Header('C');
   const TagOpenInvoice item = RecPayOpenItem(h, kOIFileReceivables, 120.5);
-  EXPECT_STREQ(item.code, "ACME");
-  EXPECT_STREQ(item.invoiceNumber, "INV-77");
-  EXPECT_STREQ(item.salesperson, "JS");
+  EXPECT_EQ(MemberBytes(item.code), MemberBytes(h.custVendCode));
+  EXPECT_EQ(MemberBytes(item.invoiceNumber), MemberBytes(h.invoiceNumber));
+  EXPECT_EQ(MemberBytes(item.salesperson), MemberBytes(h.salesOrType));
   EXPECT_STREQ(item.reference2, "REF9");
   EXPECT_EQ(item.recordId, 44);
   EXPECT_EQ(item.dueDate, 20260331);
@@ -71,7 +76,7 @@ TEST(RecPayOpenItem, EveryFieldComesFromTheHeader) {
   EXPECT_EQ(item.amount, 120.5);
   EXPECT_EQ(item.discountAvailable, 3.75);
   EXPECT_EQ(item.discountTaken, 0.0);
-  EXPECT_STREQ(item.reference, "      1001");
+  EXPECT_STREQ(item.reference, h.transNumber);
   EXPECT_EQ(item.origin, 'A');
   EXPECT_EQ(item.documentRecord, 0);
 }
@@ -79,26 +84,29 @@ TEST(RecPayOpenItem, EveryFieldComesFromTheHeader) {
 TEST(RecPayLines, ControlLineOnTheLedgerAccountOrTheInterfaceAccount) {
   TagCustVend party{};
   PUT(party.address.name, "Acme Hardware Supplies");
-  PUT(party.controlAccount, "1200");
+  AcctNumberPut(party.controlAccount, "1200");
   InterfacePref iface{};
-  PUT(iface.accounts[kIfaceReceivables], "1100");
-  PUT(iface.accounts[kIfacePayables], "2100");
+  AcctNumberPut(iface.accounts[kIfaceReceivables], "1100");
+  AcctNumberPut(iface.accounts[kIfacePayables], "2100");
   const TagRecPayHeader h = Header('I');
 
   TagLedgerDetail line = RecPayControlLine(true, h, party, iface);
-  EXPECT_EQ(std::string(line.journalCode, 7), std::string("AR    \0", 7));
-  EXPECT_STREQ(line.transNumber, "      1001");
+  EXPECT_EQ(MemberBytes(line.journalCode), MemberBytes(GLTranKeyMake("AR", "").journalCode));
+  EXPECT_STREQ(line.transNumber, h.transNumber);
   EXPECT_EQ(line.lineNumber, 0);
-  EXPECT_STREQ(line.account, "1200");
-  EXPECT_STREQ(line.description, "Acme Hardware-INV-77") << "13 characters of the name";
+  EXPECT_STREQ(line.account, party.controlAccount);
+  // The invoice is kept blank-padded, so its blanks trail the description.
+  EXPECT_EQ(FieldTrimmedOf(line.description, sizeof line.description), "Acme Hardware-INV-77")
+      << "13 characters of the name";
   EXPECT_EQ(line.side, 'D');
   EXPECT_EQ(line.amount, 0.0);
   EXPECT_EQ(line.date, h.transDate);
 
-  PUT(party.controlAccount, "          ");
-  EXPECT_STREQ(RecPayControlLine(true, h, party, iface).account, "1100");
-  EXPECT_STREQ(RecPayControlLine(false, h, party, iface).account, "2100");
-  EXPECT_EQ(std::string(RecPayControlLine(false, h, party, iface).journalCode, 6), "AP    ");
+  AcctNumberPut(party.controlAccount, "");
+  EXPECT_STREQ(RecPayControlLine(true, h, party, iface).account, iface.accounts[kIfaceReceivables]);
+  EXPECT_STREQ(RecPayControlLine(false, h, party, iface).account, iface.accounts[kIfacePayables]);
+  EXPECT_EQ(MemberBytes(RecPayControlLine(false, h, party, iface).journalCode),
+            MemberBytes(GLTranKeyMake("AP", "").journalCode));
 }
 
 TEST(RecPayLines, DefaultLineOnlyWithADefaultAccount) {
@@ -107,22 +115,23 @@ TEST(RecPayLines, DefaultLineOnlyWithADefaultAccount) {
   const TagRecPayHeader h = Header('I');
   TagLedgerDetail line{};
   EXPECT_FALSE(RecPayDefaultLine(true, h, party, &line));
-  PUT(party.defaultAccount, "4000");
+  AcctNumberPut(party.defaultAccount, "4000");
   ASSERT_TRUE(RecPayDefaultLine(true, h, party, &line));
   EXPECT_EQ(line.lineNumber, 5);
-  EXPECT_STREQ(line.account, "4000");
-  EXPECT_STREQ(line.description, "Acme-INV-77");
+  EXPECT_STREQ(line.account, party.defaultAccount);
+  EXPECT_EQ(FieldTrimmedOf(line.description, sizeof line.description), "Acme-INV-77");
   EXPECT_EQ(line.side, 'D');
   EXPECT_EQ(line.amount, 0.0);
 }
 
 TEST(RecPayLines, SourceDocumentDescriptions) {
-  char out[25];
-  RecPaySourceDescription(true, "      1234", 3, out);
+  char out[25], number[11];
+  DocNumberPut(number, "1234");
+  RecPaySourceDescription(true, number, 3, out);
   EXPECT_STREQ(out, "MR       1234-  3       ");
-  RecPaySourceDescription(false, "      1234", 3, out);
+  RecPaySourceDescription(false, number, 3, out);
   EXPECT_STREQ(out, "PR       1234           ");
-  RecPaySourceDescription(true, "      1234", -1, out);
+  RecPaySourceDescription(true, number, -1, out);
   EXPECT_STREQ(out, "MR       1234           ") << "the control line's form";
 }
 

@@ -9,6 +9,7 @@
 #include "filenew.h"
 #include "syspreftyped.h"
 #include "posting/register/checkreg.h"
+#include "records/acctnumber.h"
 #include "core/filehandle.h"
 
 namespace {
@@ -28,7 +29,7 @@ class CheckReg : public company::CompanyFolder {
   }
   static TagCheckRegister Entry(char type, double amount, const char* check = "1001") {
     TagCheckRegister r{};
-    std::strcpy(r.bankAccount, "1010      ");
+    AcctNumberPut(r.bankAccount, "1010");
     std::strcpy(r.checkNumber, check);
     std::strcpy(r.tranReference, "T-77");
     std::strcpy(r.payee, "Hardware Supply");

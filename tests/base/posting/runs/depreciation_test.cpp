@@ -148,6 +148,10 @@ class Depreciation : public glposttest::GLPostFolder {
   std::vector<TagGLHeader> Headers() { return All<TagGLHeader>(kGLHeaderFile); }
   std::vector<TagLedgerDetail> Lines() { return All<TagLedgerDetail>(kGLLineFile); }
   static std::string Account(const TagLedgerDetail& d) { return std::string(d.account, 10); }
+  static std::string Account(const char* typed) {
+    char out[kAcctNumberChars + 1];
+    return std::string(AcctNumberPut(out, typed), kAcctNumberChars);
+  }
 
   FileHandle assets_;
 };
@@ -172,7 +176,7 @@ TEST_F(Depreciation, StraightLineMonthWritesTheAssetAndTwoDetailLines) {
   const std::vector<TagGLHeader> headers = Headers();
   ASSERT_EQ(headers.size(), 1u);
   const TagGLHeader& h = headers[0];
-  EXPECT_EQ(std::string(h.journalCode), "FA    ");
+  EXPECT_EQ(std::string(h.journalCode), GLTranKeyMake("FA", "").journalCode);
   EXPECT_EQ(std::string(h.transNumber), Num(1));
   EXPECT_EQ(h.transDate, kMarch);
   EXPECT_EQ(h.secondDate, kMarch);
@@ -182,9 +186,9 @@ TEST_F(Depreciation, StraightLineMonthWritesTheAssetAndTwoDetailLines) {
 
   const std::vector<TagLedgerDetail> lines = Lines();
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(Account(lines[0]), "1900      ");
+  EXPECT_EQ(Account(lines[0]), Account("1900"));
   EXPECT_EQ(lines[0].side, 'C');
-  EXPECT_EQ(Account(lines[1]), "6100      ");
+  EXPECT_EQ(Account(lines[1]), Account("6100"));
   EXPECT_EQ(lines[1].side, 'D');
   for (const TagLedgerDetail& d : lines) {
     EXPECT_DOUBLE_EQ(d.amount, 200.00);
@@ -335,9 +339,9 @@ TEST_F(Depreciation, UndoRestoresTheAssetAndReversesTheLines) {
   for (const TagLedgerDetail& d : Lines())
     if (std::string(d.transNumber) == Num(3)) reversed.push_back(d);
   ASSERT_EQ(reversed.size(), 2u);
-  EXPECT_EQ(Account(reversed[0]), "1900      ");
+  EXPECT_EQ(Account(reversed[0]), Account("1900"));
   EXPECT_EQ(reversed[0].side, 'D');
-  EXPECT_EQ(Account(reversed[1]), "6100      ");
+  EXPECT_EQ(Account(reversed[1]), Account("6100"));
   EXPECT_EQ(reversed[1].side, 'C');
   EXPECT_DOUBLE_EQ(reversed[0].amount, 200.00);
 
@@ -377,7 +381,7 @@ TEST_F(Depreciation, SummaryMergesOneLinePerAccountOverTheRange) {
   for (const TagLedgerDetail& d : lines) {
     EXPECT_EQ(std::string(d.description), kDeprSummaryText);
     EXPECT_DOUBLE_EQ(d.amount, 290.00);
-    EXPECT_EQ(d.side, Account(d) == "1900      " ? 'C' : 'D');
+    EXPECT_EQ(d.side, Account(d) == Account("1900") ? 'C' : 'D');
   }
   EXPECT_NE(Account(lines[0]), Account(lines[1]));
 }

@@ -16,11 +16,13 @@
 #include "core/codekeys.h"
 #include "builders.h"
 #include "glsave.h"
+#include "memberbytes.h"
 #include "core/datafiletable.h"
 #include "nexdb/nexdb.h"
 #include "oifolder.h"
 #include "posting/openitems/history_post.h"
 #include "posting/runs/tran_remove.h"
+#include "records/gltran_record.h"
 #include "records/history_record.h"
 #include "records/systempref_record.h"
 
@@ -117,9 +119,8 @@ struct Family {
 };
 
 std::string Number(const char* n) {
-  char out[11] = {};
-  PkTextPadCopy(out, n, 10);
-  PkTextRightJustify(out, 10);
+  char out[kTransNumberSize];
+  GLNumberAlign(out, n);
   return std::string(out, 10);
 }
 
@@ -145,8 +146,8 @@ TEST_F(Remove, EveryFamilyRemovesItsLinesAndMarksOrDeletesItsHeader) {
        [](Remove& t, int16_t op, const char* n, PostResult* r) {
          int16_t hh = t.Open(kGLHeaderFile), lh = t.Open(kGLLineFile);
          TagGLHeader h{};
-         char journal[7] = "GJ    ";
-         EXPECT_EQ(GLTranHeaderCheck(hh, journal, Number(n).c_str(), &h, r), 0);
+         GLTranKey key = GLTranKeyMake("GJ", n);
+         EXPECT_EQ(GLTranHeaderCheck(hh, key.journalCode, Number(n).c_str(), &h, r), 0);
          return GLTranRemove(op, hh, lh, &h, r);
        },
        [](Remove& t, const char* n, bool* marked) {
@@ -162,7 +163,6 @@ TEST_F(Remove, EveryFamilyRemovesItsLinesAndMarksOrDeletesItsHeader) {
                                          [&](const TagLedgerDetail& d) { return Text(d.transNumber, 11) == Number(n); });
        }},
   };
-  const std::string gjPad = "GJ    ";
   for (const Family& f : families) {
     for (int16_t op : {int16_t(3), int16_t(4)}) {
       SCOPED_TRACE(std::string(f.name) + " operation " + std::to_string(op));
@@ -173,7 +173,8 @@ TEST_F(Remove, EveryFamilyRemovesItsLinesAndMarksOrDeletesItsHeader) {
       EXPECT_EQ(r.fileId, f.hdrFile);
       EXPECT_EQ(r.operation, op);
       EXPECT_EQ(r.status, 0);
-      const std::string key = gjPad + std::string(1, '\0') + Number(first.c_str());
+      const GLTranKey made = GLTranKeyMake("GJ", first.c_str());
+      const std::string key(reinterpret_cast<const char*>(&made), kGLTranKeySize - 1);
       EXPECT_EQ(std::string(r.keyText, key.size()), key);
       bool marked = false;
       EXPECT_EQ(f.header(*this, first.c_str(), &marked), op == 3);
@@ -491,7 +492,7 @@ TEST_F(Receiving, ARefusalOrAFailingProductLeavesTheDocumentWhole) {
     EXPECT_EQ(r.ownError, c.ownError);
     EXPECT_EQ(r.fileId, kProductFile);
     EXPECT_EQ(r.operation, c.operation);
-    EXPECT_EQ(Text(r.keyText, 15), "P2            ");
+    EXPECT_EQ(Text(r.keyText, 15), Text(ItemCodeBytes("P2").c_str(), 15));
     EXPECT_EQ(DocLines(kDocReceivingLineFile, recv_), 2u);
     EXPECT_EQ(All<TagBiPoHeader>(kDocReceivingHeaderFile).size(), 2u);
     TagBiPoDetail orderAfter = OrderLine();

@@ -635,7 +635,8 @@ TEST_F(Verify, ThePayablesSideIsRebuiltFromReceivingsAndPayablesTransactions) {
   std::map<int32_t, TagOpenInvoice> items;
   for (const TagOpenInvoice& d : All<TagOpenInvoice>(kOIFilePayables)) items[d.recordId] = d;
   ASSERT_EQ(items.size(), 2u);
-  EXPECT_EQ(Text(items[receiving.openItemId].invoiceNumber, 11), "THEIRS    ")
+  char theirs[11];
+  EXPECT_EQ(Text(items[receiving.openItemId].invoiceNumber, 11), PkTextPadCopy(theirs, "THEIRS", 10))
       << "a receiving's item carries the vendor's number as a typed invoice number is kept";
   EXPECT_EQ(items[receiving.openItemId].type, kOITypeInvoice);
   EXPECT_EQ(items[receiving.openItemId].amount, 80);
