@@ -231,7 +231,9 @@ TEST_F(DocAcceptTest, ACustomerFillsTheHeaderAndTheCursorMovesOn) {
   EXPECT_EQ(s.fields[kHfDiscountDate], "03/20/24");
   EXPECT_EQ(s.shipTo, 3);
   EXPECT_STREQ(s.header.shipTo.addressLine1, "1 Main Street") << "the customer's own address waits in the block";
-  EXPECT_STREQ(s.header.department, "D1   ");
+  char d1[sizeof s.header.department];
+  DepartmentCodeForm(d1, "D1");
+  EXPECT_STREQ(s.header.department, d1);
 }
 
 TEST_F(DocAcceptTest, ADefaultShipToAddressSendsTheCursorToTheTaxCode) {

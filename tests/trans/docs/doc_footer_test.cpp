@@ -11,6 +11,7 @@
 #include "core/sessiondates.h"
 #include "core/sharedstate.h"
 #include "panelkit/util.h"
+#include "records/acctnumber.h"
 #include "doc_session_fixture.h"
 #include "settingstyped.h"
 #include "records/account_record.h"
@@ -193,7 +194,8 @@ TEST_F(DocFooterTest, TheBankPopUpTakesOnlyABankAccountAndItsCheckNumber) {
     ScreenRecorder screen(keys);
     DocBankScreen(hooked_);
     EXPECT_TRUE(screen.SawMessage(571)) << screen.All();
-    EXPECT_STREQ(S().header.advBankAcct, "1020      ");
+    char bank[kAcctNumberChars + 1];
+    EXPECT_STREQ(S().header.advBankAcct, AcctNumberPut(bank, "1020"));
     EXPECT_STREQ(S().header.advCheckNo, "    4711");
     EXPECT_STREQ(S().lastCheckNo, "    4711");
   });

@@ -13,6 +13,7 @@
 #include "docs/doc_genheader.h"
 #include "docs/doc_session_fixture.h"
 #include "mastertyped.h"
+#include "memberbytes.h"
 #include "records/salesperson_record.h"
 #include "docs/doc_guards.h"
 #include "gnrlfile.h"
@@ -60,11 +61,17 @@ TEST_F(GenHeader, CustomerFillsCodesAndTheShipToOrBlankLines) {
   EXPECT_STREQ(h.shipTo.addressLine2, " ");
   EXPECT_STREQ(h.shipTo.city, " ");
   EXPECT_STREQ(h.shipTo.state, " ");
-  EXPECT_STREQ(h.custVendCode, "CUST1     ");
-  EXPECT_EQ(std::string(h.salesPerson, sizeof h.salesPerson), std::string("SP1  ", 6));
-  EXPECT_STREQ(h.tax1.code, "ST   ");
-  EXPECT_STREQ(h.termsCode, "N30  ");
-  EXPECT_STREQ(h.department, "DEP  ");
+  TagBiPoHeader want{};
+  CustVendCodeForm(want.custVendCode, "CUST1");
+  SalesPersonCodeForm(want.salesPerson, "SP1");
+  TaxCodeForm(want.tax1.code, "ST");
+  TermsCodeForm(want.termsCode, "N30");
+  DepartmentCodeForm(want.department, "DEP");
+  EXPECT_STREQ(h.custVendCode, want.custVendCode);
+  EXPECT_EQ(MemberBytes(h.salesPerson), MemberBytes(want.salesPerson));
+  EXPECT_STREQ(h.tax1.code, want.tax1.code);
+  EXPECT_STREQ(h.termsCode, want.termsCode);
+  EXPECT_STREQ(h.department, want.department);
   EXPECT_STREQ(h.billTo.name, "Customer Name");
 
   // A default ship-to address on file, and a quote's own bill-to block.
@@ -80,7 +87,7 @@ TEST_F(GenHeader, CustomerFillsCodesAndTheShipToOrBlankLines) {
 
 TEST_F(GenHeader, TermsGiveTheDatesAndTheDescription) {
   TermsRec t{};
-  std::strcpy(t.code, "N30  ");
+  TermsCodeForm(t.code, "N30");
   std::strcpy(t.description, "Net 30, 2% 10");
   t.kind = kTermsNetDays;
   t.discountPercent = 2;
@@ -108,7 +115,7 @@ TEST_F(GenHeader, OpenItemOfAnInvoiceGoesOnFileAndIntoTheHeader) {
   DocHeaderInit(&h, kDocInvoice, 'Y', false);
   BiPoHeaderKey key = DocHeaderKeyBuild(kDocInvoice, "77", 0);
   std::memcpy(&h, &key, sizeof key);
-  std::strcpy(h.custVendCode, "CUST1     ");
+  CustVendCodeForm(h.custVendCode, "CUST1");
   SalesPersonCodeForm(h.salesPerson, "SP1");
   std::strcpy(h.yourRef, "PO-9");
   h.taxableTotal1 = 100;
@@ -124,10 +131,10 @@ TEST_F(GenHeader, OpenItemOfAnInvoiceGoesOnFileAndIntoTheHeader) {
   ASSERT_EQ(all.size(), 1u);
   const TagOpenInvoice& i = all[0];
   EXPECT_EQ(i.recordId, h.openItemId);
-  EXPECT_STREQ(i.code, "CUST1     ");
-  EXPECT_STREQ(i.invoiceNumber, "        77");
-  EXPECT_STREQ(i.reference, "        77");
-  EXPECT_EQ(std::string(i.salesperson, sizeof i.salesperson), std::string("SP1  ", 6));
+  EXPECT_STREQ(i.code, h.custVendCode);
+  EXPECT_STREQ(i.invoiceNumber, h.docNumber);
+  EXPECT_STREQ(i.reference, h.docNumber);
+  EXPECT_EQ(MemberBytes(i.salesperson), MemberBytes(h.salesPerson));
   EXPECT_STREQ(i.reference2, "PO-9");
   EXPECT_EQ(std::string({i.type, i.source, i.kind}), "IB1");
   EXPECT_EQ(i.origin, 'I');
@@ -143,7 +150,7 @@ TEST_F(GenHeader, OpenItemOfAnInvoiceGoesOnFileAndIntoTheHeader) {
   // A purchase kind's item goes to the payables.
   TagBiPoHeader r;
   DocHeaderInit(&r, kDocReceiving, 'Y', true);
-  std::strcpy(r.custVendCode, "VEND1     ");
+  CustVendCodeForm(r.custVendCode, "VEND1");
   FileHandle payables = company::Opened(kOIFilePayables);
   ASSERT_TRUE(DocInsertOpenItem(gnrl.get(), payables.get(), 20240301, 0, 0, &r, kDocReceiving, 0));
   ASSERT_EQ(All<TagOpenInvoice>(kOIFilePayables).size(), 1u);

@@ -518,7 +518,9 @@ TEST_F(DocHeaderPageTest, F8OnTheSalespersonFieldAddsOneAndTakesItsCode) {
   const auto people = All<SalesPersonRec>(kSalesPersonFile);
   ASSERT_EQ(people.size(), 1u);
   EXPECT_STREQ(people[0].name, "Sam");
-  EXPECT_EQ(std::string(people[0].code, sizeof people[0].code), std::string("S7   ", 6));
+  char s7[sizeof people[0].code];
+  SalesPersonCodeForm(s7, "S7");
+  EXPECT_EQ(std::string(people[0].code, sizeof people[0].code), std::string(s7, sizeof s7));
 }
 
 }  // namespace docheaderpagetest

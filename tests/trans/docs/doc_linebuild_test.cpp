@@ -29,6 +29,16 @@
 namespace doclinebuildtest {
 
 std::string Text(const char* field, size_t width) { return std::string(field, strnlen(field, width)); }
+std::string Department(const char* typed) {
+  char code[sizeof(TagBiPoHeader::department)];
+  DepartmentCodeForm(code, typed);
+  return Text(code, sizeof code);
+}
+std::string Number(const char* typed) {
+  char number[sizeof(TagBiPoHeader::docNumber)];
+  DocNumberPut(number, typed);
+  return number;
+}
 
 TagProduct Product(uint8_t type = kProdTypeNormal) {
   TagProduct p{};
@@ -67,11 +77,13 @@ class LineBuild : public company::CompanyFolder {
     PriceCtx price;
     PriceCtxInit(&price, kind, 0, 0);
     TagBiPoHeader h{};
-    std::strcpy(h.department, "EAST");
+    DepartmentCodeForm(h.department, "EAST");
     TagBiPoDetail line{};
     line.LineNo = 99;
     TagBiPoDetail old{};
-    EXPECT_EQ(DocLineFromProduct(&price, kind, interfaceType, h.department, "1001", 0, &h, &line, &old, &p), 0);
+    EXPECT_EQ(DocLineFromProduct(&price, kind, interfaceType, h.department, Number("1001").c_str(), 0, &h, &line, &old,
+                                 &p),
+              0);
     EXPECT_EQ(old.LineNo, 99);
     return line;
   }
@@ -96,7 +108,7 @@ TEST_F(LineBuild, ProductLineOrdersTheReorderQuantityOnPurchaseOrdersOnly) {
     EXPECT_DOUBLE_EQ(l.QtyOrdered, c.ordered);
     EXPECT_EQ(l.DocType, c.type);
     EXPECT_EQ(Text(l.Measure, sizeof l.Measure), c.measure);
-    EXPECT_EQ(Text(l.DocNumber, sizeof l.DocNumber), "1001");
+    EXPECT_EQ(Text(l.DocNumber, sizeof l.DocNumber), Number("1001"));
     EXPECT_EQ(l.LineNo, 0);
     EXPECT_EQ(MemberBytes(l.ItemCode), ItemCodeBytes("BOLT"));
     EXPECT_EQ(Text(l.Description, sizeof l.Description), "Hex bolt");
@@ -129,29 +141,31 @@ TEST_F(LineBuild, UnitCostIsTheCostingOptionsCostOverTheBuyFraction) {
 
 TEST_F(LineBuild, BillingLinesTakeTheGivenDepartmentUnderInterfaceTypeC) {
   const TagProduct p = Product();
-  EXPECT_EQ(Text(FromProduct(kDocInvoice, 'A', p, 'C').Department, 6), "EAST");
-  EXPECT_EQ(Text(FromProduct(kDocInvoice, 'A', p, 'N').Department, 6), "HW   ");
-  EXPECT_EQ(Text(FromProduct(kDocPurchaseOrder, 'A', p, 'C').Department, 6), "HW   ");
+  EXPECT_EQ(Text(FromProduct(kDocInvoice, 'A', p, 'C').Department, 6), Department("EAST"));
+  EXPECT_EQ(Text(FromProduct(kDocInvoice, 'A', p, 'N').Department, 6), Department("HW"));
+  EXPECT_EQ(Text(FromProduct(kDocPurchaseOrder, 'A', p, 'C').Department, 6), Department("HW"));
 }
 
 TEST(LineBuilders, CodeAndDescriptionLines) {
   BiPoCodeRec code{};
-  std::strcpy(code.code, "FRT");
+  CodeStoredForm(code.code, "FRT", kBiPoCodeChars);
   std::strcpy(code.description, "Freight");
-  std::strcpy(code.taxCode1, "GST");
-  std::strcpy(code.taxCode2, "PST");
+  TaxCodeForm(code.taxCode1, "GST");
+  TaxCodeForm(code.taxCode2, "PST");
   code.amount = 12.5;
   TagBiPoDetail line{};
   line.QtyOrdered = 3;
   TagBiPoDetail old{};
   EXPECT_EQ(DocLineFromCode(kDocSalesReturn, "R7", 0, &code, &line, &old), 1);
   EXPECT_DOUBLE_EQ(old.QtyOrdered, 3);
-  EXPECT_EQ(Text(line.ItemCode, sizeof line.ItemCode), "C FRT         ");
+  char item[kItemCodeSize];
+  CodeLineItemForm(item, "FRT");
+  EXPECT_EQ(MemberBytes(line.ItemCode), MemberBytes(item));
   EXPECT_EQ(line.LineKind, kLineCode);
   EXPECT_DOUBLE_EQ(line.ExtendedAmount, 12.5);
   EXPECT_DOUBLE_EQ(line.QtyOrdered, 0);
-  EXPECT_EQ(Text(line.Tax1.code, 7), "GST");
-  EXPECT_EQ(Text(line.Tax2.code, 7), "PST");
+  EXPECT_EQ(Text(line.Tax1.code, 7), Text(code.taxCode1, 7));
+  EXPECT_EQ(Text(line.Tax2.code, 7), Text(code.taxCode2, 7));
   EXPECT_EQ(Text(line.Description, sizeof line.Description), "Freight");
   EXPECT_EQ(Text(line.Department, sizeof line.Department), "     ");
   EXPECT_EQ(line.DocType, 'R');
@@ -163,17 +177,17 @@ TEST(LineBuilders, CodeAndDescriptionLines) {
   // lines under 'I'.
   TagBiPoHeader h{};
   h.docType = 'O';
-  std::strcpy(h.docNumber, "PO5");
+  DocNumberPut(h.docNumber, "PO5");
   h.receiptNumber = 2;
-  std::strcpy(h.custVendCode, "V1");
+  CustVendCodeForm(h.custVendCode, "V1");
   line.QtyOrdered = 4;
   EXPECT_EQ(DocLineDescription(kDocReceiving, &h, &line), 1);
-  EXPECT_EQ(Text(line.ItemCode, sizeof line.ItemCode), "D             ");
+  EXPECT_EQ(MemberBytes(line.ItemCode), ItemCodeBytes("D"));
   EXPECT_EQ(line.LineKind, kLineDescription);
   EXPECT_EQ(line.DocType, 'I');
   EXPECT_EQ(line.ReceiptNo, 2);
-  EXPECT_EQ(Text(line.DocNumber, sizeof line.DocNumber), "PO5");
-  EXPECT_EQ(Text(line.CustVendCode, sizeof line.CustVendCode), "V1");
+  EXPECT_EQ(Text(line.DocNumber, sizeof line.DocNumber), Text(h.docNumber, sizeof h.docNumber));
+  EXPECT_EQ(Text(line.CustVendCode, sizeof line.CustVendCode), Text(h.custVendCode, sizeof h.custVendCode));
   EXPECT_DOUBLE_EQ(line.QtyOrdered, 0);
 }
 
@@ -235,7 +249,7 @@ TEST_F(ItemMsgs, PopupsStayOutCodedLinesBecomeDescriptionsHiddenRowsHiddenLines)
   EXPECT_EQ(Text(lines[2].Description, 41), "Fragile");
   for (int i : {1, 2}) {
     EXPECT_EQ(lines[i].LineKind, kLineDescription);
-    EXPECT_EQ(Text(lines[i].ItemCode, 15), "D             ");
+    EXPECT_EQ(MemberBytes(lines[i].ItemCode), ItemCodeBytes("D"));
     EXPECT_EQ(FieldTextOf(lines[i].CustVendCode, 11), "C1");
   }
 

@@ -412,12 +412,9 @@ TEST_F(DocLinesTest, CodeTextHiddenAndUnknownItems) {
   struct Case {
     const char* typed;
     uint8_t kind;
-    const char* item;
     double amount;
     bool textOpen;
-  } cases[] = {{"C FRT", kLineCode, "C FRT         ", 25, true},
-               {"D", kLineDescription, "D             ", 0, true},
-               {"H", kLineHidden, "H             ", 0, true}};
+  } cases[] = {{"C FRT", kLineCode, 25, true}, {"D", kLineDescription, 0, true}, {"H", kLineHidden, 0, true}};
   for (const Case& c : cases) {
     script_ = Script{};
     messages_.clear();
@@ -425,7 +422,7 @@ TEST_F(DocLinesTest, CodeTextHiddenAndUnknownItems) {
     const RowSeen& after = After("\"" + std::string(c.typed) + "\" Enter");
     SCOPED_TRACE(c.typed);
     EXPECT_EQ(after.line.LineKind, c.kind);
-    EXPECT_EQ(MemberBytes(after.line.ItemCode), MemberBytes(c.item, kItemCodeSize));
+    EXPECT_EQ(MemberBytes(after.line.ItemCode), ItemCodeBytes(c.typed));
     EXPECT_DOUBLE_EQ(after.line.ExtendedAmount, c.amount);
     EXPECT_EQ(after.modes[kLfDescription], kPkModeHidden);
     EXPECT_NE(after.modes[kLfText], kPkModeHidden);

@@ -23,7 +23,7 @@ namespace docpricetest {
 PriceBreakRec Break(const char* code, char kind, char rounding) {
   PriceBreakRec b{};
   PriceBreakClear(&b);
-  std::snprintf(b.code, sizeof b.code, "%-5s", code);
+  PriceBreakCodeForm(b.code, code);
   b.kind = kind;
   b.rounding = rounding;
   return b;

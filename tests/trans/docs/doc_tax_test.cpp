@@ -86,7 +86,7 @@ TEST_F(DocTax, UnknownCodeIsRefusedAndLeavesTheHeaderRecurringTakesAnyText) {
   TagBiPoHeader h{};
   h.freight = 30;
   h.tax1.taxable = 100;
-  std::strcpy(h.tax1.code, "FR   ");
+  TaxCodeForm(h.tax1.code, "FR");
   h.tax1.rate = 5;
   DocTaxState state{1};
   const TagBiPoHeader before = h;
@@ -104,12 +104,12 @@ TEST_F(DocTax, UnknownCodeIsRefusedAndLeavesTheHeaderRecurringTakesAnyText) {
 
 TEST(LineTaxBlock, CodeAndRateFromTheHeaderTaxableFromTheItem) {
   TagBiPoHeaderTax from{};
-  std::strcpy(from.code, "FR   ");
+  TaxCodeForm(from.code, "FR");
   from.rate = 5.5f;
   for (char item : {'Y', 'y', '\1', 'N', '\0'}) {
     TagBiPoDetailTax to{};
     EXPECT_EQ(LineTaxBlockFill(item, from, &to), 0);
-    EXPECT_STREQ(to.code, "FR   ");
+    EXPECT_STREQ(to.code, from.code);
     EXPECT_FLOAT_EQ(to.rate, 5.5f);
     EXPECT_EQ(to.taxable, item == 'N' || item == 0 ? 'N' : 'Y') << int(item);
   }
@@ -295,7 +295,7 @@ TEST_F(HeaderChange, TaxChangeRetaxesTheLinesAndTheHeaderCustomerAloneChangesNot
   EXPECT_DOUBLE_EQ(retaxed.tax1.amount, 12.00);
   lines = All<TagBiPoDetail>(kDocInvoiceLineFile);
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_STREQ(lines[0].Tax1.code, "T8   ");
+  EXPECT_STREQ(lines[0].Tax1.code, retaxed.tax1.code);
   EXPECT_DOUBLE_EQ(lines[0].Tax1.amount, 8.00);
   EXPECT_DOUBLE_EQ(lines[1].Tax1.amount, 4.00);
   EXPECT_BOOKS_AGREE(dir_);

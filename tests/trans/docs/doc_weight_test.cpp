@@ -11,6 +11,7 @@
 #include "docs/doc_weight.h"
 #include "filenew.h"
 #include "core/users.h"
+#include "core/weightunit_table.h"
 #include "maint/weightunit/weightunit_screen.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
@@ -56,6 +57,12 @@ class DocWeightTest : public company::CompanyFolder {
     EXPECT_EQ(u.defaultFlag, isDefault) << typed.All();
   }
   std::string Code(const TagWeightUnit& u) { return std::string(u.code, strnlen(u.code, sizeof u.code)); }
+  // A unit code in the form the units file keys it.
+  static std::string Key(const char* code) {
+    char key[sizeof(TagWeightUnit::code)] = {};
+    WUnitCodeKey(key, code);
+    return key;
+  }
   FileHandle units_, headers_;
   TagBiPoHeader header_{};
 };
@@ -70,12 +77,12 @@ TEST_F(DocWeightTest, TheDefaultUnitElseTheFirstFromGm) {
   // Without a default, the first from gm.
   Unit("lb", 453.6);
   ASSERT_TRUE(WeightUnitDefaultRead(&u, units_.get()));
-  EXPECT_EQ(Code(u), "gm    ");
+  EXPECT_EQ(Code(u), Key("gm"));
   Unit("oz", 28.35, 'Y');
   ASSERT_TRUE(WeightUnitDefaultRead(&u, units_.get()));
-  EXPECT_EQ(Code(u), "oz    ");
+  EXPECT_EQ(Code(u), Key("oz"));
   ASSERT_TRUE(WeightUnitRead("KG", &u, units_.get()));
-  EXPECT_EQ(Code(u), "kg    ");
+  EXPECT_EQ(Code(u), Key("kg"));
 }
 
 TEST_F(DocWeightTest, TheWeightInAUnitAndACleardUnitShowsNothing) {
@@ -110,14 +117,14 @@ TEST_F(DocWeightTest, F10KeepsAUnitOnFileAndLeavesTheHeaderOtherwise) {
     TotalWeightScreen(units_.get(), headers_.get(), &header_);
     EXPECT_TRUE(screen.Saw("2.5000")) << screen.All();
   }
-  EXPECT_STREQ(header_.weightUnit, "kg    ");
+  EXPECT_STREQ(header_.weightUnit, Key("kg").c_str());
   header_.totalWeight = 1234.5;
   {
     ScreenRecorder screen({kPkKeyDel, kPkKeyDel, 'x', 'x', kPkKeyF10, kPkKeyEnter, kPkKeyEsc, kPkKeyEsc, kPkKeyEsc});
     TotalWeightScreen(units_.get(), headers_.get(), &header_);
     EXPECT_TRUE(screen.Saw("1.2345")) << "opens on the header's unit, 4 decimals: " << screen.All();
   }
-  EXPECT_STREQ(header_.weightUnit, "kg    ") << "a unit not on file changes nothing";
+  EXPECT_STREQ(header_.weightUnit, Key("kg").c_str()) << "a unit not on file changes nothing";
 }
 
 }  // namespace docweighttest

@@ -400,7 +400,7 @@ TEST_F(DocWindowTest, TheLaunchStringFillsTheKeysMetBeforeABadOne) {
 
 TEST_F(DocWindowTest, AWindowForOneCustomerEndsAfterItsDocumentIsSaved) {
   const TranKeyBlock one = Launch("cvno='C100'");
-  g_onHeader = [](DocWindow* w) { std::snprintf(w->session.header.docNumber, 11, "%10s", "5"); };
+  g_onHeader = [](DocWindow* w) { DocNumberPut(w->session.header.docNumber, "5"); };
   // Esc and F6 on a document start a fresh one; F10 on the footer ends the
   // window.
   EXPECT_EQ(Run(kDocInvoice, "Esc F6 F10 F10 F10", one), 1);
@@ -413,7 +413,7 @@ TEST_F(DocWindowTest, AWindowForOneCustomerEndsAfterItsDocumentIsSaved) {
   EXPECT_EQ(g_visits[0].cvNo, "C100");
   // F7 from any page saves, prints and ends it too.
   g_visits.clear();
-  g_onHeader = [](DocWindow* w) { std::snprintf(w->session.header.docNumber, 11, "%10s", "5"); };
+  g_onHeader = [](DocWindow* w) { DocNumberPut(w->session.header.docNumber, "5"); };
   FakeEngine engine;
   EXPECT_EQ(Run(kDocInvoice, "F10 F7", one, &engine), 1);
   EXPECT_EQ(Trace(), "HL");

@@ -98,8 +98,8 @@ class AllocTest : public cashposttest::CashScreenCompany {
   // The slip of the journal's transaction as the allocation keys it.
   static CtSlipHeader Slip(const char* journal, const std::string& number) {
     CtSlipHeader h{};
-    char n[11] = {};
-    std::snprintf(n, sizeof n, "%10s", number.c_str());
+    char n[kTransNumberSize];
+    GLNumberAlign(n, number.c_str());
     CLDbCreatePrimaryIndex(&h, journal, n);
     return h;
   }
