@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/codekeys.h"
 #include "core/datafiles.h"
 #include "core/datafiletable.h"
 #include "core/filehandle.h"
@@ -27,6 +28,12 @@
 namespace altaddresstest {
 
 std::string Owner(const AltAddressRec& a) { return std::string(a.ownerCode, sizeof a.ownerCode); }
+// An owner's code blank-padded, as the customer file holds it.
+std::string Owner(const char* code) {
+  AltAddressRec a{};
+  CustVendCodeForm(a.ownerCode, code);
+  return Owner(a);
+}
 
 class AltAddress : public company::CompanyFolder {
  protected:
@@ -95,7 +102,7 @@ TEST_F(AltAddress, F8AddsAnAddressOwnedByTheCustomer) {
   EXPECT_TRUE(keys_->Saw("Alternate Addresses"));
   const auto all = All();
   ASSERT_EQ(all.size(), 2u);
-  EXPECT_EQ(Owner(all[0]), std::string("C1        ", 11)) << "blank-padded as the customer file holds it";
+  EXPECT_EQ(Owner(all[0]), Owner("C1")) << "blank-padded as the customer file holds it";
   EXPECT_STREQ(all[0].address.name, "North Dock");
   EXPECT_EQ(all[0].defaultFlag, 'N');
   EXPECT_TRUE(keys_->Saw("North Dock")) << "the list shows the new address\n" << keys_->All();
@@ -125,9 +132,9 @@ TEST_F(AltAddress, F9OnAnotherOwnersAddressInTheWholeFileListAddsANewOne) {
   const auto all = All();
   ASSERT_EQ(all.size(), 2u) << keys_->All();
   EXPECT_STREQ(all[0].address.name, "Ours");
-  EXPECT_EQ(Owner(all[0]), std::string("C1        ", 11));
+  EXPECT_EQ(Owner(all[0]), Owner("C1"));
   EXPECT_STREQ(all[1].address.name, "Theirs");
-  EXPECT_EQ(Owner(all[1]), std::string("C2        ", 11));
+  EXPECT_EQ(Owner(all[1]), Owner("C2"));
 }
 
 TEST_F(AltAddress, AllowFlagsTakeTheirKeysOut) {
@@ -224,7 +231,9 @@ TEST_F(AltAddress, F5OnShipViaTakesTheChosenCode) {
   EXPECT_TRUE(keys_->Saw("Parcel service")) << keys_->All();
   const auto all = All();
   ASSERT_EQ(all.size(), 1u);
-  EXPECT_STREQ(all[0].shipVia, "UPS            ") << keys_->All();
+  char ups[sizeof all[0].shipVia];
+  ShipViaCodeForm(ups, "UPS");
+  EXPECT_STREQ(all[0].shipVia, ups) << keys_->All();
 }
 
 // Another process holds the address in its editor: this editor's start meets

@@ -43,10 +43,19 @@
 
 namespace cvbaltest {
 
-std::string Pad(const char* text) {
-  char out[11] = {};
-  std::snprintf(out, sizeof out, "%-10s", text);
+// Keys and numbers in the forms the screens store them in.
+std::string Party(const char* code) {
+  char out[kCustVendCodeChars + 1];
+  CustVendCodeForm(out, code);
   return out;
+}
+std::string Account(const char* number) {
+  char out[kAcctNumberChars + 1];
+  return AcctNumberPut(out, number);
+}
+std::string Invoice(const char* typed) {
+  char out[11];
+  return PkTextPadCopy(out, typed, 10);
 }
 
 // The three lines of the golden case: an invoice of 100, a debit note of 30
@@ -120,17 +129,17 @@ class CVBal : public company::CompanyFolder {
   int32_t Run(int side, const std::string& script, TagCustVend* record) {
     keys_ = std::make_unique<ScreenRecorder>(script);
     const int file = side ? kCustomerFile : kVendorFile;
-    std::string key = Pad(side ? "C1" : "V1");
+    std::string key = Party(side ? "C1" : "V1");
     EXPECT_EQ(NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, h_[file].get(), key.data(), record, sizeof *record), 0);
     const int oi = side ? kOIFileReceivables : kOIFilePayables;
     return EditCVBal(side, h_[file].get(), h_[oi].get(), h_[kAcctFile].get(), &terms_, record);
   }
   TagCustVend Stored(int file) {
-    const std::string key = Pad(file == kCustomerFile ? "C1" : "V1");
+    const std::string key = Party(file == kCustomerFile ? "C1" : "V1");
     return ReadBack<TagCustVend>(file, key.c_str(), 11);
   }
   TagAccount Acct(const char* number) {
-    const std::string key = Pad(number);
+    const std::string key = Account(number);
     return ReadBack<TagAccount>(kAcctFile, key.c_str(), 11);
   }
   int32_t JournalCounter() {
@@ -153,10 +162,10 @@ TEST_F(CVBal, CustomerGoldenCasePostsEverythingOnce) {
   EXPECT_EQ(std::string(headers[0].journalCode, 2), "SU");
   const auto lines = All<TagLedgerDetail>(kGLLineFile);
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(std::string(lines[0].account), Pad("1200")) << "the party's own account";
+  EXPECT_EQ(std::string(lines[0].account), Account("1200")) << "the party's own account";
   EXPECT_EQ(lines[0].side, 'D');
   EXPECT_DOUBLE_EQ(lines[0].amount, 110);
-  EXPECT_EQ(std::string(lines[1].account), Pad("D"));
+  EXPECT_EQ(std::string(lines[1].account), Account("D"));
   EXPECT_EQ(lines[1].side, 'C');
   EXPECT_DOUBLE_EQ(lines[1].amount, 110);
   EXPECT_DOUBLE_EQ(Acct("1200").balance, 110);
@@ -166,7 +175,7 @@ TEST_F(CVBal, CustomerGoldenCasePostsEverythingOnce) {
   const char kinds[] = {'1', '2', '3'};
   const char* numbers[] = {"INV1", "DN1", "CN1"};
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(std::string(items[i].invoiceNumber), Pad(numbers[i]));
+    EXPECT_EQ(std::string(items[i].invoiceNumber), Invoice(numbers[i]));
     EXPECT_EQ(items[i].kind, kinds[i]);
     EXPECT_EQ(items[i].source, 'P');
     EXPECT_EQ(items[i].origin, 'S');
@@ -210,10 +219,10 @@ TEST_F(CVBal, VendorGoldenCasePostsNinetyToPayables) {
   EXPECT_EQ(Run(kCVBalSideVendor, std::string(kGolden) + "F10", &rec), 32) << keys_->All();
   const auto lines = All<TagLedgerDetail>(kGLLineFile);
   ASSERT_EQ(lines.size(), 2u) << keys_->All();
-  EXPECT_EQ(std::string(lines[0].account), Pad("2100"));
+  EXPECT_EQ(std::string(lines[0].account), Account("2100"));
   EXPECT_EQ(lines[0].side, 'C');
   EXPECT_DOUBLE_EQ(lines[0].amount, 90);
-  EXPECT_EQ(std::string(lines[1].account), Pad("D"));
+  EXPECT_EQ(std::string(lines[1].account), Account("D"));
   EXPECT_EQ(lines[1].side, 'D');
   EXPECT_EQ(All<TagOpenInvoice>(kOIFilePayables).size(), 3u);
   EXPECT_EQ(All<TagHistDetail>(kVendHistoryFile).size(), 3u);
@@ -434,7 +443,7 @@ TEST_F(CVBal, ALineDeletedIsNotPostedAndABlankNumberIsRefused) {
   EXPECT_TRUE(keys_->SawMessage(53)) << "Enter on a blank number";
   const auto items = All<TagOpenInvoice>(kOIFileReceivables);
   ASSERT_EQ(items.size(), 1u) << keys_->All();
-  EXPECT_EQ(std::string(items[0].invoiceNumber), Pad("INV2"));
+  EXPECT_EQ(std::string(items[0].invoiceNumber), Invoice("INV2"));
   EXPECT_DOUBLE_EQ(Stored(kCustomerFile).balance, 40);
   EXPECT_BOOKS_AGREE(dir_);
 }
@@ -489,7 +498,7 @@ TEST_F(SampleCompany, TakesACustomersBeginningBalanceAtTheWorkingDate) {
   EditCVBal(kCVBalSideCustomer, custs.get(), items.get(), accts.get(), &terms[0], &rec);
   EXPECT_TRUE(keys.Saw("Customer Setup Balance")) << keys.All();
   EXPECT_FALSE(keys.SawMessage(19)) << "outside the fiscal periods";
-  const std::string key = Pad("NEW");
+  const std::string key = Party("NEW");
   EXPECT_DOUBLE_EQ(company::CompanyFolder::ReadBack<TagCustVend>(kCustomerFile, key.c_str(), 11).balance, 100)
       << keys.All();
   const auto posted = company::CompanyFolder::All<TagOpenInvoice>(kOIFileReceivables);
@@ -506,9 +515,11 @@ TEST_F(SampleCompany, F7OnTheCustomerScreenReachesTheBalanceEntry) {
   CustVendScreen screen(true);
   screen.Run(nullptr);
   EXPECT_TRUE(keys.Saw("Customer Setup Balance")) << keys.All();
-  const std::string key = Pad("NEW");
+  const std::string key = Party("NEW");
   const TagCustVend c = company::CompanyFolder::ReadBack<TagCustVend>(kCustomerFile, key.c_str(), 11);
-  EXPECT_EQ(std::string(c.termsCode), "N30  ");
+  char n30[sizeof c.termsCode];
+  TermsCodeForm(n30, "N30");
+  EXPECT_STREQ(c.termsCode, n30);
   EXPECT_DOUBLE_EQ(c.balance, 100) << keys.All();
 }
 }  // namespace cvbaltest

@@ -88,7 +88,7 @@ TEST_F(DefaultsTest, VendorSaveKeepsTheHiddenMembersAndSetsThePhones) {
   const DefaultsPref now = Stored();
   const TagCustVend& v = now.vendor;
   EXPECT_STREQ(v.address.city, "Austin") << keys_->All();
-  EXPECT_STREQ(v.departmentCode, "DEPX ");
+  EXPECT_STREQ(v.departmentCode, d.vendor.departmentCode);
   EXPECT_EQ(v.priceLevel, 'C');
   EXPECT_FLOAT_EQ(v.customerRate, 2.5f);
   EXPECT_DOUBLE_EQ(v.customerAmount, 4321.5);
@@ -143,7 +143,9 @@ TEST_F(DefaultsTest, LookupsFillTheFieldsAndRefuseAHeadingAccount) {
   Run(toAccount + "Enter F5 Enter F10", kCustomers);
   EXPECT_TRUE(keys_->Saw("State tax")) << keys_->All();
   const DefaultsPref d = Stored();
-  EXPECT_STREQ(d.customer.taxCode, "ST   ");
+  char st[sizeof d.customer.taxCode];
+  TaxCodeForm(st, "ST");
+  EXPECT_STREQ(d.customer.taxCode, st);
   EXPECT_EQ(d.customer.defaultAccount[0], 0);
 }
 

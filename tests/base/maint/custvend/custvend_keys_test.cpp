@@ -359,7 +359,9 @@ TEST_F(CustVendKeysTest, AChangedCodeIsWhatTheCallerGetsBack) {
   Typed("C1", kCust);
   TagCustVend rec = Stored(kCust, "C1");
   EXPECT_EQ(RunWithCaller(kCust, "Shift+F6 \"C2\" Enter Right Enter Enter F10", &rec), kPkKeyF10) << keys_->All();
-  EXPECT_EQ(std::string(rec.code), "C2        ");
+  char c2[sizeof rec.code];
+  CustVendCodeForm(c2, "C2");
+  EXPECT_STREQ(rec.code, c2);
   FileHandle h;
   ASSERT_EQ(h.Open(kCustomerFile), 0);
   EXPECT_EQ(NxRecordCount(h.get()), 1) << "C1 is not written again";

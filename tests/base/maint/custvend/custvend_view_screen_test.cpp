@@ -18,12 +18,6 @@
 
 namespace cvviewtest {
 
-std::string Pad(const char* text) {
-  char out[11] = {};
-  std::snprintf(out, sizeof out, "%-10s", text);
-  return out;
-}
-
 class CVView : public company::CompanyFolder {
  protected:
   void SetUp() override {

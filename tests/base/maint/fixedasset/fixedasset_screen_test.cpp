@@ -268,7 +268,9 @@ TEST_F(FixedAssetTest, AnAssetTypedHereIsFoundByTheDepreciationRun) {
   SessionDatesSet(0, 0);
   TagFixedAsset now{};
   ASSERT_TRUE(Get("D1", &now)) << keys_->All();
-  EXPECT_EQ(std::string(now.accumAccount, sizeof now.accumAccount), std::string("1550      ", 11));
+  char account[kAcctNumberChars + 1];
+  EXPECT_EQ(std::string(now.accumAccount, sizeof now.accumAccount),
+            std::string(AcctNumberPut(account, "1550"), sizeof account));
 
   DeprJob job;
   job.assets = h_.get();
@@ -280,7 +282,8 @@ TEST_F(FixedAssetTest, AnAssetTypedHereIsFoundByTheDepreciationRun) {
   EXPECT_EQ(job.count, 1);
   ASSERT_TRUE(Get("D1", &now));
   EXPECT_DOUBLE_EQ(now.accumulated, 100.00);
-  EXPECT_EQ(std::string(now.expenseAccount, sizeof now.expenseAccount), std::string("6100      ", 11))
+  EXPECT_EQ(std::string(now.expenseAccount, sizeof now.expenseAccount),
+            std::string(AcctNumberPut(account, "6100"), sizeof account))
       << "written back as accounts are keyed";
 }
 

@@ -226,7 +226,9 @@ TEST_F(MasterItemScreenTest, APriceBreakMadeOnItsScreenIsTaken) {
   EXPECT_FALSE(keys_->SawMessage(kMsgMasterBreakNotOnFile)) << keys_->All();
   const auto items = All<TagMasterItem>(kMasterItemFile);
   ASSERT_EQ(items.size(), 1u) << keys_->All();
-  EXPECT_EQ(MemberBytes(items[0].priceBreakCodes[0]), MemberBytes("PC   ", 6));
+  char pc[sizeof items[0].priceBreakCodes[0]];
+  PriceBreakCodeForm(pc, "PC");
+  EXPECT_EQ(MemberBytes(items[0].priceBreakCodes[0]), MemberBytes(pc));
 }
 
 // The list of a master item's products below its form: leaving the last

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/codekeys.h"
+#include "records/acctnumber.h"
 #include "company.h"
 #include "core/datafiletable.h"
 #include "core/sessiondates.h"
@@ -40,10 +41,9 @@
 
 namespace prodbaltest {
 
-std::string Pad(const char* text) {
-  char out[11] = {};
-  std::snprintf(out, sizeof out, "%-10s", text);
-  return out;
+std::string Account(const char* number) {
+  char out[kAcctNumberChars + 1];
+  return AcctNumberPut(out, number);
 }
 
 std::string Trim(std::string t) {
@@ -109,7 +109,7 @@ class ProdBal : public company::CompanyFolder {
   }
   TagProduct Stored() { return All<TagProduct>(kProductFile).at(0); }
   TagAccount Acct(const char* number) {
-    const std::string key = Pad(number);
+    const std::string key = Account(number);
     return ReadBack<TagAccount>(kAcctFile, key.c_str(), 11);
   }
   std::string Shown(int field) { return Trim(PkFieldText(productFields_.data(), field)); }

@@ -10,6 +10,7 @@
 #include "core/datafiletable.h"
 #include "filenew.h"
 #include "gnrlfile.h"
+#include "maint/promo/promo_grids.h"
 #include "maint/promo/promo_rules.h"
 #include "nexdb/nexdb.h"
 #include "records/transinfopref_record.h"
@@ -34,7 +35,7 @@ TEST(PromoPrice, EachKindRoundedToFourDecimalsAndNeverBelowZero) {
 
 PromoHeaderRec Header(const char* number, uint8_t kind, double amount) {
   PromoHeaderRec h{};
-  std::snprintf(h.number, sizeof h.number, "%10s", number);
+  std::snprintf(h.number, sizeof h.number, "%s", PromoNumberKey(number).c_str());
   h.beginDate = 20060101;
   h.endDate = 20060131;
   h.priceKind = kind;

@@ -52,6 +52,11 @@ class WeightUnitTest : public company::CompanyFolder {
     u.defaultFlag = isDefault;
     ASSERT_EQ(NxWrite(nx::kOpInsert, h_.get(), nullptr, &u, sizeof u), 0);
   }
+  static std::string Key(const char* code) {
+    char key[8] = {};
+    WUnitCodeKey(key, code);
+    return key;
+  }
   bool Get(const char* code, TagWeightUnit* out) {
     NxSetDefaults(h_.get(), 0, -1);
     char key[8] = {};
@@ -81,7 +86,7 @@ TEST_F(WeightUnitTest, ARecordIsFoundByItsExactCodeOnly) {
   TagWeightUnit u{};
   int16_t st = -1;
   EXPECT_TRUE(GetWUnitRecord("LB", &u, h_.get(), &st)) << "lower-cased and padded";
-  EXPECT_STREQ(u.code, "lb    ");
+  EXPECT_STREQ(u.code, Key("lb").c_str());
   EXPECT_EQ(st, 0);
   // "kl" sorts before "lb": the next unit must not pass for it.
   std::memset(&u, 0, sizeof u);
@@ -101,15 +106,15 @@ TEST_F(WeightUnitTest, TheDefaultUnit) {
   Unit("kg", 1000);
   Unit("lb", 0.45359237);
   ASSERT_EQ(GetWUnitDefault(&u, h_.get(), 1), 1);
-  EXPECT_STREQ(u.code, "kg    ") << "no default and no gm: the first unit after it";
+  EXPECT_STREQ(u.code, Key("kg").c_str()) << "no default and no gm: the first unit after it";
   Unit("gm", 1);
   ASSERT_EQ(GetWUnitDefault(&u, h_.get(), 1), 1);
-  EXPECT_STREQ(u.code, "gm    ") << "no default: gm";
+  EXPECT_STREQ(u.code, Key("gm").c_str()) << "no default: gm";
   EXPECT_FALSE(WeightDefaultExist(&u, h_.get()));
 
   Unit("oz", 28.35, 'Y');
   ASSERT_EQ(GetWUnitDefault(&u, h_.get(), 1), 1);
-  EXPECT_STREQ(u.code, "oz    ");
+  EXPECT_STREQ(u.code, Key("oz").c_str());
   EXPECT_FALSE(WeightDefaultExist(&u, h_.get())) << "the default itself";
   TagWeightUnit kg{};
   ASSERT_TRUE(Get("kg", &kg));
@@ -133,7 +138,7 @@ TEST_F(WeightUnitTest, KeyPathAndPositionArePutBack) {
   char key[64] = {};
   TagWeightUnit next{};
   ASSERT_EQ(NxRead(nx::kOpGetNext, h_.get(), key, &next, sizeof next), 0) << "still on kg, in description order";
-  EXPECT_STREQ(next.code, "oz    ");
+  EXPECT_STREQ(next.code, Key("oz").c_str());
 }
 
 TEST_F(WeightUnitTest, InUseTestsAndTheirErrors) {
