@@ -1,6 +1,9 @@
 #include "lookupfolder.h"
 
-#include <cstdio>
+#include <string>
+
+#include "records/doc_record.h"
+#include "records/prodtran_record.h"
 
 namespace lookuptest {
 
@@ -10,8 +13,8 @@ std::string History::Field(int offset, int size) const {
 }
 
 std::string TranNumber(int n) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%10d", n);
+  char text[sizeof(ProdTranRec::TranNumber)];
+  DocNumberPut(text, std::to_string(n).c_str());
   return text;
 }
 
