@@ -254,7 +254,6 @@ class InvTran : public journaltest::JournalCompany {
       if (Trim(d.journalCode, sizeof d.journalCode) == "IA") out.push_back(d);
     return out;
   }
-  // A transaction number as stored.
   // A product transaction's number as the counter gives it.
   static std::string Number(uint32_t n) {
     char text[sizeof(ProdTranRec::TranNumber)];
