@@ -445,6 +445,22 @@ bool SecurityIsOnWith(const TagSystemPref& settings) {
   return settings.options[kSecurityFlag] == 'Y';
 }
 
+bool SecurityIsOnWith(const TagSystemPref& settings, int16_t settingsHandle, SecurityMemo* memo) {
+  uint64_t stamp = 0;
+  if (!memo || settingsHandle <= 0 || NxChangeStamp(settingsHandle, &stamp) != nx::kOk || stamp == 0) {
+    if (memo) memo->stamp = 0;
+    return SecurityIsOnWith(settings);
+  }
+  // The stamp is taken before the look: a commit after it moves the stamp.
+  if (memo->handle != settingsHandle || memo->stamp != stamp) {
+    memo->userFile = FileExists(nullptr, kUserFile);
+    memo->handle = settingsHandle;
+    memo->stamp = stamp;
+  }
+  if (!memo->userFile) return true;
+  return settings.options[kSecurityFlag] == 'Y';
+}
+
 bool UserFileEmpty(int16_t userHandle) { return UserFileState(userHandle) == 1; }
 
 bool UserHasRight(int right, int16_t userHandle, const char* userId, int messageMode) {

@@ -78,6 +78,7 @@ class GLTranScreen : public LedgerScreen {
   // the register and the voucher.
   TagSystemPref saveSettings{};
   bool saveSettingsRead = false;
+  SecurityMemo securityMemo;
   // The check register, opened at the first save that writes to it and kept
   // while the screen is open; 0 when it cannot be opened (the posting then
   // opens it itself and reports what it meets).
@@ -225,7 +226,7 @@ int GLTranScreen::HeaderSave(bool remove) {
     if (saveSettingsRead) {
       const auto* bytes = reinterpret_cast<const char*>(&saveSettings) + kSysPrefCacheStart;
       for (int i = 0; i < kSysPrefCacheSize; ++i) SysPrefSetChar(i, bytes[i]);
-      audit.SecurityKnown(SecurityIsOnWith(saveSettings));
+      audit.SecurityKnown(SecurityIsOnWith(saveSettings, prefs, &securityMemo));
     }
   }
   st = audit.ADbModify(kEntityGLTran, keyText.c_str(), op, h, &key, &glHeader, sizeof glHeader, auditType);

@@ -59,6 +59,17 @@ ZORBASE_API const char* PasswordEntryGet(int i);
 ZORBASE_API bool SecurityIsOn(int16_t gnrlHandle = 0);
 // The same from the "0System" settings the caller has just read.
 ZORBASE_API bool SecurityIsOnWith(const TagSystemPref& settings);
+// For a screen that saves again and again while it holds the settings file
+// open (settingsHandle): whether ZORGEN3 is there is asked once and kept in
+// the screen's memo while that file's change stamp stands (a commit of
+// another station moves it). The memo lives no longer than the screen: this
+// process's own file changes do not move the stamp.
+struct SecurityMemo {
+  int16_t handle = 0;
+  uint64_t stamp = 0;
+  bool userFile = false;
+};
+ZORBASE_API bool SecurityIsOnWith(const TagSystemPref& settings, int16_t settingsHandle, SecurityMemo* memo);
 
 ZORBASE_API bool UserHasRight(int right, int16_t userHandle, const char* userId, int messageMode);
 bool UserFileEmpty(int16_t userHandle);

@@ -2,8 +2,13 @@
 // off, the user file, the function table, the supervisor and the rights.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <functional>
 
+#include "core/filehandle.h"
+#include "core/prefread.h"
 #include "core/users.h"
 #include "records/systempref_record.h"
 #include "usersfolder.h"
@@ -75,6 +80,37 @@ TEST_F(AccessTest, MissingUserFileCountsAsSecurityOn) {
   SignedOnAs(kAccessSupervisor, nullptr);
   EXPECT_TRUE(UserAccessCheck(kAccessSupervisor));
   EXPECT_TRUE(UserHasRight(kJournalRight, 0, "", 1));
+}
+
+// A screen keeps whether the user file is there between its saves: another
+// station that takes the file away or makes it again is seen at the next one.
+TEST_F(AccessTest, KeptUserFileAnswerFollowsAnotherStation) {
+  FileHandle gnrl;
+  ASSERT_EQ(gnrl.Open(users::kGnrl), 0);
+  TagSystemPref sys{};
+  ASSERT_EQ(PrefRead(gnrl.get(), &sys), 0);
+  ASSERT_NE(sys.options[kSysOptUserSecurity], 'Y');
+  SecurityMemo memo;
+  auto station = [](bool remove) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      // Raw: the file gone as another station's recovery leaves it.
+      const int st = remove ? NxDelete(FilePath(users::kUsers)) : CompanyFilesCreate(nullptr);
+      _exit(st == 0 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  };
+  EXPECT_FALSE(SecurityIsOnWith(sys, gnrl.get(), &memo));
+  EXPECT_FALSE(SecurityIsOnWith(sys, gnrl.get(), &memo));
+  ASSERT_TRUE(station(true));
+  EXPECT_TRUE(SecurityIsOnWith(sys, gnrl.get(), &memo));
+  ASSERT_TRUE(station(false));
+  EXPECT_FALSE(SecurityIsOnWith(sys, gnrl.get(), &memo));
+  // The switch itself is the settings' own, read for each save.
+  sys.options[kSysOptUserSecurity] = 'Y';
+  EXPECT_TRUE(SecurityIsOnWith(sys, gnrl.get(), &memo));
 }
 
 TEST_F(AccessTest, UnreadableSystemRecordLetsOnlyTheSupervisorIn) {
