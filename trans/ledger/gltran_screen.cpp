@@ -79,6 +79,10 @@ class GLTranScreen : public LedgerScreen {
   TagSystemPref saveSettings{};
   bool saveSettingsRead = false;
   SecurityMemo securityMemo;
+  // The settings and the periods as last read, kept while ZORGNRL's change
+  // stamp stands: each entry's date check and save would read them again.
+  PrefKept<TagSystemPref> settingsKept;
+  PrefKept<PeriodsPref> periodsKept;
   // The check register, opened at the first save that writes to it and kept
   // while the screen is open; 0 when it cannot be opened (the posting then
   // opens it itself and reports what it meets).
@@ -221,7 +225,7 @@ int GLTranScreen::HeaderSave(bool remove) {
   saveSettingsRead = false;
   if (prefs > 0) {
     // A failed read leaves the settings cache as it was.
-    status = PrefRead(prefs, &saveSettings);
+    status = PrefRead(prefs, &saveSettings, &settingsKept);
     saveSettingsRead = status == 0;
     if (saveSettingsRead) {
       const auto* bytes = reinterpret_cast<const char*>(&saveSettings) + kSysPrefCacheStart;
@@ -251,9 +255,13 @@ int GLTranScreen::HeaderSave(bool remove) {
     uint32_t insertedAt = 0;
     if (op == nx::kOpInsert && NxPosition(nx::kOpGetPosition, h, &insertedAt) != nx::kOk) insertedAt = 0;
     const int spares = postNow ? AccountSpares() : 0;
+    PeriodsPref periods;
+    // Unread, the posting reads them itself and reports what it meets.
+    const bool periodsRead =
+        postNow && prefs > 0 && PrefRead(prefs, &periods, &periodsKept, PrefReadMode{.report = false}) == 0;
     if (postNow && PostGLTransaction(h, form.handles[kLedgerSlotLines], form.handles[kLedgerSlotAccounts],
                                      form.handles[kLedgerSlotJournals], &glHeader, prefs, saveSettingsRead, reg,
-                                     insertedAt, spareHandles, spares) != 1) {
+                                     insertedAt, spareHandles, spares, periodsRead ? &periods : nullptr) != 1) {
       auditType = before;
       return kPostingBad;
     }
@@ -497,7 +505,7 @@ bool PeriodCheck(GLTranScreen* s) {
   if (prefs <= 0 || !PkDateTextValid(PkFieldText(s->header, kDate).c_str())) return PostingDateFieldCheck(s->header, kDate);
   PeriodsPref periods;
   PeriodInfo info{};
-  return PrefRead(prefs, &periods) == 0 &&
+  return PrefRead(prefs, &periods, &s->periodsKept) == 0 &&
          PeriodInfoOf(kPeriodShowOutside | kPeriodRefuseClosed | kPeriodRefuseNotCurrent, PkFieldDate(s->header, kDate),
                       &periods, &info) == 0;
 }

@@ -35,3 +35,32 @@ template <class Record>
 int PrefRead(int16_t handle, const char* key, Record* record, const PrefReadMode& mode = {}) {
   return PrefRecordRead(handle, key, record, sizeof(Record), mode);
 }
+
+// A record its reader keeps between reads on an open handle: read again only
+// once the file's change stamp has moved (another station's commit, or this
+// process's write of the file). Not for records read to be locked or wiped.
+template <class Record>
+struct PrefKept {
+  int16_t handle = 0;
+  uint64_t stamp = 0;  // 0: nothing kept
+  Record record{};
+};
+
+template <class Record>
+int PrefRead(int16_t handle, Record* record, PrefKept<Record>* kept, const PrefReadMode& mode = {}) {
+  uint64_t stamp = 0;
+  // Taken before the read: a commit after it moves the stamp.
+  if (handle <= 0 || NxChangeStamp(handle, &stamp) != nx::kOk) stamp = 0;
+  if (stamp != 0 && kept->stamp == stamp && kept->handle == handle) {
+    *record = kept->record;
+    return 0;
+  }
+  kept->stamp = 0;
+  const int st = PrefRead(handle, record, mode);
+  if (st == 0 && stamp != 0) {
+    kept->handle = handle;
+    kept->stamp = stamp;
+    kept->record = *record;
+  }
+  return st;
+}

@@ -631,7 +631,8 @@ int PostGLTransaction(int16_t headerHandle, int16_t lineHandle, int16_t accountH
 
 int PostGLTransaction(int16_t headerHandle, int16_t lineHandle, int16_t accountHandle, int16_t journalHandle,
                       TagGLHeader* header, int16_t preferences, bool settingsLoaded, int16_t registerFile,
-                      uint32_t insertedAt, const int16_t* accountSpares, int32_t spareCount) {
+                      uint32_t insertedAt, const int16_t* accountSpares, int32_t spareCount,
+                      const PeriodsPref* periods) {
   if (!Unposted(header->postedFlag)) return 1;
   TagGLHeader original = *header;
   const auto started = std::chrono::steady_clock::now();
@@ -649,6 +650,8 @@ int PostGLTransaction(int16_t headerHandle, int16_t lineHandle, int16_t accountH
       PostRun single;
       single.retries = own;
       single.preferences = preferences;
+      // Only inside the caller's transaction is its record still current.
+      single.periods = own ? nullptr : periods;
       single.settingsLoaded = settingsLoaded && preferences > 0;
       single.registerFile = registerFile;
       // Only the caller's transaction keeps the header it inserted.

@@ -7,6 +7,7 @@
 #include "filenew.h"
 #include "core/filehandle.h"
 #include "core/periods.h"
+#include "core/prefread.h"
 #include "panelkit/keys.h"
 #include "panelkit/panelkit.h"
 #include "panelkit/util.h"
@@ -211,6 +212,25 @@ class NewCompanyPeriods : public Periods {
     ASSERT_TRUE(PeriodActiveUpdate(h.get(), kPeriodOpActivate, &period));
   }
 };
+
+// A screen keeps the periods between its reads on its open handle: this
+// station's own changes, through other handles, are read at the next one.
+TEST_F(NewCompanyPeriods, AKeptRecordIsReadAgainOnceThisStationChangesIt) {
+  FileHandle h;
+  ASSERT_EQ(h.Open(kFileGnrl), 0);
+  PrefKept<PeriodsPref> kept;
+  PeriodsPref periods{};
+  settingstyped::CurrentPeriod(4);
+  ASSERT_EQ(PrefRead(h.get(), &periods, &kept), 0);
+  EXPECT_EQ(+periods.currentPeriod, 4);
+  settingstyped::CurrentPeriod(6);
+  ASSERT_EQ(PrefRead(h.get(), &periods, &kept), 0);
+  EXPECT_EQ(+periods.currentPeriod, 6);
+  ASSERT_NE(periods.entries[4].activeMark, 'A');
+  Activated(5);
+  ASSERT_EQ(PrefRead(h.get(), &periods, &kept), 0);
+  EXPECT_EQ(periods.entries[4].activeMark, 'A');
+}
 
 TEST_F(NewCompanyPeriods, InfoOfADateInsideAPeriod) {
   settingstyped::CurrentPeriod(4);

@@ -76,11 +76,13 @@ ZORBASE_API int PostGLTransaction(int16_t headerHandle, int16_t lineHandle, int1
 // record the posting marks it without reading it again.
 // accountSpares: count more open handles on ZORACCT that the caller uses for
 // nothing else; the posting moves them as it likes (see SpareHandles).
+// periods: the periods record as the caller has it current within its open
+// transaction; null: read from preferences.
 ZORBASE_API int PostGLTransaction(int16_t headerHandle, int16_t lineHandle, int16_t accountHandle,
                                   int16_t journalHandle, TagGLHeader* header, int16_t preferences,
                                   bool settingsLoaded = false, int16_t registerFile = 0,
                                   uint32_t insertedAt = 0, const int16_t* accountSpares = nullptr,
-                                  int32_t spareCount = 0);
+                                  int32_t spareCount = 0, const PeriodsPref* periods = nullptr);
 // The batch form: count saved GL transactions in turn, several to one
 // record-manager transaction, each still posted whole or not at all and with
 // the same messages as the single form. posted (may be null) gets for each
