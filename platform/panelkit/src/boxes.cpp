@@ -351,7 +351,13 @@ struct JobBox {
   int32_t low = 0, high = 100, step = 1, pos = 0;
   bool cancel = false;
   std::string line1, line2;
+  // A working box opened under keys typed ahead: its window is made only
+  // when something is about to be shown, so a box closed unseen costs none.
+  bool deferred = false;
+  std::string name;
+  int rows = 0;
 };
+int g_deferred = 0;
 
 std::map<int, JobBox>& Jobs() {
   static std::map<int, JobBox> jobs;
@@ -368,14 +374,25 @@ std::string NamedText(const char* name) {
 
 constexpr int kJobWidth = 52;
 
-int JobOpen(int kind, const char* name, int rows) {
-  int id = g_nextJob++;
-  JobBox& j = Jobs()[id];
-  j.kind = kind;
+int JobWindow(JobBox& j, const char* name, int rows) {
   j.line1 = NamedText(name);
   std::memcpy(j.win.colors, kBoxColors, 5);
   int top = (kPkScreenRows - rows) / 2, left = (kPkScreenColumns - kJobWidth) / 2;
-  if (PkWindowOpen(&j.win, top, left, top + rows - 1, left + kJobWidth - 1, kPkFrameDouble, 1, 32, nullptr)) {
+  return PkWindowOpen(&j.win, top, left, top + rows - 1, left + kJobWidth - 1, kPkFrameDouble, 1, 32, nullptr);
+}
+
+int JobOpen(int kind, const char* name, int rows, bool defer = false) {
+  int id = g_nextJob++;
+  JobBox& j = Jobs()[id];
+  j.kind = kind;
+  if (defer) {
+    j.deferred = true;
+    j.name = name ? name : "";
+    j.rows = rows;
+    ++g_deferred;
+    return id;
+  }
+  if (JobWindow(j, name, rows)) {
     Jobs().erase(id);
     return -1;
   }
@@ -416,7 +433,8 @@ JobBox* Job(int handle, int kind) {
 int JobClose(int handle, int kind) {
   JobBox* j = Job(handle, kind);
   if (!j) return -1;
-  PkWindowClose(&j->win);
+  if (j->deferred) --g_deferred;
+  else PkWindowClose(&j->win);
   Jobs().erase(handle);
   // A working box under keys typed ahead was never shown: its going needs no painting either.
   if (kind != 1 || !PkKeyPending()) PkScreenFlush();
@@ -425,11 +443,22 @@ int JobClose(int handle, int kind) {
 
 }  // namespace
 
+void pk::WorkingBoxesShow() {
+  if (g_deferred == 0) return;
+  g_deferred = 0;
+  for (auto& [id, j] : Jobs()) {
+    if (!j.deferred) continue;
+    j.deferred = false;
+    if (JobWindow(j, j.name.c_str(), j.rows) == 0) JobDraw(j, false);
+  }
+}
+
 int PkWorkingOpen(const char* name) {
-  int h = JobOpen(1, name, 4);
   // Keys typed ahead are taken unseen, and a working box shows no progress:
   // it is painted when the screen next is, if it is still there.
-  if (h > 0) JobDraw(*Job(h, 1), !PkKeyPending());
+  if (PkKeyPending()) return JobOpen(1, name, 4, true);
+  int h = JobOpen(1, name, 4);
+  if (h > 0) JobDraw(*Job(h, 1));
   return h;
 }
 int PkWorkingClose(int handle) { return JobClose(handle, 1); }

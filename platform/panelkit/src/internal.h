@@ -9,6 +9,11 @@
 
 namespace pk {
 
+// Working boxes opened under keys typed ahead get their windows now, in the
+// order they were opened: before another window is laid over them and
+// before the screen is composed.
+void WorkingBoxesShow();
+
 struct Cell {
   uint8_t ch;
   uint8_t attr;

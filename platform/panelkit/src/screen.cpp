@@ -95,6 +95,7 @@ void BottomLine(Cell* row) {
 // Paints the forms (a form's loop leaves its paint to whoever looks next)
 // and, when anything was drawn, lays the windows over the desktop.
 void Compose() {
+  WorkingBoxesShow();
   Screen& s = S();
   if (s.barOwed) PkKeyBarShow(s.barLater);
   for (auto& w : s.stack) DrawsRun(w.get());
@@ -233,6 +234,7 @@ using namespace pk;
 int PkWindowOpen(PkWindowBlock* window, int top, int left, int bottom, int right, int frame,
                  int shadow, int style, const char* title) {
   if (!window || bottom < top || right < left) return -1;
+  WorkingBoxesShow();
   if (WinFind(window->id)) PkWindowClose(window);
   auto w = std::make_unique<Win>();
   Screen& s = S();

@@ -152,6 +152,30 @@ TEST(MessageBox, TheBoxShowsItsLinesAndGoesAway) {
   EXPECT_FALSE(PkScreenContains("First line"));
 }
 
+// A working box opened under keys typed ahead is shown only if the screen is
+// looked at while it is open: then where it stood, under what came after it.
+TEST(WorkingBox, UnderKeysTypedAheadItIsShownOnlyWhenTheScreenIs) {
+  PkHeadless keys;
+  keys.FeedKeys({kPkKeyEnter, kPkKeyEnter});
+  const std::string before = PkScreenDump();
+  int w = PkWorkingOpen("RSNoSuchText");
+  ASSERT_GT(w, 0);
+  EXPECT_EQ(PkWorkingClose(w), 0);
+  EXPECT_EQ(PkScreenDump(), before);
+
+  w = PkWorkingOpen("RSNoSuchText");
+  std::string during;
+  ScreenAtKey peek(&keys, &during);
+  PkMessageBox({"Posting stopped here and there"}, "\x01OK", 0, kPkBoxQuestion, nullptr);
+  const size_t working = during.find("Working");  // the rest lies under the message
+  const size_t message = during.find("Posting stopped here and there");
+  ASSERT_NE(working, std::string::npos) << during;
+  ASSERT_NE(message, std::string::npos) << "the box opened later lies on top\n" << during;
+  EXPECT_TRUE(PkScreenContains("Working..."));
+  EXPECT_EQ(PkWorkingClose(w), 0);
+  EXPECT_FALSE(PkScreenContains("Working..."));
+}
+
 // A list of exactly count lines (no null after them) is read no further
 // than its count, which the sanitizer build checks; a null line ends a list
 // early.
