@@ -248,8 +248,10 @@ void LedgerCommentFormat(TagForm* form) {
   if (!s) return;
   const bool comment = IsComment(PkFieldText(s->grid, kLedgerFieldAccount));
   // Percentages of the recurring entries take three decimals.
-  char picture[16];
-  std::snprintf(picture, sizeof picture, "%%12.%df", s->state.decimals);
+  // Set at every row a user enters: the usual places written without printf.
+  char picture[16] = "%12.2f";
+  if (s->state.decimals >= 0 && s->state.decimals <= 9) picture[4] = char('0' + s->state.decimals);
+  else std::snprintf(picture, sizeof picture, "%%12.%df", s->state.decimals);
   for (int f : {s->state.debitColumn, s->state.creditColumn}) {
     PkFieldFormatSet(s->grid, f, comment ? "%12s" : picture);
     PkFieldState(s->grid, f, comment ? kPkStateProtected : kPkStateOpen);
