@@ -255,13 +255,17 @@ int GLTranScreen::HeaderSave(bool remove) {
     uint32_t insertedAt = 0;
     if (op == nx::kOpInsert && NxPosition(nx::kOpGetPosition, h, &insertedAt) != nx::kOk) insertedAt = 0;
     const int spares = postNow ? AccountSpares() : 0;
+    // A new entry's lines were all inserted by this save: the posting takes them.
+    const bool whole = newTran && op == nx::kOpInsert && linesInsertedWhole;
+    linesInsertedWhole = false;  // for this save only
     PeriodsPref periods;
     // Unread, the posting reads them itself and reports what it meets.
     const bool periodsRead =
         postNow && prefs > 0 && PrefRead(prefs, &periods, &periodsKept, PrefReadMode{.report = false}) == 0;
     if (postNow && PostGLTransaction(h, form.handles[kLedgerSlotLines], form.handles[kLedgerSlotAccounts],
                                      form.handles[kLedgerSlotJournals], &glHeader, prefs, saveSettingsRead, reg,
-                                     insertedAt, spareHandles, spares, periodsRead ? &periods : nullptr) != 1) {
+                                     insertedAt, spareHandles, spares, periodsRead ? &periods : nullptr,
+                                     whole ? &linesInserted : nullptr, whole ? &linesInsertedAt : nullptr) != 1) {
       auditType = before;
       return kPostingBad;
     }

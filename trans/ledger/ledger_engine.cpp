@@ -1,5 +1,6 @@
 #include "ledger/ledger_engine.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -907,6 +908,9 @@ int LedgerLinesStale(TagForm* form) {
 bool LedgerLinesWrite(TagForm* form) {
   LedgerScreen* s = Of(form);
   if (!s) return false;
+  s->linesInserted.clear();
+  s->linesInsertedAt.clear();
+  s->linesInsertedWhole = s->dropped.empty();
   std::set<int32_t> registers(s->registerDrops.begin(), s->registerDrops.end());
   for (const LedgerRow& r : s->dropped) {
     TagLedgerDetail l{};
@@ -925,14 +929,24 @@ bool LedgerLinesWrite(TagForm* form) {
   }
   for (int32_t key : registers)
     if (!DeleteRegister(key)) return false;
-  return EachRow(s, 0, [&](LedgerRow& r) {
+  const bool written = EachRow(s, 0, [&](LedgerRow& r) {
     int st = nx::kOk;
     int op = nx::kOpInsert;
+    if (r.position) s->linesInsertedWhole = false;
     if (!r.position) {
       // A line that never got an account is no line.
       if (Blank(Field(r.line.account, sizeof r.line.account))) return true;
       TagLedgerDetail l = r.line;
       st = NxWrite(nx::kOpInsert, Lines(s), nullptr, &l, sizeof l);
+      uint32_t at = 0;
+      if (st == nx::kOk && s->linesInsertedWhole) {
+        if (NxPosition(nx::kOpGetPosition, Lines(s), &at) == nx::kOk && at != 0) {
+          s->linesInserted.push_back(l);
+          s->linesInsertedAt.push_back(at);
+        } else {
+          s->linesInsertedWhole = false;
+        }
+      }
     } else if (std::memcmp(&r.line, &r.read, sizeof r.line) != 0) {
       TagLedgerDetail l{};
       op = nx::kOpGetDirect;
@@ -946,6 +960,27 @@ bool LedgerLinesWrite(TagForm* form) {
     if (st != nx::kOk) ReportLine(s, st, op);
     return st == nx::kOk;
   });
+  if (!written || !s->linesInsertedWhole) {
+    s->linesInsertedWhole = false;
+    s->linesInserted.clear();
+    s->linesInsertedAt.clear();
+    return written;
+  }
+  // In the order of the lines' key, as a read of them would give them.
+  std::vector<size_t> order(s->linesInserted.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    return s->linesInserted[a].lineNumber < s->linesInserted[b].lineNumber;
+  });
+  std::vector<TagLedgerDetail> lines;
+  std::vector<uint32_t> at;
+  for (size_t i : order) {
+    lines.push_back(s->linesInserted[i]);
+    at.push_back(s->linesInsertedAt[i]);
+  }
+  s->linesInserted = std::move(lines);
+  s->linesInsertedAt = std::move(at);
+  return true;
 }
 
 int LedgerControlLineFirst(TagForm* form) {

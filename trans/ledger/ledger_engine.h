@@ -98,6 +98,12 @@ class LedgerScreen : public PkFormController {
   // left their bank account: both go at the save.
   std::vector<LedgerRow> dropped;
   std::vector<int32_t> registerDrops;
+  // The lines the last LedgerLinesWrite inserted, in key order, with where
+  // each went; linesInsertedWhole when they are all of the entry's lines (none of
+  // its rows was on file before), so the posting need not read them back.
+  std::vector<TagLedgerDetail> linesInserted;
+  std::vector<uint32_t> linesInsertedAt;
+  bool linesInsertedWhole = false;
   // Failures met inside a save's or deletion's transaction wait here until
   // it is taken back, so that no other station waits while a box is open.
   HeldNotices* held = nullptr;

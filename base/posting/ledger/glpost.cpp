@@ -251,6 +251,10 @@ struct PostRun {
   // The transaction's lines as the checks just read them in the same
   // record-manager transaction; null: the posting reads them.
   const std::vector<TagLedgerDetail>* lines = nullptr;
+  // Every line of the transaction as the caller's transaction inserted them,
+  // in key order, with their positions; null: the checks read them.
+  const std::vector<TagLedgerDetail>* written = nullptr;
+  const std::vector<uint32_t>* writtenAt = nullptr;
   // The posting began its own transaction and tries it again when another
   // station holds one of its accounts: only then may its checks refuse to
   // wait for a lock while they hold others.
@@ -262,7 +266,8 @@ int ToAccounts(int16_t headerHandle, int16_t lineHandle, int16_t accountHandle, 
                int32_t lockHeader, const PostRun& run);
 int CheckLines(int16_t lineHandle, int16_t accountHandle, TagGLHeader* header, PostResult* result, bool quiet,
                CheckedAccounts* checked = nullptr, AcctPostBatch* walk = nullptr,
-               std::vector<TagLedgerDetail>* read = nullptr, std::vector<uint32_t>* positions = nullptr);
+               std::vector<TagLedgerDetail>* read = nullptr, std::vector<uint32_t>* positions = nullptr,
+               const std::vector<TagLedgerDetail>* given = nullptr, const std::vector<uint32_t>* givenAt = nullptr);
 
 // A posting whose checks found a problem: nothing of it was written. Its
 // checks' screens are shown once the transaction has ended.
@@ -290,8 +295,10 @@ int PostWhole(int16_t hh, int16_t lh, int16_t ah, int16_t jh, TagGLHeader* heade
   // A reversing entry's lines are the transaction's own, checked already.
   std::vector<TagLedgerDetail> lines;
   std::vector<uint32_t> positions;
-  if (CheckLines(lh, ah, header, &r, true, run.quiet ? run.checked : nullptr, own.walked, &lines, &positions) !=
-      kPostReportNone) {
+  // A reversing entry's header is not the caller's: its lines are read.
+  const bool given = depth == 0 && run.written && run.writtenAt && run.written->size() == run.writtenAt->size();
+  if (CheckLines(lh, ah, header, &r, true, run.quiet ? run.checked : nullptr, own.walked, &lines, &positions,
+                 given ? run.written : nullptr, given ? run.writtenAt : nullptr) != kPostReportNone) {
     // Another station holds an account of the chains: nothing was written,
     // and the posting is tried again once our locks are let go.
     if (r.fileId == kAcctFile && nx::IsContended(r.status)) return r.status;
@@ -632,7 +639,8 @@ int PostGLTransaction(int16_t headerHandle, int16_t lineHandle, int16_t accountH
 int PostGLTransaction(int16_t headerHandle, int16_t lineHandle, int16_t accountHandle, int16_t journalHandle,
                       TagGLHeader* header, int16_t preferences, bool settingsLoaded, int16_t registerFile,
                       uint32_t insertedAt, const int16_t* accountSpares, int32_t spareCount,
-                      const PeriodsPref* periods) {
+                      const PeriodsPref* periods, const std::vector<TagLedgerDetail>* written,
+                      const std::vector<uint32_t>* writtenAt) {
   if (!Unposted(header->postedFlag)) return 1;
   TagGLHeader original = *header;
   const auto started = std::chrono::steady_clock::now();
@@ -652,6 +660,10 @@ int PostGLTransaction(int16_t headerHandle, int16_t lineHandle, int16_t accountH
       single.preferences = preferences;
       // Only inside the caller's transaction is its record still current.
       single.periods = own ? nullptr : periods;
+      if (!own) {
+        single.written = written;
+        single.writtenAt = writtenAt;
+      }
       single.settingsLoaded = settingsLoaded && preferences > 0;
       single.registerFile = registerFile;
       // Only the caller's transaction keeps the header it inserted.
@@ -817,7 +829,8 @@ namespace {
 // locks them (quiet checks only).
 int CheckLines(int16_t lineHandle, int16_t accountHandle, TagGLHeader* header, PostResult* result, bool quiet,
                CheckedAccounts* checked, AcctPostBatch* walk, std::vector<TagLedgerDetail>* read,
-               std::vector<uint32_t>* positions) {
+               std::vector<uint32_t>* positions, const std::vector<TagLedgerDetail>* given,
+               const std::vector<uint32_t>* givenAt) {
   if (read) read->clear();
   if (positions) positions->clear();
   Clear(result);
@@ -837,13 +850,23 @@ int CheckLines(int16_t lineHandle, int16_t accountHandle, TagGLHeader* header, P
   LineKey(key, *header);
   TagLedgerDetail line{};
   std::set<std::string> walkLater;  // by the raw field, as the posting sorts its lines
-  int st = NxRead(nx::kOpGetGreaterOrEqual, lineHandle, key, &line, sizeof line);
+  // The caller's lines, or those on file.
+  size_t next = 0;
+  auto fetch = [&](int16_t op) -> int {
+    if (!given) return NxRead(op, lineHandle, key, &line, sizeof line);
+    if (next >= given->size()) return nx::kEndOfFile;
+    line = (*given)[next++];
+    return nx::kOk;
+  };
+  int st = fetch(nx::kOpGetGreaterOrEqual);
   while (st == nx::kOk && SameTransaction(line, *header)) {
     if (read) read->push_back(line);
     if (positions) {
-      uint32_t at = 0;
+      uint32_t at = given ? (*givenAt)[next - 1] : 0;
       // Without it the register reads the lines itself.
-      if (NxPosition(nx::kOpGetPosition, lineHandle, &at) == nx::kOk && at != 0) positions->push_back(at);
+      if (given || NxPosition(nx::kOpGetPosition, lineHandle, &at) == nx::kOk) {
+        if (at != 0) positions->push_back(at);
+      }
     }
     if (line.account[0] != kGLCommentLead && walk) {
       anyLine = true;
@@ -893,7 +916,7 @@ int CheckLines(int16_t lineHandle, int16_t accountHandle, TagGLHeader* header, P
       }
       (line.side == kGLSideDebit ? debits : credits) += line.amount;
     }
-    st = NxRead(nx::kOpGetNext, lineHandle, key, &line, sizeof line);
+    st = fetch(nx::kOpGetNext);
   }
   if (st != nx::kOk && st != nx::kEndOfFile && st != nx::kKeyNotFound) {
     if (!quiet) MsgDbErrorScreen(kButtonContinue | kButtonHelp, kLogCopy, st, nx::kOpGetNext, kGLLineFile, nullptr);

@@ -8,6 +8,7 @@
 // Handles belong to the caller; failures are left in the caller's PostResult.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "core/export.h"
 #include "core/periods.h"
@@ -78,11 +79,16 @@ ZORBASE_API int PostGLTransaction(int16_t headerHandle, int16_t lineHandle, int1
 // nothing else; the posting moves them as it likes (see SpareHandles).
 // periods: the periods record as the caller has it current within its open
 // transaction; null: read from preferences.
+// written, writtenAt: every line of the transaction as the caller's open
+// transaction inserted them through lineHandle, in key order, and where each
+// went; null: the lines are read.
 ZORBASE_API int PostGLTransaction(int16_t headerHandle, int16_t lineHandle, int16_t accountHandle,
                                   int16_t journalHandle, TagGLHeader* header, int16_t preferences,
                                   bool settingsLoaded = false, int16_t registerFile = 0,
                                   uint32_t insertedAt = 0, const int16_t* accountSpares = nullptr,
-                                  int32_t spareCount = 0, const PeriodsPref* periods = nullptr);
+                                  int32_t spareCount = 0, const PeriodsPref* periods = nullptr,
+                                  const std::vector<TagLedgerDetail>* written = nullptr,
+                                  const std::vector<uint32_t>* writtenAt = nullptr);
 // The batch form: count saved GL transactions in turn, several to one
 // record-manager transaction, each still posted whole or not at all and with
 // the same messages as the single form. posted (may be null) gets for each
