@@ -73,6 +73,10 @@ int32_t DocLinesRowEdit(DocWindow* w, int32_t entryKey);
 // The header's totals taken again from the document's lines on file (freight
 // and advance kept). 0, or the failure's status (reported).
 int DocTotalsFromLines(DocSession& s);
+// A stored document's header whose totals no longer follow its lines on
+// file (a run that ended after a row was written and before the save) takes
+// them from the lines. true when it changed; one that agrees is left whole.
+bool DocStoredTotalsRetake(DocSession& s);
 
 // Grid rows a grid of the height shows: a line takes two rows, and no more
 // rows than the page keeps positions for.

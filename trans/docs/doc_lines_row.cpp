@@ -499,6 +499,34 @@ int DocTotalsFromLines(DocSession& s) {
   return 0;
 }
 
+bool DocStoredTotalsRetake(DocSession& s) {
+  const TagBiPoHeader stored = s.header;
+  if (DocTotalsFromLines(s) != 0) {
+    s.header = stored;
+    return false;
+  }
+  TagBiPoHeader& h = s.header;
+  const auto same = [](double a, double b, int places) { return PkRound(a - b, places) == 0; };
+  // A taxable freight counts in the first tax as the footer put it there.
+  const double freightTaxed = s.freightTaxable ? stored.freight : 0;
+  const bool agree = same(h.subtotal, stored.subtotal, 2) && same(h.costTotal, stored.costTotal, 2) &&
+                     same(h.taxableTotal1, stored.taxableTotal1, 2) &&
+                     same(h.taxableTotal2, stored.taxableTotal2, 2) &&
+                     same(h.discountTotal, stored.discountTotal, 2) &&
+                     same(h.totalWeight, stored.totalWeight, 4) && same(h.tax2.taxable, stored.tax2.taxable, 2) &&
+                     (same(h.tax1.taxable, stored.tax1.taxable, 2) ||
+                      same(h.tax1.taxable + stored.freight, stored.tax1.taxable, 2));
+  if (agree) {
+    // The header as saved, to the byte: a tax typed on the footer stays.
+    h = stored;
+    return false;
+  }
+  h.tax1.taxable += freightTaxed;
+  BillingHdrTaxCompute(&h.tax1, true);
+  BillingTotalCompute(&h);
+  return true;
+}
+
 void DocRowShow(DocWindow* w, TagBiPoDetail* line) {
   FieldTableEntry* t = Fields(w);
   DocSession& s = w->session;

@@ -15,6 +15,7 @@
 #include "docs/doc_guards.h"
 #include "docs/doc_header.h"
 #include "docs/doc_kinds.h"
+#include "docs/doc_lines.h"
 #include "docs/doc_session.h"
 #include "docs/doc_strip.h"
 #include "docs/doc_transfer.h"
@@ -227,6 +228,9 @@ static int32_t OpenShown(TagForm* form, const Page& p) {
   // A receiving just made from its order is dated today; a date typed over
   // it is the document's from then on.
   if (kind == kDocReceiving && s.fromOrder && !s.docFlag1) h.docDate = SessionWorkingDate();
+  // A run that ended amid the lines (they are written row by row, the header
+  // only on saving) left the header's totals behind them.
+  if (!s.fromOrder && h.posted != 'Y') DocStoredTotalsRetake(s);
   DocHeaderToScreen(form);
   if (kind >= kDocInvoice && !PkTextIsBlank(h.custVendCode)) {
     st.priceLevel = CustVendReadActive(0, s.files[kDocSlotCustVend], kCustomerFile, 0, h.custVendCode, &st.party)

@@ -1,0 +1,136 @@
+// A stored document whose lines were changed and whose run then ended before
+// the save (the station killed: the lines page writes each row as it is left,
+// the header, open item and ledger entry only at F10), opened again and saved
+// from its header: what is saved follows the lines on file.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+
+#include "bookscheck.h"
+#include "doc_session_fixture.h"
+#include "records/gltran_record.h"
+
+namespace docreopentest {
+
+std::string Trimmed(const char* text, size_t size) {
+  std::string t(text, strnlen(text, size));
+  while (!t.empty() && t.back() == ' ') t.pop_back();
+  while (!t.empty() && t.front() == ' ') t.erase(0, 1);
+  return t;
+}
+
+double Cents(double v) { return std::round(v * 100.0) / 100.0; }
+
+class DocReopenTest : public docsessiontest::DocSessionFixture {
+ protected:
+  // The stored document opened on its window in a child station, its lines
+  // changed by the keys, and the station killed on reaching the footer.
+  void KilledAfterLines(int kind, const TagBiPoHeader& stored, const std::string& lineKeys) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      OnWindow(kind, stored, [] { kill(getpid(), SIGKILL); }, "F10 " + lineKeys + " F10");
+      _exit(2);  // the footer was never reached
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the window never reached its footer";
+  }
+
+  double LinesSubtotal(int kind, const TagBiPoHeader& h) {
+    double sum = 0;
+    for (const TagBiPoDetail& l : All<TagBiPoDetail>(DocKindInfoOf(kind)->lineFile))
+      if (l.DocType == h.docType && std::memcmp(l.DocNumber, h.docNumber, sizeof l.DocNumber) == 0 &&
+          l.ReceiptNo == h.receiptNumber)
+        sum += l.ExtendedAmount;
+    return Cents(sum);
+  }
+
+  // The header on file, its open item and its GL transaction against the
+  // lines on file (every row taxable under T5 at 5 %).
+  void ExpectFollowsLines(int kind, const TagBiPoHeader& typed, double subtotal) {
+    const TagBiPoHeader h = OnFile(typed, kind);
+    EXPECT_DOUBLE_EQ(LinesSubtotal(kind, h), subtotal) << "the lines on file";
+    EXPECT_DOUBLE_EQ(h.subtotal, subtotal);
+    EXPECT_DOUBLE_EQ(h.tax1.taxable, subtotal);
+    EXPECT_DOUBLE_EQ(h.tax1.amount, Cents(subtotal * 0.05));
+    EXPECT_DOUBLE_EQ(h.total, Cents(subtotal * 1.05));
+    EXPECT_DOUBLE_EQ(h.netToPay, h.total);
+    const int items = DocKindIsPurchase(kind) ? kOIFilePayables : kOIFileReceivables;
+    int found = 0;
+    for (const TagOpenInvoice& i : All<TagOpenInvoice>(items)) {
+      if (Trimmed(i.invoiceNumber, sizeof i.invoiceNumber) != Trimmed(h.docNumber, sizeof h.docNumber)) continue;
+      ++found;
+      EXPECT_DOUBLE_EQ(i.amount, h.netToPay) << "the open item";
+    }
+    EXPECT_EQ(found, 1);
+    double booked = 0;
+    for (const TagGLHeader& g : All<TagGLHeader>(kGLHeaderFile))
+      if (h.glTranKey != 0 && g.tranKey == h.glTranKey) booked = g.total;
+    EXPECT_DOUBLE_EQ(booked, h.total) << "the GL transaction";
+  }
+};
+
+// Each change of the lines, on an invoice (receivables) and a receiving
+// (payables): the run killed after it, the document opened and saved with
+// F10 from its header without going through the lines.
+TEST_F(DocReopenTest, ADocumentSavedAfterARunKilledAmidItsLinesTakesItsTotalsFromTheLines) {
+  const struct {
+    const char* what;
+    int kind;
+    const char* party;
+    std::string rows;
+    std::string changed;  // on the lines page of the stored document
+    double before, after;
+    std::string save = "F10 F10";  // past the lines to the footer's F10
+  } cases[] = {
+      {"invoice, its only line deleted", kDocInvoice, "C1", Row("SRV", 1), "Home Shift+F6", 500, 0,
+       // The blank row of a document with no lines keeps F10; Esc goes on to the footer.
+       "Esc F10"},
+      {"invoice, a line added", kDocInvoice, "C1", Row("SRV", 1), Row("SRV", 2), 500, 1500},
+      {"receiving, the quantity received changed", kDocReceiving, "V1", Row("P1", 4, 300), "Home " + Received(2),
+       1200, 600},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TagBiPoHeader typed = Typed(c.kind, c.party, c.rows);
+    ASSERT_DOUBLE_EQ(typed.subtotal, c.before);
+    KilledAfterLines(c.kind, typed, c.changed);
+    ASSERT_DOUBLE_EQ(LinesSubtotal(c.kind, typed), c.after) << "the killed run wrote its lines";
+    ASSERT_DOUBLE_EQ(OnFile(typed, c.kind).subtotal, c.before) << "and nothing of the header";
+    Changed(c.kind, typed, c.save);
+    ExpectFollowsLines(c.kind, typed, c.after);
+    EXPECT_BOOKS_AGREE(dir_);
+  }
+}
+
+// A document whose header already follows its lines saves as before: opened
+// and saved again, it writes the same header, open items and GL lines; a tax
+// typed on the footer over the computed one stays.
+TEST_F(DocReopenTest, ADocumentThatAgreesWithItsLinesSavesTheSameRecords) {
+  const struct {
+    const char* what;
+    std::string footer;
+    double tax;
+  } cases[] = {
+      {"freight and an advance", InvoiceFooter(10, 100), 25},
+      {"its tax typed", Typed("10.00") + " Enter " + Typed("30.00") + " Enter", 30},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TagBiPoHeader typed = Typed(kDocInvoice, "C1", Row("SRV", 1), c.footer);
+    ASSERT_DOUBLE_EQ(typed.tax1.amount, c.tax);
+    const auto before = Snapshot();
+    const auto lines = RecordBytes<TagLedgerDetail>(kGLLineFile);
+    Changed(kDocInvoice, typed, "F10 F10");
+    const auto after = Snapshot();
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i : {0u, 1u, 2u}) EXPECT_TRUE(after[i] == before[i]) << "file " << i << " of the snapshot";
+    EXPECT_TRUE(RecordBytes<TagLedgerDetail>(kGLLineFile) == lines);
+  }
+}
+
+}  // namespace docreopentest
