@@ -50,14 +50,16 @@ class DocReopenTest : public docsessiontest::DocSessionFixture {
   }
 
   // The header on file, its open item and its GL transaction against the
-  // lines on file (every row taxable under T5 at 5 %).
-  void ExpectFollowsLines(int kind, const TagBiPoHeader& typed, double subtotal) {
+  // lines on file (every row taxable at 5 %; the freight too when taxed).
+  void ExpectFollowsLines(int kind, const TagBiPoHeader& typed, double subtotal, double freight, bool taxed) {
     const TagBiPoHeader h = OnFile(typed, kind);
     EXPECT_DOUBLE_EQ(LinesSubtotal(kind, h), subtotal) << "the lines on file";
     EXPECT_DOUBLE_EQ(h.subtotal, subtotal);
-    EXPECT_DOUBLE_EQ(h.tax1.taxable, subtotal);
-    EXPECT_DOUBLE_EQ(h.tax1.amount, Cents(subtotal * 0.05));
-    EXPECT_DOUBLE_EQ(h.total, Cents(subtotal * 1.05));
+    const double taxable = subtotal + (taxed ? freight : 0);
+    EXPECT_DOUBLE_EQ(h.tax1.taxable, taxable);
+    EXPECT_DOUBLE_EQ(h.tax1.amount, Cents(taxable * 0.05));
+    EXPECT_DOUBLE_EQ(h.freight, freight);
+    EXPECT_DOUBLE_EQ(h.total, Cents(subtotal + Cents(taxable * 0.05) + freight));
     EXPECT_DOUBLE_EQ(h.netToPay, h.total);
     const int items = DocKindIsPurchase(kind) ? kOIFilePayables : kOIFileReceivables;
     int found = 0;
@@ -78,31 +80,41 @@ class DocReopenTest : public docsessiontest::DocSessionFixture {
 // (payables): the run killed after it, the document opened and saved with
 // F10 from its header without going through the lines.
 TEST_F(DocReopenTest, ADocumentSavedAfterARunKilledAmidItsLinesTakesItsTotalsFromTheLines) {
+  // C3's tax puts the freight in its base.
+  ASSERT_EQ(mastertyped::Tax("TF", "2300", "5", "5", 'Y').freightTaxable, 'Y');
+  mastertyped::Customer("C3", {{kCVFieldName, "C3"}, {kCFieldControlAcct, "1200"}, {kCFieldTax, "TF"},
+                               {kCFieldTerms, "N30"}});
+  const std::string freight = InvoiceFooter(10, 0, "");
   const struct {
     const char* what;
     int kind;
     const char* party;
     std::string rows;
+    std::string footer;
     std::string changed;  // on the lines page of the stored document
-    double before, after;
+    double before, after, freight;
+    bool taxed;
     std::string save = "F10 F10";  // past the lines to the footer's F10
   } cases[] = {
-      {"invoice, its only line deleted", kDocInvoice, "C1", Row("SRV", 1), "Home Shift+F6", 500, 0,
+      {"invoice, its only line deleted", kDocInvoice, "C1", Row("SRV", 1), "", "Home Shift+F6", 500, 0, 0, false,
        // The blank row of a document with no lines keeps F10; Esc goes on to the footer.
        "Esc F10"},
-      {"invoice, a line added", kDocInvoice, "C1", Row("SRV", 1), Row("SRV", 2), 500, 1500},
-      {"receiving, the quantity received changed", kDocReceiving, "V1", Row("P1", 4, 300), "Home " + Received(2),
-       1200, 600},
+      {"invoice, a line added", kDocInvoice, "C1", Row("SRV", 1), "", Row("SRV", 2), 500, 1500, 0, false},
+      {"invoice with taxed freight, a line added", kDocInvoice, "C3", Row("SRV", 1), freight, Row("SRV", 2), 500,
+       1500, 10, true},
+      {"receiving, the quantity received changed", kDocReceiving, "V1", Row("P1", 4, 300), "", "Home " + Received(2),
+       1200, 600, 0, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const TagBiPoHeader typed = Typed(c.kind, c.party, c.rows);
+    const TagBiPoHeader typed = Typed(c.kind, c.party, c.rows, c.footer);
     ASSERT_DOUBLE_EQ(typed.subtotal, c.before);
+    ASSERT_DOUBLE_EQ(typed.tax1.taxable, c.before + (c.taxed ? c.freight : 0));
     KilledAfterLines(c.kind, typed, c.changed);
     ASSERT_DOUBLE_EQ(LinesSubtotal(c.kind, typed), c.after) << "the killed run wrote its lines";
     ASSERT_DOUBLE_EQ(OnFile(typed, c.kind).subtotal, c.before) << "and nothing of the header";
     Changed(c.kind, typed, c.save);
-    ExpectFollowsLines(c.kind, typed, c.after);
+    ExpectFollowsLines(c.kind, typed, c.after, c.freight, c.taxed);
     EXPECT_BOOKS_AGREE(dir_);
   }
 }
@@ -111,17 +123,22 @@ TEST_F(DocReopenTest, ADocumentSavedAfterARunKilledAmidItsLinesTakesItsTotalsFro
 // and saved again, it writes the same header, open items and GL lines; a tax
 // typed on the footer over the computed one stays.
 TEST_F(DocReopenTest, ADocumentThatAgreesWithItsLinesSavesTheSameRecords) {
+  ASSERT_EQ(mastertyped::Tax("TF", "2300", "5", "5", 'Y').freightTaxable, 'Y');
+  mastertyped::Customer("C3", {{kCVFieldName, "C3"}, {kCFieldControlAcct, "1200"}, {kCFieldTax, "TF"},
+                               {kCFieldTerms, "N30"}});
   const struct {
     const char* what;
+    const char* party;
     std::string footer;
     double tax;
   } cases[] = {
-      {"freight and an advance", InvoiceFooter(10, 100), 25},
-      {"its tax typed", Typed("10.00") + " Enter " + Typed("30.00") + " Enter", 30},
+      {"freight and an advance", "C1", InvoiceFooter(10, 100), 25},
+      {"its tax typed", "C1", Typed("10.00") + " Enter " + Typed("30.00") + " Enter", 30},
+      {"its freight taxed", "C3", InvoiceFooter(10, 0, ""), 25.50},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const TagBiPoHeader typed = Typed(kDocInvoice, "C1", Row("SRV", 1), c.footer);
+    const TagBiPoHeader typed = Typed(kDocInvoice, c.party, Row("SRV", 1), c.footer);
     ASSERT_DOUBLE_EQ(typed.tax1.amount, c.tax);
     const auto before = Snapshot();
     const auto lines = RecordBytes<TagLedgerDetail>(kGLLineFile);
