@@ -71,7 +71,8 @@ int32_t DocLinesPage(TagForm* form, int32_t entryKey);
 // One visit of the current row: its last key, 0 when the form could not start.
 int32_t DocLinesRowEdit(DocWindow* w, int32_t entryKey);
 // The header's totals taken again from the document's lines on file (freight
-// and advance kept). 0, or the failure's status (reported).
+// and advance kept, a taxable freight in the first tax's base). 0, or the
+// failure's status (reported).
 int DocTotalsFromLines(DocSession& s);
 // A stored document's header whose totals no longer follow its lines on
 // file (a run that ended after a row was written and before the save) takes

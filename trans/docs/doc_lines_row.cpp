@@ -476,7 +476,9 @@ void DocRowFieldStates(DocWindow* w, uint8_t lineKind) {
 
 int DocTotalsFromLines(DocSession& s) {
   TagBiPoHeader& h = s.header;
-  h.tax1.taxable = h.tax2.taxable = 0;
+  // A taxable freight stays in the first tax's base, where the footer put it.
+  h.tax1.taxable = s.freightTaxable ? h.freight : 0;
+  h.tax2.taxable = 0;
   h.costTotal = h.subtotal = h.taxableTotal1 = h.taxableTotal2 = h.discountTotal = 0;
   h.totalWeight = 0;
   BillingHdrTaxCompute(&h.tax1, true);
@@ -507,23 +509,21 @@ bool DocStoredTotalsRetake(DocSession& s) {
   }
   TagBiPoHeader& h = s.header;
   const auto same = [](double a, double b, int places) { return PkRound(a - b, places) == 0; };
-  // A taxable freight counts in the first tax as the footer put it there.
-  const double freightTaxed = s.freightTaxable ? stored.freight : 0;
+  // The first tax's base of the lines alone: a freight in the stored one may
+  // be there or not, as the tax code said when it was saved.
+  const double linesTaxable1 = h.tax1.taxable - (s.freightTaxable ? h.freight : 0);
   const bool agree = same(h.subtotal, stored.subtotal, 2) && same(h.costTotal, stored.costTotal, 2) &&
                      same(h.taxableTotal1, stored.taxableTotal1, 2) &&
                      same(h.taxableTotal2, stored.taxableTotal2, 2) &&
                      same(h.discountTotal, stored.discountTotal, 2) &&
                      same(h.totalWeight, stored.totalWeight, 4) && same(h.tax2.taxable, stored.tax2.taxable, 2) &&
-                     (same(h.tax1.taxable, stored.tax1.taxable, 2) ||
-                      same(h.tax1.taxable + stored.freight, stored.tax1.taxable, 2));
+                     (same(linesTaxable1, stored.tax1.taxable, 2) ||
+                      same(linesTaxable1 + stored.freight, stored.tax1.taxable, 2));
   if (agree) {
     // The header as saved, to the byte: a tax typed on the footer stays.
     h = stored;
     return false;
   }
-  h.tax1.taxable += freightTaxed;
-  BillingHdrTaxCompute(&h.tax1, true);
-  BillingTotalCompute(&h);
   return true;
 }
 

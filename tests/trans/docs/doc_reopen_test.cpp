@@ -150,4 +150,17 @@ TEST_F(DocReopenTest, ADocumentThatAgreesWithItsLinesSavesTheSameRecords) {
   }
 }
 
+// A row changed and left with Esc is not written: the header's totals are
+// taken again from the lines on file, and a taxed freight stays in the base.
+TEST_F(DocReopenTest, ARowLeftUnsavedKeepsATaxedFreightInTheTaxBase) {
+  ASSERT_EQ(mastertyped::Tax("TF", "2300", "5", "5", 'Y').freightTaxable, 'Y');
+  mastertyped::Customer("C3", {{kCVFieldName, "C3"}, {kCFieldControlAcct, "1200"}, {kCFieldTax, "TF"},
+                               {kCFieldTerms, "N30"}});
+  const TagBiPoHeader typed = Typed(kDocInvoice, "C3", Row("SRV", 1), InvoiceFooter(10, 0, ""));
+  ASSERT_DOUBLE_EQ(typed.tax1.amount, 25.50);
+  Changed(kDocInvoice, typed, "Home Enter Enter " + Typed("3") + " Enter Esc F10");
+  ExpectFollowsLines(kDocInvoice, typed, 500, 10, true);
+  EXPECT_BOOKS_AGREE(dir_);
+}
+
 }  // namespace docreopentest
