@@ -19,6 +19,7 @@
 #include "file.h"
 #include "layer.h"
 #include "logwrites.h"
+#include "pagecache.h"
 #include "sqlmemory.h"
 #include "recpack.h"
 
@@ -60,10 +61,10 @@ struct NoMemoryStatistics {
   NoMemoryStatistics() {
     sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     KeepSqliteMemoryAtHand();
-    // No page-cache slots set out ahead for each connection: they are laid
-    // out for the default page size before the database's own is read, and
-    // touching them costs a start some sixty page faults.
-    sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
+    // Our page cache sets out no slots ahead (SQLite's lays them out for the
+    // default page size before the database's own is read, which costs a
+    // start some sixty page faults).
+    KeepPagesOurWay();
     KeepLogWritesTogether();
   }
 } noMemoryStatistics;
