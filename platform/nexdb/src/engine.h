@@ -63,6 +63,7 @@ struct Folder {
   bool bulkCache = false;   // the large page cache is set for it
   // Read through the page cache, not the map, while the database fits it.
   bool readThroughCache = false;
+  int cacheKiB = 0;  // the cache while no bulk write has the large one (set at open)
   int64_t pageBytes = 4096;
   // Data files whose tables failed the open check: they open only to be read.
   std::vector<int64_t> damaged;

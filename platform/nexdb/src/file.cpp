@@ -875,14 +875,16 @@ namespace {
 
 // A database read through the cache that a write has left larger than the
 // cache: a walk of it would read most pages again, each with a call of its
-// own (100,000 GL lines by date cost 15-19 times 10,000), and the map reads
-// them where they lie.
-bool OutgrowsCache(Folder* fo) {
-  if (!fo->readThroughCache || !fo->pageCount) return false;
+// own (100,000 GL lines by date cost 15-19 times 10,000). The cache the
+// database now needs (0: the map reads the pages where they lie), or -1
+// while it fits.
+int OutgrowsCache(Folder* fo) {
+  if (!fo->readThroughCache || !fo->pageCount) return -1;
   int64_t pages = 0;
   if (sqlite3_step(fo->pageCount) == SQLITE_ROW) pages = sqlite3_column_int64(fo->pageCount, 0);
   sqlite3_reset(fo->pageCount);
-  return pages * fo->pageBytes > int64_t(kCacheKiB) * 1024;
+  if (pages * fo->pageBytes <= int64_t(fo->cacheKiB) * 1024) return -1;
+  return CacheKiBFor(pages * fo->pageBytes);
 }
 
 }  // namespace
@@ -894,7 +896,7 @@ int16_t FinishWrite(Folder* fo, bool commit) {
   EndBatchReads(fo);
   int16_t s = kOk;
   const uint64_t carry = commit ? CarryVersion(fo, serial) : 0;
-  bool outgrown = false;
+  int outgrown = -1;
   if (commit) {
     s = CommitFault(fo);
     if (s == kOk) {
@@ -918,14 +920,19 @@ int16_t FinishWrite(Folder* fo, bool commit) {
   fo->touched.clear();
   fo->txn = Txn::None;
   fo->txnWrites = 0;
-  if (fo->bulkCache) {
-    sqlite3_exec(fo->db, ("PRAGMA cache_size=-" + std::to_string(kCacheKiB)).c_str(), nullptr, nullptr, nullptr);
+  if (outgrown > 0 && s == kOk) fo->cacheKiB = outgrown;
+  if (fo->bulkCache || (outgrown > 0 && s == kOk)) {
+    sqlite3_exec(fo->db, ("PRAGMA cache_size=-" + std::to_string(fo->cacheKiB)).c_str(), nullptr, nullptr, nullptr);
     fo->bulkCache = false;
   }
-  if (outgrown && s == kOk &&
+  if (outgrown == 0 && s == kOk &&
       sqlite3_exec(fo->db, ("PRAGMA mmap_size=" + std::to_string(kMmapBytes)).c_str(), nullptr, nullptr, nullptr) ==
-          SQLITE_OK)
+          SQLITE_OK) {
+    // The cache then holds little more than the log's pages.
     fo->readThroughCache = false;
+    fo->cacheKiB = kCacheKiB;
+    sqlite3_exec(fo->db, ("PRAGMA cache_size=-" + std::to_string(kCacheKiB)).c_str(), nullptr, nullptr, nullptr);
+  }
   ReleaseHeldLocks(fo);
   ReleaseLateLocks(fo);
   if (fo->vacuumOwed) {

@@ -12,13 +12,22 @@ inline constexpr int64_t kLockWaitMs = 3000;    // wait biases give up after thi
 inline constexpr int kLockPollUs = 10000;
 inline constexpr int64_t kRecordLockBase = 4096;
 inline constexpr int kFileLockShift = 33;       // each file's lock range: id << 33
-// A folder connection's page cache. Each commit costs SQLite time in step
-// with the pages its cache holds, so a large cache slows the small commits
-// of everyday work more than it saves them (pages of a large database are
+// A folder connection's page cache: kCacheKiB at first, grown with the
+// database it reads through the cache up to kGrownCacheKiB (a larger one is
 // read through the memory map); a transaction that writes many records gets
 // the large one until it ends.
 inline constexpr int kCacheKiB = 4096;
+inline constexpr int kGrownCacheKiB = 65536;
 inline constexpr int kBulkCacheKiB = 65536;
+// The cache for a database of this size read through it; 0 when the map
+// should read it.
+inline int CacheKiBFor(int64_t databaseBytes) {
+  const int64_t want = databaseBytes / 1024 * 5 / 4;  // room to grow before the next step
+  if (want > kGrownCacheKiB) return 0;
+  int kib = kCacheKiB;
+  while (kib < want) kib *= 2;
+  return kib;
+}
 // The memory map of a folder's database, for one the cache cannot hold.
 inline constexpr int64_t kMmapBytes = int64_t(1) << 30;
 inline constexpr int64_t kBulkWrites = 1000;  // records written in one transaction

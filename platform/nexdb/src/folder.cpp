@@ -592,9 +592,14 @@ int16_t Connect(const std::string& dir, const struct stat& ds, Folder** out) {
   // index, which grows with the log (up to a tenth of a save's time). A
   // written database the cache holds whole is read through the cache
   // instead: a page costs one read, the first time.
-  // Mapped again once the database outgrows the cache (see FinishWrite).
-  fo->readThroughCache = fo->logIndexed && seen && dbs.st_size <= int64_t(kCacheKiB) * 1024 &&
-                         Exec(fo->db, "PRAGMA mmap_size=0") == kOk;
+  // The cache grows with the database, which is mapped again once it
+  // outgrows the largest cache (see FinishWrite).
+  const int cacheKiB = seen ? CacheKiBFor(dbs.st_size) : kCacheKiB;
+  fo->readThroughCache = fo->logIndexed && seen && cacheKiB > 0 && Exec(fo->db, "PRAGMA mmap_size=0") == kOk;
+  fo->cacheKiB = kCacheKiB;
+  if (fo->readThroughCache && cacheKiB != kCacheKiB &&
+      Exec(fo->db, "PRAGMA cache_size=-" + std::to_string(cacheKiB)) == kOk)
+    fo->cacheKiB = cacheKiB;
   const bool mayMark = checked == kOk && canWrite && !fo->dbReadOnly;
   // A mark with a digest gives way to the plain one once the write is old enough.
   if (mayMark && settled && mark != Mark::Plain) MarkSound(path, dbs);
