@@ -64,6 +64,10 @@ struct Folder {
   // Read through the page cache, not the map, while the database fits it.
   bool readThroughCache = false;
   int cacheKiB = 0;  // the cache while no bulk write has the large one (set at open)
+  // Frames in the log after the last commit, and the count at which a
+  // commit moves them into the database; a wait for a key does it sooner.
+  int logFrames = 0;
+  int checkpointFrames = 0;
   int64_t pageBytes = 4096;
   // Data files whose tables failed the open check: they open only to be read.
   std::vector<int64_t> damaged;

@@ -660,6 +660,12 @@ void EndRead(Folder* fo) {
   fo->txn = Txn::None;
 }
 
+void IdleCheckpoint(Folder* fo) {
+  if (fo->txn != Txn::None || fo->db == nullptr || fo->logFrames < fo->checkpointFrames / 4) return;
+  sqlite3_wal_checkpoint_v2(fo->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  fo->logFrames = 0;
+}
+
 void MaybeExpire(Folder* fo, int64_t now) {
   if (fo->txn == Txn::Read && now - fo->readStart > kReadHoldMs) EndRead(fo);
 }

@@ -131,6 +131,9 @@ std::string CreateTableSql(const std::string& table, const Meta& m);
 int16_t InsertCatalog(Folder* fo, const std::string& name, const Meta& m);
 
 void EndRead(Folder* fo);
+// At a wait for a key: a log past a quarter of its checkpoint length moves
+// into the database now, not in a later save.
+void IdleCheckpoint(Folder* fo);
 void EndBatchReads(Folder* fo);
 void MaybeExpire(Folder* fo, int64_t now);
 void Sweep();

@@ -330,7 +330,10 @@ int16_t NxRetryWait(int16_t units) {
 int16_t NxIdle() {
   std::lock_guard<std::recursive_mutex> lock(G().mu);
   LayerIdle();
-  for (Folder* fo : G().folders) EndRead(fo);
+  for (Folder* fo : G().folders) {
+    EndRead(fo);
+    IdleCheckpoint(fo);
+  }
   return kOk;
 }
 

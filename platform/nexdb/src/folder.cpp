@@ -37,6 +37,18 @@ constexpr int kPageBytes = 512;
 // since the last, so a longer log syncs less and writes a page touched by
 // many saves once. Bounded all the same; removed when the folder closes.
 constexpr int kCheckpointBytes = 16 << 20;
+
+// SQLite's own checkpoint after a commit, with the log's length kept for
+// IdleCheckpoint.
+int AfterCommit(void* arg, sqlite3* db, const char* name, int frames) {
+  Folder* fo = static_cast<Folder*>(arg);
+  fo->logFrames = frames;
+  if (frames >= fo->checkpointFrames) {
+    sqlite3_wal_checkpoint(db, name);
+    fo->logFrames = 0;
+  }
+  return SQLITE_OK;
+}
 constexpr const char* kCatalogSql =
     "CREATE TABLE nx_files(id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL UNIQUE COLLATE NOCASE,"
     " spec BLOB NOT NULL, keys BLOB NOT NULL, acs BLOB, nextcol INTEGER NOT NULL, gen INTEGER NOT NULL DEFAULT 0)";
@@ -584,6 +596,10 @@ int16_t Connect(const std::string& dir, const struct stat& ds, Folder** out) {
                    std::to_string(kCacheKiB) + "; PRAGMA wal_autocheckpoint=" +
                    std::to_string(kCheckpointBytes / pageBytes) + "; PRAGMA synchronous=NORMAL");
   fo->logIndexed = !fo->dbReadOnly && InWalMode(fo->db);
+  if (fo->logIndexed) {
+    fo->checkpointFrames = int(kCheckpointBytes / pageBytes);
+    sqlite3_wal_hook(fo->db, AfterCommit, fo);
+  }
   const Mark mark = settled ? MarkedSound(path, dbs, &fo->lockFd, &fo->lockFdWritable) : Mark::None;
   const bool marked = mark != Mark::None;
   const int16_t checked =

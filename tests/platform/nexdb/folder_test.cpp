@@ -1222,6 +1222,53 @@ TEST_F(OneFolder, ADatabaseThatOutgrowsTheCacheShowsEveryCommit) {
   EXPECT_EQ(peer.Join(), 0);
 }
 
+// Saves leave their log for SQLite to fold in at its length; a wait for a key
+// (NxIdle) folds a long one in at once, and a short one stays for later.
+TEST_F(OneFolder, AWaitForAKeyFoldsALongLogIntoTheDatabase) {
+  const std::string file = dir.File("LOG.DB");
+  constexpr int32_t kLength = 1024;
+  ASSERT_EQ(Amounts(kLength).Create(file), kOk);
+  Opened f(file);
+  ASSERT_EQ(f.status, kOk);
+  auto databaseBytes = [&] {
+    struct stat st {};
+    return stat(dir.Database().c_str(), &st) == 0 ? int64_t(st.st_size) : int64_t(-1);
+  };
+  auto save = [&](int32_t from, int32_t count) {
+    ASSERT_EQ(NxBegin(), kOk);
+    for (int32_t key = from; key < from + count; ++key) {
+      Rec r(kLength);
+      for (int32_t i = 20; i < kLength; ++i) r.Put<uint8_t>(i, uint8_t(key + i) | 1);
+      r.Put<int32_t>(0, key).Put<int64_t>(4, key);
+      ASSERT_EQ(NxWrite(kOpInsert, f.h, nullptr, r.data(), 0), kOk);
+    }
+    ASSERT_EQ(NxEnd(), kOk);
+  };
+  save(1, 20);  // some 50 frames
+  const int64_t before = databaseBytes();
+  NxIdle();
+  EXPECT_EQ(databaseBytes(), before) << "a short log waits";
+  for (int32_t key = 21; key <= 5000; key += 100) save(key, 100);  // some 6 MB of log
+  EXPECT_EQ(databaseBytes(), before) << "a save below the checkpoint length folds nothing in";
+  NxIdle();
+  EXPECT_GT(databaseBytes(), before + 3'000'000);
+  // Everything saved reads back, here and from another connection of the file.
+  int32_t seen = 0;
+  Rec r(kLength);
+  uint8_t k[kMaxKeyLength + 1];
+  for (int16_t st = NxRead(kOpGetFirst, f.h, k, r.data(), kLength); st == kOk;
+       st = NxRead(kOpGetNext, f.h, k, r.data(), kLength))
+    EXPECT_EQ(r.Get<int64_t>(4), ++seen);
+  EXPECT_EQ(seen, 5020);
+  Peer peer([file](Peer&) {
+    int16_t h = 0;
+    PEER_CHECK(NxOpen(&h, file.c_str(), kModeNormal) == kOk);
+    PEER_CHECK(NxRecordCount(h) == 5020);
+    return 0;
+  });
+  EXPECT_EQ(peer.Join(), 0);
+}
+
 // ---- Scratch folders ---------------------------------------------------------
 
 TEST(ScratchFolders, SecondFolderJoinsATransactionOnlyAsScratch) {
