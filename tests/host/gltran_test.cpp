@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "gridshown.h"
 #include "hostprog.h"
 #include "nexdb/nexdb.h"
 #include "records/journal_record.h"
@@ -143,6 +144,57 @@ TEST_F(GeneralJournal, AnEntryVisitedAgainFromItsLinesKeepsItsNumberAndLines) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), std::string("1400 D ") + save.description), lines.end()) << r.out;
     EXPECT_BOOKS_AGREE(company_);
   }
+}
+
+// An entry of three or four lines saved and opened again by its number: on
+// its lines page every line is drawn in its own row, in the order typed,
+// with its account and its amount under Debit or Credit, not only the row
+// the cursor stands on.
+TEST_F(GeneralJournal, AnEntryOpenedAgainShowsEveryLineOnItsLinesPage) {
+  ASSERT_TRUE(LedgerOnLine());
+  struct Line {
+    const char* account;
+    const char* description;
+    const char* debit;   // one of the two is empty
+    const char* credit;
+  };
+  const std::vector<std::vector<Line>> entries = {
+      {{"1400", "Prepaid", "50.00", ""}, {"6100", "Supplies", "25.00", ""}, {"2400", "Owed", "", "75.00"}},
+      {{"1400", "Prepaid", "10.00", ""},
+       {"2400", "Owed", "", "4.50"},
+       {"6100", "Supplies", "7.25", ""},
+       {"2400", "Owed more", "", "12.75"}},
+  };
+  for (const auto& entry : entries) {
+    SCOPED_TRACE(entry.size());
+    int number = 1;
+    for (const JournalRec& j : All<JournalRec>("ZORGLJL.DB"))
+      if (std::strncmp(j.code, "GJ    ", 6) == 0) number = j.counter + 1;
+    std::string typed = "Alt+T Enter \"GJ\" Enter Enter \"SPLIT\" Enter Enter Enter ";
+    for (const Line& l : entry) {
+      typed += std::string("\"") + l.account + "\" Enter \"" + l.description + "\" Enter ";
+      typed += *l.debit ? std::string("\"") + l.debit + "\" Enter " : std::string("Enter \"") + l.credit + "\" Enter ";
+    }
+    testrun::Result r = testrun::Run({Vantrel(), "--keys", typed + "F10 Esc \"y\"", company_});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+
+    // Opened by its number; the keys end with the cursor on its first line.
+    r = testrun::Run(
+        {Vantrel(), "--keys", "Alt+T Enter \"GJ\" Enter \"" + std::to_string(number) + "\" Enter Enter Enter Enter",
+         company_});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const gridshown::Grid grid = gridshown::Read(r.out, {"Account", "Debit", "Credit"});
+    ASSERT_GT(grid.rows.size(), entry.size()) << r.out;
+    for (size_t i = 0; i < entry.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(grid.Under(i, "Account"), entry[i].account) << r.out;
+      EXPECT_EQ(grid.Under(i, "Debit"), entry[i].debit) << r.out;
+      EXPECT_EQ(grid.Under(i, "Credit"), entry[i].credit) << r.out;
+    }
+    // Below the last line, the empty row where a new one is typed.
+    EXPECT_EQ(grid.Under(entry.size(), "Account"), "") << r.out;
+  }
+  EXPECT_BOOKS_AGREE(company_);
 }
 
 }  // namespace gltranhosttest

@@ -378,6 +378,8 @@ int32_t GLTranScreen::EnterLines() {
     return kPkEnd;
   }
   linesOf = key;
+  // Entering the grid draws only its first row; the rest read are drawn here.
+  PkGridRedraw(grid);
   glHeader.total = debits;
   HeaderShow();
   if (!PkEqual(debits, credits)) {

@@ -23,6 +23,7 @@
 #include "core/sharedstate.h"
 #include "core/users.h"
 #include "gnrlfile.h"
+#include "gridshown.h"
 #include "ledger/gltran_screen.h"
 #include "ledger/ledger_engine.h"
 #include "nexdb/nexdb.h"
@@ -763,6 +764,32 @@ TEST_F(Journal, LineEditsKeepTheTotalsRight) {
   // None of it was saved.
   EXPECT_EQ(Headers().size(), 1u);
   EXPECT_EQ(Lines().size(), 2u);
+  EXPECT_BOOKS_AGREE(dir_);
+}
+
+// Opened again, an entry of three lines shows each in its own row as soon as
+// the cursor waits on the first.
+TEST_F(Journal, AnEntryOpenedAgainDrawsEveryLineAtOnce) {
+  PostAtOnce(false);
+  const std::string number = Stored({{"6000", 500}, {"1000", -300}, {"2100", -200}});
+  ScreenRecorder keys("\"GJ\" Enter \"" + number + "\" Enter Enter Enter Enter");
+  Run(&keys);
+  const auto inLines = std::find_if(keys.Seen().begin(), keys.Seen().end(), [](const std::string& screen) {
+    return gridshown::Read(screen, {"Account", "Debit", "Credit"}).Under(0, "Account") == "6000";
+  });
+  ASSERT_NE(inLines, keys.Seen().end()) << keys.All();
+  const gridshown::Grid grid = gridshown::Read(*inLines, {"Account", "Debit", "Credit"});
+  const struct {
+    const char* account;
+    const char* debit;
+    const char* credit;
+  } want[] = {{"6000", "500.00", ""}, {"1000", "", "300.00"}, {"2100", "", "200.00"}};
+  for (size_t i = 0; i < std::size(want); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(grid.Under(i, "Account"), want[i].account) << *inLines;
+    EXPECT_EQ(grid.Under(i, "Debit"), want[i].debit) << *inLines;
+    EXPECT_EQ(grid.Under(i, "Credit"), want[i].credit) << *inLines;
+  }
   EXPECT_BOOKS_AGREE(dir_);
 }
 
