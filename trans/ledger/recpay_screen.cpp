@@ -607,6 +607,8 @@ int32_t RecPayScreen::Accept(bool checks) {
     RowsClear();
     return kPkStay;
   }
+  // Entering the grid draws only its first row; the rest read are drawn here.
+  PkGridRedraw(grid);
   PkFieldSetNumber(header, kDebits, debits);
   PkFieldSetNumber(header, kCredits, credits);
   PkFieldRedisplay(header, 0);

@@ -240,6 +240,8 @@ int32_t GLRecurScreen::GLRecurEnterLines() {
     return kPkEnd;
   }
   linesOf = key;
+  // Entering the grid draws only its first row; the rest read are drawn here.
+  PkGridRedraw(grid);
   recur.total = debits;
   HeaderShow();
   TotalsShow(debits, credits);

@@ -20,6 +20,7 @@
 #include "docs/doc_keys.h"
 #include "docs/doc_session.h"
 #include "gnrlfile.h"
+#include "gridshown.h"
 #include "ledger/recpay_screen.h"
 #include "maint/salesperson/salesperson_screen.h"
 #include "maint/terms/terms_screen.h"
@@ -511,6 +512,24 @@ TEST_F(RecPay, APostedTransactionIsShownAndNeverWritten) {
   ASSERT_EQ(audit.size(), audited.size());
   EXPECT_EQ(std::memcmp(audit.data(), audited.data(), audit.size() * sizeof(AuditEntry)), 0);
   EXPECT_EQ(Lines(kRecLineFile).size(), 2u);
+}
+
+// Opened again, a saved invoice shows its control line and its sales line,
+// each in its own row, as soon as the cursor waits on the first.
+TEST_F(RecPay, AnInvoiceOpenedAgainDrawsEveryLineAtOnce) {
+  const TagRecPayHeader stored = Saved("C100", "I", "INV1", "250");
+  ScreenRecorder keys("\"" + FieldTrimmedOf(stored.transNumber, 11) +
+                      "\" Enter Enter Enter Enter Enter Enter Enter Enter Enter");
+  EXPECT_EQ(Run(kCmdReceivablesTransactions), 0);
+  const auto inLines = std::find_if(keys.Seen().begin(), keys.Seen().end(), [](const std::string& screen) {
+    return gridshown::Read(screen, {"Account", "Debit", "Credit"}).Under(0, "Account") == "1200";
+  });
+  ASSERT_NE(inLines, keys.Seen().end()) << keys.All();
+  const gridshown::Grid grid = gridshown::Read(*inLines, {"Account", "Debit", "Credit"});
+  EXPECT_EQ(grid.Under(0, "Debit"), "250.00") << *inLines;
+  EXPECT_EQ(grid.Under(1, "Account"), "4000") << *inLines;
+  EXPECT_EQ(grid.Under(1, "Credit"), "250.00") << *inLines;
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 // 1799 asks only about a new invoice whose number the customer has on an

@@ -4,6 +4,7 @@
 // kind switch, deletion and a header written meanwhile by another station.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "core/users.h"
 #include "corefiles.h"
 #include "gnrlfile.h"
+#include "gridshown.h"
 #include "ledger/gltran_screen.h"
 #include "ledger/recurjournal_gen.h"
 #include "ledger/recurjournal_screen.h"
@@ -360,6 +362,15 @@ TEST_F(Recurring, AFlatEntrySavesOpensAgainAndKeepsItsNumbersAsPercentages) {
     EXPECT_EQ(GLRecurEntry(), 0);
     EXPECT_TRUE(keys.Saw("Account 6000")) << keys.All();
     EXPECT_TRUE(keys.Saw("500.000")) << keys.All();
+    // Both lines are drawn as soon as the cursor waits on the first.
+    const auto inLines = std::find_if(keys.Seen().begin(), keys.Seen().end(), [](const std::string& screen) {
+      return gridshown::Read(screen, {"Account", "Debit", "Credit"}).Under(0, "Account") == "6000";
+    });
+    ASSERT_NE(inLines, keys.Seen().end()) << keys.All();
+    const gridshown::Grid grid = gridshown::Read(*inLines, {"Account", "Debit", "Credit"});
+    EXPECT_EQ(grid.Under(0, "Debit"), "500.000") << *inLines;
+    EXPECT_EQ(grid.Under(1, "Account"), "2100") << *inLines;
+    EXPECT_EQ(grid.Under(1, "Credit"), "500.000") << *inLines;
     const TagGLRecurHeader r = Recur("RENT");
     EXPECT_EQ(r.kind, kGLRecurKindPercent) << Failures();
     EXPECT_EQ(Trim(r.baseAccount, 11), "4000");
