@@ -50,6 +50,8 @@ TEST_F(GeneralJournal, EnterSaveFindAgainAndLeaveInATerminal) {
   tmux.Send("Enter");
   for (const char* k : {"Enter", "Enter", "Enter"}) tmux.Send(k);
   ASSERT_TRUE(tmux.WaitFor("Prepaid rent")) << tmux.Pane();
+  // The credit line too, in its own row below.
+  ASSERT_TRUE(tmux.WaitFor("\u2502 2400 ")) << tmux.Pane();
   tmux.Send("F10");
   ASSERT_TRUE(tmux.WaitFor("Journal:")) << tmux.Pane();
   tmux.Send("Escape");
