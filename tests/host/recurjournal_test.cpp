@@ -2,7 +2,7 @@
 // Entries of vantrel from its menus, headless, with the on-line ledger on: a
 // pattern of two lines, its header visited again from them, saved, turned
 // into an entry, that entry opened in the general journal and saved again,
-// and the pattern saved again.
+// the pattern saved again from its lines, and its lines shown once more.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "gridshown.h"
 #include "hostprog.h"
 #include "records/gltran_record.h"
 #include "records/journal_record.h"
@@ -57,8 +58,13 @@ TEST_F(RecurringMenu, APatternSavedIsGeneratedAndOpensInTheGeneralJournal) {
   for (const TagLedgerDetail& d : All<TagLedgerDetail>("ZORGLTD.DB"))
     lines += std::memcmp(d.journalCode, made.journalCode, kGLTranKeySize) == 0;
   EXPECT_EQ(lines, 2);
-  // The general journal opened it with its lines.
+  // The general journal opened it with its lines, each in its own row.
   EXPECT_NE(r.out.find("Prepaid rent"), std::string::npos) << r.out;
+  const gridshown::Grid grid = gridshown::Read(r.out, {"Account", "Debit", "Credit"});
+  EXPECT_EQ(grid.Under(0, "Account"), "1400") << r.out;
+  EXPECT_EQ(grid.Under(0, "Debit"), "50.00") << r.out;
+  EXPECT_EQ(grid.Under(1, "Account"), "2400") << r.out;
+  EXPECT_EQ(grid.Under(1, "Credit"), "50.00") << r.out;
   EXPECT_BOOKS_AGREE(company_);
 
   // Opened there again and saved as it stands.
@@ -75,7 +81,7 @@ TEST_F(RecurringMenu, APatternSavedIsGeneratedAndOpensInTheGeneralJournal) {
   // The pattern opened by its code and number, through its header to its
   // lines, and saved again: still one pattern of two lines, made once.
   const testrun::Result again =
-      testrun::Run({Vantrel(), "--keys", "Alt+T Down*13 Enter \"RENT\" Enter \"1\" Enter Enter*3 F10 Esc \"y\"", company_});
+      testrun::Run({Vantrel(), "--keys", "Alt+T Down*13 Enter \"RENT\" Enter \"1\" Enter Enter*4 F10 Esc \"y\"", company_});
   ASSERT_EQ(again.exitCode, 0) << again.err;
   patterns = All<TagGLRecurHeader>("ZORGLRH.DB");
   ASSERT_EQ(patterns.size(), 1u) << again.out;
@@ -85,6 +91,16 @@ TEST_F(RecurringMenu, APatternSavedIsGeneratedAndOpensInTheGeneralJournal) {
   for (const TagGLHeader& h : All<TagGLHeader>("ZORGLTH.DB")) live += !GLIsDeleted(h);
   EXPECT_EQ(live, 1) << "the generated entry, once";
   EXPECT_BOOKS_AGREE(company_);
+
+  // Opened once more and left in its lines: both are drawn, each in its row.
+  const testrun::Result shown =
+      testrun::Run({Vantrel(), "--keys", "Alt+T Down*13 Enter \"RENT\" Enter \"1\" Enter Enter*4", company_});
+  ASSERT_EQ(shown.exitCode, 0) << shown.err;
+  const gridshown::Grid pattern = gridshown::Read(shown.out, {"Account", "Debit", "Credit"});
+  EXPECT_EQ(pattern.Under(0, "Account"), "1400") << shown.out;
+  EXPECT_EQ(pattern.Under(0, "Debit"), "50.00") << shown.out;
+  EXPECT_EQ(pattern.Under(1, "Account"), "2400") << shown.out;
+  EXPECT_EQ(pattern.Under(1, "Credit"), "50.00") << shown.out;
 }
 
 }  // namespace recurhosttest
