@@ -2,13 +2,15 @@
 // on-line ledger and register on: a party made on its own screen with the
 // shipped codes STAX and N30, an invoice typed, its header visited again
 // from the lines and saved, opened again
-// through its header and saved once more; the books agree after each save.
+// through its header and saved once more; the books agree after each save;
+// opened once more, its lines are all drawn.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "gridshown.h"
 #include "hostprog.h"
 #include "records/gltran_record.h"
 #include "records/openinvoice_record.h"
@@ -120,6 +122,16 @@ TEST_F(RecPayMenu, ASavedTransactionSavedAgainReplacesItsLedgerTransaction) {
   int live = 0;
   for (const TagGLHeader& h : All<TagGLHeader>("ZORGLTH.DB")) live += !GLIsDeleted(h);
   EXPECT_EQ(live, 2);
+
+  // Opened once more and left in its lines: the control line and the sales
+  // line are drawn, each in its row.
+  const testrun::Result shown = Keys("Alt+T \"r\" \"1\" Enter Enter*8");
+  ASSERT_EQ(shown.exitCode, 0) << shown.err;
+  const gridshown::Grid grid = gridshown::Read(shown.out, {"Account", "Debit", "Credit"});
+  EXPECT_EQ(grid.Under(0, "Account"), "1200") << shown.out;
+  EXPECT_EQ(grid.Under(0, "Debit"), "250.00") << shown.out;
+  EXPECT_EQ(grid.Under(1, "Account"), "4101") << shown.out;
+  EXPECT_EQ(grid.Under(1, "Credit"), "250.00") << shown.out;
 }
 
 }  // namespace recpayhost
