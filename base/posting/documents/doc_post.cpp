@@ -45,9 +45,10 @@ bool Blank(const char* text, size_t size) {
 
 // An item on file keeps the bytes its number was stored in while the number
 // stays the same: the payments and memos applied to it carry those bytes.
+// Older items hold a document's number right-aligned.
 void KeepStoredNumber(const TagOpenInvoice& before, TagOpenInvoice* item) {
   constexpr size_t kWidth = sizeof before.invoiceNumber - 1;
-  if (FieldTextOf(before.invoiceNumber, kWidth) == FieldTextOf(item->invoiceNumber, kWidth))
+  if (FieldTrimmedOf(before.invoiceNumber, kWidth) == FieldTrimmedOf(item->invoiceNumber, kWidth))
     std::memcpy(item->invoiceNumber, before.invoiceNumber, sizeof item->invoiceNumber);
 }
 

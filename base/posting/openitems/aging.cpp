@@ -252,11 +252,20 @@ int TextFirstNonBlank(char* out, const char* text1, const char* text2, const cha
 
 int OpenItemRefFromHeader(int kind, char* out, const TagBiPoHeader* header) {
   if (kind >= 1 && kind <= 3)
-    TextFirstNonBlank(out, header->yourRef, header->ourRef, header->docNumber);
+    TextFirstNonBlank(out, header->yourRef, header->ourRef, nullptr);
   else if (kind == 5)
-    TextFirstNonBlank(out, header->ourRef, header->yourRef, header->docNumber);
+    TextFirstNonBlank(out, header->ourRef, header->yourRef, nullptr);
   else
-    TextFirstNonBlank(out, header->docNumber, nullptr, nullptr);
+    std::memset(out, 0, kTextWidth);
+  // The document's own number without the leading blanks it is kept with,
+  // as a user types it on a return's reference or a memo.
+  if (Blank(out)) {
+    const char* number = header->docNumber;
+    size_t n = strnlen(number, sizeof header->docNumber);
+    while (n > 0 && *number == ' ') ++number, --n;
+    std::memset(out, 0, kTextWidth);
+    std::memcpy(out, number, std::min(n, size_t(kTextWidth - 1)));
+  }
   // Blank-padded as the screens keep a typed invoice number, so that a memo
   // or a payment typed against the reference joins the document's invoice.
   PkTextPad(out, kTextWidth - 1);

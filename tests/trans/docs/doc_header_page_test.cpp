@@ -486,9 +486,13 @@ TEST_F(DocHeaderPageTest, F5OnOurReferenceTakesTheChosenOpenItemsInvoiceNumber) 
   };
   probe.probe = note;
   Run(kDocSalesReturn, "", &probe, &kPagesBack);
-  // The number as the item stores it, blanks and all: the return's own item
-  // takes its invoice number from this reference and so meets the invoice's.
-  EXPECT_EQ(ourRef, std::string(second.docNumber)) << probe.All();
+  // The number as the item stores it: the return's own item takes its
+  // invoice number from this reference and so meets the invoice's.
+  std::string stored;
+  for (const TagOpenInvoice& i : All<TagOpenInvoice>(kOIFileReceivables))
+    if (i.recordId == second.openItemId) stored = FieldTextOf(i.invoiceNumber, sizeof i.invoiceNumber);
+  EXPECT_EQ(ourRef, stored) << probe.All();
+  EXPECT_EQ(ourRef, dockeys::Number(second));
   EXPECT_EQ(dockeys::Number(second), "1002");
   BackProbe refused("Up*2 F5 Down Enter Esc");
   refused.probe = note;

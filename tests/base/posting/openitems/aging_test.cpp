@@ -109,14 +109,13 @@ TEST(AgingRecord, SidesAdvancesAndReferences) {
   }
 
   // A reference is blank-padded to 10, as the screens keep a typed invoice
-  // number; the document's number is taken as it is stored, right-aligned
-  // (no screen keeps "R-100" left-aligned in a header).
+  // number; the document's number (kept right-aligned) as a user types it.
   TagBiPoHeader h{};
   DocNumberPut(h.docNumber, "R-100");
   std::strcpy(h.yourRef, "   ");
   char out[11], typed[11];
   OpenItemRefFromHeader(2, out, &h);  // a receiving with both references blank
-  EXPECT_STREQ(out, h.docNumber);
+  EXPECT_STREQ(out, PkTextPadCopy(typed, "R-100", 10));
   std::strcpy(h.yourRef, "YOURS");
   std::strcpy(h.ourRef, "OURS");
   OpenItemRefFromHeader(1, out, &h);
@@ -124,7 +123,7 @@ TEST(AgingRecord, SidesAdvancesAndReferences) {
   OpenItemRefFromHeader(5, out, &h);
   EXPECT_STREQ(out, PkTextPadCopy(typed, "OURS", 10));
   OpenItemRefFromHeader(4, out, &h);
-  EXPECT_STREQ(out, h.docNumber);
+  EXPECT_STREQ(out, PkTextPadCopy(typed, "R-100", 10));
 }
 
 // The register company with C1's receivables typed in March 2024: invoice

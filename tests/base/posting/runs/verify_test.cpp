@@ -80,7 +80,8 @@ class Verify : public regtest::RegisterCompany {
   static TagBiPoHeader Stored(const TagBiPoHeader& h) {
     return ReadBack<TagBiPoHeader>(kDocInvoiceHeaderFile, &h, kBiPoHeaderKeySize);
   }
-  static std::string NumberOf(const TagBiPoHeader& h) { return Text(h.docNumber, sizeof h.docNumber); }
+  // The document's number as a user types it: its open items carry it so.
+  static std::string TypedNumberOf(const TagBiPoHeader& h) { return dockeys::Number(h); }
   // The stored invoice's lines.
   static std::vector<TagBiPoDetail> LinesOf(const TagBiPoHeader& h) {
     std::vector<TagBiPoDetail> out;
@@ -522,7 +523,8 @@ TEST_F(Rebuild, ItemsOfUnpostedSourcesAreMadeAgainAndPostedOnesCarriedOver) {
       }
     if (d.recordId == lost_.openItemId) {
       lostMade = true;
-      EXPECT_EQ(Text(d.invoiceNumber, 11), NumberOf(lost_));
+      char typed[11];
+      EXPECT_EQ(Text(d.invoiceNumber, 11), PkTextPadCopy(typed, TypedNumberOf(lost_).c_str(), 10));
       EXPECT_EQ(d.source, kOISourceBilling);
       EXPECT_EQ(d.type, kOITypeInvoice);
       EXPECT_EQ(d.amount, 100);
@@ -532,8 +534,8 @@ TEST_F(Rebuild, ItemsOfUnpostedSourcesAreMadeAgainAndPostedOnesCarriedOver) {
   EXPECT_TRUE(lostMade);
   EXPECT_EQ(Stored(lost_).openItemId, lost_.openItemId);
   const std::string log = msglogtext::Read();
-  EXPECT_NE(log.find("invoice " + NumberOf(lost_)), std::string::npos) << log;
-  EXPECT_EQ(log.find("invoice " + NumberOf(kept_)), std::string::npos) << "found on file: not made again\n" << log;
+  EXPECT_NE(log.find("invoice " + TypedNumberOf(lost_) + "\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("invoice " + TypedNumberOf(kept_) + "\n"), std::string::npos) << "found on file: not made again\n" << log;
 
   // The headers are what a build from the rebuilt items gives: one per
   // invoice (LOST, KEPT with its payment, OLD, R1).
