@@ -76,7 +76,8 @@ bool DocInsertOpenItem(int16_t gnrlHandle, int16_t openItemsHandle, int32_t docD
   if (info == nullptr) return false;
   TagOpenInvoice item{};
   CopyText(item.code, header->custVendCode);
-  CopyText(item.invoiceNumber, header->docNumber);
+  // The number as a user types it on a return's reference, as the window's save keeps it.
+  OpenItemRefFromHeader(kind, item.invoiceNumber, header);
   CopyText(item.reference, header->docNumber);
   CopyText(item.salesperson, header->salesPerson);
   CopyText(item.reference2, header->yourRef);

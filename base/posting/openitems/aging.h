@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "posting/openitems/oihelpers.h"
 #include "records/openinvoice_record.h"
 #include "records/custvend_record.h"
 #include "records/doc_record.h"
@@ -70,8 +71,5 @@ int AgingDueDate(AgingRec* rec, TagOpenInvoice* item, int file);
 int AgingCloseInvoice(AgingRec* rec);
 void AgingInit(AgingRec* rec, const TagCustVend* party);
 bool OpenItemIsCredit(int file, const TagOpenInvoice* item);
-// The reference a document's open item carries, blank-padded to 10 as a
-// typed invoice number is (out: 11 bytes).
-int OpenItemRefFromHeader(int kind, char* out, const TagBiPoHeader* header);
 // The first of the three texts that is not blank (out: 11 bytes); empty when all are.
 int TextFirstNonBlank(char* out, const char* text1, const char* text2, const char* text3);

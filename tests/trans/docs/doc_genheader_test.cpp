@@ -18,6 +18,7 @@
 #include "docs/doc_guards.h"
 #include "gnrlfile.h"
 #include "nexdb/nexdb.h"
+#include "panelkit/text.h"
 #include "records/altaddress_record.h"
 #include "records/openinvoice_record.h"
 #include "records/terms_record.h"
@@ -132,7 +133,10 @@ TEST_F(GenHeader, OpenItemOfAnInvoiceGoesOnFileAndIntoTheHeader) {
   const TagOpenInvoice& i = all[0];
   EXPECT_EQ(i.recordId, h.openItemId);
   EXPECT_STREQ(i.code, h.custVendCode);
-  EXPECT_STREQ(i.invoiceNumber, h.docNumber);
+  // Kept as a typed number, so a sales return naming the invoice joins it.
+  char typed[sizeof i.invoiceNumber] = {};
+  PkTextPadCopy(typed, "77", sizeof typed - 1);
+  EXPECT_EQ(MemberBytes(i.invoiceNumber), MemberBytes(typed));
   EXPECT_STREQ(i.reference, h.docNumber);
   EXPECT_EQ(MemberBytes(i.salesperson), MemberBytes(h.salesPerson));
   EXPECT_STREQ(i.reference2, "PO-9");

@@ -11,6 +11,7 @@
 
 #include "core/export.h"
 #include "records/custvend_record.h"
+#include "records/doc_record.h"
 #include "records/indexvaluespref_record.h"
 #include "records/openinvoice_record.h"
 
@@ -46,6 +47,11 @@ ZORBASE_API int OpenInvInsert(int16_t operation, int16_t gnrlHandle, int16_t dtl
 // deletes it and takes it out of its header. Record id 0: 0 at once.
 int OpenInvDelete(int16_t dtlHandle, int fileNumber, int32_t recordId, TagOpenInvoice* buffer,
                               KyOIHeader* header);
+
+// The invoice number a billing or purchasing document's open item carries:
+// the reference it names, or its own number as a user types it,
+// blank-padded to 10 as a typed invoice number is (out: 11 bytes).
+ZORBASE_API int OpenItemRefFromHeader(int kind, char* out, const TagBiPoHeader* header);
 
 inline constexpr int16_t kDbPosSave = 23;
 inline constexpr int16_t kDbPosRestore = 0;
