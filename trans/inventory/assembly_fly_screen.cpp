@@ -171,6 +171,8 @@ int32_t FlyScreen::Build() {
   built = true;
   PkGridClear(G());
   for (uint32_t at : positions) PkGridRowAttach(G(), PkGridRowCreate(at), kPkAttachEnd);
+  // Entering the grid draws only its first row; the rest are drawn here.
+  PkGridRedraw(G());
   for (int f : {kProduct, kReference, kQuantity}) PkFieldState(H(), f, kPkStateProtected);
   ListKeys(true);
   PkFieldRedisplay(H(), 0);

@@ -291,6 +291,8 @@ int32_t AssemblyScreen::ListBuild() {
   rows = std::move(built);
   PkGridClear(G());
   for (size_t i = 0; i < rows.size(); ++i) PkGridRowAttach(G(), PkGridRowCreate(uint32_t(i + 1)), kPkAttachEnd);
+  // Entering the grid draws only its first row; the rest are drawn here.
+  PkGridRedraw(G());
   HeaderOpen(false);
   KeysEnable(true);
   listShown = true;

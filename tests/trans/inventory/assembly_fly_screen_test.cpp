@@ -25,6 +25,7 @@
 #include "docs/doc_guards.h"
 #include "formtextout.h"
 #include "glcompany.h"
+#include "gridshown.h"
 #include "inventory/assembly_screen.h"
 #include "journalcompany.h"
 #include "layoutcheck.h"
@@ -47,10 +48,12 @@ TEST_F(AssemblyFly, BuildAndPostMovesStockValueAndLedger) {
   bool checked = false;
   std::vector<std::string> offences;
   double committedWhileListed = -1;
+  int listedAt = -1;
   FormProbe keys(Build(2, "F10 Enter"));
-  keys.probe = [&](int, TagForm* form) {
+  keys.probe = [&](int at, TagForm* form) {
     if (form->mode != 2 || checked) return;
     checked = true;
+    listedAt = at;
     offences = FormOffences(form);
     committedWhileListed = Prod("C").quantityCommitted;
     const auto lines = AssmLines();
@@ -66,6 +69,19 @@ TEST_F(AssemblyFly, BuildAndPostMovesStockValueAndLedger) {
   ASSERT_TRUE(checked) << Failures() << keys.All();
   EXPECT_TRUE(offences.empty()) << OffenceLines(offences);
   EXPECT_DOUBLE_EQ(committedWhileListed, 6);
+  // The list shows every component at once, not only the row the cursor is on.
+  ASSERT_LT(size_t(listedAt), keys.Seen().size());
+  const std::string& listed = keys.Seen()[listedAt];
+  const gridshown::Grid grid = gridshown::Read(listed, {"Component", "Needed"}, "F10 ");
+  const struct {
+    const char* code;
+    const char* needed;
+  } want[] = {{"C", "6.0000"}, {"S", "2.0000"}, {"", ""}};
+  for (size_t i = 0; i < std::size(want); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(grid.Under(i, "Component"), want[i].code) << listed;
+    EXPECT_EQ(grid.Under(i, "Needed"), want[i].needed) << listed;
+  }
 
   const TagProduct c = Prod("C"), p = Prod("P");
   EXPECT_DOUBLE_EQ(c.quantityOnHand, 4);

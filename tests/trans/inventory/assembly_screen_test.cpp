@@ -14,6 +14,7 @@
 #include "core/codekeys.h"
 #include "core/datafiletable.h"
 #include "formtextout.h"
+#include "gridshown.h"
 #include "inventory/assembly_screen.h"
 #include "journalcompany.h"
 #include "records/acctnumber.h"
@@ -221,6 +222,32 @@ TEST_F(AssemblyScreenTest, SavedOpenedUnchangedAndDeleted) {
     ScreenRecorder keys("\"1\" Enter Esc");
     AssemblyTranEntry();
     EXPECT_TRUE(keys.SawMessage(kMsgAssmDeleted)) << keys.All();
+  }
+  EXPECT_BOOKS_AGREE(dir_);
+}
+
+// A saved transaction opened again shows all its components at once, not only
+// the row the cursor lands on.
+TEST_F(AssemblyScreenTest, OpenedAgainItsListShowsEveryComponent) {
+  { ScreenRecorder keys(New("A", 3, "F10 Esc")); AssemblyTranEntry(); }
+  FormProbe keys(Open("1", "Esc F10 Esc"));
+  int inList = -1;
+  keys.probe = [&](int at, TagForm* form) {
+    if (form->mode == 2 && inList < 0) inList = at;
+  };
+  AssemblyTranEntry();
+  ASSERT_GE(inList, 0) << keys.All();
+  ASSERT_LT(size_t(inList), keys.Seen().size());
+  const std::string& list = keys.Seen()[inList];
+  const gridshown::Grid grid = gridshown::Read(list, {"Component", "Available", "Needed"}, "F10 Save");
+  const struct {
+    const char* code;
+    const char* needed;
+  } want[] = {{"C", "9.0000"}, {"S", "3.0000"}, {"", ""}};
+  for (size_t i = 0; i < std::size(want); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(grid.Under(i, "Component"), want[i].code) << list;
+    EXPECT_EQ(grid.Under(i, "Needed"), want[i].needed) << list;
   }
   EXPECT_BOOKS_AGREE(dir_);
 }
