@@ -114,6 +114,8 @@ struct ReconScreen : PkFormController {
   void GridFill() {
     PkGridClear(grid);
     for (ReconRow& row : recon.rows) PkGridRowAttach(grid, PkGridRowCreate(row.position, &row), kPkAttachEnd);
+    // Entering the grid draws only its first row; the rest are drawn here.
+    PkGridRedraw(grid);
   }
   // A new reconciliation, as the header starts.
   void Abandon() {

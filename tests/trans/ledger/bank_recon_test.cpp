@@ -21,6 +21,7 @@
 #include "core/sharedstate.h"
 #include "core/users.h"
 #include "gnrlfile.h"
+#include "gridshown.h"
 #include "ledger/bank_recon.h"
 #include "ledger/bank_recon_report.h"
 #include "ledger/bank_recon_screen.h"
@@ -443,6 +444,34 @@ TEST_F(Recon, DeletingTheOnlyAdjustmentOfAnEmptyAccountStartsANewReconciliation)
   EXPECT_EQ(TransMenuDispatch(""), 0);
   EXPECT_GE(keys.Count("The account has no entries to reconcile."), 2) << keys.All();
   EXPECT_TRUE(Adjustments().empty());
+}
+
+// The entries loaded show at once, not only the row the cursor lands on.
+TEST_F(Recon, TheLoadedListShowsEveryEntryAtOnce) {
+  Golden();
+  FormProbe keys(Header("850") + kDiscard);
+  int listedAt = -1;
+  keys.probe = [&](int at, TagForm* form) {
+    if (form->mode == 2 && listedAt < 0) listedAt = at;
+  };
+  SharedStateGet()->command = kCmdBankReconciliation;
+  EXPECT_EQ(TransMenuDispatch(""), 0);
+  ASSERT_GE(listedAt, 0) << keys.All();
+  ASSERT_LT(size_t(listedAt), keys.Seen().size());
+  const std::string& listed = keys.Seen()[listedAt];
+  const gridshown::Grid grid = gridshown::Read(listed, {"Number", "Deposits", "Checks"}, "Book balance");
+  const struct {
+    const char* number;
+    const char* deposit;
+    const char* check;
+  } want[] = {{"1001", "", "100.00"}, {"D-7", "250.00", ""}, {"", "", ""}};
+  for (size_t i = 0; i < std::size(want); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(grid.Under(i, "Number"), want[i].number) << listed;
+    EXPECT_EQ(grid.Under(i, "Deposits"), want[i].deposit) << listed;
+    EXPECT_EQ(grid.Under(i, "Checks"), want[i].check) << listed;
+  }
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(Recon, AKeptReconciliationComesBackWhenTheAccountIsLoadedAgain) {
