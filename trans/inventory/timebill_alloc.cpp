@@ -195,6 +195,8 @@ int32_t AllocScreen::NumberCheck(bool changed) {
     return Cursor(H(), kSource);
   if (st != 0) return kPkStay;
   if (LoadDetails() != 0) return kPkEnd;
+  // Entering the grid draws only its first row; the rest are drawn here.
+  PkGridRedraw(G());
   Totals();
   KeysLoaded(true);
   return kPkGridEnter;

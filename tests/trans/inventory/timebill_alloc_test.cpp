@@ -11,6 +11,7 @@
 #include "bookscheck.h"
 #include "cash_screen_company.h"
 #include "company.h"
+#include "gridshown.h"
 #include "inventory/timebill_alloc.h"
 #include "inventory/timebill_lookup.h"
 #include "layoutcheck.h"
@@ -445,6 +446,33 @@ TEST_F(AllocTest, F8CreatesTheCodeAndAltDKeepsTheDescription) {
   ASSERT_EQ(details.size(), 1u) << keys.All();
   EXPECT_EQ(std::string(details[0].client), "DELTA");
   EXPECT_EQ(std::string(details[0].description[0]), "First line");
+}
+
+// A slip loaded again shows all its stored rows at once, not only the row the
+// cursor lands on.
+TEST_F(AllocTest, ALoadedSlipShowsEveryStoredRow) {
+  const std::string n = Payable();
+  Allocated(n, Row("40") + Row("20"));
+  FormProbe keys(Load(n) + "Esc Enter");
+  int listedAt = -1;
+  keys.probe = [&](int at, TagForm* form) {
+    if (form->mode == 2 && listedAt < 0) listedAt = at;
+  };
+  CtAllocateScreen();
+  ASSERT_GE(listedAt, 0) << keys.All();
+  ASSERT_LT(size_t(listedAt), keys.Seen().size());
+  const std::string& listed = keys.Seen()[listedAt];
+  const gridshown::Grid grid = gridshown::Read(listed, {"Client", "Activity/Fund", "Amount"}, "F10 Save");
+  const struct {
+    const char* client;
+    const char* amount;
+  } want[] = {{"ACME", "40.00"}, {"ACME", "20.00"}, {"", "0.00"}, {"", ""}};  // then the row for a new one
+  for (size_t i = 0; i < std::size(want); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(grid.Under(i, "Client"), want[i].client) << listed;
+    EXPECT_EQ(grid.Under(i, "Amount"), want[i].amount) << listed;
+  }
+  EXPECT_BOOKS_AGREE(dir_);
 }
 
 TEST_F(AllocTest, ShiftF6DropsARowAndShiftF7ReloadsTheStoredOnes) {
