@@ -328,7 +328,11 @@ int32_t InStockCheck(TagForm* form) {
   const int32_t key = form->lastKey;
   if (!s || UpAway(key) || key == kPkKeyF6 || key == kPkKeyF10) return kPkGoOn;
   if (const int32_t r = HeaderSave(s); r != kPkGoOn) return r;
-  if (!s->loaded && !MovesLoad(s)) return kPkEnd;
+  if (!s->loaded) {
+    if (!MovesLoad(s)) return kPkEnd;
+    // Entering the grid draws only its first row; the rest are drawn here.
+    PkGridRedraw(s->G());
+  }
   s->loaded = true;
   return kPkGridEnter;
 }

@@ -27,6 +27,7 @@
 #include "records/doc_record.h"
 #include "nexdb/nexdb.h"
 #include "peer.h"
+#include "gridshown.h"
 #include "screens.h"
 #include "usersfolder.h"
 
@@ -184,6 +185,35 @@ class SerialRoutines : public company::CompanyFolder {
 // Each row: a serial's movements typed (the stock flag and date they leave
 // before), the one removed, and what the serial is afterwards (gone when
 // inStock is 0); another serial typed where one is named.
+// A serial opened again shows all its movements at once, not only the row the
+// cursor lands on.
+TEST_F(SerialRoutines, ASerialOpenedAgainShowsEveryMovement) {
+  Typed("S1", {{"S1", 'A', 20240105, 0}, {"S1", 'R', 20240301, 0}});
+  FormProbe keys("\"P1\" Enter \"S1\" Enter Enter Esc Esc Esc");
+  int listedAt = -1;
+  keys.probe = [&](int at, TagForm* form) {
+    if (form->mode == 2 && listedAt < 0) listedAt = at;
+  };
+  EditSerialNumbers();
+  ASSERT_GE(listedAt, 0) << keys.All();
+  ASSERT_LT(size_t(listedAt), keys.Seen().size());
+  const std::string& listed = keys.Seen()[listedAt];
+  const gridshown::Grid grid = gridshown::Read(listed, {"Source", "Document", "Movement"}, "F10 OK");
+  const struct {
+    const char* document;
+    const char* date;
+    const char* movement;
+  } want[] = {{"D105", "01/05/24", "Add"}, {"D301", "03/01/24", "Remove"}, {"", "", ""}};
+  for (size_t i = 0; i < std::size(want); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(grid.Under(i, "Document"), want[i].document) << listed;
+    if (*want[i].document) {
+      EXPECT_EQ(grid.Under(i, "Date"), want[i].date) << listed;
+    }
+    EXPECT_EQ(grid.Under(i, "Movement"), want[i].movement) << listed;
+  }
+}
+
 TEST_F(SerialRoutines, DeletingAMovementUndoesItOnTheSerial) {
   const struct {
     const char* name;
