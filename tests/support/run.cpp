@@ -68,12 +68,15 @@ Tmux::Tmux() : tmux_(FindInPath("tmux")) {
   dir_ = dir;
   conf_ = dir_ + "/tmux.conf";
   std::ofstream(conf_) << "set -g status off\n";
-  socket_ = "vtest" + std::to_string(getpid());
+  // A socket of each session's own: a server told to end by the session
+  // before may still be going away when the next one starts.
+  socket_ = dir_ + "/socket";
 }
 
 Tmux::~Tmux() {
   if (tmux_.empty()) return;
   Cmd({"kill-server"});
+  unlink(socket_.c_str());
   unlink(conf_.c_str());
   rmdir(dir_.c_str());
 }
@@ -105,7 +108,7 @@ bool Tmux::WaitUntil(const std::string& text, bool shown, int seconds) {
 void Tmux::Send(const std::string& keys) { Cmd({"send-keys", "-t", "t", keys}); }
 
 int Tmux::Cmd(std::vector<std::string> args, std::string* out) {
-  args.insert(args.begin(), {tmux_, "-L", socket_, "-f", conf_});
+  args.insert(args.begin(), {tmux_, "-S", socket_, "-f", conf_});
   Result r = Run(args);
   if (out) *out = r.out;
   return r.exitCode;
