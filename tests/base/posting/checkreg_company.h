@@ -196,36 +196,11 @@ class RegisterCompany : public company::CompanyFolder {
     EXPECT_DOUBLE_EQ(h.total, 100.00);
     return h;
   }
+  using ToReference = docsessiontest::ToReference;
   // A receiving from the vendor of 22 March typed on its window: Enter
   // pressed from the vendor until the cursor stands on the vendor's
   // reference, that typed, then the rows (at the prices they offer); saved.
   // The header as stored.
-  class ToReference : public FormProbe {
-   public:
-    ToReference(const std::string& before, const std::string& after) : FormProbe(""), after_(after) {
-      EXPECT_TRUE(Feed(before)) << Error();
-    }
-    int32_t ReadKey() override {
-      if (KeysLeft() == 0 && !reached_) {
-        TagForm* form = PkFormCurrent();
-        if (form && PkFieldCurrent(form) == kHfYourRef) {
-          reached_ = true;
-          EXPECT_TRUE(Feed(after_)) << Error();
-        } else if (++enters_ > kHfSalesPerson) {
-          ADD_FAILURE() << "the cursor never reached the reference";
-          reached_ = true;
-        } else {
-          Feed("Enter");
-        }
-      }
-      return FormProbe::ReadKey();
-    }
-
-   private:
-    std::string after_;
-    bool reached_ = false;
-    int enters_ = 0;
-  };
   static TagBiPoHeader TypedReceiving(const char* vendor, const char* reference, const std::string& rows) {
     const int32_t level = SharedStateGet()->accessLevel;
     SharedStateGet()->accessLevel = kAccessSupervisor;

@@ -126,6 +126,35 @@ inline TagBiPoHeader MarkedPosted(TagBiPoHeader h, int kind = kDocInvoice) {
   return h;
 }
 
+// Types the keys before, then Enter until the header's cursor stands on the
+// party's reference, then the keys after.
+class ToReference : public FormProbe {
+ public:
+  ToReference(const std::string& before, const std::string& after) : FormProbe(""), after_(after) {
+    EXPECT_TRUE(Feed(before)) << Error();
+  }
+  int32_t ReadKey() override {
+    if (KeysLeft() == 0 && !reached_) {
+      TagForm* form = PkFormCurrent();
+      if (form && PkFieldCurrent(form) == kHfYourRef) {
+        reached_ = true;
+        EXPECT_TRUE(Feed(after_)) << Error();
+      } else if (++enters_ > kHfSalesPerson) {
+        ADD_FAILURE() << "the cursor never reached the reference";
+        reached_ = true;
+      } else {
+        Feed("Enter");
+      }
+    }
+    return FormProbe::ReadKey();
+  }
+
+ private:
+  std::string after_;
+  bool reached_ = false;
+  int enters_ = 0;
+};
+
 class DocSessionFixture : public company::CompanyFolder {
  protected:
   // The fixture's system options typed on System Preferences (ledger and
