@@ -18,6 +18,12 @@
 
 namespace gltranhosttest {
 
+// The general journal's code in the form the program stores it.
+bool OfTheGeneralJournal(const char* code) {
+  const GLTranKey general = GLTranKeyMake("GJ", "");
+  return std::memcmp(code, general.journalCode, kJournalCodeChars) == 0;
+}
+
 class GeneralJournal : public hostprog::CompanyTest {
  protected:
   GeneralJournal() : CompanyTest("gltran") {}
@@ -65,7 +71,7 @@ TEST_F(GeneralJournal, EnterSaveFindAgainAndLeaveInATerminal) {
 
   std::vector<TagGLHeader> entries;
   for (const TagGLHeader& h : All<TagGLHeader>("ZORGLTH.DB"))
-    if (std::strncmp(h.journalCode, "GJ    ", 6) == 0) entries.push_back(h);
+    if (OfTheGeneralJournal(h.journalCode)) entries.push_back(h);
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(std::string(entries[0].reference).substr(0, 4), "RENT");
   EXPECT_DOUBLE_EQ(entries[0].total, 50.0);
@@ -108,7 +114,7 @@ TEST_F(GeneralJournal, AnEntryVisitedAgainFromItsLinesKeepsItsNumberAndLines) {
   ASSERT_TRUE(LedgerOnLine());
   int number = 1;
   for (const JournalRec& j : All<JournalRec>("ZORGLJL.DB"))
-    if (std::strncmp(j.code, "GJ    ", 6) == 0) number = j.counter + 1;
+    if (OfTheGeneralJournal(j.code)) number = j.counter + 1;
   const std::string opened = "Alt+T Enter \"GJ\" Enter \"" + std::to_string(number) + "\" Enter Enter Enter Enter ";
   const struct {
     const char* how;
@@ -132,7 +138,7 @@ TEST_F(GeneralJournal, AnEntryVisitedAgainFromItsLinesKeepsItsNumberAndLines) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     std::vector<TagGLHeader> entries;
     for (const TagGLHeader& h : All<TagGLHeader>("ZORGLTH.DB"))
-      if (std::strncmp(h.journalCode, "GJ    ", 6) == 0 && !GLIsDeleted(h)) entries.push_back(h);
+      if (OfTheGeneralJournal(h.journalCode) && !GLIsDeleted(h)) entries.push_back(h);
     ASSERT_EQ(entries.size(), 1u) << r.out;
     EXPECT_EQ(hostprog::Trim(entries[0].transNumber, sizeof entries[0].transNumber), std::to_string(number)) << r.out;
     EXPECT_EQ(hostprog::Trim(entries[0].reference, sizeof entries[0].reference), save.reference) << r.out;
@@ -171,7 +177,7 @@ TEST_F(GeneralJournal, AnEntryOpenedAgainShowsEveryLineOnItsLinesPage) {
     SCOPED_TRACE(entry.size());
     int number = 1;
     for (const JournalRec& j : All<JournalRec>("ZORGLJL.DB"))
-      if (std::strncmp(j.code, "GJ    ", 6) == 0) number = j.counter + 1;
+      if (OfTheGeneralJournal(j.code)) number = j.counter + 1;
     std::string typed = "Alt+T Enter \"GJ\" Enter Enter \"SPLIT\" Enter Enter Enter ";
     for (const Line& l : entry) {
       typed += std::string("\"") + l.account + "\" Enter \"" + l.description + "\" Enter ";

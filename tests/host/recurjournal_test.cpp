@@ -18,6 +18,12 @@
 
 namespace recurhosttest {
 
+// The general journal's code in the form the program stores it.
+bool OfTheGeneralJournal(const char* code) {
+  const GLTranKey general = GLTranKeyMake("GJ", "");
+  return std::memcmp(code, general.journalCode, kJournalCodeChars) == 0;
+}
+
 class RecurringMenu : public hostprog::CompanyTest {
  protected:
   RecurringMenu() : CompanyTest("recurgl") {}
@@ -25,7 +31,7 @@ class RecurringMenu : public hostprog::CompanyTest {
   // The number the journal GJ gives next.
   int NextGJ() {
     for (const JournalRec& j : All<JournalRec>("ZORGLJL.DB"))
-      if (std::strncmp(j.code, "GJ    ", 6) == 0) return j.counter + 1;
+      if (OfTheGeneralJournal(j.code)) return j.counter + 1;
     return 1;
   }
 };
@@ -52,7 +58,7 @@ TEST_F(RecurringMenu, APatternSavedIsGeneratedAndOpensInTheGeneralJournal) {
   EXPECT_EQ(patterns[0].timesGenerated, 1);
   TagGLHeader made{};
   for (const TagGLHeader& h : All<TagGLHeader>("ZORGLTH.DB"))
-    if (std::strncmp(h.journalCode, "GJ    ", 6) == 0 && std::atoi(h.transNumber) == number) made = h;
+    if (OfTheGeneralJournal(h.journalCode) && std::atoi(h.transNumber) == number) made = h;
   EXPECT_DOUBLE_EQ(made.total, 50.0) << r.out;
   int lines = 0;
   for (const TagLedgerDetail& d : All<TagLedgerDetail>("ZORGLTD.DB"))
