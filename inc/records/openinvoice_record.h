@@ -12,10 +12,23 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 
 inline constexpr int kOpenInvoiceSize = 123;
 inline constexpr int kOpenInvoiceHdrSize = 124;
 inline constexpr int kOICodeSize = 11;
+// An invoice number as the open items keep a typed one: from the left, cut to
+// 10 characters and blank-padded to 10, a NUL after (out: 11 bytes).
+inline char* OIInvoiceNumberPut(char* out, std::string_view typed) {
+  char form[kOICodeSize];
+  const size_t n = typed.size() < size_t(kOICodeSize - 1) ? typed.size() : size_t(kOICodeSize - 1);
+  std::memcpy(form, typed.data(), n);
+  std::memset(form + n, ' ', size_t(kOICodeSize - 1) - n);
+  form[kOICodeSize - 1] = '\0';
+  std::memcpy(out, form, sizeof form);
+  return out;
+}
 
 // Detail keys.
 inline constexpr int16_t kOIKeyInvoice = 0;    // code, invoice number, precedence, document date

@@ -6,7 +6,7 @@ namespace oitest {
 
 std::string Pad(const char* text) {
   char out[kOICodeSize];
-  PkTextPadCopy(out, text, kOICodeSize - 1);
+  OIInvoiceNumberPut(out, text);
   return std::string(out, kOICodeSize);
 }
 

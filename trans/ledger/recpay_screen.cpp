@@ -406,7 +406,7 @@ bool IsPartyInvoice(const TagOpenInvoice& item, const char (&wanted)[2 * kOICode
 // number. False (stored: the typed form) when there is none.
 bool RecPayScreen::InvoiceOnFile(const std::string& text, char (&stored)[kOICodeSize]) {
   std::memset(stored, 0, sizeof stored);
-  PkTextPadCopy(stored, text.c_str(), kOICodeSize - 1);
+  OIInvoiceNumberPut(stored, text);
   char aligned[kOICodeSize] = {};
   PkTextCopy(aligned, sizeof aligned, text.c_str());
   PkTextRightJustify(aligned, kOICodeSize - 1);

@@ -268,6 +268,6 @@ int OpenItemRefFromHeader(int kind, char* out, const TagBiPoHeader* header) {
   }
   // Blank-padded as the screens keep a typed invoice number, so that a memo
   // or a payment typed against the reference joins the document's invoice.
-  PkTextPad(out, kTextWidth - 1);
+  OIInvoiceNumberPut(out, std::string_view(out, strnlen(out, kTextWidth - 1)));
   return 0;
 }

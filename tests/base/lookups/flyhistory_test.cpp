@@ -96,7 +96,7 @@ TEST_F(History, OldSummaryShowsNoAmountButTheFileKeepsIt) {
   EXPECT_TRUE(keys.Saw("88.88")) << keys.All();
   bool kept = false;
   char old[sizeof(TagHistSummary::invoiceNumber)] = {};
-  PkTextPadCopy(old, "OLD", sizeof old - 1);  // a typed invoice as the transaction's screen keeps it
+  OIInvoiceNumberPut(old, "OLD");  // a typed invoice as the transaction's screen keeps it
   for (const TagHistSummary& r : company::CompanyFolder::All<TagHistSummary>(kCustHistorySummaryFile))
     if (std::memcmp(r.invoiceNumber, old, sizeof old) == 0) {
       kept = true;

@@ -135,7 +135,7 @@ TEST_F(GenHeader, OpenItemOfAnInvoiceGoesOnFileAndIntoTheHeader) {
   EXPECT_STREQ(i.code, h.custVendCode);
   // Kept as a typed number, so a sales return naming the invoice joins it.
   char typed[sizeof i.invoiceNumber] = {};
-  PkTextPadCopy(typed, "77", sizeof typed - 1);
+  OIInvoiceNumberPut(typed, "77");
   EXPECT_EQ(MemberBytes(i.invoiceNumber), MemberBytes(typed));
   EXPECT_STREQ(i.reference, h.docNumber);
   EXPECT_EQ(MemberBytes(i.salesperson), MemberBytes(h.salesPerson));

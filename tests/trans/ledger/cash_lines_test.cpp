@@ -269,7 +269,7 @@ TEST_F(CashLines, AnAdvanceTakesTheWholeAmountOrNothing) {
     const std::vector<TagOpenInvoice> items = CashItems(kOIFileReceivables);
     ASSERT_EQ(items.size(), 1u);
     char advance[sizeof items[0].invoiceNumber] = {};
-    PkTextPadCopy(advance, "ADVANCE", sizeof advance - 1);
+    OIInvoiceNumberPut(advance, "ADVANCE");
     EXPECT_STREQ(items[0].invoiceNumber, advance);
     EXPECT_DOUBLE_EQ(items[0].amount, 250);
     EXPECT_EQ(items[0].dueDate, Headers()[0].transDate);

@@ -55,7 +55,7 @@ std::string Account(const char* number) {
 }
 std::string Invoice(const char* typed) {
   char out[11];
-  return PkTextPadCopy(out, typed, 10);
+  return OIInvoiceNumberPut(out, typed);
 }
 
 // The three lines of the golden case: an invoice of 100, a debit note of 30

@@ -115,15 +115,15 @@ TEST(AgingRecord, SidesAdvancesAndReferences) {
   std::strcpy(h.yourRef, "   ");
   char out[11], typed[11];
   OpenItemRefFromHeader(2, out, &h);  // a receiving with both references blank
-  EXPECT_STREQ(out, PkTextPadCopy(typed, "R-100", 10));
+  EXPECT_STREQ(out, OIInvoiceNumberPut(typed, "R-100"));
   std::strcpy(h.yourRef, "YOURS");
   std::strcpy(h.ourRef, "OURS");
   OpenItemRefFromHeader(1, out, &h);
-  EXPECT_STREQ(out, PkTextPadCopy(typed, "YOURS", 10));
+  EXPECT_STREQ(out, OIInvoiceNumberPut(typed, "YOURS"));
   OpenItemRefFromHeader(5, out, &h);
-  EXPECT_STREQ(out, PkTextPadCopy(typed, "OURS", 10));
+  EXPECT_STREQ(out, OIInvoiceNumberPut(typed, "OURS"));
   OpenItemRefFromHeader(4, out, &h);
-  EXPECT_STREQ(out, PkTextPadCopy(typed, "R-100", 10));
+  EXPECT_STREQ(out, OIInvoiceNumberPut(typed, "R-100"));
 }
 
 // The register company with C1's receivables typed in March 2024: invoice

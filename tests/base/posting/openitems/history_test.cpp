@@ -47,7 +47,7 @@ class History : public company::CompanyFolder {
   TagOpenInvoice Item(char type, int32_t id, double amount, double discountTaken = 0, int32_t date = 20240110) {
     TagOpenInvoice it{};
     CustVendCodeForm(it.code, "ACME");
-    PkTextPadCopy(it.invoiceNumber, "1001", kOICodeSize - 1);  // as a transaction's screen keeps a typed invoice
+    OIInvoiceNumberPut(it.invoiceNumber, "1001");  // as a transaction's screen keeps a typed invoice
     it.type = type;
     it.recordId = id;
     it.amount = amount;

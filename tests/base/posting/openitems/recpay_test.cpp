@@ -25,7 +25,7 @@ TagRecPayHeader Header(char type) {
   TagRecPayHeader h = RecPayHeaderNew(20260301);
   GLNumberAlign(h.transNumber, "1001");
   CustVendCodeForm(h.custVendCode, "ACME");
-  PkTextPadCopy(h.invoiceNumber, "INV-77", 10);  // as the screen keeps a typed invoice
+  OIInvoiceNumberPut(h.invoiceNumber, "INV-77");  // as the screen keeps a typed invoice
   SalesPersonCodeForm(h.salesOrType, "JS");
   PUT(h.reference, "REF9");
   h.transType = type;

@@ -524,7 +524,7 @@ TEST_F(Rebuild, ItemsOfUnpostedSourcesAreMadeAgainAndPostedOnesCarriedOver) {
     if (d.recordId == lost_.openItemId) {
       lostMade = true;
       char typed[11];
-      EXPECT_EQ(Text(d.invoiceNumber, 11), PkTextPadCopy(typed, TypedNumberOf(lost_).c_str(), 10));
+      EXPECT_EQ(Text(d.invoiceNumber, 11), OIInvoiceNumberPut(typed, TypedNumberOf(lost_)));
       EXPECT_EQ(d.source, kOISourceBilling);
       EXPECT_EQ(d.type, kOITypeInvoice);
       EXPECT_EQ(d.amount, 100);
@@ -638,7 +638,7 @@ TEST_F(Verify, ThePayablesSideIsRebuiltFromReceivingsAndPayablesTransactions) {
   for (const TagOpenInvoice& d : All<TagOpenInvoice>(kOIFilePayables)) items[d.recordId] = d;
   ASSERT_EQ(items.size(), 2u);
   char theirs[11];
-  EXPECT_EQ(Text(items[receiving.openItemId].invoiceNumber, 11), PkTextPadCopy(theirs, "THEIRS", 10))
+  EXPECT_EQ(Text(items[receiving.openItemId].invoiceNumber, 11), OIInvoiceNumberPut(theirs, "THEIRS"))
       << "a receiving's item carries the vendor's number as a typed invoice number is kept";
   EXPECT_EQ(items[receiving.openItemId].type, kOITypeInvoice);
   EXPECT_EQ(items[receiving.openItemId].amount, 80);
