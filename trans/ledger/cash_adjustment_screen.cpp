@@ -275,21 +275,7 @@ int32_t Write(CashAdjScreen* s, bool deleting) {
 void UnsavedDrop(CashAdjScreen* s) {
   if (!s->begun || s->Posted() || !SysPrefIsYes(kSysOptGLOnLine)) return;
   HeldNotices held;
-  int st;
-  {
-    TxnScope txn(kCashHeaderFile);
-    st = txn.Begin();
-    if (st == 0) st = CashLinesDelete(s);
-    CashTranKey key = CashTranKeyOf(s->cash);
-    TagCashHeader onFile{};
-    if (st == 0 && (st = NxRead(nx::kOpGetEqual, s->HeaderHandle(), &key, &onFile, sizeof onFile)) != nx::kOk)
-      MsgDbError(st, 1, nx::kOpGetEqual, kCashHeaderFile, 0);
-    // Never saved, so nothing else names it: the header goes from the file.
-    if (st == 0 && (st = NxWrite(nx::kOpDelete, s->HeaderHandle(), nullptr, &onFile, sizeof onFile)) != nx::kOk)
-      MsgDbError(st, 1, nx::kOpDelete, kCashHeaderFile, 0);
-    if (st == 0) st = txn.Commit();
-  }
-  if (st == 0) s->written = s->begun = false;
+  if (CashBegunRemove(s, kCashHeaderFile, s->HeaderHandle()) == 0) s->written = s->begun = false;
   held.Show();
 }
 

@@ -362,22 +362,25 @@ int32_t CashDeleteKey(TagForm* form) {
   return Next(s);
 }
 
+int CashBegunRemove(CashScreen* s, int headerFile, int16_t headerHandle) {
+  TxnScope txn(headerFile);
+  int st = txn.Begin();
+  if (st == 0) st = CashLinesDelete(s);
+  CashTranKey key = CashTranKeyOf(s->cash);
+  TagCashHeader onFile{};
+  if (st == 0 &&
+      (st = NxRead(nx::kOpGetEqual + nx::kLockMultipleNoWait, headerHandle, &key, &onFile, sizeof onFile)) != nx::kOk)
+    MsgDbError(st, 1, nx::kOpGetEqual, headerFile, 0);
+  if (st == 0 && (st = NxWrite(nx::kOpDelete, headerHandle, nullptr, &onFile, sizeof onFile)) != nx::kOk)
+    MsgDbError(st, 1, nx::kOpDelete, headerFile, 0);
+  if (st == 0) st = txn.Commit();
+  return st;
+}
+
 void CashUnsavedDrop(CashTranScreen* s) {
   if (!s->begun || s->Recurring() || s->Posted() || !SysPrefIsYes(kSysOptGLOnLine)) return;
   HeldNotices held;
-  int st;
-  {
-    TxnScope txn(s->HeaderFile());
-    st = txn.Begin();
-    if (st == 0) st = CashLinesDelete(s);
-    TagCashHeader onFile{};
-    if (st == 0) st = HeaderHold(s, &onFile);
-    // Never saved, so nothing else names it: the header goes from the file.
-    if (st == 0 && (st = NxWrite(nx::kOpDelete, s->HeaderHandle(), nullptr, &onFile, sizeof onFile)) != nx::kOk)
-      MsgDbError(st, 1, nx::kOpDelete, s->HeaderFile(), 0);
-    if (st == 0) st = txn.Commit();
-  }
-  if (st == 0) {
+  if (CashBegunRemove(s, s->HeaderFile(), s->HeaderHandle()) == 0) {
     CashSlipHook(nx::kOpDelete, s->slipCreate, &s->slip, &s->cash);
     s->written = s->begun = false;
   }

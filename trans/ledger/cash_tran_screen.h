@@ -100,6 +100,10 @@ int CashHeaderWrite(CashTranScreen* s);
 // back, register entries of ledger lines), inside the caller's transaction.
 // 0 or the status (reported).
 int CashLinesDelete(CashScreen* s);
+// A new header the screen inserted and never saved, taken off the file with
+// its lines in one transaction (nothing else names it). 0 or the status
+// (reported).
+int CashBegunRemove(CashScreen* s, int headerFile, int16_t headerHandle);
 // The immediate posting's files from a form opened with the slots above.
 CashTranPostFiles CashPostFilesOf(const int16_t* handles);
 // The check given up for reprinting: its register void entry and the header
