@@ -144,12 +144,20 @@ void DocSession::DocumentReset() {
   rights.clear();
 }
 
+bool DocSession::SecurityOn() {
+  const int16_t gnrl = files[kDocSlotGnrl];
+  TagSystemPref settings{};
+  // Unknown settings: only the supervisor passes, as everywhere.
+  if (PrefRead(gnrl, &settings, &securitySettings) != nx::kOk) return SecurityIsOn(gnrl);
+  return SecurityIsOnWith(settings, gnrl, &securityMemo);
+}
+
 bool DocSession::HasRight(int right) {
   if (right < 1 || right > kUserRightCount) return UserHasRight(right, 0, SignedOnUserId().c_str(), kRightNoMessage);
   if (rights.empty()) {
     // Slot 0: security off for this document, every right held.
     rights.assign(static_cast<size_t>(kUserRightCount) + 1, 0);
-    rights[0] = SecurityIsOn(files[kDocSlotGnrl]) ? 2 : 1;
+    rights[0] = SecurityOn() ? 2 : 1;
   }
   if (rights[0] == 1) return true;
   uint8_t& known = rights[static_cast<size_t>(right)];

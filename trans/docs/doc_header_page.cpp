@@ -194,9 +194,8 @@ int32_t PageStart(TagForm* form) {
   if (!s.docFlag1 && (s.launch.tranNo[0] != '\0' || (s.launch.cvNo[0] != '\0' && s.numberingFlag != 'Y')))
     PkKeyQueue(kPkKeyEnter);
   const int right = BillingRights(s.kind) ? kDocRightTaxBilling : kDocRightTaxPurchase;
-  const std::string user = SignedOnUserId();
   const int taxField = s.kind == kDocRecurringInvoice ? static_cast<int>(kRfOurRef) : static_cast<int>(kHfTaxCode);
-  if (!UserHasRight(right, 0, user.c_str(), kRightNoMessage)) PkFieldState(p.t, taxField, 1);
+  if (!s.HasRight(right)) PkFieldState(p.t, taxField, 1);
   PkFieldRedisplay(p.t, 0);
   return kPkGoOn;
 }
@@ -513,9 +512,7 @@ int32_t HeaderPage(TagForm* form) {
     PkKeyBind(&form->keys, kPkKeyAltQ, DocQuoteKey);
   }
   PkKeyFinish(&form->keys);
-  const std::string user = SignedOnUserId();
-  state.deleteRight = UserHasRight(BillingRights(kind) ? kDocRightDeleteBilling : kDocRightDeletePurchase, 0,
-                                   user.c_str(), kRightNoMessage);
+  state.deleteRight = s.HasRight(BillingRights(kind) ? kDocRightDeleteBilling : kDocRightDeletePurchase);
   int first = kHfNumber;
   if (s.docFlag1) {
     first = DocHeaderLastField(kind);

@@ -12,6 +12,8 @@
 #include "core/filehandle.h"
 #include "core/filesets.h"
 #include "core/paramstring.h"
+#include "core/prefread.h"
+#include "core/users.h"
 #include "docs/doc_formprint.h"
 #include "docs/doc_price.h"
 #include "panelkit/panelkit.h"
@@ -22,6 +24,7 @@
 #include "records/interfacepref_record.h"
 #include "records/openinvoice_record.h"
 #include "records/periodspref_record.h"
+#include "records/systempref_record.h"
 
 inline constexpr int kMsgPrintedMarkBusy = 553;  // the printed mark met a lock or a change elsewhere
 
@@ -141,12 +144,17 @@ struct DocSession {
   // The signed-on user's rights as read for this document: 0 not read, 1
   // held, 2 not held; slot 0 whether security is off (1) or on (2).
   std::vector<uint8_t> rights;
+  // Whether security is on, kept from one document to the next while the
+  // settings file's change stamp stands (read afresh once it moves).
+  PrefKept<TagSystemPref> securitySettings;
+  SecurityMemo securityMemo;
 
   // Clears every per-document field and the posted mark.
   void DocumentReset();
   // Whether the signed-on user holds the right; read once a document, as
   // rights change only from the security screens, never within an entry.
   bool HasRight(int right);
+  bool SecurityOn();
   // The kept handles, 0 when the file cannot be opened (the callers then
   // open it themselves and say why).
   int16_t ItemMsgsHandle();
