@@ -68,7 +68,8 @@ int DocumentWrite(DocSession& s) {
     txn.Abort();
     return st;
   }
-  if (s.log) {
+  // With security off there is no entry to write.
+  if (s.log && s.SecurityOn()) {
     char number[sizeof h.docNumber + 1] = {};
     std::memcpy(number, h.docNumber, sizeof h.docNumber);
     if (int16_t a = s.log->RegTransactionLog(s.auditEntity, s.auditOp, number); a != 0) {
