@@ -51,6 +51,7 @@ constexpr int kMsgKeys = 340;
 constexpr int kRightVoucher = 188;
 constexpr int kEntityGLTran = 18;
 constexpr int kPostingBad = 10;
+constexpr int kLinesNotWritten = -1;  // reported as it was met
 constexpr int kAuditInsert = 2;
 constexpr int kAuditUpdate = 3;
 constexpr int kAuditDelete = 4;
@@ -120,6 +121,7 @@ class GLTranScreen : public LedgerScreen {
     return PkTextIsBlank(FieldTrimmedOf(glHeader.sourceNumber, sizeof glHeader.sourceNumber).c_str());
   }
   bool RegisterUpdate() override;
+  bool LinesLater() const override { return newTran && state.mode != kLedgerRecurring; }
   bool VoucherAfterSave() override;
   bool VoucherPrint(ns_LEDGERS_PRINT::CLedgersPrint& printers) override;
   bool Saved() const override { return !newTran; }
@@ -255,9 +257,19 @@ int GLTranScreen::HeaderSave(bool remove) {
     uint32_t insertedAt = 0;
     if (op == nx::kOpInsert && NxPosition(nx::kOpGetPosition, h, &insertedAt) != nx::kOk) insertedAt = 0;
     const int spares = postNow ? AccountSpares() : 0;
+    // A new entry's lines go in after its posting, which takes them as they
+    // are: a bank line then goes in once, with its register key. A
+    // reversing entry is made from the lines on file.
+    const bool later = postNow && newTran && op == nx::kOpInsert && linesInsertedWhole && !linesPending.empty() &&
+                       glHeader.reversingFlag != 'Y' && glHeader.reversingFlag != 'y' && glHeader.reversingFlag != 1;
+    if (postNow && !later && !LedgerLinesPendingWrite(&form, nullptr, true)) {
+      auditType = before;
+      return kLinesNotWritten;
+    }
     // A new entry's lines were all inserted by this save: the posting takes them.
     const bool whole = newTran && op == nx::kOpInsert && linesInsertedWhole;
     linesInsertedWhole = false;  // for this save only
+    std::vector<int32_t> registerKeys;
     PeriodsPref periods;
     // Unread, the posting reads them itself and reports what it meets.
     const bool periodsRead =
@@ -265,9 +277,14 @@ int GLTranScreen::HeaderSave(bool remove) {
     if (postNow && PostGLTransaction(h, form.handles[kLedgerSlotLines], form.handles[kLedgerSlotAccounts],
                                      form.handles[kLedgerSlotJournals], &glHeader, prefs, saveSettingsRead, reg,
                                      insertedAt, spareHandles, spares, periodsRead ? &periods : nullptr,
-                                     whole ? &linesInserted : nullptr, whole ? &linesInsertedAt : nullptr) != 1) {
+                                     whole ? &linesInserted : nullptr, whole ? &linesInsertedAt : nullptr,
+                                     later ? &registerKeys : nullptr) != 1) {
       auditType = before;
       return kPostingBad;
+    }
+    if (later && !LedgerLinesPendingWrite(&form, &registerKeys, false)) {
+      auditType = before;
+      return kLinesNotWritten;
     }
   }
   auditType = kAuditInsert;

@@ -85,6 +85,7 @@ void ShowAmount(LedgerScreen* s, int field, double amount) {
 // (0: none).
 int32_t NotSaved(LedgerScreen* s, TxnScope* txn, int message = 0) {
   txn->Abort();
+  s->linesPending.clear();
   s->SaveUndo();
   s->ReportsRelease();
   if (message) MsgShow(message, kMsgOwnHelp);
@@ -208,6 +209,8 @@ void LedgerScreen::RowsClear() {
   rows.clear();
   dropped.clear();
   registerDrops.clear();
+  linesPending.clear();
+  linesOrder.clear();
 }
 
 void LedgerScreen::Report(int status, int operation, int file) {
@@ -689,7 +692,8 @@ int32_t LedgerSaveKey(TagForm* form) {
     StatusBox box("RSUpdatingLedger");
     ok = LedgerLinesWrite(form);
   }
-  if (!ok || s->HeaderSave(false) != 0) return NotSaved(s, &txn);
+  // Lines the header save left pending go in before anything reads them.
+  if (!ok || s->HeaderSave(false) != 0 || !LedgerLinesPendingWrite(form, nullptr, false)) return NotSaved(s, &txn);
   if (!recurring) {
     if (!s->RegisterUpdate()) return NotSaved(s, &txn, kMsgRegisterFailed);
     if (!s->LedgerUpdate()) return NotSaved(s, &txn, kMsgLedgerFailed);
@@ -910,7 +914,11 @@ bool LedgerLinesWrite(TagForm* form) {
   if (!s) return false;
   s->linesInserted.clear();
   s->linesInsertedAt.clear();
+  s->linesPending.clear();
+  s->linesOrder.clear();
   s->linesInsertedWhole = s->dropped.empty();
+  bool later = s->linesInsertedWhole && s->registerDrops.empty() && s->LinesLater();
+  if (later) EachRow(s, 0, [&](LedgerRow& r) { return later = r.position == 0; });
   std::set<int32_t> registers(s->registerDrops.begin(), s->registerDrops.end());
   for (const LedgerRow& r : s->dropped) {
     TagLedgerDetail l{};
@@ -937,6 +945,12 @@ bool LedgerLinesWrite(TagForm* form) {
       // A line that never got an account is no line.
       if (Blank(Field(r.line.account, sizeof r.line.account))) return true;
       TagLedgerDetail l = r.line;
+      if (later) {
+        s->linesPending.push_back(l);
+        s->linesInserted.push_back(l);
+        s->linesInsertedAt.push_back(0);
+        return true;
+      }
       st = NxWrite(nx::kOpInsert, Lines(s), nullptr, &l, sizeof l);
       uint32_t at = 0;
       if (st == nx::kOk && s->linesInsertedWhole) {
@@ -964,6 +978,7 @@ bool LedgerLinesWrite(TagForm* form) {
     s->linesInsertedWhole = false;
     s->linesInserted.clear();
     s->linesInsertedAt.clear();
+    if (!written) s->linesPending.clear();
     return written;
   }
   // In the order of the lines' key, as a read of them would give them.
@@ -980,6 +995,38 @@ bool LedgerLinesWrite(TagForm* form) {
   }
   s->linesInserted = std::move(lines);
   s->linesInsertedAt = std::move(at);
+  if (!s->linesPending.empty()) s->linesOrder = std::move(order);
+  return true;
+}
+
+bool LedgerLinesPendingWrite(TagForm* form, const std::vector<int32_t>* registerKeys, bool positions) {
+  LedgerScreen* s = Of(form);
+  if (!s || s->linesPending.empty()) return true;
+  std::vector<TagLedgerDetail> pending = std::move(s->linesPending);
+  s->linesPending.clear();
+  if (registerKeys && registerKeys->size() == s->linesOrder.size()) {
+    for (size_t i = 0; i < registerKeys->size(); ++i) {
+      const size_t row = s->linesOrder[i];
+      if ((*registerKeys)[i] > 0 && row < pending.size()) {
+        pending[row].registerKey = (*registerKeys)[i];
+        if (i < s->linesInserted.size()) s->linesInserted[i].registerKey = (*registerKeys)[i];
+      }
+    }
+  }
+  std::vector<uint32_t> at(pending.size(), 0);
+  for (size_t row = 0; row < pending.size(); ++row) {
+    const int st = NxWrite(nx::kOpInsert, Lines(s), nullptr, &pending[row], sizeof pending[row]);
+    if (st != nx::kOk) {
+      ReportLine(s, st, nx::kOpInsert);
+      s->linesInsertedWhole = false;
+      return false;
+    }
+    if (positions && (NxPosition(nx::kOpGetPosition, Lines(s), &at[row]) != nx::kOk || at[row] == 0))
+      s->linesInsertedWhole = false;
+  }
+  if (positions && s->linesInsertedWhole && s->linesOrder.size() == s->linesInsertedAt.size()) {
+    for (size_t i = 0; i < s->linesOrder.size(); ++i) s->linesInsertedAt[i] = at[s->linesOrder[i]];
+  }
   return true;
 }
 

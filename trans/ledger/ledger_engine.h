@@ -104,13 +104,20 @@ class LedgerScreen : public PkFormController {
   std::vector<TagLedgerDetail> linesInserted;
   std::vector<uint32_t> linesInsertedAt;
   bool linesInsertedWhole = false;
+  // A wholly new entry's lines that LedgerLinesWrite left for the header
+  // save to insert (LinesLater), in the order of the rows; linesInserted
+  // then has them in key order without positions, linesOrder[i] being the
+  // row of linesInserted[i].
+  std::vector<TagLedgerDetail> linesPending;
+  std::vector<size_t> linesOrder;
   // Failures met inside a save's or deletion's transaction wait here until
   // it is taken back, so that no other station waits while a box is open.
   HeldNotices* held = nullptr;
 
   // ---- what a mode supplies ----
   // The header save (remove false) or deletion (true): 0, a record-manager
-  // status, or 10 when the posting failed. Runs inside the save's
+  // status, 10 when the posting failed, or -1 when a line left pending could
+  // not be written. Runs inside the save's
   // transaction: its own failures go through Report.
   virtual int HeaderSave(bool remove) = 0;
   // Before a save or deletion, and after one that was taken back: the mode
@@ -129,6 +136,10 @@ class LedgerScreen : public PkFormController {
   // Register and ledger updates after the header save; false shows the
   // message named and stops the save.
   virtual bool RegisterUpdate() { return true; }
+  // Whether the lines of an entry none of whose rows is on file may wait
+  // for the header save (LedgerLinesPendingWrite): a bank line then goes in
+  // once, with its register key.
+  virtual bool LinesLater() const { return false; }
   virtual bool LedgerUpdate() { return true; }
   // The header of the control account (modes 2 and 3), and the header type.
   virtual const char* ControlAccount() const { return nullptr; }
@@ -197,6 +208,11 @@ bool LedgerLinesLoad(TagForm* form, const char* code, const char* number, double
 void LedgerTotalsAdjust(TagForm* form, char side, double oldAmount, double newAmount);
 bool LedgerTotalsGet(TagForm* form, double* debits, double* credits);
 void LedgerLinesDateSet(TagForm* form, int32_t date);
+// Inserts the lines LedgerLinesWrite left pending, in the order of their
+// rows; registerKeys (in key order, 0: none) go into the lines first; with
+// positions, linesInsertedAt gets where each went (linesInsertedWhole is
+// cleared when one cannot be had). False after a failure (reported).
+bool LedgerLinesPendingWrite(TagForm* form, const std::vector<int32_t>* registerKeys, bool positions);
 // Deletes the entry's lines on file and their register entries; false after
 // the first failure (reported). Runs inside the deletion's transaction.
 bool LedgerLinesDelete(TagForm* form);

@@ -255,6 +255,9 @@ struct PostRun {
   // in key order, with their positions; null: the checks read them.
   const std::vector<TagLedgerDetail>* written = nullptr;
   const std::vector<uint32_t>* writtenAt = nullptr;
+  // With written: those lines are not on file yet, and the register keys of
+  // their bank lines go here for the caller to insert them with.
+  std::vector<int32_t>* registerKeys = nullptr;
   // The posting began its own transaction and tries it again when another
   // station holds one of its accounts: only then may its checks refuse to
   // wait for a lock while they hold others.
@@ -296,9 +299,15 @@ int PostWhole(int16_t hh, int16_t lh, int16_t ah, int16_t jh, TagGLHeader* heade
   std::vector<TagLedgerDetail> lines;
   std::vector<uint32_t> positions;
   // A reversing entry's header is not the caller's: its lines are read.
-  const bool given = depth == 0 && run.written && run.writtenAt && run.written->size() == run.writtenAt->size();
-  if (CheckLines(lh, ah, header, &r, true, run.quiet ? run.checked : nullptr, own.walked, &lines, &positions,
-                 given ? run.written : nullptr, given ? run.writtenAt : nullptr) != kPostReportNone) {
+  const bool unwritten = depth == 0 && run.written && run.registerKeys;
+  // A reversing entry is made from the lines on file; the register update
+  // needs the chains walked here.
+  if (unwritten && (FlagSet(header->reversingFlag) || run.accounts)) return kNotPostable;
+  const bool given = depth == 0 && run.written &&
+                     (unwritten || (run.writtenAt && run.written->size() == run.writtenAt->size()));
+  if (CheckLines(lh, ah, header, &r, true, run.quiet ? run.checked : nullptr, own.walked, &lines,
+                 unwritten ? nullptr : &positions, given ? run.written : nullptr,
+                 given && !unwritten ? run.writtenAt : nullptr) != kPostReportNone) {
     // Another station holds an account of the chains: nothing was written,
     // and the posting is tried again once our locks are let go.
     if (r.fileId == kAcctFile && nx::IsContended(r.status)) return r.status;
@@ -375,7 +384,9 @@ int PostWhole(int16_t hh, int16_t lh, int16_t ah, int16_t jh, TagGLHeader* heade
   if (run.registerFile > 0 && run.preferences > 0) reg.RegisterGiven(run.registerFile);
   // The chains walked for this posting (none for a run's batch, nor after a
   // reversing entry) hold the lines' accounts as read under their locks.
-  if (own.walked && !reversed && positions.size() == lines.size())
+  if (unwritten)
+    reg.PostingGiven(own.walked, header, &lines, nullptr, run.registerKeys);
+  else if (own.walked && !reversed && positions.size() == lines.size())
     reg.PostingGiven(own.walked, header, &lines, &positions);
   return reg.UpdateFromGLTran(*header) ? 0 : kNotPostable;
 }
@@ -640,7 +651,7 @@ int PostGLTransaction(int16_t headerHandle, int16_t lineHandle, int16_t accountH
                       TagGLHeader* header, int16_t preferences, bool settingsLoaded, int16_t registerFile,
                       uint32_t insertedAt, const int16_t* accountSpares, int32_t spareCount,
                       const PeriodsPref* periods, const std::vector<TagLedgerDetail>* written,
-                      const std::vector<uint32_t>* writtenAt) {
+                      const std::vector<uint32_t>* writtenAt, std::vector<int32_t>* registerKeys) {
   if (!Unposted(header->postedFlag)) return 1;
   TagGLHeader original = *header;
   const auto started = std::chrono::steady_clock::now();
@@ -663,7 +674,11 @@ int PostGLTransaction(int16_t headerHandle, int16_t lineHandle, int16_t accountH
       if (!own) {
         single.written = written;
         single.writtenAt = writtenAt;
+        single.registerKeys = written ? registerKeys : nullptr;
+        if (single.registerKeys) registerKeys->assign(written->size(), 0);
       }
+      // Lines not on file can be posted only where the caller inserts them.
+      if (st == 0 && registerKeys && (own || !written)) st = kNotPostable;
       single.settingsLoaded = settingsLoaded && preferences > 0;
       single.registerFile = registerFile;
       // Only the caller's transaction keeps the header it inserted.

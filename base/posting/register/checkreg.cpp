@@ -76,6 +76,7 @@ void CBaseCheckReg::TableClose() {
   postedHeader_ = nullptr;
   postedLines_ = nullptr;
   postedPositions_ = nullptr;
+  postedKeys_ = nullptr;
 }
 
 void CBaseCheckReg::SourceFilesGiven(int16_t header, int16_t lines, int16_t accounts) {

@@ -291,11 +291,14 @@ bool CBaseCheckReg::SaveUpdate(const SaveForm& f, const void* given) {
   const int16_t accounts = acctGiven_;
   const AcctPostBatch* posted = postedAccounts_;
   // A posting's GL header and lines as it wrote and read them.
-  const bool fromPosting = posted && postedHeader_ && postedLines_ && postedPositions_ && k.lineFile == kGLLineFile &&
+  const bool fromPosting = posted && postedHeader_ && postedLines_ && (postedPositions_ || postedKeys_) &&
+                           k.lineFile == kGLLineFile &&
                      k.headerSize == int16_t(sizeof(TagGLHeader)) && k.lineSize == int16_t(sizeof(TagLedgerDetail));
   const TagGLHeader* givenHeader = postedHeader_;
   const std::vector<TagLedgerDetail>* givenLines = postedLines_;
   const std::vector<uint32_t>* givenPositions = postedPositions_;
+  // The lines are not on file yet: their new keys go back to the caller.
+  std::vector<int32_t>* givenKeys = postedKeys_;
   if (!TableOpen(k.headerFile, k.lineFile)) return false;
   HeldNotices held;  // ends after the scope's transaction
   SaveScope scope(this, posted == nullptr);
@@ -333,7 +336,12 @@ bool CBaseCheckReg::SaveUpdate(const SaveForm& f, const void* given) {
     if (!WriteEntry(k.regKey.In(copy)) || !UpdateAgain(HdrHdl(), copy, k.headerSize)) return false;
   }
   if (f.lineEntry && fromPosting) {
-    for (size_t i = 0; i < givenLines->size() && i < givenPositions->size(); ++i) {
+    const size_t count = givenKeys ? givenLines->size() : std::min(givenLines->size(), givenPositions->size());
+    if (givenKeys && givenKeys->size() != count) {
+      result_ = nx::kInvalidRecordAddress;
+      return false;
+    }
+    for (size_t i = 0; i < count; ++i) {
       TagLedgerDetail l = (*givenLines)[i];
       if (IsComment(l.account)) continue;
       const int bank = posted->BankKnown(l.account);
@@ -341,6 +349,11 @@ bool CBaseCheckReg::SaveUpdate(const SaveForm& f, const void* given) {
           bank < 0 ? Lookup(scope.Accounts().get(), l.account) : bank ? Account::kBank : Account::kOther;
       if (kind == Account::kBank) {
         if (!f.lineEntry(copy, &l)) continue;
+        if (givenKeys) {
+          if (!WriteEntry(k.lineRegKey.In(&l))) return false;
+          (*givenKeys)[i] = l.registerKey;
+          continue;
+        }
         // The line becomes the handle's record again, for its update.
         uint32_t at = (*givenPositions)[i];
         result_ = NxPosition(nx::kOpRestorePosition, DtlHdl(), &at);

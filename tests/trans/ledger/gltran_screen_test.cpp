@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <functional>
 #include <string>
 #include <vector>
@@ -189,6 +190,51 @@ TEST_F(Journal, ThreeLinesSaveWithTheirRegisterEntryAndPostAtOnce) {
   for (const char* a : {"6000", "6900"}) EXPECT_DOUBLE_EQ(Acct(a).yearDebits, 500) << a;
   for (const char* a : {"1000", "1900"}) EXPECT_DOUBLE_EQ(Acct(a).yearCredits, 300) << a;
   for (const char* a : {"2100", "2900"}) EXPECT_DOUBLE_EQ(Acct(a).yearCredits, 200) << a;
+  EXPECT_BOOKS_AGREE(dir_);
+}
+
+// Two bank lines apart, each with its own entry; a reversing entry is made
+// from the lines on file and reverses each.
+TEST_F(Journal, EachBankLineOfANewEntryKeepsTheKeyOfItsOwnRegisterEntry) {
+  const struct {
+    const char* name;
+    const char* reverse;  // typed in the reversing field
+    size_t headers;
+  } cases[] = {{"no reversing entry", "", 1}, {"a reversing entry", "\"Y\" ", 2}};
+  size_t before = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScreenRecorder keys(std::string("\"GJ\" Enter Enter \"R1\" Enter ") + c.reverse + "Enter Enter " +
+                        Line("1000", "Deposit", 70) + Line("6000", "Supplies", 50) + Line("1000", "Paid", -40) +
+                        "\"2100\" Enter \"Owed\" Enter Enter \"80\" F10 Esc");
+    Run(&keys);
+    const auto headers = Headers();
+    ASSERT_EQ(headers.size(), before + c.headers) << Failures() << keys.All();
+    EXPECT_EQ(headers[before].postedFlag, 'Y');
+    std::map<int32_t, TagCheckRegister> byKey;
+    for (const TagCheckRegister& e : Register()) byKey[e.tranKey] = e;
+    for (size_t h = before; h < headers.size(); ++h) {
+      std::vector<std::pair<double, char>> banked;
+      for (const TagLedgerDetail& l : Lines()) {
+        if (std::memcmp(l.transNumber, headers[h].transNumber, sizeof l.transNumber) != 0) continue;
+        if (Trim(l.account, 11) != "1000") {
+          EXPECT_EQ(l.registerKey, 0) << Trim(l.account, 11);
+          continue;
+        }
+        const auto e = byKey.find(l.registerKey);
+        ASSERT_NE(e, byKey.end()) << "line " << l.lineNumber << " of " << h;
+        EXPECT_DOUBLE_EQ(e->second.amount, l.amount);
+        EXPECT_EQ(e->second.typeLetter, l.side == 'D' ? kCheckRegTypeDeposit : kCheckRegTypeManual);
+        byKey.erase(e);
+        banked.push_back({l.amount, l.side});
+      }
+      const std::vector<std::pair<double, char>> want =
+          h == before ? std::vector<std::pair<double, char>>{{70, 'D'}, {40, 'C'}}
+                      : std::vector<std::pair<double, char>>{{70, 'C'}, {40, 'D'}};
+      EXPECT_EQ(banked, want) << "entry " << h;
+    }
+    before = headers.size();
+  }
   EXPECT_BOOKS_AGREE(dir_);
 }
 

@@ -82,13 +82,19 @@ ZORBASE_API int PostGLTransaction(int16_t headerHandle, int16_t lineHandle, int1
 // written, writtenAt: every line of the transaction as the caller's open
 // transaction inserted them through lineHandle, in key order, and where each
 // went; null: the lines are read.
+// registerKeys: with written, its lines are not on file yet (writtenAt is
+// not looked at): the caller inserts them once the posting is done, within
+// its open transaction, each with the register key it finds here at the
+// line's index (0: none). A header that asks for a reversing entry, or a
+// posting outside a caller's transaction, is then refused (0).
 ZORBASE_API int PostGLTransaction(int16_t headerHandle, int16_t lineHandle, int16_t accountHandle,
                                   int16_t journalHandle, TagGLHeader* header, int16_t preferences,
                                   bool settingsLoaded = false, int16_t registerFile = 0,
                                   uint32_t insertedAt = 0, const int16_t* accountSpares = nullptr,
                                   int32_t spareCount = 0, const PeriodsPref* periods = nullptr,
                                   const std::vector<TagLedgerDetail>* written = nullptr,
-                                  const std::vector<uint32_t>* writtenAt = nullptr);
+                                  const std::vector<uint32_t>* writtenAt = nullptr,
+                                  std::vector<int32_t>* registerKeys = nullptr);
 // The batch form: count saved GL transactions in turn, several to one
 // record-manager transaction, each still posted whole or not at all and with
 // the same messages as the single form. posted (may be null) gets for each

@@ -69,12 +69,17 @@ class CBaseCheckReg {
   // are read), the header as written and the lines as read with their
   // positions (none read again), and the posting's handles left where the
   // update puts them, as it reads by key only. All must outlive the update.
+  // keys, in place of positions: the lines are not on file yet; a bank
+  // line's new entry key goes into keys at the line's index, and the caller
+  // inserts the line with it.
   void PostingGiven(const AcctPostBatch* accounts, const TagGLHeader* header,
-                    const std::vector<TagLedgerDetail>* lines, const std::vector<uint32_t>* positions) {
+                    const std::vector<TagLedgerDetail>* lines, const std::vector<uint32_t>* positions,
+                    std::vector<int32_t>* keys = nullptr) {
     postedAccounts_ = accounts;
     postedHeader_ = header;
     postedLines_ = lines;
     postedPositions_ = positions;
+    postedKeys_ = keys;
   }
   // The caller's open ZORCHCK (a handle), used in place of opening it; with
   // the preferences given at construction nothing is opened.
@@ -216,6 +221,7 @@ class CBaseCheckReg {
   const TagGLHeader* postedHeader_ = nullptr;
   const std::vector<TagLedgerDetail>* postedLines_ = nullptr;
   const std::vector<uint32_t>* postedPositions_ = nullptr;
+  std::vector<int32_t>* postedKeys_ = nullptr;
   int16_t result_ = 0;
   bool clearedDefault_ = false;
   bool onLine_ = false;
