@@ -459,6 +459,7 @@ int32_t GLTranNumberCheck(TagForm* form) {
   if (key == kPkKeyUp || key == kPkKeyPgUp || key == kPkKeyCtrlHome) return kPkGoOn;
   PkSection& sec = form->sections[0];
   std::string text = PkFieldText(s->header, kNumber);
+  bool peekShown = false;  // the header of the peeked number, shown just now
   if (PkTextIsBlank(text.c_str())) {
     if (s->systemJournal) {
       MsgShow(kMsgSystemJournal, kMsgOwnHelp);
@@ -468,6 +469,7 @@ int32_t GLTranNumberCheck(TagForm* form) {
     }
     s->HeaderInit(s->numberBuf);
     s->HeaderShow();
+    peekShown = true;
     text = PkFieldText(s->header, kNumber);
     sec.fieldChanged = 1;
   }
@@ -489,8 +491,10 @@ int32_t GLTranNumberCheck(TagForm* form) {
       PkFieldRedisplay(s->header, 0);
       return kPkStay;
     }
-    s->HeaderInit(number);
-    s->HeaderShow();
+    if (!peekShown) {
+      s->HeaderInit(number);
+      s->HeaderShow();
+    }
     return kPkGoOn;
   }
   if (FieldTrimmedOf(found.reference, sizeof found.reference - 1) == kGLDeletedReference) {
