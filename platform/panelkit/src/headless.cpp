@@ -3,28 +3,41 @@
 #include <cctype>
 #include <cstddef>
 #include <cstdio>
+#include <string_view>
+#include <utility>
+
+#include "internal.h"
 
 #include "panelkit/frontend.h"
 #include "panelkit/panelkit.h"
 
+namespace {
+
+bool Space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+}  // namespace
+
+// A script of a whole session is read once, a key at a time: no piece of it
+// is copied.
 bool PkKeyScriptParse(const std::string& script, std::vector<int32_t>* keys, std::string* error,
                       std::vector<bool>* ahead) {
+  const std::string_view text(script);
   size_t i = 0;
   bool typedAhead = false;
-  // Marks every key added since the token began.
+  // The keys typed ahead, [from, to) in keys; marked once at the end.
+  std::vector<std::pair<size_t, size_t>> marked;
   auto mark = [&](size_t from) {
-    if (ahead) ahead->resize(keys->size(), false);
-    if (ahead && typedAhead)
-      for (size_t k = from; k < keys->size(); ++k) (*ahead)[k] = true;
+    if (typedAhead && keys->size() > from) marked.emplace_back(from, keys->size());
     typedAhead = false;
   };
+  keys->reserve(keys->size() + text.size());  // no more keys than characters but for repeats
   auto fail = [&](const std::string& why) {
     if (error) *error = "key script, at character " + std::to_string(i + 1) + ": " + why;
     return false;
   };
-  while (i < script.size()) {
-    unsigned char c = static_cast<unsigned char>(script[i]);
-    if (std::isspace(c)) {
+  while (i < text.size()) {
+    const char c = text[i];
+    if (Space(c)) {
       if (typedAhead) return fail("'~' stands before no key");
       ++i;
       continue;
@@ -39,13 +52,13 @@ bool PkKeyScriptParse(const std::string& script, std::vector<int32_t>* keys, std
     if (c == '"') {
       size_t j = i + 1;
       bool closed = false;
-      while (j < script.size()) {
-        char ch = script[j++];
+      while (j < text.size()) {
+        char ch = text[j++];
         if (ch == '"') {
           closed = true;
           break;
         }
-        if (ch == '\\' && j < script.size()) ch = script[j++];
+        if (ch == '\\' && j < text.size()) ch = text[j++];
         keys->push_back(static_cast<unsigned char>(ch));
       }
       if (!closed) return fail("the quoted text is not closed");
@@ -54,25 +67,31 @@ bool PkKeyScriptParse(const std::string& script, std::vector<int32_t>* keys, std
       continue;
     }
     size_t j = i;
-    while (j < script.size() && !std::isspace(static_cast<unsigned char>(script[j])) && script[j] != '"') ++j;
-    std::string token = script.substr(i, j - i);
+    while (j < text.size() && !Space(text[j]) && text[j] != '"') ++j;
+    const std::string_view whole = text.substr(i, j - i);
+    std::string_view token = whole;
     int repeat = 1;
-    size_t star = token.find('*');
-    if (star != std::string::npos) {
-      std::string n = token.substr(star + 1);
+    if (const size_t star = token.find('*'); star != std::string_view::npos) {
+      const std::string_view n = token.substr(star + 1);
       token = token.substr(0, star);
-      if (n.empty() || n.size() > 6) return fail("bad repeat in '" + script.substr(i, j - i) + "'");
-      for (char d : n)
-        if (!std::isdigit(static_cast<unsigned char>(d))) return fail("bad repeat in '" + script.substr(i, j - i) + "'");
-      repeat = std::stoi(n);
+      if (n.empty() || n.size() > 6) return fail("bad repeat in '" + std::string(whole) + "'");
+      repeat = 0;
+      for (char d : n) {
+        if (d < '0' || d > '9') return fail("bad repeat in '" + std::string(whole) + "'");
+        repeat = repeat * 10 + (d - '0');
+      }
     }
-    int32_t code = PkKeyFromName(token);
-    if (!code) return fail("unknown key '" + token + "'");
-    for (int k = 0; k < repeat; ++k) keys->push_back(code);
+    const int32_t code = pk::KeyFromName(token);
+    if (!code) return fail("unknown key '" + std::string(token) + "'");
+    keys->insert(keys->end(), static_cast<size_t>(std::max(repeat, 0)), code);
     mark(first);
     i = j;
   }
   if (typedAhead) return fail("'~' stands before no key");
+  if (ahead) {
+    ahead->resize(keys->size(), false);
+    for (const auto& [from, to] : marked) std::fill(ahead->begin() + std::ptrdiff_t(from), ahead->begin() + std::ptrdiff_t(to), true);
+  }
   return true;
 }
 

@@ -2,12 +2,16 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "panelkit/panelkit.h"
 #include "panelkit/resources.h"
 
 namespace pk {
+
+// PkKeyFromName on a piece of a longer text, without copying it.
+int32_t KeyFromName(std::string_view name);
 
 // Working boxes opened under keys typed ahead get their windows now, in the
 // order they were opened: before another window is laid over them and

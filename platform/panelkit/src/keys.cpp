@@ -1,9 +1,13 @@
 // Key names and key tables.
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "internal.h"
 
 #include "panelkit/boxes.h"
 #include "panelkit/keys.h"
@@ -17,7 +21,7 @@ constexpr uint8_t kLetterScan[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0
                                      0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
 
 struct Named {
-  const char* name;
+  std::string_view name;
   int32_t code;
 };
 constexpr Named kNames[] = {
@@ -34,12 +38,29 @@ constexpr Named kNames[] = {
     {"Shift+Right", kPkKeyShiftRight}, {"Alt+Backspace", kPkKeyAltBackspace},
 };
 
-bool SameText(const std::string& a, const char* b) {
-  if (a.size() != std::strlen(b)) return false;
+// Case-insensitive, ASCII only: key names are.
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
+    if (Lower(a[i]) != Lower(b[i])) return false;
   return true;
+}
+
+bool StartsWith(std::string_view s, std::string_view prefix) {
+  return s.size() >= prefix.size() && SameText(s.substr(0, prefix.size()), prefix);
+}
+
+// 1..10 for "F1".."F10", else 0.
+int FNumber(std::string_view s) {
+  if (s.size() < 2 || Lower(s[0]) != 'f') return 0;
+  int n = 0;
+  for (size_t i = 1; i < s.size(); ++i) {
+    if (s[i] < '0' || s[i] > '9') return 0;
+    n = std::min(n * 10 + (s[i] - '0'), 100);
+  }
+  return n >= 1 && n <= 10 ? n : 0;
 }
 
 }  // namespace
@@ -66,7 +87,7 @@ char PkAltChar(int32_t code) {
 std::string PkKeyName(int32_t code) {
   if (code == kPkKeyNone) return "(none)";
   for (const Named& n : kNames)
-    if (n.code == code) return n.name;
+    if (n.code == code) return std::string(n.name);
   if (code >= kPkKeyF1 && code <= kPkKeyF10 && !(code & 0xFF))
     return "F" + std::to_string(((code - kPkKeyF1) >> 8) + 1);
   if (code >= kPkKeyShiftF1 && code <= kPkKeyShiftF10 && !(code & 0xFF))
@@ -78,29 +99,28 @@ std::string PkKeyName(int32_t code) {
   return buf;
 }
 
-int32_t PkKeyFromName(const std::string& name) {
+int32_t pk::KeyFromName(std::string_view name) {
   for (const Named& n : kNames)
     if (SameText(name, n.name)) return n.code;
-  std::string upper;
-  for (char c : name) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  auto fnumber = [](const std::string& s) -> int {
-    if (s.size() < 2 || s[0] != 'F') return 0;
-    for (size_t i = 1; i < s.size(); ++i)
-      if (!std::isdigit(static_cast<unsigned char>(s[i]))) return 0;
-    int n = std::stoi(s.substr(1));
-    return n >= 1 && n <= 10 ? n : 0;
-  };
-  if (int n = fnumber(upper)) return kPkKeyF1 + ((n - 1) << 8);
-  if (upper.rfind("SHIFT+", 0) == 0)
-    if (int n = fnumber(upper.substr(6))) return kPkKeyShiftF1 + ((n - 1) << 8);
-  if (upper.rfind("ALT+", 0) == 0 && upper.size() == 5) return PkAltKey(upper[4]);
-  if (upper.rfind("0X", 0) == 0 && upper.size() > 2) {
-    char* end = nullptr;
-    long v = std::strtol(upper.c_str() + 2, &end, 16);
-    if (*end == 0 && v > 0 && v <= 0xFFFF) return PkSignExtend16(static_cast<int32_t>(v));
+  if (int n = FNumber(name)) return kPkKeyF1 + ((n - 1) << 8);
+  if (StartsWith(name, "Shift+"))
+    if (int n = FNumber(name.substr(6))) return kPkKeyShiftF1 + ((n - 1) << 8);
+  if (StartsWith(name, "Alt+") && name.size() == 5) return PkAltKey(name[4]);
+  if (StartsWith(name, "0x") && name.size() > 2) {
+    int32_t v = 0;
+    for (char c : name.substr(2)) {
+      const char l = Lower(c);
+      if (l >= '0' && l <= '9') v = v * 16 + (l - '0');
+      else if (l >= 'a' && l <= 'f') v = v * 16 + (l - 'a' + 10);
+      else return 0;
+      if (v > 0xFFFF) return 0;
+    }
+    if (v > 0) return PkSignExtend16(v);
   }
   return 0;
 }
+
+int32_t PkKeyFromName(const std::string& name) { return pk::KeyFromName(name); }
 
 // ---- Key tables ---------------------------------------------------------------
 

@@ -336,6 +336,31 @@ TEST(Headless, MalformedScriptsAreRefusedWithTheToken) {
   EXPECT_EQ(keys, want);
 }
 
+TEST(Headless, KeyNamesAndRepeatsReadAsTyped) {
+  struct Case {
+    const char* script;
+    std::vector<int32_t> keys;  // empty: refused
+  };
+  const Case cases[] = {
+      {"\tEnter\nTab\r\n\vEsc\f", {kPkKeyEnter, kPkKeyTab, kPkKeyEsc}},
+      {"f10 shift+f2 ALT+p escape pagedown", {kPkKeyF10, kPkKeyShiftF2, kPkKeyAltP, kPkKeyEsc, kPkKeyPgDn}},
+      {"0x00ff 0X4400 F01", {0xFF, kPkKeyF10, kPkKeyF1}},
+      {"Enter*0 Tab*3", {kPkKeyTab, kPkKeyTab, kPkKeyTab}},
+      {"Enter\"x\"Tab", {kPkKeyEnter, 'x', kPkKeyTab}},
+      {"0x10000", {}}, {"0x", {}}, {"0xg1", {}}, {"F11", {}}, {"F0", {}}, {"Shift+F", {}},
+      {"Alt+", {}}, {"Enter*", {}}, {"Enter*1x", {}}, {"Enter*1234567", {}}, {"*2", {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<int32_t> keys;
+    std::string error;
+    const bool ok = PkKeyScriptParse(c.script, &keys, &error);
+    EXPECT_EQ(ok, !c.keys.empty()) << c.script << ": " << error;
+    if (ok) {
+      EXPECT_EQ(keys, c.keys) << c.script;
+    }
+  }
+}
+
 // What the start hook saw: the form, how often, and the window's place.
 const TagForm* g_seen = nullptr;
 int g_calls = 0;
