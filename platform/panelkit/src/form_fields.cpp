@@ -1,9 +1,11 @@
 // Fields of a form: loading a field table, and reading and setting fields by
 // table and number.
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "form_state.h"
@@ -15,16 +17,50 @@ using namespace pk;
 
 namespace pk {
 
-std::unordered_map<const FieldTableEntry*, std::pair<PkFormState*, int>>& Tables() {
-  static std::unordered_map<const FieldTableEntry*, std::pair<PkFormState*, int>> t;
+namespace {
+
+std::unordered_map<const FieldTableEntry*, TableAt>& Tables() {
+  static std::unordered_map<const FieldTableEntry*, TableAt> t;
   return t;
 }
 
-bool Find(const FieldTableEntry* table, int number, PkFormState** st, SectionRt** sec, int* idx) {
+// The table asked for last: a screen's routines ask for the same table many
+// times running, field after field.
+struct LastFound {
+  const FieldTableEntry* table = nullptr;
+  TableAt at;
+} g_last;
+
+}  // namespace
+
+TableAt TableFind(const FieldTableEntry* table) {
+  if (table && table == g_last.table) return g_last.at;
   auto it = Tables().find(table);
-  if (it == Tables().end()) return false;
-  *st = it->second.first;
-  *sec = &(*st)->sec[it->second.second];
+  if (it == Tables().end()) return {};
+  g_last = {table, it->second};
+  return it->second;
+}
+
+void TableSet(const FieldTableEntry* table, PkFormState* st, int slot) {
+  g_last = {};
+  Tables()[table] = {st, slot};
+}
+
+void TableErase(const FieldTableEntry* table) {
+  g_last = {};
+  Tables().erase(table);
+}
+
+void TablesForget(const PkFormState* st) {
+  g_last = {};
+  std::erase_if(Tables(), [st](const auto& t) { return t.second.st == st; });
+}
+
+bool Find(const FieldTableEntry* table, int number, PkFormState** st, SectionRt** sec, int* idx) {
+  const TableAt at = TableFind(table);
+  if (!at.st) return false;
+  *st = at.st;
+  *sec = &at.st->sec[at.slot];
   if ((*sec)->numberedInOrder) {
     if (number < 1 || static_cast<size_t>(number) > (*sec)->fields.size()) return false;
     *idx = number - 1;
@@ -117,10 +153,10 @@ int PkTemplateLoad(TagForm* form, FieldTableEntry* table, int firstField) {
   if (!form->rt) PkSessionStart(form);
   PkFormState* st = form->rt;
   SectionRt& s = st->sec[0];
-  if (s.table) Tables().erase(s.table);
+  if (s.table) TableErase(s.table);
   LoadFields(s, table);
   if (s.fields.empty()) return 0;
-  Tables()[table] = {st, 0};
+  TableSet(table, st, 0);
   form->sections[0].fields = table;
   form->fields = table;
   form->mode = 1;
@@ -171,16 +207,16 @@ int PkFieldSet(FieldTableEntry* table, int number, const char* text) {
   if (!Find(table, number, &st, &sec, &idx)) return -1;
   FieldRt& f = sec->fields[idx];
   FieldValue& v = sec->Values()[idx];
-  std::string t = text ? text : "";
+  std::string_view t = text ? text : "";
   if (f.pic.kind == Picture::kChoice) {
-    std::string want = Trim(t);
+    std::string want = Trim(std::string(t));
     v.choice = 0;
     for (size_t i = 0; i < f.choices.size(); ++i)
       if (Trim(f.choices[i]) == want) v.choice = static_cast<int>(i) + 1;
   } else {
-    if (static_cast<int>(t.size()) > f.pic.width) t.resize(f.pic.width);
-    if ((f.pic.kind == Picture::kDate || f.pic.kind == Picture::kMask) && !AnySlot(f.pic, t)) t.clear();
-    v.text = t;
+    if (static_cast<int>(t.size()) > f.pic.width) t = t.substr(0, static_cast<size_t>(std::max(f.pic.width, 0)));
+    if ((f.pic.kind == Picture::kDate || f.pic.kind == Picture::kMask) && !AnySlot(f.pic, t)) t = {};
+    v.text.assign(t);
   }
   v.overlaid = false;
   EditingChanged(st, sec, idx);
@@ -202,6 +238,12 @@ int PkFieldOverlay(FieldTableEntry* table, int number, const char* text) {
 }
 
 double PkFieldNumber(const FieldTableEntry* table, int number) {
+  PkFormState* st;
+  SectionRt* sec;
+  int idx;
+  if (!Find(table, number, &st, &sec, &idx)) return 0.0;
+  // strtod passes over the blanks a field's text may have around it.
+  if (sec->fields[idx].pic.kind != Picture::kChoice) return std::strtod(sec->Values()[idx].text.c_str(), nullptr);
   std::string t = PkFieldText(table, number);
   return t.empty() ? 0.0 : std::strtod(t.c_str(), nullptr);
 }
@@ -377,7 +419,7 @@ int PkFieldCurrent(const TagForm* form) {
 }
 
 int PkSectionOf(const TagForm* form, const FieldTableEntry* table) {
-  auto it = Tables().find(table);
-  if (it == Tables().end() || !form || it->second.first != form->rt) return -1;
-  return it->second.second;
+  const TableAt at = TableFind(table);
+  if (!at.st || !form || at.st != form->rt) return -1;
+  return at.slot;
 }

@@ -8,9 +8,9 @@
 using namespace pk;
 
 SectionRt* pk::GridOf(const FieldTableEntry* grid) {
-  auto it = Tables().find(grid);
-  if (it == Tables().end()) return nullptr;
-  SectionRt* s = &it->second.first->sec[it->second.second];
+  const TableAt at = TableFind(grid);
+  if (!at.st) return nullptr;
+  SectionRt* s = &at.st->sec[at.slot];
   return s->grid ? s : nullptr;
 }
 
@@ -19,7 +19,7 @@ int PkGridDefine(TagForm* form, int slot, FieldTableEntry* table, int top, int l
   if (!form || !table || slot < 1 || slot >= kPkSections) return -1;
   if (!form->rt) PkSessionStart(form);
   SectionRt& s = form->rt->sec[slot];
-  if (s.table) Tables().erase(s.table);
+  if (s.table) TableErase(s.table);
   s.Clear();
   LoadFields(s, table);
   s.grid = true;
@@ -28,7 +28,7 @@ int PkGridDefine(TagForm* form, int slot, FieldTableEntry* table, int top, int l
   s.height = std::max(1, height);
   s.width = width;
   s.lineRows = std::max(1, lineRows);
-  Tables()[table] = {form->rt, slot};
+  TableSet(table, form->rt, slot);
   form->sections[slot].fields = table;
   form->sections[slot].top = static_cast<int16_t>(top);
   form->sections[slot].left = static_cast<int16_t>(left);
@@ -188,10 +188,9 @@ int PkGridVisibleRows(const FieldTableEntry* grid) {
 }
 
 int PkGridCursorMove(FieldTableEntry* grid, int index, int field) {
-  auto it = Tables().find(grid);
   SectionRt* s = GridOf(grid);
   if (!s) return -1;
-  PkFormState* st = it->second.first;
+  PkFormState* st = TableFind(grid).st;
   if (index < 0 || index > s->count) return -1;
   s->SetCurrent(index);
   int idx = 0;
@@ -205,10 +204,9 @@ int PkGridCursorMove(FieldTableEntry* grid, int index, int field) {
 }
 
 int PkGridRedraw(FieldTableEntry* grid) {
-  auto it = Tables().find(grid);
   SectionRt* s = GridOf(grid);
   if (!s) return -1;
-  LoopRowsDraw(it->second.first, s);
+  LoopRowsDraw(TableFind(grid).st, s);
   MarkDirty();
   return 0;
 }

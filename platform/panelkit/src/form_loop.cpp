@@ -958,10 +958,7 @@ void LoopRowsDraw(PkFormState* st, SectionRt* grid) {
 }
 
 void FormForget(PkFormState* st) {
-  for (auto it = Tables().begin(); it != Tables().end();) {
-    if (it->second.first == st) it = Tables().erase(it);
-    else ++it;
-  }
+  TablesForget(st);
 }
 
 }  // namespace pk

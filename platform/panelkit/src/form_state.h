@@ -3,6 +3,7 @@
 #pragma once
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -148,8 +149,16 @@ struct PkFormState {
 
 namespace pk {
 
-// Each field table of a running session: its form and section.
-std::unordered_map<const FieldTableEntry*, std::pair<PkFormState*, int>>& Tables();
+// Each field table of a running session: its form and section (st null
+// when the table is none of them).
+struct TableAt {
+  PkFormState* st = nullptr;
+  int slot = 0;
+};
+TableAt TableFind(const FieldTableEntry* table);
+void TableSet(const FieldTableEntry* table, PkFormState* st, int slot);
+void TableErase(const FieldTableEntry* table);
+void TablesForget(const PkFormState* st);
 
 inline std::string RTrim(std::string s) {
   s.erase(s.find_last_not_of(' ') + 1);
@@ -166,7 +175,7 @@ void LoadFields(SectionRt& s, FieldTableEntry* table);
 // Text of a field as the screen shows it, width wide.
 std::string Shown(const FieldRt& f, const FieldValue& v);
 std::string ValueText(const FieldRt& f, const FieldValue& v);
-inline bool AnySlot(const Picture& p, const std::string& text) {
+inline bool AnySlot(const Picture& p, std::string_view text) {
   for (size_t i = 0; i < p.mask.size() && i < text.size(); ++i)
     if (IsMaskSlot(p.mask[i]) && text[i] != ' ') return true;
   return false;

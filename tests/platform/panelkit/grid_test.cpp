@@ -209,4 +209,30 @@ TEST_F(GridTest, RowsCarryTheScreensPointer) {
   EXPECT_EQ(PkGridRowPayload(g_grid), nullptr) << "a cleared grid's entry row forgets its pointer";
 }
 
+// A field table belongs to the session that loaded it last, in the section
+// it was defined in last: its fields are read and set there, right after a
+// read of the old place.
+TEST_F(GridTest, ATableReloadedElsewhereIsReadWhereItIsNow) {
+  PkFieldSet(g_grid, 1, "OLD");
+  ASSERT_EQ(PkSectionOf(&form_, g_grid), 1);
+  PkGridDefine(&form_, 2, g_grid, 3, 1, 3, 30, 1);
+  EXPECT_EQ(PkSectionOf(&form_, g_grid), 2);
+  EXPECT_EQ(PkFieldText(g_grid, 1), "");
+  PkFieldSet(g_grid, 1, "TWO");
+
+  ASSERT_EQ(PkFieldText(header_.data(), 1), "");
+  PkSessionEnd(&form_);
+  EXPECT_EQ(PkFieldSet(header_.data(), 1, "GONE"), -1) << "an ended session's tables are no one's";
+  TagForm other{};
+  PkSessionStart(&other);
+  PkTemplateLoad(&other, header_.data(), 1);
+  EXPECT_EQ(PkSectionOf(&other, header_.data()), 0);
+  EXPECT_EQ(PkFieldText(header_.data(), 1), "");
+  PkFieldSet(header_.data(), 1, "NEW");
+  EXPECT_EQ(PkFieldText(header_.data(), 1), "NEW");
+  EXPECT_EQ(PkSectionOf(&form_, header_.data()), -1);
+  PkSessionEnd(&other);
+  PkSessionStart(&form_);  // for TearDown
+}
+
 }  // namespace
