@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -83,6 +84,8 @@ void LoadFields(SectionRt& s, FieldTableEntry* table) {
     f.entry = e;
     bool choice = IsChoiceList(e->choices);
     f.pic = PictureParse(e->format, choice);
+    f.picFormat.assign(e->format, strnlen(e->format, kPictureMost));
+    f.picChoice = choice;
     if (f.pic.kind == Picture::kChoice) f.choices = ChoiceSplit(e->choices);
     f.mode = e->mode;
     f.row = e->row;
@@ -383,7 +386,14 @@ int PkFieldFormatSet(FieldTableEntry* table, int number, const char* picture) {
   int idx;
   if (!Find(table, number, &st, &sec, &idx) || !picture) return -1;
   FieldRt& f = sec->fields[idx];
-  f.pic = PictureParse(picture, IsChoiceList(f.entry->choices));
+  // Screens set a column's picture again at every row: the same one, mostly.
+  const std::string_view format(picture, strnlen(picture, kPictureMost));
+  const bool choice = IsChoiceList(f.entry->choices);
+  if (format != f.picFormat || choice != f.picChoice) {
+    f.pic = PictureParse(picture, choice);
+    f.picFormat.assign(format);
+    f.picChoice = choice;
+  }
   EditingChanged(st, sec, idx);
   MarkDirty();
   return 0;

@@ -33,6 +33,8 @@ namespace pk {
 struct FieldRt {
   FieldTableEntry* entry = nullptr;
   Picture pic;
+  std::string picFormat;  // what pic was read from, as PictureParse reads it
+  bool picChoice = false;
   std::vector<std::string> choices;
   uint8_t mode = 0;
   uint8_t state = 0;

@@ -121,6 +121,8 @@ struct Picture {
   int Columns() const { return shown > 0 && shown < width ? shown : width; }
   std::string mask;  // 'n' a digit, 'c' any character, anything else shown as it stands
 };
+// The characters of a picture text that PictureParse reads, at most.
+inline constexpr size_t kPictureMost = 16;
 Picture PictureParse(const char* format, bool choiceList);
 bool IsMaskSlot(char m);
 // Whether a typed character may stand in the field (after upper-casing); what

@@ -35,7 +35,7 @@ std::vector<std::string> ChoiceSplit(const char* list) {
 
 Picture PictureParse(const char* format, bool choiceList) {
   Picture p;
-  std::string f = format ? std::string(format, strnlen(format, 16)) : std::string();
+  std::string f = format ? std::string(format, strnlen(format, kPictureMost)) : std::string();
   if (f.empty()) {
     p.width = 10;
     if (choiceList) p.kind = Picture::kChoice;
