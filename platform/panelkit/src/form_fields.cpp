@@ -245,8 +245,8 @@ double PkFieldNumber(const FieldTableEntry* table, int number) {
   SectionRt* sec;
   int idx;
   if (!Find(table, number, &st, &sec, &idx)) return 0.0;
-  // strtod passes over the blanks a field's text may have around it.
-  if (sec->fields[idx].pic.kind != Picture::kChoice) return std::strtod(sec->Values()[idx].text.c_str(), nullptr);
+  // Read as strtod reads it, past the blanks a field's text may have around it.
+  if (sec->fields[idx].pic.kind != Picture::kChoice) return TextToDouble(sec->Values()[idx].text.c_str());
   std::string t = PkFieldText(table, number);
   return t.empty() ? 0.0 : std::strtod(t.c_str(), nullptr);
 }

@@ -121,6 +121,9 @@ struct Picture {
   int Columns() const { return shown > 0 && shown < width ? shown : width; }
   std::string mask;  // 'n' a digit, 'c' any character, anything else shown as it stands
 };
+// strtod(text, nullptr), the same to the bit; a field's plain amount (blanks,
+// a sign, up to 15 digits and a point) is read without it.
+double TextToDouble(const char* text);
 // The characters of a picture text that PictureParse reads, at most.
 inline constexpr size_t kPictureMost = 16;
 Picture PictureParse(const char* format, bool choiceList);

@@ -143,6 +143,35 @@ static std::string Trim(const std::string& s) {
   return s.substr(b, e - b + 1);
 }
 
+double TextToDouble(const char* text) {
+  // Up to 15 digits make an integer a double holds exactly, and 10^15 is
+  // exact too: their quotient is the correctly rounded value, as strtod's.
+  static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const char* c = text;
+  while (*c == ' ') ++c;
+  bool minus = false;
+  if (*c == '-' || *c == '+') minus = *c++ == '-';
+  uint64_t whole = 0;
+  int digits = 0, decimals = 0;  // digits: the significant ones
+  bool point = false, anyDigit = false;
+  for (;; ++c) {
+    if (*c >= '0' && *c <= '9') {
+      anyDigit = true;
+      if (digits > 0 || *c != '0') ++digits;
+      whole = whole * 10 + static_cast<uint64_t>(*c - '0');
+      decimals += point;
+    } else if (*c == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  while (*c == ' ') ++c;
+  if (*c || !anyDigit || digits > 15 || decimals > 15) return std::strtod(text, nullptr);
+  const double v = static_cast<double>(whole) / kPow10[decimals];
+  return minus ? -v : v;
+}
+
 // A number as typed: an optional sign, digits and at most one point. Letters,
 // an exponent or a second point make no number: strtod would read "1e5".
 static bool PlainNumber(const std::string& t, bool* point, bool* minus) {
@@ -180,7 +209,7 @@ static int NumberCheck(const Picture& p, const std::string& typed, std::string* 
     return 0;
   }
   if (p.integer && point) return kPkMsgNotANumber;
-  const double v = std::strtod(t.c_str(), nullptr);
+  const double v = TextToDouble(t.c_str());
   std::string s = FormatNumber(p, v);
   if (!std::isfinite(v) || static_cast<int>(s.size()) > p.width) return kPkMsgNumberTooLarge;
   *out = s;

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -247,6 +249,29 @@ TEST_F(FormTest, ATypedValueStandsAsTypedOrIsRefusedWithItsReason) {
       for (const std::string& screen : probe.screens)
         for (const std::string& why : {notANumber, badDate, tooLarge}) EXPECT_EQ(screen.find(why), std::string::npos);
     }
+  }
+}
+
+// A field's text is read as a number exactly as strtod reads it, to the bit:
+// plain amounts, and the texts that are not plain.
+TEST_F(FormTest, AFieldsNumberIsTheValueStrtodReads) {
+  std::vector<std::string> texts = {"50.25", " 80.25 ", "-0", "-0.00", "+7.5", "0.1", "1.005", "999999999999999",
+                                    "0.000000000000001", "9007199254740993", "1234567890123456", ".5", "5.", ".",
+                                    "-", "", "   ", "1e5", "0x10", "12a3", "1.2.3", "inf", "\t5", "5\t", "--5",
+                                    "00000000000000000001.5", "1.000000000000000000", "123456.789012345"};
+  std::mt19937_64 random(149);
+  for (int i = 0; i < 2000; ++i) {
+    std::string t = random() % 4 == 0 ? "-" : "";
+    const int whole = int(random() % 9), decimals = int(random() % 9);
+    for (int d = 0; d < whole; ++d) t += char('0' + random() % 10);
+    if (decimals) t += "." ;
+    for (int d = 0; d < decimals; ++d) t += char('0' + random() % 10);
+    texts.push_back(t);
+  }
+  for (const std::string& t : texts) {
+    ASSERT_EQ(PkFieldSet(fields_.data(), 2, t.c_str()), 0);
+    const double want = std::strtod(Text(2).c_str(), nullptr), got = PkFieldNumber(fields_.data(), 2);
+    EXPECT_EQ(std::memcmp(&want, &got, sizeof want), 0) << "'" << t << "': " << got << " against " << want;
   }
 }
 
