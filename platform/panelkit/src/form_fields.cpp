@@ -32,15 +32,20 @@ struct LastFound {
   TableAt at;
 } g_last;
 
-}  // namespace
-
-TableAt TableFind(const FieldTableEntry* table) {
-  if (table && table == g_last.table) return g_last.at;
+TableAt FindNew(const FieldTableEntry* table) {
   auto it = Tables().find(table);
   if (it == Tables().end()) return {};
   g_last = {table, it->second};
   return it->second;
 }
+
+inline TableAt FindAt(const FieldTableEntry* table) {
+  return table && table == g_last.table ? g_last.at : FindNew(table);
+}
+
+}  // namespace
+
+TableAt TableFind(const FieldTableEntry* table) { return FindAt(table); }
 
 void TableSet(const FieldTableEntry* table, PkFormState* st, int slot) {
   g_last = {};
@@ -58,7 +63,7 @@ void TablesForget(const PkFormState* st) {
 }
 
 bool Find(const FieldTableEntry* table, int number, PkFormState** st, SectionRt** sec, int* idx) {
-  const TableAt at = TableFind(table);
+  const TableAt at = FindAt(table);
   if (!at.st) return false;
   *st = at.st;
   *sec = &at.st->sec[at.slot];

@@ -128,14 +128,14 @@ int PkKeyLookup(const PkKeyTable* table, int32_t key) {
   if (!table || !key) return -1;
   // A second key runs the entry it was given with, unless some entry has it
   // as its own key. One pass: most keys read are typed characters, in no entry.
-  int second = -1;
-  for (int i = 0; i < kPkKeyEntries; ++i) {
-    const PkKeyEntry& e = table->entries[i];
-    if (!e.code) break;
-    if (e.code == key) return i;
-    if (second < 0 && e.code2 == key) second = i;
+  const PkKeyEntry* const first = table->entries;
+  const PkKeyEntry* const end = first + kPkKeyEntries;
+  const PkKeyEntry* second = nullptr;
+  for (const PkKeyEntry* e = first; e != end && e->code; ++e) {
+    if (e->code == key) return static_cast<int>(e - first);
+    if (e->code2 == key && !second) second = e;
   }
-  return second;
+  return second ? static_cast<int>(second - first) : -1;
 }
 
 static int FreeEntry(const PkKeyTable* table) {
