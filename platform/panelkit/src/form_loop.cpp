@@ -382,9 +382,9 @@ class Loop {
   }
 
   // ---- Editing ----
-  void Changed() {
-    FieldRt* f = Field();
-    FieldValue* v = Value();
+  void Changed() { Changed(Field(), Value()); }
+  // The edit text becomes the value of field f, whose value is v.
+  void Changed(FieldRt* f, FieldValue* v) {
     if (!f || !v) return;
     if (f->pic.kind == Picture::kDate || f->pic.kind == Picture::kMask)
       v->text = AnySlot(f->pic, st_->edit) ? st_->edit : std::string();
@@ -435,7 +435,7 @@ class Loop {
       }
       if (c != v->choice) {
         v->choice = c;
-        Changed();
+        Changed(f, v);
       }
       return true;
     }
@@ -482,7 +482,7 @@ class Loop {
           e.erase(pos - 1, 1);
           --pos;
         }
-        Changed();
+        Changed(f, v);
         return true;
       case kPkKeyDel:
         st_->fresh = false;
@@ -493,7 +493,7 @@ class Loop {
         } else if (pos < len) {
           e.erase(pos, 1);
         }
-        Changed();
+        Changed(f, v);
         return true;
       default:
         break;
@@ -524,7 +524,7 @@ class Loop {
         if (len >= kTypedPastMost) return false;
         e.insert(e.begin() + pos, c);
         ++pos;
-        Changed();
+        Changed(f, v);
         return true;
       }
       if (!slot(pos)) return false;
@@ -540,7 +540,7 @@ class Loop {
       int q = pos + 1;
       while (q < len && !slot(q)) ++q;
       pos = q;  // after the last slot the next character is refused, or for a date taken past it
-      Changed();
+      Changed(f, v);
       return true;
     }
     if (!PictureAccepts(p, c)) return false;
@@ -558,7 +558,7 @@ class Loop {
       e[pos] = c;
     }
     ++pos;
-    Changed();
+    Changed(f, v);
     return true;
   }
 
