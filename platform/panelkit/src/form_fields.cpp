@@ -82,20 +82,33 @@ bool Find(const FieldTableEntry* table, int number, PkFormState** st, SectionRt*
 }
 
 void LoadFields(SectionRt& s, FieldTableEntry* table) {
+  // A screen loads its table again for each document: the pictures it read
+  // the last time stand while their texts do.
+  std::vector<FieldRt> before;
+  if (s.table == table) before.swap(s.fields);
   s.fields.clear();
   s.table = table;
-  for (FieldTableEntry* e = table; e && e->number; ++e) {
-    FieldRt f;
+  size_t count = 0;
+  for (FieldTableEntry* e = table; e && e->number; ++e) ++count;
+  s.fields.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    FieldTableEntry* e = table + i;
+    FieldRt& f = s.fields.emplace_back();
     f.entry = e;
-    bool choice = IsChoiceList(e->choices);
-    f.pic = PictureParse(e->format, choice);
-    f.picFormat.assign(e->format, strnlen(e->format, kPictureMost));
+    const bool choice = IsChoiceList(e->choices);
+    const std::string_view format(e->format, strnlen(e->format, kPictureMost));
+    if (i < before.size() && before[i].entry == e && before[i].picChoice == choice && before[i].picFormat == format) {
+      f.pic = std::move(before[i].pic);
+      f.picFormat = std::move(before[i].picFormat);
+    } else {
+      f.pic = PictureParse(e->format, choice);
+      f.picFormat.assign(format);
+    }
     f.picChoice = choice;
     if (f.pic.kind == Picture::kChoice) f.choices = ChoiceSplit(e->choices);
     f.mode = e->mode;
     f.row = e->row;
     f.col = e->column;
-    s.fields.push_back(f);
   }
   s.numberedInOrder = true;
   for (size_t i = 0; i < s.fields.size(); ++i)

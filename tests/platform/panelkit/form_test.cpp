@@ -275,6 +275,25 @@ TEST_F(FormTest, AFieldsNumberIsTheValueStrtodReads) {
   }
 }
 
+// A table loaded again takes its fields' pictures as the table has them then:
+// not one a routine set since, nor the one it had before.
+TEST_F(FormTest, ATableLoadedAgainTakesItsPicturesAsTheyStand) {
+  auto amountShown = [&] {
+    PkFieldSetNumber(fields_.data(), 3, 5);
+    return Text(3);
+  };
+  ASSERT_EQ(amountShown(), "5.00");
+  PkFieldFormatSet(fields_.data(), 3, "%12.3f");
+  ASSERT_EQ(amountShown(), "5.000");
+  ASSERT_NE(PkTemplateLoad(&form_, fields_.data(), 1), 0);
+  EXPECT_EQ(amountShown(), "5.00");
+  std::snprintf(fields_[2].format, sizeof fields_[2].format, "%s", "%12.1f");
+  ASSERT_NE(PkTemplateLoad(&form_, fields_.data(), 1), 0);
+  EXPECT_EQ(amountShown(), "5.0");
+  ASSERT_NE(PkTemplateLoad(&form_, fields_.data(), 1), 0);
+  EXPECT_EQ(amountShown(), "5.0");
+}
+
 TEST_F(FormTest, EditingKeysWorkInsideTheText) {
   Run("Enter \"Main Stret\" Left Left \"e\" Home Del \"P\" End Backspace \"t\" "
       "Ins Home \"Xa\" F10");
