@@ -393,6 +393,8 @@ TEST(Headless, KeyNamesAndRepeatsReadAsTyped) {
       {"Enter\"x\"Tab", {kPkKeyEnter, 'x', kPkKeyTab}},
       {"0x10000", {}}, {"0x", {}}, {"0xg1", {}}, {"F11", {}}, {"F0", {}}, {"Shift+F", {}},
       {"Alt+", {}}, {"Enter*", {}}, {"Enter*1x", {}}, {"Enter*1234567", {}}, {"*2", {}},
+      // a number past any key's: refused, not thrown out of the library
+      {"F99999999999", {}}, {"Shift+F99999999999", {}},
   };
   for (const Case& c : cases) {
     std::vector<int32_t> keys;
