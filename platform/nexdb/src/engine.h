@@ -19,6 +19,7 @@ enum class Txn : uint8_t { None, Read, Write, User };
 enum CursorKind { kGt = 0, kGe = 1, kLt = 2, kLe = 3 };
 
 struct File;
+struct Checkpointer;
 
 // One folder's database open in this process: one SQLite connection and one
 // read snapshot shared by every data file of the folder, one lock descriptor.
@@ -68,6 +69,7 @@ struct Folder {
   // commit moves them into the database; a wait for a key does it sooner.
   int logFrames = 0;
   int checkpointFrames = 0;
+  Checkpointer* checkpointer = nullptr;  // started when the log first gets that long
   int64_t pageBytes = 4096;
   // Data files whose tables failed the open check: they open only to be read.
   std::vector<int64_t> damaged;

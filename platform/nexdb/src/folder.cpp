@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "checkpointer.h"
 #include "file.h"
 #include "layer.h"
 #include "link.h"
@@ -38,12 +39,15 @@ constexpr int kPageBytes = 512;
 // many saves once. Bounded all the same; removed when the folder closes.
 constexpr int kCheckpointBytes = 16 << 20;
 
-// SQLite's own checkpoint after a commit, with the log's length kept for
-// IdleCheckpoint.
+std::string Join(const std::string& dir, const std::string& name);
+
+// In place of SQLite's own checkpoint after a commit, with the log's length
+// kept for IdleCheckpoint: the folder's checkpointer moves the log, or the
+// save does when the checkpointer leaves it to the save.
 int AfterCommit(void* arg, sqlite3* db, const char* name, int frames) {
   Folder* fo = static_cast<Folder*>(arg);
   fo->logFrames = frames;
-  if (frames >= fo->checkpointFrames) {
+  if (frames >= fo->checkpointFrames && !LogTakenAside(fo, Join(fo->dir, kFolderDatabase), frames)) {
     sqlite3_wal_checkpoint(db, name);
     fo->logFrames = 0;
   }
@@ -240,6 +244,8 @@ void MarkAtClose(Folder* fo);
 void Forget(Folder* fo) {
   DropClosedFiles(fo);
   FinalizeFolderStatements(fo);
+  // First: the folder's connection must be the last, to fold the log in and mark the database.
+  StopCheckpointer(fo);
   if (fo->db) sqlite3_close_v2(fo->db);
   MarkAtClose(fo);
   // After the connection: a close drops every lock of the process on the file.
