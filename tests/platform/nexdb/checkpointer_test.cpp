@@ -10,8 +10,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <map>
+#include <random>
 #include <string>
 #include <thread>
 
@@ -64,6 +66,17 @@ int64_t LogBytes(const nxtest::TempDir& dir) {
   return stat((dir.Database() + "-wal").c_str(), &st) == 0 ? st.st_size : 0;
 }
 
+// The record the n-th update rewrites.
+int32_t KeyAt(int n) { return int32_t((uint32_t(n) * 2654435761u) % kRecords); }
+
+// Each record's round once the first `commits` commits of updates are made.
+std::map<int32_t, int> RoundsAfter(int commits) {
+  std::map<int32_t, int> rounds;
+  for (int32_t k = 0; k < kRecords; ++k) rounds[k] = 0;
+  for (int n = 0; n < commits * kPerCommit; ++n) ++rounds[KeyAt(n)];
+  return rounds;
+}
+
 // A file of kRecords records, then `commits` commits of kPerCommit updates
 // each, one after another without a pause; `each` runs after every commit
 // and stops the rest when it returns false.
@@ -89,7 +102,7 @@ class Books {
     for (int c = 0; c < commits; ++c) {
       NxBegin();
       for (int i = 0; i < kPerCommit; ++i) {
-        const int32_t key = int32_t((uint32_t(next_) * 2654435761u) % kRecords);
+        const int32_t key = KeyAt(next_);
         ++next_;
         Rec r(kRecordBytes);
         int32_t k = key;
@@ -260,6 +273,62 @@ TEST(Checkpointer, ForkWhileTheLogIsMovedLeavesBothProcessesWhole) {
   ASSERT_TRUE(books.Rewrite(CommitsFor(kCheckpointFrames)));
   books.Close();
   EXPECT_EQ(NxVerify(books.Path().c_str()), kOk);
+}
+
+// A writer killed at random points while its checkpointer moves the log, or
+// its save moves the tail: every commit it reported is there, each record
+// whole, at the round of the reported commits or of the one under way.
+TEST(Checkpointer, KilledWriterLeavesEveryReportedCommitWhole) {
+  Switch sw(true);
+  std::mt19937 rng(20261217);
+  for (int round = 0; round < 4; ++round) {
+    nxtest::TempDir dir;
+    const int target = CommitsFor(kCheckpointFrames) + int(rng() % uint32_t(CommitsFor(kCheckpointFrames * 2)));
+    SCOPED_TRACE("killed after " + std::to_string(target) + " commits");
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      close(fds[0]);
+      Books books(dir);
+      if (!books.Open()) _exit(2);
+      books.Rewrite(1 << 30, [&] {
+        const int32_t done = books.Commits();
+        return write(fds[1], &done, sizeof done) == ssize_t(sizeof done);
+      });
+      _exit(3);
+    }
+    ASSERT_GT(pid, 0);
+    close(fds[1]);
+    int32_t reported = 0, r = 0;
+    while (reported < target && read(fds[0], &r, sizeof r) == ssize_t(sizeof r)) reported = r;
+    kill(pid, SIGKILL);
+    while (read(fds[0], &r, sizeof r) == ssize_t(sizeof r)) reported = r;
+    close(fds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself: " << status;
+    ASSERT_GE(reported, target);
+
+    const std::string path = dir.File("BOOKS.DB");
+    ASSERT_EQ(NxVerify(path.c_str()), kOk);
+    const std::map<int32_t, int> least = RoundsAfter(reported), most = RoundsAfter(reported + 1);
+    int16_t h = 0;
+    ASSERT_EQ(NxOpen(&h, path.c_str(), 0), kOk);
+    Rec rec(kRecordBytes);
+    int32_t k = 0, count = 0;
+    for (int16_t s = NxRead(kOpGetFirst, h, &k, rec.data(), rec.size()); s == kOk;
+         s = NxRead(kOpGetNext, h, &k, rec.data(), rec.size()), ++count) {
+      const int32_t key = rec.Get<int32_t>(0);
+      const std::string text = rec.Text(4, kRecordBytes - 4);
+      const int at = std::atoi(text.c_str() + text.find('/') + 1);
+      EXPECT_EQ(text, Record(key, at).Text(4, kRecordBytes - 4)) << "record " << key << " not whole";
+      EXPECT_GE(at, least.at(key)) << "record " << key << " lost a reported commit";
+      EXPECT_LE(at, most.at(key)) << "record " << key;
+    }
+    NxClose(h);
+    EXPECT_EQ(count, kRecords);
+  }
 }
 
 // The folder let go, or the process ended, right after the log was handed
