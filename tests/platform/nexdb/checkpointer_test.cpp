@@ -190,6 +190,7 @@ TEST(Checkpointer, BooksReadTheSameWithTheMoveOnItsThreadOrInTheSave) {
   for (bool on : {false, true}) {
     SCOPED_TRACE(on ? "moved on its thread" : "moved by the save");
     Switch sw(on);
+    LetFolderGo();  // and with them a checkpointer an earlier test left running
     nxtest::TempDir dir;
     const int64_t before = Threads();
     int64_t most = before;
