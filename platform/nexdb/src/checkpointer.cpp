@@ -143,14 +143,20 @@ bool LogTakenAside(Folder* fo, const std::string& dbPath, int frames) {
   std::unique_lock<std::mutex> lk(c->mu);
   if (frames < c->lastFrames) ++c->logGen;
   c->lastFrames = frames;
+  // What a move found is of no use once the save has moved the log itself.
+  auto saveMoves = [c] {
+    ++c->logGen;
+    c->lastFrames = 0;
+    return false;
+  };
   if (c->running || c->asked) {
     if (frames < most) return true;
     c->idle.wait(lk, [c] { return !c->running && !c->asked; });
-    return false;
+    return saveMoves();
   }
   const bool known = c->doneGen == c->logGen;
   // A move that failed is the save's to make (the log then starts again, and the next is asked again).
-  if (frames >= most || (known && c->moved < 0)) return false;
+  if (frames >= most || (known && c->moved < 0)) return saveMoves();
   const int moved = known ? c->moved : 0;
   const int tail = frames - moved;
   // A short tail moved by the save costs it two short syncs (asked of the
@@ -158,7 +164,7 @@ bool LogTakenAside(Folder* fo, const std::string& dbPath, int frames) {
   // the log is twice the checkpoint count, so that it costs a save seldom.
   const int shortTail = fo->checkpointFrames / 16;
   if (frames >= 2 * fo->checkpointFrames) {
-    if (moved > 0 && tail <= shortTail) return false;
+    if (moved > 0 && tail <= shortTail) return saveMoves();
   } else if (tail < fo->checkpointFrames) {
     return true;
   }
