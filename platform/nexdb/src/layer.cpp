@@ -889,13 +889,20 @@ int16_t UpdateOrDelete(LayerHandle* h, int op, void* keyBuf, void* data, int32_t
     const bool sized = rec.size() >= fixed && h->cur.data.size() >= fixed;
     std::vector<std::vector<uint8_t>> enc(keys.size());
     std::vector<bool> changed(keys.size());
+    // Keys the write leaves as they were and the handle does not hold: the
+    // folder database writes only the keys that moved, so they are encoded
+    // only when it hands back every key's sequence. A server keeps them all.
+    const bool lazy = f->fo->local;
+    std::vector<bool> unencoded(keys.size()), taken(keys.size());
     bool fixedKeyChanged = false;
     std::vector<uint8_t> was;
     for (size_t i = 0; i < keys.size(); ++i) {
       const bool known = h->cur.keysWhole || int(i) == h->cur.keyPath;
       const bool same = sized && SameKeyBytes(keys[i], h->cur.data.data(), rec.data());
-      if (same && known) {
-        enc[i] = h->cur.keys[i];
+      if (same && (known || lazy)) {
+        // Taken from the handle, given back unless the write goes through.
+        if (known) enc[i].swap(h->cur.keys[i]);
+        (known ? taken : unencoded)[i] = true;
         continue;
       }
       enc[i].assign(keys[i].length, 0);
@@ -908,7 +915,13 @@ int16_t UpdateOrDelete(LayerHandle* h, int op, void* keyBuf, void* data, int32_t
       changed[i] = enc[i] != (known ? h->cur.keys[i] : was);
       fixedKeyChanged = fixedKeyChanged || (changed[i] && !keys[i].modifiable);
     }
+    auto giveBack = [&] {
+      for (size_t i = 0; i < keys.size(); ++i) {
+        if (taken[i]) enc[i].swap(h->cur.keys[i]);
+      }
+    };
     if (fixedKeyChanged) {
+      giveBack();
       // A record changed elsewhere since it was read says so first.
       StoredRow now;
       st = f->t->ReadAt(pos, &now);
@@ -921,7 +934,17 @@ int16_t UpdateOrDelete(LayerHandle* h, int op, void* keyBuf, void* data, int32_t
     std::vector<int64_t> seqs;
     if (st == kOk) st = f->t->Update(pos, h->cur.ver, rec, enc, changed, &ver, &seqs);
     Wrote(f);
-    if (st != kOk) return st;
+    if (st != kOk) {
+      giveBack();
+      return st;
+    }
+    if (!seqs.empty()) {
+      for (size_t i = 0; i < keys.size(); ++i) {
+        if (!unencoded[i]) continue;
+        enc[i].assign(keys[i].length, 0);
+        EncodeKey(keys[i], rec.data(), Acs(f), enc[i].data());
+      }
+    }
     OwnKeysWrote(f, pos, rec.data(), false);
     h->cur.ver = ver;
     h->cur.data = std::move(rec);

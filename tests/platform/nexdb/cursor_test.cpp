@@ -214,6 +214,34 @@ TEST_P(Cursor, StaleUpdateThroughSecondHandleGetsConflict) {
   EXPECT_EQ(Equal("C", h2), "C");
 }
 
+// A refused update leaves the handle on its record with the keys it read,
+// and one that moves a key gives the handle every key as it now stands:
+// the walks along each key go on from the record either way.
+TEST_P(Cursor, AWalkGoesOnFromARecordWhoseUpdateWasRefusedOrMovedOneKey) {
+  const int16_t groups[] = {1, 2, 3, 4};
+  const char* codes[] = {"A", "B", "C", "D"};
+  for (int i = 0; i < 4; ++i) ASSERT_EQ(Insert(codes[i], groups[i]), kOk);
+  ASSERT_EQ(NxOpen(&h2, path.c_str(), kModeNormal), kOk);
+  ASSERT_EQ(Equal("B", h2), "B");
+  ASSERT_EQ(Equal("B"), "B");
+  ASSERT_EQ(NxWrite(kOpUpdate, h, nullptr, Make("B", 2, "first").data(), 0), kOk);
+  EXPECT_EQ(NxWrite(kOpUpdate, h2, nullptr, Make("B", 2, "second").data(), 0), kConflict);
+  EXPECT_EQ(Read(kOpGetNext, h2), "C");
+  EXPECT_EQ(Read(kOpGetPrevious, h2), "B");
+  EXPECT_EQ(NxWrite(kOpUpdate, h2, nullptr, Make("BB", 2).data(), 0), kKeyNotModifiable);
+  EXPECT_EQ(Read(kOpGetNext, h2), "C");
+  // The note moves; the group, unchanged, is walked next.
+  ASSERT_EQ(Equal("B", h2), "B");
+  ASSERT_EQ(NxWrite(kOpUpdate, h2, nullptr, Make("B", 2, "moved").data(), 0), kOk);
+  ASSERT_EQ(NxSetDefaults(h2, 1, -1), kOk);
+  EXPECT_EQ(Read(kOpGetNext, h2), "C");
+  ASSERT_EQ(NxSetDefaults(h2, 0, -1), kOk);
+  ASSERT_EQ(Equal("C", h2), "C");
+  ASSERT_EQ(NxWrite(kOpUpdate, h2, nullptr, Make("C", 3, "alsomove").data(), 0), kOk);
+  ASSERT_EQ(NxSetDefaults(h2, 1, -1), kOk);
+  EXPECT_EQ(Read(kOpGetPrevious, h2), "B");
+}
+
 // A walk reads ahead (a stepped statement, a page of rows): every write of
 // this process, through any handle and to any file of the folder, shows in
 // the walk's next read, which goes on from its current record.
