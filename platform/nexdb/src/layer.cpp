@@ -1359,7 +1359,13 @@ int16_t ReadOnce(int16_t op, int16_t handle, void* keyBuf, void* data, int32_t d
     }
     if (st != kOk) return st;
   }
-  SetCurrent(h, path, row);
+  // A record read whole into the spare becomes the current one as it is;
+  // row goes on viewing the same bytes.
+  if (!row.data.empty() && row.data.data() == h->spare.data.data()) {
+    SetCurrent(h, path, std::move(h->spare));
+  } else {
+    SetCurrent(h, path, row);
+  }
   return CopyOut(h, path, row, keyBuf, data, dataLen, giveKey);
 }
 
@@ -1401,7 +1407,7 @@ int16_t LayerPosition(int16_t op, int16_t handle, uint32_t* position) {
     int16_t st = h->f->t->ReadAt(*position, &h->spare);
     if (st == kKeyNotFound) return kInvalidRecordAddress;
     if (st != kOk) return st;
-    SetCurrent(h, PathOf(h), RefOf(h->spare, &h->spareKeys));
+    SetCurrent(h, PathOf(h), std::move(h->spare));
     return kOk;
   });
 }
