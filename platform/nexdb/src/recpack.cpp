@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace nx::detail {
 
@@ -32,6 +35,20 @@ bool Packed(const Meta& m, size_t stored) {
 // after from; n when none does.
 size_t NextRun(const uint8_t* r, size_t n, size_t from, bool blanks) {
   static_assert(kRunMin == 3);
+#if defined(__SSE2__)
+  // Sixteen places at a time: the bytes at each, one after and two after.
+  const __m128i zero = _mm_setzero_si128(), blank = _mm_set1_epi8(char(kBlank));
+  for (; from + 16 + kRunMin - 1 <= n; from += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + from));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + from + 1));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + from + 2));
+    __m128i at = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(a, zero), _mm_cmpeq_epi8(b, zero)), _mm_cmpeq_epi8(c, zero));
+    if (blanks)
+      at = _mm_or_si128(at, _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(a, blank), _mm_cmpeq_epi8(b, blank)),
+                                          _mm_cmpeq_epi8(c, blank)));
+    if (const int m = _mm_movemask_epi8(at)) return from + size_t(__builtin_ctz(unsigned(m)));
+  }
+#endif
   // A run through p + 2 starts no earlier than p: a byte that ends none
   // skips the three runs it would be part of.
   for (size_t p = from; p + kRunMin <= n;) {
