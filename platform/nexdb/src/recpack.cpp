@@ -69,10 +69,19 @@ size_t NextRun(const uint8_t* r, size_t n, size_t from, bool blanks) {
 size_t RunLength(const uint8_t* r, size_t n, size_t at) {
   const uint8_t c = r[at];
   size_t z = 0;
+#if defined(__SSE2__)
+  const __m128i same = _mm_set1_epi8(char(c));
+  for (; at + z + 16 <= n; z += 16) {
+    const unsigned m = unsigned(_mm_movemask_epi8(
+        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r + at + z)), same)));
+    if (m != 0xFFFF) return z + size_t(__builtin_ctz(~m));
+  }
+#else
   if (c == 0) {
     uint64_t w = 0;
     while (at + z + sizeof w <= n && (std::memcpy(&w, r + at + z, sizeof w), w == 0)) z += sizeof w;
   }
+#endif
   while (at + z < n && r[at + z] == c) ++z;
   return z;
 }
