@@ -906,7 +906,8 @@ int16_t UpdateOrDelete(LayerHandle* h, int op, void* keyBuf, void* data, int32_t
     // folder database writes only the keys that moved, so they are encoded
     // only when it hands back every key's sequence. A server keeps them all.
     const bool lazy = f->fo->local;
-    std::vector<bool> unencoded(keys.size()), taken(keys.size());
+    enum : uint8_t { kEncoded, kTaken, kUnencoded };
+    std::vector<uint8_t> how(keys.size(), kEncoded);
     bool fixedKeyChanged = false;
     std::vector<uint8_t> was;
     for (size_t i = 0; i < keys.size(); ++i) {
@@ -915,7 +916,7 @@ int16_t UpdateOrDelete(LayerHandle* h, int op, void* keyBuf, void* data, int32_t
       if (same && (known || lazy)) {
         // Taken from the handle, given back unless the write goes through.
         if (known) enc[i].swap(h->cur.keys[i]);
-        (known ? taken : unencoded)[i] = true;
+        how[i] = known ? kTaken : kUnencoded;
         continue;
       }
       enc[i].resize(keys[i].length);
@@ -930,7 +931,7 @@ int16_t UpdateOrDelete(LayerHandle* h, int op, void* keyBuf, void* data, int32_t
     }
     auto giveBack = [&] {
       for (size_t i = 0; i < keys.size(); ++i) {
-        if (taken[i]) enc[i].swap(h->cur.keys[i]);
+        if (how[i] == kTaken) enc[i].swap(h->cur.keys[i]);
       }
     };
     if (fixedKeyChanged) {
@@ -953,7 +954,7 @@ int16_t UpdateOrDelete(LayerHandle* h, int op, void* keyBuf, void* data, int32_t
     }
     if (!seqs.empty()) {
       for (size_t i = 0; i < keys.size(); ++i) {
-        if (!unencoded[i]) continue;
+        if (how[i] != kUnencoded) continue;
         enc[i].resize(keys[i].length);
         EncodeKey(keys[i], rec.data(), Acs(f), enc[i].data());
       }
