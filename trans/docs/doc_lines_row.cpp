@@ -377,7 +377,7 @@ std::vector<FieldTableEntry> TableFor(const DocSession& s) {
     e.number = static_cast<uint8_t>(p.number);
     e.row = static_cast<uint8_t>(row + p.rowBelow);
     e.column = static_cast<uint8_t>(kDocGridColumn + p.column);
-    std::snprintf(e.format, sizeof e.format, "%s", p.format);
+    std::memcpy(e.format, p.format, std::min(std::strlen(p.format), sizeof e.format - 1));
     e.help = kHelp[h][p.number - 1];
     e.entryRoutine = &FieldEntry;
     out.push_back(e);
@@ -402,6 +402,11 @@ std::vector<FieldTableEntry> TableFor(const DocSession& s) {
 void KeysBind(DocWindow* w) {
   DocSession& s = w->session;
   PkKeyTable& keys = w->form.keys;
+  const bool mayDelete = s.HasRight(ReceivingOrReturn(s.kind) ? kRightDeletePurchasing : kRightDeleteBilling);
+  if (w->rowKeys && w->rowKeysKind == s.kind && w->rowKeysDelete == int(mayDelete)) {
+    keys = *w->rowKeys;
+    return;
+  }
   ScreenKeysInit(&keys, kRowKeyGroups, 0);
   ScreenKeyBind(&keys, kPkKeyF5, &LookupKey);
   ScreenKeyBind(&keys, kPkKeyF8, &EditKey);
@@ -410,7 +415,6 @@ void KeysBind(DocWindow* w) {
     ScreenKeyBind(&keys, kPkKeyAltP, &SubstituteKey);
     PkKeyCaption(&keys, kPkKeyAltP, "Substitutes");
   }
-  const bool mayDelete = s.HasRight(ReceivingOrReturn(s.kind) ? kRightDeletePurchasing : kRightDeleteBilling);
   ScreenKeyBind(&keys, kPkKeyF6, &DocDocumentDeleteKey);
   if (!mayDelete) PkKeyEnable(&keys, kPkKeyF6, false);
   if (s.kind != kDocPurchaseOrder && s.kind != kDocRecurringInvoice && s.kind != kDocQuote)
@@ -434,6 +438,9 @@ void KeysBind(DocWindow* w) {
   // Keys the page takes: the row editor ends with them.
   for (int32_t key : {kPkKeyHome, kPkKeyEnd}) PkKeyBind(&keys, key, &RowLeave);
   PkKeyFinish(&keys);
+  w->rowKeys = std::make_shared<PkKeyTable>(keys);
+  w->rowKeysKind = s.kind;
+  w->rowKeysDelete = int(mayDelete);
 }
 
 }  // namespace

@@ -189,6 +189,11 @@ struct DocWindow : PkFormController {
   // The header page's type-ahead lookups, made once a window: their columns
   // come from the dictionary.
   std::shared_ptr<struct DocHeaderLookups> headerLookups;
+  // The row editor's keys as first bound, for the kind and the delete right
+  // they were bound with: every row of the window binds the same.
+  std::shared_ptr<PkKeyTable> rowKeys;
+  int rowKeysKind = -1;
+  int rowKeysDelete = -1;
 };
 
 // What a session runs with beside the built pages and form printer (tests
