@@ -358,23 +358,30 @@ int32_t DocFooterPage(TagForm* form) {
     w->footerFields = nullptr;
     return 0;
   }
-  ScreenKeysInit(&form->keys, kFooterKeyGroups, kFooterKeyTexts);
-  ScreenKeyBind(&form->keys, kPkKeyF5, &Nothing);
   const bool mayDelete = s.posted != 'Y' &&
                          s.HasRight(DocKindIsPurchase(s.kind) ? kRightDeletePurchasing : kRightDeleteBilling);
-  ScreenKeyBind(&form->keys, kPkKeyF6, mayDelete ? &DocFooterDelete : &Nothing);
-  ScreenKeyBind(&form->keys, kPkKeyF7, &SavePrintKey);
-  ScreenKeyBind(&form->keys, kPkKeyF8, &Nothing);
-  if (s.kind == kDocInvoice && (s.HasRight(kRightAdvanceBank) || s.HasRight(kRightAdvanceCheck)))
-    ScreenKeyBind(&form->keys, kPkKeyF9, &BankKey);
-  ScreenKeyBind(&form->keys, kPkKeyF10, &SaveKey);
-  ScreenKeyBind(&form->keys, kPkKeyShiftF6, &Nothing);
-  if (billingFreight) {
-    ScreenKeyBind(&form->keys, kPkKeyShiftF7, &WeightKey);
-    PkKeyOption(&form->keys, kPkKeyF7, 1, true);
+  const bool bank = s.kind == kDocInvoice && (s.HasRight(kRightAdvanceBank) || s.HasRight(kRightAdvanceCheck));
+  const int keysFor = s.kind * 8 + (mayDelete ? 4 : 0) + (bank ? 2 : 0) + (billingFreight ? 1 : 0);
+  if (w->footerKeys && w->footerKeysFor == keysFor) {
+    form->keys = *w->footerKeys;
+  } else {
+    ScreenKeysInit(&form->keys, kFooterKeyGroups, kFooterKeyTexts);
+    ScreenKeyBind(&form->keys, kPkKeyF5, &Nothing);
+    ScreenKeyBind(&form->keys, kPkKeyF6, mayDelete ? &DocFooterDelete : &Nothing);
+    ScreenKeyBind(&form->keys, kPkKeyF7, &SavePrintKey);
+    ScreenKeyBind(&form->keys, kPkKeyF8, &Nothing);
+    if (bank) ScreenKeyBind(&form->keys, kPkKeyF9, &BankKey);
+    ScreenKeyBind(&form->keys, kPkKeyF10, &SaveKey);
+    ScreenKeyBind(&form->keys, kPkKeyShiftF6, &Nothing);
+    if (billingFreight) {
+      ScreenKeyBind(&form->keys, kPkKeyShiftF7, &WeightKey);
+      PkKeyOption(&form->keys, kPkKeyF7, 1, true);
+    }
+    ScreenKeyBind(&form->keys, kPkKeyShiftF9, &FooterTextKey);
+    PkKeyFinish(&form->keys);
+    w->footerKeys = std::make_shared<PkKeyTable>(form->keys);
+    w->footerKeysFor = keysFor;
   }
-  ScreenKeyBind(&form->keys, kPkKeyShiftF9, &FooterTextKey);
-  PkKeyFinish(&form->keys);
   PkKeyBarShow(&form->keys);
   form->startRoutine = &DocFooterShow;
   form->leaveRoutine = &DocFooterEscape;

@@ -194,6 +194,9 @@ struct DocWindow : PkFormController {
   std::shared_ptr<PkKeyTable> rowKeys;
   int rowKeysKind = -1;
   int rowKeysDelete = -1;
+  // The footer page's keys the same way, for what they were bound with.
+  std::shared_ptr<PkKeyTable> footerKeys;
+  int footerKeysFor = -1;
 };
 
 // What a session runs with beside the built pages and form printer (tests
