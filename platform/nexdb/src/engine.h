@@ -58,6 +58,7 @@ struct Folder {
   // committed since, and the snapshot shows the latest commit.
   bool logIndexed = false;   // a log in WAL mode this connection may write
   bool logOpened = false;    // a read has opened the log's index
+  void volatile* logRegion = nullptr;  // the index's first region once mapped: it stays while the connection does
   bool readHeaderKnown = false;
   uint8_t readHeader[48] = {};
   int64_t txnWrites = 0;    // records written by the running write transaction

@@ -687,13 +687,18 @@ constexpr int kLogHeaderBytes = sizeof(Folder::readHeader);
 // index is not mapped or a commit is writing the header.
 bool LogIndexHeader(Folder* fo, uint8_t* out) {
   if (!fo->logOpened) return false;
-  sqlite3_file* file = nullptr;
-  if (sqlite3_file_control(fo->db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || file == nullptr ||
-      file->pMethods == nullptr || file->pMethods->iVersion < 2 || file->pMethods->xShmMap == nullptr)
-    return false;
-  // The region the connection mapped already: no system call.
-  void volatile* region = nullptr;
-  if (file->pMethods->xShmMap(file, 0, 32768, 0, &region) != SQLITE_OK || region == nullptr) return false;
+  if (fo->logRegion == nullptr) {
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(fo->db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || file == nullptr ||
+        file->pMethods == nullptr || file->pMethods->iVersion < 2 || file->pMethods->xShmMap == nullptr)
+      return false;
+    // The region the connection mapped already: no system call. SQLite
+    // unmaps it only when the connection closes, which forgets the folder.
+    void volatile* region = nullptr;
+    if (file->pMethods->xShmMap(file, 0, 32768, 0, &region) != SQLITE_OK || region == nullptr) return false;
+    fo->logRegion = region;
+  }
+  void volatile* region = fo->logRegion;
   // Word by word: the region is page-aligned, the copies 48 bytes each.
   static_assert(kLogHeaderBytes % sizeof(uint64_t) == 0);
   constexpr int kWords = kLogHeaderBytes / int(sizeof(uint64_t));
@@ -887,8 +892,17 @@ namespace {
 int OutgrowsCache(Folder* fo) {
   if (!fo->readThroughCache || !fo->pageCount) return -1;
   int64_t pages = 0;
-  if (sqlite3_step(fo->pageCount) == SQLITE_ROW) pages = sqlite3_column_int64(fo->pageCount, 0);
-  sqlite3_reset(fo->pageCount);
+  // Once committed, the log's index tells the database's size: the pragma
+  // runs only once a preparation, and was prepared again every commit.
+  uint8_t header[kLogHeaderBytes];
+  if (fo->txn == Txn::None && LogIndexHeader(fo, header)) {
+    uint32_t n = 0;
+    std::memcpy(&n, header + 20, sizeof n);
+    pages = n;
+  } else {
+    if (sqlite3_step(fo->pageCount) == SQLITE_ROW) pages = sqlite3_column_int64(fo->pageCount, 0);
+    sqlite3_reset(fo->pageCount);
+  }
   if (pages * fo->pageBytes <= int64_t(fo->cacheKiB) * 1024) return -1;
   return CacheKiBFor(pages * fo->pageBytes);
 }
@@ -906,7 +920,6 @@ int16_t FinishWrite(Folder* fo, bool commit) {
   if (commit) {
     s = CommitFault(fo);
     if (s == kOk) {
-      outgrown = OutgrowsCache(fo);
       int rc = sqlite3_step(fo->commit);
       sqlite3_reset(fo->commit);
       if (rc != SQLITE_DONE) s = MapSqlite(rc);
@@ -926,6 +939,7 @@ int16_t FinishWrite(Folder* fo, bool commit) {
   fo->touched.clear();
   fo->txn = Txn::None;
   fo->txnWrites = 0;
+  if (commit && s == kOk) outgrown = OutgrowsCache(fo);
   if (outgrown > 0 && s == kOk) fo->cacheKiB = outgrown;
   if (fo->bulkCache || (outgrown > 0 && s == kOk)) {
     sqlite3_exec(fo->db, ("PRAGMA cache_size=-" + std::to_string(fo->cacheKiB)).c_str(), nullptr, nullptr, nullptr);
