@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "nexdb/nexdb.h"
@@ -178,7 +180,15 @@ inline void WriteBytes(const std::string& path, const std::string& bytes) {
 inline std::string DatabaseImage(const TempDir& dir) {
   NxIdle();
   RawDb db(dir.Database());
-  if (!db.Ok() || db.CheckpointTruncate() != SQLITE_OK) return std::string();
+  if (!db.Ok()) return std::string();
+  // The folder's checkpointer may be moving a long log: while it does, any
+  // other connection's checkpoint is refused at once, busy handler or not.
+  int rc = db.CheckpointTruncate();
+  for (int tries = 0; rc == SQLITE_BUSY && tries < 6000; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    rc = db.CheckpointTruncate();
+  }
+  if (rc != SQLITE_OK) return std::string();
   return ReadBytes(dir.Database());
 }
 
