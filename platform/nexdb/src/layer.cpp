@@ -197,8 +197,12 @@ int16_t FolderOf(const std::string& dir, LayerFolder** out) {
   int16_t s = local ? kOk : ReadServerLink(dir, &link);
   if (s != kOk) return s;
   auto& all = S().folders;
-  for (LayerFolder* fo : all) {
-    if (fo->dev != ds.st_dev || fo->ino != ds.st_ino) continue;
+  for (size_t i = 0; i < all.size();) {
+    LayerFolder* fo = all[i];
+    if (fo->dev != ds.st_dev || fo->ino != ds.st_ino) {
+      ++i;
+      continue;
+    }
     // A local folder by its name too: a folder removed and another made under
     // the same numbers is another folder.
     if (fo->local == local && fo->link.service == link.service && fo->link.dbname == link.dbname &&
@@ -206,10 +210,13 @@ int16_t FolderOf(const std::string& dir, LayerFolder** out) {
       *out = fo;
       return kOk;
     }
+    // The old folder under these numbers goes once nothing holds it; the
+    // search goes on, as the folder asked for may come after it.
     if (fo->files.empty() && !Writing(fo)) {
-      all.erase(std::remove(all.begin(), all.end(), fo), all.end());
+      all.erase(all.begin() + std::ptrdiff_t(i));
       delete fo;
-      break;
+    } else {
+      ++i;
     }
   }
   auto fo = std::make_unique<LayerFolder>();

@@ -751,4 +751,36 @@ TEST_F(Server, AnOpenIsOneTripAndLeavesNoLockBehind) {
   EXPECT_EQ(peer.Join(), 0);
 }
 
+// A folder removed and made again under the same numbers, or linked anew,
+// while files of the old one were still open: each open after it reaches
+// the one new folder, so this process's handles see each other's writes and
+// never wait on each other's locks.
+TEST_F(Server, AFolderLinkedAnewIsOneFolderToEveryHandleOfTheProcess) {
+  const std::string path = dir.File("RELINK.DB");
+  std::vector<int16_t> old;
+  for (int i = 0; i < 2; ++i) {
+    const std::string before = pgtest::NewDatabase();
+    ASSERT_FALSE(before.empty());
+    Link("service=nxtest dbname=" + before);
+    ASSERT_EQ(KeyedByInt().Create(path), kOk);
+    int16_t h = 0;
+    ASSERT_EQ(NxOpen(&h, path.c_str(), kModeNormal), kOk);
+    old.push_back(h);
+  }
+  Link("service=nxtest dbname=" + db);
+  for (int16_t h : old) EXPECT_EQ(NxClose(h), kOk);
+  ASSERT_EQ(KeyedByInt().Create(path), kOk);
+  int16_t a = 0, b = 0;
+  ASSERT_EQ(NxOpen(&a, path.c_str(), kModeNormal), kOk);
+  ASSERT_EQ(NxOpen(&b, path.c_str(), kModeNormal), kOk);
+  ASSERT_EQ(Insert(a, 1), kOk);
+  ASSERT_EQ(Read(a, 1), kOk);  // a read snapshot now stands for a
+  ASSERT_EQ(Insert(b, 2), kOk);
+  EXPECT_EQ(Read(a, 2), kOk) << "a write through the other handle";
+  EXPECT_EQ(Read(a, 1, kLockSingleNoWait), kOk);
+  EXPECT_EQ(Read(b, 1, kLockSingleNoWait), kOk) << "one process's locks";
+  EXPECT_EQ(NxClose(b), kOk);
+  EXPECT_EQ(NxClose(a), kOk);
+}
+
 }  // namespace
