@@ -723,13 +723,19 @@ bool SameKeyBytes(const KeyDef& k, const uint8_t* a, const uint8_t* b) {
   return true;
 }
 
-std::vector<std::vector<uint8_t>> EncodeAll(const LayerFile* f, const uint8_t* rec) {
+// Into the buffers *out has already.
+void EncodeAllInto(const LayerFile* f, const uint8_t* rec, std::vector<std::vector<uint8_t>>* out) {
   const auto& keys = f->t->meta().keys;
-  std::vector<std::vector<uint8_t>> out(keys.size());
+  out->resize(keys.size());
   for (size_t i = 0; i < keys.size(); ++i) {
-    out[i].assign(keys[i].length, 0);
-    EncodeKey(keys[i], rec, Acs(f), out[i].data());
+    (*out)[i].resize(keys[i].length);
+    EncodeKey(keys[i], rec, Acs(f), (*out)[i].data());
   }
+}
+
+std::vector<std::vector<uint8_t>> EncodeAll(const LayerFile* f, const uint8_t* rec) {
+  std::vector<std::vector<uint8_t>> out;
+  EncodeAllInto(f, rec, &out);
   return out;
 }
 
@@ -829,7 +835,11 @@ int16_t Insert(LayerHandle* h, void* keyBuf, void* data, int32_t dataLen) {
   if (len == 0 || data == nullptr) return kDataBufferLength;
   int16_t st = JoinTransaction(f->fo);
   if (st != kOk) return st;
-  std::vector<uint8_t> rec(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + len);
+  // The new record and its keys are made in the spare's buffers, and it
+  // becomes the current record from there.
+  StoredRow& row = h->spare;
+  std::vector<uint8_t>& rec = row.data;
+  rec.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + len);
   const auto& keys = f->t->meta().keys;
   // Zero auto-increment fields take the next number inside the engine's
   // write, where no other station can take it first.
@@ -837,14 +847,14 @@ int16_t Insert(LayerHandle* h, void* keyBuf, void* data, int32_t dataLen) {
   for (size_t i = 0; i < keys.size(); ++i) {
     if (keys[i].autoInc && LoadAutoInc(keys[i].segs[0], rec.data()) == 0) fill.paths.push_back(int(i));
   }
-  std::vector<std::vector<uint8_t>> enc;
+  std::vector<std::vector<uint8_t>>& enc = row.keys;
   fill.fill = [&](const std::vector<std::vector<uint8_t>>& tops) -> int16_t {
     for (size_t i = 0; i < fill.paths.size(); ++i) {
       const Segment& seg = keys[size_t(fill.paths[i])].segs[0];
       int64_t top = int(tops[i].size()) >= seg.length ? DecodeAutoInc(seg, tops[i].data()) : 0;
       StoreAutoInc(seg, rec.data(), std::max<int64_t>(top, 0) + 1);
     }
-    enc = EncodeAll(f, rec.data());
+    EncodeAllInto(f, rec.data(), &enc);
     return OwnKeysFree(f, 0, rec.data());
   };
   if (fill.paths.empty()) st = fill.fill({});
@@ -861,12 +871,11 @@ int16_t Insert(LayerHandle* h, void* keyBuf, void* data, int32_t dataLen) {
     }
   }
   int path = PathOf(h);
-  StoredRow row;
   row.pos = pos;
   row.ver = 1;
-  row.data = std::move(rec);
-  row.keys = std::move(enc);
   row.seqs.assign(keys.size(), pos);
+  row.keysWhole = true;
+  row.keyPath = -1;
   if (keyBuf && path >= 0) RawKey(KeyAt(h, path), row.data.data(), static_cast<uint8_t*>(keyBuf));
   SetCurrent(h, path, std::move(row));
   return kOk;
@@ -888,24 +897,36 @@ int16_t UpdateOrDelete(LayerHandle* h, int op, void* keyBuf, void* data, int32_t
   // A deleted record's keys stay for the reads after it, so they must be whole.
   if (op != kOpUpdate && (st = WholeKeys(h)) != kOk) return st;
   if (op == kOpUpdate) {
-    std::vector<uint8_t> rec(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + len);
+    // Made in the spare's buffers; the current record's go there after.
+    std::vector<uint8_t> rec = std::move(h->spare.data);
+    rec.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + len);
     // The keys the handle read are current when the version still matches;
     // a record read along one key has the others from its bytes. A key whose
     // bytes the write leaves as they were keeps its entry unencoded.
     const size_t fixed = uint16_t(f->t->meta().spec.recordLength);
     const bool sized = rec.size() >= fixed && h->cur.data.size() >= fixed;
-    std::vector<std::vector<uint8_t>> enc(keys.size());
+    std::vector<std::vector<uint8_t>> enc = std::move(h->spare.keys);
+    enc.resize(keys.size());
+    for (std::vector<uint8_t>& e : enc) e.clear();
     std::vector<bool> changed(keys.size());
+    // Keys the write leaves as they were and the handle does not hold: the
+    // folder database writes only the keys that moved, so they are encoded
+    // only when it hands back every key's sequence. A server keeps them all.
+    const bool lazy = f->fo->local;
+    enum : uint8_t { kEncoded, kTaken, kUnencoded };
+    std::vector<uint8_t> how(keys.size(), kEncoded);
     bool fixedKeyChanged = false;
     std::vector<uint8_t> was;
     for (size_t i = 0; i < keys.size(); ++i) {
       const bool known = h->cur.keysWhole || int(i) == h->cur.keyPath;
       const bool same = sized && SameKeyBytes(keys[i], h->cur.data.data(), rec.data());
-      if (same && known) {
-        enc[i] = h->cur.keys[i];
+      if (same && (known || lazy)) {
+        // Taken from the handle, given back unless the write goes through.
+        if (known) enc[i].swap(h->cur.keys[i]);
+        how[i] = known ? kTaken : kUnencoded;
         continue;
       }
-      enc[i].assign(keys[i].length, 0);
+      enc[i].resize(keys[i].length);
       EncodeKey(keys[i], rec.data(), Acs(f), enc[i].data());
       if (same) continue;
       if (!known) {
@@ -915,7 +936,13 @@ int16_t UpdateOrDelete(LayerHandle* h, int op, void* keyBuf, void* data, int32_t
       changed[i] = enc[i] != (known ? h->cur.keys[i] : was);
       fixedKeyChanged = fixedKeyChanged || (changed[i] && !keys[i].modifiable);
     }
+    auto giveBack = [&] {
+      for (size_t i = 0; i < keys.size(); ++i) {
+        if (how[i] == kTaken) enc[i].swap(h->cur.keys[i]);
+      }
+    };
     if (fixedKeyChanged) {
+      giveBack();
       // A record changed elsewhere since it was read says so first.
       StoredRow now;
       st = f->t->ReadAt(pos, &now);
@@ -928,11 +955,23 @@ int16_t UpdateOrDelete(LayerHandle* h, int op, void* keyBuf, void* data, int32_t
     std::vector<int64_t> seqs;
     if (st == kOk) st = f->t->Update(pos, h->cur.ver, rec, enc, changed, &ver, &seqs);
     Wrote(f);
-    if (st != kOk) return st;
+    if (st != kOk) {
+      giveBack();
+      return st;
+    }
+    if (!seqs.empty()) {
+      for (size_t i = 0; i < keys.size(); ++i) {
+        if (how[i] != kUnencoded) continue;
+        enc[i].resize(keys[i].length);
+        EncodeKey(keys[i], rec.data(), Acs(f), enc[i].data());
+      }
+    }
     OwnKeysWrote(f, pos, rec.data(), false);
     h->cur.ver = ver;
-    h->cur.data = std::move(rec);
-    h->cur.keys = std::move(enc);
+    h->cur.data.swap(rec);
+    h->cur.keys.swap(enc);
+    h->spare.data = std::move(rec);
+    h->spare.keys = std::move(enc);
     // No sequences back: none moved, and those read stand (all, or the walked key's).
     if (!seqs.empty()) {
       h->cur.seqs = std::move(seqs);
@@ -1343,7 +1382,13 @@ int16_t ReadOnce(int16_t op, int16_t handle, void* keyBuf, void* data, int32_t d
     }
     if (st != kOk) return st;
   }
-  SetCurrent(h, path, row);
+  // A record read whole into the spare becomes the current one as it is;
+  // row goes on viewing the same bytes.
+  if (!row.data.empty() && row.data.data() == h->spare.data.data()) {
+    SetCurrent(h, path, std::move(h->spare));
+  } else {
+    SetCurrent(h, path, row);
+  }
   return CopyOut(h, path, row, keyBuf, data, dataLen, giveKey);
 }
 
@@ -1385,7 +1430,7 @@ int16_t LayerPosition(int16_t op, int16_t handle, uint32_t* position) {
     int16_t st = h->f->t->ReadAt(*position, &h->spare);
     if (st == kKeyNotFound) return kInvalidRecordAddress;
     if (st != kOk) return st;
-    SetCurrent(h, PathOf(h), RefOf(h->spare, &h->spareKeys));
+    SetCurrent(h, PathOf(h), std::move(h->spare));
     return kOk;
   });
 }

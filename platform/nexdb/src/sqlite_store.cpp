@@ -35,6 +35,8 @@ bool FillRow(const Meta& m, sqlite3_stmt* st, size_t keys, StoredRow* r) {
     r->keys[i].assign(k, k + sqlite3_column_bytes(st, c));
     r->seqs[i] = sqlite3_column_int64(st, c + 1);
   }
+  r->keysWhole = true;
+  r->keyPath = -1;
   return true;
 }
 
