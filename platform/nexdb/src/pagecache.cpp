@@ -105,13 +105,15 @@ void Note(Cache* c, Page* p) {
       p->apart = true;
       return;
     }
+    // The short list is full: its pages count in highest again, which may
+    // leave it above p.
     for (int i = 0; i < c->nApart; ++i) {
       if (c->apart[i]->key > c->highest) c->highest = c->apart[i]->key;
       c->apart[i]->apart = false;
     }
     c->nApart = 0;
   }
-  c->highest = p->key;
+  if (p->key > c->highest) c->highest = p->key;
 }
 
 [[gnu::noinline]] void Drop(Cache* c, Page* p) {

@@ -9,6 +9,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "nxtest.h"
 
@@ -95,6 +96,47 @@ TEST(PageCache, PagesStayRightThroughSplitsRollbacksAndEviction) {
     Db other(path);
     EXPECT_EQ(other.Text("PRAGMA integrity_check"), "ok");
     EXPECT_EQ(other.Rows(), want);
+  }
+}
+
+// Pages read in a fresh cache far apart and from the top of the file down
+// (as lookups of scattered records do), then many low ones: every one must
+// go when another connection commits, none read again as it stood before.
+TEST(PageCache, AnotherConnectionsCommitReachesEveryPageReadFarApart) {
+  nxtest::TempDir dir;
+  const std::string path = dir.File("apart.sqlite");
+  Db writer(path);
+  ASSERT_TRUE(writer.ok);
+  ASSERT_EQ(writer.Exec("PRAGMA page_size=512; PRAGMA journal_mode=WAL; CREATE TABLE t(k INTEGER PRIMARY KEY, v TEXT)"),
+            SQLITE_OK);
+  constexpr int kRows = 6000;
+  ASSERT_EQ(writer.Exec("BEGIN"), SQLITE_OK);
+  for (int k = 0; k < kRows; ++k)
+    ASSERT_EQ(writer.Exec("INSERT INTO t VALUES(" + std::to_string(k) + ",'" + Value(k, 0) + "')"), SQLITE_OK);
+  ASSERT_EQ(writer.Exec("COMMIT"), SQLITE_OK);
+  std::map<int, int> rounds;  // the round each row was last written in
+  // How many far pages come before the last decides where the cache's
+  // bookkeeping stands; every count up to twice its short list is tried.
+  for (int n = 1; n <= 16; ++n) {
+    SCOPED_TRACE(std::to_string(n) + " far reads");
+    const int round = n;
+    Db reader(path);
+    ASSERT_TRUE(reader.ok);
+    ASSERT_EQ(reader.Exec("PRAGMA cache_size=5000"), SQLITE_OK);
+    std::vector<int> far;
+    for (int i = 0; i < n; ++i) far.push_back(kRows - 1 - i * (kRows - 1200) / n);
+    far.push_back(1200);
+    ASSERT_EQ(reader.Exec("BEGIN"), SQLITE_OK);
+    for (int k : far) ASSERT_EQ(reader.Text("SELECT v FROM t WHERE k=" + std::to_string(k)), Value(k, rounds[k])) << k;
+    ASSERT_EQ(reader.Text("SELECT count(*) FROM t WHERE k < 1200 AND v <> ''"), "1200");
+    ASSERT_EQ(reader.Exec("COMMIT"), SQLITE_OK);
+    ASSERT_EQ(writer.Exec("BEGIN"), SQLITE_OK);
+    for (int k : far) {
+      ASSERT_EQ(writer.Exec("UPDATE t SET v='" + Value(k, round) + "' WHERE k=" + std::to_string(k)), SQLITE_OK);
+      rounds[k] = round;
+    }
+    ASSERT_EQ(writer.Exec("COMMIT"), SQLITE_OK);
+    for (int k : far) EXPECT_EQ(reader.Text("SELECT v FROM t WHERE k=" + std::to_string(k)), Value(k, round)) << k;
   }
 }
 
