@@ -41,12 +41,14 @@ class Program {
     pid_ = forkpty(&master_, nullptr, nullptr, &ws);
     if (pid_ < 0) return false;
     if (pid_ == 0) {
-      if (blockHangup) {
-        sigset_t set;
-        sigemptyset(&set);
-        sigaddset(&set, SIGHUP);
-        sigprocmask(SIG_BLOCK, &set, nullptr);
-      }
+      // Signals as a shell hands them to a program it runs in the
+      // foreground, whatever this test was started with (a background job
+      // starts with Ctrl+C ignored).
+      for (int s : {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGTSTP, SIGTTIN, SIGTTOU}) signal(s, SIG_DFL);
+      sigset_t set;
+      sigemptyset(&set);
+      if (blockHangup) sigaddset(&set, SIGHUP);
+      sigprocmask(SIG_SETMASK, &set, nullptr);
       setenv("TERM", "xterm", 1);
       std::vector<char*> args;
       for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
