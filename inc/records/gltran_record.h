@@ -64,6 +64,12 @@ struct TagLedgerDetail {
 };
 #pragma pack(pop)
 
+// The header asks for a reversing entry: 'Y', 'y' or the byte 1, as every
+// version stored it.
+inline bool GLReverses(const TagGLHeader& h) {
+  return h.reversingFlag == 'Y' || h.reversingFlag == 'y' || h.reversingFlag == 1;
+}
+
 static_assert(sizeof(TagGLHeader) == kGLHeaderSize);
 static_assert(offsetof(TagGLHeader, transNumber) == 7);
 static_assert(offsetof(TagGLHeader, transDate) == 18);

@@ -260,8 +260,8 @@ int GLTranScreen::HeaderSave(bool remove) {
     // A new entry's lines go in after its posting, which takes them as they
     // are: a bank line then goes in once, with its register key. A
     // reversing entry is made from the lines on file.
-    const bool later = postNow && newTran && op == nx::kOpInsert && linesInsertedWhole && !linesPending.empty() &&
-                       glHeader.reversingFlag != 'Y' && glHeader.reversingFlag != 'y' && glHeader.reversingFlag != 1;
+    const bool later =
+        postNow && newTran && op == nx::kOpInsert && linesInsertedWhole && !linesPending.empty() && !GLReverses(glHeader);
     if (postNow && !later && !LedgerLinesPendingWrite(&form, nullptr, true)) {
       auditType = before;
       return kLinesNotWritten;

@@ -302,7 +302,7 @@ int PostWhole(int16_t hh, int16_t lh, int16_t ah, int16_t jh, TagGLHeader* heade
   const bool unwritten = depth == 0 && run.written && run.registerKeys;
   // A reversing entry is made from the lines on file; the register update
   // needs the chains walked here.
-  if (unwritten && (FlagSet(header->reversingFlag) || run.accounts)) return kNotPostable;
+  if (unwritten && (GLReverses(*header) || run.accounts)) return kNotPostable;
   const bool given = depth == 0 && run.written &&
                      (unwritten || (run.writtenAt && run.written->size() == run.writtenAt->size()));
   if (CheckLines(lh, ah, header, &r, true, run.quiet ? run.checked : nullptr, own.walked, &lines,
@@ -332,7 +332,7 @@ int PostWhole(int16_t hh, int16_t lh, int16_t ah, int16_t jh, TagGLHeader* heade
   // Unlocked before a reversing entry, as an account batch of its own would be.
   walked.Release();
   // A reversing entry never asks for another one; depth guards a header that does.
-  bool reversed = FlagSet(header->reversingFlag) && depth == 0;
+  bool reversed = GLReverses(*header) && depth == 0;
   if (reversed) {
     TagGLHeader reversing{};
     if (GLReversingHeaderCreate(hh, jh, period.end, &reversing, header, &r) != 0) return r.status ? r.status : kNotPostable;
