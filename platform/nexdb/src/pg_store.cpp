@@ -1182,12 +1182,17 @@ int16_t PgStore::Create(const std::string& name, const Meta& meta, bool overwrit
 int16_t PgStore::MakeIn(const std::string& name, const Meta& meta, int64_t* id) {
   std::vector<uint8_t> keys = SerializeKeys(meta.keys);
   Results r;
+  // Another station may have made the name since it was looked up: that is
+  // the name taken, as the lookup would have said, and leaves a caller's
+  // transaction running.
   int16_t s = Run({{"INSERT INTO nx.files(name, uname, spec, keys, acs, nextcol) VALUES ($1::text, $2::text, "
-                    "$3::bytea, $4::bytea, NULLIF($5::bytea, ''::bytea), $6::int4) RETURNING id",
+                    "$3::bytea, $4::bytea, NULLIF($5::bytea, ''::bytea), $6::int4) ON CONFLICT (uname) DO NOTHING "
+                    "RETURNING id",
                     {name, Upper(name), Bytes(reinterpret_cast<const uint8_t*>(&meta.spec), sizeof meta.spec),
                      Bytes(keys), Bytes(meta.acs), Int4(meta.nextCol)}}},
                   &r, want_);
   if (s != kOk) return s;
+  if (PQntuples(r[0]) != 1) return kFileExists;
   *id = GetInt8(r[0], 0, 0);
   return Run(TableDdl(*id, meta), &r, want_);
 }

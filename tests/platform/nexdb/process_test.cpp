@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "nxtest.h"
@@ -791,6 +792,37 @@ TEST_P(Processes, ZeroAutoIncrementInsertsOfTwoProcessesAtOnceTakeDistinctNumber
   EXPECT_EQ(numbers.front(), 1);
   EXPECT_EQ(numbers.back(), 2 * kEach) << "numbers follow the greatest one stored";
   EXPECT_EQ(NxClose(h), kOk);
+}
+
+// A work file's name is taken by whichever process creates it first; the
+// other is told the name is taken, and tries the next, as it would have
+// been told had it looked a moment later.
+TEST_P(Processes, ANameCreatedByAnotherProcessMeanwhileIsTakenNotAFailure) {
+  const std::string p = dir.File("WORK.001");
+  Peer peer([p](Peer& self) {
+    Layout l;
+    l.recordLength = 16;
+    l.Key({Seg(1, 4, 0, kTypeInteger)});
+    PEER_CHECK(NxBegin() == kOk);
+    PEER_CHECK(l.Create(p) == kOk);
+    self.Send('c');
+    // Long enough for the other side to look the name up and wait.
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    PEER_CHECK(NxEnd() == kOk);
+    return 0;
+  });
+  ASSERT_EQ(peer.Recv(), 'c');
+  Layout l;
+  l.recordLength = 16;
+  l.Key({Seg(1, 4, 0, kTypeInteger)});
+  EXPECT_EQ(l.Create(p), kFileExists);
+  EXPECT_EQ(peer.Join(), 0);
+  // Inside a transaction of its own the refusal leaves that transaction whole.
+  ASSERT_EQ(NxBegin(), kOk);
+  EXPECT_EQ(l.Create(p), kFileExists);
+  EXPECT_EQ(l.Create(dir.File("WORK.002")), kOk);
+  EXPECT_EQ(NxEnd(), kOk);
+  EXPECT_EQ(NxExists(dir.File("WORK.002").c_str()), kOk);
 }
 
 }  // namespace
