@@ -81,7 +81,10 @@ int MissingOrReadOnly(int fileId, const std::string& path) {
     FileStatusEntry entry{};
     return FileStatusGet(fileId, &entry) && entry.last == 0 ? 0 : nx::kFileNotFound;
   }
-  if (st == nx::kOk && access((FolderOf(path) + "/" + nx::kFolderDatabase).c_str(), W_OK) != 0)
+  // A folder on a database server keeps no database file here: the
+  // server's answer to the exclusive open says whether the role may write.
+  const std::string database = FolderOf(path) + "/" + nx::kFolderDatabase;
+  if (st == nx::kOk && access(database.c_str(), F_OK) == 0 && access(database.c_str(), W_OK) != 0)
     return nx::kPermissionDenied;
   return -1;
 }

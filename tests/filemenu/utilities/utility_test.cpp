@@ -119,6 +119,10 @@ class Utilities : public company::CompanyFolder {
     CompanyFolder::TearDown();
   }
 
+  // A file of customers whose key was free to repeat, C1 in it twice and C2
+  // once, recovered twice: the second C1 goes to the reject file once.
+  void RejectsKept();
+
   // A recovery as a group run makes it: under the status window, never asking.
   static int Recover(int file, RecoverNotes* notes = nullptr) {
     EXPECT_TRUE(UtilityStatusOpen(kUtilityRecover, false));
@@ -252,7 +256,24 @@ TEST_F(Utilities, RecoverMendsRecordsDropsAddedIndexesAndKeepsTheFilesOwnKeys) {
 
 // A key the file was made to take twice, that the program's keys make unique:
 // the first record stays, the second goes to the reject file, not lost.
-TEST_F(Utilities, ARecordWithAKeyTakenAlreadyIsKeptInTheRejectFile) {
+// A company whose files live on the tests' database server: it keeps no
+// database file in its folder, and the utilities work on it all the same.
+class UtilitiesOnServer : public Utilities {
+ protected:
+  void SetUp() override {
+    engine_ = Engine::kServer;
+    Utilities::SetUp();
+  }
+};
+
+TEST_F(Utilities, ARecordWithAKeyTakenAlreadyIsKeptInTheRejectFile) { RejectsKept(); }
+
+TEST_F(UtilitiesOnServer, ARecordWithAKeyTakenAlreadyIsKeptInTheRejectFile) {
+  ASSERT_TRUE(std::filesystem::exists(dir_ + "/" + nx::kServerLinkFile));
+  RejectsKept();
+}
+
+void Utilities::RejectsKept() {
   int keys = 0, count = 0;
   nx::NxKeySpec segs[kMaxKeySegments] = {};
   ASSERT_EQ(FileKeySpecsRead("ZORCUST", 0, &keys, segs, kMaxKeySegments, &count), 0);
