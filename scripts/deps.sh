@@ -3,7 +3,7 @@
 set -euo pipefail
 pkgs=(cmake g++ ninja-build pkg-config libsqlite3-dev libgtest-dev libgmock-dev
       libbenchmark-dev libncurses-dev libcrypt-dev tmux postgresql libpq-dev
-      libcairo2-dev fonts-dejavu-core poppler-utils lld libzip-dev libxlsxwriter-dev)
+      libcairo2-dev fonts-dejavu-core poppler-utils lld libzip-dev libxlsxwriter-dev locales)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -21,4 +21,16 @@ if [ ${#missing[@]} -gt 0 ]; then
   fi
   DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq -o Dpkg::Options::=--force-confdef \
     -o Dpkg::Options::=--force-confold "${missing[@]}"
+fi
+# A terminal test types on a Turkish locale, whose case rules differ from
+# every other's: made once when missing.
+if ! locale -a 2>/dev/null | grep -qix 'tr_TR.utf8'; then
+  sudo_cmd=""
+  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+  if grep -q '^# *tr_TR.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
+    $sudo_cmd sed -i 's/^# *tr_TR.UTF-8 UTF-8/tr_TR.UTF-8 UTF-8/' /etc/locale.gen
+  else
+    echo "tr_TR.UTF-8 UTF-8" | $sudo_cmd tee -a /etc/locale.gen >/dev/null
+  fi
+  $sudo_cmd locale-gen >/dev/null
 fi

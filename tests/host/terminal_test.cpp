@@ -1,8 +1,9 @@
 // The terminal program on a terminal: stopped and continued by the shell,
 // left by a terminal that goes away or by Ctrl+C, and started on one smaller
-// than its screen.
+// than its screen, and in a locale of case rules of its own.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <locale.h>
 #include <stdlib.h>
 
 #include <string>
@@ -59,6 +60,25 @@ TEST_F(VantrelTerminal, ACharacterTheBooksCannotHoldIsRefusedOnTheField) {
   tmux.Send("Z");
   EXPECT_TRUE(tmux.WaitFor("QXZ")) << tmux.Pane();
   EXPECT_EQ(tmux.Pane().find("QX?"), std::string::npos) << tmux.Pane();
+}
+
+// A station whose locale has case rules of its own (Turkish: i has a dotted
+// capital) stores a code typed in lower case as every other station does.
+TEST_F(VantrelTerminal, ACodeTypedOnATurkishTerminalIsUpperCasedAsAnywhere) {
+  testrun::Tmux tmux;
+  if (!tmux.Available()) GTEST_SKIP() << "tmux is not installed";
+  locale_t turkish = newlocale(LC_CTYPE_MASK, "tr_TR.UTF-8", nullptr);
+  if (turkish == nullptr) GTEST_SKIP() << "the tr_TR.UTF-8 locale is not generated here (scripts/deps.sh makes it)";
+  freelocale(turkish);
+  ASSERT_TRUE(tmux.Start(80, 25, "env LC_ALL=tr_TR.UTF-8 " + Vantrel() + " " + company_));
+  ASSERT_TRUE(tmux.WaitFor("Company: " + company_)) << tmux.Pane();
+  tmux.Send("M-e");
+  ASSERT_TRUE(tmux.WaitFor("Chart of Accounts...")) << tmux.Pane();
+  tmux.Send("Down");
+  tmux.Send("Enter");
+  ASSERT_TRUE(tmux.WaitFor("Receivables acct:")) << tmux.Pane();
+  tmux.Send("wiki");
+  EXPECT_TRUE(tmux.WaitFor("Code: WIKI")) << tmux.Pane();
 }
 
 // Each way out ends the program at once and gives back nothing half done.

@@ -16,7 +16,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <langinfo.h>
 #include <map>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -124,8 +123,11 @@ class Terminal : public PkFrontEnd {
       *error = "the terminal front end needs a terminal";
       return false;
     }
-    std::setlocale(LC_CTYPE, "");
-    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+    // The screen speaks UTF-8 whatever the user's locale. Its case rules
+    // are left out too: a Turkish one keeps a typed i lower case, and a code
+    // typed at that station would be stored apart from the same code typed
+    // at any other.
+    if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) std::setlocale(LC_CTYPE, "");
     if (!std::getenv("ESCDELAY")) set_escdelay(25);
     AskToGrow();
     // Before newterm, so that ncurses leaves the stop to this front end.
