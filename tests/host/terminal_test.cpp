@@ -18,6 +18,18 @@ namespace {
 class VantrelTerminal : public hostprog::CompanyTest {
  protected:
   VantrelTerminal() : CompanyTest("term") {}
+  // The program started on tmux under the environment given (empty: the
+  // test's own), its customer screen opened from the Edit menu; failures
+  // are the test's.
+  void CustomersOpen(testrun::Tmux& tmux, const std::string& environment = "") {
+    ASSERT_TRUE(tmux.Start(80, 25, environment + Vantrel() + " " + company_));
+    ASSERT_TRUE(tmux.WaitFor("Company: " + company_)) << tmux.Pane();
+    tmux.Send("M-e");
+    ASSERT_TRUE(tmux.WaitFor("Chart of Accounts...")) << tmux.Pane();
+    tmux.Send("Down");
+    tmux.Send("Enter");
+    ASSERT_TRUE(tmux.WaitFor("Receivables acct:")) << tmux.Pane();
+  }
 };
 
 TEST_F(VantrelTerminal, AfterCtrlZAndFgTheFirstArrowKeyMoves) {
@@ -47,13 +59,7 @@ TEST_F(VantrelTerminal, AfterCtrlZAndFgTheFirstArrowKeyMoves) {
 TEST_F(VantrelTerminal, ACharacterTheBooksCannotHoldIsRefusedOnTheField) {
   testrun::Tmux tmux;
   if (!tmux.Available()) GTEST_SKIP() << "tmux is not installed";
-  ASSERT_TRUE(tmux.Start(80, 25, Vantrel() + " " + company_));
-  ASSERT_TRUE(tmux.WaitFor("Company: " + company_)) << tmux.Pane();
-  tmux.Send("M-e");
-  ASSERT_TRUE(tmux.WaitFor("Chart of Accounts...")) << tmux.Pane();
-  tmux.Send("Down");
-  tmux.Send("Enter");
-  ASSERT_TRUE(tmux.WaitFor("Receivables acct:")) << tmux.Pane();
+  ASSERT_NO_FATAL_FAILURE(CustomersOpen(tmux));
   tmux.Send("QX\u20ac");
   EXPECT_TRUE(tmux.WaitFor("This character cannot be kept")) << tmux.Pane();
   tmux.Send("Enter");
@@ -70,13 +76,7 @@ TEST_F(VantrelTerminal, ACodeTypedOnATurkishTerminalIsUpperCasedAsAnywhere) {
   locale_t turkish = newlocale(LC_CTYPE_MASK, "tr_TR.UTF-8", nullptr);
   if (turkish == nullptr) GTEST_SKIP() << "the tr_TR.UTF-8 locale is not generated here (scripts/deps.sh makes it)";
   freelocale(turkish);
-  ASSERT_TRUE(tmux.Start(80, 25, "env LC_ALL=tr_TR.UTF-8 " + Vantrel() + " " + company_));
-  ASSERT_TRUE(tmux.WaitFor("Company: " + company_)) << tmux.Pane();
-  tmux.Send("M-e");
-  ASSERT_TRUE(tmux.WaitFor("Chart of Accounts...")) << tmux.Pane();
-  tmux.Send("Down");
-  tmux.Send("Enter");
-  ASSERT_TRUE(tmux.WaitFor("Receivables acct:")) << tmux.Pane();
+  ASSERT_NO_FATAL_FAILURE(CustomersOpen(tmux, "env LC_ALL=tr_TR.UTF-8 "));
   tmux.Send("wiki");
   EXPECT_TRUE(tmux.WaitFor("Code: WIKI")) << tmux.Pane();
 }
