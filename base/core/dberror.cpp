@@ -234,7 +234,6 @@ DbErrorHook DbErrorHookSet(DbErrorHook hook) {
 
 int MsgDbErrorPath(int status, int flag, int operation, const char* path, int openMode) {
   if (!path) path = "";
-  Depth depth;
   int m = DbStatusMessageNo(status);
   int help = MsgHelpContext(m);
   // Whole, however long the path: the box shortens it in its middle.
@@ -248,6 +247,9 @@ int MsgDbErrorPath(int status, int flag, int operation, const char* path, int op
     g_hook(DbErrorReport{status, operation, openMode, path, first, shown, help});
     return 0;
   }
+  // Counted from here: a report a hook held and shows at once (its
+  // transaction already gone) is the report itself, not a failure of it.
+  Depth depth;
   if (status == 10000) return MsgShow(m, help);
   if (const std::string server = ServerWords(status, path); !server.empty()) {
     if (g_serverTold && PkKeysTaken() == g_keysAfterServerBox) return 0;

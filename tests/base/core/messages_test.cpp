@@ -8,6 +8,7 @@
 #include "core/codekeys.h"
 #include "core/dberror.h"
 #include "core/filehandle.h"
+#include "core/heldnotices.h"
 #include "core/messages.h"
 #include "msgfolder.h"
 #include "nexdb/nexdb.h"
@@ -94,6 +95,29 @@ TEST_F(MsgTest, StatusesAbove100ShowNoMessageOfTheFile) {
     EXPECT_NE(s.find("Database error 200 on the customers, ZORCUST"), std::string::npos) << s;
     EXPECT_EQ(s.find("another database engine"), std::string::npos);
     EXPECT_EQ(s.find("record manager"), std::string::npos);
+  }
+}
+
+// A report held for a transaction's end is shown whole: at once when the
+// transaction is gone already (a commit the full disk refused), or at its end.
+TEST_F(MsgTest, AHeldReportShowsItsExplanationWhetherOrNotItWaited) {
+  for (const bool inTransaction : {false, true}) {
+    SCOPED_TRACE(inTransaction);
+    Screens screens({kPkKeyEnter});
+    {
+      HeldNotices held;
+      if (inTransaction) {
+        ASSERT_EQ(NxBegin(), 0);
+      }
+      MsgDbError(nx::kDiskFull, 1, 20, 22, 0);  // on the commit
+      if (inTransaction) {
+        EXPECT_TRUE(screens.Seen().empty()) << screens.All();
+        ASSERT_EQ(NxAbort(), 0);
+      }
+    }
+    ASSERT_EQ(screens.Seen().size(), 1u) << screens.All();
+    EXPECT_TRUE(screens.Saw("Database error 18 on the customers, ZORCUST")) << screens.All();
+    EXPECT_TRUE(screens.Saw("The disk is full.")) << screens.All();
   }
 }
 
