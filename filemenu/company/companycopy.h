@@ -34,7 +34,8 @@ int RecordsRewrite(const char* path, CopyClearRoutine clear);
 int CopyPrefsRewrite(int16_t handle, CopyMode mode);
 
 // Bytes a copy of the company in folder needs: its data files and its
-// "ZOR*" plain files, plus a margin.
+// "ZOR*" plain files, the largest data file once more for the new folder's
+// log while it is copied, plus a margin.
 int64_t CopySpaceNeeded(const char* folder);
 // Free bytes where the folder would go (its parent when it does not exist).
 int64_t CopySpaceFree(const char* folder);

@@ -5,6 +5,7 @@
 #include <fnmatch.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
@@ -406,13 +407,21 @@ int64_t CopySpaceNeeded(const char* folder) {
   int64_t total = kCopySpaceMargin;
   std::error_code ec;
   for (const fs::path& p : PlainMatches(folder, "ZOR*.*")) total += static_cast<int64_t>(fs::file_size(p, ec));
+  int64_t largest = 0;
   for (int n = 1; n <= kLastCompanyDataFile; ++n) {
     if (!FileIsCompanyFile(n)) continue;
     int64_t bytes = 0;
     int32_t records = 0;
-    if (NxFileSize(DataPath(folder, n).c_str(), &bytes, &records) == 0) total += bytes;
+    if (NxFileSize(DataPath(folder, n).c_str(), &bytes, &records) == 0) {
+      total += bytes;
+      largest = std::max(largest, bytes);
+    }
   }
-  return total;
+  // Each file is copied in one transaction: the new folder's log holds the
+  // whole of it, a header of 24 bytes on each 512-byte page, until it moves
+  // into the database. Without room for that the copy stops halfway on a
+  // full disk, which leaves it no room to take back what it made.
+  return total + largest + largest / 512 * 24;
 }
 
 int64_t CopySpaceFree(const char* folder) {

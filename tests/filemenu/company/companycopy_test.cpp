@@ -414,7 +414,7 @@ TEST_F(CompanyCopy, RecordsAPeerCommittedAreCarriedWhileItKeepsTheFileOpen) {
   EXPECT_EQ(RecordsIn(dst_, 1), RecordsIn(src_, 1));
 }
 
-TEST_F(CompanyCopy, SpaceNeededCountsTheDataAndAMargin) {
+TEST_F(CompanyCopy, SpaceNeededCountsTheDataItsPassThroughTheLogAndAMargin) {
   const int64_t empty = CopySpaceNeeded(src_.c_str());
   EXPECT_GE(empty, kCopySpaceMargin);
   const std::string bare = dir_ + "/bare";
@@ -424,6 +424,18 @@ TEST_F(CompanyCopy, SpaceNeededCountsTheDataAndAMargin) {
   EXPECT_EQ(CopySpaceNeeded(bare.c_str()), kCopySpaceMargin + 5);
   Fill();
   EXPECT_GT(CopySpaceNeeded(src_.c_str()), empty);
+  // Each file goes through the new folder's log whole before it reaches
+  // the database: the largest counts twice.
+  int64_t sum = 0, largest = 0;
+  for (int n = 1; n <= 86; ++n) {
+    int64_t bytes = 0;
+    int32_t records = 0;
+    if (!FileIsCompanyFile(n) || NxFileSize(PathOf(src_, n).c_str(), &bytes, &records) != 0) continue;
+    sum += bytes;
+    largest = std::max(largest, bytes);
+  }
+  ASSERT_GT(largest, 0);
+  EXPECT_GE(CopySpaceNeeded(src_.c_str()), kCopySpaceMargin + sum + largest);
 }
 
 }  // namespace companycopy_test
