@@ -129,6 +129,19 @@ int MsgShow(int number, int help) {
   return 0;
 }
 
+std::string MsgMarksFilled(std::string line, const std::vector<std::string>& values) {
+  for (size_t at = 0; (at = line.find('@', at)) != std::string::npos;) {
+    const size_t n = at + 1 < line.size() ? size_t(line[at + 1] - '1') : values.size();
+    if (n >= values.size()) {
+      ++at;
+      continue;
+    }
+    line.replace(at, 2, values[n]);
+    at += values[n].size();
+  }
+  return line;
+}
+
 int MsgShowNamed(int number, int help, const std::vector<std::string>& values) {
   if (help == kMsgOwnHelp) help = MsgHelpContext(number);
   FileHandle file;
@@ -137,16 +150,7 @@ int MsgShowNamed(int number, int help, const std::vector<std::string>& values) {
   int count = 0, width = 0;
   if (MsgReadLines(number, file.get(), list, &width, &count, sizeof list) != 0) return 0;
   for (int i = 0; i < count && list[i]; ++i) {
-    std::string line = list[i];
-    for (size_t at = 0; (at = line.find('@', at)) != std::string::npos;) {
-      const size_t n = at + 1 < line.size() ? size_t(line[at + 1] - '1') : values.size();
-      if (n >= values.size()) {
-        ++at;
-        continue;
-      }
-      line.replace(at, 2, values[n]);
-      at += values[n].size();
-    }
+    const std::string line = MsgMarksFilled(list[i], values);
     PkTextCopy(list[i], kMsgLineBlock, line.c_str());
     width = std::max(width, static_cast<int>(std::min<size_t>(line.size(), kMsgLineBlock - 1)));
   }

@@ -8,3 +8,8 @@
 
 // As MsgShow.
 ZORBASE_API int MsgShowNamed(int number, int help, const std::vector<std::string>& values);
+
+// line with its marks @1 to @9 replaced by the values given, left to right:
+// a mark inside a value put in stays as it is, and a mark without a value
+// too.
+ZORBASE_API std::string MsgMarksFilled(std::string line, const std::vector<std::string>& values);

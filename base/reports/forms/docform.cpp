@@ -8,6 +8,7 @@
 #include "core/dberror.h"
 #include "core/filehandle.h"
 #include "core/messages.h"
+#include "core/msgnamed.h"
 #include "core/prefread.h"
 #include "core/users.h"
 #include "core/utilities.h"
@@ -60,21 +61,7 @@ bool FormRightGranted(int formType) {
 }
 
 // A message whose lines name the form by @1.
-void FormNamedMessage(int number, const std::string& name) {
-  FileHandle messages;
-  if (messages.Open(kFileMessages, nx::kModeReadOnly, OpenReport::kAll)) return;
-  char* list[kMsgListLines + 1] = {};
-  int width = 0, count = 0;
-  if (MsgReadLines(number, messages.get(), list, &width, &count, sizeof list) != 0) return;
-  for (int i = 0; i < count && list[i]; ++i) {
-    std::string s = list[i];
-    for (size_t at; (at = s.find("@1")) != std::string::npos;) s.replace(at, 2, name);
-    PkTextCopy(list[i], kMsgLineBlock, s.c_str());
-    width = std::max(width, int(s.size()));
-  }
-  MsgBoxShow(list, count, width, number + kMsgHelpBase, kMsgBoxPlain);
-  MsgLinesFree(list);
-}
+void FormNamedMessage(int number, const std::string& name) { MsgShowNamed(number, number + kMsgHelpBase, {name}); }
 
 // One copy of one document on its way through the form.
 struct DocCopy {

@@ -12,6 +12,7 @@
 #include "core/dberror.h"
 #include "core/filehandle.h"
 #include "core/messages.h"
+#include "core/msgnamed.h"
 #include "core/txnscope.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/files.h"
@@ -347,10 +348,7 @@ int FormCodeError(int help, int error, int line, int column, const char* code) {
   if (MsgReadLines(kMsgFormCodeError, messages.get(), list, &width, &count, sizeof list) != 0) return 0;
   // The lines name their values by marks; the values are put in as text.
   auto fill = [](const char* text, const std::string& first, const std::string& second) {
-    std::string s = text ? text : "";
-    for (size_t at; (at = s.find("@1")) != std::string::npos;) s.replace(at, 2, first);
-    for (size_t at; (at = s.find("@2")) != std::string::npos;) s.replace(at, 2, second);
-    return s;
+    return MsgMarksFilled(text ? text : "", {first, second});
   };
   std::string shown[2];
   const std::string lineText = std::to_string(line);

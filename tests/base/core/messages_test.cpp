@@ -10,6 +10,7 @@
 #include "core/filehandle.h"
 #include "core/heldnotices.h"
 #include "core/messages.h"
+#include "core/msgnamed.h"
 #include "msgfolder.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
@@ -37,6 +38,21 @@ std::vector<std::string> g_texts;
 void Keep(const DbErrorReport& r) {
   g_reports.push_back(r);
   g_texts.push_back(r.text);
+}
+
+TEST(MsgMarksFilled, ValuesGoInLeftToRightAndAreNeverReadAsMarks) {
+  const struct {
+    const char* line;
+    std::vector<std::string> values;
+    const char* filled;
+  } cases[] = {
+      {"The code @1 on line @2.", {"A1", "7"}, "The code A1 on line 7."},
+      {"The code @1 on line @2.", {"X@1@2", "7"}, "The code X@1@2 on line 7."},
+      {"@2 before @1", {"a", "b"}, "b before a"},
+      {"@1 and @3", {"a", "b"}, "a and @3"},
+      {"mail@ and a last @", {"a"}, "mail@ and a last @"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MsgMarksFilled(c.line, c.values), c.filled) << c.line;
 }
 
 TEST_F(MsgTest, TheReportChoosesItsMessageAndHelpByStatusOperationAndMode) {

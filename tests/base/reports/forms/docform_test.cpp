@@ -465,6 +465,13 @@ TEST_F(DocForm, OpenFailuresAndUnknownCodes) {
   EXPECT_TRUE(screens.Saw("The field code {NOPE} is not in")) << screens.All();
   EXPECT_TRUE(screens.Saw("on line 1 of the form")) << screens.All();
   EXPECT_EQ(Pages()[0][0], "HELLO {NOPE} WORLD");
+
+  // A code that holds the message's own mark is named as it is written.
+  Form("MARK", "HELLO {NO@1@2} WORLD\n{ITEM......}\n");
+  OpenForm("MARK", 1);
+  ScreenRecorder marked{kPkKeyEnter, kPkKeyEnter};
+  EXPECT_EQ(Print(Invoice(1)), 0);
+  EXPECT_TRUE(marked.Saw("The field code {NO@1@2} is not in")) << marked.All();
 }
 
 TEST_F(DocForm, JustificationAndWideFieldBlanking) {
