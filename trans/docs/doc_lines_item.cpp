@@ -350,10 +350,12 @@ int32_t DocLineItemCheck(TagForm* form) {
   }
   if (stored && text != entry) {
     // The undo lets go of the old line's product, which may be this one.
+    // The totals hold the row as it stands, and move from it to the new
+    // line below: the undo leaves them alone.
     r.held = TagProduct{};
     int reported = 0;
     if (!DocLineStockUndo(s.kind, s.files[kDocSlotServices], s.files[kDocSlotProducts], s.yearSlot, &reported,
-                          &s.header, &s.line, &r.line)) {
+                          nullptr, &s.line, &r.line)) {
       ProductsUnlock(s);
       return kPkStay;
     }

@@ -608,6 +608,20 @@ TEST_F(DocLinesTest, TheRowsAreCappedAtThePagesRowTable) {
   EXPECT_EQ(DocLinesVisibleOf(-1), 0);
 }
 
+TEST_F(DocLinesTest, AStoredLineGivenAnotherProductLeavesTheTotalsTheSumOfTheRows) {
+  // Two stored lines; the first takes P12 (no quantity yet), then 3 of it.
+  Stored(kDocInvoice, {{.item = "P1", .qty = 2}, {.item = "P12", .qty = 1}});
+  const double second = LinesOf(kDocInvoice, script_.header).at(1).ExtendedAmount;
+  Run(kDocInvoice, "Home \"P12\" Enter Enter " + Typed("3") + " End Esc Esc");
+  EXPECT_DOUBLE_EQ(After("Home \"P12\" Enter").line.ExtendedAmount, 0) << screen_;
+  const std::vector<TagBiPoDetail> lines = LinesOf(kDocInvoice, script_.header);
+  ASSERT_EQ(lines.size(), 2u) << screen_;
+  EXPECT_EQ(Trim(lines[0].ItemCode, kItemCodeSize), "P12");
+  EXPECT_DOUBLE_EQ(lines[0].ExtendedAmount, 3 * second);
+  // The totals as the window left them; the books check has the stored header.
+  EXPECT_DOUBLE_EQ(header_.subtotal, lines[0].ExtendedAmount + second) << screen_;
+}
+
 TEST_F(DocLinesTest, AStoredDocumentOpensAtItsEndAndHomeGoesToTheFirstLine) {
   std::vector<Row> lines;
   for (int i = 0; i < 12; ++i) lines.push_back({.item = "P1", .qty = 1});
