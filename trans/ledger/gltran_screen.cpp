@@ -110,6 +110,7 @@ class GLTranScreen : public LedgerScreen {
   }
 
   int HeaderSave(bool remove) override;
+  void OtherEntryShown();
   void LineStart(TagLedgerDetail* blank) override {
     std::memcpy(blank->journalCode, glHeader.journalCode, kJournalCodeSize);
     std::memcpy(blank->transNumber, glHeader.transNumber, kTransNumberSize);
@@ -314,6 +315,18 @@ bool GLTranScreen::VoucherPrint(ns_LEDGERS_PRINT::CLedgersPrint& printers) {
   return v.LedgerPrint();
 }
 
+// The header names another entry than the one whose lines the grid holds:
+// the save and the entry keys wait, as at the screen's start, until that
+// entry's lines are entered, so no line goes on file under a header not its
+// own.
+void GLTranScreen::OtherEntryShown() {
+  GLTranKey shown{};
+  std::memcpy(&shown, &glHeader, sizeof shown);
+  if (std::memcmp(&shown, &linesOf, sizeof shown) == 0) return;
+  KeysEnable(false);
+  PkKeyEnable(&form.keys, kPkKeyF10, false);
+}
+
 // Before the lines: a new entry takes its number for good (the header is
 // written at the save); an entry on file is locked against other stations
 // for as long as it is shown. No transaction stays open. 0, or 32 after the
@@ -447,6 +460,7 @@ int32_t GLJournalCheck(TagForm* form) {
     std::memcpy(s->numberBuf, number, kTransNumberSize);
     s->HeaderInit(nullptr);
     s->HeaderShow();
+    s->OtherEntryShown();
   }
   s->systemJournal = JournalIsSystem(code);
   return kPkGoOn;
@@ -495,6 +509,7 @@ int32_t GLTranNumberCheck(TagForm* form) {
       s->HeaderInit(number);
       s->HeaderShow();
     }
+    s->OtherEntryShown();
     return kPkGoOn;
   }
   if (FieldTrimmedOf(found.reference, sizeof found.reference - 1) == kGLDeletedReference) {
@@ -506,7 +521,10 @@ int32_t GLTranNumberCheck(TagForm* form) {
   s->newTran = false;
   s->glHeader = found;
   s->HeaderShow();
-  if (GLTranIsEditable(&found)) return kPkGoOn;
+  if (GLTranIsEditable(&found)) {
+    s->OtherEntryShown();
+    return kPkGoOn;
+  }
   return s->EnterLines();
 }
 
@@ -675,6 +693,7 @@ int32_t GLTranLookupKey(TagForm* form) {
   s->systemJournal = JournalIsSystem(picked.journalCode);
   s->newTran = false;
   if (GLTranIsEditable(&picked)) {
+    s->OtherEntryShown();
     PkFieldCursor(s->header, kReference);
     return kPkCursorPlaced;
   }

@@ -360,6 +360,32 @@ TEST_F(Journal, TheNumberFieldTakesThePeekedNumberOrAnEntryOnFile) {
   EXPECT_BOOKS_AGREE(dir_);
 }
 
+// Lines typed for a new entry, then the header changed to name another
+// entry: F10 there saves nothing until that entry's lines are entered, where
+// the lines typed went on file under the other entry's header.
+TEST_F(Journal, AHeaderChangedToAnotherEntryIsNotSavedWithTheLinesTypedForTheFirst) {
+  PostAtOnce(false);
+  const std::string typed = std::string(kNewEntry) + Line("6000", "A", 50) + Line("1000", "B", -50) + "Up*2 ";
+  {
+    ScreenRecorder keys(typed + "Shift+Tab*5 \"XJ\" Enter Enter Enter F10");
+    Run(&keys);
+    EXPECT_TRUE(Headers().empty()) << keys.All();
+    EXPECT_TRUE(Lines().empty()) << keys.All();
+  }
+  // Another entry typed, then the number of one on file put in its header.
+  const std::string stored = Stored({{"6000", 20}, {"1000", -20}});
+  const std::vector<TagLedgerDetail> first = Lines();
+  {
+    ScreenRecorder keys(typed + "Shift+Tab*4 \"" + stored + "\" Enter Enter F10");
+    Run(&keys);
+    ASSERT_EQ(Headers().size(), 1u) << keys.All();
+    EXPECT_DOUBLE_EQ(Headers()[0].total, 20) << keys.All();
+    ASSERT_EQ(Lines().size(), first.size()) << keys.All();
+    for (size_t i = 0; i < first.size(); ++i) EXPECT_DOUBLE_EQ(Lines()[i].amount, first[i].amount);
+  }
+  EXPECT_BOOKS_AGREE(dir_);
+}
+
 TEST_F(Journal, ASystemJournalEntryOpensReadOnly) {
   // The cash journal's entry of a check of 40.00 to 6000 typed on the Checks
   // screen with the on-line ledger on, not posted.
