@@ -660,6 +660,17 @@ void LedgerGridFields(FieldTableEntry* g, int16_t accountHelp, int16_t descripti
 int32_t LedgerSlotRefuse(TagForm*) { return kPkStay; }
 int32_t LedgerFormSlotRefuse(TagForm*) { return kPkStay; }
 
+namespace {
+
+// Whether the debits and credits of the rows held come to the same sum.
+bool RowsBalance(const LedgerScreen* s) {
+  double debits = 0, credits = 0;
+  for (const auto& [id, row] : s->rows) (row.line.side == kGLSideDebit ? debits : credits) += row.line.amount;
+  return PkEqual(debits, credits, s->state.decimals);
+}
+
+}  // namespace
+
 // The whole entry in one short record-manager transaction: stale lines
 // checked, lines written, header saved (and posted), register and ledger
 // updated. Any failure takes all of it back and the entry stays on screen.
@@ -672,6 +683,12 @@ int32_t LedgerSaveKey(TagForm* form) {
     return kPkGridEmptyLeave;
   }
   const bool recurring = s->state.mode == kLedgerRecurring;
+  // F10 may come from the header, past the rows' own check: the rows
+  // themselves must balance.
+  if (!RowsBalance(s)) {
+    MsgShow(kMsgUnbalanced, kMsgOwnHelp);
+    return kPkStay;
+  }
   if (!recurring && !s->CreditCheck()) return kPkStay;
   s->SaveBegin();
   ReportsHeld hold(s);

@@ -366,9 +366,13 @@ int32_t GLRecurJournalCheck(TagForm* form) {
 int32_t GLRecurKindChange(TagForm* form) {
   GLRecurScreen* s = Of(form);
   if (!s) return kPkGoOn;
+  // The sums of the lines typed stay: the saved amount would hide lines
+  // entered since, and the save's balance check with them.
+  const double debits = PkFieldNumber(s->header, kDebits);
+  const double credits = PkFieldNumber(s->header, kCredits);
   s->recur.kind = PkChoiceGet(s->header, kKind) == 2 ? kGLRecurKindPercent : kGLRecurKindFlat;
   s->KindApply();
-  s->TotalsShow(s->recur.total, s->recur.total);
+  s->TotalsShow(debits, credits);
   PkFieldRedisplay(s->header, 0);
   return kPkGoOn;
 }

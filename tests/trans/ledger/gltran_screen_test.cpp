@@ -273,6 +273,17 @@ TEST_F(Journal, F7BalancesOnTheShortSideAndF10RefusesAnUnbalancedEntry) {
   EXPECT_BOOKS_AGREE(dir_);
 }
 
+// F10 typed in the header, where the rows' own check is not met, refuses an
+// entry whose lines do not balance even when no posting follows the save.
+TEST_F(Journal, F10FromTheHeaderRefusesAnUnbalancedEntry) {
+  PostAtOnce(false);
+  ScreenRecorder keys(std::string(kNewEntry) + Line("6000", "A", 50) + "Up Shift+Tab*2 F10");
+  Run(&keys);
+  EXPECT_TRUE(keys.SawMessage(273)) << keys.All();
+  EXPECT_TRUE(Headers().empty()) << keys.All();
+  EXPECT_TRUE(Lines().empty()) << keys.All();
+}
+
 TEST_F(Journal, ALineInsertedBeforeLine20IsNumberedHalfwayAndRenumberedOnSave) {
   PostAtOnce(false);
   ASSERT_EQ(Stored({{"6000", 100}, {"1000", -100}}), "1");

@@ -380,6 +380,26 @@ TEST_F(Recurring, AFlatEntrySavesOpensAgainAndKeepsItsNumbersAsPercentages) {
   }
 }
 
+// F10 typed in the header saves the lines only when they balance, and a
+// change of the kind keeps the sums of the lines typed.
+TEST_F(Recurring, F10FromTheHeaderRefusesLinesThatDoNotBalanceAndTheKindKeepsTheSums) {
+  {
+    ScreenRecorder keys(std::string(kNewPattern) + GridLine("6000", "Rent", "500", false) + "Up Shift+Tab F10");
+    EXPECT_EQ(GLRecurEntry(), 0);
+    EXPECT_TRUE(keys.SawMessage(273)) << keys.All();
+    EXPECT_TRUE(RecurLines().empty()) << keys.All();
+  }
+  {
+    // Flat to percentage and back on the header, then F10 there.
+    ScreenRecorder keys(std::string(kNewPattern) + GridLine("6000", "Rent", "500", false) +
+                        GridLine("2100", "Rent due", "500", true) + "Up*2 Shift+Tab*3 Space Space Enter F10");
+    EXPECT_EQ(GLRecurEntry(), 0);
+    EXPECT_FALSE(keys.SawMessage(273)) << keys.All();
+    EXPECT_EQ(RecurLines().size(), 2u) << Failures() << keys.All();
+    EXPECT_DOUBLE_EQ(Recur("RENT").total, 500) << keys.All();
+  }
+}
+
 TEST_F(Recurring, F6RemovesTheHeaderAndItsLinesWithAnAuditEntry) {
   Type({"RENT", kTwoLines});
   const size_t audited = All<AuditEntry>(kAuditFile).size();
