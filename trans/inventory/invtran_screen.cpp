@@ -232,7 +232,8 @@ int FromScreen(InvTranForm* s) {
   Put(r.Reference, PkFieldText(s->F(), kInvTranReference));
   double units = 0;
   PkFieldQuantity(s->F(), kInvTranQuantity, ProductFraction(r.BuyFraction), &units);
-  r.Quantity = units;
+  // As the stock takes it.
+  r.Quantity = PkRound(units);
   r.UnitCost = PkFieldNumber(s->F(), kInvTranUnitCost);
   r.Amount = PkFieldNumber(s->F(), kInvTranAmount);
   CodeKeyForm(r.Account, s->Text(kInvTranAccount));
@@ -417,6 +418,12 @@ int32_t QtyCheck(TagForm* form) {
   double units = 0;
   if (PkFieldQuantity(s->F(), kInvTranQuantity, ProductFraction(p.buyFraction), &units) != kPkQtyOk)
     return Stay(kMsgQuantityInvalid);
+  // The stock moves by the quantity to the cent: the field shows what the
+  // product and the transaction will both carry.
+  if (PkRound(units) != units) {
+    PkFieldSetQuantity(s->F(), kInvTranQuantity, PkRound(units), ProductFraction(p.buyFraction));
+    PkFieldRedisplay(s->F(), kInvTranQuantity);
+  }
   Extend(s, p.buyFraction);
   return kPkGoOn;
 }

@@ -340,6 +340,19 @@ TEST_F(InvTran, AnIncreaseMovesStockPostsTheEntryAndStoresThePostedRecord) {
   EXPECT_BOOKS_AGREE(dir_);
 }
 
+// A product kept by the unit takes a quantity with decimals: the stock and
+// the stored transaction move by the same quantity, to the cent.
+TEST_F(InvTran, AQuantityOfMoreDecimalsThanTheStockKeepsMovesBothByTheSameAmount) {
+  Product("A", 20, 40);
+  ScreenRecorder keys(New("I", "A", "\"2.1251\" Enter \"2.00\" Enter \"5100\" Enter F10 Esc"));
+  Run();
+  EXPECT_TRUE(keys.Saw("2.1300")) << keys.All();
+  ASSERT_FALSE(Records().empty()) << keys.All();
+  EXPECT_DOUBLE_EQ(Records().back().Quantity, 2.13);
+  EXPECT_DOUBLE_EQ(Prod("A").quantityOnHand, 22.13);
+  EXPECT_BOOKS_AGREE(dir_);
+}
+
 TEST_F(InvTran, DecreasesAreStoredNegativeAndShownPositive) {
   Product("A", 20, 50);
   ScreenRecorder keys(New("D", "A", "\"5\" Enter \"5100\" Enter F10 Esc"));
