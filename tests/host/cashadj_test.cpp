@@ -146,6 +146,24 @@ TEST_F(CashMenu, GenerateRecurringChecksMakesChecksAndShowsItsMessageLog) {
   EXPECT_BOOKS_AGREE(company_);
 }
 
+// A pattern left on its line without F10 keeps its header alone; generated,
+// it makes a check of nothing, which books nothing.
+TEST_F(CashMenu, APatternLeftWithoutItsLineGeneratesACheckOfNothing) {
+  ASSERT_TRUE(LedgerOnLine());
+  const testrun::Result left = Keys(
+      "Alt+T \"h\" \"ZC\" Enter \"1\" Enter Enter Enter Enter \"Payee ZC\" Enter*8 \"6100\" Enter Enter \"75\" "
+      "Enter Esc");
+  ASSERT_EQ(left.exitCode, 0) << left.err;
+  ASSERT_EQ(All<TagCashHeader>("ZORCHRH.DB").size(), 1u) << left.out;
+  ASSERT_TRUE(All<TagCashDetail>("ZORCHRD.DB").empty()) << left.out;
+  const testrun::Result r = Keys("Alt+T \"T\" F10 Enter Esc");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::vector<TagCashHeader> checks = All<TagCashHeader>("ZORCHTH.DB");
+  ASSERT_EQ(checks.size(), 1u) << r.out;
+  EXPECT_DOUBLE_EQ(checks[0].amount, 0);
+  EXPECT_BOOKS_AGREE(company_);
+}
+
 // A pattern opened by its code and sequence, through its header to its line
 // and saved again stays one pattern of one line; generated, it makes one
 // check that books once, and that check opened on Checks and saved again

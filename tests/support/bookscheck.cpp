@@ -300,11 +300,20 @@ Result SourcesHaveTheirTransactions(Books* b) {
   Result error;
   std::vector<SourceRef> sources;
   std::vector<TagCashHeader> cash;
-  if (!Read(b->folder, "ZORCHTH", &cash, &error)) return error;
+  std::vector<TagCashDetail> cashLines;
+  if (!Read(b->folder, "ZORCHTH", &cash, &error) || !Read(b->folder, "ZORCHTD", &cashLines, &error)) return error;
+  // A cash transaction of no amount whose lines come to nothing books
+  // nothing (a recurring check made from a pattern without lines).
+  std::set<std::string> cashBooking;
+  for (const TagCashDetail& l : cashLines)
+    if (!Same(l.amount, 0)) cashBooking.insert(std::string(l.transNumber, sizeof l.transNumber));
   for (const TagCashHeader& h : cash) {
     if (Yes(h.posted) || Yes(h.deleted) || Trimmed(h.reference) == kCashDeletedReference) continue;
     // Adjustments reach the ledger when they are posted.
     if (h.kind == kCashKindAdjustment && h.glTranKey <= 0) continue;
+    if (h.glTranKey <= 0 && Same(h.amount, 0) &&
+        !cashBooking.count(std::string(h.transNumber, sizeof h.transNumber)))
+      continue;
     sources.push_back({"ZORCHTH.DB", "cash transaction " + Trimmed(h.transNumber), Trimmed(h.transNumber), h.glTranKey});
   }
   for (const auto& [file, lineFile] : {std::pair{"ZORINHD", "ZORINDT"}, std::pair{"ZORPOHD", "ZORPODT"}}) {
