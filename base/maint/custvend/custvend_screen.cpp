@@ -166,9 +166,9 @@ FieldBindings CustVendBindings(bool customer) {
       V(FieldBind(kVFieldCheckName, K::kText, FIELD_AT(R, checkName), "%-40s", 1243, 0x90).Dict(71)),
       V(FieldBind(kVField1099, K::kYesNo, FIELD_AT(R, vendor1099), "%-10sm", 62, 0x90).Choices(kYesNo).Dict(16)),
       V(code(kVFieldMessage, FIELD_AT(R, messageCode), help(54, 613), 4)),
-      V(FieldBind(kVFieldShortCode1, K::kText, FIELD_AT(R, territoryCode), "%-5s", 60, 0x90).Dict(8)),
+      V(FieldBind(kVFieldShortCode1, K::kCode, FIELD_AT(R, territoryCode), "%-5s", 60, 0x90).Dict(8)),
       V(shipVia(kVFieldShipVia, 1191)),
-      V(FieldBind(kVFieldShortCode2, K::kText, FIELD_AT(R, vendorTypeCode), "%-5sC", 61, 0x90).Dict(9)),
+      V(FieldBind(kVFieldShortCode2, K::kCode, FIELD_AT(R, vendorTypeCode), "%-5sC", 61, 0x90).Dict(9)),
       V(credit(kVFieldCreditLimit, help(58, 614))),
   };
   auto hidden = [](FieldBinding b) {

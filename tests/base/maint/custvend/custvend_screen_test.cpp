@@ -25,6 +25,7 @@
 #include "maint/custvend/custvend_history_screen.h"
 #include "maint/custvend/custvend_screen.h"
 #include "maint/terms/terms_screen.h"
+#include "mastertyped.h"
 #include "memberbytes.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
@@ -381,6 +382,18 @@ TEST_F(CustVendTest, TypedAccountsAreKeptAsAccountsAreKeyed) {
   EXPECT_TRUE(CustVendAcctUsed("1300", 0, kCustomerFile));
   EXPECT_TRUE(CustVendAcctUsed(r.controlAccount, 0, kCustomerFile));
   EXPECT_FALSE(CustVendAcctUsed("130", 0, kCustomerFile));
+}
+
+// A vendor's two short codes are codes: kept blank-padded as every code is,
+// so the payments ranked by them and the lists that look them up agree.
+TEST_F(CustVendTest, TypedShortCodesOfAVendorAreKeptAsCodes) {
+  const TagCustVend v = mastertyped::Vendor("V1", {{kCVFieldName, "Acme Stores"},
+                                                   {kCVFieldMethod, "C"},
+                                                   {kVFieldControlAcct, "2000"},
+                                                   {kVFieldShortCode1, "TER"},
+                                                   {kVFieldShortCode2, "TY"}});
+  EXPECT_EQ(MemberBytes(v.territoryCode), std::string("TER  \0", 6));
+  EXPECT_EQ(MemberBytes(v.vendorTypeCode), std::string("TY   \0", 6));
 }
 
 TEST_F(CustVendTest, TheLedgerAccountCannotBeTheReceivablesAccount) {
