@@ -340,21 +340,25 @@ int32_t CashRowShow(TagForm* form) {
   return kPkGoOn;
 }
 
+bool CashLinesAgree(CashScreen* s) {
+  if (s->state.linesLocked) return true;
+  if (!Same(Amount(s), s->state.lineTotal)) {
+    MsgShow(kMsgOutOfBalance, kMsgOwnHelp);
+    return false;
+  }
+  if (!s->Adjustment() && !PkIsPositive(s->state.lineTotal)) {
+    MsgShow(kMsgNotAboveZero, kMsgOwnHelp);
+    return false;
+  }
+  return true;
+}
+
 int32_t CashRowLeave(TagForm* form) {
   CashScreen* s = Of(form);
   if (!s) return kPkStartOver;
   const int32_t key = form->lastKey;
   if (s->state.linesLocked) return MovingDown(key) && LastRow(s) ? kPkStay : kPkStartOver;
-  if (SaveKey(key)) {
-    if (!Same(Amount(s), s->state.lineTotal)) {
-      MsgShow(kMsgOutOfBalance, kMsgOwnHelp);
-      return kPkStay;
-    }
-    if (!s->Adjustment() && !PkIsPositive(s->state.lineTotal)) {
-      MsgShow(kMsgNotAboveZero, kMsgOwnHelp);
-      return kPkStay;
-    }
-  }
+  if (SaveKey(key) && !CashLinesAgree(s)) return kPkStay;
   return s->Applying() ? ApplicationLeave(s, form) : DistributionLeave(s, form);
 }
 

@@ -160,6 +160,9 @@ class CashScreen : public PkFormController {
 int32_t CashRowEnter(TagForm* form);
 int32_t CashRowShow(TagForm* form);
 int32_t CashRowLeave(TagForm* form);
+// The lines come to the amount (and above zero but on an adjustment), as a
+// save needs; the message shown when not.
+bool CashLinesAgree(CashScreen* s);
 int32_t CashAmountEnter(TagForm* form);    // fields 6, 7 and 10
 int32_t CashAmountLeave(TagForm* form);
 int32_t CashAccountCheck(TagForm* form);   // field 8

@@ -306,6 +306,8 @@ int32_t CashTranScreen::Save() { return CashSaveKey(&form); }
 int32_t CashSaveKey(TagForm* form) {
   CashTranScreen* s = CashTranOf(form);
   if (!s) return kPkStay;
+  // F10 may come from the header, past the rows' own check.
+  if (!s->Posted() && !CashLinesAgree(s)) return kPkStay;
   if (!SaveWhole(s)) return kPkStay;
   if (!PostNow(s)) return kPkStay;
   return Next(s);
@@ -314,6 +316,7 @@ int32_t CashSaveKey(TagForm* form) {
 int32_t CashSavePrintKey(TagForm* form) {
   CashTranScreen* s = CashTranOf(form);
   if (!s) return kPkStay;
+  if (!s->Posted() && !CashLinesAgree(s)) return kPkStay;
   if (!SaveWhole(s)) return kPkStay;
   if (s->Deposit()) {
     // The deposit stands saved whether or not its receipt printed.

@@ -169,6 +169,19 @@ TEST_F(CashScreen, F10SavesTheCheckWithItsRegisterEntryAndLedger) {
   EXPECT_BOOKS_AGREE(dir_);
 }
 
+// F10 typed on the header, past the lines' own check, refuses lines that do
+// not come to the amount: the check went on file crediting the bank alone.
+TEST_F(CashScreen, F10FromTheHeaderRefusesLinesThatDoNotComeToTheAmount) {
+  ScreenRecorder keys(
+      "Enter Enter \"M\" Enter Enter \"1044\" Enter \"G\" Enter Enter \"Walk-in\" Enter Enter Enter Enter Enter "
+      "Enter Enter \"80\" Enter \"R1\" Enter \"6000\" Enter Up Shift+Tab*5 F10");
+  Run(kCmdChecks);
+  EXPECT_TRUE(keys.SawMessage(2731)) << keys.All();
+  for (const TagCashHeader& h : Headers()) EXPECT_EQ(h.glTranKey, 0) << keys.All();
+  EXPECT_TRUE(All<TagGLHeader>(kGLHeaderFile).empty()) << keys.All();
+  EXPECT_BOOKS_AGREE(dir_);
+}
+
 // F6 on a saved transaction: the header stays marked "DELETED", its lines
 // and GL transaction go, and its register entry goes, or stays as a void
 // check where a check may have left the building.
