@@ -322,7 +322,11 @@ bool GLTranScreen::VoucherPrint(ns_LEDGERS_PRINT::CLedgersPrint& printers) {
 void GLTranScreen::OtherEntryShown() {
   GLTranKey shown{};
   std::memcpy(&shown, &glHeader, sizeof shown);
-  if (std::memcmp(&shown, &linesOf, sizeof shown) == 0) return;
+  if (std::memcmp(&shown, &linesOf, sizeof shown) == 0) {
+    // The same entry shown again: its totals are those of its rows.
+    if (!rows.empty()) LedgerTotalsFromRows(this);
+    return;
+  }
   KeysEnable(false);
   PkKeyEnable(&form.keys, kPkKeyF10, false);
 }

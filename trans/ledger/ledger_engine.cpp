@@ -662,14 +662,24 @@ int32_t LedgerFormSlotRefuse(TagForm*) { return kPkStay; }
 
 namespace {
 
-// Whether the debits and credits of the rows held come to the same sum.
-bool RowsBalance(const LedgerScreen* s) {
-  double debits = 0, credits = 0;
-  for (const auto& [id, row] : s->rows) (row.line.side == kGLSideDebit ? debits : credits) += row.line.amount;
-  return PkEqual(debits, credits, s->state.decimals);
+void RowSums(const LedgerScreen* s, double* debits, double* credits) {
+  *debits = *credits = 0;
+  for (const auto& [id, row] : s->rows) (row.line.side == kGLSideDebit ? *debits : *credits) += row.line.amount;
 }
 
 }  // namespace
+
+void LedgerTotalsFromRows(LedgerScreen* s) {
+  double sums[2];
+  RowSums(s, &sums[0], &sums[1]);
+  const int fields[2] = {s->state.debitTotalField, s->state.creditTotalField};
+  for (int i = 0; i < 2; ++i) {
+    char text[32];
+    PkNumberFormat(sums[i], s->state.decimals, 0, text, sizeof text);
+    PkFieldSet(s->header, fields[i], text);
+    PkFieldRedisplay(s->header, fields[i]);
+  }
+}
 
 // The whole entry in one short record-manager transaction: stale lines
 // checked, lines written, header saved (and posted), register and ledger
@@ -683,12 +693,15 @@ int32_t LedgerSaveKey(TagForm* form) {
     return kPkGridEmptyLeave;
   }
   const bool recurring = s->state.mode == kLedgerRecurring;
-  // F10 may come from the header, past the rows' own check: the rows
-  // themselves must balance.
-  if (!RowsBalance(s)) {
+  // F10 may come from the header, past the rows' own check, and a header
+  // shown again may have set the totals back: the rows themselves count.
+  double debits = 0, credits = 0;
+  RowSums(s, &debits, &credits);
+  if (!PkEqual(debits, credits, s->state.decimals)) {
     MsgShow(kMsgUnbalanced, kMsgOwnHelp);
     return kPkStay;
   }
+  if (s->state.mode == kLedgerGeneral || s->state.mode == kLedgerRecurring) LedgerTotalsFromRows(s);
   if (!recurring && !s->CreditCheck()) return kPkStay;
   s->SaveBegin();
   ReportsHeld hold(s);

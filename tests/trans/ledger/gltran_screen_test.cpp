@@ -284,6 +284,21 @@ TEST_F(Journal, F10FromTheHeaderRefusesAnUnbalancedEntry) {
   EXPECT_TRUE(Lines().empty()) << keys.All();
 }
 
+// The number field left blank on an entry whose lines are typed shows the
+// entry again: its totals stay those of its lines, and F10 there saves the
+// header with their amount.
+TEST_F(Journal, TheSameEntryShownAgainKeepsTheTotalsOfItsLines) {
+  PostAtOnce(false);
+  ScreenRecorder keys(std::string(kNewEntry) + Line("6000", "A", 50) + Line("1000", "B", -50) +
+                      "Up*2 Shift+Tab*4 \"99\" Enter Enter Enter Enter F10");
+  Run(&keys);
+  EXPECT_TRUE(keys.SawMessage(85)) << keys.All();
+  ASSERT_EQ(Headers().size(), 1u) << keys.All();
+  EXPECT_DOUBLE_EQ(Headers()[0].total, 50) << keys.All();
+  EXPECT_EQ(Lines().size(), 2u);
+  EXPECT_BOOKS_AGREE(dir_);
+}
+
 TEST_F(Journal, ALineInsertedBeforeLine20IsNumberedHalfwayAndRenumberedOnSave) {
   PostAtOnce(false);
   ASSERT_EQ(Stored({{"6000", 100}, {"1000", -100}}), "1");
