@@ -1,5 +1,6 @@
 #include "posting/cash/recurcheck_gen.h"
 
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 #include "core/msglog.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
+#include "panelkit/util.h"
 #include "records/custvend_record.h"
 #include "reports/msglog_report.h"
 #include "records/acctnumber.h"
@@ -106,6 +108,23 @@ int CheckWrite(const RecurCheckFiles& f, const TagCashHeader& pattern, const cha
   st = CashTranPostingsWrite(f.post.header, &h);
   if (st != 0) return st;
   *made = h;
+  return 0;
+}
+
+// What the pattern's lines come to, into *total: 0, or the read's failure
+// (reported).
+int PatternLinesTotal(const RecurCheckFiles& f, const TagCashHeader& pattern, double* total) {
+  *total = 0;
+  CashDetailKey key = CashLinesStart(pattern);
+  TagCashDetail l{};
+  NxSetDefaults(f.patternLines, kCashLineKeyTran, -1);
+  int st = NxRead(nx::kOpGetGreaterOrEqual, f.patternLines, &key, &l, sizeof l);
+  for (; st == nx::kOk && CashLineOfHeader(l, pattern); st = NxRead(nx::kOpGetNext, f.patternLines, &key, &l, sizeof l))
+    *total += l.amount;
+  if (st != nx::kOk && st != nx::kEndOfFile && st != nx::kKeyNotFound) {
+    MsgDbError(st, 1, nx::kOpGetNext, kRecurCashLineFile, 0);
+    return st;
+  }
   return 0;
 }
 
@@ -218,6 +237,20 @@ RecurCheckEnd RecurCheckGenerate(const RecurCheckFiles& f, const RecurCheckReque
                   Trimmed(pattern.custVendCode, sizeof pattern.custVendCode) + " is not on file; skipped.");
         MsgShow(kMsgRecurCheckPartyMissing, kMsgOwnHelp);
       }
+      ++out->skipped;
+      continue;
+    }
+    // A pattern left on its lines before they came to its amount (a session
+    // ended there) would make a check whose ledger entry does not balance.
+    double lines = 0;
+    if (PatternLinesTotal(f, pattern, &lines) != 0) return end(RecurCheckEnd::kStopped);
+    if (PkRound(lines - pattern.amount) != 0) {
+      if (!group.Commit()) return end(RecurCheckEnd::kStopped);
+      char text[160];
+      std::snprintf(text, sizeof text, ": its lines come to %.2f, not to its amount %.2f; skipped.", lines,
+                    pattern.amount);
+      log.Write("Recurring check " + Trimmed(pattern.recurCode, sizeof pattern.recurCode) + " " +
+                Trimmed(pattern.transNumber, sizeof pattern.transNumber) + text);
       ++out->skipped;
       continue;
     }

@@ -229,6 +229,29 @@ TEST_F(RecurCheckGen, APatternOfAMissingVendorIsSkippedAndLogged) {
   EXPECT_BOOKS_AGREE(dir_);
 }
 
+// A manual pattern of 50.00 whose session ended on its lines keeps its
+// header alone: the run skips it and logs why, where it made a check whose
+// ledger entry credited the bank alone.
+TEST_F(RecurCheckGen, APatternLeftBeforeItsLinesCameToItsAmountIsSkippedAndLogged) {
+  Pattern("A", "");
+  {
+    ScreenRecorder keys("\"B\" Enter \"1\" Enter \"M\" Enter \"G\" Enter Enter \"Payee B\" Enter Enter Enter Enter Enter "
+                        "Enter Enter \"50\" Enter Enter \"6000\" Tab Tab \"30\"");
+    SharedStateGet()->command = kCmdRecurringChecks;
+    EXPECT_EQ(TransMenuDispatch(""), 0);
+  }
+  ASSERT_EQ(All<TagCashHeader>(kRecurCashHeaderFile).size(), 2u);
+  ScreenRecorder keys("Enter Enter Enter Enter");
+  RecurCheckOutcome out;
+  EXPECT_EQ(Generate("", "", false, &out), RecurCheckEnd::kDone);
+  EXPECT_EQ(out.generated, 1);
+  EXPECT_EQ(out.skipped, 1);
+  ASSERT_EQ(Checks().size(), 1u);
+  EXPECT_EQ(Trim(Checks()[0].payee.name), "Payee A");
+  EXPECT_NE(msglogtext::Read().find("not to its amount 50.00"), std::string::npos) << msglogtext::Read();
+  EXPECT_BOOKS_AGREE(dir_);
+}
+
 // A write of the second check fails (its second line, its GL transaction,
 // its register entry): the first check stays whole, nothing of the second
 // (its number given back), no third.
