@@ -110,6 +110,7 @@ class GLTranScreen : public LedgerScreen {
   }
 
   int HeaderSave(bool remove) override;
+  bool HeaderIsTheRows() override;
   void OtherEntryShown();
   void LineStart(TagLedgerDetail* blank) override {
     std::memcpy(blank->journalCode, glHeader.journalCode, kJournalCodeSize);
@@ -329,6 +330,20 @@ void GLTranScreen::OtherEntryShown() {
   }
   KeysEnable(false);
   PkKeyEnable(&form.keys, kPkKeyF10, false);
+}
+
+// The journal and number typed on the header, their fields' checks run or
+// not (F10 may come before a field is left), against the entry whose lines
+// the grid holds.
+bool GLTranScreen::HeaderIsTheRows() {
+  if (!GLTranIsEditable(&glHeader)) return true;
+  TagGLHeader shown = glHeader;
+  CollectFields(header, GLTranFieldTable(), &shown);
+  char number[kTransNumberSize] = {};
+  PkTextCopy(number, sizeof number, PkFieldText(header, kNumber).c_str());
+  PkTextRightJustify(number, kTransNumberChars);
+  std::memcpy(shown.transNumber, number, kTransNumberSize);
+  return std::memcmp(&shown, &linesOf, sizeof linesOf) == 0;
 }
 
 // Before the lines: a new entry takes its number for good (the header is

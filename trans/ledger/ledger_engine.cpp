@@ -692,6 +692,7 @@ int32_t LedgerSaveKey(TagForm* form) {
     s->RowsClear();
     return kPkGridEmptyLeave;
   }
+  if (!s->HeaderIsTheRows()) return kPkStay;
   const bool recurring = s->state.mode == kLedgerRecurring;
   // F10 may come from the header, past the rows' own check, and a header
   // shown again may have set the totals back: the rows themselves count.
@@ -738,7 +739,7 @@ int32_t LedgerSaveKey(TagForm* form) {
 
 int32_t LedgerDeleteTran(TagForm* form) {
   LedgerScreen* s = Of(form);
-  if (!s) return kPkStay;
+  if (!s || !s->HeaderIsTheRows()) return kPkStay;
   int choice = 1;
   if (MsgAsk(kMsgDeleteAsk, kMsgOwnHelp, &choice, kButtonsYesNo) != 0 || choice != 1) {
     form->sections[form->currentSlot].accept = 0;

@@ -133,6 +133,9 @@ class LedgerScreen : public PkFormController {
   virtual void ControlLineHook() {}
   // The receivables credit check before a save.
   virtual bool CreditCheck() { return true; }
+  // Whether the header on screen names the entry whose rows are held; a save
+  // or removal waits while it does not.
+  virtual bool HeaderIsTheRows() { return true; }
   // Register and ledger updates after the header save; false shows the
   // message named and stops the save.
   virtual bool RegisterUpdate() { return true; }

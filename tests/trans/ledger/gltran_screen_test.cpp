@@ -392,8 +392,9 @@ TEST_F(Journal, TheNumberFieldTakesThePeekedNumberOrAnEntryOnFile) {
 TEST_F(Journal, AHeaderChangedToAnotherEntryIsNotSavedWithTheLinesTypedForTheFirst) {
   PostAtOnce(false);
   const std::string typed = std::string(kNewEntry) + Line("6000", "A", 50) + Line("1000", "B", -50) + "Up*2 ";
-  {
-    ScreenRecorder keys(typed + "Shift+Tab*5 \"XJ\" Enter Enter Enter F10");
+  // The journal field left for the number, or F10 typed while still in it.
+  for (const char* other : {"\"XJ\" Enter Enter Enter F10", "\"XJ\" F10"}) {
+    ScreenRecorder keys(typed + "Shift+Tab*5 " + other);
     Run(&keys);
     EXPECT_TRUE(Headers().empty()) << keys.All();
     EXPECT_TRUE(Lines().empty()) << keys.All();
