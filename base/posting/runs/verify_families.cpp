@@ -17,6 +17,7 @@
 #include "core/txnscope.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
+#include "posting/documents/doc_unpost.h"
 #include "posting/openitems/oiheader.h"
 #include "posting/runs/tran_remove.h"
 #include "posting/runs/verify.h"
@@ -384,7 +385,18 @@ int VerifyDocuments(const VerifyCancel& run, int fileId) {
       },
       [&](const TagBiPoHeader& h) { return docKey(h.docType, h.docNumber); }, kNoMore,
       [&](const TagBiPoHeader& h, PostResult* r) {
-        return NotPosted(h.posted) ? DocOpenInvRemove(oi, int16_t(oiFile), &h, r, &oih) : 0;
+        if (!NotPosted(h.posted)) return 0;
+        if (const int st = DocOpenInvRemove(oi, int16_t(oiFile), &h, r, &oih); !Done(st)) return st;
+        // The ledger and register entries its save wrote with them on line
+        // go with it: a live entry keeps no source otherwise.
+        TagBiPoHeader copy = h;
+        const int st = DocRegisterLedgerUnpost(&copy);
+        if (st != 0) {
+          r->fileId = kGLHeaderFile;
+          r->operation = nx::kOpDelete;
+          r->status = st;
+        }
+        return st;
       });
   if (st != 0 || Stopped(run)) return st;
   TagBiPoHeader h{};

@@ -35,6 +35,7 @@
 #include "records/interfacepref_record.h"
 #include "records/openinvoice_record.h"
 #include "msglogtext.h"
+#include "settingstyped.h"
 
 namespace verifytest {
 
@@ -312,6 +313,8 @@ TEST_F(Verify, EveryLineOfAnAssemblyWhoseHeaderWasDeletedGoes) {
 }
 
 TEST_F(Verify, AnInvoiceLineTakesItsInvoicesCustomerAndAnEmptyUnpostedInvoiceLosesItsItems) {
+  // The ledger on line, as the System Preferences screen sets it.
+  settingstyped::Options({{kSysOptGLOnLine, 'Y'}});
   Billing();
   const TagBiPoHeader kept = TypedInvoice(0);
   const TagBiPoHeader empty = TypedInvoice(0);
@@ -329,6 +332,16 @@ TEST_F(Verify, AnInvoiceLineTakesItsInvoicesCustomerAndAnEmptyUnpostedInvoiceLos
   ASSERT_EQ(All<TagBiPoHeader>(kDocInvoiceHeaderFile).size(), 1u);
   EXPECT_EQ(ItemIds(), (std::set<int32_t>{kept.openItemId}));
   EXPECT_EQ(All<TagOpenInvoiceHdr>(kOIHdrFileReceivables).size(), 1u);
+  // The ledger entry its save wrote goes with it; the kept invoice's stays.
+  ASSERT_GT(empty.glTranKey, 0);
+  for (const TagGLHeader& g : All<TagGLHeader>(kGLHeaderFile)) {
+    if (g.tranKey == empty.glTranKey) {
+      EXPECT_TRUE(GLIsDeleted(g)) << "the emptied invoice's ledger entry";
+    }
+    if (g.tranKey == kept.glTranKey) {
+      EXPECT_FALSE(GLIsDeleted(g)) << "the kept invoice's ledger entry";
+    }
+  }
 }
 
 TEST_F(Verify, AnEmptyReceivablesTransactionLosesItsOpenItemOnlyWhileUnposted) {
