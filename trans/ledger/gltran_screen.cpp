@@ -337,12 +337,10 @@ void GLTranScreen::OtherEntryShown() {
 // the grid holds.
 bool GLTranScreen::HeaderIsTheRows() {
   if (!GLTranIsEditable(&glHeader)) return true;
-  TagGLHeader shown = glHeader;
-  CollectFields(header, GLTranFieldTable(), &shown);
-  char number[kTransNumberSize] = {};
-  PkTextCopy(number, sizeof number, PkFieldText(header, kNumber).c_str());
-  PkTextRightJustify(number, kTransNumberChars);
-  std::memcpy(shown.transNumber, number, kTransNumberSize);
+  GLTranKey shown{};
+  CodeKeyForm(shown.journalCode, PkFieldText(header, kJournal));
+  PkTextCopy(shown.transNumber, sizeof shown.transNumber, PkFieldText(header, kNumber).c_str());
+  PkTextRightJustify(shown.transNumber, kTransNumberChars);
   return std::memcmp(&shown, &linesOf, sizeof linesOf) == 0;
 }
 

@@ -702,7 +702,11 @@ int32_t LedgerSaveKey(TagForm* form) {
     MsgShow(kMsgUnbalanced, kMsgOwnHelp);
     return kPkStay;
   }
-  if (s->state.mode == kLedgerGeneral || s->state.mode == kLedgerRecurring) LedgerTotalsFromRows(s);
+  double shownDebits = 0, shownCredits = 0;
+  LedgerTotalsGet(form, &shownDebits, &shownCredits);
+  if ((s->state.mode == kLedgerGeneral || s->state.mode == kLedgerRecurring) &&
+      (!PkEqual(debits, shownDebits, s->state.decimals) || !PkEqual(credits, shownCredits, s->state.decimals)))
+    LedgerTotalsFromRows(s);
   if (!recurring && !s->CreditCheck()) return kPkStay;
   s->SaveBegin();
   ReportsHeld hold(s);
