@@ -118,6 +118,8 @@ int32_t NotSaved(CashTranScreen* s, TxnScope* txn, HeldNotices* held, const TagC
 // new date, in one transaction. True when saved (or posted: nothing to do).
 bool SaveWhole(CashTranScreen* s) {
   if (s->Posted()) return true;
+  // F10 may come from the header, past the rows' own check.
+  if (!CashLinesAgree(s)) return false;
   const TagCashHeader kept = s->cash;
   const int keptOp = s->auditOp;
   HeldNotices held;
@@ -306,8 +308,6 @@ int32_t CashTranScreen::Save() { return CashSaveKey(&form); }
 int32_t CashSaveKey(TagForm* form) {
   CashTranScreen* s = CashTranOf(form);
   if (!s) return kPkStay;
-  // F10 may come from the header, past the rows' own check.
-  if (!s->Posted() && !CashLinesAgree(s)) return kPkStay;
   if (!SaveWhole(s)) return kPkStay;
   if (!PostNow(s)) return kPkStay;
   return Next(s);
@@ -316,7 +316,6 @@ int32_t CashSaveKey(TagForm* form) {
 int32_t CashSavePrintKey(TagForm* form) {
   CashTranScreen* s = CashTranOf(form);
   if (!s) return kPkStay;
-  if (!s->Posted() && !CashLinesAgree(s)) return kPkStay;
   if (!SaveWhole(s)) return kPkStay;
   if (s->Deposit()) {
     // The deposit stands saved whether or not its receipt printed.

@@ -452,6 +452,18 @@ int32_t LedgerAmountLeave(TagForm* form) {
   return kPkGoOn;
 }
 
+namespace {
+
+// A total field of the header shown with the amount.
+void TotalSet(LedgerScreen* s, int field, double total) {
+  char text[32];
+  PkNumberFormat(total, s->state.decimals, 0, text, sizeof text);
+  PkFieldSet(s->header, field, text);
+  PkFieldRedisplay(s->header, field);
+}
+
+}  // namespace
+
 void LedgerTotalsAdjust(TagForm* form, char side, double oldAmount, double newAmount) {
   LedgerScreen* s = Of(form);
   if (!s) return;
@@ -459,11 +471,7 @@ void LedgerTotalsAdjust(TagForm* form, char side, double oldAmount, double newAm
                                                           : AmountDelta(oldAmount, newAmount);
   if (change == 0) return;
   const int field = side == kGLSideDebit ? s->state.debitTotalField : s->state.creditTotalField;
-  const double total = PkFieldNumber(s->header, field) + change;
-  char text[32];
-  PkNumberFormat(total, s->state.decimals, 0, text, sizeof text);
-  PkFieldSet(s->header, field, text);
-  PkFieldRedisplay(s->header, field);
+  TotalSet(s, field, PkFieldNumber(s->header, field) + change);
 }
 
 bool LedgerTotalsGet(TagForm* form, double* debits, double* credits) {
@@ -673,12 +681,8 @@ void LedgerTotalsFromRows(LedgerScreen* s) {
   double sums[2];
   RowSums(s, &sums[0], &sums[1]);
   const int fields[2] = {s->state.debitTotalField, s->state.creditTotalField};
-  for (int i = 0; i < 2; ++i) {
-    char text[32];
-    PkNumberFormat(sums[i], s->state.decimals, 0, text, sizeof text);
-    PkFieldSet(s->header, fields[i], text);
-    PkFieldRedisplay(s->header, fields[i]);
-  }
+  for (int i = 0; i < 2; ++i)
+    if (!PkEqual(PkFieldNumber(s->header, fields[i]), sums[i], s->state.decimals)) TotalSet(s, fields[i], sums[i]);
 }
 
 // The whole entry in one short record-manager transaction: stale lines
@@ -702,11 +706,7 @@ int32_t LedgerSaveKey(TagForm* form) {
     MsgShow(kMsgUnbalanced, kMsgOwnHelp);
     return kPkStay;
   }
-  double shownDebits = 0, shownCredits = 0;
-  LedgerTotalsGet(form, &shownDebits, &shownCredits);
-  if ((s->state.mode == kLedgerGeneral || s->state.mode == kLedgerRecurring) &&
-      (!PkEqual(debits, shownDebits, s->state.decimals) || !PkEqual(credits, shownCredits, s->state.decimals)))
-    LedgerTotalsFromRows(s);
+  if (s->state.mode == kLedgerGeneral || s->state.mode == kLedgerRecurring) LedgerTotalsFromRows(s);
   if (!recurring && !s->CreditCheck()) return kPkStay;
   s->SaveBegin();
   ReportsHeld hold(s);

@@ -210,7 +210,8 @@ void LedgerGridFields(FieldTableEntry* grid, int16_t accountHelp, int16_t descri
 bool LedgerLinesLoad(TagForm* form, const char* code, const char* number, double* debits, double* credits);
 void LedgerTotalsAdjust(TagForm* form, char side, double oldAmount, double newAmount);
 bool LedgerTotalsGet(TagForm* form, double* debits, double* credits);
-// The header's debit and credit totals set to what the rows held come to.
+// The header's debit and credit totals set to what the rows held come to,
+// where they stand apart from it.
 void LedgerTotalsFromRows(LedgerScreen* s);
 void LedgerLinesDateSet(TagForm* form, int32_t date);
 // Inserts the lines LedgerLinesWrite left pending, in the order of their

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -71,6 +72,23 @@ Party PartyCheck(const CashTranPostFiles& f, const TagCashHeader& pattern) {
   return Party::kMissing;
 }
 
+// Each line of the pattern, in order, to each: 0, or the first failure
+// each gives, or the read's (reported).
+int PatternLinesEach(const RecurCheckFiles& f, const TagCashHeader& pattern,
+                     const std::function<int(const TagCashDetail&)>& each) {
+  CashDetailKey key = CashLinesStart(pattern);
+  TagCashDetail l{};
+  NxSetDefaults(f.patternLines, kCashLineKeyTran, -1);
+  int st = NxRead(nx::kOpGetGreaterOrEqual, f.patternLines, &key, &l, sizeof l);
+  for (; st == nx::kOk && CashLineOfHeader(l, pattern); st = NxRead(nx::kOpGetNext, f.patternLines, &key, &l, sizeof l))
+    if (const int e = each(l)) return e;
+  if (st != nx::kOk && st != nx::kEndOfFile && st != nx::kKeyNotFound) {
+    MsgDbError(st, 1, nx::kOpGetNext, kRecurCashLineFile, 0);
+    return st;
+  }
+  return 0;
+}
+
 // The check's number, header, lines and postings inside the open
 // transaction: 0, or the failure (reported, or a message to show once the
 // transaction has ended). *made receives the header as written.
@@ -84,27 +102,17 @@ int CheckWrite(const RecurCheckFiles& f, const TagCashHeader& pattern, const cha
     MsgDbError(st, 1, nx::kOpInsert, kCashHeaderFile, 0);
     return st;
   }
-  CashDetailKey key = CashLinesStart(pattern);
-  TagCashDetail l{};
-  NxSetDefaults(f.patternLines, kCashLineKeyTran, -1);
   int16_t sequence = 0;
-  for (st = NxRead(nx::kOpGetGreaterOrEqual, f.patternLines, &key, &l, sizeof l);
-       st == nx::kOk && CashLineOfHeader(l, pattern);
-       st = NxRead(nx::kOpGetNext, f.patternLines, &key, &l, sizeof l)) {
+  st = PatternLinesEach(f, pattern, [&](const TagCashDetail& l) {
     TagCashDetail line = l;
     std::memcpy(&line, &h, kCashKeySize);
     line.lineNumber = sequence++;
     line.regTranKey = 0;
     const int ws = NxWrite(nx::kOpInsert, f.post.lines, nullptr, &line, sizeof line);
-    if (ws != nx::kOk) {
-      MsgDbError(ws, 1, nx::kOpInsert, kCashLineFile, 0);
-      return ws;
-    }
-  }
-  if (st != nx::kOk && st != nx::kEndOfFile && st != nx::kKeyNotFound) {
-    MsgDbError(st, 1, nx::kOpGetNext, kRecurCashLineFile, 0);
-    return st;
-  }
+    if (ws != nx::kOk) MsgDbError(ws, 1, nx::kOpInsert, kCashLineFile, 0);
+    return ws;
+  });
+  if (st != 0) return st;
   st = CashTranPostingsWrite(f.post.header, &h);
   if (st != 0) return st;
   *made = h;
@@ -115,17 +123,10 @@ int CheckWrite(const RecurCheckFiles& f, const TagCashHeader& pattern, const cha
 // (reported).
 int PatternLinesTotal(const RecurCheckFiles& f, const TagCashHeader& pattern, double* total) {
   *total = 0;
-  CashDetailKey key = CashLinesStart(pattern);
-  TagCashDetail l{};
-  NxSetDefaults(f.patternLines, kCashLineKeyTran, -1);
-  int st = NxRead(nx::kOpGetGreaterOrEqual, f.patternLines, &key, &l, sizeof l);
-  for (; st == nx::kOk && CashLineOfHeader(l, pattern); st = NxRead(nx::kOpGetNext, f.patternLines, &key, &l, sizeof l))
+  return PatternLinesEach(f, pattern, [&](const TagCashDetail& l) {
     *total += l.amount;
-  if (st != nx::kOk && st != nx::kEndOfFile && st != nx::kKeyNotFound) {
-    MsgDbError(st, 1, nx::kOpGetNext, kRecurCashLineFile, 0);
-    return st;
-  }
-  return 0;
+    return 0;
+  });
 }
 
 // The group's commit failed (reported).
