@@ -132,4 +132,26 @@ TEST_F(DocCodes, AReceivingWithTheSampleTaxAndTermsPostsItsEntry) {
   EXPECT_BOOKS_AGREE(company_);
 }
 
+// A blank typed before a code is not kept: the customer is found by its code
+// as it is typed everywhere else, and the invoice names it so.
+TEST_F(DocCodes, ACodeTypedWithABlankFirstIsKeptWithoutIt) {
+  const testrun::Result made = Keys("Alt+E \"c \" \"HILL\" Enter \"Hill Farm\" F10 Enter \"STAX\" Enter \"N30\" F10 Esc");
+  ASSERT_EQ(made.exitCode, 0) << made.err;
+  bool found = false;
+  for (const TagCustVend& c : All<TagCustVend>("ZORCUST.DB"))
+    if (hostprog::Trim(c.address.name, sizeof c.address.name) == "Hill Farm") {
+      found = true;
+      EXPECT_EQ(MemberBytes(c.code), MemberBytes("HILL      ", 11));
+    }
+  ASSERT_TRUE(found) << made.out;
+  const testrun::Result r =
+      Keys("Alt+D \"i\" Enter Enter \"HILL\" Enter F10 \"ZBOLT\" Enter Enter \"2\" Enter Enter Enter Enter F10 F10 "
+           "Esc Esc Esc Esc Esc Esc");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  const std::vector<TagBiPoHeader> headers = All<TagBiPoHeader>("ZORINHD.DB");
+  ASSERT_EQ(headers.size(), 1u) << r.out;
+  EXPECT_EQ(MemberBytes(headers[0].custVendCode), MemberBytes("HILL      ", 11));
+  EXPECT_BOOKS_AGREE(company_);
+}
+
 }  // namespace doccodeshost
