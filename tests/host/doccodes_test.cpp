@@ -154,4 +154,29 @@ TEST_F(DocCodes, ACodeTypedWithABlankFirstIsKeptWithoutIt) {
   EXPECT_BOOKS_AGREE(company_);
 }
 
+// Goods returned at no price move stock and book nothing (a purchase books
+// its amounts alone, never a cost of its own): no ledger transaction, and
+// the books agree.
+TEST_F(DocCodes, APurchaseReturnAtNoPriceBooksNothing) {
+  const testrun::Result bought =
+      Keys("Alt+D \"m\" Enter Enter \"MAKER\" Enter F10 \"ZNUT\" Enter Enter \"10\" Enter \"1.00\" Enter Enter Enter F10 "
+           "F10 Esc Esc Esc Esc Esc Esc");
+  ASSERT_EQ(bought.exitCode, 0) << bought.err;
+  double sum = 0;
+  const std::map<std::string, double> before = Posted("PO", &sum);
+  ASSERT_FALSE(before.empty()) << bought.out;
+  const testrun::Result r =
+      Keys("Alt+D \"t\" Enter Enter \"MAKER\" Enter F10 \"ZNUT\" Enter Enter \"2\" Enter \"\" Enter Enter Enter F10 F10 "
+           "Esc Esc Esc Esc Esc Esc");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  std::vector<TagBiPoHeader> returns;
+  for (const TagBiPoHeader& h : All<TagBiPoHeader>("ZORPOHD.DB"))
+    if (h.docType == kDocTypeReturn) returns.push_back(h);
+  ASSERT_EQ(returns.size(), 1u) << r.out;
+  EXPECT_NEAR(returns[0].total, 0, 0.005);
+  EXPECT_EQ(returns[0].glTranKey, 0);
+  EXPECT_EQ(Posted("PO", &sum), before) << r.out;
+  EXPECT_BOOKS_AGREE(company_);
+}
+
 }  // namespace doccodeshost

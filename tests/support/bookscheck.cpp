@@ -323,12 +323,13 @@ Result SourcesHaveTheirTransactions(Books* b) {
     // A document that neither comes to an amount nor moves stock of some
     // cost books nothing and keeps no transaction (goods received before
     // their cost is known). A receiving's back order is what its order line
-    // still awaits, not what the receipt left.
+    // still awaits, not what the receipt left. Purchases book their amounts
+    // alone: what they move at no price books nothing.
     std::set<std::string> booking;
+    const bool purchases = std::string(file) == "ZORPOHD";
     for (const TagBiPoDetail& l : lines) {
-      const bool receiving = std::string(file) == "ZORPOHD" && l.DocType == kDocTypeInvoice;
-      const bool moves = !SameQuantity(l.QtyShipped, 0) ||
-                         (!receiving && !SameQuantity(l.QtyOrdered - l.QtyBackOrdered, 0));
+      const bool moves = !purchases && (!SameQuantity(l.QtyShipped, 0) ||
+                                        !SameQuantity(l.QtyOrdered - l.QtyBackOrdered, 0));
       if (!Same(l.ExtendedAmount, 0) || (moves && (!Same(l.CostAmount, 0) || !Same(l.UnitCost, 0))))
         booking.insert(std::string(reinterpret_cast<const char*>(&l), kBiPoHeaderKeySize));
     }
