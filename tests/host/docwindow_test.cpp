@@ -379,6 +379,27 @@ TEST_F(DocWindowMenu, AReceivingSavedThreeTimesWithTheLedgerOnKeepsTheBooks) {
   }
 }
 
+// The row's own product taken again from the list (F5 away from the item
+// field) keeps the row as typed: its quantity, its amount and the stock it
+// received.
+TEST_F(DocWindowMenu, TheRowsOwnProductTakenAgainFromTheListKeepsTheRow) {
+  ASSERT_TRUE(LedgerOnLine());
+  docwalk::Typed(Vantrel(), company_, {docwalk::kAce, docwalk::kWidget});
+  if (HasFatalFailure()) return;
+  const testrun::Result r = Keys(
+      "Alt+D \"m\" Enter Enter \"ACE\" Enter F10 \"WIDGET\" Enter Enter \"4\" Enter \"3\" Enter F5 Enter Enter Enter F10 F10 "
+      "Esc Esc Esc Esc Esc Esc");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const auto lines = All<TagBiPoDetail>("ZORPODT.DB");
+  ASSERT_EQ(lines.size(), 1u) << r.out;
+  EXPECT_DOUBLE_EQ(lines[0].QtyShipped, 4) << r.out;
+  EXPECT_NEAR(lines[0].ExtendedAmount, 12, 0.005) << r.out;
+  const auto products = All<TagProduct>("ZORPROD.DB");
+  ASSERT_EQ(products.size(), 1u);
+  EXPECT_DOUBLE_EQ(products[0].quantityOnHand, 4) << r.out;
+  EXPECT_BOOKS_AGREE(company_);
+}
+
 }  // namespace docwindowhost
 
 namespace docwindowhost {

@@ -214,6 +214,11 @@ int32_t CheckWithKey(TagForm* form, int32_t key) {
 
 // A chosen item into the field and through the item check.
 int32_t ItemTake(TagForm* form, const Row& row, const std::string& text) {
+  // Taken from a list away from the item field, the item is checked as if
+  // typed over the row's own: the text on entry is the row's item, not the
+  // other field's (else the row's own product taken again would start the
+  // row over and leave its stock moved).
+  if (PkFieldCurrent(form) != kLfItem) Put(row.s->lines.entryText, Trim(PkFieldText(row.t, kLfItem)));
   ItemPut(row, text);
   return CheckWithKey(form, form->lastKey);
 }
