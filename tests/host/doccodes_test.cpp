@@ -27,6 +27,11 @@
 
 namespace doccodeshost {
 
+// A receiving of 10 ZNUT from MAKER at 1.00, typed and saved.
+constexpr const char* kZnutReceived =
+    "Alt+D \"m\" Enter Enter \"MAKER\" Enter F10 \"ZNUT\" Enter Enter \"10\" Enter \"1.00\" Enter Enter Enter F10 F10 Esc Esc "
+    "Esc Esc Esc Esc";
+
 class DocCodes : public hostprog::CompanyTest {
  protected:
   DocCodes() : CompanyTest("doccodes") {}
@@ -108,9 +113,7 @@ TEST_F(DocCodes, AnInvoiceWithTheSampleTaxAndTermsPostsItsEntryAndItsCodeLine) {
 }
 
 TEST_F(DocCodes, AReceivingWithTheSampleTaxAndTermsPostsItsEntry) {
-  const testrun::Result r =
-      Keys("Alt+D \"m\" Enter Enter \"MAKER\" Enter F10 \"ZNUT\" Enter Enter \"10\" Enter \"1.00\" Enter Enter Enter F10 "
-           "F10 Esc Esc Esc Esc Esc Esc");
+  const testrun::Result r = Keys(kZnutReceived);
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out.find("rror"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("could not be updated"), std::string::npos) << r.out;
@@ -158,9 +161,7 @@ TEST_F(DocCodes, ACodeTypedWithABlankFirstIsKeptWithoutIt) {
 // its amounts alone, never a cost of its own): no ledger transaction, and
 // the books agree.
 TEST_F(DocCodes, APurchaseReturnAtNoPriceBooksNothing) {
-  const testrun::Result bought =
-      Keys("Alt+D \"m\" Enter Enter \"MAKER\" Enter F10 \"ZNUT\" Enter Enter \"10\" Enter \"1.00\" Enter Enter Enter F10 "
-           "F10 Esc Esc Esc Esc Esc Esc");
+  const testrun::Result bought = Keys(kZnutReceived);
   ASSERT_EQ(bought.exitCode, 0) << bought.err;
   double sum = 0;
   const std::map<std::string, double> before = Posted("PO", &sum);
