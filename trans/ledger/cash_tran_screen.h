@@ -114,10 +114,14 @@ int32_t CashSavePrintKey(TagForm* form);   // Shift-F7
 int32_t CashDeleteKey(TagForm* form);      // F6
 // After the screen's input ends (a hang-up, a key script run dry): a new
 // transaction it inserted and never saved holds lines and applied items but
-// no register or ledger entry; with the on-line ledger on it is taken back
+// no register or ledger entry (another station's verify cannot give it one
+// while the screen holds it); with the on-line ledger on it is taken back
 // whole, so the books never keep half of it. With the ledger off it stays,
 // to be finished later.
 void CashUnsavedDrop(CashTranScreen* s);
+// The on-line ledger's switch as stored now, not as the command found it:
+// another station may have switched it since.
+bool CashLedgerOnLineNow();
 // After the screen closes: the account's next deposit number moves on when
 // a deposit took it.
 void CashDepositNumberAdvance(CashTranScreen* s);

@@ -29,8 +29,9 @@ struct TranKindDesc;  // a kind of saved transaction (posting/trankind.h)
 
 // Own error codes (GetError), one kind of failure each: an account problem
 // (1000), a write that failed (1002, 1004, 1005, 1009), a file or record that
-// is not there (1006, 1007), a posted transaction (1008). Beside the account
-// text of 1000, the error text says what failed in words.
+// is not there (1006, 1007), a posted transaction (1008), lines that do not
+// balance (1010). Beside the account text of 1000, the error text says what
+// failed in words.
 inline constexpr int kGLErrAccount = 1000;      // account missing, a heading account, or a party's blank account
 inline constexpr int kGLErrLineList = 1001;     // the line could not be kept
 inline constexpr int kGLErrLineWrite = 1002;    // a line could not be inserted
@@ -41,6 +42,7 @@ inline constexpr int kGLErrFileOpen = 1006;     // a file could not be opened (l
 inline constexpr int kGLErrRecord = 1007;       // a record needed is not on file or unreadable (last file)
 inline constexpr int kGLErrPosted = 1008;       // the GL transaction is posted: never replaced nor removed
 inline constexpr int kGLErrSourceWrite = 1009;  // the source header could not take its new GL key
+inline constexpr int kGLErrUnbalanced = 1010;   // the source's lines do not come to its amount
 
 // "0System" option that keeps the ledger on line.
 inline constexpr int kSysOptOnlineGL = 26;
@@ -318,6 +320,7 @@ class CBaseGL {
   bool CashTransaction(TagCashHeader& h);
   bool CashInitGLHeader(TagCashHeader& h);
   bool CashCreateDetail(TagCashHeader& h);
+  bool Balanced(const TagCashHeader& h);  // the built lines of a distribution balance (refused, named, when not)
 
   // Receivables and payables transactions.
   bool UpdateFromArTran(TagRecPayHeader& h);

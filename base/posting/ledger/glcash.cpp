@@ -192,10 +192,27 @@ bool CBaseGL::CashTransaction(TagCashHeader& h) {
   char bank[sizeof h.bankAccount + 1] = {};
   std::memcpy(bank, h.bankAccount, sizeof h.bankAccount);
   // No amount, no bank line; with nothing else either, nothing is booked.
-  if (!GLLineBuild(MoneyComesIn(&h) ? kGLSideDebit : kGLSideCredit, bank, description, h.amount, GetDtlPtr(),
-                   GetHdrPtr()))
-    return true;
-  return InsertDetail();
+  if (GLLineBuild(MoneyComesIn(&h) ? kGLSideDebit : kGLSideCredit, bank, description, h.amount, GetDtlPtr(),
+                  GetHdrPtr()) &&
+      !InsertDetail())
+    return false;
+  return h.source != kCashSourceGL || Balanced(h);
+}
+
+// A distribution whose lines do not come to the amount (one left unfinished
+// while the ledger was off, then met by the verify that puts it on line)
+// would book one side alone: it is refused, naming the transaction.
+bool CBaseGL::Balanced(const TagCashHeader& h) {
+  double debits = 0, credits = 0;
+  for (const TagLedgerDetail& l : GetLines()) (l.side == kGLSideDebit ? debits : credits) += l.amount;
+  if (PkIsZero(debits - credits)) return true;
+  SetError(kGLErrUnbalanced, kCashLineFile);
+  const double lines = MoneyComesIn(&h) ? credits : debits;
+  char number[sizeof h.transNumber + 1] = {};
+  std::memcpy(number, h.transNumber, sizeof h.transNumber);
+  std::snprintf(errorText_, sizeof errorText_, "The lines of cash transaction %s come to %.2f, not to its amount %.2f.",
+                PkTextTrim(number), PkRound(lines), PkRound(h.amount));
+  return false;
 }
 
 bool CBaseGL::UpdateFromCashTran(TagCashHeader& h) {

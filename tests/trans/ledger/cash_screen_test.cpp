@@ -716,3 +716,63 @@ TEST_F(RecurringChecks, TheHeaderWantsCodeSequenceAndACashMethodPayee) {
 }
 
 }  // namespace cashscreentest
+
+namespace cashscreentest {
+
+// The ledger off: a new deposit stays when its input ends, to be finished.
+class CashScreenLedgerOff : public cashposttest::CashScreenCompany {
+ protected:
+  CashScreenLedgerOff() : CashScreenCompany(Setup{false, false}) {}
+  // A deposit of 40.00 from a ledger payee: its header, then its one line.
+  static std::string Header() {
+    const std::string full = cashkeys::Distributed(kCashKindDeposit, kCashModeManual);
+    return full.substr(0, full.find("\"6000\""));
+  }
+  static std::string Line() { return "\"6000\" Enter Enter \"40\" Enter Enter Enter "; }
+};
+
+// Putting the ledger on line makes a ledger transaction of every unposted
+// transaction: a deposit whose header was left and whose lines were never
+// typed would book one side alone. The switch is refused, naming it, and
+// nothing is written.
+TEST_F(CashScreenLedgerOff, ADepositLeftWithoutItsLinesKeepsTheLedgerOff) {
+  {
+    ScreenRecorder keys(Header());
+    Run(kCmdDeposits);
+    ASSERT_EQ(Headers().size(), 1u) << keys.All();
+    ASSERT_TRUE(Lines().empty()) << keys.All();
+  }
+  {
+    fieldtypist::Typist keys({{syspreftyped::OptionField(kSysOptGLOnLine), "\"Y\" Enter"}}, "F10 Enter Enter Esc");
+    EditSystemPref();
+    EXPECT_TRUE(keys.Saw("come to 0.00, not to its amount 40.00.")) << keys.All();
+  }
+  EXPECT_FALSE(syspreftyped::IsYes(syspreftyped::Stored().options[kSysOptGLOnLine]));
+  EXPECT_TRUE(All<TagGLHeader>(kGLHeaderFile).empty());
+  EXPECT_BOOKS_AGREE(dir_);
+}
+
+// Another station puts the ledger on line as a deposit is begun here: the
+// screen took the switch as off when it opened, yet when its input ends the
+// deposit goes whole, as a new one does with the ledger on, rather than stay
+// a transaction with no ledger transaction in a ledger kept on line.
+TEST_F(CashScreenLedgerOff, ADepositBegunAsAnotherStationPutsTheLedgerOnLineGoesWhenItsInputEnds) {
+  HookRecorder keys(Header() + Line());
+  keys.hookAt = 1;
+  int peer = -1;
+  keys.hook = [&] {
+    Peer other([](Peer&) {
+      syspreftyped::Change({{kSysOptGLOnLine, 'Y'}});
+      return ::testing::Test::HasFailure() ? 1 : 0;
+    });
+    peer = other.Join();
+  };
+  Run(kCmdDeposits);
+  EXPECT_EQ(peer, 0) << keys.All();
+  ASSERT_TRUE(syspreftyped::IsYes(syspreftyped::Stored().options[kSysOptGLOnLine]));
+  EXPECT_TRUE(Headers().empty()) << keys.All();
+  EXPECT_TRUE(Lines().empty());
+  EXPECT_BOOKS_AGREE(dir_);
+}
+
+}  // namespace cashscreentest
