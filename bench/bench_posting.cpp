@@ -6,7 +6,9 @@
 // 50,000 lines a second, and for each form the cost of a line at 100,000
 // within 1.5x of that at 1,000. The recurring-entry generation is measured
 // the same way: 1,000 and 100,000 lines made from recurring entries of 10
-// lines, each entry written whole and posted by the batch form.
+// lines, each entry written whole and posted by the batch form. The GL
+// lines are walked in key order, by account and by date at 10,000 and
+// 100,000 lines; goal: the larger walk within 11 times the smaller.
 //
 // --engine=pg [--service=NAME --dbname=NAME] runs it all again with the
 // companies on a database server (a scratch one unless a service is named;
@@ -45,11 +47,10 @@ namespace {
 
 constexpr int kLinesPerTransaction = 10;
 constexpr size_t kBatchTransactions = 500;
-enum Form { kSingle, kBatch, kGenerate, kWalkAccount, kWalkDate };
+enum Form { kSingle, kBatch, kGenerate, kWalkKey, kWalkAccount, kWalkDate };
 std::map<std::pair<int, int64_t>, double> g_perLine;  // (form, lines) -> seconds per line
 std::map<std::pair<int, int64_t>, double> g_bytesPerLine;  // (form, lines) -> bytes written per line
-std::map<int64_t, double> g_walk;                          // lines -> seconds of a walk by account
-std::map<int64_t, double> g_walkDate;                      // lines -> seconds of a walk by date
+std::map<std::pair<int, int64_t>, double> g_walkSeconds;  // (walk, lines) -> seconds of the walk
 std::map<std::pair<int, int64_t>, double> g_tripsPerLine;  // (form, lines) -> server round trips a line
 std::string g_service, g_dbname;                           // the server the companies go to, if any
 
@@ -253,11 +254,13 @@ void GenerateRun(benchmark::State& state) {
   }
 }
 
-// The fastest of a few walks over a company of the state's lines (one
-// alone is short enough for the machine's other work to swamp it). walk
+// The fastest of a number of walks over a company of the state's lines:
+// one alone is short enough for the machine's other work to swamp it, and
+// five left the ratio of the two sizes moving by half between runs. walk
 // reads on the GL header and line handles and gives the lines it read.
-void Walk(benchmark::State& state, std::map<int64_t, double>* result,
-          const std::function<int64_t(int16_t headers, int16_t lines)>& walk) {
+constexpr int kWalkRounds = 20;
+
+void Walk(benchmark::State& state, Form form, const std::function<int64_t(int16_t headers, int16_t lines)>& walk) {
   const int64_t lines = state.range(0);
   for (auto _ : state) {
     state.PauseTiming();
@@ -272,22 +275,35 @@ void Walk(benchmark::State& state, std::map<int64_t, double>* result,
     double seconds = 1e9;
     int64_t seen = 0;
     const uint64_t trips = nxengines::Trips(folder);
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < kWalkRounds; ++round) {
       auto start = std::chrono::steady_clock::now();
       seen = walk(gh, gl);
       seconds = std::min(seconds, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     state.PauseTiming();
     if (seen != lines) state.SkipWithError("the walk missed lines");
-    (*result)[lines] = seconds;
-    g_tripsPerLine[{result == &g_walk ? kWalkAccount : kWalkDate, lines}] =
-        static_cast<double>(nxengines::Trips(folder) - trips) / static_cast<double>(5 * lines);
+    g_walkSeconds[{form, lines}] = seconds;
+    g_tripsPerLine[{form, lines}] =
+        static_cast<double>(nxengines::Trips(folder) - trips) / static_cast<double>(kWalkRounds * lines);
     state.counters["lines_per_s"] = static_cast<double>(lines) / seconds;
     NxClose(gh);
     NxClose(gl);
     std::filesystem::remove_all(folder);
     state.ResumeTiming();
   }
+}
+
+// Every GL line in the order of the file's first key (journal, number,
+// line), as the ledger's own passes over the whole file read them.
+int64_t ByKey(int16_t, int16_t gl) {
+  char key[256] = {};
+  TagLedgerDetail d{};
+  NxSetDefaults(gl, kGLLineKeyJournalNumber, -1);
+  int64_t seen = 0;
+  for (int16_t s = NxRead(nx::kOpGetFirst, gl, key, &d, sizeof d); s == 0;
+       s = NxRead(nx::kOpGetNext, gl, key, &d, sizeof d))
+    ++seen;
+  return seen;
 }
 
 // Every posted GL line by account, as the ledger reports read them.
@@ -322,8 +338,9 @@ int64_t ByDate(int16_t gh, int16_t gl) {
   return seen;
 }
 
-void BM_WalkGLLinesByAccount(benchmark::State& state) { Walk(state, &g_walk, ByAccount); }
-void BM_WalkGLLinesByDate(benchmark::State& state) { Walk(state, &g_walkDate, ByDate); }
+void BM_WalkGLLinesByKey(benchmark::State& state) { Walk(state, kWalkKey, ByKey); }
+void BM_WalkGLLinesByAccount(benchmark::State& state) { Walk(state, kWalkAccount, ByAccount); }
+void BM_WalkGLLinesByDate(benchmark::State& state) { Walk(state, kWalkDate, ByDate); }
 void BM_PostGLTransactions(benchmark::State& state) { PostForm(state, kBatch); }
 void BM_GenerateRecurringGL(benchmark::State& state) { GenerateRun(state); }
 void BM_PostGLTransactionSingle(benchmark::State& state) { PostForm(state, kSingle); }
@@ -348,8 +365,7 @@ bool EngineOptions(int* argc, char** argv) {
 std::map<std::pair<int, int64_t>, double> MicrosPerLine() {
   std::map<std::pair<int, int64_t>, double> out;
   for (const auto& [key, seconds] : g_perLine) out[key] = seconds * 1e6;
-  for (const auto& [lines, seconds] : g_walk) out[{kWalkAccount, lines}] = seconds * 1e6 / static_cast<double>(lines);
-  for (const auto& [lines, seconds] : g_walkDate) out[{kWalkDate, lines}] = seconds * 1e6 / static_cast<double>(lines);
+  for (const auto& [key, seconds] : g_walkSeconds) out[key] = seconds * 1e6 / static_cast<double>(key.second);
   return out;
 }
 
@@ -375,8 +391,7 @@ int CompareOnServer(int argc, char** argv) {
     g_dbname = "postgres";
   }
   g_perLine.clear();
-  g_walk.clear();
-  g_walkDate.clear();
+  g_walkSeconds.clear();
   std::printf("\nthe same work with the companies on the server (service %s, database %s)\n", g_service.c_str(),
               g_dbname.c_str());
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -386,6 +401,7 @@ int CompareOnServer(int argc, char** argv) {
   const std::map<int, const char*> names = {{kBatch, "posting, batch form"},
                                             {kSingle, "posting, single form"},
                                             {kGenerate, "recurring generation"},
+                                            {kWalkKey, "walk of the lines in key order"},
                                             {kWalkAccount, "walk of the lines by account"},
                                             {kWalkDate, "walk of the lines by date"}};
   std::printf("%-46s %10s %10s %8s %11s\n", "measure (us a GL line)", "local", "server", "ratio", "trips/line");
@@ -409,6 +425,7 @@ BENCHMARK(BM_PostGLTransactionSingle)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+BENCHMARK(BM_WalkGLLinesByKey)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WalkGLLinesByAccount)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WalkGLLinesByDate)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -434,11 +451,13 @@ int main(int argc, char** argv) {
   }
   std::printf("goal for the batch form and the recurring generation: 50,000 lines per second at 100,000\n");
   std::printf("goal for the single form: 20,000 lines per second and at most 4,096 bytes written a line\n");
-  if (g_walk[10000] > 0)
-    std::printf("walk of the GL lines by account: 100,000 lines cost %.2f times 10,000 (goal at most 11)\n",
-                g_walk[100000] / g_walk[10000]);
-  if (g_walkDate[10000] > 0)
-    std::printf("walk of the GL lines by date: 100,000 lines cost %.2f times 10,000 (goal at most 11)\n",
-                g_walkDate[100000] / g_walkDate[10000]);
+  for (auto [form, name] : {std::pair{kWalkKey, "in key order"}, std::pair{kWalkAccount, "by account"},
+                            std::pair{kWalkDate, "by date"}}) {
+    const double small = g_walkSeconds[{form, 10000}], large = g_walkSeconds[{form, 100000}];
+    if (small > 0)
+      std::printf("walk of the GL lines %s: %.3f us a line at 10,000 lines, %.3f at 100,000; 100,000 lines cost %.2f "
+                  "times 10,000 (goal at most 11)\n",
+                  name, small * 1e6 / 10000, large * 1e6 / 100000, large / small);
+  }
   return 0;
 }
