@@ -73,6 +73,14 @@ bool SysPrefFlagIs(int i, char c) { return i >= 0 && i < kSysPrefCacheSize && g_
 
 bool SysPrefIsYes(int i) { return IsYes(CacheAt(i)); }
 
+bool SysPrefStoredIsYes(int i) {
+  TagSystemPref stored;
+  PrefReadMode quiet;
+  quiet.report = false;
+  if (i < 0 || i >= kSysPrefCacheSize || PrefRead(0, &stored, quiet) != 0) return SysPrefIsYes(i);
+  return IsYes(reinterpret_cast<const unsigned char*>(&stored)[kSysPrefCacheStart + i]);
+}
+
 char SysPrefGetChar(int i) {
   char c = static_cast<char>(CacheAt(i));
   if (i == kSysOptCostingMethod && c != 'A' && c != 'L' && c != 'S') return 'A';

@@ -295,6 +295,7 @@ void DocUnsavedDrop(DocSession* session, int32_t key) {
   const DocSession& s = *session;
   const bool posts = s.kind == kDocReceiving || s.kind == kDocPurchaseReturn || s.kind == kDocInvoice ||
                      s.kind == kDocSalesReturn;
-  if (key == kPkKeyEsc && posts && s.posted != 'Y' && s.docFlag1 && !s.openedStored && SysPrefIsYes(kSysOptGLOnLine))
+  if (key == kPkKeyEsc && posts && s.posted != 'Y' && s.docFlag1 && !s.openedStored &&
+      SysPrefStoredIsYes(kSysOptGLOnLine))
     DocDeleteCurrent(session);
 }

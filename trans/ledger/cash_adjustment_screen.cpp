@@ -273,7 +273,7 @@ int32_t Write(CashAdjScreen* s, bool deleting) {
 // line it goes whole, as a new check or deposit does, and the items it
 // applied are owed again.
 void UnsavedDrop(CashAdjScreen* s) {
-  if (!s->begun || s->Posted() || !CashLedgerOnLineNow()) return;
+  if (!s->begun || s->Posted() || !SysPrefStoredIsYes(kSysOptGLOnLine)) return;
   HeldNotices held;
   if (CashBegunRemove(s, kCashHeaderFile, s->HeaderHandle()) == 0) s->written = s->begun = false;
   held.Show();

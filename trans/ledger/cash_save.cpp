@@ -12,7 +12,6 @@
 #include "core/heldnotices.h"
 #include "core/menunotice.h"
 #include "core/messages.h"
-#include "core/prefread.h"
 #include "core/syspref.h"
 #include "core/txnscope.h"
 #include "ledger/cash_tran_screen.h"
@@ -380,19 +379,8 @@ int CashBegunRemove(CashScreen* s, int headerFile, int16_t headerHandle) {
   return st;
 }
 
-bool CashLedgerOnLineNow() {
-  // Read apart from the cache, which stays as the command found it: a read
-  // that fails keeps the cache's answer.
-  TagSystemPref now{};
-  PrefReadMode quiet;
-  quiet.report = false;
-  if (PrefRead(0, &now, quiet) != 0) return SysPrefIsYes(kSysOptGLOnLine);
-  const char c = now.options[kSysOptGLOnLine];
-  return c == 'Y' || c == 'y' || c == 1;
-}
-
 void CashUnsavedDrop(CashTranScreen* s) {
-  if (!s->begun || s->Recurring() || s->Posted() || !CashLedgerOnLineNow()) return;
+  if (!s->begun || s->Recurring() || s->Posted() || !SysPrefStoredIsYes(kSysOptGLOnLine)) return;
   HeldNotices held;
   if (CashBegunRemove(s, s->HeaderFile(), s->HeaderHandle()) == 0) {
     CashSlipHook(nx::kOpDelete, s->slipCreate, &s->slip, &s->cash);

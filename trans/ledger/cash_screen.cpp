@@ -229,7 +229,7 @@ int32_t Refused(CashTranScreen* s, int message) { return CashNumberRefuse(s, kCa
 // off, it stays to be finished later. False when it could not go (shown).
 bool BegunLeft(CashTranScreen* s) {
   if (!s->begun) return true;
-  const bool drops = !s->Recurring() && !s->Posted() && CashLedgerOnLineNow();
+  const bool drops = !s->Recurring() && !s->Posted() && SysPrefStoredIsYes(kSysOptGLOnLine);
   CashUnsavedDrop(s);
   if (s->begun && drops) return false;
   s->begun = false;

@@ -119,9 +119,6 @@ int32_t CashDeleteKey(TagForm* form);      // F6
 // whole, so the books never keep half of it. With the ledger off it stays,
 // to be finished later.
 void CashUnsavedDrop(CashTranScreen* s);
-// The on-line ledger's switch as stored now, not as the command found it:
-// another station may have switched it since.
-bool CashLedgerOnLineNow();
 // After the screen closes: the account's next deposit number moves on when
 // a deposit took it.
 void CashDepositNumberAdvance(CashTranScreen* s);

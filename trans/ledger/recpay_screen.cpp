@@ -676,7 +676,7 @@ int32_t RecPayNumberCheck(TagForm* form) {
   const bool holding = s->existing && !s->saved && !s->posted;
   const bool own = holding && std::memcmp(number, s->rp.transNumber, kTransNumberChars) == 0;
   auto leaveHeld = [&] {
-    return !holding || own || !SysPrefIsYes(kSysOptGLOnLine) || LedgerTranRemove(form) == kPkGridEmptyLeave;
+    return !holding || own || !SysPrefStoredIsYes(kSysOptGLOnLine) || LedgerTranRemove(form) == kPkGridEmptyLeave;
   };
   if (PkTextIsBlank(number) || (peeked && !s->existing)) {
     if (!leaveHeld()) return kPkStay;
@@ -1173,7 +1173,7 @@ int RecPayTranEntry(int receivablesFlag, const char* number) {
   // item and control line are on file without the ledger entry a save
   // writes; with the ledger on line it goes whole (off, it stays to be
   // finished later).
-  if (screen.existing && !screen.saved && !screen.posted && SysPrefIsYes(kSysOptGLOnLine)) LedgerTranRemove(&form);
+  if (screen.existing && !screen.saved && !screen.posted && SysPrefStoredIsYes(kSysOptGLOnLine)) LedgerTranRemove(&form);
   g[0].lookup = nullptr;
   if (codeField) codeField->lookup = nullptr;
   if (salesField) salesField->lookup = nullptr;

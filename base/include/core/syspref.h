@@ -21,6 +21,10 @@ ZORBASE_API int SysPrefLoad(int16_t handle, char* buffer);
 // and are never written.
 bool SysPrefFlagIs(int i, char c);
 ZORBASE_API bool SysPrefIsYes(int i);  // 'Y', 'y' or 1
+// The same of the record as stored now, the cache left as it is: another
+// station may have changed an option since the command began. A record
+// that cannot be read gives the cache's answer.
+ZORBASE_API bool SysPrefStoredIsYes(int i);
 // cache[i]; option 8 reads 'A' unless 'A', 'L' or 'S', option 20 'N' unless 'Y'.
 ZORBASE_API char SysPrefGetChar(int i);
 // Changes the cache only (until the next load). Returns 0.

@@ -28,6 +28,7 @@
 #include "nexdb/nexdb.h"
 #include "panelkit/text.h"
 #include "panelkit/util.h"
+#include "peer.h"
 #include "records/account_record.h"
 #include "records/acctnumber.h"
 #include "records/audit_record.h"
@@ -456,6 +457,31 @@ TEST_F(RecPay, AnInvoiceLeftByAHangUpStaysOnlyWithTheLedgerOff) {
   EXPECT_EQ(Lines(kRecLineFile).size(), 2u);
   ASSERT_EQ(Items(kOIFileReceivables).size(), 1u);
   EXPECT_DOUBLE_EQ(Items(kOIFileReceivables)[0].amount, 250);
+  EXPECT_BOOKS_AGREE(dir_);
+}
+
+// Another station puts the ledger on line as an invoice is begun here: the
+// screen took the switch as off when it opened, yet when its input ends the
+// invoice goes whole, as it does with the ledger on, rather than stay a
+// transaction with no ledger transaction in a ledger kept on line.
+TEST_F(RecPay, AnInvoiceBegunAsAnotherStationPutsTheLedgerOnLineGoesWhenItsInputEnds) {
+  settingstyped::Options({{kSysOptGLOnLine, 'N'}});
+  HookRecorder keys(std::string(kInvoiceHeader) + "Enter \"250\"");
+  keys.hookAt = 1;
+  int peer = -1;
+  keys.hook = [&] {
+    Peer other([](Peer&) {
+      settingstyped::Options({{kSysOptGLOnLine, 'Y'}});
+      return ::testing::Test::HasFailure() ? 1 : 0;
+    });
+    peer = other.Join();
+  };
+  EXPECT_EQ(Run(kCmdReceivablesTransactions), 0);
+  EXPECT_EQ(peer, 0) << keys.All();
+  ASSERT_EQ(Headers(kRecHeaderFile).size(), 1u) << keys.All();
+  EXPECT_TRUE(RecPayIsDeleted(Headers(kRecHeaderFile)[0]));
+  EXPECT_TRUE(Items(kOIFileReceivables).empty());
+  EXPECT_TRUE(Lines(kRecLineFile).empty());
   EXPECT_BOOKS_AGREE(dir_);
 }
 
