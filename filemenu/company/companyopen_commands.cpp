@@ -14,6 +14,7 @@
 #include "core/users.h"
 #include "import/gltransfer.h"
 #include "lookups/lookupprefs.h"
+#include "panelkit/keywaits.h"
 #include "panelkit/launch.h"
 #include "records/user_record.h"
 #include "reports/companystatus.h"
@@ -109,6 +110,12 @@ int StartupOpenCompany(const char*) {
       return 0;
     }
     if (!signedOn && !UserLogin()) {
+      // Refused with no keys left to try again (a hang-up at the sign-on):
+      // asking again would never end.
+      if (PkInputEnded()) {
+        st->result = kResultCancelled;
+        return 0;
+      }
       refused = true;
       offer = false;
       continue;

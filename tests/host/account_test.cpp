@@ -1,6 +1,7 @@
 // Edit > Chart of Accounts in a terminal: a new account is added, found
 // again through the pick list, changed and saved; the file holds the change
-// and the audit trail one entry for each write.
+// and the audit trail one entry for each write; a refused sign-on at a
+// hang-up ends the program.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -90,6 +91,15 @@ TEST_F(ChartOfAccounts, AddFindChangeAndSaveInATerminal) {
   ASSERT_EQ(entries.size(), 2u) << "one entry for each write";
   EXPECT_EQ(entries[0].changeType, nx::kOpInsert);
   EXPECT_EQ(entries[1].changeType, nx::kOpUpdate);
+  EXPECT_BOOKS_AGREE(company_);
+}
+
+// The keys end on a refused sign-on (a terminal that hangs up there): the
+// program ends with no company opened, never asking again for ever.
+TEST_F(ChartOfAccounts, AHangUpAtARefusedSignOnEndsTheProgram) {
+  const testrun::Result r =
+      testrun::Run({"/usr/bin/timeout", "30", Vantrel(), "--keys", "\"NOBODY\" Enter \"wrong\" F10", company_});
+  EXPECT_EQ(r.exitCode, 27) << r.out << r.err;
   EXPECT_BOOKS_AGREE(company_);
 }
 

@@ -57,6 +57,7 @@ struct Screen {
   std::deque<Queued> queue;
   std::vector<PkKeyTable*> keyStack;
   PkFrontEnd* front = nullptr;
+  bool inputEnded = false;  // the front end gave kPkKeyNone
   Screen() {
     for (auto& row : desktop)
       for (auto& c : row) c = {' ', 0x07};
@@ -592,6 +593,7 @@ void PkLastErrorSet(const std::string& text) { S().lastError = text; }
 
 void PkFrontEndSet(PkFrontEnd* frontEnd) {
   S().front = frontEnd;
+  S().inputEnded = false;
   MarkDirty();
 }
 
@@ -650,6 +652,8 @@ uint64_t g_keysTaken = 0;
 
 uint64_t PkKeysTaken() { return g_keysTaken; }
 
+bool PkInputEnded() { return S().inputEnded; }
+
 int32_t pk::KeyTake() {
   Screen& s = S();
   ++g_keysTaken;
@@ -666,6 +670,7 @@ int32_t pk::KeyTake() {
       NxIdle();
     }
     key = s.front ? s.front->ReadKey() : kPkKeyNone;
+    if (key == kPkKeyNone && s.front) s.inputEnded = true;
   }
   if (!s.status.empty() && key != kPkKeyNone) {
     s.status.clear();

@@ -6,3 +6,7 @@
 #include "panelkit/export.h"
 
 PANELKIT_EXPORT uint64_t PkKeysTaken();
+
+// The front end has said it will give no more keys (a key script run dry, a
+// terminal gone): a loop that would only ask again ends instead.
+PANELKIT_EXPORT bool PkInputEnded();
