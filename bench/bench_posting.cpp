@@ -293,12 +293,11 @@ void Walk(benchmark::State& state, Form form, const std::function<int64_t(int16_
   }
 }
 
-// Every GL line in the order of the file's first key (journal, number,
-// line), as the ledger's own passes over the whole file read them.
-int64_t ByKey(int16_t, int16_t gl) {
+// Every GL line along one key of the line file, first to last.
+int64_t Along(int16_t gl, int16_t keyPath) {
   char key[256] = {};
   TagLedgerDetail d{};
-  NxSetDefaults(gl, kGLLineKeyJournalNumber, -1);
+  NxSetDefaults(gl, keyPath, -1);
   int64_t seen = 0;
   for (int16_t s = NxRead(nx::kOpGetFirst, gl, key, &d, sizeof d); s == 0;
        s = NxRead(nx::kOpGetNext, gl, key, &d, sizeof d))
@@ -306,17 +305,12 @@ int64_t ByKey(int16_t, int16_t gl) {
   return seen;
 }
 
-// Every posted GL line by account, as the ledger reports read them.
-int64_t ByAccount(int16_t, int16_t gl) {
-  char key[256] = {};
-  TagLedgerDetail d{};
-  NxSetDefaults(gl, kGLLineKeyAccount, -1);
-  int64_t seen = 0;
-  for (int16_t s = NxRead(nx::kOpGetFirst, gl, key, &d, sizeof d); s == 0;
-       s = NxRead(nx::kOpGetNext, gl, key, &d, sizeof d))
-    ++seen;
-  return seen;
-}
+// In the order of the file's first key (journal, number, line), as the
+// ledger's own passes over the whole file read them.
+int64_t ByKey(int16_t, int16_t gl) { return Along(gl, kGLLineKeyJournalNumber); }
+
+// By account, as the ledger reports read them.
+int64_t ByAccount(int16_t, int16_t gl) { return Along(gl, kGLLineKeyAccount); }
 
 // Every GL line by date, as the journal reports read them: the headers by
 // date, and the lines of each header by transaction.
