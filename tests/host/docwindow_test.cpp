@@ -404,6 +404,25 @@ TEST_F(DocWindowMenu, TheRowsOwnProductTakenAgainFromTheListKeepsTheRow) {
 
 namespace docwindowhost {
 
+// An invoice saved, its page cleared, and a tax typed on the totals of the
+// page with no document and F10: nothing is stored. The handle still stood
+// on the invoice saved before, whose header the empty one took over, leaving
+// its line without it and an open item of 100.00 for nobody.
+TEST_F(DocWindowMenu, TheTotalsOfAClearedPageStoreNothingOverTheInvoiceBefore) {
+  PartyAndProducts();
+  if (HasFatalFailure()) return;
+  const testrun::Result r = Keys(
+      "Alt+D \"i\" Enter \"121026\" Enter \"ACME\" Enter F10 \"ZWIDGET\" Enter Enter \"1\" F3 Enter Enter \"42.50\" "
+      "Down*10 Enter Enter Enter \"1200\" Enter \"100\" Enter F10 Enter Enter F10 F9 F10 \"Y\" Esc Esc "
+      "Enter \"100\" Enter F10 Enter Esc Esc Esc Esc Esc");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const auto headers = All<TagBiPoHeader>("ZORINHD.DB");
+  ASSERT_EQ(headers.size(), 1u) << r.out;
+  EXPECT_EQ(headers[0].docType, 'I') << r.out;
+  EXPECT_DOUBLE_EQ(headers[0].total, 45.05) << r.out;
+  EXPECT_BOOKS_AGREE(company_);
+}
+
 // A purchase order of 5 moves nothing in the ledger and puts 5 on order,
 // saved once and again.
 TEST_F(DocWindowMenu, APurchaseOrderSavedTwicePutsItsQuantityOnOrder) {

@@ -11,11 +11,13 @@
 #include "core/prefread.h"
 #include "core/txnscope.h"
 #include "docs/doc_kinds.h"
+#include "docs/doc_lines.h"
 #include "docs/doc_session.h"
 #include "docs/doc_strip.h"
 #include "maint/custvend/doc_credit.h"
 #include "nexdb/nexdb.h"
 #include "nexdb/status.h"
+#include "panelkit/text.h"
 #include "posting/documents/doc_post.h"
 #include "records/systempref_record.h"
 
@@ -163,6 +165,14 @@ int32_t DocSavePost(TagForm* form) {
     if (Cents(s.footerTax) == Cents(s.header.tax1.amount)) return 1;
     MsgShow(kMsgPostedTaxChanged, 0);
     DocTotalsStripShow(s.kind, &s.header, &w->form.window, s.serviceLayout);
+    return 32;
+  }
+  // No document on the screen (the last one saved and the page cleared):
+  // nothing to store, and the handle still stands on that last one's header.
+  char number[sizeof s.header.docNumber + 1] = {};
+  std::memcpy(number, s.header.docNumber, sizeof s.header.docNumber);
+  if (PkTextIsBlank(number)) {
+    MsgShow(kMsgFirstRowEmpty, kMsgOwnHelp);
     return 32;
   }
   if (s.footerField == kFooterFieldTax) {
