@@ -254,42 +254,85 @@ void GenerateRun(benchmark::State& state) {
   }
 }
 
-// The fastest of a number of walks over a company of the state's lines:
-// one alone is short enough for the machine's other work to swamp it, and
-// five left the ratio of the two sizes moving by half between runs. walk
-// reads on the GL header and line handles and gives the lines it read.
+// The walks are timed at both sizes in turn, each size the fastest of a
+// number of rounds: one walk alone is short enough for the machine's other
+// work to swamp it, and the two sizes timed minutes apart met the machine at
+// different speeds (the ratio moved from 9.5 to 12 between runs). Each round
+// walks a company twice and times the second walk, so that the smaller is
+// timed from the processor's caches as a walk repeated is, not after the
+// larger has emptied them. walk reads on the GL header and line handles and
+// gives the lines it read.
 constexpr int kWalkRounds = 20;
+constexpr int64_t kWalkSizes[] = {10000, 100000};
 
-void Walk(benchmark::State& state, Form form, const std::function<int64_t(int16_t headers, int16_t lines)>& walk) {
-  const int64_t lines = state.range(0);
-  for (auto _ : state) {
-    state.PauseTiming();
+struct WalkCompany {
+  int64_t lines = 0;
+  std::string folder;
+  int16_t gh = 0, gl = 0;
+  double seconds = 1e9;
+  int64_t seen = 0;
+  double tripsPerLine = 0;
+  bool Open() {
     std::vector<std::string> leaves;
-    const std::string folder = Company(lines, &leaves);
-    int16_t gh = 0, gl = 0;
-    if (folder.empty() || NxOpen(&gh, FilePath(kGLHeaderFile), 0) || NxOpen(&gl, FilePath(kGLLineFile), 0)) {
+    folder = Company(lines, &leaves);
+    return !folder.empty() && NxOpen(&gh, FilePath(kGLHeaderFile), 0) == 0 &&
+           NxOpen(&gl, FilePath(kGLLineFile), 0) == 0;
+  }
+  void Close() {
+    for (int16_t* h : {&gh, &gl})
+      if (*h) NxClose(*h);
+    gh = gl = 0;
+    if (!folder.empty()) std::filesystem::remove_all(folder);
+    folder.clear();
+  }
+};
+
+void WalkRounds(const std::vector<WalkCompany*>& companies,
+                const std::function<int64_t(int16_t headers, int16_t lines)>& walk) {
+  std::vector<uint64_t> trips;
+  for (WalkCompany* c : companies) trips.push_back(nxengines::Trips(c->folder));
+  for (int round = 0; round < kWalkRounds; ++round) {
+    for (WalkCompany* c : companies) {
+      walk(c->gh, c->gl);
+      auto start = std::chrono::steady_clock::now();
+      c->seen = walk(c->gh, c->gl);
+      c->seconds = std::min(c->seconds, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+  }
+  for (size_t i = 0; i < companies.size(); ++i)
+    companies[i]->tripsPerLine = static_cast<double>(nxengines::Trips(companies[i]->folder) - trips[i]) /
+                                 static_cast<double>(2 * kWalkRounds * companies[i]->lines);
+}
+
+// A server folder's companies share its one database, so there the sizes
+// are made and walked one after the other.
+void Walk(benchmark::State& state, Form form, const std::function<int64_t(int16_t headers, int16_t lines)>& walk) {
+  for (auto _ : state) {
+    WalkCompany small, large;
+    small.lines = kWalkSizes[0];
+    large.lines = kWalkSizes[1];
+    bool made = true;
+    if (g_service.empty()) {
+      made = small.Open() && large.Open();
+      if (made) WalkRounds({&small, &large}, walk);
+    } else {
+      for (WalkCompany* c : {&small, &large}) {
+        made = made && c->Open();
+        if (made) WalkRounds({c}, walk);
+        c->Close();
+      }
+    }
+    for (WalkCompany* c : {&small, &large}) {
+      if (made && c->seen != c->lines) state.SkipWithError("the walk missed lines");
+      g_walkSeconds[{form, c->lines}] = c->seconds;
+      g_tripsPerLine[{form, c->lines}] = c->tripsPerLine;
+      c->Close();
+    }
+    if (!made) {
       state.SkipWithError("the company could not be made");
       return;
     }
-    state.ResumeTiming();
-    double seconds = 1e9;
-    int64_t seen = 0;
-    const uint64_t trips = nxengines::Trips(folder);
-    for (int round = 0; round < kWalkRounds; ++round) {
-      auto start = std::chrono::steady_clock::now();
-      seen = walk(gh, gl);
-      seconds = std::min(seconds, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    state.PauseTiming();
-    if (seen != lines) state.SkipWithError("the walk missed lines");
-    g_walkSeconds[{form, lines}] = seconds;
-    g_tripsPerLine[{form, lines}] =
-        static_cast<double>(nxengines::Trips(folder) - trips) / static_cast<double>(kWalkRounds * lines);
-    state.counters["lines_per_s"] = static_cast<double>(lines) / seconds;
-    NxClose(gh);
-    NxClose(gl);
-    std::filesystem::remove_all(folder);
-    state.ResumeTiming();
+    state.counters["ratio"] = large.seconds / small.seconds;
   }
 }
 
@@ -419,9 +462,9 @@ BENCHMARK(BM_PostGLTransactionSingle)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-BENCHMARK(BM_WalkGLLinesByKey)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_WalkGLLinesByAccount)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_WalkGLLinesByDate)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WalkGLLinesByKey)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WalkGLLinesByAccount)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WalkGLLinesByDate)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK(BM_GenerateRecurringGL)->Arg(1000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
