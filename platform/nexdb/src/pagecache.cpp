@@ -214,6 +214,17 @@ int Pagecount(sqlite3_pcache* pc) { return int(Of(pc)->count); }
   return &p->pg;
 }
 
+// SQLite reads a page it fetched from several places at once (its header,
+// its cell pointers, the cells from the end, its own page record in the
+// extra): asked for together, their misses overlap instead of queueing one
+// after the other. A walk over a company larger than the processor's caches
+// meets a page it has not touched lately at almost every record.
+inline void Prefetch(const Cache* c, const Page* p) {
+  const char* at = static_cast<const char*>(p->pg.pBuf);
+  const char* end = at + c->pageBytes + c->extraBytes;
+  for (; at < end; at += 64) __builtin_prefetch(at);
+}
+
 sqlite3_pcache_page* Fetch(sqlite3_pcache* pc, unsigned key, int createFlag) {
   Cache* c = Of(pc);
   for (Page* p = Bucket(c, key); p != nullptr; p = p->chain) {
@@ -223,6 +234,7 @@ sqlite3_pcache_page* Fetch(sqlite3_pcache* pc, unsigned key, int createFlag) {
       p->pinned = true;
       ++c->pinned;
     }
+    Prefetch(c, p);
     return &p->pg;
   }
   return createFlag == 0 ? nullptr : FetchNew(c, key, createFlag);
