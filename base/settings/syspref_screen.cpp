@@ -622,6 +622,12 @@ int32_t SysPrefSave(TagForm* form) {
     ConversionsUndo(done);
     return st == nx::kConflict || st == nx::kDuplicateKey ? kPkStartOver : kPkStay;
   }
+  // What another station saved after a conversion had passed its kind, and
+  // before the switch was stored, followed the old switch: the conversion
+  // run again, with the switch stored, takes it in. Saves from here on
+  // follow the new switch themselves.
+  for (Conversion c : done)
+    if (c != Conversion::kProdHistory) ConversionRun(c, false);
   PkFieldSet(f, kFieldPassword, "");
   PkFieldSet(f, kFieldConfirm, "");
   SysPrefLoad(gnrl, nullptr);

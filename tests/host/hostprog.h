@@ -16,6 +16,7 @@
 #include "bookscheck.h"
 #include "core/filehandle.h"
 #include "nexdb/nexdb.h"
+#include "progcopy.h"
 #include "records/custvend_record.h"
 #include "records/doc_record.h"
 #include "records/interfacepref_record.h"
@@ -35,49 +36,9 @@ inline std::string Trim(const char* text, size_t size) {
   return s;
 }
 
-// Files another process keeps beside a database while it has it open: they
-// come and go under a copy, and a copy of them belongs to nobody.
-inline bool Transient(const std::string& name) {
-  auto ends = [&](const char* tail) {
-    const std::string t = tail;
-    return name.size() >= t.size() && name.compare(name.size() - t.size(), t.size(), t) == 0;
-  };
-  return name == "nexdb.lock" || ends("-wal") || ends("-shm") || ends("-journal");
-}
-
-// A folder copied file by file, leaving out what other test processes open
-// meanwhile (a file that vanishes during the copy is not an error).
-inline void FolderCopy(const std::filesystem::path& from, const std::filesystem::path& to) {
-  namespace fs = std::filesystem;
-  fs::create_directories(to);
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(from, ec)) {
-    const std::string name = entry.path().filename();
-    if (Transient(name)) continue;
-    if (entry.is_directory(ec))
-      FolderCopy(entry.path(), to / name);
-    else
-      fs::copy_file(entry.path(), to / name, fs::copy_options::overwrite_existing, ec);
-  }
-}
-
-// dir/prog, a copy of the build's program folder without its company folders.
-inline std::string ProgramCopy(const std::string& dir) {
-  namespace fs = std::filesystem;
-  const std::string prog = dir + "/prog";
-  fs::create_directories(prog);
-  for (const auto& entry : fs::directory_iterator(VANTREL_PROG_DIR)) {
-    const std::string name = entry.path().filename();
-    if (name == "ZORFILES" || name == "zorrc" || Transient(name)) continue;
-    if (entry.path().extension() == ".so")
-      fs::create_symlink(entry.path(), prog + "/" + name);
-    else if (entry.is_directory())
-      FolderCopy(entry.path(), prog + "/" + name);
-    else
-      fs::copy(entry.path(), prog + "/" + name);
-  }
-  return prog;
-}
+using progcopy::FolderCopy;
+using progcopy::ProgramCopy;
+using progcopy::Transient;
 
 // A complete company in folder: the sample company's files.
 inline void CompanyMake(const std::string& prog, const std::string& folder) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@
 #include "ledger/cash_tran_screen.h"
 #include "nexdb/nexdb.h"
 #include "peer.h"
+#include "progcopy.h"
+#include "run.h"
 #include "panelkit/sysquery.h"
 #include "posting/openitems/oiheader.h"
 #include "records/audit_record.h"
@@ -772,6 +775,63 @@ TEST_F(CashScreenLedgerOff, ADepositBegunAsAnotherStationPutsTheLedgerOnLineGoes
   ASSERT_TRUE(syspreftyped::IsYes(syspreftyped::Stored().options[kSysOptGLOnLine]));
   EXPECT_TRUE(Headers().empty()) << keys.All();
   EXPECT_TRUE(Lines().empty());
+  EXPECT_BOOKS_AGREE(dir_);
+}
+
+// A typist that lets a test act at every poll for a key a job makes between
+// its steps.
+class PollTypist : public fieldtypist::Typist {
+ public:
+  using Typist::Typist;
+  bool KeyWaiting() override {
+    if (poll && !NxInWriteTransaction()) poll();
+    return false;
+  }
+  std::function<void()> poll;
+};
+
+// Another station moves a deposit to another day whenever this station
+// pauses, each step of the verify that puts the ledger on line among them:
+// a move saved after the verify had made the deposit's ledger transaction,
+// and before the switch was stored, was saved by the switch as off and left
+// the ledger transaction on the day the verify saw.
+TEST_F(CashScreenLedgerOff, ADepositMovedAsTheLedgerGoesOnLineTakesItsLedgerTransactionAlong) {
+  {
+    ScreenRecorder keys(cashkeys::Distributed(kCashKindDeposit, kCashModeManual));
+    Run(kCmdDeposits);
+    ASSERT_EQ(Headers().size(), 1u) << keys.All();
+  }
+  // The other station runs the program from a folder of its own.
+  struct Station {
+    std::string dir = "/tmp/vantrel-station-XXXXXX";
+    ~Station() { std::filesystem::remove_all(dir); }
+  } station;
+  ASSERT_NE(mkdtemp(station.dir.data()), nullptr);
+  const std::string prog = progcopy::ProgramCopy(station.dir);
+  PollTypist keys({{syspreftyped::OptionField(kSysOptGLOnLine), "\"Y\" Enter"}}, "F10 Enter");
+  int polls = 0;
+  int32_t moved = 0;
+  keys.poll = [&] {
+    const int day = 1 + ++polls % 28;
+    char typed[16];
+    std::snprintf(typed, sizeof typed, "03%02d24", day);
+    const testrun::Result r = testrun::Run(
+        {prog + "/vantrel", "--keys", std::string("Alt+T Down*5 Enter \"1\" Enter \"") + typed + "\" Enter*15 F10 Esc",
+         dir_});
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    moved = 20240300 + day;
+  };
+  EditSystemPref();
+  ASSERT_TRUE(syspreftyped::IsYes(syspreftyped::Stored().options[kSysOptGLOnLine])) << keys.All();
+  const TagCashHeader deposit = Headers().front();
+  ASSERT_EQ(deposit.transDate, moved) << "the other station's last move";
+  bool found = false;
+  for (const TagGLHeader& g : All<TagGLHeader>(kGLHeaderFile))
+    if (g.tranKey == deposit.glTranKey && g.deletedFlag != 'Y') {
+      found = true;
+      EXPECT_EQ(g.transDate, deposit.transDate);
+    }
+  EXPECT_TRUE(found);
   EXPECT_BOOKS_AGREE(dir_);
 }
 
