@@ -218,23 +218,26 @@ int Pagecount(sqlite3_pcache* pc) { return int(Of(pc)->count); }
 // its cell pointers, the cells from the end, its own page record in the
 // extra): asked for together, their misses overlap instead of queueing one
 // after the other. A walk over a company larger than the processor's caches
-// meets a page it has not touched lately at almost every record.
+// meets a page it has not touched lately at almost every record. Asked as
+// soon as the bucket names a page, before its key is compared: most lookups
+// end at the first page of their bucket.
 inline void Prefetch(const Cache* c, const Page* p) {
-  const char* at = static_cast<const char*>(p->pg.pBuf);
-  const char* end = at + c->pageBytes + c->extraBytes;
+  const char* at = reinterpret_cast<const char*>(p);
+  const char* end = at + kHeaderBytes + c->pageBytes + c->extraBytes;
   for (; at < end; at += 64) __builtin_prefetch(at);
 }
 
 sqlite3_pcache_page* Fetch(sqlite3_pcache* pc, unsigned key, int createFlag) {
   Cache* c = Of(pc);
-  for (Page* p = Bucket(c, key); p != nullptr; p = p->chain) {
+  Page* first = Bucket(c, key);
+  if (first != nullptr) Prefetch(c, first);
+  for (Page* p = first; p != nullptr; p = p->chain) {
     if (p->key != key) continue;
     if (!p->pinned) {
       Unlist(p);
       p->pinned = true;
       ++c->pinned;
     }
-    Prefetch(c, p);
     return &p->pg;
   }
   return createFlag == 0 ? nullptr : FetchNew(c, key, createFlag);
