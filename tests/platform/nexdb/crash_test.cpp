@@ -43,7 +43,13 @@ Layout CrashLayout() {
   Rec r(200);
   uint8_t k[16];
   int32_t next = 1;
-  if (NxRead(kOpGetLast, h, k, r.data(), 0) == kOk) next = r.Get<int32_t>(0) + 1;
+  // On a busy server the insert of the writer killed before this one may
+  // commit after this one has read the last key: a key found taken (or the
+  // insert refused as a conflict with that commit) is skipped.
+  auto after = [&] {
+    if (NxRead(kOpGetLast, h, k, r.data(), 0) == kOk) next = r.Get<int32_t>(0) + 1;
+  };
+  after();
   std::mt19937 rng(seed);
   auto report = [out](int32_t kind, int32_t key, int32_t value) {
     Report rep{kind, key, value};
@@ -56,7 +62,12 @@ Layout CrashLayout() {
       Rec n(200);
       n.Put<int32_t>(0, next).Put<int32_t>(4, value).Put<int32_t>(8, int32_t(rng() % 7));
       n.Str(12, "record " + std::to_string(next), 188);
-      if (NxWrite(kOpInsert, h, nullptr, n.data(), 0) != kOk) _exit(4);
+      const int16_t st = NxWrite(kOpInsert, h, nullptr, n.data(), 0);
+      if (st == kDuplicateKey || st == kConflict) {
+        after();
+        continue;
+      }
+      if (st != kOk) _exit(4);
       report(kInserted, next++, value);
     } else if (what < 9) {
       int32_t key = 1 + int32_t(rng() % uint32_t(next - 1));
@@ -68,7 +79,13 @@ Layout CrashLayout() {
       if (NxBegin() != kOk) _exit(7);
       Rec n(200);
       n.Put<int32_t>(0, next).Put<int32_t>(4, value);
-      if (NxWrite(kOpInsert, h, nullptr, n.data(), 0) != kOk) _exit(8);
+      const int16_t st = NxWrite(kOpInsert, h, nullptr, n.data(), 0);
+      if (st == kDuplicateKey || st == kConflict) {
+        if (NxAbort() != kOk) _exit(11);
+        after();
+        continue;
+      }
+      if (st != kOk) _exit(8);
       if (NxWrite(kOpInsert, hs, nullptr, n.data(), 0) != kOk) _exit(9);
       if (NxEnd() != kOk) _exit(10);
       report(kPairCommitted, next++, value);
