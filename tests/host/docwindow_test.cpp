@@ -423,6 +423,22 @@ TEST_F(DocWindowMenu, TheTotalsOfAClearedPageStoreNothingOverTheInvoiceBefore) {
   EXPECT_BOOKS_AGREE(company_);
 }
 
+// A customer's name changed and not saved, an invoice begun from the
+// customer (F2, then F7), and the keys ending in the invoice window (a
+// terminal hung up): the program ends. The window launched for a customer
+// started its document afresh for ever, at full speed. Replays keys found
+// by mutating recorded walks.
+TEST_F(DocWindowMenu, AHangUpInAnInvoiceBegunFromACustomerEndsTheProgram) {
+  ASSERT_TRUE(CustomerTyped("C100", "Acme Ltd"));
+  const testrun::Result r =
+      testrun::Run({"/usr/bin/timeout", "30", Vantrel(), "--keys",
+                    "Alt+E Down Enter Right F5 \"250\" Enter \"R1\" \"s\" Enter Up \"R2\" Enter Enter F2 End F7 Up "
+                    "\"R2\" Enter Enter F2 End",
+                    company_});
+  EXPECT_EQ(r.exitCode, 0) << "124: still running after 30 s\n" << r.err;
+  EXPECT_BOOKS_AGREE(company_);
+}
+
 // A purchase order of 5 moves nothing in the ledger and puts 5 on order,
 // saved once and again.
 TEST_F(DocWindowMenu, APurchaseOrderSavedTwicePutsItsQuantityOnOrder) {

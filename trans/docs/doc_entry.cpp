@@ -18,6 +18,7 @@
 #include "docs/doc_strip.h"
 #include "nexdb/nexdb.h"
 #include "panelkit/boxes.h"
+#include "panelkit/keywaits.h"
 #include "panelkit/text.h"
 #include "posting/ledger/interfaceaccts.h"
 #include "posting/openitems/histkeeping.h"
@@ -115,10 +116,12 @@ int32_t DocumentsRun(DocWindow* w) {
       continue;
     }
     // A window launched for one customer or vendor handles one document;
-    // Esc on one in progress starts it afresh, on an empty one leaves.
+    // Esc on one in progress starts it afresh, on an empty one leaves. With
+    // no keys left (a hang-up) it leaves: a fresh document would end at
+    // once, and start afresh, for ever.
     if (!PkTextIsBlank(s.launch.cvNo)) {
       if (last == kPkKeyF10 || last == kPkKeyF7) break;
-      if (last == kPkKeyEsc && DocumentStarted(s.header)) last = 0;
+      if (last == kPkKeyEsc && DocumentStarted(s.header) && !PkInputEnded()) last = 0;
     }
     if (last == kPkKeyAltQ) break;
   }
