@@ -1,6 +1,7 @@
 // F7 in the document window: the current document printed on its form and
 // marked printed. The mark is set only when every copy printed, so a
 // cancelled or failed print leaves the document among those not printed.
+#include <cstring>
 #include <memory>
 
 #include "core/dberror.h"
@@ -68,12 +69,25 @@ int PrintCommandOf(int kind) {
   return info ? info->printCommand : 0;
 }
 
-// Writes the printed mark without a lock. true when written.
+// Writes the printed mark without a lock, on the record as it stands on
+// file: the window let the document go before printing, and another station
+// may have written it since (its ledger and register keys among them, when
+// the ledger went on line). A change between the read and the write is met
+// once more. true when written.
 bool PrintedMarkWrite(DocSession* s) {
-  const char was = s->header.printed;
-  s->header.printed = 'Y';
-  const int16_t st = DocHeaderWrite(s->files[kDocSlotHeader], &s->header);
-  if (st != 0) s->header.printed = was;
+  const int16_t handle = s->files[kDocSlotHeader];
+  int16_t st = nx::kOk;
+  for (int tries = 0; tries < 2; ++tries) {
+    char key[nx::kMaxKeyLength] = {};
+    std::memcpy(key, &s->header, kBiPoHeaderKeySize);
+    TagBiPoHeader onFile{};
+    st = NxRead(nx::kOpGetEqual, handle, key, &onFile, sizeof onFile);
+    if (st != nx::kOk) break;
+    onFile.printed = 'Y';
+    st = NxWrite(nx::kOpUpdate, handle, nullptr, &onFile, sizeof onFile);
+    if (st != nx::kConflict) break;
+  }
+  if (st == nx::kOk) s->header.printed = 'Y';
   if (st == nx::kConflict || st == nx::kRecordLocked) {
     MsgShow(kMsgPrintedMarkBusy, 0);
   } else if (st != 0) {

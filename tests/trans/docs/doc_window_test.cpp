@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -36,6 +37,9 @@
 #include "peer.h"
 #include "posting/ledger/interfaceaccts.h"
 #include "posting/openitems/oiheader.h"
+#include "progcopy.h"
+#include "records/gltran_record.h"
+#include "run.h"
 #include "records/companypref_record.h"
 #include "records/interfacepref_record.h"
 #include "records/periodspref_record.h"
@@ -726,6 +730,46 @@ TEST_F(DocWindowTest, ThePrintedMarkMeetingALockSaysSo) {
   other.Send('q');
   EXPECT_EQ(other.Join(), 0);
   EXPECT_EQ(ReadBack<TagBiPoHeader>(kDocInvoiceHeaderFile, &stored, kBiPoHeaderKeySize).printed, 'N');
+  EXPECT_BOOKS_AGREE(dir_);
+}
+
+// The window lets the document go before it prints. Another station that
+// puts the ledger on line meanwhile gives the invoice its ledger
+// transaction; the printed mark, written after, keeps that transaction's key
+// (the mark wrote the header as the window had read it, and left the
+// transaction held by no source).
+TEST_F(DocWindowTest, ThePrintedMarkKeepsTheLedgerKeyAnotherStationGaveTheInvoiceMeanwhile) {
+  const TagBiPoHeader typed = TypedInvoice("310");
+  syspreftyped::Change({{kSysOptGLOnLine, 'N'}, {kSysOptCheckRegisterOnLine, 'N'}});
+  const TagBiPoHeader stored = ReadBack<TagBiPoHeader>(kDocInvoiceHeaderFile, &typed, kBiPoHeaderKeySize);
+  ASSERT_EQ(stored.glTranKey, 0) << "the ledger taken off line takes the invoice's transaction away";
+  struct Station {
+    std::string dir = "/tmp/vantrel-station-XXXXXX";
+    ~Station() { std::filesystem::remove_all(dir); }
+  } station;
+  ASSERT_NE(mkdtemp(station.dir.data()), nullptr);
+  class StationEngine : public FakeEngine {
+   public:
+    int DocPrint(int kind, const FormDocFiles& files, const TransInfoEntry& entry, const TagBiPoHeader& header,
+                 FormPrintState* st) override {
+      // The ledger put on line on System Preferences, its question answered.
+      other = testrun::Run({prog + "/vantrel", "--keys", "Alt+S \"s\" Enter*6 \"Y\" F10 Enter Esc", folder});
+      return FakeEngine::DocPrint(kind, files, entry, header, st);
+    }
+    std::string prog, folder;
+    testrun::Result other;
+  } engine;
+  engine.prog = progcopy::ProgramCopy(station.dir);
+  engine.folder = dir_;
+  EXPECT_EQ(RunOn(stored, "F7 Esc", &engine), 1);
+  EXPECT_EQ(engine.other.exitCode, 0) << engine.other.out << engine.other.err;
+  ASSERT_TRUE(syspreftyped::IsYes(syspreftyped::Stored().options[kSysOptGLOnLine])) << engine.other.out;
+  const TagBiPoHeader after = ReadBack<TagBiPoHeader>(kDocInvoiceHeaderFile, &stored, kBiPoHeaderKeySize);
+  EXPECT_EQ(after.printed, 'Y');
+  bool held = false;
+  for (const TagGLHeader& g : All<TagGLHeader>(kGLHeaderFile))
+    held = held || (g.tranKey == after.glTranKey && g.deletedFlag != 'Y');
+  EXPECT_TRUE(held) << "the invoice holds key " << after.glTranKey;
   EXPECT_BOOKS_AGREE(dir_);
 }
 
