@@ -458,6 +458,11 @@ int32_t DocLineLookupMenu(TagForm* form) {
   if (!RowOf(form, &row)) return kPkStay;
   DocSession& s = *row.s;
   DocRowEdit& r = *row.r;
+  // What was typed in the field the list is called from counts first: a
+  // choice leaves that field as filled, and its own check (a quantity's
+  // stock among them) would not run for it.
+  if (const int32_t finished = DocRowFieldFinish(form); finished != kPkGoOn && finished != kPkAccepted)
+    return finished;
   if (!StoredRowChecked(form, row, form->lastKey)) return kPkStay;
   // A list may change products: the one held is read again.
   r.held = TagProduct{};

@@ -540,6 +540,20 @@ TEST_F(DocLinesTest, ADiscountAbove100Becomes100AndTheCursorStays) {
   EXPECT_FLOAT_EQ(after.line.DiscountPct, 100.0f);
 }
 
+// F5 from the shipped field, the row's own product chosen again: what was
+// typed there is received. The choice left the field as filled, without its
+// check, and the line was stored with the quantity while the product kept
+// its stock.
+TEST_F(DocLinesTest, AQuantityTypedBeforeF5ChoosesTheRowsOwnProductIsReceived) {
+  const double onHand = ProductOf("P1").quantityOnHand;
+  Run(kDocReceiving, "\"P1\" Enter Enter \"4\" F5 Enter Enter F10 Esc Esc");
+  const std::vector<TagBiPoDetail> saved = LinesOf(kDocReceiving, script_.header);
+  ASSERT_EQ(saved.size(), 1u) << screen_;
+  EXPECT_EQ(Trim(saved[0].ItemCode, kItemCodeSize), "P1");
+  EXPECT_DOUBLE_EQ(saved[0].QtyShipped, 4);
+  EXPECT_DOUBLE_EQ(ProductOf("P1").quantityOnHand - onHand, 4) << screen_;
+}
+
 TEST_F(DocLinesTest, OnReceivingsAndReturnsAChangeMovesTheProductsValue) {
   // Item, description, shipped (ordered is protected), price, discount, amount.
   const std::string toAmount = "\"P1\" Enter Enter \"2\" Enter Enter Enter";
