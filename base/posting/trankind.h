@@ -165,6 +165,13 @@ inline void TranKeyOfHeader(const TranKindDesc& k, const void* header, char* key
               static_cast<size_t>(k.lineTran.size));
 }
 
+// The header is marked posted or removed: its transaction has no GL
+// transaction of its own to build or take away.
+inline bool TranClosed(const TranKindDesc& k, const void* header) {
+  auto set = [](char flag) { return flag == 'Y' || flag == 'y' || flag == 1; };
+  return set(k.posted.Flag(header)) || set(k.deleted.Flag(header));
+}
+
 // Whether a line belongs to the transaction of this header.
 inline bool TranLineOf(const TranKindDesc& k, const void* header, const void* line) {
   return std::memcmp(k.lineTran.In(line), static_cast<const char*>(header) + k.lineTranAt,

@@ -22,6 +22,7 @@
 #include "core/syspref.h"
 #include "posting/ledger/acctutil.h"
 #include "posting/ledger/journal.h"
+#include "posting/trankind.h"
 #include "records/acctnumber.h"
 
 namespace {
@@ -712,6 +713,13 @@ bool CBaseGL::UpdateFrame(GLUpdateSource& src) {
     return false;
   }
   if (src.afterRead) src.afterRead();
+  // Met by a verification's walk before another station posted or removed it.
+  if (walkKind_ && TranClosed(*walkKind_, src.copy)) {
+    EndTran();
+    NxUnlock(nx::kOpUnlockAll, HdrHdl(), 0);
+    restore();
+    return true;
+  }
 
   auto* glKey = reinterpret_cast<unsigned char*>(src.copy) + src.glKeyOffset;
   int32_t oldKey = 0;

@@ -288,6 +288,10 @@ class CBaseGL {
   bool IsOnLine() const { return onLine_; }
   void SetVerify(bool on) { verify_ = on; }
   bool IsVerify() const { return verify_; }
+  // The kind of source a verification's walk is on (null outside the
+  // walks): a source the walk met that is posted or removed when the update
+  // reads it again under its lock gets no GL transaction.
+  void WalkKindSet(const TranKindDesc* kind) { walkKind_ = kind; }
   void SetPostRef(const char* reference);
   char* GetPostRef() { return postRef_; }
   bool PostRefEmpty() const;
@@ -421,6 +425,7 @@ class CBaseGL {
   bool onLine_ = false;
   char postRef_[11]{};
   bool verify_ = false;
+  const TranKindDesc* walkKind_ = nullptr;
   TagGLHeader header_{};
   TagLedgerDetail line_{};
   std::vector<TagLedgerDetail> lines_;

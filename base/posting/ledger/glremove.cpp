@@ -28,12 +28,10 @@ constexpr char kProgressTitle[] = "Operation Status";
 constexpr char kTextUpdating[] = "RSMsgUpdatingOnlineGL";
 constexpr char kTextRemoving[] = "RSMsgRemovingOnlineGL";
 
-bool IsSet(char flag) { return flag == 'Y' || flag == 'y' || flag == 1; }
-
 // Posted and removed sources have no GL transaction to build or take away;
 // a cash adjustment builds none of its own.
 bool Skipped(const TranKindDesc& k, const void* h, bool verify) {
-  if (IsSet(k.posted.Flag(h)) || IsSet(k.deleted.Flag(h))) return true;
+  if (TranClosed(k, h)) return true;
   return verify && k.kind == TranKind::kCash && static_cast<const TagCashHeader*>(h)->kind == kCashKindAdjustment;
 }
 
@@ -207,8 +205,12 @@ static bool WalkSources(CBaseGL& gl, const TranKindDesc& k, bool verify, bool st
   // Sources committed together, each whole with its GL transaction; a
   // failed commit keeps none of the group and ends the walk.
   EntryGroup group(kGLHeaderFile);
+  // The updater reads each source again under its lock; one that another
+  // station closed since this walk read it is left as it stands.
+  if (verify) gl.WalkKindSet(&k);
   auto end = [&](bool ok) {
     ok = group.Commit() && ok;
+    gl.WalkKindSet(nullptr);
     gl.CloseTables();
     return ok;
   };

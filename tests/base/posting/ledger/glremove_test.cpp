@@ -2,11 +2,13 @@
 // unposted source's GL transaction (Verify) or take them away (Undo).
 #include <functional>
 #include <map>
+#include <string>
 
 #include "core/dberror.h"
 #include "core/filehandle.h"
 #include "glcompany.h"
 #include "nexdb/nexdb.h"
+#include "posting/trankind.h"
 #include "recpay_keys.h"
 
 // A namespace of its own: test sources may be compiled together.
@@ -218,6 +220,35 @@ TEST_F(GLRemove, VerifyGivesEachOpenSourceOneTransactionAndUndoTakesThemAway) {
   EXPECT_EQ(RecOnFile(rec).glTranKey, 0);
   EXPECT_EQ(CashOnFile(posted).glTranKey, postedGL.tranKey);
   EXPECT_EQ(CashOnFile(voided).glTranKey, voidGL.tranKey);
+}
+
+// The verification's walk reads each source, and the update reads it again
+// under its lock: another station may remove or post it in between. Such a
+// source gets no GL transaction: a removed deposit took a new one it then
+// held, as removed, with nothing left to take it away.
+TEST_F(GLRemove, AVerificationWalkBuildsNothingForASourceClosedSinceItWasRead) {
+  skipBooks_ = true;  // the walk's update run alone, as the verification makes it
+  for (const char* change : {"removed", "posted"}) {
+    SCOPED_TRACE(change);
+    const bool removed = std::string(change) == "removed";
+    const TagCashHeader read = Receipt(removed ? "21" : "22");  // as the walk read it
+    EditCash(read, [&](TagCashHeader& c) { (removed ? c.deleted : c.posted) = 'Y'; });
+    const auto before = GLByKey();
+    CBaseGL gl;
+    gl.SetOnLine(true);
+    gl.WalkKindSet(&TranKindOf(TranKind::kCash));
+    TagCashHeader walked = read;
+    EXPECT_TRUE(gl.UpdateFromCashTran(walked)) << gl.GetErrorStr();
+    EXPECT_EQ(GLByKey().size(), before.size());
+    EXPECT_EQ(CashOnFile(read).glTranKey, 0);
+  }
+  // Outside a walk the update is the saving station's own: it builds.
+  const TagCashHeader open = Receipt("23");
+  CBaseGL gl;
+  gl.SetOnLine(true);
+  TagCashHeader own = open;
+  ASSERT_TRUE(gl.UpdateFromCashTran(own));
+  EXPECT_GT(CashOnFile(open).glTranKey, 0);
 }
 
 // The verification commits its sources in groups, each whole with its GL
