@@ -398,12 +398,16 @@ int32_t CashAdjScreen::LeaveHeader() {
   CashLinesLayoutSet(this);
   const int st = CashOpenListLoad(this);
   if (st == 1) return kPkStay;
+  // The grid's rows point into the list: they go with it, before the
+  // header is left again and the grid drawn.
   if (st != 0) {
     if (st == nx::kEndOfFile || st == nx::kKeyNotFound) MsgShow(kMsgNoInvoices, kMsgOwnHelp);
+    PkGridClear(grid);
     list.Free();
     return kPkStay;
   }
   if (!Posted() && CashAdjHeaderStore(this) != 0) {
+    PkGridClear(grid);
     list.Free();
     PkFieldCursor(header, kCashAdjNumber);
     return kPkCursorPlaced;

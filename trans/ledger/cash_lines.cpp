@@ -764,11 +764,12 @@ bool CashDistLinesRead(CashScreen* s) {
 }
 
 int CashOpenListLoad(CashScreen* s) {
+  // The rows point into the list the set-up lets go.
+  PkGridClear(s->grid);
   if (s->list.SetUp() != 0) {
     MsgShow(kMsgNoMemory, kMsgOwnHelp);
     return 1;
   }
-  PkGridClear(s->grid);
   int st;
   {
     WorkingBox box(kLoading);

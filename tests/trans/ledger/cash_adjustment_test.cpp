@@ -332,6 +332,26 @@ TEST_F(CashAdjustment, ASaveThatFailsLeavesTheHeaderAndItsItemsAsTheyWere) {
   EXPECT_EQ(All<AuditEntry>(kAuditFile).size(), audit);
 }
 
+// The header cannot be stored once the open items were listed (another
+// station's work in the way, here a full disk): the cursor stays in the
+// header and the list is let go. Its rows went on pointing into it, and
+// leaving the header again drew them from memory already given back (a
+// crash of the station). Left again, the header lists the items afresh.
+TEST_F(CashAdjustment, AHeaderNotStoredAfterTheItemsWereListedLeavesNoRowsOfThatList) {
+  Owing();
+  ASSERT_EQ(NxFaultSet("ZORCHTH.DB", nx::kFaultWrite, 1, nx::kDiskFull), 0);
+  // The number the failed store took is on no transaction: it is refused
+  // (Enter on its box), and the header is gone through again.
+  ScreenRecorder keys(NewAdjustment("C9") + "Enter Enter Enter Enter Enter Enter Enter " +
+                      "Enter \"40.00\" Enter Down Enter \"-40.00\" Enter F10 Esc");
+  Run();
+  NxFaultClear();
+  const std::vector<TagCashHeader> headers = Headers();
+  ASSERT_EQ(headers.size(), 1u) << keys.All();
+  EXPECT_DOUBLE_EQ(Owed("INV1"), 60) << keys.All();
+  EXPECT_DOUBLE_EQ(Owed("CM1"), 0);
+}
+
 // Security is on and the audit trail is lost: the adjustment's save or
 // deletion writes nothing, and the one report names the audit trail, not
 // the cash file.
