@@ -3,6 +3,8 @@
 // libraries linked, so that a test may run the program as a station without
 // touching the build's folder.
 #pragma once
+#include <stdlib.h>
+
 #include <filesystem>
 #include <string>
 
@@ -51,5 +53,25 @@ inline std::string ProgramCopy(const std::string& dir) {
   }
   return prog;
 }
+
+// Another station for a test: the program copied into a temporary folder of
+// its own (Prog() empty when the folder could not be made), removed after.
+class Station {
+ public:
+  Station() {
+    if (mkdtemp(dir_.data()) != nullptr) prog_ = ProgramCopy(dir_);
+  }
+  ~Station() {
+    if (!prog_.empty()) std::filesystem::remove_all(dir_);
+  }
+  Station(const Station&) = delete;
+  Station& operator=(const Station&) = delete;
+  // The program's folder; its vantrel runs the station.
+  const std::string& Prog() const { return prog_; }
+
+ private:
+  std::string dir_ = "/tmp/vantrel-station-XXXXXX";
+  std::string prog_;
+};
 
 }  // namespace progcopy

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -743,11 +742,8 @@ TEST_F(DocWindowTest, ThePrintedMarkKeepsTheLedgerKeyAnotherStationGaveTheInvoic
   syspreftyped::Change({{kSysOptGLOnLine, 'N'}, {kSysOptCheckRegisterOnLine, 'N'}});
   const TagBiPoHeader stored = ReadBack<TagBiPoHeader>(kDocInvoiceHeaderFile, &typed, kBiPoHeaderKeySize);
   ASSERT_EQ(stored.glTranKey, 0) << "the ledger taken off line takes the invoice's transaction away";
-  struct Station {
-    std::string dir = "/tmp/vantrel-station-XXXXXX";
-    ~Station() { std::filesystem::remove_all(dir); }
-  } station;
-  ASSERT_NE(mkdtemp(station.dir.data()), nullptr);
+  const progcopy::Station station;
+  ASSERT_FALSE(station.Prog().empty());
   class StationEngine : public FakeEngine {
    public:
     int DocPrint(int kind, const FormDocFiles& files, const TransInfoEntry& entry, const TagBiPoHeader& header,
@@ -759,7 +755,7 @@ TEST_F(DocWindowTest, ThePrintedMarkKeepsTheLedgerKeyAnotherStationGaveTheInvoic
     std::string prog, folder;
     testrun::Result other;
   } engine;
-  engine.prog = progcopy::ProgramCopy(station.dir);
+  engine.prog = station.Prog();
   engine.folder = dir_;
   EXPECT_EQ(RunOn(stored, "F7 Esc", &engine), 1);
   EXPECT_EQ(engine.other.exitCode, 0) << engine.other.out << engine.other.err;

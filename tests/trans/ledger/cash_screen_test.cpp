@@ -802,12 +802,9 @@ TEST_F(CashScreenLedgerOff, ADepositMovedAsTheLedgerGoesOnLineTakesItsLedgerTran
     ASSERT_EQ(Headers().size(), 1u) << keys.All();
   }
   // The other station runs the program from a folder of its own.
-  struct Station {
-    std::string dir = "/tmp/vantrel-station-XXXXXX";
-    ~Station() { std::filesystem::remove_all(dir); }
-  } station;
-  ASSERT_NE(mkdtemp(station.dir.data()), nullptr);
-  const std::string prog = progcopy::ProgramCopy(station.dir);
+  const progcopy::Station station;
+  ASSERT_FALSE(station.Prog().empty());
+  const std::string prog = station.Prog();
   PollTypist keys({{syspreftyped::OptionField(kSysOptGLOnLine), "\"Y\" Enter"}}, "F10 Enter");
   int polls = 0;
   int32_t moved = 0;
